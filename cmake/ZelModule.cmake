@@ -1,0 +1,37 @@
+# zel_library(<target> DIRS <dir>... [LIBS <lib>...])
+#   A static library of every .cpp in the given folders (not their tests/ or app/).
+#   New files are picked up at the next build without editing a list.
+function(zel_library target)
+  cmake_parse_arguments(Z "" "" "DIRS;LIBS" ${ARGN})
+  set(sources)
+  foreach(dir ${Z_DIRS})
+    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.h)
+    list(APPEND sources ${found})
+  endforeach()
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  if(NOT sources)
+    # A folder still waiting for its first class.
+    set(placeholder ${CMAKE_BINARY_DIR}/placeholder_${target}.cpp)
+    file(WRITE ${placeholder} "namespace { [[maybe_unused]] int placeholder_${target}; }\n")
+    list(APPEND sources ${placeholder})
+  endif()
+  add_library(${target} STATIC ${sources})
+  target_link_libraries(${target} PUBLIC ${Z_LIBS})
+endfunction()
+
+# zel_tests(<target> DIR <dir> [LIBS <lib>...])
+#   One test program of every .cpp in <dir>/tests, registered with ctest.
+function(zel_tests target)
+  cmake_parse_arguments(Z "" "DIR" "LIBS" ${ARGN})
+  if(NOT ZEL_BUILD_TESTS)
+    return()
+  endif()
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${Z_DIR}/tests/*.cpp ${CMAKE_SOURCE_DIR}/${Z_DIR}/tests/*.h)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE ${Z_LIBS} zel_testsupport GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZEL_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()

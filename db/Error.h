@@ -1,0 +1,41 @@
+#pragma once
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace db {
+
+// Engine error codes the program reacts to.
+namespace isc {
+constexpr long io_error = 335544344;          // I/O error / cannot open file
+constexpr long login = 335544472;             // wrong user name or password
+constexpr long network_error = 335544721;     // unable to complete network request
+constexpr long shutdown = 335544528;          // database shut down
+constexpr long conn_lost = 335544741;         // connection lost to database
+constexpr long dsql_error = 335544569;        // dynamic SQL error (syntax, unknown column…)
+constexpr long unique_key_violation = 335544665;
+constexpr long foreign_key = 335544466;
+constexpr long lock_conflict = 335544345;
+constexpr long bad_db_format = 335544323;
+}  // namespace isc
+
+// Every failure of the data-access layer. code() is the engine's primary error
+// code (isc::…), 0 for errors raised by this layer itself (wrong parameter name,
+// bad conversion, navigation on a closed query).
+class Error : public std::runtime_error {
+public:
+    Error(const std::string &message, long code = 0, int sqlCode = 0)
+        : std::runtime_error(message), code_(code), sqlCode_(sqlCode) {}
+    long code() const { return code_; }
+    int sqlCode() const { return sqlCode_; }
+    // Whether any code in the engine's status vector equals c (not just the primary one).
+    bool hasCode(long c) const;
+    void addCode(long c) { codes_.push_back(c); }
+
+private:
+    long code_;
+    int sqlCode_;
+    std::vector<long> codes_;
+};
+
+}  // namespace db

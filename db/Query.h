@@ -1,0 +1,202 @@
+#pragma once
+// Queries and statements with named parameters.
+//
+// SQL is kept as a list of lines. Parameters are written ":NAME" in the text;
+// they are found outside string literals, quoted identifiers and comments,
+// matched without regard to case, and a name used several times is bound once.
+// A parameter that was never set is sent as NULL. Nothing is ever pasted into
+// the SQL text: values travel as bound parameters.
+//
+// Query buffers the whole result when it opens, so record count, navigation in
+// both directions, locate and bookmarks work as the business objects expect.
+// Statement runs DML, DDL, EXECUTE PROCEDURE and singleton SELECTs.
+#include "db/Transaction.h"
+#include "db/Value.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace db {
+
+class SqlLines {
+public:
+    void clear() { lines_.clear(); ++version_; }
+    void add(const std::string &line) { lines_.push_back(line); ++version_; }
+    void setText(const std::string &text);  // splits on line breaks
+    std::string text() const;                // lines joined by "\n"
+    std::size_t size() const { return lines_.size(); }
+    const std::string &operator[](std::size_t i) const { return lines_[i]; }
+    const std::vector<std::string> &lines() const { return lines_; }
+    std::uint64_t version() const { return version_; }
+
+private:
+    std::vector<std::string> lines_;
+    std::uint64_t version_ = 0;
+};
+
+// A bound value, set through the typed setters. Setting a value never touches the server.
+class Param {
+public:
+    explicit Param(std::string name) : name_(std::move(name)) {}
+    const std::string &name() const { return name_; }
+    void setInteger(std::int32_t v) { value_ = Value(static_cast<int>(v)); }
+    void setInt64(std::int64_t v) { value_ = Value(v); }
+    void setString(const std::string &v) { value_ = Value(v); }
+    void setFloat(double v) { value_ = Value(v); }
+    void setDateTime(DateTime v) { value_ = Value(v); }
+    void setBlob(const Bytes &v) { value_ = Value(v); }
+    void setValue(const Value &v) { value_ = v; }
+    void clear() { value_ = Value(); }  // NULL
+    const Value &value() const { return value_; }
+
+private:
+    std::string name_;
+    Value value_;
+};
+
+// A read-only view of one column of the current row.
+class Field {
+public:
+    Field(const std::string &name, const Value &v) : name_(name), v_(&v) {}
+    const std::string &name() const { return name_; }
+    bool isNull() const { return v_->isNull(); }
+    std::int32_t asInteger() const { return v_->toInt(); }
+    std::int64_t asInt64() const { return v_->toInt64(); }
+    double asFloat() const { return v_->toDouble(); }
+    std::string asString() const { return v_->toString(); }
+    DateTime asDateTime() const { return v_->toDateTime(); }
+    bool asBoolean() const { return v_->toBool(); }
+    Bytes asBlob() const { return v_->toBytes(); }
+    const Value &value() const { return *v_; }
+
+private:
+    const std::string &name_;
+    const Value *v_;
+};
+
+struct ColumnInfo {
+    std::string name;      // unique name in this result (duplicates get 1, 2, … suffixes)
+    std::string origName;  // the alias the engine reported
+    std::string relation;  // source table, when the engine reports one
+};
+
+namespace detail {
+struct Prepared;  // Firebird statement and metadata
+}
+
+// Shared by Query and Statement: SQL, parameters, prepare and execute.
+class Command {
+public:
+    explicit Command(Transaction &tr);
+    virtual ~Command();
+    Command(const Command &) = delete;
+    Command &operator=(const Command &) = delete;
+
+    Transaction &transaction() const { return *tr_; }
+    void setTransaction(Transaction &tr);
+    Database &database() const { return tr_->database(); }
+
+    SqlLines &sql() { return sql_; }
+    const SqlLines &sql() const { return sql_; }
+
+    // The parameter named in the SQL; throws Error when the SQL has no such name.
+    Param &param(const std::string &name);
+    bool hasParam(const std::string &name);
+    std::vector<std::string> paramNames();  // in first-use order
+    void clearParams();                     // every parameter back to NULL
+
+    bool prepared() const;
+    void prepare();  // starts the transaction when it is not active
+    void unprepare();
+
+    virtual void close() = 0;
+
+    // The SQL text as sent to the engine (":NAME" replaced by "?"), for diagnostics.
+    std::string preparedText();
+
+protected:
+    void syncParams();  // re-parse names when the SQL changed
+    void ensurePrepared();
+    void execute(bool wantRows);
+    std::unique_ptr<detail::Prepared> p_;
+    Transaction *tr_;
+    SqlLines sql_;
+    std::uint64_t parsedVersion_ = ~0ull;
+    std::vector<Param> params_;
+    std::vector<int> occurrences_;  // for each "?" in the sent text: index into params_
+    std::string sentText_;
+    long rowsAffected_ = -1;
+    friend struct detail::Prepared;
+};
+
+class Query : public Command {
+public:
+    explicit Query(Transaction &tr);
+    ~Query() override;
+
+    void open();  // prepares when needed, runs, buffers every row, goes to the first
+    void close() override;
+    bool active() const { return active_; }
+
+    // For statements that return no rows (TIBQuery's ExecSQL).
+    void execSql();
+    long rowsAffected() const { return rowsAffected_; }
+
+    int recordCount() const;  // rows in the result (0 when closed)
+    bool isEmpty() const { return recordCount() == 0; }
+    bool eof() const;  // after next() at the last row, or an empty result
+    bool bof() const;  // after prior() at the first row, or an empty result
+    int recNo() const;  // 1-based; 0 when empty
+    void first();
+    void last();
+    void next();
+    void prior();
+    void moveBy(int n);
+    // Semicolon-separated key columns, one value each; exact comparison.
+    // On success the row becomes current.
+    bool locate(const std::string &keyColumns, const std::vector<Value> &values);
+    using Bookmark = int;
+    Bookmark bookmark() const { return row_; }
+    void gotoBookmark(Bookmark b);
+
+    Field field(const std::string &name) const;  // throws Error for an unknown name
+    Field field(int index) const;
+    bool hasField(const std::string &name) const;
+    int fieldIndex(const std::string &name) const;  // -1 when absent
+    std::vector<std::string> fieldNames() const;
+    const std::vector<ColumnInfo> &columns() const { return columns_; }
+    int fieldCount() const { return static_cast<int>(columns_.size()); }
+
+private:
+    void requireRow() const;
+    bool active_ = false;
+    std::vector<ColumnInfo> columns_;
+    std::vector<std::vector<Value>> rows_;
+    int row_ = -1;
+    bool eof_ = true, bof_ = true;
+};
+
+class Statement : public Command {
+public:
+    explicit Statement(Transaction &tr);
+    ~Statement() override;
+
+    void execute();  // prepares when needed; starts the transaction when needed
+    void close() override;
+    long rowsAffected() const { return rowsAffected_; }
+
+    // Outputs of a singleton SELECT or EXECUTE PROCEDURE … RETURNING_VALUES.
+    bool hasOutput() const { return !outNames_.empty(); }
+    Field field(const std::string &name) const;
+    bool hasField(const std::string &name) const;
+    std::vector<std::string> fieldNames() const { return outNames_; }
+
+private:
+    friend class Command;
+    std::vector<std::string> outNames_;
+    std::vector<Value> outValues_;
+};
+
+}  // namespace db

@@ -1,0 +1,54 @@
+#pragma once
+#include "db/Database.h"
+
+namespace Firebird {
+class ITransaction;
+}
+
+namespace db {
+
+enum class Isolation { ReadCommitted, Snapshot, Consistency };
+
+struct TransactionOptions {
+    Isolation isolation = Isolation::ReadCommitted;
+    bool recordVersion = true;  // read committed: read the latest committed version
+    bool wait = false;          // no wait on lock conflicts
+    bool readOnly = false;
+};
+
+// A transaction on one connection. Queries and statements start it when it is
+// not active, as the business objects expect; nothing commits implicitly.
+// Destroying an active transaction, or disconnecting its database, rolls back.
+class Transaction {
+public:
+    explicit Transaction(Database &db, TransactionOptions options = {});
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    Database &database() const { return db_; }
+    void setOptions(TransactionOptions o) { options_ = o; }
+    const TransactionOptions &options() const { return options_; }
+
+    void start();
+    void commit();
+    void commitRetaining();
+    void rollback();
+    void rollbackRetaining();
+    bool inTransaction() const { return tra_ != nullptr; }
+    void ensureStarted() {
+        if (!tra_) start();
+    }
+
+    Firebird::ITransaction *handle() const { return tra_; }
+
+private:
+    friend class Database;
+    void release();  // the connection is going away: roll back quietly
+    Database &db_;
+    TransactionOptions options_;
+    Firebird::ITransaction *tra_ = nullptr;
+    Transaction *next_ = nullptr;  // Database's list of live transactions
+};
+
+}  // namespace db

@@ -1,0 +1,86 @@
+#pragma once
+// Database fixtures for tests. Nothing here uses the system's Firebird service
+// or its SYSDBA password.
+#include "db/Database.h"
+#include "db/Query.h"
+#include "db/Transaction.h"
+
+#include <memory>
+#include <string>
+
+namespace testsupport {
+
+// A fresh folder under the system temp folder, removed by the destructor.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+    const std::string &path() const { return path_; }
+    std::string file(const std::string &name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+enum class Schema { Business, Suite, Monitor, Empty };
+
+// A new database file built from one of the schema scripts, opened through the
+// embedded engine, with a read-committed transaction. The schema is built once
+// per test process into a template that every instance copies, so a fixture
+// costs a file copy and a connect.
+class TestDatabase {
+public:
+    explicit TestDatabase(Schema schema = Schema::Business);
+    ~TestDatabase();
+
+    db::Database &db() { return *db_; }
+    db::Transaction &tr() { return *tr_; }
+    const std::string &path() const { return path_; }
+    const TempDir &dir() const { return dir_; }
+
+    // A second, independent connection (and transaction) to the same file;
+    // the embedded engine of one process shares the file between connections.
+    std::unique_ptr<db::Database> connectAgain() const;
+
+    // Runs one statement in its own transaction and commits (fixture data).
+    void exec(const std::string &sql);
+    // The first column of the first row of a query, in a fresh transaction.
+    db::Value scalar(const std::string &sql);
+
+private:
+    TempDir dir_;
+    std::string path_;
+    std::unique_ptr<db::Database> db_;
+    std::unique_ptr<db::Transaction> tr_;
+};
+
+// A private Firebird server on a free loopback port with its own configuration
+// root and security database (SYSDBA's password is set by the fixture). For
+// tests that need two processes or the network protocol. Starts in the
+// constructor, stops in the destructor. Throws std::runtime_error when the
+// server cannot be started.
+class PrivateServer {
+public:
+    PrivateServer();
+    ~PrivateServer();
+    int port() const { return port_; }
+    const std::string &password() const { return password_; }
+    // "127.0.0.1/<port>:<path>"
+    std::string address(const std::string &path) const;
+    const std::string &root() const { return dir_.path(); }
+    // Creates a database file from a schema script through this server; returns its path.
+    std::string createDatabase(const std::string &fileName, Schema schema = Schema::Business);
+
+private:
+    TempDir dir_;
+    int port_ = 0;
+    std::string password_;
+    long pid_ = 0;
+};
+
+// The schema script text for a kind.
+std::string schemaScript(Schema schema);
+
+}  // namespace testsupport
