@@ -1,0 +1,118 @@
+#pragma once
+// Root of the table-backed business objects: one subclass per table.
+//
+// A business object owns no connection. Reads get the caller's query, writes
+// the caller's statement; the object replaces their SQL, binds its parameters,
+// runs them and leaves them closed. Nothing commits: the caller owns the
+// transaction. A subclass is mostly its table mapping:
+//
+//     TRuta::TRuta() { NombreObjeto = "Ruta"; TipoObjeto = "RUTA"; NombreTabla = "RUTA";
+//                      CamposClave = "RUTA_"; LongitudCodigo = 5; Init(); }
+//     void TRuta::SetDatos(const db::Query &q) { Codigo = q.field("RUTA_").asString(); …; SetCargado(true); … }
+//     int TRuta::Insertar(db::Statement &s) {
+//         int n = RunWrite(s, {"INSERT INTO RUTA (RUTA_, DESCRIPCION_RUTA)", "VALUES (:RUTA, :DESC)"},
+//                          {{"RUTA", Codigo}, {"DESC", Descripcion}});
+//         SetNuevo(false); SetModificado(false); SetCargado(false);
+//         return n;
+//     }
+#include "db/Query.h"
+#include "db/Value.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class TConjuntoFicherosObjeto;  // the attached files of an object
+
+// Deletes the attachment set through the type it was created with (the set's
+// classes live elsewhere and need not be complete here).
+struct FicherosDeleter {
+    void (*destroy)(TConjuntoFicherosObjeto *) = nullptr;
+    void operator()(TConjuntoFicherosObjeto *p) const {
+        if (destroy) destroy(p);
+    }
+};
+using FicherosPtr = std::unique_ptr<TConjuntoFicherosObjeto, FicherosDeleter>;
+
+// Named parameters of a read or write: {{"CODIGO", Codigo}, {"FECHA", Fecha}}.
+// db::Value converts from int, int64, double, bool, text, DateTime and bytes;
+// db::Value() binds NULL.
+using SqlParams = std::vector<std::pair<std::string, db::Value>>;
+
+namespace framework {
+// Closes the command, replaces its SQL by the lines, binds the parameters and
+// prepares it when it is not prepared: the first steps of every read and write.
+void SetSql(db::Command &c, const std::vector<std::string> &sql, const SqlParams &params = {});
+}  // namespace framework
+
+class TObjetoGestion {
+public:
+    TObjetoGestion();
+    TObjetoGestion(const TObjetoGestion &) = delete;
+    TObjetoGestion &operator=(const TObjetoGestion &) = delete;
+
+    // The virtual operations, in this order.
+    virtual ~TObjetoGestion();
+    virtual void GotoKey();
+    virtual bool FindFirst();
+    virtual bool Next();
+    virtual bool Prior();
+    virtual bool First();
+    virtual bool Last();
+    virtual void Init() = 0;
+    virtual db::Value GetPrimerCodigoLibre(db::Query &q);
+    virtual void SetDatos(const db::Query &ds) = 0;
+    virtual bool Existe(db::Query &q);
+    virtual int Insertar(db::Statement &s);
+    virtual int Consultar(db::Query &q);
+    virtual int Eliminar(db::Statement &s);
+    virtual int Actualizar(db::Statement &s);
+    virtual db::Value GetKeyValue() const;
+    virtual void SetKeyValue(const db::Value &value);
+    virtual std::string GetDescripcion() const;
+    virtual std::string GetDescripcionAux() const;
+
+    void SetNuevo(bool value) { Nuevo = value; }
+    void SetModificado(bool value) { Modificado = value; }
+    void SetCargado(bool value) { Cargado = value; }
+
+    // Attaches the set of attached files, which the object then owns. Called
+    // where the set's class is complete (the subclass's constructor).
+    template <class T>
+    void SetFicheros(std::unique_ptr<T> set) {
+        Ficheros = FicherosPtr(set.release(), FicherosDeleter{[](TConjuntoFicherosObjeto *p) {
+                                   delete static_cast<T *>(p);
+                               }});
+    }
+
+    // Fields, in this order. Flags and metadata are read directly; only the
+    // Set… members above change the flags.
+    db::Query *DataSet = nullptr;  // browse data set, not owned; attached by the object's user
+    bool Nuevo = true;             // not (yet) a stored row
+    bool Modificado = false;       // changed by the user since loaded
+    bool Cargado = false;          // holds the values of a stored row
+    int ReglaCodigo = 0;           // 1: use the root's GetPrimerCodigoLibre where a subclass has its own rule
+    int ReglaCodigo2 = 0;          // kept beside ReglaCodigo; copied and reset with it
+    FicherosPtr Ficheros;          // attached files, or none
+    std::string NombreTabla;       // RUTA
+    std::string CamposClave;       // RUTA_; composite keys: "A_;B_"
+    bool ClaveNumerica = false;    // integer key: numeric rule of GetPrimerCodigoLibre
+    std::uint16_t LongitudCodigo = 0;
+    std::string NombreObjeto;      // display name: "Ruta"
+    std::string TipoObjeto;        // kind code: "RUTA"
+    std::string CID;               // external identifier of the row
+
+protected:
+    // The read convention: framework::SetSql, open, SetDatos on the first row when there
+    // is one, close. Returns the record count (0: nothing found). Errors reach the caller.
+    int RunRead(db::Query &q, const std::vector<std::string> &sql, const SqlParams &params = {});
+    // The write convention: framework::SetSql, execute, close. Returns the rows affected.
+    static int RunWrite(db::Statement &s, const std::vector<std::string> &sql, const SqlParams &params = {});
+    // The key as the generic statements bind it: a missing key is the empty text.
+    db::Value KeyParam() const;
+
+private:
+    void TakeKeyFromDataSet();
+};
