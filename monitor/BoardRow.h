@@ -1,0 +1,60 @@
+#pragma once
+// One row of the board query: what the order panels and the line layout read.
+#include "db/DateTime.h"
+#include "db/Query.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct BoardRow {
+    int RecNo = 0;  // 1-based position in the board query
+
+    // Order (COMANDA) and its place.
+    int LOrdArt = 0;   // course group: the line's course in mode 0, 0 in modes 1 to 3
+    int OrdenArt = 0;  // mode 3: the line's own course
+    std::string IdComandaAlt;  // register/series/ticket of the parked ticket
+    std::string Localizador, TipoLocalizador, DescLoc, Salon, NomSalon;
+    std::optional<std::string> LocalizadorOld;  // place the order was moved from (not in mode 1)
+    std::string DescLocOld, SalonOld, NomSalonOld;
+    db::DateTime FechaHoraEnvio;
+    int NumComanda = 0;
+    int NComensales = 0;
+    std::string Referencia;
+    int MaxOrdenEnviado = 0;
+    db::DateTime HoraEnvOrden;   // day 0 when null
+    db::DateTime HoraCambioLoc;  // day 0 when null
+    std::string NomVendedor;
+    db::DateTime MinFechaHoraEnvioLin;  // modes 2 and 3
+
+    // Computed per line.
+    int TodaComandaFinalizada = 0;
+    int LinCancelada = 0;  // LIN_ANULADA of the line cancelling this one, 0 when none
+    db::DateTime LastUpdate;
+    double CantidadTotal = 0, CantidadMaxima = 0, CantidadMinima = 0;
+
+    // The line (LINEACOMANDA).
+    int IdComanda = 0, IdLinComanda = 0, IdEnvioComanda = 0;
+    int NumLin = 0, NumLinMenu = 0, NumLinComanda = 0;
+    int TicketAparcado = 0, SerieAparcado = 0, CajaAparcado = 0;
+    std::string ParteDeMenu;          // "S" for a set-menu dish
+    std::optional<std::string> Grupo;  // menu group; null matters to the layout
+    std::string CodigoMenu;           // "0" outside set menus
+    std::string ConceptoMenu, ComentarioMenu;
+    std::string Comentario;
+    bool EsExtra = false;
+    db::DateTime Hora, HoraEnvio;
+    double Cantidad = 0;
+    std::string Concepto;
+    std::string EstadoPrep;
+    bool Finalizado = false;
+    std::string DescIncidencia;
+    int PosComensal = 0;
+    int TiempoPrepPlato = 0;
+    std::string CodMon;
+
+    // The current row of an open board query.
+    static BoardRow Read(const db::Query &q);
+    // Every row of an open board query, in its order; leaves it on the first row.
+    static std::vector<BoardRow> ReadAll(db::Query &q);
+};

@@ -1,0 +1,71 @@
+#pragma once
+// The data half of a dish line on the board: the keys of its LINEACOMANDA row,
+// the state it was shown in, and the writes that change it. The line widget
+// of the board holds one and paints from it.
+//
+// Every write replaces the statement's SQL, binds, executes and then runs
+// PostEvent on the same statement, so the change is announced to every
+// monitor when the caller commits. None of them starts or ends a transaction.
+#include "db/Query.h"
+
+#include <string>
+
+struct BoardRow;
+
+// What the writes need of the board: the monitor code and two settings.
+struct LineWriteContext {
+    std::string CodMon;                     // CODMON_ of the monitor shown
+    bool RetrocederEstado = false;          // [General] RetrocederEstado
+    bool ResaltarLineasCanceladas = false;  // [General] ResaltarLineasCanceladas
+};
+
+// ESTADO_PREP values.
+namespace EstadoPrep {
+inline const std::string Espera = "0", Preparacion = "1", Listo = "2", Finalizado = "3", Servido = "4",
+                         Incidencia = "-1", NoDisponible = "-2";
+}
+
+class TLineaComandaData {
+public:
+    int TicketAparcado = 0;  // TICKET_APARCADO
+    int SerieAparcado = 0;   // SERIE_APARCADO
+    int NumLinComanda = 0;   // NUM_LIN_COMANDA: with IdEnvioComanda the row's key
+    int NumLinMenu = 0;      // NUM_LIN_MENU: position inside the menu group
+    std::string Grupo;       // GRUPO
+    int RecNo = -1;          // record number in the board query
+    int IdLinComanda = 0;
+    int IdEnvioComanda = 0;
+    int IdComanda = 0;
+    std::string Estado;          // ESTADO_PREP as shown; "3" once a double-click finished it
+    std::string DescIncidencia;  // DESC_INCIDENCIA
+    bool Finalizado = false;     // FINALIZADO is 1
+    bool CantidadNegativa = false;
+    bool Cancelada = false;  // cancelled by a later line (only read while ResaltarLineasCanceladas is on)
+    int Cantidad = 0;        // CANTIDAD rounded to a whole number (copies to print)
+    bool Extra = false;      // ESEXTRA is 1
+
+    // The line of a board row.
+    static TLineaComandaData FromRow(const BoardRow &row, bool resaltarLineasCanceladas);
+
+    // ESTADO_PREP and FINALIZADO. The state must not be "3": finishing is
+    // UpdateFinished (std::invalid_argument otherwise).
+    long UpdateState(db::Statement &s, const LineWriteContext &c);
+    // DESC_INCIDENCIA of the line (not of its extras).
+    long UpdateIncident(db::Statement &s, const LineWriteContext &c);
+    // FINALIZADO; while ResaltarLineasCanceladas is on, also the line that cancels this one.
+    long UpdateFinished(db::Statement &s, const LineWriteContext &c);
+    // Renumbers this line's menu group in LINEACOMANDA and in the parked
+    // ticket's lines: the dish at position `from` takes `to` (this line's
+    // position) and the dishes between shift by one.
+    void MoveMenuPosition(db::Statement &s, const LineWriteContext &c, int from, int to);
+    // Runs POSTEVENT_MONITORS_BUTONE for this line.
+    void PostEvent(db::Statement &s, const LineWriteContext &c);
+
+    // Whether `dragged` may be dropped on this line: same order, same menu
+    // group, another position.
+    bool AcceptsMenuDrop(const TLineaComandaData &dragged) const;
+
+private:
+    // Binds the row's key (:ID, :NUMLIN), executes and announces the change.
+    long ExecuteOnLine(db::Statement &s, const LineWriteContext &c);
+};
