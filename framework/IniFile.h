@@ -3,6 +3,11 @@
 // verbatim (backslashes, "=" and quotes included), CRLF or LF on reading,
 // order of sections and keys kept on writing. A missing file reads as empty.
 // Every ini file of the system goes through this class.
+//
+// Lines that were not changed (comments, blank lines, keys) are written back
+// as they were read. Files are written in UTF-8; a file written by Windows in
+// its ANSI code page (Windows-1252) or in UTF-16 with a byte-order mark is
+// converted to UTF-8 on reading. A key that appears twice answers its first value.
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,7 +54,8 @@ public:
 
 private:
     struct Entry {
-        std::string key, value;
+        std::string key, value;  // key empty: a comment, blank or other line kept as it was
+        std::string line;        // the line as read; empty once the value was written
     };
     struct Section {
         std::string name;
@@ -57,6 +63,7 @@ private:
     };
     Section *findSection(const std::string &name);
     const Section *findSection(const std::string &name) const;
+    const Entry *findEntry(const std::string &section, const std::string &key) const;
     std::string fileName_;
     std::vector<Section> sections_;
 };

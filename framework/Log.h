@@ -1,7 +1,7 @@
 #pragma once
 // The diagnostic log: errors that have nowhere else to go (a swallowed
 // failure, a background error). Lines go to standard error and, once a file is
-// set, to that file ("dd/mm/yyyy hh:mm:ss | message").
+// set, to that file ("dd/mm/yyyy hh:nn:ss | message", errors marked "ERROR: ").
 #include <string>
 
 namespace framework {

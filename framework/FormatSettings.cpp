@@ -1,0 +1,233 @@
+#include "framework/FormatSettings.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+TFormatSettings &FormatSettings() {
+    static TFormatSettings settings;
+    return settings;
+}
+
+bool TryStrToFloat(const std::string &text, double &value, char sep) {
+    std::size_t b = 0, e = text.size();
+    while (b < e && static_cast<unsigned char>(text[b]) <= ' ') ++b;
+    while (e > b && static_cast<unsigned char>(text[e - 1]) <= ' ') --e;
+    std::string s;
+    std::size_t i = b;
+    if (i < e && (text[i] == '+' || text[i] == '-')) s += text[i++];
+    int digits = 0;
+    bool point = false;
+    for (; i < e; ++i) {
+        char c = text[i];
+        if (c >= '0' && c <= '9') {
+            s += c;
+            ++digits;
+        } else if (c == sep && !point) {
+            s += '.';
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (digits == 0) return false;
+    if (i < e && (text[i] == 'e' || text[i] == 'E')) {
+        s += 'e';
+        ++i;
+        if (i < e && (text[i] == '+' || text[i] == '-')) s += text[i++];
+        int expDigits = 0;
+        for (; i < e && text[i] >= '0' && text[i] <= '9'; ++i, ++expDigits) s += text[i];
+        if (expDigits == 0) return false;
+    }
+    if (i != e) return false;
+    char *end = nullptr;
+    double v = std::strtod(s.c_str(), &end);  // s holds only C-locale syntax
+    if (end != s.c_str() + s.size() || !std::isfinite(v)) return false;
+    value = v;
+    return true;
+}
+
+bool TryStrToFloat(const std::string &text, double &value) {
+    return TryStrToFloat(text, value, FormatSettings().DecimalSeparator);
+}
+
+double StrToFloatDef(const std::string &text, double def) {
+    double v;
+    return TryStrToFloat(text, v) ? v : def;
+}
+
+std::string FloatToStr(double value) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    std::string s(buf, r.ptr);
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        char c = s[i];
+        if (c == '.') {
+            out += FormatSettings().DecimalSeparator;
+        } else if (c == 'e') {
+            out += 'E';
+            if (i + 1 < s.size() && s[i + 1] == '+') ++i;
+            while (i + 2 < s.size() && s[i + 1] == '0') ++i;  // "1e+05" -> "1E5"
+            if (i + 2 < s.size() && s[i + 1] == '-' && s[i + 2] == '0') {
+                out += '-';
+                i += 1;
+                while (i + 2 < s.size() && s[i + 1] == '0') ++i;
+            }
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+namespace {
+
+// |value| as decimal digits, rounded half away from zero at `decimals`
+// places: the integer digits (at least "0") and exactly `decimals` fraction digits.
+std::pair<std::string, std::string> DecimalDigits(double value, int decimals) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
+    std::string s(buf, r.ptr);  // shortest round trip: d.ddde±xx
+    std::size_t epos = s.find('e');
+    int exp10 = std::atoi(s.c_str() + epos + 1);
+    std::string mant;
+    for (std::size_t i = 0; i < epos; ++i)
+        if (s[i] != '.') mant += s[i];
+    // digits of value = mant with the decimal point after (exp10 + 1) digits
+    int pointAt = exp10 + 1;
+    std::string all = mant;
+    if (pointAt <= 0) {
+        all.insert(0, static_cast<std::size_t>(-pointAt + 1), '0');
+        pointAt = 1;
+    }
+    if (static_cast<int>(all.size()) < pointAt + decimals + 1)
+        all.append(static_cast<std::size_t>(pointAt + decimals + 1 - static_cast<int>(all.size())), '0');
+    std::string kept = all.substr(0, static_cast<std::size_t>(pointAt + decimals));
+    if (all[static_cast<std::size_t>(pointAt + decimals)] >= '5') {
+        int i = static_cast<int>(kept.size()) - 1;
+        while (i >= 0 && kept[static_cast<std::size_t>(i)] == '9') kept[static_cast<std::size_t>(i--)] = '0';
+        if (i >= 0) {
+            ++kept[static_cast<std::size_t>(i)];
+        } else {
+            kept.insert(0, "1");
+            ++pointAt;
+        }
+    }
+    std::string intPart = kept.substr(0, static_cast<std::size_t>(pointAt));
+    std::string frac = kept.substr(static_cast<std::size_t>(pointAt));
+    std::size_t nz = intPart.find_first_not_of('0');
+    intPart = nz == std::string::npos ? "0" : intPart.substr(nz);
+    return {intPart, frac};
+}
+
+struct MaskSection {
+    std::string prefix, suffix;  // literal text around the number
+    int minInt = 0;              // "0" places before the point
+    int minFrac = 0, maxFrac = 0;
+    bool grouping = false;
+    bool hasDigits = false;
+};
+
+MaskSection ParseSection(const std::string &m) {
+    MaskSection sec;
+    bool inNumber = false, afterNumber = false, afterPoint = false;
+    for (std::size_t i = 0; i < m.size(); ++i) {
+        char c = m[i];
+        if (c == '"' || c == '\'') {
+            std::size_t end = m.find(c, i + 1);
+            if (end == std::string::npos) end = m.size();
+            if (inNumber) afterNumber = true;
+            (afterNumber ? sec.suffix : sec.prefix) += m.substr(i + 1, end - i - 1);
+            i = end;
+        } else if ((c == '0' || c == '#' || c == ',' || c == '.') && !afterNumber) {
+            inNumber = true;
+            sec.hasDigits = sec.hasDigits || c == '0' || c == '#';
+            if (c == '.') {
+                afterPoint = true;
+            } else if (c == ',') {
+                if (!afterPoint) sec.grouping = true;
+            } else if (afterPoint) {
+                ++sec.maxFrac;
+                if (c == '0') sec.minFrac = sec.maxFrac;
+            } else if (c == '0') {
+                ++sec.minInt;
+            }
+        } else {
+            if (inNumber) afterNumber = true;
+            (afterNumber ? sec.suffix : sec.prefix) += c;
+        }
+    }
+    return sec;
+}
+
+std::vector<std::string> SplitSections(const std::string &mask) {
+    std::vector<std::string> out(1);
+    char quote = 0;
+    for (char c : mask) {
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == ';') {
+            out.emplace_back();
+            continue;
+        }
+        out.back() += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string FormatFloat(const std::string &mask, double value) {
+    std::vector<std::string> sections = SplitSections(mask);
+    std::string sectionText = sections[0];
+    bool negative = value < 0;
+    bool ownNegative = false;
+    if (negative && sections.size() > 1 && !sections[1].empty()) {
+        sectionText = sections[1];
+        ownNegative = true;
+    }
+    MaskSection sec = ParseSection(sectionText);
+    if (!sec.hasDigits && sectionText.empty()) sec = ParseSection("0");
+    auto [intPart, frac] = DecimalDigits(value, sec.maxFrac);
+    bool zero = intPart == "0" && frac.find_first_not_of('0') == std::string::npos;
+    if (zero && sections.size() > 2 && !sections[2].empty()) {
+        sec = ParseSection(sections[2]);
+        auto d = DecimalDigits(0.0, sec.maxFrac);
+        intPart = d.first;
+        frac = d.second;
+        negative = false;
+        ownNegative = true;
+    }
+    if (zero) negative = false;  // a value that rounds to zero has no sign
+    while (static_cast<int>(frac.size()) > sec.minFrac && frac.back() == '0') frac.pop_back();
+    if (intPart == "0" && sec.minInt == 0) intPart.clear();
+    if (static_cast<int>(intPart.size()) < sec.minInt)
+        intPart.insert(0, static_cast<std::size_t>(sec.minInt - static_cast<int>(intPart.size())), '0');
+    if (sec.grouping) {
+        std::string grouped;
+        int n = static_cast<int>(intPart.size());
+        for (int i = 0; i < n; ++i) {
+            if (i > 0 && (n - i) % 3 == 0) grouped += FormatSettings().ThousandSeparator;
+            grouped += intPart[static_cast<std::size_t>(i)];
+        }
+        intPart = grouped;
+    }
+    std::string number = intPart;
+    if (!frac.empty()) number += FormatSettings().DecimalSeparator + frac;
+    if (number.empty()) number = "0";  // "#" alone still writes a zero
+    std::string out = sec.prefix + number + sec.suffix;
+    if (negative && !ownNegative) out.insert(0, "-");
+    return out;
+}
+
+std::string DateToStr(db::DateTime d) { return d.format(FormatSettings().ShortDateFormat); }
+std::string TimeToStr(db::DateTime d) { return d.format(FormatSettings().LongTimeFormat); }
+std::string DateTimeToStr(db::DateTime d) {
+    std::string s = DateToStr(d);
+    if (d.timeOfDay() != 0.0) s += " " + TimeToStr(d);
+    return s;
+}
