@@ -1,0 +1,261 @@
+#include "HttpsTestServer.h"
+
+#include "framework/FormatSettings.h"
+#include "framework/IniFile.h"
+#include "framework/VistaPaths.h"
+#include "testsupport/QtTestApp.h"
+#include "update/Actualizacion.h"
+#include "update/FActualizar.h"
+#include "update/FYesNoDialog.h"
+#include "update/UpdateNetwork.h"
+#include "update/VekoClient.h"
+#include "update/Version.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+QByteArray result(const QString &value)
+{
+    QString escaped = value;
+    escaped.replace('\\', "\\\\").replace('"', "\\\"");
+    return "{\"result\":[\"" + escaped.toUtf8() + "\"]}";
+}
+
+class UpdateDialog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testsupport::qtApp();
+        update::resetTrustedAuthorities();
+        update::addTrustedAuthorities({server.authority()});
+        setenv("ZELTORA_USER_DATA", dir.path().toUtf8().constData(), 1);
+        setenv("ZELTORA_COMMON_DATA", dir.path().toUtf8().constData(), 1);
+        GetVistaPaths().Reset();
+        std::ofstream(dir.path().toStdString() + "/veko.ini")
+            << "[Server]\nHostName=localhost\nPort=" << server.port()
+            << "\nURL=" << server.url("/datasnap/rest/TVEKO/IsAlive").toStdString() << "\n";
+        client.SetIniFolder(dir.path().toStdString());
+        server.route("/datasnap/rest/TVEKO/IsAlive", {200, "ok"});
+        server.route("/datasnap/rest/TVEKO/GetDatosAPP/ZELT", {200, result("codigo=3,nombre=Zeltora,descripcion=Cocina")});
+        server.route("/datasnap/rest/TVEKO/InsertLOG/*", {200, "{\"result\":[1]}"});
+        ini = std::make_unique<framework::IniFile>(dir.path().toStdString() + "/KXupdates.ini");
+    }
+    void TearDown() override { update::resetTrustedAuthorities(); }
+
+    void offer(const std::string &version)
+    {
+        server.route("/datasnap/rest/TVEKO/GetActualizaciones/ZELT",
+                     {200, result(QString::fromStdString("fecha=01/12/2026,urlInstalacion=" +
+                                                         server.url("/files/Zeltora_Setup.exe").toStdString() +
+                                                         ",urlInstruccionesInstalacion=,major=" + version))});
+    }
+
+    std::unique_ptr<TFActualizar> dialog()
+    {
+        auto d = std::make_unique<TFActualizar>(nullptr, ini.get(), installer, "ZELT", &installed);
+        d->ClientFactory = [this] { return &client; };
+        d->AskHook = [this](TActualizacion &, const std::string &question, const std::string &) {
+            questions.push_back(question);
+            return answer;
+        };
+        return d;
+    }
+
+    static std::vector<std::string> texts(const TFActualizar &d)
+    {
+        std::vector<std::string> out;
+        for (const auto &row : d.StatusRows()) out.push_back(row.text);
+        return out;
+    }
+
+    QTemporaryDir dir;
+    HttpsTestServer server;
+    TdmVEKOClient client;
+    std::unique_ptr<framework::IniFile> ini;
+    std::string installer;
+    TVersion installed{2, 1, 2, 2};
+    int answer = 7;
+    std::vector<std::string> questions;
+};
+
+TEST_F(UpdateDialog, NothingToUpdate)
+{
+    server.route("/datasnap/rest/TVEKO/GetActualizaciones/ZELT", {200, result("")});
+    auto d = dialog();
+    d->RunCheck();
+    EXPECT_EQ(texts(*d), (std::vector<std::string>{"Comprobando conexión a Internet ...",
+                                                   "Conectando con el servicio web V.E.K.O. Cloud ...",
+                                                   "Buscando actualizaciones disponibles para Zeltora ...",
+                                                   "No hay actualizaciones disponibles"}));
+    EXPECT_FALSE(ini->readString("ZELT", "Lastcheck").empty());
+    EXPECT_FALSE(d->Busy());
+    EXPECT_EQ(installed.Programa, nullptr);
+}
+
+TEST_F(UpdateDialog, UpToDate)
+{
+    offer("2,minor=1,release=2,build=2");
+    auto d = dialog();
+    d->RunCheck();
+    const auto rows = d->StatusRows();
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[3].text, "La aplicación está al día:");
+    EXPECT_EQ(rows[4].text, "No hay actualizaciones más recientes");
+    EXPECT_EQ(rows[4].image, -1);
+    EXPECT_EQ(rows[4].time, "");
+    EXPECT_TRUE(questions.empty());
+}
+
+TEST_F(UpdateDialog, DeclinedNewerVersionClosesWithoutDownload)
+{
+    offer("2,minor=1,release=3,build=0");
+    answer = 7;
+    auto d = dialog();
+    d->RunCheck();
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0],
+              "Se ha encontrado una nueva versión de la aplicación disponible para instalar.\n\n"
+              "Última versión disponible: Zeltora 2.1.3.0\n\n¿Desea descargar la actualización?");
+    const auto rows = d->StatusRows();
+    EXPECT_EQ(rows[3].text, "Última versión disponible:");
+    EXPECT_EQ(rows[3].image, 4);
+    EXPECT_EQ(rows[4].text, "Zeltora 2.1.3.0");
+    EXPECT_TRUE(d->CloseRequested());
+    EXPECT_EQ(d->result(), QDialog::Rejected);
+    EXPECT_EQ(server.hits("/files/Zeltora_Setup.exe"), 0);
+    EXPECT_TRUE(installer.empty());
+}
+
+TEST_F(UpdateDialog, AcceptedDownloadIsLoggedAndHandedBack)
+{
+    offer("2,minor=1,release=3,build=0");
+    server.route("/files/Zeltora_Setup.exe", {200, QByteArray(200000, 'i')});
+    answer = 6;
+    auto d = dialog();
+    d->RunCheck();
+    ASSERT_FALSE(installer.empty());
+    EXPECT_TRUE(std::filesystem::exists(installer));
+    EXPECT_NE(installer.find("Zeltora_Setup 2.1.3.0.exe"), std::string::npos);
+    EXPECT_EQ(server.hits("/datasnap/rest/TVEKO/InsertLOG/*"), 1);
+    EXPECT_NE(server.lastPath().toStdString().find("sendUpdate::" + server.url("/files/Zeltora_Setup.exe").toStdString()),
+              std::string::npos);
+    EXPECT_TRUE(d->CloseRequested());
+    EXPECT_EQ(d->result(), QDialog::Accepted);
+    const auto rows = d->StatusRows();
+    EXPECT_EQ(rows.back().text, "Descarga completa");
+    EXPECT_EQ(d->SpeedLabel(), nullptr) << "the progress row is gone after the download";
+}
+
+TEST_F(UpdateDialog, UnreachableServiceEndsTheCheck)
+{
+    server.route("/datasnap/rest/TVEKO/IsAlive", {500, "down"});
+    auto d = dialog();
+    d->RunCheck();
+    EXPECT_EQ(texts(*d), (std::vector<std::string>{"Comprobando conexión a Internet ...",
+                                                   "¡No se puede conectar con el servicio de actualizaciones V.E.K.O.!"}));
+    EXPECT_EQ(d->StatusRows().back().image, 1);
+    EXPECT_EQ(ini->readString("ZELT", "Lastcheck"), "");
+    EXPECT_FALSE(d->QuietCheck());
+}
+
+TEST_F(UpdateDialog, QuietCheckAsksOnlyForANewerVersion)
+{
+    offer("2,minor=1,release=2,build=2");
+    EXPECT_FALSE(dialog()->QuietCheck());
+    EXPECT_TRUE(questions.empty());
+    offer("3,minor=0,release=0,build=0");
+    answer = 6;
+    EXPECT_TRUE(dialog()->QuietCheck());
+    EXPECT_EQ(questions.size(), 1u);
+    EXPECT_EQ(server.hits("/files/Zeltora_Setup.exe"), 0);
+}
+
+TEST_F(UpdateDialog, DueRule)
+{
+    const db::DateTime now = db::DateTime::fromParts(2026, 12, 13, 12, 0, 0);
+    struct Case {
+        const char *flag;  // nullptr: absent
+        std::string lastcheck;
+        bool due;
+    } cases[] = {
+        {nullptr, "", true},
+        {"1", "", true},
+        {"0", DateToStr(now.addDays(-60)) + " 12:00:00", false},
+        {"0", DateToStr(now.addDays(-61)) + " 12:00:00", true},
+        {"0", "not a date", true},
+        {"0", "", true},
+    };
+    for (const auto &c : cases) {
+        ini->clear();
+        if (c.flag) ini->writeString("General", "ZELT", c.flag);
+        if (!c.lastcheck.empty()) ini->writeString("ZELT", "Lastcheck", c.lastcheck);
+        EXPECT_EQ(TFActualizar::CheckDue(*ini, "ZELT", now), c.due) << (c.flag ? c.flag : "-") << " " << c.lastcheck;
+    }
+}
+
+TEST_F(UpdateDialog, CheckBoxWritesTheStartFlag)
+{
+    ini->writeString("General", "ZELT", "0");
+    ini->writeString("ZELT", "Lastcheck", "01/01/2020 10:00:00");
+    auto d = dialog();
+    EXPECT_TRUE(d->CheckOnStart()->isChecked()) << "a long-ago check is due";
+    EXPECT_EQ(framework::IniFile(ini->fileName()).readString("General", "ZELT"), "1");
+    d->CheckOnStart()->setChecked(false);
+    EXPECT_EQ(framework::IniFile(ini->fileName()).readString("General", "ZELT"), "0");
+}
+
+TEST(UpdateDialogSpeed, Labels)
+{
+    EXPECT_EQ(TFActualizar::SpeedText(1024, 1), "1,00  KB/s");
+    EXPECT_EQ(TFActualizar::SpeedText(1023, 1), "1023,00  bytes/s");
+    EXPECT_EQ(TFActualizar::SpeedText(3 * 1048576 + 10, 1), "3,00  MB/s");
+    EXPECT_EQ(TFActualizar::SpeedText(4096, 2), "2,00  KB/s");
+    EXPECT_EQ(TFActualizar::SpeedText(5000, 0), "");
+}
+
+TEST(YesNoDialog, ResultsAndNotes)
+{
+    testsupport::qtApp();
+    TActualizacion upd;
+    upd.UrlInstruccionesInstalacion = "";
+    struct Case {
+        std::function<void(TFYesNoDialog &)> act;
+        int expected;
+    } cases[] = {
+        {[](TFYesNoDialog &d) { QTest::keyClick(&d, Qt::Key_Return); }, 6},
+        {[](TFYesNoDialog &d) { QTest::keyClick(&d, Qt::Key_Escape); }, 7},
+        {[](TFYesNoDialog &d) { d.CancelBtn()->click(); }, 7},
+        {[](TFYesNoDialog &d) { d.reject(); }, 0},
+    };
+    for (const auto &c : cases) {
+        TFYesNoDialog d;
+        QTimer::singleShot(0, &d, [&] { c.act(d); });
+        EXPECT_EQ(d.Execute(upd, "¿Desea descargar la actualización?", "Actualizaciones"), c.expected);
+        EXPECT_FALSE(d.URLDocumento()->isVisibleTo(&d));
+        EXPECT_FALSE(d.Novedades()->isVisibleTo(&d));
+        EXPECT_EQ(d.Mensaje()->text(), QString::fromUtf8("¿Desea descargar la actualización?"));
+    }
+}
+
+TEST(YesNoDialog, OnlyWebAddressesAreOpened)
+{
+    EXPECT_TRUE(TFYesNoDialog::IsWebAddress("https://www.tolvar.es/notas.html"));
+    EXPECT_TRUE(TFYesNoDialog::IsWebAddress("http://h/n"));
+    EXPECT_FALSE(TFYesNoDialog::IsWebAddress("file:///etc/passwd"));
+    EXPECT_FALSE(TFYesNoDialog::IsWebAddress("javascript:alert(1)"));
+    EXPECT_FALSE(TFYesNoDialog::IsWebAddress("/usr/bin/xterm"));
+    EXPECT_FALSE(TFYesNoDialog::IsWebAddress("0"));
+}
+
+}  // namespace
