@@ -1,0 +1,37 @@
+#pragma once
+// A private configuration root for the Firebird engine.
+//
+// The client library takes its configuration (firebird.conf, plugins, messages)
+// from the folder named by the FIREBIRD environment variable, read once when
+// the library starts. A root of our own lets a program choose the engine's
+// server mode without touching the system's configuration: in Classic mode
+// several processes of one machine open the same database file through the
+// embedded engine, and database events cross between them. The same kind of
+// root, with a port and a security database, serves a private Firebird server.
+#include <string>
+
+namespace db {
+
+struct EngineRootSettings {
+    bool classic = false;          // ServerMode = Classic (else the engine's default, Super)
+    int serverPort = 0;            // above 0: RemoteServicePort, bound to 127.0.0.1 only
+    std::string securityDatabase;  // empty: the engine's default
+    std::string ipcName;           // empty: the engine's default
+};
+
+// The folder of the installed engine's files (firebird.msg, intl, lib, plugins,
+// UDF, plugins.conf). ZELTORA_FIREBIRD_HOME overrides the search. Throws Error
+// when no installed engine is found.
+std::string installedEngineFolder();
+
+// Writes the root: links to the installed engine's files and a firebird.conf of
+// the settings. Several processes may write the same root at once (every file
+// is replaced atomically). Throws Error when the folder cannot be written.
+void writeEngineRoot(const std::string &folder, const EngineRootSettings &settings);
+
+// Writes a root for the embedded engine (Classic mode when asked) and points
+// FIREBIRD at it. Call it before the first database call of the process: the
+// client library reads its configuration only once.
+void prepareEngineRoot(const std::string &folder, bool classic);
+
+}  // namespace db
