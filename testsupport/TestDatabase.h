@@ -10,6 +10,8 @@
 
 namespace testsupport {
 
+class ChildProcess;
+
 // A fresh folder under the system temp folder, removed by the destructor.
 class TempDir {
 public:
@@ -70,17 +72,25 @@ public:
     // "127.0.0.1/<port>:<path>"
     std::string address(const std::string &path) const;
     const std::string &root() const { return dir_.path(); }
-    // Creates a database file from a schema script through this server; returns its path.
+    // Creates a database file in the server's folder from a schema script,
+    // through this server; returns its path.
     std::string createDatabase(const std::string &fileName, Schema schema = Schema::Business);
+    // A new connection to a database of this server, as SYSDBA.
+    std::unique_ptr<db::Database> connect(const std::string &path) const;
 
 private:
+    bool start();  // false when the port was taken meanwhile
     TempDir dir_;
     int port_ = 0;
     std::string password_;
-    long pid_ = 0;
+    std::unique_ptr<ChildProcess> server_;
 };
 
 // The schema script text for a kind.
 std::string schemaScript(Schema schema);
+
+// Creates the database named by db's connection string (UTF8, 16 KB pages)
+// and runs the schema script on it; leaves it connected.
+void createSchemaDatabase(db::Database &db, Schema schema);
 
 }  // namespace testsupport

@@ -1,0 +1,326 @@
+#include "testsupport/TestDatabase.h"
+
+#include "db/EngineRoot.h"
+#include "db/Script.h"
+#include "schema/SchemaScripts.h"
+#include "testsupport/ChildProcess.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <random>
+#include <stdexcept>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace testsupport {
+
+namespace {
+
+std::string tempRoot()
+{
+    const char *env = std::getenv("TMPDIR");
+    return env && *env ? env : "/tmp";
+}
+
+// One template file per schema and process; every TestDatabase copies it.
+struct Templates {
+    std::mutex mutex;
+    std::unique_ptr<TempDir> dir;
+    std::map<Schema, std::string> files;
+};
+
+Templates &templates()
+{
+    static Templates t;
+    return t;
+}
+
+const char *schemaName(Schema s)
+{
+    switch (s) {
+    case Schema::Business: return "business";
+    case Schema::Suite: return "suite";
+    case Schema::Monitor: return "monitor";
+    case Schema::Empty: return "empty";
+    }
+    return "unknown";
+}
+
+std::string templateFile(Schema schema)
+{
+    Templates &t = templates();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    if (auto it = t.files.find(schema); it != t.files.end()) return it->second;
+    if (!t.dir) t.dir = std::make_unique<TempDir>();
+    const std::string path = t.dir->file(std::string(schemaName(schema)) + ".fdb");
+    {
+        db::Database d(path);
+        createSchemaDatabase(d, schema);
+        d.disconnect();
+    }
+    t.files[schema] = path;
+    return path;
+}
+
+std::string randomText(std::size_t n)
+{
+    static const char alphabet[] = "abcdefghijkmnopqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    std::random_device rd;
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof(alphabet) - 2);
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i) s += alphabet[pick(rd)];
+    return s;
+}
+
+int freeLoopbackPort()
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) throw std::runtime_error("PrivateServer: no socket");
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    socklen_t len = sizeof addr;
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len) != 0) {
+        ::close(fd);
+        throw std::runtime_error("PrivateServer: no free loopback port");
+    }
+    ::close(fd);
+    return ntohs(addr.sin_port);
+}
+
+bool portAccepts(int port)
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return false;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
+    ::close(fd);
+    return ok;
+}
+
+std::string readFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeFile(const std::string &path, const std::string &text)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out) throw std::runtime_error("cannot write " + path);
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+}
+
+std::string serverProgram()
+{
+    if (const char *env = std::getenv("ZELTORA_FIREBIRD_SERVER"); env && *env) return env;
+    std::string p = findProgram("/usr/sbin/firebird");
+    if (p.empty()) p = findProgram("firebird", {"/opt/firebird/bin/firebird"});
+    if (p.empty()) throw std::runtime_error("PrivateServer: the Firebird server is not installed");
+    return p;
+}
+
+// A copy of the installed security database, or (when it is not readable, as
+// for an ordinary user) a new one built from the engine's own script.
+std::string securityDatabaseScript(const std::string &file)
+{
+    std::string installed = "/var/lib/firebird/3.0/system/security3.fdb";
+    if (const char *env = std::getenv("ZELTORA_FIREBIRD_SECURITY"); env && *env) installed = env;
+    std::error_code ec;
+    fs::copy_file(installed, file, fs::copy_options::overwrite_existing, ec);
+    if (!ec) return {};
+    fs::remove(file, ec);
+    const std::string source = "/usr/share/firebird/3.0/security.sql";
+    if (!fs::exists(source))
+        throw std::runtime_error("PrivateServer: no security database to start from (" + installed + ", " + source +
+                                 ")");
+    return "CREATE DATABASE '" + file + "' USER 'SYSDBA';\nINPUT '" + source + "';\nCOMMIT;\n";
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- TempDir
+
+TempDir::TempDir()
+{
+    std::string pattern = tempRoot() + "/zeltora-XXXXXX";
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("TempDir: cannot create a folder in " + tempRoot());
+    path_ = pattern;
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+// ---------------------------------------------------------------- schema
+
+std::string schemaScript(Schema schema)
+{
+    switch (schema) {
+    case Schema::Business: return schema::businessScript();
+    case Schema::Suite: return schema::suiteScript();
+    case Schema::Monitor: return schema::monitorScript();
+    case Schema::Empty: return {};
+    }
+    return {};
+}
+
+void createSchemaDatabase(db::Database &database, Schema schema)
+{
+    database.createDatabase(16384, "UTF8");
+    const std::string script = schemaScript(schema);
+    if (script.empty()) return;
+    db::Transaction tr(database);
+    db::Script runner(tr);
+    runner.run(script);
+    if (tr.inTransaction()) tr.commit();
+}
+
+// ---------------------------------------------------------------- TestDatabase
+
+TestDatabase::TestDatabase(Schema schema)
+{
+    const std::string source = templateFile(schema);
+    path_ = dir_.file("test.fdb");
+    fs::copy_file(source, path_);
+    db_ = std::make_unique<db::Database>(path_);
+    db_->connect();
+    tr_ = std::make_unique<db::Transaction>(*db_);
+}
+
+TestDatabase::~TestDatabase()
+{
+    tr_.reset();
+    if (db_) db_->disconnect();
+    db_.reset();
+}
+
+std::unique_ptr<db::Database> TestDatabase::connectAgain() const
+{
+    auto d = std::make_unique<db::Database>(path_);
+    d->connect();
+    return d;
+}
+
+void TestDatabase::exec(const std::string &sql)
+{
+    db::Transaction tr(*db_);
+    db::Statement st(tr);
+    st.sql().setText(sql);
+    st.execute();
+    tr.commit();
+}
+
+db::Value TestDatabase::scalar(const std::string &sql)
+{
+    db::Transaction tr(*db_);
+    db::Query q(tr);
+    q.sql().setText(sql);
+    q.open();
+    db::Value v = q.isEmpty() ? db::Value() : q.field(0).value();
+    q.close();
+    tr.commit();
+    return v;
+}
+
+// ---------------------------------------------------------------- PrivateServer
+
+PrivateServer::PrivateServer() : password_(randomText(16))
+{
+    const std::string root = dir_.path();
+    const std::string security = dir_.file("security3.fdb");
+    static std::atomic<unsigned> serial{0};
+    db::EngineRootSettings settings;
+    settings.securityDatabase = security;
+    settings.ipcName = "zeltora_" + std::to_string(::getpid()) + "_" + std::to_string(serial++);
+
+    // The root must exist before isql-fb works on the security database
+    // through it; the port is chosen again right before each start.
+    settings.serverPort = freeLoopbackPort();
+    db::writeEngineRoot(root, settings);
+
+    const std::string script = securityDatabaseScript(security) +
+                               "CONNECT '" + security + "' USER 'SYSDBA';\n"
+                               "CREATE OR ALTER USER SYSDBA PASSWORD '" + password_ + "' USING PLUGIN Srp;\n"
+                               "COMMIT;\n";
+    const std::string scriptFile = dir_.file("sysdba.sql");
+    writeFile(scriptFile, script);
+    const std::string log = dir_.file("isql.log");
+    const int rc = runProgram({isqlProgram(), "-q", "-b", "-i", scriptFile}, {{"FIREBIRD", root}}, log);
+    fs::remove(scriptFile);
+    if (rc != 0) throw std::runtime_error("PrivateServer: cannot set SYSDBA's password: " + readFile(log));
+
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (attempt > 0) {
+            settings.serverPort = freeLoopbackPort();
+            db::writeEngineRoot(root, settings);
+        }
+        port_ = settings.serverPort;
+        if (start()) return;
+    }
+    throw std::runtime_error("PrivateServer: the server did not start: " + readFile(dir_.file("server.log")));
+}
+
+bool PrivateServer::start()
+{
+    server_ = std::make_unique<ChildProcess>(std::vector<std::string>{serverProgram()},
+                                             std::map<std::string, std::string>{{"FIREBIRD", dir_.path()}},
+                                             dir_.file("server.log"));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (server_->poll()) {  // ended: most likely the port was taken meanwhile
+            server_.reset();
+            return false;
+        }
+        if (portAccepts(port_)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    server_.reset();  // stops it
+    return false;
+}
+
+PrivateServer::~PrivateServer()
+{
+    if (server_) server_->stop();
+}
+
+std::string PrivateServer::address(const std::string &path) const
+{
+    return "127.0.0.1/" + std::to_string(port_) + ":" + path;
+}
+
+std::unique_ptr<db::Database> PrivateServer::connect(const std::string &path) const
+{
+    auto d = std::make_unique<db::Database>(address(path), "SYSDBA", password_);
+    d->connect();
+    return d;
+}
+
+std::string PrivateServer::createDatabase(const std::string &fileName, Schema schema)
+{
+    const std::string path = dir_.file(fileName);
+    db::Database d(address(path), "SYSDBA", password_);
+    createSchemaDatabase(d, schema);
+    d.disconnect();
+    return path;
+}
+
+}  // namespace testsupport
