@@ -1,0 +1,37 @@
+#pragma once
+// Article (table ARTICULO).
+//
+// The subfamily, family, unit, VAT type and supplier are the article's but its
+// destructor leaves them alone: whoever deletes an article frees them first
+// (TDispositivoSalida::ClearArticulos does it for the routed articles).
+#include "framework/TObjetoGestion.h"
+
+#include <string>
+
+class TSubFamilia;
+class TFamilia;
+class TMagnitud;
+class TIva;
+class TProveedor;
+
+class TArticulo : public TObjetoGestion {
+public:
+    TArticulo();
+    ~TArticulo() override;
+    void Init() override;
+    void SetDatos(const db::Query &ds) override;
+    db::Value GetKeyValue() const override { return db::Value(ARTICULO_); }
+    void SetKeyValue(const db::Value &value) override { ARTICULO_ = value.toString(); }
+    std::string GetDescripcion() const override { return NOMBRE; }
+
+    void SetCodigo(const std::string &codigo) { ARTICULO_ = codigo; }
+    void SetNombre(const std::string &nombre) { NOMBRE = nombre; }
+
+    std::string ARTICULO_;
+    std::string NOMBRE;
+    TSubFamilia *SubFamilia = nullptr;
+    TFamilia *Familia = nullptr;
+    TMagnitud *Magnitud = nullptr;
+    TIva *Iva = nullptr;
+    TProveedor *Proveedor = nullptr;
+};

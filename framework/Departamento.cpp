@@ -1,0 +1,78 @@
+#include "framework/Departamento.h"
+
+TDepartamento::TDepartamento() {
+    NombreObjeto = "Departamento";
+    TipoObjeto = "DPTO";
+    NombreTabla = "DEPARTAMENTO";
+    CamposClave = "DEPARTAMENTO_";
+    LongitudCodigo = 4;
+}
+
+TDepartamento::~TDepartamento() = default;
+
+void TDepartamento::Init() {
+    DEPARTAMENTO_.clear();
+    DESCRIPCION.clear();
+    OBSERVACIONES.clear();
+    SetNuevo(true);
+    SetModificado(false);
+    SetCargado(false);
+}
+
+void TDepartamento::SetDatos(const db::Query &ds) {
+    DEPARTAMENTO_ = ds.field("departamento_").asString();
+    DESCRIPCION = ds.field("descripcion").asString();
+    OBSERVACIONES = ds.field("observaciones").asString();
+    SetCargado(true);
+    SetNuevo(false);
+    SetModificado(false);
+}
+
+int TDepartamento::Consultar(db::Query &q) {
+    int count = RunRead(q, {"SELECT departamento_, descripcion, observaciones ", "FROM departamento",
+                            "WHERE departamento_=:departamento_"},
+                        {{"departamento_", DEPARTAMENTO_}});
+    if (count > 0) {
+        SetNuevo(false);
+        SetModificado(false);
+    }
+    return count;
+}
+
+int TDepartamento::Insertar(db::Statement &s) {
+    int rows = RunWrite(s,
+                        {"INSERT INTO DEPARTAMENTO ", " (DEPARTAMENTO_, DESCRIPCION, OBSERVACIONES)",
+                         " VALUES (:DEPARTAMENTO_, :DESCRIPCION, :OBSERVACIONES)"},
+                        {{"DEPARTAMENTO_", DEPARTAMENTO_}, {"DESCRIPCION", DESCRIPCION}, {"OBSERVACIONES", OBSERVACIONES}});
+    SetCargado(false);
+    SetNuevo(false);
+    SetModificado(false);
+    return rows;
+}
+
+int TDepartamento::Actualizar(db::Statement &s) {
+    int rows = RunWrite(s,
+                        {"UPDATE DEPARTAMENTO SET DESCRIPCION=:DESCRIPCION, OBSERVACIONES=:OBSERVACIONES ",
+                         "WHERE DEPARTAMENTO_=:DEPARTAMENTO_"},
+                        {{"DEPARTAMENTO_", DEPARTAMENTO_}, {"DESCRIPCION", DESCRIPCION}, {"OBSERVACIONES", OBSERVACIONES}});
+    SetCargado(true);
+    SetNuevo(false);
+    SetModificado(false);
+    return rows;
+}
+
+int TDepartamento::Eliminar(db::Statement &s) {
+    int rows = RunWrite(s, {"DELETE FROM DEPARTAMENTO WHERE DEPARTAMENTO_=:DEPARTAMENTO_"},
+                        {{"DEPARTAMENTO_", DEPARTAMENTO_}});
+    SetNuevo(false);
+    SetModificado(false);
+    SetCargado(false);
+    return rows;
+}
+
+TDepartamento &TDepartamento::Assign(const TDepartamento &other) {
+    SetCodigo(other.DEPARTAMENTO_);
+    SetDescripcion(other.DESCRIPCION);
+    SetObservaciones(other.OBSERVACIONES);
+    return *this;
+}

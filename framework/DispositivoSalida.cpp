@@ -1,0 +1,69 @@
+#include "framework/DispositivoSalida.h"
+
+#include "catalogue/Articulo.h"
+#include "catalogue/Familia.h"
+#include "catalogue/Iva.h"
+#include "catalogue/SubFamilia.h"
+#include "framework/Magnitud.h"
+#include "parties/Proveedor.h"
+
+#include <stdexcept>
+
+TDispositivoSalida::TDispositivoSalida() { LongitudCodigo = 8; }
+
+TDispositivoSalida::~TDispositivoSalida() { ClearArticulos(); }
+
+void TDispositivoSalida::Init() {
+    Codigo.clear();
+    Nombre.clear();
+    ClearArticulos();
+    SetNuevo(true);
+    SetModificado(false);
+    SetCargado(false);
+}
+
+int TDispositivoSalida::ClearArticulos() {
+    int n = static_cast<int>(Articulos.size());
+    for (auto &a : Articulos) {
+        delete a->SubFamilia;
+        a->SubFamilia = nullptr;
+        delete a->Familia;
+        a->Familia = nullptr;
+        delete a->Magnitud;
+        a->Magnitud = nullptr;
+        delete a->Iva;
+        a->Iva = nullptr;
+        delete a->Proveedor;
+        a->Proveedor = nullptr;
+        a.reset();
+    }
+    Articulos.clear();
+    return n;
+}
+
+TArticulo *TDispositivoSalida::GetArticulo(int index) const {
+    if (index < 0 || index >= GetNumArticulos()) throw std::out_of_range("TDispositivoSalida::GetArticulo");
+    return Articulos[static_cast<std::size_t>(index)].get();
+}
+
+void TDispositivoSalida::AddArticulo(std::unique_ptr<TArticulo> articulo) { Articulos.push_back(std::move(articulo)); }
+
+int TDispositivoSalida::Consultar(db::Query &q) {
+    ClearArticulos();
+    int count = RunRead(q, {"SELECT *", "FROM " + NombreTabla, "WHERE " + CamposClave + " = :COD_"},
+                        {{"COD_", db::Value(Codigo)}});
+    if (count > 0) {
+        SetNuevo(false);
+        SetModificado(false);
+    }
+    return count;
+}
+
+int TDispositivoSalida::Eliminar(db::Statement &s) {
+    int rows = RunWrite(s, {"DELETE FROM " + NombreTabla + " WHERE +" + CamposClave + " = :COD_"},
+                        {{"COD_", db::Value(Codigo)}});
+    SetNuevo(false);
+    SetModificado(false);
+    SetCargado(false);
+    return rows;
+}

@@ -1,0 +1,88 @@
+#include "framework/Magnitud.h"
+
+#include "framework/StrUtils.h"
+
+namespace {
+const char *SN(bool value) { return value ? "S" : "N"; }
+}  // namespace
+
+TMagnitud::TMagnitud() {
+    NombreObjeto = "Magnitud";
+    TipoObjeto = "MAGNIT";
+    NombreTabla = "MAGNITUD";
+    CamposClave = "MAGNITUD_";
+    LongitudCodigo = 2;
+}
+
+TMagnitud::~TMagnitud() = default;
+
+void TMagnitud::Init() {
+    MAGNITUD_.clear();
+    DESCRIPCION.clear();
+    SEXAGESIMAL = false;
+    PORCAJAS = false;
+    RETO_CODUD.clear();
+    SetNuevo(true);
+    SetModificado(false);
+    SetCargado(false);
+}
+
+void TMagnitud::SetDatos(const db::Query &ds) {
+    MAGNITUD_ = ds.field("MAGNITUD_").asString();
+    if (ds.hasField("DESCRIPCION")) DESCRIPCION = ds.field("DESCRIPCION").asString();
+    if (ds.hasField("SEXAGESIMAL")) SEXAGESIMAL = ds.field("SEXAGESIMAL").asString() == "S";
+    if (ds.hasField("PORCAJAS")) PORCAJAS = ds.field("PORCAJAS").asString() == "S";
+    if (ds.hasField("RETO_CODUD")) RETO_CODUD = ds.field("RETO_CODUD").asString();
+    SetNuevo(false);
+    SetModificado(false);
+    SetCargado(true);
+}
+
+int TMagnitud::Consultar(db::Query &q) {
+    int count = RunRead(q, {"SELECT * FROM magnitud WHERE magnitud_ = :magnitud_"}, {{"magnitud_", MAGNITUD_}});
+    if (count > 0) {
+        SetNuevo(false);
+        SetModificado(false);
+    }
+    return count;
+}
+
+int TMagnitud::Insertar(db::Statement &s) {
+    int rows = RunWrite(s, {"INSERT INTO magnitud VALUES (UPPER(:magnitud_), :descripcion, :sexagesimal, :porcajas, :RETO_CODUD)"},
+                        {{"magnitud_", MAGNITUD_},
+                         {"descripcion", DESCRIPCION},
+                         {"sexagesimal", SN(SEXAGESIMAL)},
+                         {"porcajas", SN(PORCAJAS)},
+                         {"RETO_CODUD", RETO_CODUD}});
+    // The row is keyed by the upper-case code: keep the object on it, so that
+    // Actualizar and Consultar find the row just stored.
+    MAGNITUD_ = UpperCase(MAGNITUD_);
+    SetNuevo(false);
+    SetModificado(false);
+    SetCargado(false);
+    return rows;
+}
+
+int TMagnitud::Actualizar(db::Statement &s) {
+    int rows = RunWrite(s,
+                        {"UPDATE magnitud SET descripcion = :descripcion, sexagesimal=:sexagesimal, porcajas=:porcajas, "
+                         "RETO_CODUD=:RETO_CODUD WHERE magnitud_ = :magnitud_"},
+                        {{"magnitud_", MAGNITUD_},
+                         {"descripcion", DESCRIPCION},
+                         {"sexagesimal", SN(SEXAGESIMAL)},
+                         {"porcajas", SN(PORCAJAS)},
+                         {"RETO_CODUD", RETO_CODUD}});
+    SetNuevo(false);
+    SetModificado(false);
+    SetCargado(true);
+    return rows;
+}
+
+TMagnitud &TMagnitud::Assign(const TMagnitud &other) {
+    MAGNITUD_ = other.MAGNITUD_;
+    DESCRIPCION = other.DESCRIPCION;
+    SEXAGESIMAL = other.SEXAGESIMAL;
+    PORCAJAS = other.PORCAJAS;
+    RETO_CODUD = other.RETO_CODUD;
+    return *this;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// Delivery route (table RUTA, codes of at most 5 characters).
+#include "framework/TObjetoGestion.h"
+
+#include <string>
+
+class TRuta : public TObjetoGestion {
+public:
+    TRuta();
+    ~TRuta() override;
+
+    void Init() override;
+    void SetDatos(const db::Query &ds) override;
+    int Insertar(db::Statement &s) override;
+    int Consultar(db::Query &q) override;
+    int Eliminar(db::Statement &s) override;
+    int Actualizar(db::Statement &s) override;
+    db::Value GetKeyValue() const override { return db::Value(RUTA_); }
+    void SetKeyValue(const db::Value &value) override { RUTA_ = value.toString(); }
+    std::string GetDescripcion() const override { return DESCRIPCION; }
+
+    TRuta &Assign(const TRuta &other);
+    void SetCodigo(const std::string &codigo) { RUTA_ = codigo; }
+
+    std::string RUTA_;
+    std::string DESCRIPCION;
+};
