@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <tuple>
 #include <vector>
 
 TFormatSettings &FormatSettings() {
@@ -60,26 +61,14 @@ double StrToFloatDef(const std::string &text, double def) {
 std::string FloatToStr(double value) {
     char buf[64];
     auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
-    std::string s(buf, r.ptr);
-    std::string out;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        char c = s[i];
-        if (c == '.') {
-            out += FormatSettings().DecimalSeparator;
-        } else if (c == 'e') {
-            out += 'E';
-            if (i + 1 < s.size() && s[i + 1] == '+') ++i;
-            while (i + 2 < s.size() && s[i + 1] == '0') ++i;  // "1e+05" -> "1E5"
-            if (i + 2 < s.size() && s[i + 1] == '-' && s[i + 2] == '0') {
-                out += '-';
-                i += 1;
-                while (i + 2 < s.size() && s[i + 1] == '0') ++i;
-            }
-        } else {
-            out += c;
-        }
+    std::string s(buf, r.ptr);  // "3.5", "1e+20", "1.5e-07"
+    std::string exponent;
+    if (std::size_t e = s.find('e'); e != std::string::npos) {
+        exponent = "E" + std::to_string(std::atoi(s.c_str() + e + 1));
+        s.erase(e);
     }
-    return out;
+    if (std::size_t dot = s.find('.'); dot != std::string::npos) s[dot] = FormatSettings().DecimalSeparator;
+    return s + exponent;
 }
 
 namespace {
@@ -127,7 +116,6 @@ struct MaskSection {
     int minInt = 0;              // "0" places before the point
     int minFrac = 0, maxFrac = 0;
     bool grouping = false;
-    bool hasDigits = false;
 };
 
 MaskSection ParseSection(const std::string &m) {
@@ -143,7 +131,6 @@ MaskSection ParseSection(const std::string &m) {
             i = end;
         } else if ((c == '0' || c == '#' || c == ',' || c == '.') && !afterNumber) {
             inNumber = true;
-            sec.hasDigits = sec.hasDigits || c == '0' || c == '#';
             if (c == '.') {
                 afterPoint = true;
             } else if (c == ',') {
@@ -183,26 +170,17 @@ std::vector<std::string> SplitSections(const std::string &mask) {
 
 std::string FormatFloat(const std::string &mask, double value) {
     std::vector<std::string> sections = SplitSections(mask);
-    std::string sectionText = sections[0];
+    auto section = [&](std::size_t i) { return ParseSection(i < sections.size() && !sections[i].empty() ? sections[i] : sections[0]); };
     bool negative = value < 0;
-    bool ownNegative = false;
-    if (negative && sections.size() > 1 && !sections[1].empty()) {
-        sectionText = sections[1];
-        ownNegative = true;
-    }
-    MaskSection sec = ParseSection(sectionText);
-    if (!sec.hasDigits && sectionText.empty()) sec = ParseSection("0");
+    bool ownNegative = negative && sections.size() > 1 && !sections[1].empty();
+    MaskSection sec = section(negative ? 1 : 0);
     auto [intPart, frac] = DecimalDigits(value, sec.maxFrac);
-    bool zero = intPart == "0" && frac.find_first_not_of('0') == std::string::npos;
-    if (zero && sections.size() > 2 && !sections[2].empty()) {
-        sec = ParseSection(sections[2]);
-        auto d = DecimalDigits(0.0, sec.maxFrac);
-        intPart = d.first;
-        frac = d.second;
+    if (intPart == "0" && frac.find_first_not_of('0') == std::string::npos) {
+        // A value that rounds to zero takes the zero section, or the first, without a sign.
+        sec = section(2);
+        std::tie(intPart, frac) = DecimalDigits(0.0, sec.maxFrac);
         negative = false;
-        ownNegative = true;
     }
-    if (zero) negative = false;  // a value that rounds to zero has no sign
     while (static_cast<int>(frac.size()) > sec.minFrac && frac.back() == '0') frac.pop_back();
     if (intPart == "0" && sec.minInt == 0) intPart.clear();
     if (static_cast<int>(intPart.size()) < sec.minInt)

@@ -246,10 +246,9 @@ std::vector<std::string> IniFile::keys(const std::string &section) const {
 
 std::vector<std::pair<std::string, std::string>> IniFile::sectionValues(const std::string &section) const {
     std::vector<std::pair<std::string, std::string>> out;
-    for (std::size_t i = 1; i < sections_.size(); ++i)
-        if (Equal(sections_[i].name, section))
-            for (const Entry &e : sections_[i].entries)
-                if (!e.key.empty()) out.emplace_back(e.key, e.value);
+    if (const Section *s = findSection(section))
+        for (const Entry &e : s->entries)
+            if (!e.key.empty()) out.emplace_back(e.key, e.value);
     return out;
 }
 

@@ -7,7 +7,8 @@
 // Lines that were not changed (comments, blank lines, keys) are written back
 // as they were read. Files are written in UTF-8; a file written by Windows in
 // its ANSI code page (Windows-1252) or in UTF-16 with a byte-order mark is
-// converted to UTF-8 on reading. A key that appears twice answers its first value.
+// converted to UTF-8 on reading. As on Windows, a section or key that appears
+// twice answers from its first appearance.
 #include <optional>
 #include <string>
 #include <vector>
