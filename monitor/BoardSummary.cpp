@@ -105,7 +105,12 @@ std::vector<ChartSlice> BoardSummary::LoadChart(db::Query &q, const BoardMonitor
     BoardQuery::SetChart(q, m, stateFilter, courseFilter);
     q.open();
     std::vector<ChartSlice> slices;
-    for (; !q.eof(); q.next()) slices.push_back(ChartSlice{q.field("ESTADO_PREP").asString(), FloatOf(q, "CANTIDAD")});
+    for (; !q.eof(); q.next()) {
+        // The labels come from a CASE of literals, which the engine pads to the longest.
+        std::string label = q.field("ESTADO_PREP").asString();
+        label.erase(label.find_last_not_of(' ') + 1);
+        slices.push_back(ChartSlice{label, FloatOf(q, "CANTIDAD")});
+    }
     q.close();
     return slices;
 }

@@ -1,0 +1,476 @@
+// The cook's changes written back: state buttons, finishing, going back,
+// the double-click advance, incidents, moving menu dishes, the parked-ticket
+// lock and the rights, each one transaction announced to every monitor.
+#include "db/EventAlerter.h"
+#include "monitor/PanelMonitorData.h"
+#include "monitor/tests/KitchenFixture.h"
+#include "testsupport/MessageRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <stdexcept>
+#include <thread>
+
+using kitchen::KitchenWorld;
+using kitchen::Linea;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Board {
+    explicit Board(KitchenWorld &w, int permiso = 15)
+        : tr(w.Db().db()), query(tr), chart(tr), sql(tr), data(query, chart, sql)
+    {
+        data.Monitor = BoardMonitor{"COC", 0, 4, 0};
+        data.Permissions.PermisoMonitor = [permiso] { return permiso; };
+        data.Permissions.PermisoCambioMenu = [permiso] { return permiso; };
+        Reload(EstadoFiltro::Pendiente);
+    }
+    void Reload(int state) { data.Refresh(BoardFilter{state, 0, "TODOS"}); }
+    // The dish line of the board named so (not its extras).
+    TLineaComandaData Line(const std::string &concepto, int numLin = -1)
+    {
+        for (const BoardRow &r : data.Rows)
+            if (r.Concepto == concepto && !r.EsExtra && (numLin < 0 || r.NumLin == numLin))
+                return TLineaComandaData::FromRow(r, data.Settings.ResaltarLineasCanceladas);
+        throw std::runtime_error("no line " + concepto);
+    }
+    db::Transaction tr;
+    db::Query query, chart;
+    db::Statement sql;
+    TPanelMonitorData data;
+};
+
+// Listens on its own connection, as another monitor does.
+class Listener {
+public:
+    Listener(KitchenWorld &w, const std::string &event) : db_(w.Db().connectAgain()), alerter_(*db_)
+    {
+        alerter_.setEvents({event});
+        alerter_.setHandler([this](const std::string &, int count) { count_ += count; });
+        alerter_.registerEvents();
+    }
+    bool Heard(std::chrono::milliseconds within = 5s)
+    {
+        for (auto end = std::chrono::steady_clock::now() + within; std::chrono::steady_clock::now() < end;
+             std::this_thread::sleep_for(10ms))
+            if (count_ > 0) return true;
+        return count_ > 0;
+    }
+    bool Quiet() { return !Heard(300ms); }
+
+private:
+    std::atomic<int> count_{0};
+    std::unique_ptr<db::Database> db_;
+    db::EventAlerter alerter_;
+};
+
+using RowState = KitchenWorld::RowState;
+
+void ExpectState(KitchenWorld &w, const Linea &l, const std::string &estado, int finalizado, int extra = 0)
+{
+    RowState s = w.State(l.IdEnvio, l.NumLinComanda, extra);
+    EXPECT_EQ(s.Estado, estado) << l.Concepto << (extra ? " (extra)" : "");
+    EXPECT_EQ(s.Finalizado, finalizado) << l.Concepto << (extra ? " (extra)" : "");
+}
+
+}  // namespace
+
+TEST(LineStateTest, ReadyBatchIsOneTransactionAnnouncedAtCommit)
+{
+    KitchenWorld w;
+    Listener other(w, "COC");
+    Board b(w);
+    TLineaComandaData croquetas = b.Line("Croquetas"), ensalada = b.Line("Ensalada"), paella = b.Line("Paella");
+
+    EXPECT_EQ(b.data.ApplyState({&croquetas, &ensalada, &paella}, EstadoPrep::Listo), WriteResult::Done);
+
+    ExpectState(w, w.Croquetas, "2", 0);
+    ExpectState(w, w.Croquetas, "2", 0, 1);  // its extra follows the dish
+    ExpectState(w, w.Ensalada, "2", 0);
+    ExpectState(w, w.Paella, "2", 0);
+    ExpectState(w, w.Sopa, "0", 0);
+    auto calls = w.PostCalls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].CodMon, "COC");
+    EXPECT_EQ(std::make_pair(calls[0].IdEnvio, calls[0].NumLin), std::make_pair(1, 1));
+    EXPECT_EQ(std::make_pair(calls[1].IdEnvio, calls[1].NumLin), std::make_pair(1, 1000));
+    EXPECT_EQ(std::make_pair(calls[2].IdEnvio, calls[2].NumLin), std::make_pair(5, 0));
+    EXPECT_EQ(calls[0].Transaction, calls[1].Transaction);
+    EXPECT_EQ(calls[1].Transaction, calls[2].Transaction);
+    EXPECT_TRUE(other.Heard());
+    EXPECT_EQ(croquetas.Estado, "2");
+    // The chart was reloaded after the change: 3 paellas, 2 croquetas, 1 ensalada.
+    std::map<std::string, double> slices;
+    for (const ChartSlice &s : b.data.Chart) slices[s.Label] = s.Cantidad;
+    EXPECT_DOUBLE_EQ(slices["Preparado"], 6);
+}
+
+TEST(LineStateTest, OtherMonitorsHearNothingBeforeTheCommit)
+{
+    KitchenWorld w;
+    Listener cocina(w, "COC");
+    Listener barra(w, "BAR");
+    Board b(w);
+    TLineaComandaData lines[] = {b.Line("Croquetas"), b.Line("Ensalada"), b.Line("Paella")};
+    const long rows[] = {2, 1, 1};  // the croquetas carry their extra along
+    LineWriteContext c = b.data.WriteContext();
+    b.sql.transaction().ensureStarted();
+    for (int i = 0; i < 3; ++i) {
+        lines[i].Estado = EstadoPrep::Listo;
+        EXPECT_EQ(lines[i].UpdateState(b.sql, c), rows[i]);
+    }
+    EXPECT_TRUE(cocina.Quiet());
+    ExpectState(w, w.Croquetas, "0", 0);  // other transactions still read the old state
+    b.sql.transaction().commit();
+    EXPECT_TRUE(cocina.Heard());
+    EXPECT_TRUE(barra.Heard());  // every monitor is told
+    ExpectState(w, w.Croquetas, "2", 0);
+}
+
+TEST(LineStateTest, FinishingSetsTheMarkAndKeepsTheState)
+{
+    for (bool resaltar : {false, true}) {
+        SCOPED_TRACE(resaltar ? "ResaltarLineasCanceladas on" : "off");
+        KitchenWorld w;
+        Board b(w);
+        b.data.Settings.ResaltarLineasCanceladas = resaltar;
+        TLineaComandaData entrecot = b.Line("Entrecot", 2);
+        EXPECT_EQ(entrecot.Cancelada, resaltar);
+        EXPECT_EQ(b.data.ApplyState({&entrecot}, EstadoPrep::Finalizado), WriteResult::Done);
+        ExpectState(w, w.Entrecot, "1", 1);
+        // The line that cancels it is finished with it only while cancelled lines are highlighted.
+        ExpectState(w, w.EntrecotAnulado, "0", resaltar ? 1 : 0);
+        EXPECT_EQ(w.PostCalls().size(), 1u);
+        EXPECT_EQ(w.Int("SELECT COUNT(*) FROM LINEACOMANDA WHERE ESTADO_PREP='3'"), 0);
+    }
+}
+
+TEST(LineStateTest, GoingBackReopensAFinishedLineOnlyWhenAllowed)
+{
+    for (bool retroceder : {false, true}) {
+        SCOPED_TRACE(retroceder ? "RetrocederEstado on" : "off");
+        KitchenWorld w;
+        Board b(w);
+        b.data.Settings.RetrocederEstado = retroceder;
+        b.Reload(EstadoFiltro::Finalizado);
+        TLineaComandaData tortilla = b.Line("Tortilla");
+        ASSERT_TRUE(tortilla.Finalizado);
+        EXPECT_EQ(b.data.ApplyState({&tortilla}, EstadoPrep::Preparacion), WriteResult::Done);
+        ExpectState(w, w.Tortilla, "1", retroceder ? 0 : 1);
+    }
+}
+
+TEST(LineStateTest, DoubleClickAdvancesOneStep)
+{
+    KitchenWorld w;
+    struct Case {
+        const Linea &line;
+        std::string from;
+        WriteResult result;
+        std::string stored;
+        int finalizado;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {w.Croquetas, "0", WriteResult::Done, "1", 0, "1"},
+        {w.Ensalada, "1", WriteResult::Done, "2", 0, "2"},
+        {w.Sopa, "2", WriteResult::Done, "2", 1, "3"},  // finished, the state stays
+        {w.Merluza, "4", WriteResult::Unchanged, "4", 0, "4"},
+        {w.Paella, "-1", WriteResult::Unchanged, "-1", 0, "-1"},
+        {w.Flan, "-2", WriteResult::Unchanged, "-2", 0, "-2"},
+        {w.Entrecot, "3", WriteResult::Unchanged, "3", 0, "3"},
+    };
+    for (const Case &c : cases)
+        w.Exec("UPDATE LINEACOMANDA SET ESTADO_PREP='" + c.from + "' WHERE IDENVIO_COMANDA=" +
+               std::to_string(c.line.IdEnvio) + " AND NUM_LIN_COMANDA=" + std::to_string(c.line.NumLinComanda));
+    Board b(w);
+    std::size_t calls = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE("from " + c.from);
+        TLineaComandaData line = b.Line(c.line.Concepto, c.line.NumLin);
+        ASSERT_EQ(line.Estado, c.from);
+        EXPECT_EQ(b.data.AdvanceState(line), c.result);
+        ExpectState(w, c.line, c.stored, c.finalizado);
+        EXPECT_EQ(line.Estado, c.shown);
+        if (c.result == WriteResult::Done) ++calls;
+        EXPECT_EQ(w.PostCalls().size(), calls);
+    }
+    // The extra of the croquetas moved with its dish.
+    ExpectState(w, w.Croquetas, "1", 0, 1);
+}
+
+TEST(LineStateTest, IncidentWritesStateThenTextOnTheDishOnly)
+{
+    KitchenWorld w;
+    Board b(w);
+    TLineaComandaData croquetas = b.Line("Croquetas"), paella = b.Line("Paella");
+    EXPECT_EQ(b.data.ApplyState({&croquetas, &paella}, EstadoPrep::Incidencia, "Falta género"), WriteResult::Done);
+    EXPECT_EQ(w.State(1, 1).Incidencia, std::optional<std::string>("Falta género"));
+    EXPECT_EQ(w.State(5, 0).Incidencia, std::optional<std::string>("Falta género"));
+    ExpectState(w, w.Croquetas, "-1", 0);
+    ExpectState(w, w.Croquetas, "-1", 0, 1);
+    EXPECT_FALSE(w.State(1, 1, 1).Incidencia.has_value()) << "the extra keeps no incident text";
+    auto calls = w.PostCalls();
+    ASSERT_EQ(calls.size(), 4u);  // state and text, each announced, per line
+    EXPECT_EQ(calls[0].NumLin, 1);
+    EXPECT_EQ(calls[1].NumLin, 1);
+    EXPECT_EQ(calls[2].IdEnvio, 5);
+    EXPECT_EQ(calls[0].Transaction, calls[3].Transaction);
+    EXPECT_EQ(croquetas.DescIncidencia, "Falta género");
+}
+
+TEST(LineStateTest, UpdateStateRefusesToStoreFinished)
+{
+    KitchenWorld w;
+    Board b(w);
+    TLineaComandaData croquetas = b.Line("Croquetas");
+    croquetas.Estado = EstadoPrep::Finalizado;
+    EXPECT_THROW(croquetas.UpdateState(b.sql, b.data.WriteContext()), std::invalid_argument);
+}
+
+TEST(LineStateTest, HeaderGesturesMapToStates)
+{
+    EXPECT_EQ(TPanelMonitorData::GestureState(2), std::optional<std::string>("3"));
+    EXPECT_EQ(TPanelMonitorData::GestureState(24), std::optional<std::string>("2"));
+    EXPECT_EQ(TPanelMonitorData::GestureState(27), std::optional<std::string>("1"));
+    EXPECT_EQ(TPanelMonitorData::GestureState(1), std::nullopt);
+}
+
+namespace {
+
+// Order 301 on the first line of its parked ticket: a menu with four first
+// courses (one with an extra) and a second course, and the parked ticket's
+// lines; order 302 has the same menu and must not move.
+struct MenuWorld {
+    MenuWorld() : w(false)
+    {
+        for (int order : {301, 302}) {
+            w.Add(kitchen::Comanda{order, order - 300, "M01"});
+            const char *names[] = {"Ensalada", "Sopa", "Gazpacho", "Pisto"};
+            for (int j = 0; j < 4; ++j) {
+                Linea d = kitchen::MenuDish(order, order * 10 + j, 1000 + j, "PRIMEROS", 1, names[j]);
+                d.IdEnvio = order;
+                w.Add(d);
+                if (j == 2) w.AddExtra(d, "Sin pepino");
+                w.AddParkedLine(order, j + 1, "PRIMEROS", 1000 + j, names[j]);
+            }
+            Linea m = kitchen::MenuDish(order, order * 10 + 9, 2000, "SEGUNDOS", 2, "Merluza");
+            m.IdEnvio = order;
+            w.Add(m);
+            w.AddParkedLine(order, 5, "SEGUNDOS", 2000, "Merluza");
+        }
+    }
+    // Menu positions of order 301 (LINEACOMANDA) or of parked ticket 301, by dish.
+    std::map<std::string, int> Positions(bool parked, int order = 301, bool extras = false)
+    {
+        db::Transaction tr(w.Db().db());
+        db::Query q(tr);
+        if (parked)
+            q.sql().add("SELECT CONCEPTO, NUM_LIN_COMANDA AS POS FROM LINEAVENTA_APARCADO WHERE TICKET_=:ID");
+        else
+            q.sql().add("SELECT CONCEPTO, NUM_LIN_MENU AS POS FROM LINEACOMANDA WHERE IDCOMANDA=:ID AND ESEXTRA=" +
+                        std::string(extras ? "1" : "0"));
+        q.param("ID").setInteger(order);
+        q.open();
+        std::map<std::string, int> p;
+        for (; !q.eof(); q.next()) p[q.field("CONCEPTO").asString()] = q.field("POS").asInteger();
+        q.close();
+        tr.commit();
+        return p;
+    }
+    KitchenWorld w;
+};
+
+}  // namespace
+
+TEST(MenuReorderTest, MovesDishesInBothTablesBothWays)
+{
+    using P = std::map<std::string, int>;
+    struct Case {
+        const char *name;
+        std::string dragged, target;
+        P after;
+        int extraAfter;
+    };
+    const std::vector<Case> cases = {
+        {"up", "Gazpacho", "Ensalada",
+         P{{"Ensalada", 1001}, {"Sopa", 1002}, {"Gazpacho", 1000}, {"Pisto", 1004}, {"Merluza", 2000}}, 1000},
+        {"down", "Ensalada", "Gazpacho",
+         P{{"Ensalada", 1002}, {"Sopa", 1000}, {"Gazpacho", 1001}, {"Pisto", 1003}, {"Merluza", 2000}}, 1001},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MenuWorld m;
+        Board b(m.w);
+        TLineaComandaData dragged = b.Line(c.dragged), target = b.Line(c.target);
+        ASSERT_TRUE(target.AcceptsMenuDrop(dragged));
+        P before = m.Positions(false, 302);
+        EXPECT_EQ(b.data.LineDragDrop(dragged, target), WriteResult::Done);
+        EXPECT_EQ(m.Positions(false), c.after);
+        EXPECT_EQ(m.Positions(true), c.after);
+        EXPECT_EQ(m.Positions(false, 301, true), (P{{"Sin pepino", c.extraAfter}}));  // the extra follows its dish
+        EXPECT_EQ(m.Positions(false, 302), before);
+        EXPECT_EQ(m.Positions(true, 302), before);
+        auto calls = m.w.PostCalls();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].NumLin, target.NumLinComanda);
+        EXPECT_FALSE(b.sql.transaction().inTransaction());
+    }
+}
+
+TEST(MenuReorderTest, DropsOutsideTheMenuGroupAreRefused)
+{
+    MenuWorld m;
+    Board b(m.w);
+    TLineaComandaData sopa = b.Line("Sopa"), merluza = b.Line("Merluza");
+    TLineaComandaData other = sopa;
+    other.IdComanda = 302;
+    EXPECT_FALSE(sopa.AcceptsMenuDrop(sopa));
+    EXPECT_FALSE(sopa.AcceptsMenuDrop(merluza));
+    EXPECT_FALSE(sopa.AcceptsMenuDrop(other));
+    EXPECT_EQ(b.data.LineDragDrop(merluza, sopa), WriteResult::Unchanged);
+    EXPECT_TRUE(m.w.PostCalls().empty());
+}
+
+TEST(MenuReorderTest, LockedParkedTicketStopsTheDrag)
+{
+    testsupport::MessageRecorder messages;
+    MenuWorld m;
+    m.w.AddParkedTicket(301, "S", "TPV-02");
+    m.w.AddParkedTicket(302, "N", "TPV-01");
+    Board b(m.w);
+    TLineaComandaData sopa = b.Line("Sopa");
+    std::string terminal;
+    EXPECT_TRUE(b.data.IsTicketLocked(1, 301, terminal));
+    EXPECT_EQ(terminal, "TPV-02");
+    EXPECT_FALSE(b.data.LineStartDrag(sopa));
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.last().message, "Ticket bloqueado en otra sesión\nen el terminal TPV-02");
+    EXPECT_EQ(messages.last().caption, "Mover posición plato");
+    EXPECT_EQ(messages.last().flags, 0x30);
+    EXPECT_TRUE(messages.last().beep);
+    EXPECT_FALSE(messages.last().busy);
+    EXPECT_EQ(messages.last().seconds, 0);
+
+    messages.clear();
+    sopa.TicketAparcado = 302;  // validated "N"
+    EXPECT_TRUE(b.data.LineStartDrag(sopa));
+    sopa.TicketAparcado = 999;  // not parked at all
+    EXPECT_TRUE(b.data.LineStartDrag(sopa));
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST(PermissionTest, WithoutTheSaveWeightNothingChanges)
+{
+    struct Case {
+        int value;
+        bool allowed;
+    };
+    for (const Case &c : {Case{0, false}, Case{8, false}, Case{13, false}, Case{2, true}, Case{10, true},
+                          Case{15, true}}) {
+        SCOPED_TRACE("permission value " + std::to_string(c.value));
+        testsupport::MessageRecorder messages;
+        MenuWorld m;
+        Board b(m.w, c.value);
+        EXPECT_EQ(b.data.CanChangeStates(), c.allowed);
+        TLineaComandaData ensalada = b.Line("Ensalada"), sopa = b.Line("Sopa"), gazpacho = b.Line("Gazpacho");
+        auto positions = m.Positions(false);
+
+        // State button or header gesture, double-click, menu drop.
+        WriteResult applied = b.data.ApplyState({&ensalada}, *TPanelMonitorData::GestureState(24));
+        WriteResult advanced = b.data.AdvanceState(sopa);
+        WriteResult dropped = b.data.LineDragDrop(gazpacho, ensalada);
+        if (c.allowed) {
+            EXPECT_EQ(applied, WriteResult::Done);
+            EXPECT_EQ(advanced, WriteResult::Done);
+            EXPECT_EQ(dropped, WriteResult::Done);
+            EXPECT_EQ(m.w.PostCalls().size(), 3u);
+            EXPECT_TRUE(messages.empty());
+            continue;
+        }
+        EXPECT_EQ(applied, WriteResult::Refused);
+        EXPECT_EQ(advanced, WriteResult::Refused);
+        EXPECT_EQ(dropped, WriteResult::Refused);
+        EXPECT_EQ(sopa.Estado, "0");
+        EXPECT_EQ(m.w.Int("SELECT COUNT(*) FROM LINEACOMANDA WHERE ESTADO_PREP<>'0' OR FINALIZADO<>0"), 0);
+        EXPECT_EQ(m.Positions(false), positions);
+        EXPECT_TRUE(m.w.PostCalls().empty());
+        ASSERT_EQ(messages.messages().size(), 1u);
+        EXPECT_EQ(messages.last().message, "¡No dispone de permiso para modificar menús!");
+        EXPECT_EQ(messages.last().caption, "Mover posición plato");
+        EXPECT_EQ(messages.last().flags, 0x30);
+        EXPECT_TRUE(messages.last().beep);
+    }
+}
+
+TEST(PermissionTest, NoRightsCallbackMeansNoRight)
+{
+    KitchenWorld w;
+    Board b(w);
+    b.data.Permissions.PermisoMonitor = nullptr;
+    TLineaComandaData croquetas = b.Line("Croquetas");
+    EXPECT_FALSE(b.data.CanChangeStates());
+    EXPECT_EQ(b.data.AdvanceState(croquetas), WriteResult::Refused);
+    ExpectState(w, w.Croquetas, "0", 0);
+}
+
+TEST(WriteFailureTest, FailingBatchLeavesNothingWritten)
+{
+    testsupport::MessageRecorder messages;
+    KitchenWorld w;
+    w.FailUpdatesWhen("LINEACOMANDA", "NEW.CONCEPTO = 'Flan'");
+    Listener other(w, "COC");
+    Board b(w);
+    TLineaComandaData croquetas = b.Line("Croquetas"), ensalada = b.Line("Ensalada"), flan = b.Line("Flan");
+
+    EXPECT_EQ(b.data.ApplyState({&croquetas, &ensalada, &flan}, EstadoPrep::Preparacion), WriteResult::Failed);
+
+    ExpectState(w, w.Croquetas, "0", 0);
+    ExpectState(w, w.Ensalada, "0", 0);
+    ExpectState(w, w.Flan, "4", 0);
+    EXPECT_TRUE(w.PostCalls().empty());
+    EXPECT_TRUE(other.Quiet());
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.last().flags & mb::IconMask, mb::IconError);
+    EXPECT_NE(messages.last().message.find("Fallo de escritura de prueba"), std::string::npos)
+        << messages.last().message;
+    EXPECT_EQ(croquetas.Estado, "0");  // the lines read as before
+    EXPECT_EQ(flan.Estado, "4");
+
+    // The next action commits only its own change.
+    TLineaComandaData sopa = b.Line("Sopa");
+    EXPECT_EQ(b.data.ApplyState({&sopa}, EstadoPrep::Preparacion), WriteResult::Done);
+    ExpectState(w, w.Sopa, "1", 0);
+    ExpectState(w, w.Croquetas, "0", 0);
+    ExpectState(w, w.Ensalada, "0", 0);
+    EXPECT_EQ(w.PostCalls().size(), 1u);
+}
+
+TEST(WriteFailureTest, FailingDoubleClickAndDropAreRolledBack)
+{
+    testsupport::MessageRecorder messages;
+    MenuWorld m;
+    m.w.FailUpdatesWhen("LINEACOMANDA", "NEW.CONCEPTO = 'Sopa' AND NEW.ESTADO_PREP <> OLD.ESTADO_PREP");
+    // The parked ticket refuses the renumbering after the kitchen rows took it.
+    m.w.FailUpdatesWhen("LINEAVENTA_APARCADO", "NEW.NUM_LIN_COMANDA <> OLD.NUM_LIN_COMANDA");
+    Board b(m.w);
+    TLineaComandaData sopa = b.Line("Sopa"), ensalada = b.Line("Ensalada"), gazpacho = b.Line("Gazpacho");
+    auto positions = m.Positions(false);
+
+    EXPECT_EQ(b.data.AdvanceState(sopa), WriteResult::Failed);
+    EXPECT_EQ(sopa.Estado, "0");
+    EXPECT_FALSE(b.sql.transaction().inTransaction());
+
+    EXPECT_EQ(b.data.LineDragDrop(gazpacho, ensalada), WriteResult::Failed);
+    EXPECT_FALSE(b.sql.transaction().inTransaction());
+    EXPECT_EQ(m.Positions(false), positions);
+
+    EXPECT_EQ(m.w.Int("SELECT COUNT(*) FROM LINEACOMANDA WHERE ESTADO_PREP<>'0'"), 0);
+    EXPECT_TRUE(m.w.PostCalls().empty());
+    ASSERT_EQ(messages.messages().size(), 2u);
+    for (const auto &msg : messages.messages()) EXPECT_EQ(msg.flags & mb::IconMask, mb::IconError);
+}
