@@ -63,7 +63,7 @@ db::Value TObjetoGestion::KeyParam() const {
 // ---- Browse navigation -------------------------------------------------
 
 void TObjetoGestion::GotoKey() {
-    if (DataSet) DataSet->locate(CamposClave, {GetKeyValue()});
+    if (DataSet && !DataSet->isEmpty()) DataSet->locate(CamposClave, {GetKeyValue()});
 }
 
 bool TObjetoGestion::FindFirst() {

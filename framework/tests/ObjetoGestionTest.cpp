@@ -413,6 +413,13 @@ TEST_F(NavegacionTest, EmptyDataSet) {
     EXPECT_FALSE(o.Last());
     EXPECT_FALSE(o.FindFirst());
     EXPECT_TRUE(o.Nuevo);
+    o.Codigo = "A";
+    o.GotoKey();
+    EXPECT_TRUE(o.Next());  // as before: the key of an empty data set reads empty
+    EXPECT_EQ(o.Codigo, "");
+    o.Codigo = "A";
+    EXPECT_TRUE(o.Prior());
+    EXPECT_EQ(o.Codigo, "");
 }
 
 TEST_F(NavegacionTest, WithoutADataSetNothingMoves) {
