@@ -474,3 +474,31 @@ TEST(WriteFailureTest, FailingDoubleClickAndDropAreRolledBack)
     ASSERT_EQ(messages.messages().size(), 2u);
     for (const auto &msg : messages.messages()) EXPECT_EQ(msg.flags & mb::IconMask, mb::IconError);
 }
+
+TEST(WriteFailureTest, LineHeldByAnotherMonitorFailsTheWholeBatch)
+{
+    testsupport::MessageRecorder messages;
+    KitchenWorld w;
+    Board b(w);
+    TLineaComandaData ensalada = b.Line("Ensalada"), croquetas = b.Line("Croquetas");
+
+    // Another monitor is changing the croquetas and has not committed yet.
+    auto other = w.Db().connectAgain();
+    db::Transaction otherTr(*other);
+    db::Statement otherSql(otherTr);
+    TLineaComandaData theirs = croquetas;
+    theirs.Estado = EstadoPrep::Preparacion;
+    theirs.UpdateState(otherSql, b.data.WriteContext());
+
+    EXPECT_EQ(b.data.ApplyState({&ensalada, &croquetas}, EstadoPrep::Listo), WriteResult::Failed);
+    ExpectState(w, w.Ensalada, "0", 0);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.last().flags & mb::IconMask, mb::IconError);
+
+    // Once the other monitor has committed, the cook's retry goes through.
+    otherTr.commit();
+    ExpectState(w, w.Croquetas, "1", 0);
+    EXPECT_EQ(b.data.ApplyState({&ensalada, &croquetas}, EstadoPrep::Listo), WriteResult::Done);
+    ExpectState(w, w.Ensalada, "2", 0);
+    ExpectState(w, w.Croquetas, "2", 0);
+}
