@@ -7,8 +7,10 @@
 // that crosses this layer is UTF-8.
 #include "db/Error.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Firebird {
 class IAttachment;
@@ -48,9 +50,14 @@ public:
 
     // Internal handle for Transaction, Query, Statement and EventAlerter.
     Firebird::IAttachment *attachment() const;
+    // Changes at every connect: statements prepared on an earlier connection are prepared again.
+    std::uint64_t connectionSerial() const { return serial_; }
 
-    // Splits "host/port:path" into its parts; a string without a host gives an
-    // empty host and port 0. Throws Error for an empty string or an empty path.
+    // Splits "host/port:path" or "host:path" into its parts; a string without a
+    // host gives an empty host and port 0 (a one-letter drive such as "C:\\x" is
+    // a path). Throws Error (code isc::bad_conn_str) for an empty string, an
+    // empty host or path, or a port that is not a number 1-65535; connect()
+    // checks the string this way before the engine sees it.
     struct Address {
         std::string host;
         int port = 0;
@@ -60,12 +67,17 @@ public:
 
 private:
     friend class Transaction;
+    friend class EventAlerter;
+    void attach(bool create, int pageSize, const std::string &charset);
+    void releaseChildren();
     std::string connectionString_;
     std::string user_ = "SYSDBA";
     std::string password_ = "masterkey";
     std::string role_;
     Firebird::IAttachment *att_ = nullptr;
     class Transaction *firstTransaction_ = nullptr;  // intrusive list of live transactions
+    std::vector<class EventAlerter *> alerters_;     // unregistered before the connection closes
+    std::uint64_t serial_ = 0;
 };
 
 // The process-wide client library objects.

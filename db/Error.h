@@ -12,11 +12,17 @@ constexpr long login = 335544472;             // wrong user name or password
 constexpr long network_error = 335544721;     // unable to complete network request
 constexpr long shutdown = 335544528;          // database shut down
 constexpr long conn_lost = 335544741;         // connection lost to database
+constexpr long net_read_err = 335544726;      // error reading data from the connection
+constexpr long net_write_err = 335544727;     // error writing data to the connection
 constexpr long dsql_error = 335544569;        // dynamic SQL error (syntax, unknown column…)
 constexpr long unique_key_violation = 335544665;
 constexpr long foreign_key = 335544466;
 constexpr long lock_conflict = 335544345;
+constexpr long deadlock = 335544336;          // no wait: update conflicts with a concurrent update
+constexpr long update_conflict = 335544451;
 constexpr long bad_db_format = 335544323;
+constexpr long bad_conn_str = 335544972;      // invalid connection string
+constexpr long att_shutdown = 335544856;      // connection shut down (attachment killed)
 }  // namespace isc
 
 // Every failure of the data-access layer. code() is the engine's primary error
@@ -31,6 +37,8 @@ public:
     // Whether any code in the engine's status vector equals c (not just the primary one).
     bool hasCode(long c) const;
     void addCode(long c) { codes_.push_back(c); }
+    // The connection is gone (network failure, server stopped, attachment shut down).
+    bool connectionLost() const;
 
 private:
     long code_;

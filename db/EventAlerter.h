@@ -32,17 +32,21 @@ public:
 
     void setEvents(std::vector<std::string> names);  // only while unregistered
     const std::vector<std::string> &events() const { return names_; }
+    // Both are taken at registerEvents(): set them before.
     void setHandler(Handler h) { handler_ = std::move(h); }
     void setDispatcher(Dispatcher d) { dispatcher_ = std::move(d); }
 
     void registerEvents();  // throws Error
-    void unregisterEvents();  // cancels with the engine; no handler runs afterwards
+    // Cancels with the engine; no handler runs after it returns. Database::disconnect
+    // calls it for every alerter of the connection.
+    void unregisterEvents();
     bool registered() const;
 
 private:
+    friend class Database;
     struct Impl;
     std::shared_ptr<Impl> impl_;
-    Database &db_;
+    Database *db_;  // null once the Database object is gone
     std::vector<std::string> names_;
     Handler handler_;
     Dispatcher dispatcher_;

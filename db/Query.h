@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace db {
@@ -174,6 +175,7 @@ private:
     bool active_ = false;
     std::vector<ColumnInfo> columns_;
     std::vector<std::vector<Value>> rows_;
+    std::unordered_map<std::string, int> index_;  // upper-case name -> column
     int row_ = -1;
     bool eof_ = true, bof_ = true;
 };

@@ -19,6 +19,8 @@ struct TransactionOptions {
 // A transaction on one connection. Queries and statements start it when it is
 // not active, as the business objects expect; nothing commits implicitly.
 // Destroying an active transaction, or disconnecting its database, rolls back.
+// A Transaction may outlive its Database object (it is then inert), but not the
+// other way round for its users: queries keep a reference to their transaction.
 class Transaction {
 public:
     explicit Transaction(Database &db, TransactionOptions options = {});
@@ -26,7 +28,7 @@ public:
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
 
-    Database &database() const { return db_; }
+    Database &database() const { return *db_; }
     void setOptions(TransactionOptions o) { options_ = o; }
     const TransactionOptions &options() const { return options_; }
 
@@ -45,7 +47,8 @@ public:
 private:
     friend class Database;
     void release();  // the connection is going away: roll back quietly
-    Database &db_;
+    void finished();  // the engine released the handle (commit, rollback)
+    Database *db_;    // null once the Database object is gone
     TransactionOptions options_;
     Firebird::ITransaction *tra_ = nullptr;
     Transaction *next_ = nullptr;  // Database's list of live transactions

@@ -1,0 +1,212 @@
+#include "db/Database.h"
+
+#include "db/EventAlerter.h"
+#include "db/Status.h"
+#include "db/Transaction.h"
+
+#include <cctype>
+#include <firebird/Interface.h>
+#include <ibase.h>
+
+namespace db {
+
+using namespace Firebird;
+
+IMaster *master()
+{
+    static IMaster *m = fb_get_master_interface();
+    return m;
+}
+
+IUtil *util()
+{
+    static IUtil *u = master()->getUtilInterface();
+    return u;
+}
+
+namespace {
+
+IProvider *provider()
+{
+    static IProvider *p = master()->getDispatcher();
+    return p;
+}
+
+[[noreturn]] void malformed(const std::string &s, const char *why)
+{
+    // The engine's own code for a connection string it cannot use.
+    throw Error("Cadena de conexión no válida (" + std::string(why) + "): \"" + s + "\"", isc::bad_conn_str);
+}
+
+}  // namespace
+
+Database::Database() = default;
+
+Database::Database(std::string connectionString, std::string user, std::string password)
+    : connectionString_(std::move(connectionString)), user_(std::move(user)), password_(std::move(password))
+{
+}
+
+Database::~Database()
+{
+    disconnect();
+    // Objects that outlive us must not reach back.
+    for (Transaction *t = firstTransaction_; t;) {
+        Transaction *next = t->next_;
+        t->db_ = nullptr;
+        t->next_ = nullptr;
+        t = next;
+    }
+    firstTransaction_ = nullptr;
+    for (EventAlerter *a : alerters_)
+        a->db_ = nullptr;
+}
+
+Database::Address Database::parse(const std::string &s)
+{
+    Address a;
+    if (s.empty())
+        malformed(s, "vacía");
+    // A one-letter prefix is a drive of a Windows path, not a host.
+    std::size_t colon = std::string::npos;
+    if (s[0] == '[') {  // [IPv6]
+        const std::size_t close = s.find(']');
+        if (close == std::string::npos)
+            malformed(s, "dirección IPv6 sin cerrar");
+        colon = s.find(':', close);
+    } else {
+        colon = s.find(':');
+        if (colon == 1 && std::isalpha(static_cast<unsigned char>(s[0])) && s.size() > 2 &&
+            (s[2] == '\\' || s[2] == '/'))
+            colon = std::string::npos;
+    }
+    if (colon == std::string::npos) {
+        a.path = s;
+        return a;
+    }
+    std::string host = s.substr(0, colon);
+    a.path = s.substr(colon + 1);
+    const std::size_t slash = host.rfind('/');
+    if (slash != std::string::npos && (host[0] != '[' || slash > host.find(']'))) {
+        const std::string port = host.substr(slash + 1);
+        host.resize(slash);
+        if (port.empty() || port.size() > 5)
+            malformed(s, "puerto");
+        int n = 0;
+        for (char c : port) {
+            if (!std::isdigit(static_cast<unsigned char>(c)))
+                malformed(s, "puerto");
+            n = n * 10 + (c - '0');
+        }
+        if (n < 1 || n > 65535)
+            malformed(s, "puerto");
+        a.port = n;
+    }
+    if (host.empty())
+        malformed(s, "servidor vacío");
+    if (a.path.empty())
+        malformed(s, "ruta vacía");
+    a.host = host;
+    return a;
+}
+
+void Database::attach(bool create, int pageSize, const std::string &charset)
+{
+    if (att_)
+        throw Error("La base de datos ya está conectada: " + connectionString_);
+    parse(connectionString_);
+
+    detail::Status st;
+    IXpbBuilder *dpb = util()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
+    st.check();
+    try {
+        dpb->insertString(&st, isc_dpb_user_name, user_.c_str());
+        dpb->insertString(&st, isc_dpb_password, password_.c_str());
+        dpb->insertString(&st, isc_dpb_lc_ctype, "UTF8");
+        if (!role_.empty())
+            dpb->insertString(&st, isc_dpb_sql_role_name, role_.c_str());
+        if (create) {
+            dpb->insertInt(&st, isc_dpb_page_size, pageSize);
+            dpb->insertInt(&st, isc_dpb_sql_dialect, 3);
+            if (!charset.empty())
+                dpb->insertString(&st, isc_dpb_set_db_charset, charset.c_str());
+        }
+        st.check();
+        const unsigned len = dpb->getBufferLength(&st);
+        const unsigned char *buf = dpb->getBuffer(&st);
+        st.check();
+        IAttachment *att = create ? provider()->createDatabase(&st, connectionString_.c_str(), len, buf)
+                                  : provider()->attachDatabase(&st, connectionString_.c_str(), len, buf);
+        if (st.failed()) {
+            if (att)
+                att->release();
+            st.check();
+        }
+        att_ = att;
+        ++serial_;
+    } catch (...) {
+        dpb->dispose();
+        throw;
+    }
+    dpb->dispose();
+}
+
+void Database::connect()
+{
+    attach(false, 0, {});
+}
+
+void Database::createDatabase(int pageSize, const std::string &defaultCharset)
+{
+    attach(true, pageSize, defaultCharset);
+}
+
+void Database::releaseChildren()
+{
+    // Events first: their cancellation needs the connection.
+    const std::vector<EventAlerter *> alerters = alerters_;
+    for (EventAlerter *a : alerters)
+        a->unregisterEvents();
+    for (Transaction *t = firstTransaction_; t; t = t->next_)
+        t->release();
+}
+
+void Database::disconnect()
+{
+    if (!att_)
+        return;
+    releaseChildren();
+    detail::Status st;
+    att_->detach(&st);
+    if (st.failed())
+        att_->release();  // the connection is already gone: just drop the handle
+    att_ = nullptr;
+}
+
+void Database::dropDatabase()
+{
+    if (!att_)
+        throw Error("La base de datos no está conectada: " + connectionString_);
+    releaseChildren();
+    detail::Status st;
+    att_->dropDatabase(&st);
+    if (st.failed()) {
+        Error e = st.error();
+        throw e;
+    }
+    att_ = nullptr;
+}
+
+bool Database::connected() const
+{
+    return att_ != nullptr;
+}
+
+IAttachment *Database::attachment() const
+{
+    if (!att_)
+        throw Error("La base de datos no está conectada: " + connectionString_);
+    return att_;
+}
+
+}  // namespace db

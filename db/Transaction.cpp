@@ -1,0 +1,129 @@
+#include "db/Transaction.h"
+
+#include "db/Status.h"
+
+#include <firebird/Interface.h>
+#include <ibase.h>
+
+namespace db {
+
+using namespace Firebird;
+
+Transaction::Transaction(Database &db, TransactionOptions options) : db_(&db), options_(options)
+{
+    next_ = db.firstTransaction_;
+    db.firstTransaction_ = this;
+}
+
+Transaction::~Transaction()
+{
+    release();
+    if (db_) {
+        for (Transaction **p = &db_->firstTransaction_; *p; p = &(*p)->next_) {
+            if (*p == this) {
+                *p = next_;
+                break;
+            }
+        }
+    }
+}
+
+void Transaction::start()
+{
+    if (tra_)
+        throw Error("La transacción ya está activa");
+    if (!db_)
+        throw Error("La transacción no tiene base de datos");
+    IAttachment *att = db_->attachment();
+
+    detail::Status st;
+    IXpbBuilder *tpb = util()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0);
+    st.check();
+    switch (options_.isolation) {
+    case Isolation::ReadCommitted:
+        tpb->insertTag(&st, isc_tpb_read_committed);
+        tpb->insertTag(&st, options_.recordVersion ? isc_tpb_rec_version : isc_tpb_no_rec_version);
+        break;
+    case Isolation::Snapshot:
+        tpb->insertTag(&st, isc_tpb_concurrency);
+        break;
+    case Isolation::Consistency:
+        tpb->insertTag(&st, isc_tpb_consistency);
+        break;
+    }
+    tpb->insertTag(&st, options_.wait ? isc_tpb_wait : isc_tpb_nowait);
+    tpb->insertTag(&st, options_.readOnly ? isc_tpb_read : isc_tpb_write);
+    const unsigned len = tpb->getBufferLength(&st);
+    const unsigned char *buf = tpb->getBuffer(&st);
+    ITransaction *tra = nullptr;
+    if (!st.failed())
+        tra = att->startTransaction(&st, len, buf);
+    tpb->dispose();
+    if (st.failed()) {
+        if (tra)
+            tra->release();
+        st.check();
+    }
+    tra_ = tra;
+}
+
+void Transaction::finished()
+{
+    tra_ = nullptr;
+}
+
+void Transaction::commit()
+{
+    if (!tra_)
+        throw Error("No hay ninguna transacción activa que confirmar");
+    detail::Status st;
+    tra_->commit(&st);
+    st.check();  // on failure the transaction stays open: the caller may roll back
+    finished();
+}
+
+void Transaction::commitRetaining()
+{
+    if (!tra_)
+        throw Error("No hay ninguna transacción activa que confirmar");
+    detail::Status st;
+    tra_->commitRetaining(&st);
+    st.check();
+}
+
+void Transaction::rollback()
+{
+    if (!tra_)
+        throw Error("No hay ninguna transacción activa que deshacer");
+    detail::Status st;
+    tra_->rollback(&st);
+    if (st.failed()) {
+        // The connection is gone or the engine refused: the transaction is dead either way.
+        tra_->release();
+        finished();
+        st.check();
+    }
+    finished();
+}
+
+void Transaction::rollbackRetaining()
+{
+    if (!tra_)
+        throw Error("No hay ninguna transacción activa que deshacer");
+    detail::Status st;
+    tra_->rollbackRetaining(&st);
+    st.check();
+}
+
+void Transaction::release()
+{
+    if (!tra_)
+        return;
+    detail::Status st;
+    tra_->rollback(&st);
+    if (st.failed())
+        tra_->release();
+    finished();
+}
+
+}  // namespace db

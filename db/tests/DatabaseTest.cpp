@@ -1,0 +1,249 @@
+#include "LocalDb.h"
+
+#include "db/Error.h"
+#include "db/EventAlerter.h"
+#include "db/Query.h"
+#include "testsupport/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+using namespace db;
+
+TEST(DatabaseParse, ConnectionStrings)
+{
+    const struct {
+        const char *text;
+        const char *host;
+        int port;
+        const char *path;
+    } cases[] = {
+        {"/var/db/tpv.fdb", "", 0, "/var/db/tpv.fdb"},
+        {"tpv.fdb", "", 0, "tpv.fdb"},
+        {"server:/var/db/tpv.fdb", "server", 0, "/var/db/tpv.fdb"},
+        {"10.0.0.5/3051:/var/db/tpv.fdb", "10.0.0.5", 3051, "/var/db/tpv.fdb"},
+        {"server:C:\\Datos\\TPV.FDB", "server", 0, "C:\\Datos\\TPV.FDB"},
+        {"C:\\Datos\\TPV.FDB", "", 0, "C:\\Datos\\TPV.FDB"},
+        {"[::1]/3050:/db.fdb", "[::1]", 3050, "/db.fdb"},
+    };
+    for (const auto &c : cases) {
+        const Database::Address a = Database::parse(c.text);
+        EXPECT_EQ(a.host, c.host) << c.text;
+        EXPECT_EQ(a.port, c.port) << c.text;
+        EXPECT_EQ(a.path, c.path) << c.text;
+    }
+}
+
+TEST(DatabaseParse, MalformedStringsAreErrorsNotCrashes)
+{
+    for (const char *bad : {"", "server:", ":/db.fdb", "server/:/db.fdb", "server/x1:/db.fdb", "server/70000:/db.fdb",
+                            "server/0:/db.fdb"}) {
+        Database d(bad);
+        try {
+            d.connect();
+            ADD_FAILURE() << "connected to '" << bad << "'";
+        } catch (const Error &e) {
+            EXPECT_EQ(e.code(), isc::bad_conn_str) << bad;
+        }
+        EXPECT_FALSE(d.connected());
+    }
+}
+
+TEST(DatabaseErrors, MissingFileGivesTheEngineCode)
+{
+    Database d("/nonexistent-folder/none.fdb");
+    try {
+        d.connect();
+        FAIL() << "connected to a missing file";
+    } catch (const Error &e) {
+        EXPECT_EQ(e.code(), isc::io_error);
+        EXPECT_EQ(e.sqlCode(), -902);
+        EXPECT_NE(std::string(e.what()).find("/nonexistent-folder/none.fdb"), std::string::npos);
+    }
+    EXPECT_FALSE(d.connected());
+    EXPECT_THROW(d.attachment(), Error);
+}
+
+TEST(DatabaseErrors, SyntaxErrorAndUnknownTable)
+{
+    dbtest::LocalDb t;
+    Query q(t.tr());
+    q.sql().add("SELEC 1 FROM RDB$DATABASE");
+    try {
+        q.open();
+        FAIL();
+    } catch (const Error &e) {
+        EXPECT_EQ(e.code(), isc::dsql_error);
+        EXPECT_EQ(e.sqlCode(), -104);
+    }
+    q.sql().clear();
+    q.sql().add("SELECT * FROM NO_SUCH_TABLE");
+    try {
+        q.open();
+        FAIL();
+    } catch (const Error &e) {
+        EXPECT_EQ(e.code(), isc::dsql_error);
+        EXPECT_EQ(e.sqlCode(), -204);
+        EXPECT_NE(std::string(e.what()).find("NO_SUCH_TABLE"), std::string::npos);
+    }
+    // The connection and transaction are still usable.
+    q.sql().clear();
+    q.sql().add("SELECT 1 AS UNO FROM RDB$DATABASE");
+    q.open();
+    EXPECT_EQ(q.field("UNO").asInteger(), 1);
+}
+
+TEST(DatabaseErrors, ConstraintViolationCarriesItsCode)
+{
+    dbtest::LocalDb t;
+    t.exec("CREATE TABLE K (ID INTEGER NOT NULL PRIMARY KEY)");
+    t.exec("INSERT INTO K VALUES (1)");
+    Statement s(t.tr());
+    s.sql().add("INSERT INTO K VALUES (:ID)");
+    s.param("ID").setInteger(1);
+    try {
+        s.execute();
+        FAIL();
+    } catch (const Error &e) {
+        EXPECT_TRUE(e.hasCode(isc::unique_key_violation)) << e.what();
+        EXPECT_EQ(e.sqlCode(), -803);
+    }
+}
+
+TEST(DatabaseCreate, CreatesWithPageSizeAndCharset)
+{
+    dbtest::LocalDb t;
+    Database d(t.dir() + "/other.fdb");
+    d.createDatabase(8192, "WIN1252");
+    EXPECT_TRUE(d.connected());
+    Transaction tr(d);
+    Query q(tr);
+    q.sql().add("SELECT MON$PAGE_SIZE AS PS, TRIM(RDB$CHARACTER_SET_NAME) AS CS FROM MON$DATABASE, RDB$DATABASE");
+    q.open();
+    EXPECT_EQ(q.field("PS").asInteger(), 8192);
+    EXPECT_EQ(q.field("CS").asString(), "WIN1252");
+    // Text still crosses the connection as UTF-8.
+    Statement s(tr);
+    s.sql().add("SELECT CAST(:T AS VARCHAR(10)) AS T FROM RDB$DATABASE");
+    s.param("T").setString("año €");
+    s.execute();
+    EXPECT_EQ(s.field("T").asString(), "año €");
+    tr.commit();
+    d.disconnect();
+    EXPECT_THROW(d.createDatabase(), Error);  // already exists
+    d.connect();
+    d.dropDatabase();
+    EXPECT_FALSE(d.connected());
+    EXPECT_THROW(d.connect(), Error);
+}
+
+TEST(DatabaseLifetime, DisconnectRollsBackOpenTransactions)
+{
+    dbtest::LocalDb t;
+    t.exec("CREATE TABLE R (ID INTEGER)");
+    Database d(t.path());
+    d.connect();
+    Transaction a(d), b(d);
+    Statement s(a);
+    s.sql().add("INSERT INTO R VALUES (1)");
+    s.execute();
+    Query q(b);
+    q.sql().add("SELECT COUNT(*) AS N FROM R");
+    q.open();
+    EXPECT_TRUE(a.inTransaction());
+    EXPECT_TRUE(b.inTransaction());
+    d.disconnect();
+    EXPECT_FALSE(a.inTransaction());
+    EXPECT_FALSE(b.inTransaction());
+    EXPECT_THROW(s.execute(), Error);  // not connected
+
+    // After reconnecting, the same objects work again: statements prepare anew.
+    d.connect();
+    s.execute();
+    a.commit();
+    q.open();
+    EXPECT_EQ(q.field("N").asInteger(), 1);
+}
+
+TEST(DatabaseLifetime, ObjectsMayOutliveTheirDatabase)
+{
+    dbtest::LocalDb t;
+    auto d = std::make_unique<Database>(t.path());
+    d->connect();
+    auto tr = std::make_unique<Transaction>(*d);
+    auto alerter = std::make_unique<EventAlerter>(*d);
+    alerter->setEvents({"X"});
+    alerter->registerEvents();
+    tr->start();
+    d.reset();  // rolls back, unregisters, detaches
+    EXPECT_FALSE(tr->inTransaction());
+    EXPECT_FALSE(alerter->registered());
+    alerter.reset();
+    tr.reset();
+}
+
+TEST(DatabaseErrors, KilledConnectionGivesAnError)
+{
+    dbtest::LocalDb t;
+    Database victim(t.path());
+    victim.connect();
+    Transaction tr(victim);
+    Query q(tr);
+    q.sql().add("SELECT CURRENT_CONNECTION AS ID FROM RDB$DATABASE");
+    q.open();
+    const int id = q.field("ID").asInteger();
+
+    Statement kill(t.tr());
+    kill.sql().add("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = :ID");
+    kill.param("ID").setInteger(id);
+    kill.execute();
+    t.tr().commit();
+
+    try {
+        q.open();
+        FAIL() << "the killed connection still answered";
+    } catch (const Error &e) {
+        EXPECT_TRUE(e.hasCode(isc::att_shutdown)) << e.what();
+        EXPECT_TRUE(e.connectionLost());
+    }
+    victim.disconnect();  // quietly, although the engine already dropped it
+    EXPECT_FALSE(victim.connected());
+    victim.connect();
+    q.open();
+    EXPECT_NE(q.field("ID").asInteger(), id);
+}
+
+// Through a private server: the network protocol, passwords and a server that goes away.
+TEST(DatabaseServer, WrongPasswordAndLostServer)
+{
+    auto server = std::make_unique<testsupport::PrivateServer>();
+    const std::string path = server->root() + "/net.fdb";
+    {
+        Database d(server->address(path), "SYSDBA", server->password());
+        d.createDatabase();
+    }
+    Database wrong(server->address(path), "SYSDBA", server->password() + "x");
+    try {
+        wrong.connect();
+        FAIL() << "connected with a wrong password";
+    } catch (const Error &e) {
+        EXPECT_EQ(e.code(), isc::login) << e.what();
+    }
+
+    Database d(server->address(path), "SYSDBA", server->password());
+    d.connect();
+    Transaction tr(d);
+    Query q(tr);
+    q.sql().add("SELECT 1 AS UNO FROM RDB$DATABASE");
+    q.open();
+    EXPECT_EQ(q.field("UNO").asInteger(), 1);
+
+    server.reset();  // the server stops under an open connection
+    try {
+        q.open();
+        FAIL() << "a stopped server answered";
+    } catch (const Error &e) {
+        EXPECT_TRUE(e.connectionLost()) << e.code() << " " << e.what();
+    }
+    d.disconnect();
+    EXPECT_FALSE(d.connected());
+}

@@ -1,0 +1,295 @@
+#include "LocalDb.h"
+
+#include "db/Error.h"
+#include "db/EventAlerter.h"
+#include "db/Query.h"
+#include "testsupport/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+
+using namespace db;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The owner's side: handlers are queued by the dispatcher and run here when the test pumps.
+class Owner {
+public:
+    void attach(EventAlerter &a)
+    {
+        a.setDispatcher([this](std::function<void()> f) {
+            std::lock_guard<std::mutex> lock(m_);
+            queue_.push_back(std::move(f));
+            cv_.notify_all();
+        });
+        a.setHandler([this](const std::string &name, int count) {
+            counts[name] += count;
+            ++deliveries[name];
+            if (std::this_thread::get_id() != owner_)
+                wrongThread = true;
+        });
+    }
+    // Runs queued handlers until pred holds or the time is up.
+    bool pumpUntil(const std::function<bool()> &pred, std::chrono::milliseconds timeout)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            runQueued();
+            if (pred())
+                return true;
+            std::unique_lock<std::mutex> lock(m_);
+            if (!cv_.wait_until(lock, deadline, [&] { return !queue_.empty(); })) {
+                lock.unlock();
+                runQueued();
+                return pred();
+            }
+        }
+    }
+    void pumpFor(std::chrono::milliseconds t)
+    {
+        pumpUntil([] { return false; }, t);
+    }
+    int count(const std::string &n) const
+    {
+        auto it = counts.find(n);
+        return it == counts.end() ? 0 : it->second;
+    }
+    int delivered(const std::string &n) const
+    {
+        auto it = deliveries.find(n);
+        return it == deliveries.end() ? 0 : it->second;
+    }
+    int total() const
+    {
+        int n = 0;
+        for (auto &[k, v] : deliveries)
+            n += v;
+        return n;
+    }
+    std::map<std::string, int> counts, deliveries;
+    bool wrongThread = false;
+
+private:
+    void runQueued()
+    {
+        for (;;) {
+            std::function<void()> f;
+            {
+                std::lock_guard<std::mutex> lock(m_);
+                if (queue_.empty())
+                    return;
+                f = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            f();
+        }
+    }
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::deque<std::function<void()>> queue_;
+    std::thread::id owner_ = std::this_thread::get_id();
+};
+
+// Posts events from a second connection, as another station does.
+class Poster {
+public:
+    explicit Poster(Database &db) : tr_(db) {}
+    void post(const std::vector<std::string> &names)
+    {
+        std::string sql = "EXECUTE BLOCK AS BEGIN ";
+        for (const auto &n : names)
+            sql += "POST_EVENT '" + n + "'; ";
+        sql += "END";
+        Statement s(tr_);
+        s.sql().add(sql);
+        s.execute();
+    }
+    void commit() { tr_.commit(); }
+    void rollback() { tr_.rollback(); }
+
+private:
+    Transaction tr_;
+};
+
+class EventTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        other = t.connectAgain();
+        poster = std::make_unique<Poster>(*other);
+        alerter = std::make_unique<EventAlerter>(t.db());
+        owner.attach(*alerter);
+    }
+    // The handler may run only after registration has settled.
+    void registerAndSettle()
+    {
+        alerter->registerEvents();
+        owner.pumpFor(200ms);
+    }
+    dbtest::LocalDb t;
+    Owner owner;  // outlives the alerter
+    std::unique_ptr<Database> other;
+    std::unique_ptr<Poster> poster;
+    std::unique_ptr<EventAlerter> alerter;
+};
+
+}  // namespace
+
+TEST_F(EventTest, DeliveredOncePerCommitOnTheOwnersThread)
+{
+    alerter->setEvents({"COC", "BAR"});
+    registerAndSettle();
+    EXPECT_EQ(owner.total(), 0) << "the registration answer is not an event";
+
+    poster->post({"COC", "COC"});
+    owner.pumpFor(300ms);
+    EXPECT_EQ(owner.total(), 0) << "delivered before commit";
+    poster->commit();
+    ASSERT_TRUE(owner.pumpUntil([&] { return owner.count("COC") >= 2; }, 10s));
+    owner.pumpFor(200ms);
+    EXPECT_EQ(owner.delivered("COC"), 1);
+    EXPECT_EQ(owner.count("COC"), 2);
+    EXPECT_EQ(owner.count("BAR"), 0);
+    EXPECT_FALSE(owner.wrongThread);
+}
+
+TEST_F(EventTest, RolledBackTransactionPostsNothing)
+{
+    alerter->setEvents({"COC"});
+    registerAndSettle();
+    poster->post({"COC"});
+    poster->rollback();
+    owner.pumpFor(500ms);
+    EXPECT_EQ(owner.total(), 0);
+    // Still armed afterwards.
+    poster->post({"COC"});
+    poster->commit();
+    EXPECT_TRUE(owner.pumpUntil([&] { return owner.count("COC") == 1; }, 10s));
+}
+
+TEST_F(EventTest, RearmingLosesNoCount)
+{
+    alerter->setEvents({"COC"});
+    registerAndSettle();
+    const int commits = 20;
+    for (int i = 0; i < commits; ++i) {
+        poster->post({"COC"});
+        poster->commit();  // back to back: some land while the alerter re-arms
+    }
+    EXPECT_TRUE(owner.pumpUntil([&] { return owner.count("COC") >= commits; }, 10s));
+    owner.pumpFor(200ms);
+    EXPECT_EQ(owner.count("COC"), commits);
+    EXPECT_GE(owner.delivered("COC"), 1);
+    EXPECT_LE(owner.delivered("COC"), commits);
+}
+
+TEST_F(EventTest, MoreThanFifteenNames)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 40; ++i)
+        names.push_back("EV" + std::to_string(i));
+    alerter->setEvents(names);
+    registerAndSettle();
+    EXPECT_EQ(owner.total(), 0);
+    poster->post({"EV0", "EV14", "EV15", "EV39"});
+    poster->commit();
+    EXPECT_TRUE(owner.pumpUntil([&] { return owner.total() >= 4; }, 10s));
+    owner.pumpFor(200ms);
+    EXPECT_EQ(owner.counts, (std::map<std::string, int>{{"EV0", 1}, {"EV14", 1}, {"EV15", 1}, {"EV39", 1}}));
+}
+
+TEST_F(EventTest, NoHandlerRunsAfterUnregister)
+{
+    alerter->setEvents({"COC"});
+    registerAndSettle();
+    poster->post({"COC"});
+    poster->commit();
+    // Wait until the delivery is queued on the owner's side, then unregister before running it.
+    std::this_thread::sleep_for(300ms);
+    alerter->unregisterEvents();
+    EXPECT_FALSE(alerter->registered());
+    owner.pumpFor(300ms);
+    EXPECT_EQ(owner.total(), 0);
+    poster->post({"COC"});
+    poster->commit();
+    owner.pumpFor(300ms);
+    EXPECT_EQ(owner.total(), 0);
+
+    // Registering again starts from the counts of that moment.
+    alerter->registerEvents();
+    owner.pumpFor(200ms);
+    EXPECT_EQ(owner.total(), 0);
+    poster->post({"COC"});
+    poster->commit();
+    EXPECT_TRUE(owner.pumpUntil([&] { return owner.count("COC") == 1; }, 10s));
+}
+
+TEST_F(EventTest, DefaultDispatcherRunsOnTheEnginesSide)
+{
+    EventAlerter plain(t.db());
+    std::mutex m;
+    std::condition_variable cv;
+    int got = 0;
+    plain.setHandler([&](const std::string &, int count) {
+        std::lock_guard<std::mutex> lock(m);
+        got += count;
+        cv.notify_all();
+    });
+    plain.setEvents({"PLAIN"});
+    plain.registerEvents();
+    std::this_thread::sleep_for(200ms);
+    poster->post({"PLAIN"});
+    poster->commit();
+    std::unique_lock<std::mutex> lock(m);
+    EXPECT_TRUE(cv.wait_for(lock, 10s, [&] { return got == 1; }));
+}
+
+TEST_F(EventTest, DisconnectUnregistersAndSettingEventsNeedsUnregistered)
+{
+    alerter->setEvents({"COC"});
+    registerAndSettle();
+    EXPECT_THROW(alerter->setEvents({"BAR"}), Error);
+    t.db().disconnect();
+    EXPECT_FALSE(alerter->registered());
+    alerter->setEvents({"BAR"});
+    EXPECT_THROW(alerter->registerEvents(), Error);  // not connected
+}
+
+TEST(EventServer, DeliveredThroughTheNetworkProtocol)
+{
+    testsupport::PrivateServer server;
+    const std::string path = server.root() + "/ev.fdb";
+    {
+        Database d(server.address(path), "SYSDBA", server.password());
+        d.createDatabase();
+    }
+    Database listen(server.address(path), "SYSDBA", server.password());
+    listen.connect();
+    Database post(server.address(path), "SYSDBA", server.password());
+    post.connect();
+    Owner owner;
+    EventAlerter alerter(listen);
+    owner.attach(alerter);
+    alerter.setEvents({"NET"});
+    alerter.registerEvents();
+    owner.pumpFor(300ms);
+    EXPECT_EQ(owner.total(), 0);
+    Poster poster(post);
+    for (int i = 0; i < 3; ++i) {
+        poster.post({"NET"});
+        poster.commit();
+    }
+    EXPECT_TRUE(owner.pumpUntil([&] { return owner.count("NET") >= 3; }, 10s));
+    owner.pumpFor(200ms);
+    EXPECT_EQ(owner.count("NET"), 3);
+    alerter.unregisterEvents();
+    listen.disconnect();
+}
