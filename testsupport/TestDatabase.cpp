@@ -8,9 +8,13 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -32,19 +36,6 @@ std::string tempRoot()
     return env && *env ? env : "/tmp";
 }
 
-// One template file per schema and process; every TestDatabase copies it.
-struct Templates {
-    std::mutex mutex;
-    std::unique_ptr<TempDir> dir;
-    std::map<Schema, std::string> files;
-};
-
-Templates &templates()
-{
-    static Templates t;
-    return t;
-}
-
 const char *schemaName(Schema s)
 {
     switch (s) {
@@ -56,20 +47,76 @@ const char *schemaName(Schema s)
     return "unknown";
 }
 
+std::string hexHash(const std::string &text)
+{
+    std::uint64_t h = 14695981039346656037ull;  // FNV-1a
+    for (unsigned char c : text) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    char buf[17];
+    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
+    return buf;
+}
+
+// ctest runs every test in a process of its own, so building the schema once
+// per process would cost seconds per test. Templates are kept between
+// processes in a folder of this user, keyed by the script text, and written
+// under a temporary name first, so a reader only ever sees a finished file.
+std::string sharedTemplateFolder()
+{
+    const std::string dir = tempRoot() + "/zeltora-db-templates-" + std::to_string(::getuid());
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return {};
+    struct stat st {};
+    if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
+        (st.st_mode & 0077) != 0)
+        return {};  // not ours alone: build privately instead
+    return dir;
+}
+
+struct Templates {
+    std::mutex mutex;
+    std::unique_ptr<TempDir> privateDir;  // when the shared folder cannot be used
+    std::map<Schema, std::string> files;
+};
+
+Templates &templates()
+{
+    static Templates t;
+    return t;
+}
+
+void buildTemplate(const std::string &file, Schema schema)
+{
+    static std::atomic<unsigned> serial{0};
+    const std::string tmp = file + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(serial++);
+    try {
+        db::Database d(tmp);
+        createSchemaDatabase(d, schema);
+        d.disconnect();
+    } catch (...) {
+        std::error_code ec;
+        fs::remove(tmp, ec);
+        throw;
+    }
+    fs::rename(tmp, file);
+}
+
 std::string templateFile(Schema schema)
 {
     Templates &t = templates();
     std::lock_guard<std::mutex> lock(t.mutex);
-    if (auto it = t.files.find(schema); it != t.files.end()) return it->second;
-    if (!t.dir) t.dir = std::make_unique<TempDir>();
-    const std::string path = t.dir->file(std::string(schemaName(schema)) + ".fdb");
-    {
-        db::Database d(path);
-        createSchemaDatabase(d, schema);
-        d.disconnect();
+    if (auto it = t.files.find(schema); it != t.files.end() && fs::exists(it->second)) return it->second;
+    const std::string name = std::string(schemaName(schema)) + "-" + hexHash(schemaScript(schema)) + ".fdb";
+    std::string dir = sharedTemplateFolder();
+    if (dir.empty()) {
+        if (!t.privateDir) t.privateDir = std::make_unique<TempDir>();
+        dir = t.privateDir->path();
     }
-    t.files[schema] = path;
-    return path;
+    const std::string file = dir + "/" + name;
+    if (!fs::exists(file)) buildTemplate(file, schema);
+    t.files[schema] = file;
+    return file;
 }
 
 std::string randomText(std::size_t n)
@@ -317,8 +364,13 @@ std::unique_ptr<db::Database> PrivateServer::connect(const std::string &path) co
 std::string PrivateServer::createDatabase(const std::string &fileName, Schema schema)
 {
     const std::string path = dir_.file(fileName);
+    if (schema != Schema::Empty) {
+        // The server opens a copy of the schema template as it opens any file.
+        fs::copy_file(templateFile(schema), path);
+        return path;
+    }
     db::Database d(address(path), "SYSDBA", password_);
-    createSchemaDatabase(d, schema);
+    d.createDatabase(16384, "UTF8");
     d.disconnect();
     return path;
 }

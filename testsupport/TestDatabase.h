@@ -30,8 +30,10 @@ enum class Schema { Business, Suite, Monitor, Empty };
 
 // A new database file built from one of the schema scripts, opened through the
 // embedded engine, with a read-committed transaction. The schema is built once
-// per test process into a template that every instance copies, so a fixture
-// costs a file copy and a connect.
+// into a template that every instance copies, so a fixture costs a file copy
+// and a connect. Templates are kept between test processes (ctest runs each
+// test alone) in $TMPDIR/zeltora-db-templates-<uid>, named by a hash of the
+// script, so a changed script builds a new one.
 class TestDatabase {
 public:
     explicit TestDatabase(Schema schema = Schema::Business);
@@ -72,8 +74,8 @@ public:
     // "127.0.0.1/<port>:<path>"
     std::string address(const std::string &path) const;
     const std::string &root() const { return dir_.path(); }
-    // Creates a database file in the server's folder from a schema script,
-    // through this server; returns its path.
+    // A new database file in the server's folder, returning its path: a copy
+    // of the schema's template, or for Schema::Empty one created through the server.
     std::string createDatabase(const std::string &fileName, Schema schema = Schema::Business);
     // A new connection to a database of this server, as SYSDBA.
     std::unique_ptr<db::Database> connect(const std::string &path) const;
