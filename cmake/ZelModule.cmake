@@ -32,6 +32,8 @@ function(zel_tests target)
   endif()
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${Z_LIBS} zel_testsupport GTest::gmock GTest::gtest_main)
+  # One value per property: gtest_discover_tests flattens a list value, so
+  # ENVIRONMENT "A=1;B=2" would set neither variable.
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZEL_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ENVIRONMENT_MODIFICATION "ZEL_SOURCE_DIR=set:${CMAKE_SOURCE_DIR}")
 endfunction()
