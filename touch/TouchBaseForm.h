@@ -1,0 +1,100 @@
+#pragma once
+// The base of every touch dialog: a frameless window with a draggable title
+// bar, a white working area (pnMain) where derived dialogs put their controls,
+// and a footer with the on-screen keyboard toggle and the exit button, in the
+// program's theme colour. Each dialog keeps its window state under its name in
+// the layout file "ZELT_settings.xml"; the footer's context menu forgets it.
+//
+// Modal results: the exit button ends the dialog with 2 (cancel), as does
+// closing the window; Esc does not close a touch dialog.
+#include "touch/AppXMLFileStorage.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QToolButton;
+class TBitBtnWithColor;
+class TGPanel;
+
+class TFTouchBaseForm : public QDialog {
+    Q_OBJECT
+public:
+    // formName: the dialog's component name ("FTouchLogin", "FAddIncidencia", …),
+    // its key in the layout file. clientSize: the designed size.
+    explicit TFTouchBaseForm(QWidget *owner = nullptr, const QString &formName = QStringLiteral("FTouchBaseForm"),
+                             QSize clientSize = QSize(498, 253));
+    ~TFTouchBaseForm() override;
+
+    TGPanel *pnTitulo;
+    QLabel *lbTitulo;
+    TGPanel *pnMain;
+    TGPanel *pnPie;
+    QToolButton *spTouchKB;
+    TBitBtnWithColor *botonSalir;
+    QMenu *pmFormStorage;
+    QAction *acEraseFSSections;
+
+    // A double click on the title maximises and restores (the touch login only).
+    bool AllowMaximize = false;
+
+    // Title bar text (lbTitulo); the window caption is set separately.
+    void SetTitle(const QString &title);
+    QString Title() const;
+
+    // Colours the frame and adjusts the direct children of pnMain. Called at
+    // construction and once more when first shown, when the derived dialog's
+    // controls exist.
+    virtual void ApplyColourScheme();
+
+    // The dialog's layout version: a stored state of an older version is ignored.
+    virtual int FormVersion() const { return 0; }
+
+    // Frame around the three panels (the form's border width) and its colour.
+    void SetBorderWidth(int width);
+    int BorderWidth() const { return borderWidth_; }
+    void SetFormColor(const QColor &color);
+
+    // Whether the window state is still stored (false after "Restaurar configuración de ventana").
+    bool FormStorageActive() const { return storageActive_; }
+    bool TouchKeyboardEnabled() const;
+    TAppXMLFileStorage &Storage() { return *storage_; }
+
+    // Show command as stored: 1 normal, 2 minimised, 3 maximised.
+    static Qt::WindowStates ShowCmdToState(int showCmd);
+    static int StateToShowCmd(Qt::WindowStates state);
+
+    void done(int result) override;
+    void reject() override;  // the close box: result 2
+
+public slots:
+    virtual void botonSalirClick();
+    void spTouchKBClick();
+    void acEraseFSSectionsExecute();
+    void acEraseFSSectionsUpdate();
+
+protected:
+    // Runs when the dialog closes, before its state is stored (the dialogs' FormClose).
+    virtual void FormClose() {}
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void layoutPanels();
+
+private:
+    void restoreFormState();
+    void storeFormState();
+    std::unique_ptr<TAppXMLFileStorage> storage_;
+    bool storageActive_ = true;
+    bool shownOnce_ = false;
+    bool closing_ = false;
+    bool shownModeless_ = false;
+    int borderWidth_ = 1;
+    QPoint dragOffset_;
+    bool dragging_ = false;
+};

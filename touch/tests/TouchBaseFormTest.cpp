@@ -1,0 +1,219 @@
+#include "touch/AppXMLFileStorage.h"
+#include "touch/BitBtnWithColor.h"
+#include "touch/GPanel.h"
+#include "touch/TouchBaseForm.h"
+#include "touch/TouchScreen.h"
+
+#include "TouchTestEnv.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using touchtest::later;
+
+std::string readFile(const std::string &path) {
+    QFile f(QString::fromStdString(path));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll().toStdString();
+}
+
+class LayoutFile : public ::testing::Test {
+protected:
+    touchtest::ProgramFolders folders;
+    std::string file = TAppXMLFileStorage::DefaultFileName();
+};
+
+TEST_F(LayoutFile, LivesInTheProgramFolderAndNestsPathsUnderTheRoot) {
+    EXPECT_EQ(file, folders.programFolder() + "ZELT_settings.xml");
+    TAppXMLFileStorage s;
+    s.WriteInteger("FTouchLogin\\ShowCmd", 3);
+    s.WriteBoolean("TouchKB\\Enabled", false);
+    const std::string text = readFile(file);
+    EXPECT_NE(text.find("<CONF_VISUAL>"), std::string::npos);
+    EXPECT_NE(text.find("<FTouchLogin>"), std::string::npos);
+    EXPECT_NE(text.find("<ShowCmd>3</ShowCmd>"), std::string::npos);
+    EXPECT_NE(text.find("<Enabled>FALSE</Enabled>"), std::string::npos);
+    // Another storage on the same file sees the values at once.
+    TAppXMLFileStorage other;
+    EXPECT_EQ(other.ReadInteger("FTouchLogin\\ShowCmd", 0), 3);
+    EXPECT_FALSE(other.ReadBoolean("TouchKB\\Enabled", true));
+    EXPECT_EQ(other.ReadInteger("FTouchLogin\\Missing", 7), 7);
+}
+
+TEST_F(LayoutFile, BooleansReadFromEveryAcceptedSpelling) {
+    TAppXMLFileStorage s;
+    struct Case {
+        const char *text;
+        bool def, expected;
+    } cases[] = {{"TRUE", false, true}, {"yes", false, true}, {"Y", false, true}, {"FALSE", true, false},
+                 {"No", true, false},  {"n", true, false},    {"1", false, false}, {"maybe", true, true}};
+    for (const Case &c : cases) {
+        s.WriteString("B\\V", c.text);
+        EXPECT_EQ(s.ReadBoolean("B\\V", c.def), c.expected) << c.text;
+    }
+}
+
+TEST_F(LayoutFile, NamesAreMadeValidAndSubtreesDeleted) {
+    EXPECT_EQ(TAppXMLFileStorage::ElementName("Form 1"), "Form_1");
+    EXPECT_EQ(TAppXMLFileStorage::ElementName("1abc"), "_abc");
+    TAppXMLFileStorage s;
+    s.WriteString("Form 1\\Value", "x");
+    EXPECT_EQ(s.ReadString("Form 1\\Value"), "x");
+    s.WriteInteger("Other\\A", 1);
+    s.DeleteSubTree("Form 1");
+    EXPECT_FALSE(s.ValueExists("Form 1\\Value"));
+    EXPECT_EQ(s.ReadInteger("Other\\A", 0), 1);
+}
+
+TEST_F(LayoutFile, DamagedFileReadsAsDefaultsAndIsKeptAsideOnWrite) {
+    QDir().mkpath(QString::fromStdString(folders.programFolder()));
+    {
+        QFile f(QString::fromStdString(file));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<CONF_VISUAL><A>1</A>");  // cut short
+    }
+    TAppXMLFileStorage s;
+    EXPECT_EQ(s.ReadInteger("A", 5), 5);
+    s.WriteInteger("A", 2);
+    EXPECT_EQ(s.ReadInteger("A", 5), 2);
+    EXPECT_EQ(readFile(file + ".bad"), "<CONF_VISUAL><A>1</A>");
+}
+
+class TouchBaseForm : public ::testing::Test {
+protected:
+    touchtest::ProgramFolders folders;
+    std::string file = TAppXMLFileStorage::DefaultFileName();
+};
+
+TEST_F(TouchBaseForm, WithoutALayoutFileTheKeyboardToggleIsDownAndClosingCreatesTheEntry) {
+    ASSERT_FALSE(QFile::exists(QString::fromStdString(file)));
+    TFTouchBaseForm form(nullptr, "FTestDialog");
+    EXPECT_TRUE(form.spTouchKB->isChecked());
+    EXPECT_FALSE(form.AllowMaximize);
+    EXPECT_EQ(form.pnTitulo->height(), 22);
+    EXPECT_EQ(form.pnPie->height(), 48);
+    EXPECT_EQ(form.pnTitulo->Color_1(), QColor(8, 158, 95));
+    EXPECT_EQ(form.pnMain->Color_1(), QColor(Qt::white));
+    EXPECT_EQ(form.botonSalir->FaceColor(), QColor(176, 0, 0));
+    EXPECT_EQ(form.botonSalir->geometry(), QRect(form.pnPie->width() - 47, 3, 40, 40));
+
+    touchtest::ModalWatchdog guard;
+    later([&] { form.botonSalir->click(); });
+    EXPECT_EQ(form.exec(), 2);
+    TAppXMLFileStorage s;
+    EXPECT_EQ(s.ReadInteger("FTestDialog\\ShowCmd", 0), 1);
+    EXPECT_EQ(s.ReadInteger("FTestDialog\\FormVersion", -1), 0);
+}
+
+TEST_F(TouchBaseForm, KeyboardToggleIsSharedByEveryDialog) {
+    {
+        TFTouchBaseForm form(nullptr, "FOne");
+        form.spTouchKB->click();
+        EXPECT_FALSE(form.spTouchKB->isChecked());
+    }
+    TFTouchBaseForm other(nullptr, "FTwo");
+    EXPECT_FALSE(other.spTouchKB->isChecked());
+    EXPECT_FALSE(TAppXMLFileStorage().ReadBoolean("TouchKB\\Enabled", true));
+}
+
+TEST_F(TouchBaseForm, RestoringTheWindowConfigurationForgetsItUntilTheDialogIsMadeAgain) {
+    TAppXMLFileStorage s;
+    s.WriteInteger("FTestDialog\\FormVersion", 0);
+    s.WriteInteger("FTestDialog\\ShowCmd", 1);
+    s.WriteInteger("FKeep\\ShowCmd", 1);
+    {
+        TFTouchBaseForm form(nullptr, "FTestDialog");
+        EXPECT_EQ(form.acEraseFSSections->text(), QStringLiteral("Restaurar configuración de ventana"));
+        EXPECT_TRUE(form.acEraseFSSections->isEnabled());
+        form.acEraseFSSections->trigger();
+        EXPECT_FALSE(s.PathExists("FTestDialog\\ShowCmd"));
+        EXPECT_FALSE(form.acEraseFSSections->isEnabled());
+        touchtest::ModalWatchdog guard;
+        later([&] { form.botonSalir->click(); });
+        form.exec();
+        EXPECT_FALSE(s.PathExists("FTestDialog\\ShowCmd"));
+        EXPECT_FALSE(s.PathExists("FTestDialog\\FormVersion"));
+    }
+    EXPECT_TRUE(s.PathExists("FKeep\\ShowCmd"));
+    TFTouchBaseForm again(nullptr, "FTestDialog");
+    EXPECT_TRUE(again.acEraseFSSections->isEnabled());
+}
+
+TEST_F(TouchBaseForm, StoredShowStateIsAppliedOnlyFromTheSameOrNewerLayoutVersion) {
+    struct Versioned : TFTouchBaseForm {
+        using TFTouchBaseForm::TFTouchBaseForm;
+        int FormVersion() const override { return 1; }
+    };
+    TAppXMLFileStorage s;
+    s.WriteInteger("FOld\\FormVersion", 0);
+    s.WriteInteger("FOld\\ShowCmd", 3);
+    s.WriteInteger("FNew\\FormVersion", 1);
+    s.WriteInteger("FNew\\ShowCmd", 3);
+    Versioned oldState(nullptr, "FOld");
+    oldState.show();
+    EXPECT_FALSE(oldState.windowState() & Qt::WindowMaximized);
+    Versioned newState(nullptr, "FNew");
+    newState.show();
+    EXPECT_TRUE(newState.windowState() & Qt::WindowMaximized);
+    newState.hide();
+    oldState.hide();
+}
+
+TEST(TouchBaseFormShowCmd, StoredValuesMapToWindowStates) {
+    struct Case {
+        int cmd;
+        Qt::WindowStates state;
+    } cases[] = {{1, Qt::WindowNoState}, {5, Qt::WindowNoState},     {9, Qt::WindowNoState},     {2, Qt::WindowMinimized},
+                 {6, Qt::WindowMinimized}, {7, Qt::WindowMinimized}, {3, Qt::WindowMaximized}, {0, Qt::WindowNoState},
+                 {42, Qt::WindowNoState}};
+    for (const Case &c : cases)
+        EXPECT_EQ(TFTouchBaseForm::ShowCmdToState(c.cmd), c.state) << c.cmd;
+    EXPECT_EQ(TFTouchBaseForm::StateToShowCmd(Qt::WindowMaximized), 3);
+    EXPECT_EQ(TFTouchBaseForm::StateToShowCmd(Qt::WindowMinimized), 2);
+    EXPECT_EQ(TFTouchBaseForm::StateToShowCmd(Qt::WindowNoState), 1);
+}
+
+TEST_F(TouchBaseForm, DoubleClickOnTheTitleMaximisesOnlyWhenAllowed) {
+    TFTouchBaseForm login(nullptr, "FTouchLogin");
+    login.AllowMaximize = true;
+    login.show();
+    QTest::mouseDClick(login.lbTitulo, Qt::LeftButton);
+    EXPECT_TRUE(login.windowState() & Qt::WindowMaximized);
+    QTest::mouseDClick(login.lbTitulo, Qt::LeftButton);
+    EXPECT_FALSE(login.windowState() & Qt::WindowMaximized);
+    login.hide();
+
+    TFTouchBaseForm other(nullptr, "FOther");
+    other.show();
+    QTest::mouseDClick(other.lbTitulo, Qt::LeftButton);
+    EXPECT_FALSE(other.windowState() & Qt::WindowMaximized);
+    other.hide();
+}
+
+TEST_F(TouchBaseForm, EscapeDoesNotCloseAndTheCloseBoxCancels) {
+    TFTouchBaseForm form(nullptr, "FTestDialog");
+    touchtest::ModalWatchdog guard;
+    later([&] {
+        QTest::keyClick(&form, Qt::Key_Escape);
+        EXPECT_TRUE(form.isVisible());
+        form.close();
+    });
+    EXPECT_EQ(form.exec(), 2);
+}
+
+TEST(SecondMonitor, ChosenScreenCorner) {
+    EXPECT_FALSE(touch::SecondMonitorOrigin({QRect(0, 0, 1920, 1080)}).has_value());
+    EXPECT_EQ(touch::SecondMonitorOrigin({QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)}), QPoint(1920, 0));
+    // Stacked vertically: the second starts at x = 0, so the first is taken.
+    EXPECT_EQ(touch::SecondMonitorOrigin({QRect(0, 0, 1920, 1080), QRect(0, 1080, 1920, 1080)}), QPoint(0, 0));
+}
+
+}  // namespace
