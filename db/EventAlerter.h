@@ -22,7 +22,8 @@ public:
     // name, number of posts since the last delivery
     using Handler = std::function<void(const std::string &name, int count)>;
     // Runs a closure on the owner's thread. The default runs it at once on the
-    // engine's thread.
+    // alerter's own delivery thread. It must not wait for the owner's thread
+    // (unregisterEvents waits for a delivery in progress).
     using Dispatcher = std::function<void(std::function<void()>)>;
 
     explicit EventAlerter(Database &db);

@@ -224,20 +224,38 @@ Value scaled(std::int64_t v, int scale, bool wide)
     return wide ? Value(v) : Value(static_cast<int>(v));
 }
 
-Value decode(IMessageMetadata *meta, unsigned i, const unsigned char *msg, IAttachment *att, ITransaction *tra)
+// Where and how one output column sits in the message, read once per statement.
+struct OutColumn {
+    unsigned type, offset, nullOffset, length, charset;
+    int scale, subType;
+};
+
+std::vector<OutColumn> describe(IMessageMetadata *meta)
 {
     detail::Status st;
-    const unsigned type = meta->getType(&st, i) & ~1u;
-    const unsigned offset = meta->getOffset(&st, i);
-    const unsigned nullOffset = meta->getNullOffset(&st, i);
-    const unsigned length = meta->getLength(&st, i);
-    const int scale = meta->getScale(&st, i);
-    const int subType = meta->getSubType(&st, i);
-    const unsigned charset = meta->getCharSet(&st, i);
+    const unsigned count = meta->getCount(&st);
+    std::vector<OutColumn> cols(count);
+    for (unsigned i = 0; i < count; ++i) {
+        OutColumn &c = cols[i];
+        c.type = meta->getType(&st, i) & ~1u;
+        c.offset = meta->getOffset(&st, i);
+        c.nullOffset = meta->getNullOffset(&st, i);
+        c.length = meta->getLength(&st, i);
+        c.scale = meta->getScale(&st, i);
+        c.subType = meta->getSubType(&st, i);
+        c.charset = meta->getCharSet(&st, i);
+    }
     st.check();
-    if (load<short>(msg + nullOffset) != 0)
+    return cols;
+}
+
+Value decode(const OutColumn &c, const unsigned char *msg, IAttachment *att, ITransaction *tra)
+{
+    const unsigned type = c.type, length = c.length, charset = c.charset;
+    const int scale = c.scale, subType = c.subType;
+    if (load<short>(msg + c.nullOffset) != 0)
         return Value();
-    const unsigned char *p = msg + offset;
+    const unsigned char *p = msg + c.offset;
     switch (type) {
     case SQL_TEXT: {
         std::string s(reinterpret_cast<const char *>(p), length);
@@ -334,6 +352,7 @@ struct Prepared {
     std::uint64_t sqlVersion = 0;
 
     // Result of the last run.
+    std::vector<OutColumn> cols;
     std::vector<std::string> names;
     std::vector<std::vector<Value>> rows;
 
@@ -523,20 +542,21 @@ struct Prepared {
         const unsigned outCount = out->getCount(&st);
         const unsigned outLen = out->getMessageLength(&st);
         st.check();
-        if (names.empty() && outCount) {
+        if (cols.size() != outCount) {
             std::vector<std::string> aliases;
             for (unsigned k = 0; k < outCount; ++k)
                 aliases.emplace_back(out->getAlias(&st, k));
             st.check();
             names = uniqueNames(aliases);
+            cols = describe(out);
         }
         rows.clear();
         std::vector<unsigned char> buf(std::max(outLen, 1u), 0);
         auto decodeRow = [&] {
             std::vector<Value> row;
             row.reserve(outCount);
-            for (unsigned k = 0; k < outCount; ++k)
-                row.push_back(decode(out, k, buf.data(), att, tra));
+            for (const OutColumn &c : cols)
+                row.push_back(decode(c, buf.data(), att, tra));
             rows.push_back(std::move(row));
         };
 

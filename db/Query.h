@@ -10,6 +10,16 @@
 // Query buffers the whole result when it opens, so record count, navigation in
 // both directions, locate and bookmarks work as the business objects expect.
 // Statement runs DML, DDL, EXECUTE PROCEDURE and singleton SELECTs.
+//
+// Column values: SMALLINT and INTEGER read as Int, BIGINT as Int64, NUMERIC and
+// DECIMAL with a scale as Double, FLOAT/DOUBLE as Double, BOOLEAN as Int 0/1,
+// DATE/TIME/TIMESTAMP as DateTime (TIME on day 0), text blobs as Text, other
+// blobs as Blob. CHAR(n) keeps its padding: the engine sends a UTF8 CHAR(n) as
+// n*4 bytes filled with spaces, and the value is cut back to n characters
+// ("ab" in CHAR(4) reads "ab  "); callers trim where they need to.
+//
+// In the body of PSQL (CREATE PROCEDURE/TRIGGER, EXECUTE BLOCK after AS) ":X"
+// is a local variable, not a parameter.
 #include "db/Transaction.h"
 #include "db/Value.h"
 
@@ -137,7 +147,9 @@ public:
     explicit Query(Transaction &tr);
     ~Query() override;
 
-    void open();  // prepares when needed, runs, buffers every row, goes to the first
+    // Prepares when needed, runs, buffers every row, goes to the first. An
+    // active query runs again (fresh rows, current parameters).
+    void open();
     void close() override;
     bool active() const { return active_; }
 
@@ -162,7 +174,9 @@ public:
     Bookmark bookmark() const { return row_; }
     void gotoBookmark(Bookmark b);
 
-    Field field(const std::string &name) const;  // throws Error for an unknown name
+    // Throws Error for an unknown name or a closed query; on an empty result
+    // every field reads as NULL, as a data set's fields do.
+    Field field(const std::string &name) const;
     Field field(int index) const;
     bool hasField(const std::string &name) const;
     int fieldIndex(const std::string &name) const;  // -1 when absent
@@ -189,7 +203,8 @@ public:
     void close() override;
     long rowsAffected() const { return rowsAffected_; }
 
-    // Outputs of a singleton SELECT or EXECUTE PROCEDURE … RETURNING_VALUES.
+    // Outputs of a singleton SELECT (its first row; all NULL when it found none)
+    // or of EXECUTE PROCEDURE.
     bool hasOutput() const { return !outNames_.empty(); }
     Field field(const std::string &name) const;
     bool hasField(const std::string &name) const;

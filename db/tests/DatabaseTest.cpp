@@ -173,10 +173,14 @@ TEST(DatabaseLifetime, ObjectsMayOutliveTheirDatabase)
     auto alerter = std::make_unique<EventAlerter>(*d);
     alerter->setEvents({"X"});
     alerter->registerEvents();
-    tr->start();
+    auto q = std::make_unique<Query>(*tr);
+    q->sql().add("SELECT 1 AS UNO FROM RDB$DATABASE");
+    q->open();
     d.reset();  // rolls back, unregisters, detaches
     EXPECT_FALSE(tr->inTransaction());
     EXPECT_FALSE(alerter->registered());
+    EXPECT_EQ(q->field("UNO").asInteger(), 1);  // the buffered rows stay readable
+    q.reset();  // frees a statement of a connection that is gone
     alerter.reset();
     tr.reset();
 }
