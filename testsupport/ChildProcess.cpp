@@ -7,7 +7,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -84,16 +84,27 @@ ChildProcess::ChildProcess(std::vector<std::string> argv, std::map<std::string, 
     for (auto &a : argv) args.push_back(a.data());
     args.push_back(nullptr);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     const std::string out = outputFile_.empty() ? std::string("/dev/null") : outputFile_;
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = 0;
-    const int rc = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, args.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) throw std::runtime_error("ChildProcess: cannot start " + program + ": " + std::strerror(rc));
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid < 0) throw std::runtime_error("ChildProcess: cannot start " + program + ": " + std::strerror(errno));
+    if (pid == 0) {
+        // Only async-signal-safe calls until exec: the parent has threads.
+        // A child must not outlive a test that crashed or was killed.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent) ::_exit(127);
+        const int in = ::open("/dev/null", O_RDONLY);
+        const int log = ::open(out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        if (in < 0 || log < 0) ::_exit(127);
+        ::dup2(in, 0);
+        ::dup2(log, 1);
+        ::dup2(log, 2);
+        // Nothing of the test's own (database files, sockets) goes along.
+        if (::close_range(3, ~0U, 0) != 0)
+            for (int fd = 3; fd < 4096; ++fd) ::close(fd);
+        ::execve(program.c_str(), args.data(), envp.data());
+        ::_exit(127);
+    }
     pid_ = pid;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // Another program started by a test (a Firebird server, isql-fb, this test
 // program again in a child role), with its output in a file. The destructor
-// stops a child that is still running (SIGTERM, then SIGKILL).
+// stops a child that is still running (SIGTERM, then SIGKILL), and the child
+// gets SIGTERM when the thread that started it ends, so a crashed or killed
+// test leaves no server behind: start children from the test's own thread.
 #include <chrono>
 #include <map>
 #include <optional>

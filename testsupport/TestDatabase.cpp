@@ -7,6 +7,8 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +23,7 @@
 #include <map>
 #include <mutex>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -107,14 +110,28 @@ std::string templateFile(Schema schema)
     Templates &t = templates();
     std::lock_guard<std::mutex> lock(t.mutex);
     if (auto it = t.files.find(schema); it != t.files.end() && fs::exists(it->second)) return it->second;
-    const std::string name = std::string(schemaName(schema)) + "-" + hexHash(schemaScript(schema)) + ".fdb";
+    // The key covers how the file is made as well as the script.
+    const std::string recipe = "page 16384, UTF8, v1\n" + schemaScript(schema);
+    const std::string name = std::string(schemaName(schema)) + "-" + hexHash(recipe) + ".fdb";
     std::string dir = sharedTemplateFolder();
     if (dir.empty()) {
         if (!t.privateDir) t.privateDir = std::make_unique<TempDir>();
         dir = t.privateDir->path();
     }
     const std::string file = dir + "/" + name;
-    if (!fs::exists(file)) buildTemplate(file, schema);
+    if (!fs::exists(file)) {
+        // Parallel tests wait for the one that builds instead of all building.
+        const std::string lockFile = file + ".lock";
+        const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd >= 0) ::flock(fd, LOCK_EX);
+        try {
+            if (!fs::exists(file)) buildTemplate(file, schema);
+        } catch (...) {
+            if (fd >= 0) ::close(fd);
+            throw;
+        }
+        if (fd >= 0) ::close(fd);
+    }
     t.files[schema] = file;
     return file;
 }
@@ -158,6 +175,33 @@ bool portAccepts(int port)
     const bool ok = ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
     ::close(fd);
     return ok;
+}
+
+// Whether the process itself holds the loopback listening socket of the port:
+// another server that took the port first must not pass for ours.
+bool listensOn(long pid, int port)
+{
+    std::ifstream tcp("/proc/net/tcp");
+    std::string line;
+    std::getline(tcp, line);  // header
+    char local[16];
+    std::snprintf(local, sizeof local, "0100007F:%04X", port);
+    std::string inode;
+    while (std::getline(tcp, line)) {
+        std::istringstream in(line);
+        std::string slot, localAddr, remoteAddr, state, queues, timer, retr, uid, timeout;
+        in >> slot >> localAddr >> remoteAddr >> state >> queues >> timer >> retr >> uid >> timeout >> inode;
+        if (localAddr == local && state == "0A") break;
+        inode.clear();
+    }
+    if (inode.empty()) return false;
+    const std::string wanted = "socket:[" + inode + "]";
+    std::error_code ec;
+    for (const auto &fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+        std::error_code linkEc;
+        if (fs::read_symlink(fd.path(), linkEc).string() == wanted) return true;
+    }
+    return false;
 }
 
 std::string readFile(const std::string &path)
@@ -337,7 +381,11 @@ bool PrivateServer::start()
             server_.reset();
             return false;
         }
-        if (portAccepts(port_)) return true;
+        if (portAccepts(port_)) {
+            if (listensOn(server_->pid(), port_)) return true;
+            server_.reset();  // someone else's server answers there
+            return false;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     server_.reset();  // stops it

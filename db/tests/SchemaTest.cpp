@@ -44,9 +44,11 @@ std::set<std::string> userTables(TestDatabase &t)
 }
 
 struct SchemaCase {
+    const char *name;
     Schema schema;
     std::vector<std::string> tables;
 };
+void PrintTo(const SchemaCase &c, std::ostream *os) { *os << c.name; }
 
 class SchemaBuild : public ::testing::TestWithParam<SchemaCase> {};
 
@@ -59,11 +61,13 @@ TEST_P(SchemaBuild, ScriptCreatesItsTablesOnANewDatabase)
 
 INSTANTIATE_TEST_SUITE_P(
     AllScripts, SchemaBuild,
-    ::testing::Values(SchemaCase{Schema::Business,
+    ::testing::Values(SchemaCase{"Business",
+                                 Schema::Business,
                                  {"CONFIG", "ZELTORA", "COMANDA", "LINEACOMANDA", "LOCALIZADOR", "SALON",
                                   "IMAGENES_SALON", "VENDEDOR", "TICKET_APARCADO", "LINEAVENTA_APARCADO"}},
-                      SchemaCase{Schema::Suite, {"CONEXIONBD", "CONFIG"}},
-                      SchemaCase{Schema::Monitor, {"CONFIG"}}));
+                      SchemaCase{"Suite", Schema::Suite, {"CONEXIONBD", "CONFIG"}},
+                      SchemaCase{"Monitor", Schema::Monitor, {"CONFIG"}}),
+    [](const ::testing::TestParamInfo<SchemaCase> &info) { return std::string(info.param.name); });
 
 TEST(SchemaScripts, BusinessDatabaseHasTheFunctionsProcedureAndGenerators)
 {
@@ -244,6 +248,7 @@ struct TextCase {
     std::string expr;
     db::Value expected;
 };
+void PrintTo(const TextCase &c, std::ostream *os) { *os << c.expr; }
 
 class TextFunctions : public ::testing::TestWithParam<TextCase> {
 protected:
@@ -271,7 +276,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"STRLEN('ñandú')", 5}, TextCase{"STRLEN('ab  ')", 4},
                       TextCase{"SUBSTR('ABCDEF', 2, 3)", "BCD"}, TextCase{"SUBSTR('M05', 2, 2)", "05"},
                       TextCase{"SUBSTR('AB', 2, 5)", "B"}, TextCase{"SUBSTR('AB', 5, 2)", ""},
-                      TextCase{"SUBSTR('ñandú', 2, 3)", "and"}, TextCase{"SUBSTR(NULL, 1, 2)", db::Value()}));
+                      TextCase{"SUBSTR('ñandú', 2, 3)", "and"}, TextCase{"SUBSTR(NULL, 1, 2)", db::Value()}),
+    [](const ::testing::TestParamInfo<TextCase> &info) { return "Case" + std::to_string(info.index); });
 
 TEST(TextFunctionsInQueries, NextPlaceCodeFilterKeepsTwoDigitCodesOfTheKind)
 {
