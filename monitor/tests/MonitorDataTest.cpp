@@ -1,0 +1,438 @@
+#include "monitor/MonitorData.h"
+
+#include "db/Script.h"
+#include "framework/MessageHook.h"
+#include "framework/Usuario.h"
+#include "framework/Vendedor.h"
+#include "framework/VistaPaths.h"
+#include "schema/SchemaScripts.h"
+#include "testsupport/MessageRecorder.h"
+#include "testsupport/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kPreguntaFirebird =
+    "No se puede establecer una conexión con el servidor de datos Firebird\r\r\t¿Desea ver el mensaje de error?";
+const std::string kPreguntaKorvane =
+    "No se puede abrir la base de datos de sistema Korvane\r\r\t¿Desea ver el mensaje de error?";
+const std::string kPreguntaCreacion = "Algún problema creando BD Sistema\r\r¿Desea ver el mensaje de error?";
+const std::string kSinPermiso = "¡NO TIENE PERMISOS SUFICIENTES PARA ACCEDER A LA CONSULTA DE DATOS EN EL MONITOR!";
+
+// The dialogs of start-up, scripted.
+class GuionUi : public MonitorStartupUi {
+public:
+    std::vector<std::string> eventos;
+    std::function<bool(TMonitorData &)> ajustes = [](TMonitorData &) { return false; };
+    std::deque<std::pair<std::string, std::string>> logins;  // login, secret; none left: closed
+    int ocupado = 0;
+    bool ocupadoEnDialogo = false;
+    int vendedores = -1;
+    bool usarPin = false;
+
+    bool runSettingsDialog(TMonitorData &d) override {
+        eventos.push_back("ajustes");
+        ocupadoEnDialogo |= ocupado != 0;
+        return ajustes(d);
+    }
+    bool runLogin(TMonitorData &d, TUsuario &user, TPlantillaVendedores &sellers, bool pin) override {
+        eventos.push_back("login");
+        ocupadoEnDialogo |= ocupado != 0;
+        vendedores = sellers.GetCount();
+        usarPin = pin;
+        if (logins.empty()) return false;
+        const auto [login, pass] = logins.front();
+        logins.pop_front();
+        user.SetLogin(login);
+        if (pin)
+            user.SetPin(pass);
+        else
+            user.SetPass(pass);
+        db::Query q(d.IBTransaction);
+        return user.Login(q, pin, "") > 0;
+    }
+    void setStatusText(const std::string &t) override { eventos.push_back(t); }
+    void setBusyCursor(bool b) override { ocupado += b ? 1 : -1; }
+};
+
+void CrearBase(const std::string &path, const std::string &script)
+{
+    db::Database d(path);
+    d.createDatabase();
+    {
+        db::Transaction t(d);
+        db::Script s(t);
+        s.run(script);
+    }
+    d.disconnect();
+}
+
+class MonitorDataTest : public ::testing::Test {
+protected:
+    testsupport::TempDir home;
+    std::string datos = home.path() + "/datos";
+    std::string comun = home.path() + "/comun";
+    testsupport::TestDatabase negocio{testsupport::Schema::Business};
+    testsupport::MessageRecorder mensajes;
+    GuionUi ui;
+    std::optional<std::string> comunPrevio, usuarioPrevio;
+
+    static std::optional<std::string> Env(const char *n) {
+        const char *v = std::getenv(n);
+        return v ? std::optional<std::string>(v) : std::nullopt;
+    }
+    static void Restaurar(const char *n, const std::optional<std::string> &v) {
+        if (v)
+            setenv(n, v->c_str(), 1);
+        else
+            unsetenv(n);
+    }
+
+    void SetUp() override {
+        comunPrevio = Env("ZELTORA_COMMON_DATA");
+        usuarioPrevio = Env("ZELTORA_USER_DATA");
+        setenv("ZELTORA_COMMON_DATA", comun.c_str(), 1);
+        setenv("ZELTORA_USER_DATA", (home.path() + "/usuario").c_str(), 1);
+        GetVistaPaths().Reset();
+        framework::setApplicationTitle("Zeltora Korvane");
+        fs::create_directories(datos);
+        CrearSuite(datos);
+
+        negocio.exec("INSERT INTO USR (LOGIN, PASS) VALUES ('admin', 'clave')");
+        negocio.exec("INSERT INTO PERFIL (PERFIL_, NOMBRE) VALUES ('COCI', 'Cocina')");
+        negocio.exec("INSERT INTO PERF_PERM (PERFIL_, PERMISO_, VALOR) VALUES ('COCI', 'MONITOR', 7)");
+        negocio.exec("INSERT INTO VENDEDOR (VENDEDOR_, NOMBRE, LOGIN, PASS, PERFIL_) VALUES ('1', 'Ana', 'ana', "
+                     "'1', 'COCI')");
+        negocio.exec("INSERT INTO VENDEDOR (VENDEDOR_, NOMBRE, LOGIN, PASS, PERFIL_, FECHABAJA) VALUES ('2', 'Luis', "
+                     "'luis', '2', 'COCI', '2001-01-01')");
+    }
+    void TearDown() override {
+        Restaurar("ZELTORA_COMMON_DATA", comunPrevio);
+        Restaurar("ZELTORA_USER_DATA", usuarioPrevio);
+        GetVistaPaths().Reset();
+        EXPECT_EQ(MonitorData, nullptr);
+    }
+
+    void CrearSuite(const std::string &carpeta) {
+        CrearBase(carpeta + "/KORVANE.SISTEMA.FDB", schema::suiteScript());
+        db::Database d(carpeta + "/KORVANE.SISTEMA.FDB");
+        d.connect();
+        db::Transaction t(d);
+        db::Statement s(t);
+        s.sql().add("INSERT INTO CONEXIONBD (ID, DESCRIPCION, IP, PORT, PATH) VALUES (1, 'Bar Central', '', 3050, :P)");
+        s.param("P").setString("\"" + negocio.path() + "\"");
+        s.execute();
+        t.commit();
+    }
+
+    std::string IniPath() const { return comun + "/Tolvar Roruverizoz/Zeltora/Zeltora.ini"; }
+    void EscribirIni(const std::string &extra = "") {
+        fs::create_directories(fs::path(IniPath()).parent_path());
+        std::ofstream(IniPath()) << "[Sistema]\r\nIPServidor=0.0.0.0\r\nRutaBD=" << datos << "\r\n" << extra;
+    }
+    std::string Fichero(const std::string &nombre) const { return datos + "/" + nombre; }
+};
+
+TEST(MonitorDataAddress, LocalOrRemoteByTheServerSetting)
+{
+    EXPECT_EQ(TMonitorData::DireccionBD("", 3050, "/d/Z.FDB"), "/d/Z.FDB");
+    EXPECT_EQ(TMonitorData::DireccionBD("   ", 3050, "/d/Z.FDB"), "/d/Z.FDB");
+    EXPECT_EQ(TMonitorData::DireccionBD("0.0.0.0", 3050, "/d/Z.FDB"), "/d/Z.FDB");
+    EXPECT_EQ(TMonitorData::DireccionBD(" 0.0.0.0 ", 3050, "/d/Z.FDB"), "/d/Z.FDB");
+    EXPECT_EQ(TMonitorData::DireccionBD(" 192.168.1.20 ", 3051, "/d/Z.FDB"), "192.168.1.20/3051:/d/Z.FDB");
+    EXPECT_EQ(TMonitorData::DireccionBD("servidor", 3050, "C:\\datos\\Z.FDB"), "servidor/3050:C:\\datos\\Z.FDB");
+}
+
+TEST_F(MonitorDataTest, FirstRunAsksForTheSettingsAndCreatesTheOwnSystemDatabase)
+{
+    ui.ajustes = [&](TMonitorData &d) {
+        EXPECT_FALSE(d.MONSISTEMA.connected());  // before any database is touched
+        EXPECT_FALSE(d.TPVSISTEMA.connected());
+        d.Settings->SetSistemaIPServidor("0.0.0.0");
+        d.Settings->SetRutaBD(datos);
+        d.Settings->SetMonDefecto(1, "COCINA");
+        return true;
+    };
+    ui.logins = {{"admin", "clave"}};
+    ASSERT_FALSE(fs::exists(IniPath()));
+    {
+        TMonitorData data(ui);
+        EXPECT_EQ(MonitorData, &data);
+        EXPECT_EQ(ui.eventos.front(), "ajustes");
+        EXPECT_TRUE(data.MONSISTEMA.connected());
+        EXPECT_TRUE(data.TPVSISTEMA.connected());
+        EXPECT_TRUE(data.TPVDB.connected());
+        EXPECT_EQ(data.MONSISTEMA.connectionString(), Fichero("ZELT.SISTEMA.FDB"));
+        EXPECT_EQ(data.TPVDB.connectionString(), negocio.path());  // cleaned of its quotes
+        EXPECT_EQ(data.TPVDB.user(), "SYSDBA");
+        EXPECT_EQ(data.TPVDB.password(), "vuverozed");
+        EXPECT_EQ(data.BusinessDBName, "Bar Central");
+        EXPECT_EQ(data.DefaultMonitor, "COCINA");
+        EXPECT_EQ(data.CurrentUser->LOGIN, "admin");
+        EXPECT_EQ(ui.vendedores, 1);  // active sellers only
+        EXPECT_TRUE(data.APPStorage.Active());
+        EXPECT_TRUE(data.DBStorage.Active());
+        EXPECT_EQ(data.StatusColor, 0x5F9E08);
+        EXPECT_EQ(data.CurrentUser->PermisoMonitor(), 15);  // permissions run on the shared query
+    }
+    EXPECT_EQ(MonitorData, nullptr);
+
+    // The creation script's progress: the maximum is the statements + 1.
+    const std::vector<std::string> esperado = {"Creando BD sistema ...", "Creando BD sistema ... 33 %",
+                                               "Creando BD sistema ... 66 %"};
+    std::vector<std::string> creacion;
+    for (const auto &e : ui.eventos)
+        if (e.rfind("Creando", 0) == 0) creacion.push_back(e);
+    EXPECT_EQ(creacion, esperado);
+    EXPECT_TRUE(mensajes.empty());
+    EXPECT_EQ(ui.ocupado, 0);
+    EXPECT_FALSE(ui.ocupadoEnDialogo);
+
+    db::Database sis(Fichero("ZELT.SISTEMA.FDB"));
+    sis.connect();
+    db::Transaction t(sis);
+    db::Query q(t);
+    q.sql().add("SELECT MON$SWEEP_INTERVAL FROM MON$DATABASE");
+    q.open();
+    EXPECT_EQ(q.field("MON$SWEEP_INTERVAL").asInteger(), 5000);
+    q.close();
+    q.sql().clear();
+    q.sql().add("SELECT COUNT(*) AS N FROM CONFIG");
+    q.open();
+    EXPECT_EQ(q.field("N").asInteger(), 0);
+}
+
+TEST_F(MonitorDataTest, FirstRunEndsQuietlyWhenTheSettingsAreNotConfirmed)
+{
+    ui.logins = {{"admin", "clave"}};
+    EXPECT_THROW(TMonitorData data(ui), EAbort);
+    EXPECT_EQ(ui.eventos, std::vector<std::string>{"ajustes"});
+    EXPECT_TRUE(mensajes.empty());
+    EXPECT_FALSE(fs::exists(Fichero("ZELT.SISTEMA.FDB")));
+}
+
+TEST_F(MonitorDataTest, AnExistingOwnSystemDatabaseIsOpenedAsItIs)
+{
+    EscribirIni();
+    CrearBase(Fichero("ZELT.SISTEMA.FDB"), schema::monitorScript());
+    ui.logins = {{"admin", "clave"}};
+    TMonitorData data(ui);
+    EXPECT_EQ(std::count(ui.eventos.begin(), ui.eventos.end(), "ajustes"), 0);
+    for (const auto &e : ui.eventos) EXPECT_NE(e.rfind("Creando", 0), 0u) << e;
+}
+
+TEST_F(MonitorDataTest, AnEmptyFolderSettingMeansTheSuiteDataFolder)
+{
+    const std::string suite = comun + "/Tolvar Roruverizoz/Korvane/data";
+    fs::create_directories(suite);
+    CrearSuite(suite);
+    fs::create_directories(fs::path(IniPath()).parent_path());
+    std::ofstream(IniPath()) << "[Sistema]\nIPServidor=\nRutaBD=\n";
+    ui.logins = {{"admin", "clave"}};
+    TMonitorData data(ui);
+    EXPECT_EQ(data.TPVSISTEMA.connectionString(), suite + "/KORVANE.SISTEMA.FDB");
+    EXPECT_TRUE(fs::exists(suite + "/ZELT.SISTEMA.FDB"));
+}
+
+TEST_F(MonitorDataTest, AMissingConnectionRowIsAskedAboutAndRetriedAfterTheSettings)
+{
+    EscribirIni("[General]\r\nIDBDKorvane=7\r\n");
+    mensajes.answer(mb::IdYes);  // see the error
+    ui.ajustes = [](TMonitorData &d) {
+        d.Settings->SetIDBDKorvane(1);
+        return true;
+    };
+    ui.logins = {{"admin", "clave"}};
+    TMonitorData data(ui);
+    ASSERT_EQ(mensajes.messages().size(), 2u);
+    EXPECT_EQ(mensajes.messages()[0].message, kPreguntaFirebird);
+    EXPECT_EQ(mensajes.messages()[0].caption, "Zeltora Korvane");
+    EXPECT_EQ(mensajes.messages()[0].flags, 35);
+    EXPECT_TRUE(mensajes.messages()[0].beep);
+    EXPECT_EQ(mensajes.messages()[1].message,
+              "No se encuentra la base de datos Korvane seleccionada.\n\nRevise la configuración");
+    EXPECT_EQ(mensajes.messages()[1].caption, "Error");
+    EXPECT_EQ(mensajes.messages()[1].flags, 16);
+    EXPECT_EQ(std::count(ui.eventos.begin(), ui.eventos.end(), "ajustes"), 1);
+    EXPECT_TRUE(data.TPVDB.connected());
+    EXPECT_FALSE(ui.ocupadoEnDialogo);
+}
+
+TEST_F(MonitorDataTest, CancelOnABusinessDatabaseQuestionEndsTheProgram)
+{
+    EscribirIni("[General]\r\nIDBDKorvane=7\r\n");
+    mensajes.answer(mb::IdCancel);
+    EXPECT_THROW(TMonitorData data(ui), EAbort);
+    ASSERT_EQ(mensajes.messages().size(), 1u);
+    EXPECT_EQ(mensajes.last().message, kPreguntaFirebird);
+    EXPECT_EQ(std::count(ui.eventos.begin(), ui.eventos.end(), "ajustes"), 0);
+    EXPECT_EQ(std::count(ui.eventos.begin(), ui.eventos.end(), "login"), 0);
+}
+
+TEST_F(MonitorDataTest, AMissingSuiteSystemDatabaseIsAskedAboutUntilTheSettingsPointAtIt)
+{
+    const std::string otra = home.path() + "/otra";
+    fs::create_directories(otra);
+    EscribirIni();
+    fs::remove(Fichero("KORVANE.SISTEMA.FDB"));
+    mensajes.answer(mb::IdNo);
+    ui.ajustes = [&](TMonitorData &d) {
+        CrearSuite(otra);
+        d.Settings->SetRutaBD(otra);
+        return false;  // the result does not matter here
+    };
+    ui.logins = {{"admin", "clave"}};
+    TMonitorData data(ui);
+    ASSERT_EQ(mensajes.messages().size(), 1u);
+    EXPECT_EQ(mensajes.last().message, kPreguntaKorvane);
+    EXPECT_EQ(mensajes.last().flags, 35);
+    EXPECT_EQ(data.TPVSISTEMA.connectionString(), otra + "/KORVANE.SISTEMA.FDB");
+    // The own system database was opened (and created) before, in the first folder.
+    EXPECT_TRUE(fs::exists(Fichero("ZELT.SISTEMA.FDB")));
+
+    // The settings dialog's reload: a failure is only reported.
+    data.Settings->SetRutaBD(home.path() + "/ninguna");
+    mensajes.answer(mb::IdCancel);
+    EXPECT_FALSE(data.OpenSuiteSystemDB(false));
+    EXPECT_EQ(mensajes.last().message, kPreguntaKorvane);
+    EXPECT_EQ(std::count(ui.eventos.begin(), ui.eventos.end(), "ajustes"), 1);
+}
+
+TEST_F(MonitorDataTest, CancelOnTheSuiteSystemDatabaseQuestionEndsTheProgram)
+{
+    EscribirIni();
+    fs::remove(Fichero("KORVANE.SISTEMA.FDB"));
+    mensajes.answer(mb::IdCancel);
+    EXPECT_THROW(TMonitorData data(ui), EAbort);
+    EXPECT_EQ(mensajes.last().message, kPreguntaKorvane);
+}
+
+TEST_F(MonitorDataTest, AFailingCreationOfTheOwnSystemDatabaseEndsOnCancel)
+{
+    // A folder that cannot exist: its parent is a file.
+    std::ofstream(home.path() + "/fichero") << "x";
+    EscribirIni();
+    {
+        TConfigMonitor cfg(IniPath());
+        cfg.SetRutaBD(home.path() + "/fichero/datos");
+    }
+    mensajes.answer(mb::IdNo);      // creation fails: do not show the error
+    mensajes.answer(mb::IdCancel);  // fails again after the settings: end
+    EXPECT_THROW(TMonitorData data(ui), EAbort);
+    ASSERT_EQ(mensajes.messages().size(), 2u);
+    for (const auto &m : mensajes.messages()) {
+        EXPECT_EQ(m.message, kPreguntaCreacion);
+        EXPECT_EQ(m.caption, "Error");
+        EXPECT_EQ(m.flags, 35);
+    }
+    // Every new attempt went through the user: the settings dialog in between.
+    EXPECT_EQ(std::count(ui.eventos.begin(), ui.eventos.end(), "ajustes"), 1);
+}
+
+TEST_F(MonitorDataTest, ACreationFailureCanBeMendedInTheSettings)
+{
+    std::ofstream(home.path() + "/fichero") << "x";
+    EscribirIni();
+    {
+        TConfigMonitor cfg(IniPath());
+        cfg.SetRutaBD(home.path() + "/fichero/datos");
+    }
+    mensajes.answer(mb::IdYes);  // show the error, then the settings
+    ui.ajustes = [&](TMonitorData &d) {
+        d.Settings->SetRutaBD(datos);
+        return true;
+    };
+    ui.logins = {{"admin", "clave"}};
+    TMonitorData data(ui);
+    ASSERT_EQ(mensajes.messages().size(), 2u);
+    EXPECT_EQ(mensajes.messages()[1].caption, "Error");
+    EXPECT_EQ(mensajes.messages()[1].flags, 16);
+    EXPECT_FALSE(mensajes.messages()[1].message.empty());
+    EXPECT_TRUE(fs::exists(Fichero("ZELT.SISTEMA.FDB")));
+}
+
+TEST_F(MonitorDataTest, ASignInWithoutTheConsultWeightIsRefusedAndTheLoginOpensAgain)
+{
+    EscribirIni();
+    negocio.exec("INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES ('Seguridad', 'UsarIdPIN', 'N')");
+    ui.logins = {{"ana", "1"}, {"admin", "clave"}};
+    TMonitorData data(ui);
+    EXPECT_EQ(std::count(ui.eventos.begin(), ui.eventos.end(), "login"), 2);
+    ASSERT_EQ(mensajes.messages().size(), 1u);
+    EXPECT_EQ(mensajes.last().message, kSinPermiso);
+    EXPECT_EQ(mensajes.last().caption, "Zeltora Korvane");
+    EXPECT_EQ(mensajes.last().flags, 64);
+    EXPECT_TRUE(mensajes.last().beep);
+    EXPECT_EQ(data.CurrentUser->LOGIN, "admin");
+    EXPECT_FALSE(ui.usarPin);
+}
+
+TEST_F(MonitorDataTest, TheConsultWeightAloneLetsTheUserIn)
+{
+    negocio.exec("UPDATE PERF_PERM SET VALOR = 8 WHERE PERFIL_ = 'COCI'");
+    negocio.exec("INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES ('Seguridad', 'UsarIdPIN', 'TRUE')");
+    negocio.exec("UPDATE VENDEDOR SET PIN = '4321' WHERE VENDEDOR_ = '1'");
+    EscribirIni();
+    // With UsarIdPIN the seller signs in with the PIN, typed as the secret.
+    ui.logins = {{"ana", "4321"}};
+    TMonitorData data(ui);
+    EXPECT_TRUE(ui.usarPin);
+    EXPECT_TRUE(mensajes.empty());
+    EXPECT_EQ(data.CurrentUser->VENDEDOR_, "1");
+}
+
+TEST_F(MonitorDataTest, ALoginClosedWithoutAUserEndsTheProgram)
+{
+    EscribirIni();
+    EXPECT_THROW(TMonitorData data(ui), EAbort);
+    EXPECT_EQ(std::count(ui.eventos.begin(), ui.eventos.end(), "login"), 1);
+    EXPECT_TRUE(mensajes.empty());
+}
+
+TEST_F(MonitorDataTest, TheUpdateCheckIsAnnouncedOnlyWhenTheUpdatesIniAsksForIt)
+{
+    EscribirIni();
+    ui.logins = {{"admin", "clave"}};
+    {
+        TMonitorData data(ui);
+        ASSERT_NE(data.UpdatesIni, nullptr);
+        EXPECT_EQ(data.UpdatesIni->fileName(),
+                  home.path() + "/usuario/Tolvar Roruverizoz/KXUpdates/KXupdates.ini");
+    }
+    EXPECT_EQ(std::count(ui.eventos.begin(), ui.eventos.end(), "Buscando actualizaciones ..."), 1);
+
+    const std::string kx = home.path() + "/usuario/Tolvar Roruverizoz/KXUpdates/KXupdates.ini";
+    fs::create_directories(fs::path(kx).parent_path());
+    std::ofstream(kx) << "[General]\r\nZELT=0\r\n";
+    ui.eventos.clear();
+    ui.logins = {{"admin", "clave"}};
+    TMonitorData data(ui);
+    EXPECT_EQ(std::count(ui.eventos.begin(), ui.eventos.end(), "Buscando actualizaciones ..."), 0);
+}
+
+TEST_F(MonitorDataTest, CredentialsComeFromTheSettings)
+{
+    EscribirIni();
+    {
+        TConfigMonitor cfg(IniPath());
+        cfg.SetUsuarioBD("SYSDBA");
+        cfg.SetPasswordBD("otra-clave");
+    }
+    ui.logins = {{"admin", "clave"}};
+    TMonitorData data(ui);
+    EXPECT_EQ(data.TPVSISTEMA.password(), "otra-clave");
+    EXPECT_EQ(data.MONSISTEMA.password(), "otra-clave");
+    EXPECT_EQ(data.TPVDB.user(), "SYSDBA");
+}
+
+}  // namespace
