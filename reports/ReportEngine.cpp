@@ -293,7 +293,6 @@ TSlip TReportEngine::BuildSlip(const TReportData &data, int copy, const db::Date
             case TLayoutField::Kind::Builtin: value = builtin(f.name, f.format); break;
             }
             QString v = q(value);
-            v.replace('\t', ' ');
             v.replace('\r', ' ');
             v.replace('\n', ' ');
             if (f.width > 0) {
@@ -305,6 +304,7 @@ TSlip TReportEngine::BuildSlip(const TReportData &data, int copy, const db::Date
             }
             text += v;
         }
+        text.replace('\t', ' ');  // a tab has no place on the column grid
         const int cols = line.large ? std::max(1, layout.Columns / 2) : layout.Columns;
         std::vector<QString> parts;
         if (line.cut) parts.push_back(text.left(cols));

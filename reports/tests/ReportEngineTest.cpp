@@ -285,7 +285,9 @@ TEST_F(KitchenOrder, ReadyDishSlipPictureForAPerson) {
     const std::string file = reportstest::artifactDir() + "/PlatoListo.png";
     ASSERT_TRUE(image.save(QString::fromStdString(file)));
     EXPECT_GT(image.height(), image.width()) << "a slip of this many lines is longer than wide";
-    std::printf("slip picture: %s\n", file.c_str());
+    e->OutputFile = reportstest::artifactDir() + "/PlatoListo.pdf";
+    e->Print();
+    std::printf("slip picture: %s, and as printed: %s\n", file.c_str(), e->OutputFile.c_str());
 }
 
 TEST_F(KitchenOrder, PreviewAsksForMissingParameters) {
