@@ -8,7 +8,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QEventLoop>
 #include <QSslSocket>
+#include <QTimer>
 #include <QUrl>
 
 #include <cmath>
@@ -102,14 +104,32 @@ VekoSettings TdmVEKOClient::ReadSettings() const
 bool TdmVEKOClient::Connect()
 {
     settings_ = ReadSettings();
+    // The handshake waits in an event loop rather than blocking, so the window
+    // keeps painting meanwhile.
     QSslSocket socket;
     socket.setSslConfiguration(update::sslConfiguration());
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    bool encrypted = false;
+    QObject::connect(&socket, &QSslSocket::encrypted, &loop, [&] {
+        encrypted = true;
+        loop.quit();
+    });
+    QObject::connect(&socket, &QAbstractSocket::errorOccurred, &loop, &QEventLoop::quit);
+    QObject::connect(&socket, &QSslSocket::sslErrors, &loop, &QEventLoop::quit);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     socket.connectToHostEncrypted(QString::fromStdString(settings_.HostName),
                                   static_cast<quint16>(toInt(settings_.Port, 2112)));
-    if (!socket.waitForEncrypted(toInt(settings_.ConnectTimeout, 2000))) {
-        const std::string why = socket.errorString().toStdString();
+    timer.start(toInt(settings_.ConnectTimeout, 2000));
+    loop.exec();
+    if (!encrypted) {
+        const std::string why = socket.error() == QAbstractSocket::UnknownSocketError && !timer.isActive()
+                                    ? std::string("Tiempo de conexión agotado")
+                                    : socket.errorString().toStdString();
+        const int code = static_cast<int>(socket.error());
         socket.abort();
-        throw EVekoError("Error abriendo conexión remota:\r\n" + why, static_cast<int>(socket.error()));
+        throw EVekoError("Error abriendo conexión remota:\r\n" + why, code);
     }
     socket.disconnectFromHost();
     proxy_ = std::make_unique<TVEKOClient>(this);

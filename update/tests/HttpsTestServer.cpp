@@ -86,10 +86,7 @@ void HttpsTestServer::serve(QSslSocket *socket)
         }
         const int hit = ++hits_[key];
         TestRoute r = routes_.value(key, TestRoute{404, "not found"});
-        if (hit <= r.failFirst) {
-            socket->abort();
-            return;
-        }
+        if (hit <= r.failFirst) r = TestRoute{503, "busy"};
         QByteArray head = "HTTP/1.1 " + QByteArray::number(r.status) + (r.status == 200 ? " OK" : " Error") +
                           "\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
                           QByteArray::number(r.body.size()) + "\r\nConnection: close\r\n\r\n";

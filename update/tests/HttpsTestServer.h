@@ -14,7 +14,7 @@ class QTemporaryDir;
 struct TestRoute {
     int status = 200;
     QByteArray body;
-    int failFirst = 0;          // answer this many requests by closing the connection
+    int failFirst = 0;          // answer this many requests with 503
     bool truncate = false;      // announce the full length, send half, close
 };
 

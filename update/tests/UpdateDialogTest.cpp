@@ -1,4 +1,4 @@
-#include "HttpsTestServer.h"
+#include "UpdateServiceFixture.h"
 
 #include "framework/FormatSettings.h"
 #include "framework/IniFile.h"
@@ -25,40 +25,13 @@
 
 namespace {
 
-QByteArray result(const QString &value)
-{
-    QString escaped = value;
-    escaped.replace('\\', "\\\\").replace('"', "\\\"");
-    return "{\"result\":[\"" + escaped.toUtf8() + "\"]}";
-}
-
-class UpdateDialog : public ::testing::Test {
+class UpdateDialog : public UpdateServiceFixture {
 protected:
     void SetUp() override
     {
-        testsupport::qtApp();
-        update::resetTrustedAuthorities();
-        update::addTrustedAuthorities({server.authority()});
-        setenv("ZELTORA_USER_DATA", dir.path().toUtf8().constData(), 1);
-        setenv("ZELTORA_COMMON_DATA", dir.path().toUtf8().constData(), 1);
-        GetVistaPaths().Reset();
-        std::ofstream(dir.path().toStdString() + "/veko.ini")
-            << "[Server]\nHostName=localhost\nPort=" << server.port()
-            << "\nURL=" << server.url("/datasnap/rest/TVEKO/IsAlive").toStdString() << "\n";
-        client.SetIniFolder(dir.path().toStdString());
-        server.route("/datasnap/rest/TVEKO/IsAlive", {200, "ok"});
-        server.route("/datasnap/rest/TVEKO/GetDatosAPP/ZELT", {200, result("codigo=3,nombre=Zeltora,descripcion=Cocina")});
-        server.route("/datasnap/rest/TVEKO/InsertLOG/*", {200, "{\"result\":[1]}"});
+        UpdateServiceFixture::SetUp();
+        serveProgram();
         ini = std::make_unique<framework::IniFile>(dir.path().toStdString() + "/KXupdates.ini");
-    }
-    void TearDown() override { update::resetTrustedAuthorities(); }
-
-    void offer(const std::string &version)
-    {
-        server.route("/datasnap/rest/TVEKO/GetActualizaciones/ZELT",
-                     {200, result(QString::fromStdString("fecha=01/12/2026,urlInstalacion=" +
-                                                         server.url("/files/Zeltora_Setup.exe").toStdString() +
-                                                         ",urlInstruccionesInstalacion=,major=" + version))});
     }
 
     std::unique_ptr<TFActualizar> dialog()
@@ -79,9 +52,6 @@ protected:
         return out;
     }
 
-    QTemporaryDir dir;
-    HttpsTestServer server;
-    TdmVEKOClient client;
     std::unique_ptr<framework::IniFile> ini;
     std::string installer;
     TVersion installed{2, 1, 2, 2};
@@ -91,7 +61,7 @@ protected:
 
 TEST_F(UpdateDialog, NothingToUpdate)
 {
-    server.route("/datasnap/rest/TVEKO/GetActualizaciones/ZELT", {200, result("")});
+    server->route("/datasnap/rest/TVEKO/GetActualizaciones/ZELT", {200, result("")});
     auto d = dialog();
     d->RunCheck();
     EXPECT_EQ(texts(*d), (std::vector<std::string>{"Comprobando conexión a Internet ...",
@@ -133,22 +103,22 @@ TEST_F(UpdateDialog, DeclinedNewerVersionClosesWithoutDownload)
     EXPECT_EQ(rows[4].text, "Zeltora 2.1.3.0");
     EXPECT_TRUE(d->CloseRequested());
     EXPECT_EQ(d->result(), QDialog::Rejected);
-    EXPECT_EQ(server.hits("/files/Zeltora_Setup.exe"), 0);
+    EXPECT_EQ(server->hits("/files/Zeltora_Setup.exe"), 0);
     EXPECT_TRUE(installer.empty());
 }
 
 TEST_F(UpdateDialog, AcceptedDownloadIsLoggedAndHandedBack)
 {
     offer("2,minor=1,release=3,build=0");
-    server.route("/files/Zeltora_Setup.exe", {200, QByteArray(200000, 'i')});
+    server->route("/files/Zeltora_Setup.exe", {200, QByteArray(200000, 'i')});
     answer = 6;
     auto d = dialog();
     d->RunCheck();
     ASSERT_FALSE(installer.empty());
     EXPECT_TRUE(std::filesystem::exists(installer));
     EXPECT_NE(installer.find("Zeltora_Setup 2.1.3.0.exe"), std::string::npos);
-    EXPECT_EQ(server.hits("/datasnap/rest/TVEKO/InsertLOG/*"), 1);
-    EXPECT_NE(server.lastPath().toStdString().find("sendUpdate::" + server.url("/files/Zeltora_Setup.exe").toStdString()),
+    EXPECT_EQ(server->hits("/datasnap/rest/TVEKO/InsertLOG/*"), 1);
+    EXPECT_NE(server->lastPath().toStdString().find("sendUpdate::" + server->url("/files/Zeltora_Setup.exe").toStdString()),
               std::string::npos);
     EXPECT_TRUE(d->CloseRequested());
     EXPECT_EQ(d->result(), QDialog::Accepted);
@@ -159,7 +129,7 @@ TEST_F(UpdateDialog, AcceptedDownloadIsLoggedAndHandedBack)
 
 TEST_F(UpdateDialog, UnreachableServiceEndsTheCheck)
 {
-    server.route("/datasnap/rest/TVEKO/IsAlive", {500, "down"});
+    server->route("/datasnap/rest/TVEKO/IsAlive", {500, "down"});
     auto d = dialog();
     d->RunCheck();
     EXPECT_EQ(texts(*d), (std::vector<std::string>{"Comprobando conexión a Internet ...",
@@ -178,7 +148,7 @@ TEST_F(UpdateDialog, QuietCheckAsksOnlyForANewerVersion)
     answer = 6;
     EXPECT_TRUE(dialog()->QuietCheck());
     EXPECT_EQ(questions.size(), 1u);
-    EXPECT_EQ(server.hits("/files/Zeltora_Setup.exe"), 0);
+    EXPECT_EQ(server->hits("/files/Zeltora_Setup.exe"), 0);
 }
 
 TEST_F(UpdateDialog, DueRule)

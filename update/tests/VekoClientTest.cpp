@@ -1,4 +1,4 @@
-#include "HttpsTestServer.h"
+#include "UpdateServiceFixture.h"
 
 #include "framework/VistaPaths.h"
 #include "testsupport/QtTestApp.h"
@@ -19,40 +19,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class UpdateClient : public ::testing::Test {
+class UpdateClient : public UpdateServiceFixture {
 protected:
     void SetUp() override
     {
-        testsupport::qtApp();
-        server = std::make_unique<HttpsTestServer>();
-        update::resetTrustedAuthorities();
-        update::addTrustedAuthorities({server->authority()});
-        setenv("ZELTORA_USER_DATA", dir.path().toUtf8().constData(), 1);
-        setenv("ZELTORA_COMMON_DATA", dir.path().toUtf8().constData(), 1);
-        GetVistaPaths().Reset();
-        client.SetIniFolder(dir.path().toStdString());
+        UpdateServiceFixture::SetUp();
         client.SetClock([this] { return now; });
     }
-    void TearDown() override { update::resetTrustedAuthorities(); }
 
-    void writeVekoIni(const std::string &extra = "")
-    {
-        std::ofstream(dir.path().toStdString() + "/veko.ini")
-            << "[Server]\r\nHostName=localhost\r\nPort=" << server->port() << "\r\nURL="
-            << server->url("/datasnap/rest/TVEKO/IsAlive").toStdString() << "\r\n"
-            << extra;
-    }
-
-    static QByteArray result(const QString &value)
-    {
-        QString escaped = value;
-        escaped.replace('\\', "\\\\").replace('"', "\\\"");
-        return "{\"result\":[\"" + escaped.toUtf8() + "\"]}";
-    }
-
-    QTemporaryDir dir;
-    std::unique_ptr<HttpsTestServer> server;
-    TdmVEKOClient client;
     db::DateTime now = db::DateTime::fromParts(2026, 12, 13, 10, 0, 0);
 };
 
@@ -118,9 +92,9 @@ TEST_F(UpdateClient, ProbeRefusesAServerWithAnUnknownCertificate)
 TEST_F(UpdateClient, MethodsRoundTrip)
 {
     writeVekoIni();
-    server->route("/datasnap/rest/TVEKO/GetDatosAPP/ZELT", {200, result("codigo=7,nombre=Zeltora,descripcion=\"Monitor de cocina\"")});
+    server->route("/datasnap/rest/TVEKO/GetDatosAPP/ZELT", {200, result("codigo=7,nombre=Zeltora,\"descripcion=Monitor de cocina\"")});
     server->route("/datasnap/rest/TVEKO/GetActualizaciones/ZELT",
-                  {200, result("fecha=\"01/12/2026 09:30:00\",urlInstalacion=https://h/Zeltora_Setup.exe,major=2,minor=1,"
+                  {200, result("\"fecha=01/12/2026 09:30:00\",urlInstalacion=https://h/Zeltora_Setup.exe,major=2,minor=1,"
                                "release=3,build=0")});
     server->route("/datasnap/rest/TVEKO/GetActualizaciones2/ZELT/5", {200, result("")});
     server->route("/datasnap/rest/TVEKO/InsertLOG/*", {200, "{\"result\":[1]}"});
