@@ -17,8 +17,6 @@
 
 TMonitorData *MonitorData = nullptr;
 
-void LogEvent(const std::string &, const std::string &, const std::string &, bool) {}
-
 namespace {
 
 // Every start-up message: with beep, no busy animation, no automatic close.

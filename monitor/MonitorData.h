@@ -20,6 +20,7 @@
 
 class TMonitorData;
 class TPlantillaVendedores;
+class TReportEngine;
 class TUsuario;
 
 // Ends the program during start-up without a word: the step in progress is
@@ -108,6 +109,14 @@ public:
 
     MonitorStartupUi &Ui() { return ui_; }
 
+    // The ready-dish printing's report engine: a new engine, owned by the
+    // caller and freed with FreeReportEngine (nothing for null). Its layout's
+    // query runs on the business database. ReportEngineFactory, when set,
+    // makes the engine instead (tests print to PDF files).
+    TReportEngine *CreateReportEngine();
+    void FreeReportEngine(TReportEngine *engine);
+    std::function<std::unique_ptr<TReportEngine>()> ReportEngineFactory;
+
 private:
     void Arrancar();
     void AbrirAjustes();
@@ -129,7 +138,3 @@ private:
 
 // The one data module, during and after its construction.
 extern TMonitorData *MonitorData;
-
-// The program's event-log hook ("LOGIN", "USER", "Identificado usuario").
-// It records nothing.
-void LogEvent(const std::string &accion, const std::string &objeto, const std::string &texto, bool flag = false);

@@ -77,6 +77,16 @@ void CrearBase(const std::string &path, const std::string &script)
     d.disconnect();
 }
 
+// Creating a database takes a second; each kind is created once per test
+// process and copied.
+void CopiarBase(const std::string &path, bool suite)
+{
+    static testsupport::TempDir plantillas;
+    const std::string plantilla = plantillas.file(suite ? "suite.fdb" : "monitor.fdb");
+    if (!fs::exists(plantilla)) CrearBase(plantilla, suite ? schema::suiteScript() : schema::monitorScript());
+    fs::copy_file(plantilla, path);
+}
+
 class MonitorDataTest : public ::testing::Test {
 protected:
     testsupport::TempDir home;
@@ -124,7 +134,7 @@ protected:
     }
 
     void CrearSuite(const std::string &carpeta) {
-        CrearBase(carpeta + "/KORVANE.SISTEMA.FDB", schema::suiteScript());
+        CopiarBase(carpeta + "/KORVANE.SISTEMA.FDB", true);
         db::Database d(carpeta + "/KORVANE.SISTEMA.FDB");
         d.connect();
         db::Transaction t(d);
@@ -136,7 +146,9 @@ protected:
     }
 
     std::string IniPath() const { return comun + "/Tolvar Roruverizoz/Zeltora/Zeltora.ini"; }
+    // The settings of a machine that ran before: its own system database is there.
     void EscribirIni(const std::string &extra = "") {
+        if (!fs::exists(Fichero("ZELT.SISTEMA.FDB"))) CopiarBase(Fichero("ZELT.SISTEMA.FDB"), false);
         fs::create_directories(fs::path(IniPath()).parent_path());
         std::ofstream(IniPath()) << "[Sistema]\r\nIPServidor=0.0.0.0\r\nRutaBD=" << datos << "\r\n" << extra;
     }
@@ -224,7 +236,6 @@ TEST_F(MonitorDataTest, FirstRunEndsQuietlyWhenTheSettingsAreNotConfirmed)
 TEST_F(MonitorDataTest, AnExistingOwnSystemDatabaseIsOpenedAsItIs)
 {
     EscribirIni();
-    CrearBase(Fichero("ZELT.SISTEMA.FDB"), schema::monitorScript());
     ui.logins = {{"admin", "clave"}};
     TMonitorData data(ui);
     EXPECT_EQ(std::count(ui.eventos.begin(), ui.eventos.end(), "ajustes"), 0);
@@ -297,8 +308,8 @@ TEST_F(MonitorDataTest, AMissingSuiteSystemDatabaseIsAskedAboutUntilTheSettingsP
     EXPECT_EQ(mensajes.last().message, kPreguntaKorvane);
     EXPECT_EQ(mensajes.last().flags, 35);
     EXPECT_EQ(data.TPVSISTEMA.connectionString(), otra + "/KORVANE.SISTEMA.FDB");
-    // The own system database was opened (and created) before, in the first folder.
-    EXPECT_TRUE(fs::exists(Fichero("ZELT.SISTEMA.FDB")));
+    // The own system database was opened before, in the first folder.
+    EXPECT_EQ(data.MONSISTEMA.connectionString(), Fichero("ZELT.SISTEMA.FDB"));
 
     // The settings dialog's reload: a failure is only reported.
     data.Settings->SetRutaBD(home.path() + "/ninguna");
@@ -343,6 +354,7 @@ TEST_F(MonitorDataTest, ACreationFailureCanBeMendedInTheSettings)
 {
     std::ofstream(home.path() + "/fichero") << "x";
     EscribirIni();
+    fs::remove(Fichero("ZELT.SISTEMA.FDB"));
     {
         TConfigMonitor cfg(IniPath());
         cfg.SetRutaBD(home.path() + "/fichero/datos");
@@ -358,6 +370,7 @@ TEST_F(MonitorDataTest, ACreationFailureCanBeMendedInTheSettings)
     EXPECT_EQ(mensajes.messages()[1].caption, "Error");
     EXPECT_EQ(mensajes.messages()[1].flags, 16);
     EXPECT_FALSE(mensajes.messages()[1].message.empty());
+    EXPECT_EQ(std::count(ui.eventos.begin(), ui.eventos.end(), "Creando BD sistema ... 66 %"), 1);
     EXPECT_TRUE(fs::exists(Fichero("ZELT.SISTEMA.FDB")));
 }
 
