@@ -1,8 +1,10 @@
 #include "touch/EventLog.h"
 
+namespace touch {
+
 namespace {
-TEventLogSink &sink() {
-    static TEventLogSink s;
+EventLogSink &sink() {
+    static EventLogSink s;
     return s;
 }
 }  // namespace
@@ -12,8 +14,10 @@ void LogEvent(const std::string &action, const std::string &object, const std::s
         sink()(action, object, text, flag);
 }
 
-TEventLogSink SetEventLogSink(TEventLogSink s) {
-    TEventLogSink previous = std::move(sink());
+EventLogSink SetEventLogSink(EventLogSink s) {
+    EventLogSink previous = std::move(sink());
     sink() = std::move(s);
     return previous;
 }
+
+}  // namespace touch

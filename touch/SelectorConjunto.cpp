@@ -5,19 +5,13 @@
 #include "touch/GPanel.h"
 #include "touch/SetTouchBtn.h"
 #include "touch/VclColor.h"
+#include "touch/WaitCursor.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QToolButton>
 
 TFSelectorConjunto *FSelectorConjunto = nullptr;
-
-namespace {
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-}  // namespace
 
 TFSelectorConjunto::TFSelectorConjunto(QWidget *owner, db::Transaction &transaction, const TImageList *navImages,
                                        const TImageList *navImagesLarge)
@@ -61,7 +55,7 @@ TObjetoGestion *TFSelectorConjunto::Select(const QString &title, std::unique_ptr
 }
 
 void TFSelectorConjunto::BuildButtons() {
-    WaitCursor wait;
+    touch::WaitCursor wait;
     grid_->NavColor = touch::VclColor(8421504);
     grid_->NavImages = navImages_;
     grid_->NavImagesLarge = navImagesLarge_;
@@ -96,7 +90,7 @@ void TFSelectorConjunto::ItemClick() {
         chosen_ = std::stoi(b->Tag.substr(1));
         result_ = 1;
         TObjetoGestion *item = collection_->GetItem(chosen_);
-        LogEvent("SELEC", item->TipoObjeto, "Seleccionar " + item->NombreObjeto + ": " + b->Key + " - " + b->Caption, 1);
+        touch::LogEvent("SELEC", item->TipoObjeto, "Seleccionar " + item->NombreObjeto + ": " + b->Key + " - " + b->Caption, 1);
     } catch (const std::exception &) {
         result_ = 2;
     }

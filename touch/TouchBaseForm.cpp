@@ -84,7 +84,7 @@ TFTouchBaseForm::TFTouchBaseForm(QWidget *owner, const QString &formName, QSize 
     connect(pnPie, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { pmFormStorage->popup(pnPie->mapToGlobal(pos)); });
 
-    resize(clientSize.width() + 2 * borderWidth_, clientSize.height() + 2 * borderWidth_);
+    resize(clientSize);
     layoutPanels();
     botonSalir->setGeometry(pnPie->width() - 40 - 7, 3, 40, 40);
     touch::Anchor(botonSalir, Qt::RightEdge | Qt::BottomEdge);
@@ -214,7 +214,6 @@ void TFTouchBaseForm::showEvent(QShowEvent *event) {
         shownOnce_ = true;
         shownModeless_ = !testAttribute(Qt::WA_ShowModal);
         closing_ = false;
-        ApplyColourScheme();
         restoreFormState();
     }
     QDialog::showEvent(event);

@@ -24,7 +24,8 @@ class TFTouchBaseForm : public QDialog {
     Q_OBJECT
 public:
     // formName: the dialog's component name ("FTouchLogin", "FAddIncidencia", …),
-    // its key in the layout file. clientSize: the designed size.
+    // its key in the layout file. clientSize: the designed size of the window,
+    // the border included.
     explicit TFTouchBaseForm(QWidget *owner = nullptr, const QString &formName = QStringLiteral("FTouchBaseForm"),
                              QSize clientSize = QSize(498, 253));
     ~TFTouchBaseForm() override;
@@ -46,8 +47,8 @@ public:
     QString Title() const;
 
     // Colours the frame and adjusts the direct children of pnMain. Called at
-    // construction and once more when first shown, when the derived dialog's
-    // controls exist.
+    // the end of the base's construction; a derived dialog calls it again once
+    // its own controls exist, before colouring anything of its own.
     virtual void ApplyColourScheme();
 
     // The dialog's layout version: a stored state of an older version is ignored.

@@ -46,13 +46,13 @@ protected:
     touchtest::ProgramFolders folders;
     testsupport::TestDatabase database{testsupport::Schema::Empty};
     std::vector<std::string> log;
-    TEventLogSink previous;
+    touch::EventLogSink previous;
     void SetUp() override {
-        previous = SetEventLogSink([this](const std::string &a, const std::string &o, const std::string &t, int f) {
+        previous = touch::SetEventLogSink([this](const std::string &a, const std::string &o, const std::string &t, int f) {
             log.push_back(a + "|" + o + "|" + t + "|" + std::to_string(f));
         });
     }
-    void TearDown() override { SetEventLogSink(previous); }
+    void TearDown() override { touch::SetEventLogSink(previous); }
 };
 
 TEST_F(Selector, TheTwelfthItemOnTheSecondPageIsChosen) {
