@@ -1,11 +1,15 @@
 #include "touch/BitBtnWithColor.h"
 #include "touch/BusyAnimation.h"
 #include "touch/CustomMessageBox.h"
+#include "touch/GPanel.h"
+#include "touch/TecladoEstandar.h"
+#include "touch/TouchKeyboard.h"
 
 #include "TouchTestEnv.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QTest>
 
@@ -191,6 +195,32 @@ TEST(MessageBox, TheFrameworkHookShowsTheTouchBox) {
     framework::setMessageHook(previous);
     EXPECT_EQ(result, 7);
     EXPECT_EQ(shown, "¿Seguro?");
+}
+
+TEST(MessageBox, TheFrameworkInputBoxTypesOnTheOnScreenKeyboard) {
+    testsupport::qtApp();
+    TTouchMessageHook hook;
+    framework::MessageHook *previous = framework::setMessageHook(&hook);
+    for (bool confirm : {true, false}) {
+        touchtest::ModalWatchdog guard;
+        QString header;
+        bool masked = false;
+        later([&] {
+            ASSERT_NE(FTecladoEstandar, nullptr);
+            header = FTecladoEstandar->pnHeader->Caption();
+            masked = FTecladoEstandar->EditTeclado->echoMode() == QLineEdit::Password;
+            FTecladoEstandar->TouchKeyboard2->PressKey("x");
+            FTecladoEstandar->TouchKeyboard2->PressKey(confirm ? "Enter" : "Esc");
+        });
+        const auto typed = InputBox("Clave", "Teclee la clave", "abc", true);
+        EXPECT_EQ(header, "Teclee la clave");
+        EXPECT_TRUE(masked);
+        if (confirm)
+            EXPECT_EQ(typed, std::optional<std::string>("x"));
+        else
+            EXPECT_FALSE(typed.has_value());
+    }
+    framework::setMessageHook(previous);
 }
 
 TEST(MessageBox, Screenshot) {

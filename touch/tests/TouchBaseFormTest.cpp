@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QFile>
 #include <QLabel>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 
@@ -95,7 +96,12 @@ protected:
 
 TEST_F(TouchBaseForm, WithoutALayoutFileTheKeyboardToggleIsDownAndClosingCreatesTheEntry) {
     ASSERT_FALSE(QFile::exists(QString::fromStdString(file)));
-    TFTouchBaseForm form(nullptr, "FTestDialog");
+    QWidget owner;
+    owner.setGeometry(10, 10, 200, 100);
+    TFTouchBaseForm form(&owner, "FTestDialog");
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(form.pos(), QPoint((screen.width() - 498) / 2, (screen.height() - 253) / 2)) << "the screen centre, not the owner's";
+    EXPECT_EQ(form.size(), QSize(498, 253));
     EXPECT_TRUE(form.spTouchKB->isChecked());
     EXPECT_FALSE(form.AllowMaximize);
     EXPECT_EQ(form.pnTitulo->height(), 22);
