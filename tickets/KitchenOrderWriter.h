@@ -1,0 +1,162 @@
+#pragma once
+// Writes kitchen orders the way a point-of-sale terminal does: the order
+// header COMANDA (and the parked ticket it belongs to), then per sale line and
+// kitchen monitor its LINEACOMANDA rows (a plain dish row, one row per dish of
+// a set menu, the extras after their dish), and the events of the monitors
+// that got rows.
+//
+// The line values come in plain records, so that the ticket's sale line can
+// later hand its own values to the same row statements. Every write runs on
+// the caller's transaction; nothing commits: the caller commits once per
+// sending, and the engine delivers the posted events at that commit.
+#include "db/DateTime.h"
+#include "db/Query.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// What the rows take from an article (a dish, a menu, an extra's article).
+struct KitchenArticle {
+    std::string Codigo;                  // ARTICULO_
+    std::string Nombre;
+    double Factor = 1;                   // FACTOR
+    std::string Magnitud = "UD";         // MAGNITUD_
+    int Iva = 1;                         // IVA_, the VAT type
+    std::string SubFamilia, Familia;     // SUBFAMILIA_, FAMILIA_
+    double PrecioCoste = 0;
+    int OrdArt = 1;                      // dish order (course number), LORDART
+    int PosComensal = 0;
+    int TiempoPreparacion = 0;           // minutes, TIEMPOPREPLATO
+    std::vector<std::string> Monitores;  // the monitors it is routed to (ARTMONITOR)
+
+    bool TieneMonitor(const std::string &codMon) const;
+};
+
+// An extra or modifier of a dish: an article, or only a comment.
+struct KitchenExtra {
+    std::optional<KitchenArticle> Articulo;  // none: a comment extra
+    std::string Comentario;
+    double Factor = 1;
+    double IncExtra = 0;      // price increment
+    std::string GrupoExtra;   // GRUPOEXTRA_
+
+    // The article's name, else the comment, else empty.
+    std::string GetTexto() const;
+};
+
+// A dish of a set menu as chosen on one sale line.
+struct KitchenMenuDish {
+    KitchenArticle Articulo;
+    std::vector<KitchenExtra> Extras;
+    double Cantidad = 1;       // units of the dish in one menu
+    double IncExtra = 0;       // price increment within the menu
+    std::string Comentario;
+    int NumLinComanda = -1;    // kitchen-order line number; given at the first sending and kept
+    bool ComandaImpresa = false;
+    bool ActCom = false;       // marked for update: written again although printed
+};
+
+// A course of a set menu (PRIMEROS, SEGUNDOS…).
+struct KitchenCourse {
+    std::string Nombre;
+    std::vector<KitchenMenuDish> Platos;
+
+    // The first kitchen-order line number of the form <position, 4 digits>
+    // <1000 × (course + 1) + i> that no dish of the course carries.
+    int GetNumLinComandaLibre(int indiceCurso, int posicion) const;
+};
+
+// A sale line, with what its kitchen rows need.
+struct KitchenLine {
+    int Posicion = 0;            // index in the ticket's lines: NUM_LIN, NUM_LIN_ART
+    db::DateTime Hora;
+    KitchenArticle Articulo;     // the dish, or the menu for a menu line
+    std::vector<KitchenExtra> Extras;  // extras of the line's article
+    std::string Concepto;
+    double Cantidad = 1;
+    std::string Vendedor;        // VENDEDOR_
+    bool ParteDeMenu = false;
+    std::optional<std::string> Combinado;  // code of a combined-article kit
+    std::string Comentario;
+    bool Invitacion = false;
+    bool EnOferta = false;
+    double Dto = 0, CuantiaDto = 0, Precio = 0, Base = 0, PorcentajeIva = 0, CuantiaIva = 0, Recargo = 0;
+    double Comision = 0, PorComision = 0;
+    std::string CodBarras;
+    double Cajas = 0;
+    bool LinAnulada = false;                // this line cancels another one
+    std::optional<int> NumLinAnulada;       // position of the line it cancels
+    std::string IdTerminal;
+    std::optional<int> Oferta;
+    bool ActCom = false;
+    std::vector<KitchenCourse> Menu;        // empty: not a menu line
+
+    bool EsMenu() const { return !Menu.empty(); }
+};
+
+// One kitchen order: the parked ticket it belongs to, its header and lines.
+struct KitchenOrder {
+    int IdComanda = 0;           // the parked number: TICKET_ of TICKET_APARCADO
+    int SerieAparcado = 1;
+    int CajaAparcado = 1;
+    int NumComanda = 0;
+    std::string Localizador;     // empty: no place (fast food)
+    std::string TipoLocalizador; // "MESA", "BARRA"
+    int NComensales = 0;
+    std::string Referencia;
+    std::string Vendedor;
+    std::string IdTerminal;
+    std::vector<KitchenLine> Lineas;
+};
+
+class KitchenOrderWriter {
+public:
+    explicit KitchenOrderWriter(db::Transaction &tr);
+
+    // A new parked number (generator ID_TICKETAPARCADO).
+    int NuevoIdComanda();
+    // A new sending identifier (generator IDENVIO_COMANDA).
+    int NuevoIdEnvio();
+
+    // One sending: draws the sending identifier, writes the parked ticket and
+    // the order header when they are new, then the rows of the given lines
+    // (indexes into order.Lineas) for every monitor, and posts the event of
+    // every monitor that got a row. Returns the sending identifier and the
+    // monitors concerned.
+    struct Envio {
+        int IdEnvio = 0;
+        std::vector<std::string> Monitores;
+    };
+    Envio Enviar(KitchenOrder &order, const std::vector<int> &lineas, const std::vector<std::string> &monitores);
+
+    // The order moves to another place: the header keeps where it was and
+    // when it moved; the monitors are told.
+    void CambiarLocalizador(KitchenOrder &order, const std::string &localizador, const std::string &tipo,
+                            const std::vector<std::string> &monitores);
+
+    // The parked ticket and the order header, inserted when new, else their
+    // place and diners updated.
+    void GuardarComanda(db::Statement &s, const KitchenOrder &order);
+
+    // The rows of one line for one monitor and one sending; the affected-row
+    // count of the dish row (of the last statement for a menu line).
+    int GuardarLineaComanda(db::Statement &s, const KitchenOrder &order, KitchenLine &line, const std::string &codMon,
+                            int idEnvio);
+    int GuardarLineaComandaMenu(db::Statement &s, const KitchenOrder &order, KitchenLine &line,
+                                const std::string &codMon, int idEnvio);
+    // The extras of one dish (the line's own article, or a menu dish with its
+    // menu quantity): `numLinComanda` and `numLinMenu` (negative: none) of the
+    // parent row, `grupo` the course name (empty for a plain line). The
+    // affected-row count of the last insert.
+    int GuardarExtrasComanda(db::Statement &s, const KitchenOrder &order, const KitchenLine &line,
+                             const std::string &codMon, int idEnvio, const std::vector<KitchenExtra> &extras,
+                             const KitchenArticle &articulo, double cantidadPlato, int numLinComanda,
+                             const std::string &grupo, int numLinMenu);
+
+    // POST_EVENT of each monitor code, delivered when the transaction commits.
+    void AvisarMonitores(db::Statement &s, const std::vector<std::string> &monitores);
+
+private:
+    db::Transaction &tr_;
+};
