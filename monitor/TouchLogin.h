@@ -1,0 +1,95 @@
+#pragma once
+// The touch login: one large button for the administrator and one per seller;
+// a touch asks the pressed user's password (on the on-screen keyboard) or PIN
+// (on the PIN pad) when that user has one, and signs the user in with
+// TUsuario::Login. The buttons know only whether a secret is needed; the
+// secret itself is checked by the database.
+//
+//   TTouchLoginArgs args{user, sellers, businessTransaction};
+//   args.UsarIdPIN = ...; args.Settings = settings; ...
+//   TFTouchLogin login(owner, args);
+//   login.exec();
+//   if (login.Identificado) ... user now holds the signed-in person
+#include "touch/TouchBaseForm.h"
+
+#include <QColor>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+class QLabel;
+class QLineEdit;
+class QStatusBar;
+class TConfigMonitor;
+class TGPanel;
+class TImageList;
+class TPlantillaVendedores;
+class TSetTouchBtn;
+class TUsuario;
+namespace db {
+class Query;
+class Transaction;
+}  // namespace db
+
+struct TTouchLoginArgs {
+    TUsuario &User;                 // signed in on success: the current user, or a scratch user
+    TPlantillaVendedores &Sellers;  // the active sellers, not owned
+    db::Transaction &Transaction;   // on the business database: the user checks run there
+    bool UsarIdPIN = false;         // "Seguridad\UsarIdPIN": sellers sign in with their PIN
+    TConfigMonitor *Settings = nullptr;  // the last user (UltimoUsuario); none: not kept
+    QColor StatusColor = QColor(8, 158, 95);
+    std::string BusinessDBName;     // shown in the status bar
+    const TImageList *NavImages = nullptr;       // the page buttons' pictures, 32 and 48 pixels
+    const TImageList *NavImagesLarge = nullptr;
+    // The data module's tag hook: pointed at TagLogin while the login is open.
+    std::function<void(const std::string &tagText)> *TagLoginHook = nullptr;
+};
+
+class TFTouchLogin : public TFTouchBaseForm {
+    Q_OBJECT
+public:
+    TFTouchLogin(QWidget *owner, const TTouchLoginArgs &args, const std::string &permisoDescripcion = "",
+                 const std::string &permisoTipo = "");
+    ~TFTouchLogin() override;
+
+    bool Identificado = false;
+    const bool UsarIdPIN;
+
+    TGPanel *pnTop;
+    QLabel *imgUser;
+    QLabel *lbUltimoUsuario;
+    QLineEdit *EditLogin;
+    QLabel *lbPermiso, *lbTipoPermiso;
+    TGPanel *pnUsers;
+    QStatusBar *sbStatus;
+
+    void BuildUserButtons();
+    void UserButtonClick();
+    void TagLogin(const std::string &tagText);
+
+    TSetTouchBtn *Grid() const { return grid_.get(); }
+    // Whether the user of the key must type a secret (a password, or a PIN in PIN mode).
+    bool NecesitaClave(const std::string &key) const;
+
+    void botonSalirClick() override;
+
+protected:
+    void FormShow();
+    void FormResize();
+    void FormClose() override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void layoutMain();
+    void signedIn(const std::string &key);
+    TTouchLoginArgs args_;
+    std::unique_ptr<db::Query> query_;
+    std::unique_ptr<TUsuario> admin_;
+    std::unique_ptr<TSetTouchBtn> grid_;
+    std::unique_ptr<TImageList> imlUser_;
+    std::map<std::string, bool> needsSecret_;
+};

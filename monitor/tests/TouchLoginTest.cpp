@@ -1,0 +1,324 @@
+#include "framework/Usuario.h"
+#include "framework/Vendedor.h"
+#include "monitor/ConfigMonitor.h"
+#include "monitor/TouchLogin.h"
+#include "testsupport/MessageRecorder.h"
+#include "touch/EventLog.h"
+#include "touch/GPanel.h"
+#include "touch/PINPad.h"
+#include "touch/SetTouchBtn.h"
+#include "touch/TecladoEstandar.h"
+#include "touch/TouchKeyboard.h"
+
+#include "touch/tests/TouchTestEnv.h"
+
+#include <QLineEdit>
+#include <QPainter>
+#include <QStatusBar>
+#include <QTest>
+#include <QLabel>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using touchtest::later;
+
+// A business database with the administrator (password "adm1", tag "TAG-ADM")
+// and three sellers: Ana (password "pw1", PIN "1111", a picture), Luis
+// (neither password nor PIN) and Eva (password "pw3", PIN "3333", tag "TAG-EVA").
+class TouchLogin : public ::testing::Test {
+protected:
+    touchtest::ProgramFolders folders;
+    testsupport::TestDatabase database{testsupport::Schema::Business};
+    testsupport::MessageRecorder messages;
+    TConfigMonitor settings{folders.dir().file("Zeltora.ini")};
+    TUsuario user;
+    TPlantillaVendedores sellers;
+    std::function<void(const std::string &)> tagHook;
+    std::vector<std::string> log;
+    touch::EventLogSink previousSink;
+
+    void SetUp() override {
+        const std::string picture = folders.dir().file("ana.png");
+        QImage img(120, 120, QImage::Format_ARGB32);
+        img.fill(Qt::transparent);
+        {
+            QPainter p(&img);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setBrush(QColor(240, 190, 60));
+            p.setPen(Qt::NoPen);
+            p.drawEllipse(10, 10, 100, 100);
+        }
+        ASSERT_TRUE(img.save(QString::fromStdString(picture), "PNG"));
+        database.exec("INSERT INTO USR (LOGIN, PASS, USRTAGID) VALUES ('admin', 'adm1', 'TAG-ADM')");
+        database.exec("INSERT INTO VENDEDOR (VENDEDOR_, NOMBRE, LOGIN, PASS, PIN, IMAGEN, PERFIL_) VALUES "
+                      "('01', 'Ana', 'ana', 'pw1', '1111', '" + picture + "', 'COC')");
+        database.exec("INSERT INTO VENDEDOR (VENDEDOR_, NOMBRE, LOGIN, PASS, PIN, PERFIL_) VALUES ('02', 'Luis', 'luis', '', '', 'COC')");
+        database.exec("INSERT INTO VENDEDOR (VENDEDOR_, NOMBRE, LOGIN, PASS, PIN, USRTAGID, PERFIL_) VALUES "
+                      "('03', 'Eva', 'eva', 'pw3', '3333', 'TAG-EVA', 'COC')");
+        db::Query q(database.tr());
+        ASSERT_EQ(sellers.Cargar(q), 3);
+        previousSink = touch::SetEventLogSink([this](const std::string &a, const std::string &o, const std::string &t, int) {
+            log.push_back(a + "|" + o + "|" + t);
+        });
+    }
+    void TearDown() override { touch::SetEventLogSink(previousSink); }
+
+    TTouchLoginArgs args(bool usarPin) { return args(user, usarPin); }
+    TTouchLoginArgs args(TUsuario &who, bool usarPin) {
+        return TTouchLoginArgs{who, sellers, database.tr(), usarPin, &settings, QColor(8, 158, 95), "Restaurante Demo",
+                               nullptr, nullptr, &tagHook};
+    }
+    static TTouchBtn *button(TFTouchLogin &login, const std::string &key) {
+        for (int i = 0; i < login.Grid()->Count; ++i)
+            if (login.Grid()->GetItem(i)->Key == key)
+                return login.Grid()->GetItem(i);
+        return nullptr;
+    }
+    // Presses the user's button once the login is shown; `prompt` runs inside the prompt it opens.
+    static void press(TFTouchLogin &login, const std::string &key, std::function<void()> prompt = {}) {
+        later([&login, key, prompt] {
+            if (prompt)
+                later(prompt);
+            TTouchBtn *b = button(login, key);
+            ASSERT_NE(b, nullptr) << key;
+            b->Control->click();
+        });
+    }
+    static void typePin(const std::string &digits) {
+        ASSERT_NE(FPINPad, nullptr) << "the PIN pad is open";
+        for (char d : digits)
+            FPINPad->findChild<QPushButton *>(QString("b") + d)->click();
+        FPINPad->bEnter->click();
+    }
+    static void typePassword(const std::string &text) {
+        ASSERT_NE(FTecladoEstandar, nullptr) << "the keyboard is open";
+        for (char c : text)
+            FTecladoEstandar->TouchKeyboard2->PressKey(QString(QChar(c)));
+        FTecladoEstandar->TouchKeyboard2->PressKey("Enter");
+    }
+};
+
+TEST_F(TouchLogin, OneButtonForTheAdministratorAndEachSellerWithoutSecrets) {
+    settings.SetUltimoUsuario("eva");
+    TFTouchLogin login(nullptr, args(false));
+    EXPECT_TRUE(login.AllowMaximize);
+    EXPECT_EQ(login.Title(), "IDENTIFICACIÓN");
+    EXPECT_EQ(login.windowTitle(), "Login");
+    EXPECT_EQ(login.EditLogin->text(), "eva");
+    EXPECT_FALSE(login.Identificado);
+    touchtest::ModalWatchdog guard;
+    later([&] {
+        ASSERT_EQ(login.Grid()->GetItemCount(), 4);
+        EXPECT_EQ(login.Grid()->Columns, 5);  // 798 / 150
+        EXPECT_EQ(login.Grid()->Rows, 4);     // 528 / 150
+        const TTouchBtn *admin = login.Grid()->GetItem(0);
+        EXPECT_EQ(admin->Key, "admin");
+        EXPECT_EQ(admin->Control->text(), "Administrador");
+        EXPECT_EQ(admin->Control->FaceColor(), QColor(217, 0, 0));
+        EXPECT_FALSE(admin->Control->GlyphImage().isNull());
+        std::vector<std::string> captions;
+        for (int i = 0; i < login.Grid()->Count; ++i) {
+            const TTouchBtn *b = login.Grid()->GetItem(i);
+            captions.push_back(b->Caption);
+            EXPECT_TRUE(b->Tag.empty()) << b->Key << ": a button carries no secret";
+            EXPECT_EQ(b->Control->toolTip().toStdString(), b->Caption);
+        }
+        EXPECT_EQ(captions, (std::vector<std::string>{"Administrador", "Ana", "Luis", "Eva"}));
+        EXPECT_FALSE(button(login, "ana")->Control->GlyphImage().isNull()) << "the seller's picture";
+        EXPECT_TRUE(login.NecesitaClave("admin"));
+        EXPECT_TRUE(login.NecesitaClave("ana"));
+        EXPECT_FALSE(login.NecesitaClave("luis"));
+        EXPECT_EQ(login.sbStatus->currentMessage(), "Restaurante Demo");
+        EXPECT_TRUE(login.grab().save(touchtest::screenshotPath("touch_login.png")));
+        login.botonSalir->click();
+    });
+    EXPECT_EQ(login.exec(), 2);
+    EXPECT_FALSE(login.Identificado);
+}
+
+TEST_F(TouchLogin, PinModeAsksSellersForTheirPin) {
+    TFTouchLogin login(nullptr, args(true));
+    touchtest::ModalWatchdog guard;
+    std::string header;
+    press(login, "ana", [&] {
+        header = FPINPad->gpHeader->Caption().toStdString();
+        typePin("1111");
+    });
+    EXPECT_EQ(login.exec(), 1);
+    EXPECT_EQ(header, "PIN USUARIO 'ana'");
+    EXPECT_TRUE(login.Identificado);
+    EXPECT_EQ(user.LOGIN, "ana");
+    EXPECT_EQ(user.VENDEDOR_, "01");
+    EXPECT_EQ(settings.GetUltimoUsuario(), "ana");
+    EXPECT_EQ(log, (std::vector<std::string>{"LOGIN|USER|Identificado usuario"}));
+    EXPECT_TRUE(messages.empty());
+    EXPECT_FALSE(tagHook) << "the tag hook is cleared when the login closes";
+}
+
+TEST_F(TouchLogin, EmptySecretSignsInAtOneTouch) {
+    for (bool usarPin : {true, false}) {
+        TUsuario fresh;
+        TFTouchLogin login(nullptr, args(fresh, usarPin));
+        // A prompt would stay open until the watchdog closed it and failed the test.
+        touchtest::ModalWatchdog guard;
+        press(login, "luis");
+        EXPECT_EQ(login.exec(), 1);
+        EXPECT_TRUE(login.Identificado);
+        EXPECT_EQ(fresh.LOGIN, "luis");
+        EXPECT_EQ(fresh.VENDEDOR_, "02");
+    }
+}
+
+TEST_F(TouchLogin, TheAdministratorTypesAPasswordEvenInPinMode) {
+    TFTouchLogin login(nullptr, args(true));
+    touchtest::ModalWatchdog guard;
+    std::string header;
+    bool pinPad = true;
+    QLineEdit::EchoMode echo = QLineEdit::Normal;
+    press(login, "admin", [&] {
+        pinPad = FPINPad != nullptr;
+        header = FTecladoEstandar->pnHeader->Caption().toStdString();
+        echo = FTecladoEstandar->EditTeclado->echoMode();
+        typePassword("adm1");
+    });
+    EXPECT_EQ(login.exec(), 1);
+    EXPECT_FALSE(pinPad);
+    EXPECT_EQ(header, "TECLEE PASSWORD PARA EL USUARIO 'admin'");
+    EXPECT_EQ(echo, QLineEdit::Password);
+    EXPECT_EQ(user.LOGIN, "admin");
+    EXPECT_EQ(user.Perfil->PERFIL_, "ADM");
+}
+
+TEST_F(TouchLogin, PasswordModeNeverAsksForAPin) {
+    TFTouchLogin login(nullptr, args(false));
+    touchtest::ModalWatchdog guard;
+    bool pinPad = true;
+    press(login, "eva", [&] {
+        pinPad = FPINPad != nullptr;
+        typePassword("pw3");
+    });
+    EXPECT_EQ(login.exec(), 1);
+    EXPECT_FALSE(pinPad);
+    EXPECT_EQ(user.LOGIN, "eva");
+    EXPECT_EQ(user.VENDEDOR_, "03");
+}
+
+struct WrongCase {
+    bool usarPin;
+    std::string key;
+    std::function<void()> type;
+    std::string message;
+};
+
+TEST_F(TouchLogin, AWrongSecretIsToldAndTheLoginStaysOpen) {
+    const WrongCase cases[] = {
+        {true, "ana", [] { typePin("1112"); }, "¡USUARIO Y/O PIN INCORRECTOS!"},
+        {false, "ana", [] { typePassword("1111"); }, "¡USUARIO Y/O PASSWORD INCORRECTOS!"},
+        {true, "admin", [] { typePassword("adm2"); }, "¡USUARIO Y/O PASSWORD INCORRECTOS!"},
+    };
+    for (const WrongCase &c : cases) {
+        messages.clear();
+        log.clear();
+        TUsuario fresh;
+        TFTouchLogin login(nullptr, args(fresh, c.usarPin));
+        touchtest::ModalWatchdog guard;
+        bool stillOpen = false;
+        press(login, c.key, [&] {
+            c.type();
+            later([&] {
+                stillOpen = login.isVisible();
+                login.botonSalir->click();
+            });
+        });
+        EXPECT_EQ(login.exec(), 2) << c.message;
+        EXPECT_TRUE(stillOpen);
+        EXPECT_FALSE(login.Identificado);
+        ASSERT_EQ(messages.messages().size(), 1u) << c.message;
+        EXPECT_EQ(messages.last().message, c.message);
+        EXPECT_EQ(messages.last().caption, "");
+        EXPECT_EQ(messages.last().flags, mb::IconWarning);
+        EXPECT_TRUE(messages.last().beep);
+        EXPECT_EQ(log, (std::vector<std::string>{"LOGIN|USER|Password/usuario incorrecto"}));
+    }
+}
+
+TEST_F(TouchLogin, ACancelledPromptSaysNothingAndSignsNobodyIn) {
+    struct Cancel {
+        bool usarPin;
+        std::function<void()> act;
+    } cases[] = {
+        {true, [] { FPINPad->btnClose->click(); }},
+        {true, [] { QTest::keyClick(FPINPad->EditTeclado, Qt::Key_Escape); }},
+        {false, [] { FTecladoEstandar->TouchKeyboard2->PressKey("Esc"); }},
+    };
+    for (const Cancel &c : cases) {
+        TUsuario fresh;
+        fresh.SetLogin("previo");
+        TFTouchLogin login(nullptr, args(fresh, c.usarPin));
+        touchtest::ModalWatchdog guard;
+        bool stillOpen = false;
+        press(login, "ana", [&] {
+            c.act();
+            later([&] {
+                stillOpen = login.isVisible();
+                login.botonSalir->click();
+            });
+        });
+        EXPECT_EQ(login.exec(), 2);
+        EXPECT_TRUE(stillOpen);
+        EXPECT_FALSE(login.Identificado);
+        EXPECT_EQ(fresh.LOGIN, "previo") << "a cancelled prompt tries nothing";
+        EXPECT_TRUE(messages.empty());
+        EXPECT_TRUE(log.empty());
+    }
+}
+
+TEST_F(TouchLogin, ATagSignsInWhileTheLoginIsOpen) {
+    TFTouchLogin login(nullptr, args(true));
+    touchtest::ModalWatchdog guard;
+    later([&] {
+        ASSERT_TRUE(tagHook);
+        tagHook("TAG-DESCONOCIDO");
+        EXPECT_TRUE(login.isVisible());
+        tagHook("TAG-EVA");
+    });
+    EXPECT_EQ(login.exec(), 1);
+    EXPECT_TRUE(login.Identificado);
+    EXPECT_EQ(user.LOGIN, "eva");
+    EXPECT_EQ(login.EditLogin->text(), "eva");
+    EXPECT_EQ(settings.GetUltimoUsuario(), "eva");
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.last().message, "USUARIO Y/O PASSWORD INCORRECTOS!");
+    EXPECT_EQ(messages.last().flags, mb::IconInformation);
+}
+
+TEST_F(TouchLogin, ADatabaseErrorIsShownAndTheLoginStaysOpen) {
+    TFTouchLogin login(nullptr, args(false));
+    touchtest::ModalWatchdog guard;
+    later([&] {
+        database.exec("DROP TABLE VEND_DEFVAL");  // the sign-in's last read now fails
+        button(login, "luis")->Control->click();
+        EXPECT_TRUE(login.isVisible());
+        login.botonSalir->click();
+    });
+    EXPECT_EQ(login.exec(), 2);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.last().message, "Error haciendo login");
+    EXPECT_EQ(messages.last().flags, mb::IconError);
+}
+
+TEST_F(TouchLogin, PermissionTextsReplaceTheTitle) {
+    TFTouchLogin login(nullptr, args(false), "Acceso al monitor", "consultar");
+    EXPECT_EQ(login.Title(), "NO TIENE PERMISOS SUFICIENTES. SELECCIONE OTRO USUARIO");
+    EXPECT_FALSE(login.lbPermiso->isHidden());
+    EXPECT_EQ(login.lbPermiso->text(), "ACCESO AL MONITOR");
+    EXPECT_EQ(login.lbTipoPermiso->text(), "(CONSULTAR)");
+    TFTouchLogin plain(nullptr, args(false));
+    EXPECT_TRUE(plain.lbPermiso->isHidden());
+    EXPECT_TRUE(plain.lbTipoPermiso->isHidden());
+}
+
+}  // namespace
