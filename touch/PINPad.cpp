@@ -65,7 +65,10 @@ TFPINPad::TFPINPad(QWidget *owner, std::optional<QPoint> offset, std::string *re
     QFont ef("Courier New");
     ef.setPixelSize(53);
     EditTeclado->setFont(ef);
-    EditTeclado->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: red; border: none; }").arg(dark.name()));
+    EditTeclado->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: red; border: none; "
+                                              "selection-background-color: %1; selection-color: red; "
+                                              "lineedit-password-character: 42; }")
+                                   .arg(dark.name()));
     EditTeclado->setMaxLength(6);
     EditTeclado->setEchoMode(QLineEdit::Password);
     // Typing accepts digits only; a text set by the program is taken as it is.
@@ -73,6 +76,8 @@ TFPINPad::TFPINPad(QWidget *owner, std::optional<QPoint> offset, std::string *re
     EditTeclado->setText(result_ ? QString::fromStdString(*result_) : QString());
     EditTeclado->installEventFilter(this);
     focusEdit_ = EditTeclado;
+    // The digit buttons replace the shown text anyway; nothing to select.
+    selectOnShow_ = false;
 
     QFont digitFont("Arial Narrow");
     digitFont.setPointSize(32);

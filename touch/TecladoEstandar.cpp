@@ -45,7 +45,7 @@ TFTecladoEstandar::TFTecladoEstandar(QWidget *owner, std::optional<QPoint> offse
     ef.setPixelSize(19);
     ef.setBold(true);
     EditTeclado->setFont(ef);
-    EditTeclado->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: white; border: none; }")
+    EditTeclado->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: white; border: none; lineedit-password-character: 42; }")
                                    .arg(touch::VclColor(2960685).name()));
     EditTeclado->setText(result_ ? QString::fromStdString(*result_) : QString());
     EditTeclado->installEventFilter(this);

@@ -38,9 +38,12 @@ void TTouchPopup::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
     shownModeless_ = !testAttribute(Qt::WA_ShowModal);
     if (focusEdit_) {
-        // The caller's text comes selected: the first key typed replaces it.
         focusEdit_->setFocus();
-        focusEdit_->selectAll();
+        // The caller's text comes selected: the first key typed replaces it.
+        if (selectOnShow_)
+            focusEdit_->selectAll();
+        else
+            focusEdit_->deselect();
     }
 }
 

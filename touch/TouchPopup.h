@@ -24,8 +24,9 @@ protected:
     void Confirm(const QString &text);
     void Cancel();
     void showEvent(QShowEvent *event) override;
-    // The edit to focus when shown.
+    // The edit to focus when shown, and whether its text comes selected.
     QLineEdit *focusEdit_ = nullptr;
+    bool selectOnShow_ = true;
     std::string *result_;
 
 private:
