@@ -158,6 +158,10 @@ private:
             fail(no, os.str());
         };
         if (key == "TITLE") layout.Title = value;
+        else if (key == "SUBJECT") layout.Subject = value;
+        else if (key == "AUTHOR") layout.Author = value;
+        else if (key == "COMMENTS") layout.Comments = value;
+        else if (key == "KEYWORDS") layout.Keywords = value;
         else if (key == "PAPERWIDTH") layout.PaperWidthMm = number(20, 400);
         else if (key == "MARGIN") layout.MarginMm = number(0, 50);
         else if (key == "COLUMNS") layout.Columns = static_cast<int>(number(8, 300));

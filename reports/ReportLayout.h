@@ -71,6 +71,12 @@ public:
     static TReportLayout Parse(const std::string &text, const std::string &origin);
 
     std::string Title;
+    // Document properties, as a spreadsheet carries them: the report browser
+    // groups layouts by Subject and searches all five.
+    std::string Subject;
+    std::string Author;
+    std::string Comments;
+    std::string Keywords;
     double PaperWidthMm = 80.0;
     double MarginMm = 4.0;  // left, right, top and bottom
     int Columns = 42;
