@@ -64,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FlagCase{35 + 512, false, true, true, true, 32, "FM_CANCEL"},
                       FlagCase{35 + 768, false, true, true, true, 32, ""},  // fewer buttons than the index
                       FlagCase{0 + 256, true, false, false, false, 0, ""},
-                      FlagCase{1 + 256, true, false, false, true, 0, "FM_CANCEL"}));
+                      FlagCase{1 + 256, true, false, false, true, 0, "FM_CANCEL"}),
+    [](const ::testing::TestParamInfo<FlagCase> &info) { return "flags_" + std::to_string(info.param.flags); });
 
 TEST(MessageBox, NoBeepWithoutTheFlagOrAnIcon) {
     testsupport::qtApp();
