@@ -1,0 +1,194 @@
+#include "monitor/KitchenDemo.h"
+
+#include "catalogue/Zeltora.h"
+#include "db/Query.h"
+#include "framework/MessageHook.h"
+#include "framework/Usuario.h"
+#include "framework/Vendedor.h"
+#include "framework/VistaPaths.h"
+#include "monitor/BoardQuery.h"
+#include "monitor/ConfigMonitor.h"
+#include "monitor/MonitorData.h"
+#include "testsupport/MessageRecorder.h"
+#include "testsupport/TestDatabase.h"
+#include "tickets/KitchenOrderGenerator.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <tuple>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Start-up's dialogs: no settings dialog expected, logins by password.
+class DemoUi : public MonitorStartupUi {
+public:
+    std::deque<std::pair<std::string, std::string>> logins;
+    std::vector<std::string> eventos;
+    int vendedores = -1;
+
+    bool runSettingsDialog(TMonitorData &) override {
+        eventos.push_back("ajustes");
+        return false;
+    }
+    bool runLogin(TMonitorData &d, TUsuario &user, TPlantillaVendedores &sellers, bool pin) override {
+        eventos.push_back("login");
+        vendedores = sellers.GetCount();
+        if (logins.empty()) return false;
+        const auto [login, pass] = logins.front();
+        logins.pop_front();
+        user.SetLogin(login);
+        if (pin)
+            user.SetPin(pass);
+        else
+            user.SetPass(pass);
+        db::Query q(d.IBTransaction);
+        return user.Login(q, pin, "") > 0;
+    }
+    void setStatusText(const std::string &t) override { eventos.push_back(t); }
+};
+
+class Entorno {
+public:
+    Entorno(const char *nombre, const std::string &valor) : nombre_(nombre) {
+        if (const char *v = std::getenv(nombre)) previo_ = v;
+        setenv(nombre, valor.c_str(), 1);
+    }
+    ~Entorno() {
+        if (previo_)
+            setenv(nombre_, previo_->c_str(), 1);
+        else
+            unsetenv(nombre_);
+    }
+
+private:
+    const char *nombre_;
+    std::optional<std::string> previo_;
+};
+
+class KitchenDemoTest : public ::testing::Test {
+protected:
+    testsupport::TempDir dir;
+    KitchenDemo demo{dir.path() + "/demo/"};
+    testsupport::MessageRecorder mensajes;
+
+    void SetUp() override {
+        framework::setApplicationTitle("Zeltora Korvane");
+        demo.Crear();
+    }
+    void TearDown() override { GetVistaPaths().Reset(); }
+};
+
+TEST_F(KitchenDemoTest, WritesEverythingInsideItsFolder)
+{
+    EXPECT_EQ(demo.Carpeta(), dir.path() + "/demo");
+    for (const std::string &f : {demo.Empresa(), demo.SistemaKorvane(), demo.Ini(), demo.UpdatesIni(),
+                                 demo.EngineRoot() + "/firebird.conf"})
+        EXPECT_TRUE(fs::exists(f)) << f;
+    // The program creates its own system database.
+    EXPECT_FALSE(fs::exists(demo.Datos() + "/ZELT.SISTEMA.FDB"));
+    for (const auto &e : fs::recursive_directory_iterator(dir.path())) {
+        if (e.is_symlink()) continue;  // the engine root links to the installed engine
+        EXPECT_EQ(e.path().string().rfind(demo.Carpeta(), 0), 0u) << e.path();
+    }
+
+    std::ifstream conf(demo.EngineRoot() + "/firebird.conf");
+    const std::string texto((std::istreambuf_iterator<char>(conf)), std::istreambuf_iterator<char>());
+    EXPECT_NE(texto.find("ServerMode = Classic"), std::string::npos);
+
+    TConfigMonitor ajustes(demo.Ini());
+    EXPECT_EQ(ajustes.GetSistemaIPServidor(), "0.0.0.0");
+    EXPECT_EQ(ajustes.GetRutaBD(), demo.Datos());
+    EXPECT_EQ(ajustes.GetIDBDKorvane(), 1);
+    EXPECT_EQ(ajustes.GetMonDefecto(1), "COCINA");
+
+    // A second set-up over the same folder leaves the first one alone.
+    const auto antes = fs::last_write_time(demo.Empresa());
+    EXPECT_THROW(KitchenDemo(demo.Carpeta()).Crear(), std::runtime_error);
+    EXPECT_EQ(fs::last_write_time(demo.Empresa()), antes);
+}
+
+TEST_F(KitchenDemoTest, TheDataModuleOpensTheDemoAndItsKitchenUsers)
+{
+    Entorno comun("ZELTORA_COMMON_DATA", demo.Comun());
+    Entorno usuario("ZELTORA_USER_DATA", demo.Usuario());
+    GetVistaPaths().Reset();
+
+    DemoUi ui;
+    // The till may not open the monitor; the kitchen may.
+    ui.logins = {{"pablo", "4444"}, {"carmen", "1111"}};
+    TMonitorData data(ui);
+    EXPECT_EQ(std::count(ui.eventos.begin(), ui.eventos.end(), "ajustes"), 0);
+    EXPECT_TRUE(data.MONSISTEMA.connected());
+    EXPECT_TRUE(data.TPVSISTEMA.connected());
+    EXPECT_TRUE(data.TPVDB.connected());
+    EXPECT_TRUE(fs::exists(demo.Datos() + "/ZELT.SISTEMA.FDB"));
+    EXPECT_EQ(data.TPVDB.connectionString(), demo.Empresa());
+    EXPECT_EQ(data.BusinessDBName, "Restaurante demo");
+    EXPECT_EQ(data.DefaultMonitor, "COCINA");
+    EXPECT_EQ(data.CurrentUser->LOGIN, "carmen");
+    EXPECT_EQ(data.CurrentUser->PermisoMonitor(), 15);
+    EXPECT_EQ(ui.vendedores, 4);  // the seller who left is not offered
+    ASSERT_EQ(mensajes.messages().size(), 1u);
+    EXPECT_EQ(mensajes.last().message,
+              "¡NO TIENE PERMISOS SUFICIENTES PARA ACCEDER A LA CONSULTA DE DATOS EN EL MONITOR!");
+    // The demo never asks the update service.
+    EXPECT_EQ(std::count(ui.eventos.begin(), ui.eventos.end(), "Buscando actualizaciones ..."), 0);
+
+    // One monitor definition of each mode.
+    TConjuntoMonitores monitores;
+    ASSERT_EQ(monitores.Cargar(data.Query), 4);
+    std::set<int> modos;
+    for (int i = 0; i < monitores.GetCount(); ++i) modos.insert(monitores.GetItem(i)->MODO);
+    EXPECT_EQ(modos, (std::set<int>{0, 1, 2, 3}));
+    EXPECT_GE(monitores.IndexOf("COCINA"), 0);
+
+    // Sellers and profiles as the sign-in reads them: a PIN, the dining
+    // room's look-only right and the administrator.
+    for (const auto &[login, pin, pass, valor] :
+         std::vector<std::tuple<std::string, std::string, std::string, int>>{
+             {"marta", "5678", "", 8}, {"luis", "", "2222", 15}, {"admin", "", "admin", 15}}) {
+        SCOPED_TRACE(login);
+        TUsuario u;
+        u.SetLogin(login);
+        db::Query q(data.IBTransaction);
+        if (!pin.empty()) {
+            u.SetPin(pin);
+            ASSERT_GT(u.Login(q, true, ""), 0);
+        } else {
+            u.SetPass(pass);
+            ASSERT_GT(u.Login(q, false, ""), 0);
+        }
+        EXPECT_EQ(u.PermisoMonitor(), valor);
+    }
+
+    // The generator's orders reach every monitor's board.
+    {
+        KitchenOrderGenerator generador(data.IBTransaction, 5);
+        generador.Cargar();
+        for (int i = 0; i < 6; ++i) generador.NuevaComanda();
+        data.IBTransaction.commit();
+    }
+    for (int i = 0; i < monitores.GetCount(); ++i) {
+        const TZeltora &m = *monitores.GetItem(i);
+        SCOPED_TRACE(m.Codigo);
+        db::Query q(data.IBTransaction);
+        BoardQuery::SetBoard(q, BoardMonitor{m.Codigo, m.MODO, m.ULTHORAFINAL, m.SALON_}, BoardFilter{}, false);
+        q.open();
+        EXPECT_GT(q.recordCount(), 6);
+        std::set<std::string> sitios;
+        for (; !q.eof(); q.next()) sitios.insert(q.field("LOCALIZADOR").asString());
+        if (m.MODO != 1) {
+            EXPECT_EQ(sitios.count(""), 0u);  // every order at a demo place
+        }
+    }
+}
+
+}  // namespace
