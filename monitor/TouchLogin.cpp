@@ -139,10 +139,8 @@ void TFTouchLogin::BuildUserButtons() {
     grid_->Parent = pnUsers;
     grid_->Margin = 3;
 
-    int cell = 150;
     const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    if ((windowState() & Qt::WindowMaximized) && screen && screen->geometry().width() > 1024)
-        cell = 200;
+    const int cell = CellSize(windowState() & Qt::WindowMaximized, screen ? screen->geometry().width() : 0);
     grid_->Columns = static_cast<int>(std::lround(pnMain->width() / static_cast<double>(cell)));
     grid_->Rows = static_cast<int>(std::lround(pnMain->height() / static_cast<double>(cell)));
 

@@ -70,6 +70,9 @@ public:
     void TagLogin(const std::string &tagText);
 
     TSetTouchBtn *Grid() const { return grid_.get(); }
+    // The side of a user button's cell: 200 pixels on a maximised login on a
+    // screen wider than 1024 pixels, else 150.
+    static int CellSize(bool maximised, int screenWidth) { return maximised && screenWidth > 1024 ? 200 : 150; }
     // Whether the user of the key must type a secret (a password, or a PIN in PIN mode).
     bool NecesitaClave(const std::string &key) const;
 

@@ -14,6 +14,7 @@
 
 #include <QLineEdit>
 #include <QPainter>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTest>
 #include <QLabel>
@@ -308,6 +309,29 @@ TEST_F(TouchLogin, ADatabaseErrorIsShownAndTheLoginStaysOpen) {
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_EQ(messages.last().message, "Error haciendo login");
     EXPECT_EQ(messages.last().flags, mb::IconError);
+}
+
+TEST(TouchLoginCells, LargerCellsOnlyOnAMaximisedWideScreen) {
+    EXPECT_EQ(TFTouchLogin::CellSize(true, 1280), 200);
+    EXPECT_EQ(TFTouchLogin::CellSize(true, 1024), 150);
+    EXPECT_EQ(TFTouchLogin::CellSize(false, 1920), 150);
+}
+
+TEST_F(TouchLogin, MaximisingRebuildsTheGridForTheNewSize) {
+    TFTouchLogin login(nullptr, args(false));
+    touchtest::ModalWatchdog guard;
+    int columnsBefore = 0, columnsAfter = 0;
+    later([&] {
+        columnsBefore = login.Grid()->Columns;
+        QTest::mouseDClick(login.lbTitulo, Qt::LeftButton);
+        columnsAfter = login.Grid()->Columns;
+        EXPECT_EQ(login.Grid()->GetItemCount(), 4);
+        login.botonSalir->click();
+    });
+    login.exec();
+    const int screenWidth = QGuiApplication::primaryScreen()->geometry().width();
+    EXPECT_EQ(columnsBefore, 5);
+    EXPECT_EQ(columnsAfter, static_cast<int>(std::lround((screenWidth - 2) / double(TFTouchLogin::CellSize(true, screenWidth)))));
 }
 
 TEST_F(TouchLogin, PermissionTextsReplaceTheTitle) {
