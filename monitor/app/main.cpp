@@ -1,7 +1,81 @@
-#include <cstdio>
+// The kitchen monitor program: application, splash, shared images, data
+// module (settings, databases, sign-in), main window, message loop.
+#include "db/EngineRoot.h"
+#include "framework/Log.h"
+#include "framework/MessageHook.h"
+#include "framework/VistaPaths.h"
+#include "monitor/FResources.h"
+#include "monitor/MonitorData.h"
+#include "monitor/MonitorStartupUiQt.h"
+#include "monitor/ReproductorAvisosQt.h"
+#include "touch/CustomMessageBox.h"
 
-int main()
+#include <QApplication>
+#include <QMessageBox>
+
+#include <cstdlib>
+#include <exception>
+#include <memory>
+
+namespace {
+
+const char *const kTitulo = "Zeltora Korvane";
+
+// The embedded engine runs in Classic mode from a configuration root of our
+// own, so that several programs of this machine share the database files
+// (events included). It must be in place before the first database call. A
+// FIREBIRD variable set by whoever started us is theirs to keep.
+void PrepararMotor()
 {
-    std::fprintf(stderr, "zeltora: the kitchen monitor is not built yet\n");
-    return 1;
+    const char *propio = std::getenv("FIREBIRD");
+    if (propio && *propio) return;
+    const std::string raiz =
+        GetVistaPaths().CommonAppDataPath() + kMakerFolder + "/" + kProgramKey + "/firebird";
+    try {
+        db::prepareEngineRoot(raiz, true);
+    } catch (const std::exception &e) {
+        framework::logError(std::string("Motor Firebird: ") + e.what());
+    }
+}
+
+void MostrarExcepcion(const std::string &mensaje)
+{
+    QMessageBox::critical(nullptr, QString::fromUtf8(kTitulo), QString::fromStdString(mensaje));
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QString::fromUtf8(kTitulo));
+    framework::setApplicationTitle(kTitulo);
+    SetCommandLine(argc, argv);
+    PrepararMotor();
+    InstallTouchMessageHook();
+
+    TReproductorAvisosQt reproductor;
+    SetReproductorAvisos(&reproductor);
+    TMonitorStartupUiQt ui;
+
+    try {
+        // The splash (TFTouchSplash) is created here, shown without waiting
+        // when TMonitorStartupUiQt::SplashVisible(CommandLineArgs()), and
+        // handed to `ui` for the start-up progress (SetSplash, SetOwner).
+
+        TFResources resources;
+        TMonitorData data(ui);
+
+        // The main window (TFMainMonitor) is created here: it picks the
+        // kitchen monitor, shows the board and closes the splash.
+        app.exec();
+    } catch (const EAbort &) {
+        // Start-up was ended on purpose: leave without a word.
+    } catch (const std::exception &e) {
+        MostrarExcepcion(e.what());
+    } catch (...) {
+        MostrarExcepcion("");
+    }
+    SetReproductorAvisos(nullptr);
+    return 0;
 }

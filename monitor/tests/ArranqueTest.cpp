@@ -1,0 +1,114 @@
+#include "monitor/FResources.h"
+#include "monitor/MonitorStartupUiQt.h"
+
+#include "testsupport/QtTestApp.h"
+
+#include <QLabel>
+#include <QProgressBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Arranque, TheSplashIsShownUnlessTheFirstArgumentIsNosplash)
+{
+    struct Case {
+        std::vector<std::string> args;
+        bool visible;
+    };
+    const Case cases[] = {
+        {{}, true},
+        {{"nosplash"}, false},
+        {{"NoSplash"}, false},
+        {{"NOSPLASH", "-sm"}, false},
+        {{"-sm", "nosplash"}, true},
+        {{"/nosplash"}, true},
+        {{"nosplash2"}, true},
+    };
+    for (const auto &c : cases) {
+        std::string texto;
+        for (const auto &a : c.args) texto += a + " ";
+        EXPECT_EQ(TMonitorStartupUiQt::SplashVisible(c.args), c.visible) << texto;
+    }
+}
+
+bool EsGris(const QImage &img)
+{
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            if (c.alpha() > 0 && (c.red() != c.green() || c.green() != c.blue())) return false;
+        }
+    return true;
+}
+
+TEST(Arranque, TheResourceModuleHoldsEveryListWithGreyedCopies)
+{
+    testsupport::qtApp();
+    {
+        TFResources recursos;
+        EXPECT_EQ(FResources, &recursos);
+        for (const auto *l : {recursos.imlBaseActions22px.get(), recursos.imlBaseActions22px_disabled.get()}) {
+            EXPECT_EQ(l->Width, 22);
+            EXPECT_GT(l->Count(), 0);
+            EXPECT_EQ(l->Get(0).width(), 22);
+        }
+        EXPECT_EQ(recursos.imlBaseActions32px->Get(0).height(), 32);
+        EXPECT_EQ(recursos.iml16px->Get(0).width(), 16);
+        EXPECT_EQ(recursos.imlBaseActions22px_disabled->Count(), recursos.imlBaseActions22px->Count());
+        EXPECT_EQ(recursos.imlBaseActions32px_disabled->Count(), recursos.imlBaseActions32px->Count());
+        for (int i = 0; i < recursos.imlBaseActions32px_disabled->Count(); ++i)
+            EXPECT_TRUE(EsGris(recursos.imlBaseActions32px_disabled->Get(i))) << i;
+        EXPECT_EQ(recursos.imlBtnNav32->Count(), 2);
+        EXPECT_EQ(recursos.imlBtnNav48->Get(1).width(), 48);
+    }
+    EXPECT_EQ(FResources, nullptr);
+}
+
+TEST(Arranque, StartUpProgressGoesToTheSplashControls)
+{
+    testsupport::qtApp();
+    TMonitorStartupUiQt ui;
+    // Without a splash nothing is written anywhere.
+    ui.setStatusText("Creando BD sistema ...");
+    ui.setActionProgress(1, 3, true);
+    ui.stepOpeningProgress();
+
+    QLabel estado;
+    QProgressBar apertura, accion;
+    apertura.setRange(0, 2);
+    apertura.setValue(0);
+    estado.hide();
+    accion.hide();
+    ui.SetSplash(&estado, &apertura, &accion);
+    ui.setStatusText("Creando BD sistema ... 33 %");
+    EXPECT_EQ(estado.text(), "Creando BD sistema ... 33 %");
+    EXPECT_FALSE(estado.isHidden());
+    ui.setActionProgress(1, 3, true);
+    EXPECT_EQ(accion.maximum(), 3);
+    EXPECT_EQ(accion.value(), 1);
+    EXPECT_FALSE(accion.isHidden());
+    ui.setActionProgress(0, 3, false);
+    EXPECT_TRUE(accion.isHidden());
+    for (int i = 0; i < 3; ++i) ui.stepOpeningProgress();
+    EXPECT_EQ(apertura.value(), 2);
+}
+
+TEST(Arranque, TheBusyCursorIsRestoredEvenWhenLeftSet)
+{
+    testsupport::qtApp();
+    {
+        TMonitorStartupUiQt ui;
+        ui.setBusyCursor(true);
+        ui.setBusyCursor(true);
+        ui.setBusyCursor(false);
+        EXPECT_NE(QApplication::overrideCursor(), nullptr);
+        ui.setBusyCursor(false);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        ui.setBusyCursor(false);  // one too many: nothing to restore
+        ui.setBusyCursor(true);
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+}  // namespace
