@@ -1,6 +1,8 @@
 #include "catalogue/Articulo.h"
 
-TArticulo::TArticulo() {
+#include "catalogue/Marca.h"
+
+TArticulo::TArticulo() : Marca(std::make_unique<TMarca>()) {
     NombreObjeto = "Artículo";
     TipoObjeto = "ARTIC";
     NombreTabla = "ARTICULO";
@@ -13,6 +15,7 @@ TArticulo::~TArticulo() = default;
 void TArticulo::Init() {
     ARTICULO_.clear();
     NOMBRE.clear();
+    Marca->Init();
     SetNuevo(true);
     SetModificado(false);
     SetCargado(false);

@@ -4,8 +4,10 @@
 // The subfamily, family, unit, VAT type and supplier are the article's but its
 // destructor leaves them alone: whoever deletes an article frees them first
 // (TDispositivoSalida::ClearArticulos does it for the routed articles).
+// The brand is the article's own.
 #include "framework/TObjetoGestion.h"
 
+#include <memory>
 #include <string>
 
 class TSubFamilia;
@@ -13,6 +15,7 @@ class TFamilia;
 class TMagnitud;
 class TIva;
 class TProveedor;
+class TMarca;
 
 class TArticulo : public TObjetoGestion {
 public:
@@ -34,4 +37,5 @@ public:
     TMagnitud *Magnitud = nullptr;
     TIva *Iva = nullptr;
     TProveedor *Proveedor = nullptr;
+    std::unique_ptr<TMarca> Marca;
 };

@@ -1,0 +1,206 @@
+#include "framework/Documento.h"
+
+#include "catalogue/Marca.h"
+#include "catalogue/SubFamilia.h"
+#include "framework/DocumentoVenta.h"
+#include "framework/FicherosDocumento.h"
+#include "framework/Serie.h"
+#include "framework/StrUtils.h"
+#include "invoices/FacturaDirectaEntrada.h"
+#include "invoices/FacturaDirectaSalida.h"
+#include "invoices/FacturaEntradaAlmacen.h"
+#include "invoices/FacturaSalidaAlmacen.h"
+#include "invoices/FacturaTPV.h"
+#include "parties/TarjetaFidelizacion.h"
+#include "stockdocs/AlbaranVenta.h"
+#include "tickets/LineaVenta.h"
+#include "tickets/Ticket.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+TDocumento::TDocumento() : Serie(std::make_unique<TSerie>()) {}
+
+TDocumento::~TDocumento() = default;
+
+void TDocumento::CalcularTotales(db::Query &) {}
+void TDocumento::ActualizarStock(db::Statement &) {}
+void TDocumento::DeshacerStock(db::Statement &) {}
+int TDocumento::ActualizarValidado(db::Statement &) { return 0; }
+void TDocumento::Reservado11() {}
+void TDocumento::Reservado12() {}
+void TDocumento::Reservado14() {}
+
+void TDocumento::Guardar(db::Statement &s) {
+    db::Query q(s.transaction());
+    CalcularTotales(q);
+    if (Nuevo)
+        Insertar(s);
+    else
+        Actualizar(s);
+}
+
+// ---- Signature -----------------------------------------------------------------
+
+void TDocumento::CargarFirma(const db::Query &ds, const std::string &campoFirma, const std::string &campoFecha) {
+    if (ds.hasField(campoFirma)) {
+        db::Field f = ds.field(campoFirma);
+        if (f.isNull()) {
+            Firma.reset();
+        } else {
+            TPicture leida = LoadPictureFromBytes(f.asBlob());
+            if (!Firma) Firma = std::make_unique<TPicture>();
+            *Firma = std::move(leida);
+        }
+    }
+    if (ds.hasField(campoFecha) && !ds.field(campoFecha).isNull()) FechaFirma = ds.field(campoFecha).asDateTime();
+}
+
+void TDocumento::GuardarFirma(db::Statement &s, const std::string &paramFirma, const std::string &paramFecha) {
+    // A picture that holds no graphic has nothing to store.
+    if (Firma && !Firma->Empty())
+        s.param(paramFirma).setBlob(Firma->Data);
+    else
+        s.param(paramFirma).clear();
+    if (std::trunc(FechaFirma.days()) <= 0)
+        s.param(paramFecha).clear();
+    else
+        s.param(paramFecha).setDateTime(FechaFirma);
+}
+
+void TDocumento::ClearFirma() {
+    if (Firma) {
+        Firma.reset();
+        FechaFirma = db::DateTime();
+    }
+    TDocumento *factura = nullptr;
+    if (auto *d = dynamic_cast<TFacturaDirectaSalida *>(this))
+        factura = d->Factura.get();
+    else if (auto *e = dynamic_cast<TFacturaDirectaEntrada *>(this))
+        factura = e->Factura.get();
+    if (factura) factura->ClearFirma();
+}
+
+// ---- TicketBAI -----------------------------------------------------------------
+
+int TDocumento::ActualizarTicketBAI(db::Statement &s) {
+    std::string sql;
+    SqlParams params;
+    if (dynamic_cast<TFacturaSalidaAlmacen *>(this) || dynamic_cast<TFacturaDirectaSalida *>(this)) {
+        sql = "UPDATE FACTURA SET TICKETBAI_ID = :TICKETBAI_ID WHERE FACTURA_ = :FACTURA_ AND SERIE_ = :SERIE_";
+        params = {{"TICKETBAI_ID", std::to_string(TICKETBAI_ID)}, {"FACTURA_", Numero}, {"SERIE_", Serie->SERIE_}};
+    } else if (dynamic_cast<TFacturaEntradaAlmacen *>(this) || dynamic_cast<TFacturaDirectaEntrada *>(this)) {
+        sql = "UPDATE FACTURACOMPRA SET TICKETBAI_ID = :TICKETBAI_ID WHERE FACTURA_ = :FACTURA_ AND SERIEFAC_ = "
+              ":SERIEFAC_";
+        params = {{"TICKETBAI_ID", std::to_string(TICKETBAI_ID)}, {"FACTURA_", Numero}, {"SERIEFAC_", Serie->SERIE_}};
+    } else {
+        return 0;
+    }
+    framework::SetSql(s, {sql}, params);
+    s.execute();
+    int rows = static_cast<int>(s.rowsAffected());
+    s.close();
+    return rows;
+}
+
+// ---- Loyalty points --------------------------------------------------------------
+
+namespace {
+
+// Whole units of `unidad` in `importe`, truncated toward zero. An amount per
+// unit of 0 earns nothing (no division by zero); a quotient beyond 32 bits
+// is held at the limit.
+std::int64_t Unidades(double importe, double unidad) {
+    if (unidad == 0.0) return 0;
+    double u = std::trunc(importe / unidad);
+    if (std::isnan(u)) return 0;
+    constexpr double kMax = std::numeric_limits<std::int32_t>::max();
+    constexpr double kMin = std::numeric_limits<std::int32_t>::min();
+    if (u > kMax) return static_cast<std::int64_t>(kMax);
+    if (u < kMin) return static_cast<std::int64_t>(kMin);
+    return static_cast<std::int64_t>(u);
+}
+
+// The same on 32-bit floating values, as tickets divide.
+std::int64_t UnidadesSimples(double importe, double unidad) {
+    float i = static_cast<float>(importe);
+    float u = static_cast<float>(unidad);
+    if (u == 0.0f) return 0;
+    float q = i / u;
+    return Unidades(std::trunc(static_cast<double>(q)), 1.0);
+}
+
+// Points are 32-bit integers: products and sums wrap instead of overflowing.
+std::int32_t Puntos(std::int64_t unidades, std::int32_t puntosPorUnidad) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(unidades * puntosPorUnidad));
+}
+void Sumar(int &movimiento, std::int32_t puntos) {
+    movimiento = static_cast<std::int32_t>(static_cast<std::uint32_t>(movimiento) + static_cast<std::uint32_t>(puntos));
+}
+
+// One line as the computation sees it.
+struct LineaPuntos {
+    const TLineaVenta *linea;
+    double importe;
+};
+
+}  // namespace
+
+int TDocumento::CalcularPuntos(db::Query &q, TTarjetaFidelizacion &tarjeta, bool netos) {
+    std::vector<LineaPuntos> lineas;
+    db::DateTime momento;
+    bool esTicket = false;
+    if (auto *albaran = dynamic_cast<TAlbaranVenta *>(this)) {
+        // Delivery notes count their lines with every tax, whatever netos says.
+        for (const auto &l : albaran->Lineas)
+            if (l)
+                lineas.push_back({l.get(), l->IMPORTETOTAL + l->CUANTIAIVA + l->IMPIVA_TASAS + l->RECARGO +
+                                               l->IMPRECARGO_TASAS});
+        momento = GetFecha();
+    } else if (dynamic_cast<TTicket *>(this) || dynamic_cast<TFacturaTPV *>(this)) {
+        auto *venta = static_cast<TDocumentoVenta *>(this);
+        esTicket = dynamic_cast<TTicket *>(this) != nullptr;
+        if (venta->Lineas)
+            for (const auto &l : *venta->Lineas)
+                if (l) lineas.push_back({l.get(), netos ? l->IMPORTETOTAL : l->IMPORTETOTAL + l->CUANTIAIVA + l->RECARGO});
+        momento = venta->Turno.FECHA_APERTURA;
+    } else {
+        return 0;
+    }
+
+    TTipoTarjetaFidelizacion &tipo = *tarjeta.TFIDE_TIPO_;
+    if (RoundDecimals(Total, 2) < tipo.FIDE_TT_IMP_MIN_VENTA) return 0;
+
+    auto cuenta = [](const LineaPuntos &l) { return l.linea->Articulo.ARTICULO_ != "^FIDE"; };
+
+    if (tipo.FIDE_TT_TODOS_ART) {
+        double suma = 0.0;
+        for (const auto &l : lineas)
+            if (cuenta(l)) suma += l.importe;
+        double redondeada = RoundDecimals(suma, 2);
+        std::int64_t unidades = esTicket ? UnidadesSimples(redondeada, tipo.FIDE_TT_IMPORTE_ACUM)
+                                         : Unidades(redondeada, tipo.FIDE_TT_IMPORTE_ACUM);
+        Sumar(PuntosFidelizacion, Puntos(unidades, tipo.FIDE_TT_PUNTOS_ACUM));
+        return 0;
+    }
+
+    for (const auto &l : lineas) {
+        if (!cuenta(l)) continue;
+        const TArticulo &articulo = l.linea->Articulo;
+        std::string subfamilia = articulo.SubFamilia ? articulo.SubFamilia->SUBFAMILIA_ : std::string();
+        std::string marca = articulo.Marca ? articulo.Marca->MARCA_ : std::string();
+        std::unique_ptr<TDetalleTjtaFidelizacion> regla =
+            tipo.GetDetalle(q, articulo.ARTICULO_, subfamilia, marca, momento);
+        if (!regla) continue;
+        double importe = RoundDecimals(l.importe, 2);
+        if (regla->FIDE_TT_PTOS_ACUM != 0 && regla->FIDE_TT_IMP_ACUM != 0.0)
+            Sumar(PuntosFidelizacion, Puntos(Unidades(importe, regla->FIDE_TT_IMP_ACUM), regla->FIDE_TT_PTOS_ACUM));
+        else
+            Sumar(PuntosFidelizacion, Puntos(Unidades(importe, tipo.FIDE_TT_IMPORTE_ACUM), tipo.FIDE_TT_PUNTOS_ACUM));
+    }
+    return 0;
+}

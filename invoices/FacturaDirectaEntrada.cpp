@@ -1,0 +1,5 @@
+#include "invoices/FacturaDirectaEntrada.h"
+
+TFacturaDirectaEntrada::TFacturaDirectaEntrada() { NombreClase = "TFacturaDirectaEntrada"; }
+
+TFacturaDirectaEntrada::~TFacturaDirectaEntrada() = default;

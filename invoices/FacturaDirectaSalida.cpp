@@ -1,0 +1,5 @@
+#include "invoices/FacturaDirectaSalida.h"
+
+TFacturaDirectaSalida::TFacturaDirectaSalida() { NombreClase = "TFacturaDirectaSalida"; }
+
+TFacturaDirectaSalida::~TFacturaDirectaSalida() = default;

@@ -1,0 +1,8 @@
+#include "invoices/FacturaSalidaRectificativa.h"
+
+TFacturaSalidaRectificativa::TFacturaSalidaRectificativa() {
+    NombreClase = "TFacturaSalidaRectificativa";
+    SetTipo(29);
+}
+
+TFacturaSalidaRectificativa::~TFacturaSalidaRectificativa() = default;

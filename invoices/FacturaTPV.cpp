@@ -1,0 +1,8 @@
+#include "invoices/FacturaTPV.h"
+
+TFacturaTPV::TFacturaTPV() {
+    NombreClase = "TFacturaTPV";
+    SetTipo(12);
+}
+
+TFacturaTPV::~TFacturaTPV() = default;

@@ -1,0 +1,5 @@
+#include "stockdocs/SalidaAlmacen.h"
+
+TSalidaAlmacen::TSalidaAlmacen() { NombreClase = "TSalidaAlmacen"; }
+
+TSalidaAlmacen::~TSalidaAlmacen() = default;

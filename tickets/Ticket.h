@@ -1,0 +1,10 @@
+#pragma once
+// The point-of-sale ticket (document type 13): a sales document of a shift,
+// with its sale lines and its payments.
+#include "framework/DocumentoVenta.h"
+
+class TTicket : public TDocumentoVenta {
+public:
+    TTicket();
+    ~TTicket() override;
+};

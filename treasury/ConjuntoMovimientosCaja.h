@@ -1,0 +1,23 @@
+#pragma once
+// The cash movements of a shift (or of a register, whose set has no shift).
+// A movement reaches its register, series and shift through the set's shift.
+#include "treasury/MovimientoCaja.h"
+
+#include <memory>
+#include <vector>
+
+class TTurno;
+
+class TConjuntoMovimientosCaja {
+public:
+    TConjuntoMovimientosCaja() = default;
+    TConjuntoMovimientosCaja(const TConjuntoMovimientosCaja &) = delete;
+    TConjuntoMovimientosCaja &operator=(const TConjuntoMovimientosCaja &) = delete;
+    // Deletes the movements it owns; those of the two other lists are not its own.
+    ~TConjuntoMovimientosCaja() = default;
+
+    std::vector<std::unique_ptr<TMovimientoCaja>> Movimientos;
+    TTurno *Turno = nullptr;  // the shift whose movements these are; not owned
+    std::vector<TMovimientoCaja *> Movimientos2;  // held, not owned
+    std::vector<TMovimientoCaja *> Movimientos3;  // held, not owned
+};

@@ -1,0 +1,3 @@
+#include "treasury/MovimientoCaja.h"
+
+TMovimientoCaja::~TMovimientoCaja() = default;
