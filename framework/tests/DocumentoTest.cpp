@@ -4,6 +4,7 @@
 #include "framework/tests/DocumentosPrueba.h"
 #include "framework/tests/MasterDbTest.h"
 #include "parties/Proveedor.h"
+#include "tickets/ConjuntoDocsVenta.h"
 #include "treasury/Caja.h"
 #include "treasury/ConjuntoImportesFP.h"
 #include "treasury/ConjuntoMovimientosCaja.h"
@@ -304,6 +305,28 @@ TEST_F(DocumentoTest, TicketBaiByKindOfDocument) {
     otra.Serie->SetSerie(2);
     otra.SetNumero(9);
     EXPECT_EQ(otra.ActualizarTicketBAI(*s_), 0);
+}
+
+// A place's set of sales documents destroys what it holds.
+TEST_F(DocumentoTest, SalesDocumentsOfAPlace) {
+    struct Espia : prueba::Ticket {
+        explicit Espia(int &destruidos) : destruidos_(destruidos) {}
+        ~Espia() override { ++destruidos_; }
+        int &destruidos_;
+    };
+    int destruidos = 0;
+    {
+        TConjuntoDocsVenta docs;
+        docs.Add(std::make_unique<Espia>(destruidos));
+        docs.Add(std::make_unique<Espia>(destruidos));
+        EXPECT_EQ(docs.GetCount(), 2);
+        EXPECT_EQ(docs.GetItem(1)->NombreClase, "TTicket");
+        EXPECT_EQ(docs.Clear(), 2);
+        EXPECT_EQ(destruidos, 2);
+        EXPECT_EQ(docs.GetCount(), 0);
+        docs.Add(std::make_unique<Espia>(destruidos));
+    }
+    EXPECT_EQ(destruidos, 3);
 }
 
 // The attached files of a document are keyed by its type, series and number
