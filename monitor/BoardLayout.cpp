@@ -4,6 +4,7 @@
 #include "framework/StrUtils.h"
 #include "monitor/CourseName.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -380,6 +381,11 @@ int TBoardLayoutBuilder::AddOrderPanel(int number, bool withHeader)
             h.CourseCall = label(*t.CourseCall, bold);
             h.CourseCall->Rect.Left = 10;
             h.CourseCall->Rect.Top = 30;
+            // Under the title there is one row: with a reference the call follows it.
+            if (h.Reference) {
+                h.CourseCall->Rect.Left = h.Reference->Rect.Right() + 10;
+                h.CourseCall->Rect.Top = h.Reference->Rect.Top;
+            }
             h.CourseCallBlinks = row.HoraEnvOrden.days() >= 1 && WholeSecondsBetween(now_, row.HoraEnvOrden) < 30;
         }
         panel.Header = std::move(h);
@@ -559,7 +565,8 @@ bool TBoardLayoutBuilder::AddLine(int panelIndex, int & /*lines*/, bool withHead
             time.Font = small;
             time.Text = LineElapsedText(WholeMinutesBetween(row.HoraEnvio, now_));
             bottomAligned(time, anchor - 35);
-            line.Label.Width -= time.Rect.Width + (line.Diner ? 0 : 20) + qty.Rect.Width + (menuDish ? 20 : 0) + 15;
+            // The dish's name ends 5 pixels before the time.
+            line.Label.Width = std::min(line.Label.Width, time.Rect.Left - 5 - line.Label.Left);
             line.Time = time;
             line.TimeStart = row.HoraEnvio;
             line.TimeAllowance = static_cast<int>(std::fabs(row.TiempoPrepPlato * row.Cantidad));

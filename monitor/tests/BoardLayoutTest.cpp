@@ -3,6 +3,7 @@
 // comments, against a fixed text measure.
 #include "framework/StrUtils.h"
 #include "monitor/BoardLayout.h"
+#include "monitor/tests/BoardRows.h"
 
 #include <gtest/gtest.h>
 
@@ -24,42 +25,7 @@ struct FakeMetrics : TTextMetrics {
     int TextHeight(const TFont &f) const override { return f.Size + 6; }
 };
 
-const db::DateTime kNow = db::DateTime::fromParts(2026, 3, 10, 13, 0, 0);
-db::DateTime SecondsAgo(double s) { return kNow.addSeconds(-s); }
-db::DateTime MinutesAgo(double m) { return SecondsAgo(60 * m); }
-
-BoardRow Dish(const std::string &order, const std::string &concepto, int course = 0, const std::string &place = "M01")
-{
-    static int nextLine = 1;
-    BoardRow r;
-    r.IdComandaAlt = order;
-    r.IdComanda = static_cast<int>(std::hash<std::string>()(order) % 10000);
-    r.NumComanda = 7;
-    r.Localizador = place;
-    r.DescLoc = "Mesa " + place;
-    r.Salon = "1";
-    r.NomSalon = "Comedor";
-    r.LOrdArt = course;
-    r.OrdenArt = course;
-    r.Concepto = concepto;
-    r.Cantidad = 1;
-    r.CantidadTotal = 1;
-    r.CantidadMaxima = 1;
-    r.CantidadMinima = 1;
-    r.CodigoMenu = "0";
-    r.Grupo = "";
-    r.ParteDeMenu = "N";
-    r.EstadoPrep = "0";
-    r.Hora = r.HoraEnvio = r.FechaHoraEnvio = r.LastUpdate = MinutesAgo(30);
-    r.IdLinComanda = nextLine;
-    r.NumLin = nextLine;
-    r.NumLinComanda = nextLine;
-    r.IdEnvioComanda = 1;
-    r.NComensales = 4;
-    r.NomVendedor = "Ana";
-    ++nextLine;
-    return r;
-}
+using namespace boardrows;
 
 struct Board {
     BoardLayoutParams params;
@@ -328,7 +294,9 @@ TEST(BoardLayout, HeaderLabelsAndBlinking)
     EXPECT_EQ(h.PlaceChange->Rect.Top, h.Reference->Rect.Bottom());
     EXPECT_TRUE(h.PlaceChangeBlinks);
     EXPECT_TRUE(h.CourseCallBlinks);
-    EXPECT_EQ(h.CourseCall->Rect.Top, 30);
+    // Beside the reference, which takes the row under the title.
+    EXPECT_EQ(h.CourseCall->Rect.Top, h.Reference->Rect.Top);
+    EXPECT_EQ(h.CourseCall->Rect.Left, h.Reference->Rect.Right() + 10);
     // Bottom row: PAX against the right edge, the waiter just before it.
     EXPECT_EQ(h.Pax->Rect.Right(), 270 - 20);
     EXPECT_EQ(h.Waiter.Rect.Right(), h.Pax->Rect.Left);
@@ -342,6 +310,8 @@ TEST(BoardLayout, HeaderLabelsAndBlinking)
     // Without a reference, the notice sits at mid height: 85/2 - 9/2.
     EXPECT_EQ(h2.PlaceChange->Rect.Top, 42 - 4);
     EXPECT_EQ(h2.PlaceChange->Text, "Cambio desde M02|");
+    EXPECT_EQ(h2.CourseCall->Rect.Left, 10);
+    EXPECT_EQ(h2.CourseCall->Rect.Top, 30);
 }
 
 TEST(BoardLayout, LongWaiterNameGivesWay)
@@ -474,10 +444,17 @@ TEST(BoardLayout, QuantityOnTheRightAndSideLabels)
     EXPECT_EQ(line.Time->Text, "01:15");
     EXPECT_EQ(line.Time->Rect.Right(), line.Quantity->Rect.Left - 35);
     EXPECT_EQ(line.TimeAllowance, static_cast<int>(5 * 1234.5));
-    // The text gives way to the quantity, the diner and the time.
-    const int qty = 8 * 6, diner = 2 * 5, time = 5 * 5;
+    // The text gives way to the quantity, the diner and the time, and ends 5
+    // pixels before the time.
+    const int time = 5 * 5;
     EXPECT_EQ(line.Label.Left, 16 + 12);
-    EXPECT_EQ(line.Label.Width, 290 - 28 - 20 - qty - (diner + 5) - (time + qty + 15));
+    EXPECT_EQ(line.Label.Right(), line.Time->Rect.Left - 5);
+    EXPECT_EQ(line.Time->Rect.Width, time);
+
+    // Without the time, the name reaches the diner.
+    b.settings.MostrarTiempoLinea = false;
+    const LayoutLine plain = b.Build({r}).Lines[0];
+    EXPECT_EQ(plain.Label.Right(), 290 - 20 - 8 * 6 - (2 * 5 + 5));
 
     b.params.Modo = 1;
     EXPECT_FALSE(b.Build({r}).Lines[0].Diner) << "no diners in mode 1";
@@ -546,13 +523,7 @@ TEST(BoardLayout, DishTotalExtrasAndIndent)
 TEST(BoardLayout, MenuHeadingAndDishes)
 {
     auto menuDish = [](const std::string &c, int idLin, int orden, const std::string &comentarioMenu = "") {
-        BoardRow r = Dish("A", c, 0);
-        r.ParteDeMenu = "S";
-        r.CodigoMenu = "MD";
-        r.ConceptoMenu = "Menú del día";
-        r.Grupo = "G1";
-        r.IdLinComanda = idLin;
-        r.NumLin = idLin;
+        BoardRow r = MenuDish("A", c, idLin, 0);
         r.OrdenArt = orden;
         r.ComentarioMenu = comentarioMenu;
         return r;

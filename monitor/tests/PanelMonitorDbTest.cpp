@@ -1,0 +1,197 @@
+// The board on the kitchen fixture: a refresh through the board's data, the
+// gesture on an order header, the double-click and the drop of a menu dish,
+// each written to the database and followed by the reload it asks for.
+#include "catalogue/Zeltora.h"
+#include "monitor/BoardWidgets.h"
+#include "monitor/LabelComanda.h"
+#include "monitor/PanelMonitor.h"
+#include "monitor/StateImages.h"
+#include "monitor/tests/BoardScreen.h"
+#include "monitor/tests/KitchenFixture.h"
+#include "testsupport/MessageRecorder.h"
+#include "testsupport/QtTestApp.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using kitchen::KitchenWorld;
+
+namespace {
+
+struct KitchenScreen {
+    struct App {
+        App() { testsupport::qtApp(); }
+    } app;  // before any widget
+    KitchenWorld world;
+    db::Transaction tr;
+    db::Query query, chart;
+    db::Statement sql;
+    TPanelMonitorData data;
+    QWidget area;
+    TZeltora monitor;
+    std::unique_ptr<TImageList> icons = MakeStateImageList();
+    TPanelMonitor *board;
+    int fullRefreshes = 0, reloads = 0;
+
+    explicit KitchenScreen(int modo = 0)
+        : tr(world.Db().db()), query(tr), chart(tr), sql(tr), data(query, chart, sql)
+    {
+        data.Permissions.PermisoMonitor = [] { return 15; };
+        data.Permissions.PermisoCambioMenu = [] { return 15; };
+        area.resize(1600, 700);
+        monitor.Codigo = "COC";
+        monitor.MODO = static_cast<std::int16_t>(modo);
+        board = new TPanelMonitor(&area);
+        board->MouseDownPauseMs = 0;
+        board->SetData(&data);
+        board->SetMonitor(monitor);
+        board->SetStateImages(icons.get());
+        board->OnFullRefresh = [this](QObject *) { ++fullRefreshes; };
+        board->OnRefresh = [this](QObject *) { ++reloads; };
+        board->setGeometry(0, 0, 1600, 700);
+        area.show();
+        board->Refresh(BoardFilter{});
+    }
+    TLabelComanda *Named(const std::string &text) { return boardscreen::LineNamed(*board, text); }
+    TOrderHeader *Header(int panelNumber) { return boardscreen::HeaderOf(*board, panelNumber); }
+    int MenuPosition(int idLin)
+    {
+        return world.Int("SELECT NUM_LIN_MENU FROM LINEACOMANDA WHERE IDLIN_COMANDA=" + std::to_string(idLin));
+    }
+};
+
+void RunPosted()
+{
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+std::vector<std::string> Shape(const TPanelMonitor &b)
+{
+    std::vector<std::string> out;
+    for (const LayoutPanel &p : b.Layout().Panels)
+        out.push_back(p.Mark == LayoutPanel::CourseHeader ? "C:" + p.Caption : "#" + std::to_string(p.Number));
+    return out;
+}
+
+}  // namespace
+
+TEST(PanelMonitorDb, RefreshBuildsTheOpenOrders)
+{
+    KitchenScreen s(0);
+    EXPECT_EQ(Shape(*s.board),
+              (std::vector<std::string>{"#1", "C:PRIMEROS", "#2", "C:SEGUNDOS", "#3", "#4", "C:TERCEROS"}));
+    EXPECT_EQ(s.board->OrderPanelCount(), 4);
+    // Croquetas 2, Ensalada, Sopa, Entrecot, Merluza, Entrecot -1, Paella 3, Flan 2.
+    EXPECT_DOUBLE_EQ(s.board->DishTotal(), 2 + 1 + 1 + 1 + 1 - 1 + 3 + 2);
+    EXPECT_EQ(s.Header(1)->Label(TOrderHeader::Title).Text, "Comanda 11 en Mesa 1 | Comedor");
+    EXPECT_EQ(s.Header(1)->Label(TOrderHeader::PlaceChange).Text, "Cambio desde Mesa 2|Comedor");
+    EXPECT_EQ(s.Header(3)->Label(TOrderHeader::Title).Text, "Comanda 1/1/102 en Terraza 1 | Terraza");
+    EXPECT_EQ(s.Named("Entrecot")->Label->Look().Style, 1u << fsBold);
+    EXPECT_EQ(s.Named("Paella")->GetStateImageIndex(), 1);
+
+    // Lines cancelled by a later line carry the look instead of showing both.
+    s.board->Settings.ResaltarLineasCanceladas = true;
+    s.board->Refresh(BoardFilter{});
+    TLabelComanda *entrecot = s.Named("Entrecot");
+    EXPECT_TRUE(entrecot->Data.Cancelada);
+    EXPECT_EQ(entrecot->Label->Look().FontColor, BoardColor::Red);
+    EXPECT_DOUBLE_EQ(s.board->DishTotal(), 2 + 1 + 1 + 1 + 3 + 2);
+}
+
+TEST(PanelMonitorDb, HeaderGestureChangesExactlyItsPanel)
+{
+    KitchenScreen s(0);
+    TOrderHeader *h = s.Header(1);  // order 101, first course
+    s.board->HeaderGesture(h, 24);  // check mark: ready
+    EXPECT_TRUE(s.board->ActionDone());
+    EXPECT_EQ(s.board->SelectedCount(), 0);
+    EXPECT_EQ(s.world.State(1, 1).Estado, "2") << "Croquetas";
+    EXPECT_EQ(s.world.State(1, 1000).Estado, "2") << "Ensalada";
+    EXPECT_EQ(s.world.State(1, 1001).Estado, "2") << "Sopa";
+    EXPECT_EQ(s.world.State(1, 2).Estado, "1") << "Entrecot, second course, another panel";
+    EXPECT_EQ(s.world.State(1, 2000).Estado, "0") << "Merluza";
+    // The finger lifts: one reload, after the event.
+    s.board->HeaderMouseUp(h);
+    EXPECT_FALSE(s.board->ActionDone());
+    EXPECT_EQ(s.reloads, 0);
+    RunPosted();
+    EXPECT_EQ(s.reloads, 1);
+
+    // An unknown gesture changes nothing and asks for no reload.
+    s.board->Refresh(BoardFilter{});
+    s.board->HeaderGesture(s.Header(1), 1);
+    s.board->HeaderMouseUp(s.Header(1));
+    RunPosted();
+    EXPECT_EQ(s.reloads, 1);
+}
+
+TEST(PanelMonitorDb, DoubleClickAdvancesTheLine)
+{
+    KitchenScreen s(0);
+    s.board->Settings.AvanEstDblClickPlatos = true;
+    s.board->Refresh(BoardFilter{});
+    TLabelComanda *croquetas = s.Named("Croquetas");
+    QTest::mouseDClick(croquetas->Label, Qt::LeftButton, {}, boardscreen::TextCentre(*croquetas));
+    EXPECT_EQ(s.world.State(1, 1).Estado, "1");
+    EXPECT_EQ(s.board->SelectedCount(), 0);
+    RunPosted();
+    EXPECT_EQ(s.reloads, 1);
+}
+
+TEST(PanelMonitorDb, MenuDishDropRenumbersTheMenu)
+{
+    KitchenScreen s(0);
+    s.board->Settings.DragDropMenu = true;
+    s.board->Refresh(BoardFilter{});
+    TLabelComanda *sopa = s.Named("Sopa"), *ensalada = s.Named("Ensalada"), *croquetas = s.Named("Croquetas");
+    ASSERT_TRUE(sopa->Label->Draggable);
+    EXPECT_FALSE(croquetas->Label->Draggable);
+    ASSERT_TRUE(s.board->LineStartDrag(sopa->Label));
+    const TLabelDragObject &drag = *s.board->DragObject();
+    EXPECT_FALSE(drag.Image.isNull());
+    EXPECT_TRUE(s.board->LineDragOver(ensalada->Label, drag));
+    EXPECT_FALSE(s.board->LineDragOver(croquetas->Label, drag)) << "not a dish of the menu group";
+    EXPECT_FALSE(s.board->LineDragOver(sopa->Label, drag)) << "onto itself";
+    s.board->LineDragDrop(ensalada->Label);
+    EXPECT_EQ(s.MenuPosition(2), 1000) << "Sopa takes Ensalada's place";
+    EXPECT_EQ(s.MenuPosition(1), 1001);
+    s.board->LineEndDrag(sopa->Label);
+    EXPECT_EQ(s.board->DragObject(), nullptr);
+    RunPosted();
+    EXPECT_EQ(s.fullRefreshes, 1);
+}
+
+TEST(PanelMonitorDb, LockedTicketStopsTheDrag)
+{
+    KitchenScreen s(0);
+    s.world.AddParkedTicket(101, "S", "TPV-2");
+    s.world.Flush();
+    s.board->Settings.DragDropMenu = true;
+    s.board->Refresh(BoardFilter{});
+    testsupport::MessageRecorder messages;
+    EXPECT_FALSE(s.board->LineStartDrag(s.Named("Sopa")->Label));
+    EXPECT_EQ(s.board->DragObject(), nullptr);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.last().message, "Ticket bloqueado en otra sesión\nen el terminal TPV-2");
+}
+
+TEST(PanelMonitorDb, RefreshDuringADragWaitsForItsEnd)
+{
+    KitchenScreen s(0);
+    s.board->Settings.DragDropMenu = true;
+    s.board->Refresh(BoardFilter{});
+    TLabelComanda *sopa = s.Named("Sopa");
+    ASSERT_TRUE(s.board->LineStartDrag(sopa->Label));
+    s.board->Refresh(BoardFilter{});
+    EXPECT_EQ(s.Named("Sopa"), sopa) << "the dragged line is not rebuilt under the finger";
+    s.board->LineEndDrag(sopa->Label);
+    RunPosted();
+    EXPECT_NE(s.board->Widgets().GetCount(), 0);
+    EXPECT_EQ(s.fullRefreshes, 0);
+}
