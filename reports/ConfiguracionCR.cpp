@@ -207,11 +207,13 @@ void runConfigForm(TCR_Report &owner, const std::string &iniFileName, bool touch
 }
 
 [[maybe_unused]] const bool editorsInstalled = [] {
-    TCR_Report::SetConfigFormRunner(runConfigForm);
+    InstallCatalogueEditors();
     return true;
 }();
 
 }  // namespace
+
+void InstallCatalogueEditors() { TCR_Report::SetConfigFormRunner(runConfigForm); }
 
 // Named by the library's link options so that programs which never mention
 // the editors still link them (and so install them).

@@ -60,5 +60,8 @@ private:
     TEditorCatalogoCR *editor_ = nullptr;
 };
 
+// Points TCR_Report::OpenConfigForm at these editors (done when the program starts).
+void InstallCatalogueEditors();
+
 // The catalogue file of a base name: the all-users program folder, the base name and ".ini".
 std::string FicheroCatalogoCR(const std::string &iniFileName);

@@ -202,6 +202,7 @@ TEST_F(ConfiguracionCRTest, TouchEditorTypesWithTheOnScreenKeyboardOnlyWhenItsTo
 }
 
 TEST_F(ConfiguracionCRTest, TheLauncherOpensEitherEditor) {
+    InstallCatalogueEditors();  // as the program starts with them; another test may have put in its own
     TCR_Report launcher;
     for (bool touch : {false, true}) {
         QString opened;
