@@ -9,6 +9,7 @@
 #include "db/Database.h"
 #include "db/Query.h"
 #include "db/Transaction.h"
+#include "framework/Abort.h"
 #include "framework/Color.h"
 #include "framework/IniFile.h"
 #include "monitor/AppDBStorage.h"
@@ -23,10 +24,8 @@ class TPlantillaVendedores;
 class TReportEngine;
 class TUsuario;
 
-// Ends the program during start-up without a word: the step in progress is
-// abandoned and the program's entry leaves quietly. Not a std::exception, so
-// that handlers of ordinary errors let it pass.
-struct EAbort {};
+// Ending the program during start-up throws the silent abort (EAbort): the
+// step in progress is abandoned and the program's entry leaves quietly.
 
 // What start-up shows: the settings dialog, the touch login and the splash's
 // progress. The program installs its windows; tests install a script.

@@ -1,0 +1,221 @@
+#include "monitor/FTouchSplash.h"
+
+#include "framework/IniFile.h"
+#include "testsupport/MessageRecorder.h"
+#include "update/AppVersionInfo.h"
+#include "touch/BitBtnWithColor.h"
+#include "update/FActualizar.h"
+#include "update/UpdateTriggers.h"
+
+#include "WindowTestEnv.h"
+
+#include <QCommandLinkButton>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Splash : public ::testing::Test {
+protected:
+    wintest::ProgramFolders folders;
+    testsupport::MessageRecorder messages;
+};
+
+void Click(QWidget *w, QEvent::Type type, QPoint pos)
+{
+    QMouseEvent e(type, QPointF(pos), w->mapToGlobal(QPointF(pos)), Qt::LeftButton,
+                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+TEST_F(Splash, VersionTextsComeFromTheProgramsVersionInformation)
+{
+    TFTouchSplash splash;
+    splash.VersionInfo->SetFileName(ZEL_VERSIONED_FIXTURE);
+    splash.LoadVersionTexts();
+    EXPECT_EQ(splash.windowTitle(), "Test Company - FIXTURE -> Acerca");
+    EXPECT_EQ(splash.lbProductVersion->text(), "2.1.2") << "product version without its build";
+    EXPECT_EQ(splash.lbBuildVersion->text(), "build 678") << "the file version's build";
+    EXPECT_EQ(splash.LabelLegalCopyright->text(), "(c) test");
+    EXPECT_EQ(splash.LabelTelefono->text(), "900 123 456");
+    EXPECT_EQ(splash.SupportAddress, "https://example.test");
+    EXPECT_EQ(splash.DBVersion._AsString(), "9.3.0.0");
+    EXPECT_EQ(splash.CodigoPrograma, "ZELT");
+    EXPECT_FALSE(splash.AcercaDe);
+
+    // A file without version information: empty texts.
+    splash.VersionInfo->SetFileName("/bin/true");
+    splash.LoadVersionTexts();
+    EXPECT_EQ(splash.lbProductVersion->text(), "0.0.0");
+    EXPECT_EQ(splash.LabelTelefono->text(), "");
+    EXPECT_EQ(splash.SupportAddress, "");
+}
+
+TEST_F(Splash, TheAboutBoxIsTallerAndCarriesItsButtons)
+{
+    wintest::ModalWatchdog guard;
+    TFTouchSplash splash;
+    splash.show();
+    EXPECT_EQ(splash.height(), TFTouchSplash::kPictureHeight);
+    EXPECT_EQ(splash.width(), 502);
+    EXPECT_TRUE(splash.pnBotones->isHidden());
+    for (QWidget *w : std::initializer_list<QWidget *>{splash.lbEstadoApertura, splash.pbEstadoApertura,
+                                                       splash.pbEstadoAccion})
+        EXPECT_TRUE(w->isHidden()) << w->objectName().toStdString();
+    EXPECT_TRUE(splash.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(splash.windowFlags().testFlag(Qt::FramelessWindowHint));
+    splash.close();
+
+    splash.AcercaDe = true;
+    int height = 0;
+    bool buttons = false;
+    splash.VersionInfo->SetFileName(ZEL_VERSIONED_FIXTURE);
+    splash.LoadVersionTexts();
+    wintest::Later([&] {
+        height = splash.height();
+        // For a person to look at.
+        splash.grab().save(wintest::ScreenshotPath("splash-about.png"));
+        buttons = splash.pnBotones->isVisible() && splash.btnActualizar->isVisible() && splash.btnCerrar->isVisible();
+        splash.btnCerrar->click();
+    });
+    EXPECT_EQ(splash.exec(), 2) << "the close button: Cancel";
+    EXPECT_EQ(height, TFTouchSplash::kPictureHeight + 65);
+    EXPECT_TRUE(buttons);
+    EXPECT_FALSE(splash.AcercaDe) << "cleared when it closes";
+    EXPECT_EQ(splash.btnActualizar->text(), "&Actualizar");
+}
+
+TEST_F(Splash, TheSwitchGiWritesThePictureIntoTheCurrentFolder)
+{
+    for (const char *sw : {"/GI", "-gi"}) {
+        const fs::path before = fs::current_path();
+        fs::current_path(folders.Dir().path());
+        fs::remove("Splash.bmp");
+        {
+            wintest::CommandLine args({"nosplash", sw});
+            TFTouchSplash splash;
+            splash.show();
+            splash.close();
+        }
+        const bool written = fs::exists("Splash.bmp");
+        const QImage picture(QStringLiteral("Splash.bmp"));
+        fs::current_path(before);
+        EXPECT_TRUE(written) << sw;
+        EXPECT_EQ(picture.size(), QSize(502, TFTouchSplash::kPictureHeight)) << sw;
+    }
+    wintest::CommandLine none({});
+    const fs::path before = fs::current_path();
+    fs::current_path(folders.Dir().path());
+    fs::remove("Splash.bmp");
+    TFTouchSplash splash;
+    splash.show();
+    splash.close();
+    EXPECT_FALSE(fs::exists("Splash.bmp"));
+    fs::current_path(before);
+}
+
+TEST_F(Splash, SecondScreenPlacement)
+{
+    EXPECT_FALSE(TFTouchSplash::SecondScreenOrigin({}).has_value());
+    EXPECT_FALSE(TFTouchSplash::SecondScreenOrigin({QRect(0, 0, 1920, 1080)}).has_value());
+    EXPECT_EQ(TFTouchSplash::SecondScreenOrigin({QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)}),
+              QPoint(1920, 0));
+    EXPECT_EQ(TFTouchSplash::SecondScreenOrigin({QRect(0, 0, 1920, 1080), QRect(0, 1080, 1920, 1080)}),
+              QPoint(0, 1080))
+        << "no fallback to the first screen when the second starts at x = 0";
+
+    // One screen here: with -sm the splash stays centred.
+    wintest::CommandLine args({"-sm"});
+    TFTouchSplash splash;
+    splash.show();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_NEAR(splash.frameGeometry().center().x(), screen.center().x(), 1) << "centred";
+    EXPECT_NEAR(splash.frameGeometry().center().y(), screen.center().y(), 1) << "centred";
+    splash.close();
+}
+
+TEST_F(Splash, TheSupportLinkOpensOnlyWhenReleasedOnIt)
+{
+    TFTouchSplash splash;
+    splash.SupportAddress = "https://soporte.test";
+    std::vector<std::string> opened;
+    splash.OpenUrl = [&](const std::string &u) {
+        opened.push_back(u);
+        return true;
+    };
+    QLabel *link = splash.LabelWWW;
+    Click(link, QEvent::MouseButtonPress, {3, 3});
+    EXPECT_EQ(link->palette().color(QPalette::WindowText), QColor(Qt::red));
+    Click(link, QEvent::MouseButtonRelease, {link->width() + 5, 3});
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(link->palette().color(QPalette::WindowText), QColor(Qt::blue));
+
+    Click(link, QEvent::MouseButtonPress, {3, 3});
+    Click(link, QEvent::MouseButtonRelease, {0, 0});
+    EXPECT_EQ(opened, std::vector<std::string>{"https://soporte.test"});
+    EXPECT_EQ(link->palette().color(QPalette::WindowText), QColor(Qt::blue));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(Splash, TheUpdatesFileIsOpenedInItsOwnFolder)
+{
+    {
+        TFTouchSplash splash;
+        ASSERT_NE(splash.FicheroActualizaciones, nullptr);
+        EXPECT_EQ(splash.FicheroActualizaciones->fileName(),
+                  folders.User() + "/Tolvar Roruverizoz/KXUpdates/KXupdates.ini");
+        EXPECT_TRUE(fs::is_directory(folders.User() + "/Tolvar Roruverizoz/KXUpdates"));
+        EXPECT_TRUE(messages.empty());
+    }
+    // A per-user folder that cannot be made: the message, and no file.
+    fs::remove_all(folders.User());
+    std::ofstream(folders.User()) << "not a folder";
+    GetVistaPaths().Reset();
+    TFTouchSplash splash;
+    EXPECT_EQ(splash.FicheroActualizaciones, nullptr);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.last().message.rfind("Algún problema con el fichero KXupdates.ini:\n\n", 0), 0u)
+        << messages.last().message;
+    EXPECT_EQ(messages.last().caption, "Actualizaciones Tolvar Software");
+    EXPECT_EQ(messages.last().flags, 16);
+    EXPECT_TRUE(messages.last().beep);
+}
+
+TEST_F(Splash, UpdateNeedsTheRightAndLeavesTheSplashOnTop)
+{
+    TFTouchSplash splash;
+    int value = 0, dialogs = 0;
+    splash.PrepareUpdate = [&](UpdateTriggerContext &ctx) {
+        ctx.PermisoActualizar = [&] { return value; };
+        ctx.RunModal = [&](TFActualizar &) {
+            ++dialogs;
+            EXPECT_FALSE(splash.windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << "not on top during the check";
+            return 2;
+        };
+    };
+    splash.acActualizar->trigger();
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.last().message, "NO TIENE PERMISOS PARA ACTUALIZAR LA APLICACIÓN!");
+    EXPECT_EQ(messages.last().flags, 64);
+    EXPECT_EQ(dialogs, 0);
+
+    value = 15;
+    splash.acActualizar->trigger();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(splash.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(messages.messages().size(), 1u);
+}
+
+}  // namespace

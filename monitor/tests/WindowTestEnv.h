@@ -1,0 +1,98 @@
+#pragma once
+// What the tests of the kitchen program's windows share, besides the touch
+// kit's (modal watchdog, deferred actions, screenshot folder): program folders
+// that are restored afterwards, the command line, and pumping the event loop.
+#include "framework/VistaPaths.h"
+#include "testsupport/QtTestApp.h"
+#include "testsupport/TestDatabase.h"
+#include "touch/tests/TouchTestEnv.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace wintest {
+
+// ZELTORA_COMMON_DATA and ZELTORA_USER_DATA under a fresh temporary folder,
+// restored afterwards.
+class ProgramFolders {
+public:
+    ProgramFolders()
+    {
+        testsupport::qtApp();
+        for (const char *n : {"ZELTORA_COMMON_DATA", "ZELTORA_USER_DATA"})
+            if (const char *v = std::getenv(n)) saved_.emplace_back(n, v);
+        setenv("ZELTORA_COMMON_DATA", Common().c_str(), 1);
+        setenv("ZELTORA_USER_DATA", User().c_str(), 1);
+        GetVistaPaths().Reset();
+        GetVistaPaths().SetAppFolder(std::string(kMakerFolder) + "/" + kProgramKey);
+    }
+    ~ProgramFolders()
+    {
+        unsetenv("ZELTORA_COMMON_DATA");
+        unsetenv("ZELTORA_USER_DATA");
+        for (const auto &[n, v] : saved_) setenv(n.c_str(), v.c_str(), 1);
+        GetVistaPaths().Reset();
+    }
+    const testsupport::TempDir &Dir() const { return dir_; }
+    std::string Common() const { return dir_.file("comun"); }
+    std::string User() const { return dir_.file("usuario"); }
+
+private:
+    testsupport::TempDir dir_;
+    std::vector<std::pair<std::string, std::string>> saved_;
+};
+
+// The program's arguments for the test's lifetime.
+class CommandLine {
+public:
+    explicit CommandLine(std::vector<std::string> args) : saved_(CommandLineArgs()) { Set(args); }
+    ~CommandLine() { Set(saved_); }
+
+private:
+    static void Set(const std::vector<std::string> &args)
+    {
+        std::vector<std::string> all{"zeltora"};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char *> argv;
+        for (std::string &a : all) argv.push_back(a.data());
+        SetCommandLine(static_cast<int>(argv.size()), argv.data());
+    }
+    std::vector<std::string> saved_;
+};
+
+inline void Later(std::function<void()> action, int ms = 0) { touchtest::later(std::move(action), ms); }
+using ModalWatchdog = touchtest::ModalWatchdog;
+
+// Lets queued calls and posted events run for a while.
+inline void Pump(int ms = 50)
+{
+    QTimer t;
+    t.setSingleShot(true);
+    t.start(ms);
+    while (t.isActive()) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    QApplication::processEvents();
+}
+
+// Pumps until the condition holds or the time is up; returns the condition.
+inline bool PumpUntil(const std::function<bool()> &done, int ms = 5000)
+{
+    QTimer t;
+    t.setSingleShot(true);
+    t.start(ms);
+    while (!done() && t.isActive()) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+inline QString ScreenshotPath(const QString &name) { return touchtest::screenshotPath(name); }
+
+}  // namespace wintest
