@@ -7,6 +7,9 @@
 #include "framework/Usuario.h"
 #include "framework/Vendedor.h"
 #include "framework/VistaPaths.h"
+#include "reports/CR_Report.h"
+#include "update/AppVersionInfo.h"
+#include "update/UpdateTriggers.h"
 #include "schema/SchemaScripts.h"
 
 #include <firebird/Interface.h>
@@ -327,8 +330,10 @@ void TMonitorData::OpenBusinessDB()
 
             BusinessDBName = conexion.DESCRIPCION;
             DBStorage.Open();
-            // The reports' ODBC data source is registered here, once the
-            // business database is open (result ignored).
+            // The reports' data source; whether it could be registered does not matter here.
+            if (!CR_Report1) CR_Report1 = std::make_unique<TCR_Report>();
+            CR_Report1->Database = &TPVDB;
+            CR_Report1->ConfigODBCDS();
             return;
         } catch (const std::exception &e) {
             PreguntarError(
@@ -379,8 +384,25 @@ void TMonitorData::ComprobarActualizaciones()
     CheckUpdates(true);
 }
 
-void TMonitorData::CheckUpdates(bool /*silent*/)
+void TMonitorData::CheckUpdates(bool silent)
 {
-    // The online update check runs here: it may download an installer, open
-    // it and end the program (Terminar).
+    TAppVersionInfo version;
+    version.SetEnabled(true);
+    UpdateTriggerContext ctx;
+    ctx.Settings = UpdatesIni.get();
+    ctx.ProgramCode = ProgramCode;
+    ctx.VersionInfo = &version;
+    ctx.PermisoActualizar = [this] { return CurrentUser ? CurrentUser->Permiso(Query, "ACTUALIZAR") : 0; };
+    try {
+        ::CheckUpdates(ctx, silent);
+    } catch (const EAbort &) {
+        throw;  // an installer was started: the program ends
+    } catch (const EPermisos &) {
+        // A refused update never ends the start.
+        Mensaje("SÓLO EL USUARIO ADMINISTRADOR PUEDE ACTUALIZAR LA APLICACIÓN\r\n\r\nCambie de usuario y lance la "
+                "opción 'Actualizar' o salga y entre de nuevo como Administrador",
+                framework::applicationTitle(), mb::IconInformation);
+    } catch (const std::exception &e) {
+        Mensaje(e.what(), "Actualizaciones Tolvar Software", mb::IconError);
+    }
 }

@@ -21,6 +21,7 @@
 
 class TMonitorData;
 class TPlantillaVendedores;
+class TCR_Report;
 class TReportEngine;
 class TUsuario;
 
@@ -105,6 +106,7 @@ public:
     TColor StatusColor = kStatusColor;
     std::unique_ptr<framework::IniFile> UpdatesIni;  // none when it could not be opened
     std::string BusinessDBName;
+    std::unique_ptr<TCR_Report> CR_Report1;  // report launcher; registers the reports' data source
 
     MonitorStartupUi &Ui() { return ui_; }
 
