@@ -15,7 +15,7 @@ namespace {
 constexpr std::int64_t msPerDay = 86400000;
 
 // Days from 1970-01-01 for a proleptic Gregorian date (H. Hinnant's algorithm).
-std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d)
+constexpr std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d)
 {
     y -= m <= 2;
     const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
@@ -39,7 +39,7 @@ void civilFromDays(std::int64_t z, int &y, int &m, int &d)
 }
 
 // 1899-12-30 counted from 1970-01-01.
-const std::int64_t epochOffset = daysFromCivil(1899, 12, 30);
+constexpr std::int64_t epochOffset = daysFromCivil(1899, 12, 30);
 
 int daysInMonth(int year, int month)
 {
