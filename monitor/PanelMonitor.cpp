@@ -4,6 +4,7 @@
 #include "framework/MessageHook.h"
 #include "monitor/BoardWidgets.h"
 #include "monitor/ConfigMonitor.h"
+#include "monitor/RefreshTrace.h"
 #include "touch/ImageList.h"
 
 #include <QPainter>
@@ -134,6 +135,7 @@ void TPanelMonitor::Refresh(const BoardFilter &filter)
         refreshAfterDrag_ = filter;
         return;
     }
+    TRefreshTrace trace;  // ZELTORA_TRACE_REFRESH: when the rebuild ends
     ReadSettings();
     actionDone_ = false;
     if (!data_) throw std::logic_error("TPanelMonitor::Refresh: the board has no data");

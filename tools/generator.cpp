@@ -42,7 +42,7 @@ int usage()
                  "  --monitors A,B      monitores destino (todos los definidos)\n"
                  "  --seed S            semilla del azar (1)\n"
                  "  --changes PCT       porcentaje de envíos que cambian una comanda ya enviada (20)\n"
-                 "  --timestamps        escribe el instante de cada confirmación (reloj monótono, ns)\n";
+                 "  --timestamps        escribe el instante en que empieza cada confirmación (reloj monótono, ns)\n";
     return 2;
 }
 
@@ -161,8 +161,9 @@ int main(int argc, char **argv)
             if (!base.connected()) base.connect();
             tr.start();
             const KitchenOrderGenerator::Envio e = generador.Siguiente();
-            tr.commit();
+            // The benchmarks time from the moment the commit starts.
             const auto confirmado = std::chrono::steady_clock::now();
+            tr.commit();
             fallos = 0;
             // The requested number counts new orders; changes come on top.
             if (e.Nueva) ++nuevas;
