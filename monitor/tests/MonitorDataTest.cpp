@@ -7,6 +7,7 @@
 #include "framework/VistaPaths.h"
 #include "schema/SchemaScripts.h"
 #include "testsupport/MessageRecorder.h"
+#include "testsupport/QtTestApp.h"
 #include "testsupport/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +110,7 @@ protected:
     }
 
     void SetUp() override {
+        testsupport::qtApp();  // the data module carries the report launcher, a Qt object
         comunPrevio = Env("ZELTORA_COMMON_DATA");
         usuarioPrevio = Env("ZELTORA_USER_DATA");
         setenv("ZELTORA_COMMON_DATA", comun.c_str(), 1);
