@@ -170,16 +170,16 @@ TFTouchSplash::TFTouchSplash(QWidget *owner)
     lbBuildVersion->setGeometry(30, 216, 160, 12);
     LabelLegalCopyright = TransparentLabel(pnImagen, PixelFont("Arial", 9), Qt::black, Qt::AlignLeft);
     LabelLegalCopyright->setObjectName("LabelLegalCopyright");
-    LabelLegalCopyright->setGeometry(16, 306, 200, 12);
+    LabelLegalCopyright->setGeometry(16, 306, 470, 12);
     LabelTelefono = TransparentLabel(pnImagen, PixelFont("Arial", 9), Qt::black, Qt::AlignHCenter);
     LabelTelefono->setObjectName("LabelTelefono");
-    LabelTelefono->setGeometry(186, 306, 130, 12);
+    LabelTelefono->setGeometry(16, 322, 470, 12);
     LabelWWW = TransparentLabel(pnImagen, PixelFont("Arial", 9), touch::VclColor(12544256), Qt::AlignRight);
     LabelWWW->setObjectName("LabelWWW");
     LabelWWW->setText(QStringLiteral("Página Soporte"));
     LabelWWW->setToolTip(QStringLiteral("Visitar la página web..."));
     LabelWWW->setCursor(Qt::PointingHandCursor);
-    LabelWWW->setGeometry(366, 306, 120, 12);
+    LabelWWW->setGeometry(366, 322, 120, 12);
     LabelWWW->installEventFilter(this);
 
     lbEstadoApertura = TransparentLabel(pnImagen, PixelFont("Arial", 9, true), Qt::white, Qt::AlignRight);
@@ -193,7 +193,7 @@ TFTouchSplash::TFTouchSplash(QWidget *owner)
         p.setColor(QPalette::Window, touch::ThemeColor());
         lbEstadoApertura->setPalette(p);
     }
-    lbEstadoApertura->setGeometry(292, 322, 200, 14);
+    lbEstadoApertura->setGeometry(292, 280, 200, 14);
     pbEstadoApertura = new QProgressBar(pnImagen);
     pbEstadoApertura->setObjectName("pbEstadoApertura");
     pbEstadoApertura->setTextVisible(false);

@@ -1,6 +1,7 @@
 #include "monitor/MonitorStartupUiQt.h"
 
 #include "framework/Log.h"
+#include "monitor/FConfigMonitor.h"
 #include "monitor/FResources.h"
 #include "monitor/TouchLogin.h"
 
@@ -34,12 +35,10 @@ bool TMonitorStartupUiQt::SplashVisible(const std::vector<std::string> &args)
     return primero != "nosplash";
 }
 
-bool TMonitorStartupUiQt::runSettingsDialog(TMonitorData &)
+bool TMonitorStartupUiQt::runSettingsDialog(TMonitorData &data)
 {
-    // The settings dialog (TFConfigMonitor) opens here, modally, owned by the
-    // data module; true when the user confirmed it.
-    framework::logError("Configuración: el diálogo de configuración no está disponible");
-    return false;
+    TFConfigMonitor dialog(owner_, TConfigMonitorArgs::From(data));
+    return dialog.exec() == 1;
 }
 
 bool TMonitorStartupUiQt::runLogin(TMonitorData &data, TUsuario &user, TPlantillaVendedores &sellers,

@@ -4,7 +4,9 @@
 #include "framework/Log.h"
 #include "framework/MessageHook.h"
 #include "framework/VistaPaths.h"
+#include "monitor/FMainMonitor.h"
 #include "monitor/FResources.h"
+#include "monitor/FTouchSplash.h"
 #include "monitor/MonitorData.h"
 #include "monitor/MonitorStartupUiQt.h"
 #include "monitor/ReproductorAvisosQt.h"
@@ -58,17 +60,27 @@ int main(int argc, char **argv)
     SetReproductorAvisos(&reproductor);
     TMonitorStartupUiQt ui;
 
+    // The splash lives to the end: it is the about box later.
+    std::unique_ptr<TFTouchSplash> splash;
     try {
-        // The splash (TFTouchSplash) is created here, shown without waiting
-        // when TMonitorStartupUiQt::SplashVisible(CommandLineArgs()), and
-        // handed to `ui` for the start-up progress (SetSplash, SetOwner).
+        splash = std::make_unique<TFTouchSplash>();
+        FTouchSplash = splash.get();
+        ui.SetSplash(splash->lbEstadoApertura, splash->pbEstadoApertura, splash->pbEstadoAccion);
+        ui.SetOwner(splash.get());
+        if (TMonitorStartupUiQt::SplashVisible(CommandLineArgs())) {
+            splash->show();
+            QCoreApplication::processEvents();
+        }
 
         TFResources resources;
         TMonitorData data(ui);
 
-        // The main window (TFMainMonitor) is created here: it picks the
-        // kitchen monitor, shows the board and closes the splash.
-        app.exec();
+        // It picks the kitchen monitor, shows the board and closes the splash.
+        TFMainMonitor window(data);
+        if (!window.TerminateRequested) {
+            window.showMaximized();
+            app.exec();
+        }
     } catch (const EAbort &) {
         // Start-up was ended on purpose: leave without a word.
     } catch (const std::exception &e) {
@@ -76,6 +88,8 @@ int main(int argc, char **argv)
     } catch (...) {
         MostrarExcepcion("");
     }
+    FTouchSplash = nullptr;
+    splash.reset();
     SetReproductorAvisos(nullptr);
     return 0;
 }

@@ -1,0 +1,41 @@
+#pragma once
+// Printing the ready dishes the cook selected: one slip per selected line in
+// state "2", through the data module's report engine, with the layout file,
+// printer and copies of the settings ([Impresoras]).
+#include <functional>
+#include <string>
+
+class TConfigMonitor;
+class TLabelComanda;
+class TListLabelComanda;
+class TLineaComandaData;
+class TMonitorData;
+class TReportEngine;
+
+struct TReadyDishPrintContext {
+    TConfigMonitor *Settings = nullptr;
+    std::function<TReportEngine *()> CreateEngine;
+    std::function<void(TReportEngine *)> FreeEngine;
+
+    // The data module's settings and report engines.
+    static TReadyDishPrintContext From(TMonitorData &data);
+};
+
+namespace readydish {
+
+constexpr const char *kSinImpresora =
+    "No es posible imprimir ya que no se ha seleccionado impresora de sistema en configuración.";
+
+// Prints the slip of one line: the layout's "pIdLin" is the line id, the
+// printer the system printer of the settings, the copies the line's quantity
+// (CopiasCantidad) or 1. Throws std::runtime_error without a printer or
+// without the layout file, and the engine's errors.
+void PrintReady(const TLineaComandaData &line, const TReadyDishPrintContext &ctx);
+
+// Walks the widgets in list order: each selected one is printed when its
+// state is "2", then unselected and repainted. Stops printing at the first
+// failure (rethrown), the lines not printed being unselected too; the selected
+// count is 0 afterwards in every case. Returns the index reached.
+int PrintSelected(TListLabelComanda &list, const TReadyDishPrintContext &ctx);
+
+}  // namespace readydish

@@ -1,0 +1,532 @@
+#include "monitor/FMainMonitor.h"
+
+#include "catalogue/ReproductorAvisos.h"
+#include "db/EventAlerter.h"
+#include "db/Script.h"
+#include "framework/MessageHook.h"
+#include "framework/Usuario.h"
+#include "framework/Vendedor.h"
+#include "monitor/BoardWidgets.h"
+#include "monitor/ConfigMonitor.h"
+#include "monitor/LabelComanda.h"
+#include "monitor/MonitorData.h"
+#include "monitor/PanelMonitor.h"
+#include "monitor/PanelMonitorData.h"
+#include "monitor/ReadyDishPrinter.h"
+#include "reports/ReportEngine.h"
+#include "schema/SchemaScripts.h"
+#include "testsupport/MessageRecorder.h"
+#include "touch/SelectorConjunto.h"
+#include "touch/SetTouchBtn.h"
+#include "touch/BitBtnWithColor.h"
+
+#include "KitchenFixture.h"
+#include "WindowTestEnv.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPieSeries>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+// The alerts the monitor sounds, recorded.
+class AlertRecorder : public TReproductorAvisos {
+public:
+    AlertRecorder() { previous_ = SetReproductorAvisos(this); }
+    ~AlertRecorder() override { SetReproductorAvisos(previous_); }
+    int Tones = 0;
+    void Pitidos(int, int, int) override { ++Tones; }
+    void ReproducirSonido(const std::string &) override {}
+    void Hablar(const std::string &, int) override {}
+
+private:
+    TReproductorAvisos *previous_ = nullptr;
+};
+
+// Start-up with the login scripted: each login signs the given user in.
+class ScriptedStartup : public MonitorStartupUi {
+public:
+    std::deque<std::pair<std::string, std::string>> Logins{{"admin", "clave"}};
+    bool runSettingsDialog(TMonitorData &) override { return false; }
+    bool runLogin(TMonitorData &d, TUsuario &user, TPlantillaVendedores &, bool) override
+    {
+        if (Logins.empty()) return false;
+        const auto [login, pass] = Logins.front();
+        Logins.pop_front();
+        user.SetLogin(login);
+        user.SetPass(pass);
+        db::Query q(d.IBTransaction);
+        return user.Login(q, false, "") > 0;
+    }
+};
+
+std::string Shell(const std::string &command)
+{
+    std::string out;
+    if (FILE *p = popen(command.c_str(), "r")) {
+        char buf[4096];
+        std::size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+std::string SourceDir()
+{
+    if (const char *s = std::getenv("ZEL_SOURCE_DIR")) return s;
+    return ZEL_SOURCE_DIR_DEFAULT;
+}
+
+// A kitchen with the suite's system database, the settings file and users:
+// the administrator, and sellers whose MONITOR value is 4, 8 and 10.
+class MainWindow : public ::testing::Test {
+protected:
+    wintest::ProgramFolders folders;
+    testsupport::MessageRecorder messages;
+    AlertRecorder alerts;
+    kitchen::KitchenWorld k;
+    std::string datos = folders.Dir().file("datos");
+    ScriptedStartup ui;
+    std::unique_ptr<TMonitorData> data;
+    std::unique_ptr<TFMainMonitor> window;
+
+    void SetUp() override
+    {
+        framework::setApplicationTitle("Zeltora Korvane");
+        fs::create_directories(datos);
+        {
+            db::Database suite(datos + "/KORVANE.SISTEMA.FDB");
+            suite.createDatabase();
+            db::Transaction t(suite);
+            db::Script(t).run(schema::suiteScript());
+            db::Statement s(t);
+            s.sql().add("INSERT INTO CONEXIONBD (ID, DESCRIPCION, IP, PORT, PATH) VALUES (1, 'Bar Central', '', 3050, :P)");
+            s.param("P").setString(k.Db().path());
+            s.execute();
+            t.commit();
+        }
+        k.Exec("INSERT INTO USR (LOGIN, PASS) VALUES ('admin', 'clave')");
+        for (int value : {4, 8, 10}) {
+            const std::string v = std::to_string(value);
+            k.Exec("INSERT INTO PERFIL (PERFIL_, NOMBRE) VALUES ('P" + v + "', 'Perfil " + v + "')");
+            k.Exec("INSERT INTO PERF_PERM (PERFIL_, PERMISO_, VALOR) VALUES ('P" + v + "', 'MONITOR', " + v + ")");
+            k.Exec("INSERT INTO VENDEDOR (VENDEDOR_, NOMBRE, LOGIN, PASS, PERFIL_) VALUES ('K" + v + "', 'Cocinero " +
+                   v + "', 'k" + v + "', '" + v + "', 'P" + v + "')");
+        }
+        WriteIni("");
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        data.reset();
+    }
+
+    std::string IniPath() const { return folders.Common() + "/Tolvar Roruverizoz/Zeltora/Zeltora.ini"; }
+    void WriteIni(const std::string &extra)
+    {
+        fs::create_directories(fs::path(IniPath()).parent_path());
+        std::ofstream(IniPath()) << "[Sistema]\r\nIPServidor=0.0.0.0\r\nRutaBD=" << datos << "\r\n" << extra;
+    }
+
+    void Start(int width = 1280, int height = 800)
+    {
+        data = std::make_unique<TMonitorData>(ui);
+        window = std::make_unique<TFMainMonitor>(*data);
+        window->resize(width, height);
+        window->show();
+        wintest::Pump(20);
+    }
+
+    // Posts an event of the monitor from another connection, as a terminal does.
+    void PostEvent(const std::string &name)
+    {
+        k.Exec("EXECUTE BLOCK AS BEGIN POST_EVENT '" + name + "'; END");
+    }
+
+    TLabelComanda *Line(int idLin)
+    {
+        TListLabelComanda &list = window->Board->Widgets();
+        for (int i = 0; i < list.GetCount(); ++i)
+            if (list.GetItem(i)->Data.IdLinComanda == idLin && !list.GetItem(i)->Data.Extra) return list.GetItem(i);
+        ADD_FAILURE() << "no line " << idLin << " on the board";
+        return nullptr;
+    }
+    void Select(int idLin, bool value = true)
+    {
+        TLabelComanda *w = Line(idLin);
+        ASSERT_NE(w, nullptr);
+        w->SetSelected(value);
+        w->Paint();
+    }
+    int Lines() { return window->Board->Widgets().GetCount(); }
+};
+
+TEST_F(MainWindow, OneMonitorIsTakenWithoutAsking)
+{
+    k.Exec("DELETE FROM ZELTORA WHERE CODMON_='BAR'");
+    Start();
+    EXPECT_EQ(window->Choice, mainmonitor::MonitorChoice::Single);
+    EXPECT_EQ(window->Monitor->Codigo, "COC");
+    EXPECT_EQ(window->lbTitulo->text(), "Cocina");
+    EXPECT_EQ(window->windowTitle(), "Korvane | Zeltora");
+    ASSERT_NE(window->BDEvents, nullptr);
+    EXPECT_TRUE(window->BDEvents->registered());
+    EXPECT_EQ(window->BDEvents->events(), mainmonitor::EventNames("COC"));
+    EXPECT_TRUE(window->Timer->isActive());
+    EXPECT_EQ(window->Timer->interval(), 500);
+    EXPECT_TRUE(messages.empty());
+
+    // The first show fills the board and the course list.
+    EXPECT_GT(window->Board->OrderPanelCount(), 0);
+    EXPECT_GE(window->BoardReloads, 1);
+    EXPECT_EQ(window->cboOrden->itemText(0), "TODOS");
+    EXPECT_EQ(window->cboOrden->currentIndex(), -1);
+
+    window->TimerTimer();
+    const mainmonitor::StatusLine s = window->CurrentStatus();
+    EXPECT_EQ(s.Panels[2], mainmonitor::ComandasText(window->Board->OrderPanelCount()));
+    EXPECT_EQ(s.Panels[3], mainmonitor::PlatosText(window->Board->DishTotal()));
+    EXPECT_EQ(s.Panels[4], "Administrador");
+    EXPECT_EQ(s.Panels[5], "Modo Restaurante");
+    EXPECT_EQ(window->pnClock->text().toStdString(), s.Clock);
+}
+
+TEST_F(MainWindow, TwoMonitorsAskTheSelector)
+{
+    wintest::ModalWatchdog guard;
+    std::string title;
+    wintest::Later([&] {
+        ASSERT_NE(FSelectorConjunto, nullptr);
+        title = FSelectorConjunto->Title().toStdString();
+        TSetTouchBtn *grid = FSelectorConjunto->Grid();
+        ASSERT_EQ(grid->Count, 2);
+        for (int i = 0; i < grid->Count; ++i)
+            if (grid->GetItem(i)->Caption == "Cocina") grid->GetItem(i)->Control->click();
+    });
+    Start();
+    EXPECT_EQ(title, "MONITORES");
+    EXPECT_EQ(window->Choice, mainmonitor::MonitorChoice::Selected);
+    EXPECT_EQ(window->Monitor->Codigo, "COC");
+    EXPECT_EQ(window->lbTitulo->text(), "Cocina");
+    EXPECT_FALSE(window->TerminateRequested);
+    EXPECT_EQ(FSelectorConjunto, nullptr) << "freed once the choice was copied";
+}
+
+TEST_F(MainWindow, ClosingTheSelectorEndsTheProgram)
+{
+    wintest::ModalWatchdog guard;
+    wintest::Later([] {
+        ASSERT_NE(FSelectorConjunto, nullptr);
+        FSelectorConjunto->botonSalir->click();
+    });
+    Start();
+    EXPECT_EQ(window->Choice, mainmonitor::MonitorChoice::Cancelled);
+    EXPECT_TRUE(window->TerminateRequested);
+    EXPECT_TRUE(window->Monitor->Codigo.empty());
+}
+
+TEST_F(MainWindow, TheDefaultMonitorWinsWithoutTheSelector)
+{
+    WriteIni("[BD1]\r\nMonDefecto=BAR\r\n");
+    Start();
+    EXPECT_EQ(window->Choice, mainmonitor::MonitorChoice::Default);
+    EXPECT_EQ(window->Monitor->Codigo, "BAR");
+    EXPECT_EQ(window->lbTitulo->text(), "Barra");
+}
+
+TEST_F(MainWindow, WithoutMonitorsTheWindowOpensEmpty)
+{
+    k.Exec("DELETE FROM ZELTORA");
+    Start();
+    EXPECT_EQ(window->Choice, mainmonitor::MonitorChoice::None);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.last().message, "No existen monitores definidos en el sistema\n\nRevise la configuración");
+    EXPECT_EQ(messages.last().caption, "Korvane | Zeltora");
+    EXPECT_EQ(messages.last().flags, 48);
+    EXPECT_FALSE(window->MonitorRead);
+    EXPECT_EQ(window->BDEvents, nullptr) << "no event subscription";
+    EXPECT_FALSE(window->Timer->isActive()) << "no status updates";
+    EXPECT_EQ(window->lbTitulo->text(), "");
+    EXPECT_EQ(window->Board->OrderPanelCount(), 0);
+    EXPECT_FALSE(window->TerminateRequested);
+}
+
+TEST_F(MainWindow, AnEventFromAnotherStationReloadsAndSoundsTheAlert)
+{
+    k.Exec("DELETE FROM ZELTORA WHERE CODMON_='BAR'");
+    Start();
+    const int reloads = window->BoardReloads, tones = alerts.Tones, lines = Lines();
+    kitchen::Linea l{.IdComanda = 102, .IdEnvio = 6, .IdLin = 40, .NumLinComanda = 7, .NumLin = 7, .Minutos = 1,
+                     .Concepto = "Lubina", .LOrdArt = 2};
+    k.Add(l);
+    k.Flush();
+    PostEvent("COC-#EO#");
+    ASSERT_TRUE(wintest::PumpUntil([&] { return alerts.Tones > tones; }));
+    wintest::Pump(100);
+    EXPECT_EQ(alerts.Tones, tones + 1);
+    EXPECT_EQ(window->BoardReloads, reloads + 1);
+    EXPECT_EQ(Lines(), lines + 1);
+    EXPECT_NE(Line(40), nullptr);
+
+    // Events of another monitor are not ours.
+    PostEvent("BAR");
+    wintest::Pump(300);
+    EXPECT_EQ(alerts.Tones, tones + 1);
+}
+
+TEST_F(MainWindow, EventsDuringASelectionWaitForItToEmpty)
+{
+    k.Exec("DELETE FROM ZELTORA WHERE CODMON_='BAR'");
+    Start();
+    Select(k.Croquetas.IdLin);
+    EXPECT_EQ(window->Board->SelectedCount(), 1);
+    const int reloads = window->BoardReloads, tones = alerts.Tones;
+    PostEvent("COC");
+    ASSERT_TRUE(wintest::PumpUntil([&] { return window->Board->PendingRefresh == 1; }));
+    PostEvent("COC-#CL#");
+    ASSERT_TRUE(wintest::PumpUntil([&] { return window->Board->PendingRefresh == 2; }));
+    wintest::Pump(200);
+    EXPECT_EQ(alerts.Tones, tones) << "no alert while a line is selected";
+    EXPECT_EQ(window->BoardReloads, reloads);
+
+    Select(k.Croquetas.IdLin, false);
+    ASSERT_TRUE(wintest::PumpUntil([&] { return alerts.Tones > tones; }));
+    wintest::Pump(200);
+    EXPECT_EQ(alerts.Tones, tones + 1) << "one alert for both";
+    EXPECT_EQ(window->BoardReloads, reloads + 1) << "and one reload";
+    EXPECT_EQ(window->Board->PendingRefresh, 0);
+}
+
+TEST_F(MainWindow, StateButtonsFollowTheSaveRightAndTheSelection)
+{
+    k.Exec("DELETE FROM ZELTORA WHERE CODMON_='BAR'");
+    ui.Logins = {{"k8", "8"}};
+    Start();
+    auto states = [&] {
+        return std::vector<QAction *>{window->acPreparacion, window->acListo,      window->acServido,
+                                      window->acFinalizado,  window->acIncidencia, window->acNoDisponible};
+    };
+    EXPECT_FALSE(window->CanChangeStates) << "MONITOR 8: consult only";
+    for (QAction *a : states()) EXPECT_FALSE(a->isVisible()) << a->objectName().toStdString();
+    EXPECT_FALSE(window->acImprimir->isEnabled());
+
+    // Another user with the save right: the buttons appear at once.
+    std::deque<std::pair<std::string, std::string>> logins{{"k10", "10"}};
+    window->RunLogin = [&](TUsuario &scratch) {
+        if (logins.empty()) return false;
+        scratch.SetLogin(logins.front().first);
+        scratch.SetPass(logins.front().second);
+        logins.pop_front();
+        db::Query q(data->IBTransaction);
+        return scratch.Login(q, false, "") > 0;
+    };
+    window->acUserLogin->trigger();
+    EXPECT_EQ(data->CurrentUser->LOGIN, "k10");
+    EXPECT_TRUE(window->CanChangeStates);
+    for (QAction *a : states()) {
+        EXPECT_TRUE(a->isVisible()) << a->objectName().toStdString();
+        EXPECT_FALSE(a->isEnabled()) << "nothing selected";
+    }
+    EXPECT_EQ(window->CurrentStatus().Panels[4], "Cocinero 10");
+
+    Select(k.Croquetas.IdLin);
+    window->UpdateActions();
+    for (QAction *a : states()) EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+    EXPECT_TRUE(window->acImprimir->isEnabled());
+
+    // A listo from the button: written, the board reloaded, nothing selected.
+    window->acListo->trigger();
+    EXPECT_EQ(k.State(k.Croquetas.IdEnvio, k.Croquetas.NumLinComanda).Estado, "2");
+    EXPECT_EQ(window->Board->SelectedCount(), 0);
+    for (QAction *a : states()) EXPECT_FALSE(a->isEnabled());
+}
+
+TEST_F(MainWindow, ChangingUserKeepsTheCurrentOneUnlessTheNewOneMaySeeTheMonitor)
+{
+    k.Exec("DELETE FROM ZELTORA WHERE CODMON_='BAR'");
+    ui.Logins = {{"k10", "10"}};
+    Start();
+    ASSERT_EQ(data->CurrentUser->LOGIN, "k10");
+
+    // Closed without a user: nothing changes.
+    window->RunLogin = [](TUsuario &) { return false; };
+    window->acUserLogin->trigger();
+    EXPECT_EQ(data->CurrentUser->LOGIN, "k10");
+    EXPECT_TRUE(window->CanChangeStates);
+    EXPECT_TRUE(messages.empty());
+
+    // A user without the consult weight is told so and not taken.
+    window->RunLogin = [&](TUsuario &scratch) {
+        scratch.SetLogin("k4");
+        scratch.SetPass("4");
+        db::Query q(data->IBTransaction);
+        return scratch.Login(q, false, "") > 0;
+    };
+    window->acUserLogin->trigger();
+    EXPECT_EQ(data->CurrentUser->LOGIN, "k10");
+    EXPECT_TRUE(window->CanChangeStates);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.last().message,
+              "¡NO TIENE PERMISOS SUFICIENTES PARA ACCEDER A LA CONSULTA DE DATOS EN EL MONITOR!");
+    EXPECT_EQ(messages.last().flags, 64);
+
+    // The administrator: no seller, "Administrador".
+    window->RunLogin = [&](TUsuario &scratch) {
+        scratch.SetLogin("admin");
+        scratch.SetPass("clave");
+        db::Query q(data->IBTransaction);
+        return scratch.Login(q, false, "") > 0;
+    };
+    window->acUserLogin->trigger();
+    EXPECT_EQ(data->CurrentUser->LOGIN, "admin");
+    EXPECT_EQ(data->CurrentUser->VENDEDOR_, "");
+    EXPECT_EQ(window->CurrentStatus().Panels[4], "Administrador");
+}
+
+class Printing : public MainWindow {
+protected:
+    std::vector<std::string> pdfs;
+    void StartPrinting(const std::string &settings)
+    {
+        k.Exec("DELETE FROM ZELTORA WHERE CODMON_='BAR'");
+        // Croquetas (2) ready as well; Paella (3) ready; Entrecot in preparation.
+        k.Exec("UPDATE LINEACOMANDA SET ESTADO_PREP='2' WHERE IDLIN_COMANDA=4");
+        WriteIni(settings);
+        Start();
+        data->ReportEngineFactory = [this] {
+            auto e = std::make_unique<TReportEngine>();
+            e->SetDatabase(&data->TPVDB);
+            e->OutputFile = folders.Dir().file("slip-" + std::to_string(pdfs.size() + 1) + ".pdf");
+            pdfs.push_back(e->OutputFile);
+            return e;
+        };
+        Select(k.Croquetas.IdLin);
+        Select(k.Paella.IdLin);
+        Select(k.Entrecot.IdLin);
+        ASSERT_EQ(window->Board->SelectedCount(), 3);
+        window->UpdateActions();  // as the window does when idle
+        ASSERT_TRUE(window->acImprimir->isEnabled());
+    }
+    static int Pages(const std::string &pdf)
+    {
+        const std::string info = Shell("pdfinfo '" + pdf + "' 2>/dev/null");
+        const auto at = info.find("Pages:");
+        return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
+    }
+    void ExpectAllUnselected()
+    {
+        EXPECT_EQ(window->Board->SelectedCount(), 0);
+        for (int id : {k.Croquetas.IdLin, k.Paella.IdLin, k.Entrecot.IdLin}) EXPECT_FALSE(Line(id)->Selected) << id;
+    }
+};
+
+std::string Layout() { return SourceDir() + "/reports/layouts/PlatoListo.zrl"; }
+
+TEST_F(Printing, ReadyLinesPrintAsManyCopiesAsTheirQuantity)
+{
+    StartPrinting("[Impresoras]\r\nImpresoraSistema=Cocina\r\nFormatoPlatoListo=" + Layout() + "\r\n");
+    window->acImprimir->trigger();
+    EXPECT_TRUE(messages.empty()) << (messages.empty() ? "" : messages.last().message);
+    ASSERT_EQ(pdfs.size(), 2u) << "two ready lines, the one in preparation is only unselected";
+    // In list order: the croquetas of order 101, then the paella of 102.
+    EXPECT_EQ(Pages(pdfs[0]), 2);
+    EXPECT_EQ(Pages(pdfs[1]), 3);
+    const std::string text = Shell("pdftotext -layout '" + pdfs[1] + "' - 2>/dev/null");
+    EXPECT_THAT(text, HasSubstr("3 x Paella"));
+    EXPECT_THAT(text, HasSubstr("Copia 3 de 3"));
+    ExpectAllUnselected();
+}
+
+TEST_F(Printing, OneCopyEachWithoutCopiesByQuantity)
+{
+    StartPrinting("[Impresoras]\r\nImpresoraSistema=Cocina\r\nCopiasCantidad=0\r\nFormatoPlatoListo=" + Layout() +
+                  "\r\n");
+    window->acImprimir->trigger();
+    ASSERT_EQ(pdfs.size(), 2u);
+    EXPECT_EQ(Pages(pdfs[0]), 1);
+    EXPECT_EQ(Pages(pdfs[1]), 1);
+}
+
+TEST_F(Printing, WithoutAPrinterNothingIsPrinted)
+{
+    StartPrinting("[Impresoras]\r\nFormatoPlatoListo=/no/existe.zrl\r\n");
+    window->acImprimir->trigger();
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.last().message,
+              "No es posible imprimir ya que no se ha seleccionado impresora de sistema en configuración.")
+        << "the printer is checked before the layout";
+    EXPECT_EQ(messages.last().caption, "Korvane | Zeltora");
+    EXPECT_EQ(messages.last().flags, 16);
+    for (const std::string &p : pdfs) EXPECT_FALSE(fs::exists(p));
+    ExpectAllUnselected();
+}
+
+TEST_F(Printing, AMissingLayoutIsNamed)
+{
+    StartPrinting("[Impresoras]\r\nImpresoraSistema=Cocina\r\nFormatoPlatoListo=/no/existe/PlatoListo.zrl\r\n");
+    window->acImprimir->trigger();
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.last().message, "No se encuentra el fichero de formato /no/existe/PlatoListo.zrl.");
+    for (const std::string &p : pdfs) EXPECT_FALSE(fs::exists(p));
+    ExpectAllUnselected();
+}
+
+TEST_F(MainWindow, ScreenshotsOfModesZeroAndThreeWithTheSummary)
+{
+    k.Exec("DELETE FROM ZELTORA WHERE CODMON_='BAR'");
+    WriteIni("[General]\r\nMostrarPanelResumen=1\r\nResumenDesglosado=1\r\nMostrarExtrasResumen=1\r\n");
+    for (int mode : {0, 3}) {
+        k.Exec("UPDATE ZELTORA SET MODO=" + std::to_string(mode));
+        ui.Logins = {{"admin", "clave"}};
+        Start(1366, 768);
+        window->TimerTimer();
+        EXPECT_TRUE(window->SummaryVisible());
+        EXPECT_TRUE(window->SummaryOpen());
+        EXPECT_GT(window->lvResumen()->topLevelItemCount(), 0);
+        EXPECT_TRUE(window->lvResumenCarta()->isVisible()) << "split by menu and à la carte";
+        EXPECT_GT(window->Estados()->count(), 0);
+        wintest::Pump(50);
+        window->grab().save(wintest::ScreenshotPath(QStringLiteral("main-window-mode%1.png").arg(mode)));
+        window.reset();
+        data.reset();
+    }
+}
+
+TEST_F(MainWindow, NothingReachesTheBoardAfterTheWindowClosed)
+{
+    k.Exec("DELETE FROM ZELTORA WHERE CODMON_='BAR'");
+    Start();
+    const int tones = alerts.Tones;
+    window->close();
+    EXPECT_EQ(window->Board, nullptr);
+    EXPECT_EQ(window->Monitor, nullptr);
+    EXPECT_FALSE(window->Timer->isActive());
+    EXPECT_FALSE(window->BDEvents->registered());
+    PostEvent("COC");
+    wintest::Pump(300);
+    window->TimerTimer();
+    window->BDEventsEventAlert("COC");
+    window->acRefrescar->trigger();
+    EXPECT_EQ(alerts.Tones, tones);
+}
+
+}  // namespace
