@@ -151,6 +151,7 @@ protected:
     {
         data = std::make_unique<TMonitorData>(ui);
         window = std::make_unique<TFMainMonitor>(*data);
+        window->setWindowState(Qt::WindowNoState);
         window->resize(width, height);
         window->show();
         wintest::Pump(20);
@@ -527,6 +528,250 @@ TEST_F(MainWindow, NothingReachesTheBoardAfterTheWindowClosed)
     window->BDEventsEventAlert("COC");
     window->acRefrescar->trigger();
     EXPECT_EQ(alerts.Tones, tones);
+}
+
+// Sends a stroke of the left mouse button through the widget's points.
+void Stroke(QWidget *w, const std::vector<QPointF> &points)
+{
+    auto send = [w](QEvent::Type type, const QPointF &p, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, p, w->mapToGlobal(p), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    };
+    send(QEvent::MouseButtonPress, points.front(), Qt::LeftButton);
+    for (std::size_t i = 1; i + 1 < points.size(); ++i) send(QEvent::MouseMove, points[i], Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, points.back(), Qt::NoButton);
+}
+
+std::vector<QPointF> Through(const std::vector<QPointF> &corners)
+{
+    std::vector<QPointF> pts{corners.front()};
+    for (std::size_t i = 1; i < corners.size(); ++i)
+        for (int k = 1; k <= 10; ++k) pts.push_back(corners[i - 1] + (corners[i] - corners[i - 1]) * (k / 10.0));
+    return pts;
+}
+
+TEST_F(MainWindow, StrokesOnAnOrderHeaderChangeItsDishes)
+{
+    k.Exec("DELETE FROM ZELTORA WHERE CODMON_='BAR'");
+    WriteIni("[General]\r\nGestosTactiles=1\r\n");
+    Start();
+    auto headerOf = [&](int idLin) -> TOrderHeader * {
+        TLabelComanda *line = Line(idLin);
+        if (!line) return nullptr;
+        for (TOrderHeader *h : window->Board->findChildren<TOrderHeader *>())
+            if (h->Hint == line->Label->Hint) return h;
+        return nullptr;
+    };
+    k.Exec("UPDATE LINEACOMANDA SET ESTADO_PREP='0' WHERE IDLIN_COMANDA=8");
+    window->acRefrescar->trigger();
+    const int reloads = window->BoardReloads;
+    TOrderHeader *header = headerOf(k.Paella.IdLin);
+    ASSERT_NE(header, nullptr);
+    // A check mark: the dishes of that panel are ready.
+    Stroke(header, Through({{40, 20}, {60, 48}, {130, 4}}));
+    wintest::Pump(100);
+    EXPECT_EQ(k.State(k.Paella.IdEnvio, k.Paella.NumLinComanda).Estado, "2");
+    EXPECT_GT(window->BoardReloads, reloads) << "reloaded once the finger lifted";
+
+    // A circle: in preparation.
+    header = headerOf(k.Paella.IdLin);
+    ASSERT_NE(header, nullptr);
+    std::vector<QPointF> circle;
+    for (int i = 0; i <= 40; ++i) {
+        const double a = -1.5708 + 6.2832 * i / 40;
+        circle.emplace_back(120 + 28 * std::cos(a), 34 + 28 * std::sin(a));
+    }
+    Stroke(header, circle);
+    wintest::Pump(100);
+    EXPECT_EQ(k.State(k.Paella.IdEnvio, k.Paella.NumLinComanda).Estado, "1");
+
+    // A swipe to the right: finished.
+    header = headerOf(k.Paella.IdLin);
+    ASSERT_NE(header, nullptr);
+    Stroke(header, Through({{10, 30}, {200, 34}}));
+    wintest::Pump(100);
+    EXPECT_EQ(k.State(k.Paella.IdEnvio, k.Paella.NumLinComanda).Finalizado, 1);
+    EXPECT_EQ(k.State(k.Flan.IdEnvio, k.Flan.NumLinComanda).Finalizado, 0)
+        << "the same order's dessert stands in another panel (course TERCEROS)";
+    EXPECT_EQ(k.State(k.Croquetas.IdEnvio, k.Croquetas.NumLinComanda).Finalizado, 0) << "another order";
+}
+
+TEST_F(MainWindow, ScrollButtonsFollowTheBoardsPlace)
+{
+    k.Exec("DELETE FROM ZELTORA WHERE CODMON_='BAR'");
+    Start(450, 700);
+    window->UpdateActions();
+    ASSERT_GT(window->Board->width(), window->pnMain->width()) << "a board wider than the screen";
+    EXPECT_FALSE(window->acLeft->isEnabled());
+    EXPECT_FALSE(window->acMostLeft->isEnabled());
+    EXPECT_TRUE(window->acRight->isEnabled());
+    EXPECT_TRUE(window->acMostRight->isEnabled());
+    window->acRight->trigger();
+    EXPECT_LT(window->Board->x(), 0);
+    EXPECT_TRUE(window->acLeft->isEnabled());
+    window->acMostRight->trigger();
+    EXPECT_FALSE(window->acRight->isEnabled());
+    window->acMostLeft->trigger();
+    EXPECT_EQ(window->Board->x(), 0);
+    EXPECT_FALSE(window->acLeft->isEnabled());
+
+    // A board that fits: nothing to scroll.
+    window->resize(1800, 700);
+    window->UpdateActions();
+    for (QAction *a : {window->acMostLeft, window->acLeft, window->acRight, window->acMostRight})
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+}
+
+TEST_F(MainWindow, TheStateFilterNarrowsTheBoardButNotTheCourseList)
+{
+    k.Exec("DELETE FROM ZELTORA WHERE CODMON_='BAR'");
+    Start();
+    const int courses = window->cboOrden->count();
+    window->Board->PendingRefresh = 3;
+    window->cboEstado->setCurrentIndex(1);
+    emit window->cboEstado->activated(1);
+    EXPECT_EQ(window->Board->PendingRefresh, 0);
+    ASSERT_EQ(window->Board->Widgets().GetCount(), 1) << "only the line in preparation";
+    EXPECT_EQ(window->Board->Widgets().GetItem(0)->Data.IdLinComanda, k.Entrecot.IdLin);
+    EXPECT_EQ(window->cboOrden->count(), courses) << "the course list is not reloaded by a filter";
+    window->RefreshAll();
+    EXPECT_EQ(window->cboOrden->count(), 2) << "TODOS and 2-SEGUNDOS";
+    EXPECT_EQ(window->cboOrden->itemText(1), "2-SEGUNDOS");
+}
+
+TEST_F(MainWindow, TheSideMenuClosesOnAPressOutsideIt)
+{
+    k.Exec("DELETE FROM ZELTORA WHERE CODMON_='BAR'");
+    Start();
+    EXPECT_FALSE(window->AppMenuOpen());
+    window->btnAplicacion->click();
+    EXPECT_TRUE(window->AppMenuOpen());
+    auto press = [](QWidget *w, QPoint p) {
+        QCursor::setPos(w->mapToGlobal(p));
+        QMouseEvent e(QEvent::MouseButtonPress, QPointF(p), w->mapToGlobal(QPointF(p)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+        QMouseEvent r(QEvent::MouseButtonRelease, QPointF(p), w->mapToGlobal(QPointF(p)), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &r);
+    };
+    press(window->svAppMenu, {50, 300});
+    EXPECT_TRUE(window->AppMenuOpen()) << "inside the menu";
+    press(window->pnMain, {600, 300});
+    EXPECT_FALSE(window->AppMenuOpen()) << "a press on the board";
+    window->btnAplicacion->click();
+    window->btnAplicacion->click();
+    EXPECT_FALSE(window->AppMenuOpen()) << "its button toggles it";
+    window->resize(window->width() + 10, window->height());
+    EXPECT_FALSE(window->AppMenuOpen());
+}
+
+TEST_F(MainWindow, IncidentsOnlyWhenThePickerAccepts)
+{
+    k.Exec("DELETE FROM ZELTORA WHERE CODMON_='BAR'");
+    Start();
+    Select(k.Croquetas.IdLin);
+    const int reloads = window->BoardReloads;
+    window->RunIncidentDialog = [](std::string &) { return 2; };
+    window->acIncidenciaExecute();
+    EXPECT_EQ(k.State(k.Croquetas.IdEnvio, k.Croquetas.NumLinComanda).Estado, "0");
+    EXPECT_EQ(window->BoardReloads, reloads) << "no reload";
+    EXPECT_EQ(window->Board->SelectedCount(), 1);
+
+    window->RunIncidentDialog = [](std::string &text) {
+        text = "Sin existencias";
+        return 1;
+    };
+    window->acIncidenciaExecute();
+    const auto row = k.State(k.Croquetas.IdEnvio, k.Croquetas.NumLinComanda);
+    EXPECT_EQ(row.Estado, "-1");
+    EXPECT_EQ(row.Incidencia, "Sin existencias");
+    EXPECT_EQ(window->BoardReloads, reloads + 1);
+}
+
+TEST_F(MainWindow, RemoteHelpAndTutorials)
+{
+    k.Exec("DELETE FROM ZELTORA WHERE CODMON_='BAR'");
+    Start();
+    std::vector<std::string> started, opened;
+    window->StartProgram = [&](const std::string &p) {
+        started.push_back(p);
+        return true;
+    };
+    window->OpenUrl = [&](const std::string &u) {
+        opened.push_back(u);
+        return true;
+    };
+    window->ProgramFolder = folders.Dir().path();
+    const std::string program = folders.Dir().file("TeamViewerQS.exe");
+    window->acTeamviewer->trigger();
+    EXPECT_TRUE(started.empty());
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.last().message, "No se encuentra el fichero " + program);
+    EXPECT_EQ(messages.last().caption, "Korvane | Zeltora");
+    EXPECT_EQ(messages.last().flags, 16);
+
+    std::ofstream(program) << "#!/bin/sh\n";
+    fs::permissions(program, fs::perms::owner_all);
+    window->acTeamviewer->trigger();
+    EXPECT_EQ(started, std::vector<std::string>{program});
+    EXPECT_EQ(messages.messages().size(), 1u);
+
+    window->acWebSupport->trigger();
+    EXPECT_EQ(opened, std::vector<std::string>{mainmonitor::WebSupportUrl()});
+}
+
+TEST_F(MainWindow, SettingsAcceptedApplyAtOnce)
+{
+    k.Exec("DELETE FROM ZELTORA WHERE CODMON_='BAR'");
+    Start();
+    EXPECT_FALSE(window->SummaryVisible()) << "MostrarPanelResumen off";
+    const int reloads = window->BoardReloads;
+    window->RunConfigDialog = [&] {
+        data->Settings->SetMostrarPanelResumen(true);
+        return 2;
+    };
+    window->acConfig->trigger();
+    EXPECT_FALSE(window->SummaryVisible()) << "not applied without OK";
+    EXPECT_EQ(window->BoardReloads, reloads);
+    window->RunConfigDialog = [] { return 1; };
+    window->acConfig->trigger();
+    EXPECT_TRUE(window->SummaryVisible());
+    EXPECT_EQ(window->BoardReloads, reloads + 1);
+    EXPECT_EQ(window->Monitor->Codigo, "COC") << "the monitor stays";
+}
+
+TEST_F(MainWindow, TheSummaryPanelOpensClosesAndKeepsItsHeights)
+{
+    k.Exec("DELETE FROM ZELTORA WHERE CODMON_='BAR'");
+    WriteIni("[General]\r\nMostrarPanelResumen=1\r\nResumenDesglosado=1\r\n");
+    Start();
+    EXPECT_TRUE(window->SummaryOpen()) << "open at start";
+    EXPECT_TRUE(window->cpEst()->isVisible());
+    window->svResumenGesture(gesture::Right);
+    EXPECT_FALSE(window->SummaryOpen());
+    EXPECT_FALSE(window->cpEst()->isVisible());
+    window->svResumenGesture(gesture::Check);
+    EXPECT_FALSE(window->SummaryOpen()) << "other gestures are ignored";
+    window->svResumenGesture(gesture::Left);
+    EXPECT_TRUE(window->SummaryOpen());
+    EXPECT_TRUE(window->cpEst()->isVisible());
+
+    window->cpEstButtonClick(true);
+    EXPECT_EQ(window->CpEstHeight(), 24) << "only the caption";
+    window->cpEstButtonClick(false);
+    EXPECT_EQ(window->CpEstHeight(), 150);
+    window->cpEstButtonClick(true);
+    window->close();
+    window.reset();
+    data.reset();
+
+    ui.Logins = {{"admin", "clave"}};
+    Start();
+    EXPECT_EQ(window->CpEstHeight(), 24) << "kept in the layout file";
+    TAppXMLFileStorage layout;
+    EXPECT_EQ(layout.ReadInteger("FMainMonitor\\cpEst.Height", 0), 24);
+    EXPECT_GE(layout.ReadInteger("FMainMonitor\\lvResumenCarta.Height", 0), 150);
 }
 
 }  // namespace
