@@ -11,6 +11,7 @@
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QFontMetrics>
+#include <QHash>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -19,6 +20,7 @@
 
 #include <map>
 #include <tuple>
+#include <unordered_map>
 
 namespace {
 
@@ -45,23 +47,54 @@ QColor BoardQColor(TColor c)
     return q.isValid() ? q : QColor(Qt::black);
 }
 
-QFont BoardQFont(const TFont &f) { return touch::ToQFont(f); }
+QFont BoardQFont(const TFont &f)
+{
+    // A board uses a handful of fonts for thousands of labels.
+    static std::map<std::tuple<std::string, int, int>, QFont> fonts;
+    const auto key = std::make_tuple(f.Name, f.Size, static_cast<int>(f.Style));
+    auto it = fonts.find(key);
+    if (it == fonts.end()) it = fonts.emplace(key, touch::ToQFont(f)).first;
+    return it->second;
+}
+
+namespace {
+// Widths of texts that timers set again and again ("12 min (13:05)", "00:12"),
+// measured once per font; forgotten when too many have gathered.
+int TextAdvance(const QFont &font, const QString &text)
+{
+    static QHash<QString, int> widths;
+    const QString key = font.key() + QChar(0x1f) + text;
+    const auto it = widths.constFind(key);
+    if (it != widths.constEnd()) return *it;
+    if (widths.size() > 20000) widths.clear();
+    const int w = QFontMetrics(font).horizontalAdvance(text);
+    widths.insert(key, w);
+    return w;
+}
+}  // namespace
 
 void TPaintedText::Draw(QPainter &p, const QColor &color) const
 {
     if (Text.isEmpty()) return;
     p.setFont(Font);
     p.setPen(color);
-    const int flags = (AlignRight ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop | Qt::TextSingleLine;
-    // Autosized labels are as wide as their text: draw without clipping.
-    p.drawText(Rect, flags | Qt::TextDontClip, Text);
+    if (laidOutText_ != Text || !(laidOutFont_ == Font)) {
+        laidOut_.setText(Text);
+        laidOut_.setTextFormat(Qt::PlainText);
+        laidOut_.prepare(QTransform(), Font);
+        laidOutText_ = Text;
+        laidOutFont_ = Font;
+    }
+    // Autosized labels are as wide as their text: nothing is clipped.
+    const qreal x = AlignRight ? Rect.x() + Rect.width() - laidOut_.size().width() : Rect.x();
+    p.drawStaticText(QPointF(x, Rect.y()), laidOut_);
 }
 
 void TPaintedText::SetText(const QString &text)
 {
     Text = text;
     const int right = Rect.right();
-    Rect.setWidth(QFontMetrics(Font).horizontalAdvance(text));
+    Rect.setWidth(TextAdvance(Font, text));
     if (AlignRight) Rect.moveRight(right);
 }
 
@@ -91,7 +124,15 @@ void TBoardPanel::paintEvent(QPaintEvent *)
         f.setBold(true);
         p.setFont(f);
         p.setPen(Qt::black);
-        p.drawText(inner, Qt::AlignCenter | Qt::TextSingleLine, Caption);
+        if (caption_.text() != Caption) {
+            caption_.setText(Caption);
+            caption_.setTextFormat(Qt::PlainText);
+            caption_.prepare(QTransform(), f);
+        }
+        const QSizeF size = caption_.size();
+        p.drawStaticText(QPointF(inner.x() + (inner.width() - size.width()) / 2,
+                                 inner.y() + (inner.height() - size.height()) / 2),
+                         caption_);
         return;
     }
     p.fillRect(rect(), BoardQColor(color_));
@@ -340,13 +381,13 @@ void TLineLabel::paintEvent(QPaintEvent *)
     const QFont f = ShownFont();
     p.setFont(f);
     p.setPen(ShownColor());
-    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine;
-    if (line_->Ellipsis) {
-        const QString shown = QFontMetrics(f).elidedText(text_, Qt::ElideRight, label.width());
-        p.drawText(label, flags, shown);
-    } else {
-        p.drawText(label, flags | Qt::TextDontClip, text_);
+    if (shownStyle_ != look_.Style) {
+        shownText_.setText(line_->Ellipsis ? QFontMetrics(f).elidedText(text_, Qt::ElideRight, label.width()) : text_);
+        shownText_.setTextFormat(Qt::PlainText);
+        shownText_.prepare(QTransform(), f);
+        shownStyle_ = look_.Style;
     }
+    p.drawStaticText(label.topLeft(), shownText_);
     for (const std::optional<TPaintedText> *t : {&quantity_, &course_, &diner_, &time_})
         if (*t) (*t)->Draw(p, (*t)->Color);
 }
@@ -433,27 +474,36 @@ void TLineLabel::dropEvent(QDropEvent *event)
 
 // ---- TQtTextMetrics --------------------------------------------------------
 
+// Boards repeat their texts ("x1", "P2", "4 PAX", the same dishes and
+// waiters): each text is shaped once per font.
 struct TQtTextMetrics::Cache {
     std::map<std::tuple<std::string, int, int>, QFontMetrics> metrics;
+    std::unordered_map<std::string, int> widths;
+    const QFontMetrics &Of(const TFont &font)
+    {
+        const auto key = std::make_tuple(font.Name, font.Size, static_cast<int>(font.Style));
+        auto it = metrics.find(key);
+        if (it == metrics.end()) it = metrics.emplace(key, QFontMetrics(BoardQFont(font))).first;
+        return it->second;
+    }
 };
 
 TQtTextMetrics::TQtTextMetrics() : cache_(std::make_unique<Cache>()) {}
 TQtTextMetrics::~TQtTextMetrics() = default;
 
-namespace {
-const QFontMetrics &MetricsOf(std::map<std::tuple<std::string, int, int>, QFontMetrics> &cache, const TFont &font)
-{
-    const auto key = std::make_tuple(font.Name, font.Size, static_cast<int>(font.Style));
-    auto it = cache.find(key);
-    if (it == cache.end()) it = cache.emplace(key, QFontMetrics(BoardQFont(font))).first;
-    return it->second;
-}
-}  // namespace
-
 int TQtTextMetrics::TextWidth(const TFont &font, const std::string &text) const
 {
     if (text.empty()) return 0;
-    return MetricsOf(cache_->metrics, font).horizontalAdvance(QString::fromStdString(text));
+    std::string key = font.Name;
+    key += '\x1f';
+    key += std::to_string(font.Size * 16 + font.Style);
+    key += '\x1f';
+    key += text;
+    auto it = cache_->widths.find(key);
+    if (it != cache_->widths.end()) return it->second;
+    const int w = cache_->Of(font).horizontalAdvance(QString::fromStdString(text));
+    cache_->widths.emplace(std::move(key), w);
+    return w;
 }
 
-int TQtTextMetrics::TextHeight(const TFont &font) const { return MetricsOf(cache_->metrics, font).height(); }
+int TQtTextMetrics::TextHeight(const TFont &font) const { return cache_->Of(font).height(); }

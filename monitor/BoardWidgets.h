@@ -11,6 +11,7 @@
 #include <QColor>
 #include <QFont>
 #include <QPointF>
+#include <QStaticText>
 #include <QWidget>
 
 #include <array>
@@ -35,6 +36,13 @@ struct TPaintedText {
     void Draw(QPainter &p, const QColor &color) const;
     // New text; the width follows it (autosize).
     void SetText(const QString &text);
+
+private:
+    // The text laid out once for its font: boards are painted far more often
+    // than their texts change.
+    mutable QStaticText laidOut_;
+    mutable QString laidOutText_;
+    mutable QFont laidOutFont_;
 };
 
 QColor BoardQColor(TColor c);
@@ -64,6 +72,7 @@ protected:
 private:
     Mark mark_;
     TColor color_ = BoardColor::Panel;
+    QStaticText caption_;
 };
 
 // The header of an order panel: its labels, the blink of the place change and
@@ -178,6 +187,8 @@ private:
     const LayoutLine *line_;
     QFont font_;
     QString text_;
+    mutable QStaticText shownText_;  // the text as shown: elided for its width and style
+    mutable int shownStyle_ = -1;
     LineLook look_;
     TColor labelColor_;
     int shownIcon_ = -1;

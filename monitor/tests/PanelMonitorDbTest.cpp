@@ -1,15 +1,12 @@
 // The board on the kitchen fixture: a refresh through the board's data, the
 // gesture on an order header, the double-click and the drop of a menu dish,
 // each written to the database and followed by the reload it asks for.
-#include "catalogue/Zeltora.h"
 #include "monitor/BoardWidgets.h"
 #include "monitor/LabelComanda.h"
 #include "monitor/PanelMonitor.h"
-#include "monitor/StateImages.h"
 #include "monitor/tests/BoardScreen.h"
-#include "monitor/tests/KitchenFixture.h"
+#include "monitor/tests/KitchenBoard.h"
 #include "testsupport/MessageRecorder.h"
-#include "testsupport/QtTestApp.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -25,37 +22,16 @@ using kitchen::KitchenWorld;
 namespace {
 
 struct KitchenScreen {
-    struct App {
-        App() { testsupport::qtApp(); }
-    } app;  // before any widget
     KitchenWorld world;
-    db::Transaction tr;
-    db::Query query, chart;
-    db::Statement sql;
-    TPanelMonitorData data;
-    QWidget area;
-    TZeltora monitor;
-    std::unique_ptr<TImageList> icons = MakeStateImageList();
+    kitchen::KitchenBoard screen;
     TPanelMonitor *board;
     int fullRefreshes = 0, reloads = 0;
 
-    explicit KitchenScreen(int modo = 0)
-        : tr(world.Db().db()), query(tr), chart(tr), sql(tr), data(query, chart, sql)
+    explicit KitchenScreen(int modo = 0) : screen(world, modo, 1600, 700), board(screen.board)
     {
-        data.Permissions.PermisoMonitor = [] { return 15; };
-        data.Permissions.PermisoCambioMenu = [] { return 15; };
-        area.resize(1600, 700);
-        monitor.Codigo = "COC";
-        monitor.MODO = static_cast<std::int16_t>(modo);
-        board = new TPanelMonitor(&area);
         board->MouseDownPauseMs = 0;
-        board->SetData(&data);
-        board->SetMonitor(monitor);
-        board->SetStateImages(icons.get());
         board->OnFullRefresh = [this](QObject *) { ++fullRefreshes; };
         board->OnRefresh = [this](QObject *) { ++reloads; };
-        board->setGeometry(0, 0, 1600, 700);
-        area.show();
         board->Refresh(BoardFilter{});
     }
     TLabelComanda *Named(const std::string &text) { return boardscreen::LineNamed(*board, text); }

@@ -1,0 +1,171 @@
+// How long a cook waits for the board: a refresh of the order board (the board
+// query with the summary and chart queries, the build of every panel and
+// line, and the first paint of the visible area) on the offscreen platform,
+// for 50, 200 and 1000 open lines of five lines per order.
+//
+// Counters per refresh: query_ms (the board's data refresh), rows_ms (the
+// board statement alone, part of query_ms), build_ms (panels and widgets) and
+// paint_ms (the pending events and the first paint of the visible area).
+// Medians over five repetitions.
+#include "monitor/tests/KitchenBoard.h"
+#include "testsupport/QtTestApp.h"
+
+#include <QCoreApplication>
+#include <QWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// A kitchen with `lines` open lines on monitor COC: per order a dish with a
+// comment and its extra, a menu starter, a main course in preparation and a
+// menu main course, sent over the last hour.
+std::unique_ptr<kitchen::KitchenWorld> MakeKitchen(int lines)
+{
+    auto w = std::make_unique<kitchen::KitchenWorld>(false);
+    const char *places[] = {"M01", "M02", "T01"};
+    int idLin = 1;
+    for (int order = 0; order < lines / 5; ++order) {
+        const int id = 1000 + order;
+        const int minutes = 60 - (order * 60) / (lines / 5);
+        kitchen::Comanda c;
+        c.Id = id;
+        c.NumComanda = order + 1;
+        c.Localizador = places[order % 3];
+        c.MinutosEnvio = minutes;
+        c.Comensales = 2 + order % 4;
+        w->Add(c);
+        auto line = [&](int numLin, const char *concepto, int course) {
+            kitchen::Linea l;
+            l.IdComanda = id;
+            l.IdEnvio = id;
+            l.IdLin = idLin++;
+            l.NumLinComanda = numLin;
+            l.NumLin = numLin;
+            l.Minutos = minutes;
+            l.Concepto = concepto;
+            l.LOrdArt = course;
+            return l;
+        };
+        auto menu = [&](int position, const char *grupo, int course, const char *concepto) {
+            kitchen::Linea l = kitchen::MenuDish(id, idLin++, position, grupo, course, concepto);
+            l.IdEnvio = id;
+            l.Minutos = minutes;
+            return l;
+        };
+        kitchen::Linea dish = line(1, "Croquetas de jamón", 1);
+        dish.Cantidad = 2;
+        dish.Comentario = "sin gluten";
+        w->Add(dish);
+        w->AddExtra(dish, "Alioli");
+        w->Add(menu(1000, "PRIMEROS", 1, "Ensalada mixta"));
+        kitchen::Linea main = line(2, "Entrecot a la brasa", 2);
+        main.Estado = "1";
+        w->Add(main);
+        w->Add(menu(2000, "SEGUNDOS", 2, "Merluza en salsa verde"));
+    }
+    w->Flush();
+    return w;
+}
+
+// The board of the main window with the time of each dish shown.
+struct BoardScreen : kitchen::KitchenBoard {
+    explicit BoardScreen(kitchen::KitchenWorld &w) : KitchenBoard(w, 0, 1920, 1000)
+    {
+        board->Settings.MostrarTiempoLinea = true;
+    }
+};
+
+// One kitchen per size, made on first use and closed before the program ends.
+std::map<int, std::unique_ptr<kitchen::KitchenWorld>> &Kitchens()
+{
+    static std::map<int, std::unique_ptr<kitchen::KitchenWorld>> kitchens;
+    return kitchens;
+}
+
+void BM_BoardRefresh(benchmark::State &state)
+{
+    const int lines = static_cast<int>(state.range(0));
+    auto &kitchen = Kitchens()[lines];
+    if (!kitchen) kitchen = MakeKitchen(lines);
+    BoardScreen s(*kitchen);
+
+    double query = 0, rows = 0, build = 0, paint = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        BoardQuery::SetBoard(s.query, s.data.Monitor, BoardFilter{}, false);
+        s.query.open();
+        const std::vector<BoardRow> boardRows = BoardRow::ReadAll(s.query);
+        s.query.close();
+        const auto t1 = Clock::now();
+        s.data.Refresh(BoardFilter{});
+        const auto t2 = Clock::now();
+        s.board->BuildBoard(s.data.Rows);
+        const auto t3 = Clock::now();
+        // What the event loop does before the screen shows the board: polish
+        // the new widgets and paint the window once.
+        QCoreApplication::processEvents();
+        const auto t4 = Clock::now();
+        // The refresh the cook waits for is the data refresh, the build and the paint.
+        state.SetIterationTime(std::chrono::duration<double>(t4 - t1).count());
+        rows += Ms(t1 - t0);
+        query += Ms(t2 - t1);
+        build += Ms(t3 - t2);
+        paint += Ms(t4 - t3);
+        if (static_cast<int>(boardRows.size()) != lines) state.SkipWithError("unexpected number of rows");
+    }
+    const auto avg = benchmark::Counter::kAvgIterations;
+    state.counters["query_ms"] = benchmark::Counter(query, avg);
+    state.counters["rows_ms"] = benchmark::Counter(rows, avg);
+    state.counters["build_ms"] = benchmark::Counter(build, avg);
+    state.counters["paint_ms"] = benchmark::Counter(paint, avg);
+    state.counters["widgets"] = s.board->Widgets().GetCount();
+    state.counters["panels"] = s.board->OrderPanelCount();
+}
+
+// The build and the first paint alone, from the rows of one query.
+void BM_BoardBuild(benchmark::State &state)
+{
+    const int lines = static_cast<int>(state.range(0));
+    auto &kitchen = Kitchens()[lines];
+    if (!kitchen) kitchen = MakeKitchen(lines);
+    BoardScreen s(*kitchen);
+    s.data.Refresh(BoardFilter{});
+    for (auto _ : state) {
+        s.board->BuildBoard(s.data.Rows);
+        QCoreApplication::processEvents();
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_BoardBuild)->Arg(1000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+BENCHMARK(BM_BoardRefresh)
+    ->Arg(50)
+    ->Arg(200)
+    ->Arg(1000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+int main(int argc, char **argv)
+{
+    testsupport::qtApp();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    Kitchens().clear();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The board as the main window holds it, on a kitchen of the fixture: the
+// queries and statement on one transaction of the business connection, the
+// board's data, and the board host in a visible area of the offscreen screen.
+#include "catalogue/Zeltora.h"
+#include "monitor/PanelMonitor.h"
+#include "monitor/StateImages.h"
+#include "monitor/tests/KitchenFixture.h"
+#include "testsupport/QtTestApp.h"
+
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+
+namespace kitchen {
+
+struct KitchenBoard {
+    struct App {
+        App() { testsupport::qtApp(); }
+    } app;  // before any widget
+    db::Transaction tr;
+    db::Query query, chart;
+    db::Statement sql;
+    TPanelMonitorData data;
+    QWidget area;
+    TZeltora monitor;
+    std::unique_ptr<TImageList> icons = MakeStateImageList();
+    TPanelMonitor *board;
+
+    KitchenBoard(KitchenWorld &world, int modo, int width, int height)
+        : tr(world.Db().db()), query(tr), chart(tr), sql(tr), data(query, chart, sql)
+    {
+        data.Permissions.PermisoMonitor = [] { return 15; };
+        data.Permissions.PermisoCambioMenu = [] { return 15; };
+        data.Monitor = BoardMonitor{"COC", modo, 4, 0};
+        area.resize(width, height);
+        monitor.Codigo = "COC";
+        monitor.MODO = static_cast<std::int16_t>(modo);
+        board = new TPanelMonitor(&area);
+        board->SetData(&data);
+        board->SetMonitor(monitor);
+        board->SetStateImages(icons.get());
+        board->setGeometry(0, 0, width, height);
+        area.show();
+    }
+};
+
+}  // namespace kitchen
