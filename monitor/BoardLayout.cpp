@@ -648,7 +648,8 @@ void TBoardLayoutBuilder::AddComment(const std::string &text, int panelIndex, in
     LayoutPanel &panel = out_.Panels[static_cast<std::size_t>(panelIndex)];
     const int indent = 30 + (Row().ParteDeMenu == "S" ? 20 : 0);
     LayoutCommentBlock block;
-    block.Color = IsSet(s_.ColorBackComent) ? s_.ColorBackComent : panel.Color;
+    block.OwnColor = IsSet(s_.ColorBackComent);
+    block.Color = block.OwnColor ? s_.ColorBackComent : panel.Color;
     block.Rect.Left = p_.IconWidth + indent + 12;
     block.Rect.Top = top;
     block.Rect.Width = panel.Rect.Width - block.Rect.Left - 10;

@@ -182,6 +182,7 @@ struct LayoutLine {
 struct LayoutCommentBlock {
     LayoutRect Rect;
     TColor Color = BoardColor::Panel;
+    bool OwnColor = false;  // ColorBackComent; otherwise it shows its panel's colour, whatever that becomes
 };
 
 struct LayoutPanel {

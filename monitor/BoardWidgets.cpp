@@ -109,6 +109,8 @@ void TBoardPanel::SetColor(TColor c)
 {
     if (c == color_) return;
     color_ = c;
+    // Without a colour of its own a panel shows its parent's.
+    setAttribute(Qt::WA_OpaquePaintEvent, mark_ != CourseHeader && c != clNone);
     update();
 }
 
@@ -135,7 +137,7 @@ void TBoardPanel::paintEvent(QPaintEvent *)
                          caption_);
         return;
     }
-    p.fillRect(rect(), BoardQColor(color_));
+    if (color_ != clNone) p.fillRect(rect(), BoardQColor(color_));
     for (const TPaintedText &t : Texts) t.Draw(p, t.Color);
     p.setPen(Qt::black);
     for (int y : Separators) p.drawLine(0, y, width() - 1, y);
@@ -259,7 +261,8 @@ void TOrderHeader::mouseReleaseEvent(QMouseEvent *event)
     if (moved && board_->GestosTactiles && board_->GestureRecognizer) gesture = board_->GestureRecognizer(stroke_);
     if (gesture != 0) {
         board_->HeaderGesture(this, gesture);
-    } else if (!moved && rect().contains(event->position().toPoint())) {
+    } else if (rect().contains(event->position().toPoint())) {
+        // Released on the header: a click, as the platform's panels have it.
         // The place-change notice has no click of its own.
         if (LabelAt(event->position().toPoint()) != PlaceChange) board_->HeaderClick(this);
     }

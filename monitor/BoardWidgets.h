@@ -58,7 +58,7 @@ public:
 
     Mark Tag() const { return mark_; }
     TColor Color() const { return color_; }
-    void SetColor(TColor c);
+    void SetColor(TColor c);  // clNone: the parent's colour shows through
     int Number = 0;  // order panels: the panel number (the header carries it as hint)
     TOrderHeader *Header = nullptr;  // order panels with a header
 

@@ -217,7 +217,7 @@ void TPanelMonitor::CreateWidgets()
         for (const LayoutCommentBlock &B : P.Blocks) {
             auto *block = new TBoardPanel(panel, TBoardPanel::CommentBlock);
             block->setGeometry(B.Rect.Left, B.Rect.Top, B.Rect.Width, B.Rect.Height);
-            block->SetColor(B.Color);
+            block->SetColor(B.OwnColor ? B.Color : clNone);
             blocks[i].push_back(block);
         }
         panels_.push_back(panel);

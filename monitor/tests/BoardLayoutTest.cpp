@@ -573,6 +573,7 @@ TEST(BoardLayout, CommentBlock)
     EXPECT_EQ(block.Rect.Top, 112);
     EXPECT_EQ(block.Rect.Width, 290 - 58 - 10);
     EXPECT_EQ(block.Rect.Height, 2 * 22 + 5);
+    EXPECT_FALSE(block.OwnColor);
     std::vector<const LayoutLine *> comments;
     for (const LayoutLine &line : l.Lines)
         if (line.Kind == LineKind::Comment) comments.push_back(&line);

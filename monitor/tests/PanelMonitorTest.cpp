@@ -192,6 +192,41 @@ TEST(PanelMonitor, PlaceChangeNoticeTakesNoClick)
     EXPECT_EQ(s.board->SelectedCount(), 1);
 }
 
+TEST(PanelMonitor, HeaderStrokeGoesToTheRecognizer)
+{
+    Screen s(2);
+    std::vector<QPointF> seen;
+    s.board->GestureRecognizer = [&](const std::vector<QPointF> &stroke) {
+        seen = stroke;
+        return 27;
+    };
+    s.Build({Dish("A", "Sopa"), Dish("A", "Flan")});
+    TOrderHeader *h = s.Header(1);
+    auto stroke = [&] {
+        QTest::mousePress(h, Qt::LeftButton, {}, QPoint(10, 10));
+        QTest::mouseMove(h, QPoint(60, 12));
+        QTest::mouseMove(h, QPoint(120, 14));
+        QTest::mouseRelease(h, Qt::LeftButton, {}, QPoint(120, 14));
+        RunPosted();
+    };
+    // Without GestosTactiles a stroke is a click: it selects the order.
+    stroke();
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(s.board->SelectedCount(), 2);
+    EXPECT_EQ(s.reloads, 0);
+
+    s.board->GestosTactiles = true;
+    stroke();
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(seen.front(), QPointF(10, 10));
+    EXPECT_EQ(seen.back(), QPointF(120, 14));
+    // The circle applies its state to the order (no data here) and leaves
+    // nothing selected; the finger lifting asks for one reload.
+    EXPECT_EQ(s.board->SelectedCount(), 0);
+    EXPECT_FALSE(s.board->ActionDone());
+    EXPECT_EQ(s.reloads, 1);
+}
+
 TEST(PanelMonitor, PostponedRefreshRunsOnceWhenTheSelectionEmpties)
 {
     Screen s(2);
@@ -367,6 +402,22 @@ TEST(LabelTimer, ElapsedTextGreyAndLate)
     s.now = kNow.addSeconds(3600 * 5);
     s.board->Timers()[0]->TimerTimer();
     EXPECT_EQ(s.Header(1)->Color(), BoardColor::Header);
+}
+
+TEST(LabelTimer, CommentBlockTakesThePanelsNewColour)
+{
+    Screen s(2);
+    BoardRow r = Dish("A", "Croquetas");
+    r.Hora = r.HoraEnvio = SecondsAgo(30);
+    r.Comentario = "sin gluten";
+    s.Build({r});
+    TBoardPanel *panel = s.board->Panels()[0];
+    const LayoutCommentBlock &block = s.board->Layout().Panels[0].Blocks[0];
+    const QPoint inside(block.Rect.Right() - 2, block.Rect.Bottom() - 2);
+    EXPECT_EQ(panel->grab().toImage().pixelColor(inside), BoardQColor(BoardColor::PanelRecent));
+    s.now = kNow.addSeconds(30);
+    s.board->Timers()[0]->TimerTimer();
+    EXPECT_EQ(panel->grab().toImage().pixelColor(inside), BoardQColor(BoardColor::Panel));
 }
 
 TEST(LineaComandaTimer, OverdueDishWarns)
