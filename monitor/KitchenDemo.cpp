@@ -9,9 +9,11 @@
 #include "framework/IniFile.h"
 #include "framework/VistaPaths.h"
 #include "monitor/ConfigMonitor.h"
+#include "monitor/DefaultLayouts.h"
 #include "schema/SchemaScripts.h"
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <stdexcept>
 #include <tuple>
@@ -220,6 +222,12 @@ void KitchenDemo::EscribirAjustes(const std::string &monitorDefecto)
     ajustes.SetMostrarTiempoLinea(true);
     ajustes.SetInformarCambioLoc(true);
     ajustes.SetResaltarLineasCanceladas(true);
+
+    // The ready-dish slip; the printer is the user's to choose in the settings.
+    const std::string formato = carpeta_ + "/informes/PlatoListo.zrl";
+    std::filesystem::create_directories(carpeta_ + "/informes");
+    std::ofstream(formato, std::ios::binary) << DefaultReadyDishLayout();
+    ajustes.SetFormatoPlatoListo(formato);
 
     // The demo never asks the maker's update service.
     framework::IniFile updates(UpdatesIni());
