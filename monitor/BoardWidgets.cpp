@@ -73,6 +73,17 @@ int TextAdvance(const QFont &font, const QString &text)
 }
 }  // namespace
 
+void DrawLaidOut(QPainter &p, const QPointF &topLeft, const QStaticText &text)
+{
+    // Laid-out text puts its strike-out and underline in the wrong place.
+    const QFont &f = p.font();
+    if (f.strikeOut() || f.underline())
+        p.drawText(QRectF(topLeft, text.size()), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip,
+                   text.text());
+    else
+        p.drawStaticText(topLeft, text);
+}
+
 void TPaintedText::Draw(QPainter &p, const QColor &color) const
 {
     if (Text.isEmpty()) return;
@@ -87,7 +98,7 @@ void TPaintedText::Draw(QPainter &p, const QColor &color) const
     }
     // Autosized labels are as wide as their text: nothing is clipped.
     const qreal x = AlignRight ? Rect.x() + Rect.width() - laidOut_.size().width() : Rect.x();
-    p.drawStaticText(QPointF(x, Rect.y()), laidOut_);
+    DrawLaidOut(p, QPointF(x, Rect.y()), laidOut_);
 }
 
 void TPaintedText::SetText(const QString &text)
@@ -390,7 +401,7 @@ void TLineLabel::paintEvent(QPaintEvent *)
         shownText_.prepare(QTransform(), f);
         shownStyle_ = look_.Style;
     }
-    p.drawStaticText(label.topLeft(), shownText_);
+    DrawLaidOut(p, label.topLeft(), shownText_);
     for (const std::optional<TPaintedText> *t : {&quantity_, &course_, &diner_, &time_})
         if (*t) (*t)->Draw(p, (*t)->Color);
 }

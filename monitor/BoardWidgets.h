@@ -49,6 +49,8 @@ QColor BoardQColor(TColor c);
 QFont BoardQFont(const TFont &f);
 // A label of the layout as a panel draws it.
 TPaintedText PaintedText(const LayoutText &t);
+// Text laid out beforehand, in the painter's font.
+void DrawLaidOut(QPainter &p, const QPointF &topLeft, const QStaticText &text);
 
 // A course header (1), an order panel (2) or a comment block (3).
 class TBoardPanel : public QWidget {

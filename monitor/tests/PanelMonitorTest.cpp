@@ -492,6 +492,7 @@ TEST(LineaComandaTimer, HighlightOfAChangedDishEnds)
 // program for a person to look at.
 TEST(PanelMonitorScreenshot, EveryKindOfLine)
 {
+    testsupport::qtApp();
     QWidget canvas;
     canvas.resize(1600, 1130);
     canvas.setAutoFillBackground(true);
