@@ -215,8 +215,8 @@ TEST_F(MainWindow, TwoMonitorsAskTheSelector)
 {
     wintest::ModalWatchdog guard;
     std::string title;
-    wintest::Later([&] {
-        ASSERT_NE(FSelectorConjunto, nullptr);
+    auto selectorShown = [] { return FSelectorConjunto && FSelectorConjunto->isVisible(); };
+    wintest::When(selectorShown, [&] {
         title = FSelectorConjunto->Title().toStdString();
         TSetTouchBtn *grid = FSelectorConjunto->Grid();
         ASSERT_EQ(grid->Count, 2);
@@ -235,10 +235,8 @@ TEST_F(MainWindow, TwoMonitorsAskTheSelector)
 TEST_F(MainWindow, ClosingTheSelectorEndsTheProgram)
 {
     wintest::ModalWatchdog guard;
-    wintest::Later([] {
-        ASSERT_NE(FSelectorConjunto, nullptr);
-        FSelectorConjunto->botonSalir->click();
-    });
+    wintest::When([] { return FSelectorConjunto && FSelectorConjunto->isVisible(); },
+                  [] { FSelectorConjunto->botonSalir->click(); });
     Start();
     EXPECT_EQ(window->Choice, mainmonitor::MonitorChoice::Cancelled);
     EXPECT_TRUE(window->TerminateRequested);

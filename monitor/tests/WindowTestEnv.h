@@ -73,6 +73,21 @@ private:
 inline void Later(std::function<void()> action, int ms = 0) { touchtest::later(std::move(action), ms); }
 using ModalWatchdog = touchtest::ModalWatchdog;
 
+// Runs the action once `ready` holds, checking every few milliseconds (a
+// dialog that some step before it will open).
+inline void When(std::function<bool()> ready, std::function<void()> action)
+{
+    auto *timer = new QTimer(qApp);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, ready = std::move(ready), action = std::move(action)] {
+        if (!ready()) return;
+        timer->stop();
+        timer->deleteLater();
+        action();
+    });
+    timer->start();
+}
+
 // Lets queued calls and posted events run for a while.
 inline void Pump(int ms = 50)
 {
