@@ -208,8 +208,9 @@ void FinishOldest(db::Database &base) {
 }
 
 // Post + commit on one connection to the handler on the GUI thread of
-// another, and the part of it after the commit has returned.
-std::vector<Figure> EventRoundTrip(const std::string &path, int samples) {
+// another. The engine delivers while the commit is still returning, so the
+// commit is part of the figure.
+Figure EventRoundTrip(const std::string &path, int samples) {
     db::Database posting(path), listening(path);
     posting.connect();
     listening.connect();
@@ -224,7 +225,6 @@ std::vector<Figure> EventRoundTrip(const std::string &path, int samples) {
     WaitGui(std::chrono::milliseconds(200));
 
     Figure roundTrip{"event round trip (post + commit to GUI thread)", 0, 0, {}, "ms", "floor"};
-    Figure delivery{"event delivery (committed to GUI thread)", 0, 0, {}, "ms", "floor"};
     db::Transaction tr(posting);
     db::Statement s(tr);
     s.sql().add("EXECUTE BLOCK AS BEGIN POST_EVENT 'BENCH'; END");
@@ -233,15 +233,12 @@ std::vector<Figure> EventRoundTrip(const std::string &path, int samples) {
         const long long t0 = TRefreshTrace::NowNs();
         s.execute();
         tr.commit();
-        const long long t1 = TRefreshTrace::NowNs();
         const auto limit = Clock::now() + std::chrono::seconds(5);
         while (delivered == 0 && Clock::now() < limit) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        if (delivered == 0) continue;
-        roundTrip.samples.push_back((delivered - t0) / 1e6);
-        delivery.samples.push_back(std::max(0LL, delivered - t1) / 1e6);
+        if (delivered > 0) roundTrip.samples.push_back((delivered - t0) / 1e6);
     }
     alerter.unregisterEvents();
-    return {roundTrip, delivery};
+    return roundTrip;
 }
 
 struct Options {
@@ -253,7 +250,7 @@ struct Options {
 void Run(const Options &o, const KitchenDemo &demo, const std::string &trace) {
     db::Database base(demo.Empresa());
     base.connect();
-    for (const Figure &f : EventRoundTrip(demo.Empresa(), std::max(o.samples * 3, 50))) Print(f);
+    Print(EventRoundTrip(demo.Empresa(), std::max(o.samples * 3, 50)));
 
     for (int orders : o.sizes) {
         FillKitchen(base, orders);
