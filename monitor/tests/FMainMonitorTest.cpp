@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPieSeries>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -154,7 +155,8 @@ protected:
         window->setWindowState(Qt::WindowNoState);
         window->resize(width, height);
         window->show();
-        wintest::Pump(20);
+        // The show and its resizes reload the board: let them pass.
+        wintest::Pump(100);
     }
 
     // Posts an event of the monitor from another connection, as a terminal does.
@@ -770,6 +772,30 @@ TEST_F(MainWindow, TheSummaryPanelOpensClosesAndKeepsItsHeights)
     TAppXMLFileStorage layout;
     EXPECT_EQ(layout.ReadInteger("FMainMonitor\\cpEst.Height", 0), 24);
     EXPECT_GE(layout.ReadInteger("FMainMonitor\\lvResumenCarta.Height", 0), 150);
+}
+
+TEST_F(MainWindow, ADoubleClickAdvancesTheDishWhenTheSettingsSaySo)
+{
+    k.Exec("DELETE FROM ZELTORA WHERE CODMON_='BAR'");
+    for (bool on : {false, true}) {
+        WriteIni(on ? "[General]\r\nAvanEstDblClickPlatos=1\r\n" : "");
+        ui.Logins = {{"admin", "clave"}};
+        Start();
+        TLabelComanda *croquetas = Line(k.Croquetas.IdLin);
+        ASSERT_NE(croquetas, nullptr);
+        const QPoint at = croquetas->Label->LabelGeometry().translated(0, -croquetas->Label->y()).center();
+        const int reloads = window->BoardReloads;
+        QTest::mouseDClick(croquetas->Label, Qt::LeftButton, {}, at);
+        wintest::Pump(50);
+        EXPECT_EQ(k.State(k.Croquetas.IdEnvio, k.Croquetas.NumLinComanda).Estado, on ? "1" : "0") << on;
+        // On: reloaded after the click (and again when the change's own event comes back).
+        if (on)
+            EXPECT_GT(window->BoardReloads, reloads);
+        else
+            EXPECT_EQ(window->BoardReloads, reloads) << "a double-click is two touches then";
+        window.reset();
+        data.reset();
+    }
 }
 
 }  // namespace
