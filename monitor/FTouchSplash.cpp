@@ -337,11 +337,9 @@ void TFTouchSplash::FormShow()
     lbEstadoApertura->hide();
     pbEstadoApertura->hide();
     pbEstadoAccion->hide();
-    if (FindCmdLineSwitch("gi")) {
-        // Not caught: a failure reaches the program's error display.
-        if (!grab().save(QStringLiteral("Splash.bmp"), "BMP"))
-            throw std::runtime_error("No se puede guardar Splash.bmp");
-    }
+    // An error may not leave an event handler: a failure is reported here.
+    if (FindCmdLineSwitch("gi") && !grab().save(QStringLiteral("Splash.bmp"), "BMP"))
+        ShowCustomMessage("No se puede guardar el fichero Splash.bmp en la carpeta actual", "Error", mb::IconError);
     MoveToSecondMonitor();
 }
 

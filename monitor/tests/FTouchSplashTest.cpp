@@ -115,6 +115,23 @@ TEST_F(Splash, TheSwitchGiWritesThePictureIntoTheCurrentFolder)
         EXPECT_TRUE(written) << sw;
         EXPECT_EQ(picture.size(), QSize(502, TFTouchSplash::kPictureHeight)) << sw;
     }
+    {
+        // A picture that cannot be written is reported, and the splash still shows.
+        const fs::path before = fs::current_path();
+        fs::current_path(folders.Dir().path());
+        fs::remove("Splash.bmp");
+        fs::create_directory("Splash.bmp");
+        wintest::CommandLine args({"-gi"});
+        TFTouchSplash splash;
+        splash.show();
+        EXPECT_TRUE(splash.isVisible());
+        splash.close();
+        fs::remove("Splash.bmp");
+        fs::current_path(before);
+        ASSERT_EQ(messages.messages().size(), 1u);
+        EXPECT_EQ(messages.last().flags, 16);
+        EXPECT_NE(messages.last().message.find("Splash.bmp"), std::string::npos);
+    }
     wintest::CommandLine none({});
     const fs::path before = fs::current_path();
     fs::current_path(folders.Dir().path());
