@@ -15,9 +15,13 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <pthread.h>
+#include <thread>
 
 namespace {
 
@@ -40,6 +44,29 @@ void PrepararMotor()
     }
 }
 
+// The database engine catches SIGTERM and SIGINT for itself, so a program
+// holding a database would ignore "kill" and Ctrl-C. The signals are blocked in
+// every thread (the engine's threads inherit the mask) and one thread of ours
+// waits for them: the application is told to quit, and if it has not ended a
+// few seconds later the process ends anyway.
+void AtenderSenalesDeFin()
+{
+    static sigset_t senales;
+    sigemptyset(&senales);
+    sigaddset(&senales, SIGTERM);
+    sigaddset(&senales, SIGINT);
+    sigaddset(&senales, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &senales, nullptr);
+    std::thread([] {
+        int senal = 0;
+        if (sigwait(&senales, &senal) != 0) return;
+        if (auto *app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+        std::_Exit(128 + senal);
+    }).detach();
+}
+
 void MostrarExcepcion(const std::string &mensaje)
 {
     QMessageBox::critical(nullptr, QString::fromUtf8(kTitulo), QString::fromStdString(mensaje));
@@ -49,6 +76,7 @@ void MostrarExcepcion(const std::string &mensaje)
 
 int main(int argc, char **argv)
 {
+    AtenderSenalesDeFin();  // before any other thread exists
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(kTitulo));
     framework::setApplicationTitle(kTitulo);
