@@ -48,7 +48,7 @@ inline void later(std::function<void()> action, int ms = 0) { QTimer::singleShot
 // instead of hanging; disarmed by its destructor.
 class ModalWatchdog {
 public:
-    explicit ModalWatchdog(int ms = 15000) {
+    explicit ModalWatchdog(int ms = 60000) {  // generous: a loaded two-core machine is slow to start a window
         timer_.setInterval(ms);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             fired_ = true;
