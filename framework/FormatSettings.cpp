@@ -209,3 +209,59 @@ std::string DateTimeToStr(db::DateTime d) {
     if (d.timeOfDay() != 0.0) s += " " + TimeToStr(d);
     return s;
 }
+
+namespace {
+// Runs of digits of a text, split at any other character; false when a
+// character other than a digit, a blank, '/', '-', '.' or ':' turns up.
+bool numberGroups(const std::string &text, std::vector<int> &groups, std::vector<char> &separators) {
+    std::string digits;
+    for (char c : text + " ") {
+        if (c >= '0' && c <= '9') {
+            digits += c;
+            continue;
+        }
+        if (c != ' ' && c != '/' && c != '-' && c != '.' && c != ':') return false;
+        if (!digits.empty()) {
+            if (digits.size() > 4) return false;
+            groups.push_back(std::stoi(digits));
+            separators.push_back(c);
+            digits.clear();
+        }
+    }
+    return true;
+}
+}  // namespace
+
+bool TryStrToDateTime(const std::string &text, db::DateTime &value) {
+    std::vector<int> g;
+    std::vector<char> sep;
+    if (!numberGroups(text, g, sep) || g.empty()) return false;
+    int y = 1899, m = 12, d = 30;
+    std::size_t next = 0;
+    // A time alone: its first group ends in ':'.
+    if (sep[0] != ':') {
+        if (g.size() < 3) return false;
+        // The order of d, m and y in the short date format.
+        const std::string &f = FormatSettings().ShortDateFormat;
+        const auto posD = f.find('d'), posM = f.find('m'), posY = f.find('y');
+        if (posD == std::string::npos || posM == std::string::npos || posY == std::string::npos) return false;
+        const std::size_t rankD = (posD > posM) + (posD > posY), rankM = (posM > posD) + (posM > posY),
+                          rankY = (posY > posD) + (posY > posM);
+        d = g[rankD];
+        m = g[rankM];
+        y = g[rankY];
+        if (y < 100) y += 2000;
+        next = 3;
+    }
+    int h = 0, n = 0, s = 0;
+    const std::size_t timeGroups = g.size() - next;
+    if (timeGroups == 1 || timeGroups > 3) return false;
+    if (timeGroups >= 2) {
+        h = g[next];
+        n = g[next + 1];
+        if (timeGroups == 3) s = g[next + 2];
+    }
+    if (!db::DateTime::isValidDate(y, m, d) || h > 23 || n > 59 || s > 59) return false;
+    value = db::DateTime::fromParts(y, m, d, h, n, s);
+    return true;
+}

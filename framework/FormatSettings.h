@@ -44,3 +44,7 @@ std::string FormatFloat(const std::string &mask, double value);
 std::string DateToStr(db::DateTime d);      // ShortDateFormat
 std::string TimeToStr(db::DateTime d);      // LongTimeFormat
 std::string DateTimeToStr(db::DateTime d);  // date, and the time unless it is midnight
+// Reads what the three above write: a date in the order of ShortDateFormat
+// (day, month, year; any non-digit separates), optionally followed by a time
+// "h:n[:s]", or a time alone (on day 0). False for anything else.
+bool TryStrToDateTime(const std::string &text, db::DateTime &value);

@@ -1,6 +1,7 @@
 #include "update/Actualizacion.h"
 
 #include "db/Query.h"
+#include "framework/FormatSettings.h"
 #include "framework/VistaPaths.h"
 #include "update/UpdateNetwork.h"
 #include "update/Version.h"
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -36,29 +36,17 @@ int requireInt(const TStrings &lines, const std::string &name)
     throw std::invalid_argument("'" + text + "' is not a valid integer value");
 }
 
-// The local date-time format: "dd/mm/yyyy hh:nn:ss", either half alone.
 db::DateTime parseLocalDateTime(const std::string &text)
 {
-    int d = 0, m = 0, y = 0, h = 0, n = 0, s = 0;
-    char tail = 0;
-    const auto bad = [&] { return std::invalid_argument("'" + text + "' is not a valid date and time"); };
-    if (std::sscanf(text.c_str(), "%d/%d/%d %d:%d:%d%c", &d, &m, &y, &h, &n, &s, &tail) == 6 ||
-        (s = 0, std::sscanf(text.c_str(), "%d/%d/%d %d:%d%c", &d, &m, &y, &h, &n, &tail) == 5)) {
-    } else if (h = n = s = 0, std::sscanf(text.c_str(), "%d/%d/%d%c", &d, &m, &y, &tail) == 3) {
-    } else if (d = 30, m = 12, y = 1899, std::sscanf(text.c_str(), "%d:%d:%d%c", &h, &n, &s, &tail) == 3 ||
-                                              (s = 0, std::sscanf(text.c_str(), "%d:%d%c", &h, &n, &tail) == 2)) {
-    } else {
-        throw bad();
-    }
-    if (!db::DateTime::isValidDate(y, m, d) || h < 0 || h > 23 || n < 0 || n > 59 || s < 0 || s > 59) throw bad();
-    return db::DateTime::fromParts(y, m, d, h, n, s);
+    db::DateTime value;
+    if (!TryStrToDateTime(text, value)) throw std::invalid_argument("'" + text + "' is not a valid date and time");
+    return value;
 }
 
 std::string formatLocalDateTime(const db::DateTime &t)
 {
-    if (t.days() < 1.0 && t.days() >= 0.0) return t.format("hh:nn:ss");
-    if (t.timeOfDay() == 0.0) return t.format("dd/mm/yyyy");
-    return t.format("dd/mm/yyyy hh:nn:ss");
+    if (t.days() < 1.0 && t.days() >= 0.0) return TimeToStr(t);
+    return DateTimeToStr(t);
 }
 
 bool usableFileName(const std::string &name)

@@ -49,18 +49,6 @@ QIcon rowIcon(QStyle *style, int image)
     }
 }
 
-// The local date-time text of the settings file and its reading (unreadable: nothing).
-bool readLocalDateTime(const std::string &text, db::DateTime &out)
-{
-    int d = 0, m = 0, y = 0, h = 0, n = 0, s = 0;
-    char tail = 0;
-    const int got = std::sscanf(text.c_str(), "%d/%d/%d %d:%d:%d%c", &d, &m, &y, &h, &n, &s, &tail);
-    if (got != 3 && got != 5 && got != 6) return false;
-    if (!db::DateTime::isValidDate(y, m, d) || h > 23 || n > 59 || s > 59 || h < 0 || n < 0 || s < 0) return false;
-    out = db::DateTime::fromParts(y, m, d, h, n, s);
-    return true;
-}
-
 }  // namespace
 
 TFActualizar::TFActualizar(QWidget *owner, framework::IniFile *settings, std::string &installerPath,
@@ -146,7 +134,8 @@ bool TFActualizar::CheckDue(const framework::IniFile &settings, const std::strin
     try {
         if (settings.readBool("General", programCode, true)) return true;
         db::DateTime last(0.0);
-        readLocalDateTime(settings.readString(programCode, "Lastcheck"), last);
+        // An unreadable date counts as long ago.
+        TryStrToDateTime(settings.readString(programCode, "Lastcheck"), last);
         return std::floor((now - last) / 30.4375) >= 2;
     } catch (const std::exception &) {
         return false;
@@ -167,7 +156,7 @@ void TFActualizar::cbCheckOnStartClick()
 void TFActualizar::writeLastCheck()
 {
     if (!settings_) return;
-    settings_->writeString(programCode_, "Lastcheck", DateToStr(Now()) + " " + TimeToStr(Now()));
+    settings_->writeString(programCode_, "Lastcheck", DateTimeToStr(Now()));
     try {
         settings_->save();
     } catch (const std::exception &) {

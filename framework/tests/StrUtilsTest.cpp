@@ -108,6 +108,42 @@ TEST(StrUtils, FloatTextFollowsTheProcessSetting) {
     EXPECT_EQ(FormatSettings().DecimalSeparator, ',');  // restored
 }
 
+TEST(StrUtils, DateTimeTextReadsWhatIsWritten) {
+    struct Case {
+        const char *text;
+        bool ok;
+        db::DateTime expected;
+    };
+    const Case cases[] = {
+        {"01/12/2026 09:30:00", true, db::DateTime::fromParts(2026, 12, 1, 9, 30, 0)},
+        {"01/12/2026 09:30", true, db::DateTime::fromParts(2026, 12, 1, 9, 30, 0)},
+        {"04/03/2026", true, db::DateTime::fromParts(2026, 3, 4)},
+        {"10:15:00", true, db::DateTime::fromParts(1899, 12, 30, 10, 15, 0)},
+        {"31/02/2026", false, {}},
+        {"01/12/2026 25:00:00", false, {}},
+        {"01/12", false, {}},
+        {"not a date", false, {}},
+        {"", false, {}},
+    };
+    for (const auto &c : cases) {
+        db::DateTime value(-1.0);
+        EXPECT_EQ(TryStrToDateTime(c.text, value), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(value, c.expected) << c.text;
+        }
+    }
+    const db::DateTime t = db::DateTime::fromParts(2026, 12, 13, 17, 5, 9);
+    db::DateTime back;
+    ASSERT_TRUE(TryStrToDateTime(DateTimeToStr(t), back));
+    EXPECT_EQ(back, t);
+    // The order of the fields follows the short date format.
+    TFormatSettings iso = FormatSettings();
+    iso.ShortDateFormat = "yyyy-mm-dd";
+    ScopedFormatSettings scoped(iso);
+    ASSERT_TRUE(TryStrToDateTime("2026-12-01", back));
+    EXPECT_EQ(back, db::DateTime::fromParts(2026, 12, 1));
+}
+
 TEST(StrUtils, StrToFloatAnySep) {
     struct Case {
         std::string text;
