@@ -21,6 +21,7 @@
 #include "touch/BitBtnWithColor.h"
 
 #include "KitchenFixture.h"
+#include "ScriptedStartupUi.h"
 #include "WindowTestEnv.h"
 
 #include <QAction>
@@ -62,21 +63,6 @@ private:
 };
 
 // Start-up with the login scripted: each login signs the given user in.
-class ScriptedStartup : public MonitorStartupUi {
-public:
-    std::deque<std::pair<std::string, std::string>> Logins{{"admin", "clave"}};
-    bool runSettingsDialog(TMonitorData &) override { return false; }
-    bool runLogin(TMonitorData &d, TUsuario &user, TPlantillaVendedores &, bool) override
-    {
-        if (Logins.empty()) return false;
-        const auto [login, pass] = Logins.front();
-        Logins.pop_front();
-        user.SetLogin(login);
-        user.SetPass(pass);
-        db::Query q(d.IBTransaction);
-        return user.Login(q, false, "") > 0;
-    }
-};
 
 std::string Shell(const std::string &command)
 {
@@ -105,7 +91,7 @@ protected:
     AlertRecorder alerts;
     kitchen::KitchenWorld k;
     std::string datos = folders.Dir().file("datos");
-    ScriptedStartup ui;
+    ScriptedStartupUi ui{ScriptedStartupUi::Logins{{"admin", "clave"}}};
     std::unique_ptr<TMonitorData> data;
     std::unique_ptr<TFMainMonitor> window;
 
@@ -320,7 +306,7 @@ TEST_F(MainWindow, EventsDuringASelectionWaitForItToEmpty)
 TEST_F(MainWindow, StateButtonsFollowTheSaveRightAndTheSelection)
 {
     k.Exec("DELETE FROM ZELTORA WHERE CODMON_='BAR'");
-    ui.Logins = {{"k8", "8"}};
+    ui.logins = {{"k8", "8"}};
     Start();
     auto states = [&] {
         return std::vector<QAction *>{window->acPreparacion, window->acListo,      window->acServido,
@@ -364,7 +350,7 @@ TEST_F(MainWindow, StateButtonsFollowTheSaveRightAndTheSelection)
 TEST_F(MainWindow, ChangingUserKeepsTheCurrentOneUnlessTheNewOneMaySeeTheMonitor)
 {
     k.Exec("DELETE FROM ZELTORA WHERE CODMON_='BAR'");
-    ui.Logins = {{"k10", "10"}};
+    ui.logins = {{"k10", "10"}};
     Start();
     ASSERT_EQ(data->CurrentUser->LOGIN, "k10");
 
@@ -497,7 +483,7 @@ TEST_F(MainWindow, ScreenshotsOfModesZeroAndThreeWithTheSummary)
     WriteIni("[General]\r\nMostrarPanelResumen=1\r\nResumenDesglosado=1\r\nMostrarExtrasResumen=1\r\n");
     for (int mode : {0, 3}) {
         k.Exec("UPDATE ZELTORA SET MODO=" + std::to_string(mode));
-        ui.Logins = {{"admin", "clave"}};
+        ui.logins = {{"admin", "clave"}};
         Start(1366, 768);
         window->TimerTimer();
         EXPECT_TRUE(window->SummaryVisible());
@@ -766,7 +752,7 @@ TEST_F(MainWindow, TheSummaryPanelOpensClosesAndKeepsItsHeights)
     window.reset();
     data.reset();
 
-    ui.Logins = {{"admin", "clave"}};
+    ui.logins = {{"admin", "clave"}};
     Start();
     EXPECT_EQ(window->CpEstHeight(), 24) << "kept in the layout file";
     TAppXMLFileStorage layout;
@@ -779,7 +765,7 @@ TEST_F(MainWindow, ADoubleClickAdvancesTheDishWhenTheSettingsSaySo)
     k.Exec("DELETE FROM ZELTORA WHERE CODMON_='BAR'");
     for (bool on : {false, true}) {
         WriteIni(on ? "[General]\r\nAvanEstDblClickPlatos=1\r\n" : "");
-        ui.Logins = {{"admin", "clave"}};
+        ui.logins = {{"admin", "clave"}};
         Start();
         TLabelComanda *croquetas = Line(k.Croquetas.IdLin);
         ASSERT_NE(croquetas, nullptr);

@@ -13,6 +13,8 @@
 #include "testsupport/TestDatabase.h"
 #include "tickets/KitchenOrderGenerator.h"
 
+#include "ScriptedStartupUi.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -26,34 +28,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// Start-up's dialogs: no settings dialog expected, logins by password.
-class DemoUi : public MonitorStartupUi {
-public:
-    std::deque<std::pair<std::string, std::string>> logins;
-    std::vector<std::string> eventos;
-    int vendedores = -1;
-
-    bool runSettingsDialog(TMonitorData &) override {
-        eventos.push_back("ajustes");
-        return false;
-    }
-    bool runLogin(TMonitorData &d, TUsuario &user, TPlantillaVendedores &sellers, bool pin) override {
-        eventos.push_back("login");
-        vendedores = sellers.GetCount();
-        if (logins.empty()) return false;
-        const auto [login, pass] = logins.front();
-        logins.pop_front();
-        user.SetLogin(login);
-        if (pin)
-            user.SetPin(pass);
-        else
-            user.SetPass(pass);
-        db::Query q(d.IBTransaction);
-        return user.Login(q, pin, "") > 0;
-    }
-    void setStatusText(const std::string &t) override { eventos.push_back(t); }
-};
 
 class Entorno {
 public:
@@ -121,7 +95,7 @@ TEST_F(KitchenDemoTest, TheDataModuleOpensTheDemoAndItsKitchenUsers)
     Entorno usuario("ZELTORA_USER_DATA", demo.Usuario());
     GetVistaPaths().Reset();
 
-    DemoUi ui;
+    ScriptedStartupUi ui;
     // The till may not open the monitor; the kitchen may.
     ui.logins = {{"pablo", "4444"}, {"carmen", "1111"}};
     TMonitorData data(ui);

@@ -10,6 +10,8 @@
 #include "testsupport/QtTestApp.h"
 #include "testsupport/TestDatabase.h"
 
+#include "ScriptedStartupUi.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -30,41 +32,6 @@ const std::string kPreguntaKorvane =
 const std::string kPreguntaCreacion = "Algún problema creando BD Sistema\r\r¿Desea ver el mensaje de error?";
 const std::string kSinPermiso = "¡NO TIENE PERMISOS SUFICIENTES PARA ACCEDER A LA CONSULTA DE DATOS EN EL MONITOR!";
 
-// The dialogs of start-up, scripted.
-class GuionUi : public MonitorStartupUi {
-public:
-    std::vector<std::string> eventos;
-    std::function<bool(TMonitorData &)> ajustes = [](TMonitorData &) { return false; };
-    std::deque<std::pair<std::string, std::string>> logins;  // login, secret; none left: closed
-    int ocupado = 0;
-    bool ocupadoEnDialogo = false;
-    int vendedores = -1;
-    bool usarPin = false;
-
-    bool runSettingsDialog(TMonitorData &d) override {
-        eventos.push_back("ajustes");
-        ocupadoEnDialogo |= ocupado != 0;
-        return ajustes(d);
-    }
-    bool runLogin(TMonitorData &d, TUsuario &user, TPlantillaVendedores &sellers, bool pin) override {
-        eventos.push_back("login");
-        ocupadoEnDialogo |= ocupado != 0;
-        vendedores = sellers.GetCount();
-        usarPin = pin;
-        if (logins.empty()) return false;
-        const auto [login, pass] = logins.front();
-        logins.pop_front();
-        user.SetLogin(login);
-        if (pin)
-            user.SetPin(pass);
-        else
-            user.SetPass(pass);
-        db::Query q(d.IBTransaction);
-        return user.Login(q, pin, "") > 0;
-    }
-    void setStatusText(const std::string &t) override { eventos.push_back(t); }
-    void setBusyCursor(bool b) override { ocupado += b ? 1 : -1; }
-};
 
 void CrearBase(const std::string &path, const std::string &script)
 {
@@ -95,7 +62,7 @@ protected:
     std::string comun = home.path() + "/comun";
     testsupport::TestDatabase negocio{testsupport::Schema::Business};
     testsupport::MessageRecorder mensajes;
-    GuionUi ui;
+    ScriptedStartupUi ui;
     std::optional<std::string> comunPrevio, usuarioPrevio;
 
     static std::optional<std::string> Env(const char *n) {
