@@ -28,15 +28,7 @@ bool isComment(const std::string &s, std::size_t i)
     return i + 1 < s.size() && ((s[i] == '-' && s[i + 1] == '-') || (s[i] == '/' && s[i + 1] == '*'));
 }
 
-std::string trim(const std::string &s)
-{
-    std::size_t b = 0, e = s.size();
-    while (b < e && space(s[b]))
-        ++b;
-    while (e > b && space(s[e - 1]))
-        --e;
-    return s.substr(b, e - b);
-}
+using detail::trim;
 
 // The words of a statement outside literals and comments, upper case (first few only).
 std::vector<std::string> leadingWords(const std::string &s, std::size_t max)

@@ -10,6 +10,7 @@ namespace db::detail {
 // otherwise i.
 std::size_t skipNonCode(const std::string &sql, std::size_t i);
 
-std::string upper(std::string s);  // ASCII
+std::string upper(std::string s);        // ASCII
+std::string trim(const std::string &s);  // blanks (isspace) off both ends
 
 }  // namespace db::detail

@@ -1,6 +1,7 @@
 #include "db/Value.h"
 
 #include "db/Error.h"
+#include "db/SqlScan.h"
 
 #include <cctype>
 #include <charconv>
@@ -12,22 +13,8 @@ namespace db {
 
 namespace {
 
-std::string trimmed(const std::string &s)
-{
-    std::size_t b = 0, e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b])))
-        ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1])))
-        --e;
-    return s.substr(b, e - b);
-}
-
-std::string upper(std::string s)
-{
-    for (char &c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
+using detail::trim;
+using detail::upper;
 
 [[noreturn]] void badText(const std::string &s, const char *what)
 {
@@ -55,7 +42,7 @@ bool parseDouble(const std::string &t, double &out)
 // Text to a number as a variant does: an integer stays exact, anything else goes through double.
 double textToDouble(const std::string &s)
 {
-    const std::string t = trimmed(s);
+    const std::string t = trim(s);
     double d = 0;
     if (!parseDouble(t, d))
         badText(s, "número");
@@ -84,7 +71,7 @@ bool parseFixed(const std::string &s, std::size_t &pos, int digits, int &out)
 // Accepts "yyyy-mm-dd[ |T]hh:mm[:ss[.zzz]]", "dd/mm/yyyy[ hh:mm[:ss]]" and "hh:mm[:ss]".
 bool parseDateTime(const std::string &text, DateTime &out)
 {
-    const std::string s = trimmed(text);
+    const std::string s = trim(text);
     DateParts p;
     std::size_t pos = 0;
     int a = 0, b = 0, c = 0;
@@ -168,7 +155,7 @@ std::int64_t Value::toInt64() const
     case Type::Double:
         return roundToInt64(std::get<double>(v_));
     case Type::Text: {
-        const std::string t = trimmed(std::get<std::string>(v_));
+        const std::string t = trim(std::get<std::string>(v_));
         std::int64_t i = 0;
         if (parseInt64(t, i))
             return i;
@@ -215,7 +202,7 @@ bool Value::toBool() const
     case Type::Double:
         return std::get<double>(v_) != 0.0;
     case Type::Text: {
-        const std::string t = upper(trimmed(std::get<std::string>(v_)));
+        const std::string t = upper(trim(std::get<std::string>(v_)));
         return t == "S" || t == "Y" || t == "TRUE" || t == "1";
     }
     case Type::DateTime:

@@ -1,4 +1,5 @@
 #include "reports/ReportEngine.h"
+#include "framework/StrUtils.h"
 
 #include "db/Error.h"
 #include "db/Query.h"
@@ -19,11 +20,6 @@
 #include <filesystem>
 
 namespace {
-
-std::string upper(std::string s) {
-    for (auto &c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 QString q(const std::string &s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 std::string s(const QString &q) { return q.toUtf8().toStdString(); }
@@ -154,9 +150,9 @@ QString placed(QString text, TLayoutLine::Align align, int cols) {
 }  // namespace
 
 int TReportData::columnIndex(const std::string &name) const {
-    const std::string u = upper(name);
+    const std::string u = UpperCase(name);
     for (std::size_t i = 0; i < columns.size(); ++i)
-        if (upper(columns[i]) == u) return static_cast<int>(i);
+        if (UpperCase(columns[i]) == u) return static_cast<int>(i);
     return -1;
 }
 
@@ -193,11 +189,11 @@ std::vector<std::string> TReportEngine::ParamNames() {
 void TReportEngine::SetParam(const std::string &name, const std::string &value) {
     const TLayoutParameter *p = Layout().FindParameter(name);
     if (!p) throw EReportError("El formato de informe «" + reportName_ + "» no tiene el parámetro «" + name + "».");
-    params_[upper(name)] = {p->name, value};
+    params_[UpperCase(name)] = {p->name, value};
 }
 
 std::optional<std::string> TReportEngine::Param(const std::string &name) const {
-    auto it = params_.find(upper(name));
+    auto it = params_.find(UpperCase(name));
     if (it == params_.end()) return std::nullopt;
     return it->second.second;
 }
@@ -270,7 +266,7 @@ TSlip TReportEngine::BuildSlip(const TReportData &data, int copy, const db::Date
     };
     auto conditionHolds = [&](const std::string &name, const std::vector<db::Value> *row, int sourceLine) {
         if (name[0] == ':') return !ParamValue(name.substr(1)).empty();
-        if (name[0] == '@') return !builtin(upper(name.substr(1)), "").empty();
+        if (name[0] == '@') return !builtin(UpperCase(name.substr(1)), "").empty();
         return isSet(lookup(name, row, sourceLine));
     };
 

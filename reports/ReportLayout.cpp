@@ -1,4 +1,5 @@
 #include "reports/ReportLayout.h"
+#include "framework/StrUtils.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,18 +9,6 @@
 #include <sstream>
 
 namespace {
-
-std::string upper(std::string s) {
-    for (auto &c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-std::string trim(const std::string &s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-    return s.substr(b, e - b);
-}
 
 bool isIdentifier(const std::string &s) {
     if (s.empty()) return false;
@@ -46,7 +35,7 @@ bool validUtf8(const std::string &s) {
 }
 
 bool endsWithNoCase(const std::string &s, const std::string &suffix) {
-    return s.size() >= suffix.size() && upper(s.substr(s.size() - suffix.size())) == upper(suffix);
+    return s.size() >= suffix.size() && UpperCase(s.substr(s.size() - suffix.size())) == UpperCase(suffix);
 }
 
 class Parser {
@@ -86,10 +75,10 @@ public:
         for (std::size_t i = 1; i < lines.size(); ++i) {
             const int no = static_cast<int>(i) + 1;
             const std::string &raw = lines[i];
-            const std::string t = trim(raw);
+            const std::string t = Trim(raw);
             if (!raw.empty() && raw[0] == '#') continue;
             if (t.size() > 2 && t.front() == '[' && t.back() == ']') {
-                const std::string name = upper(t.substr(1, t.size() - 2));
+                const std::string name = UpperCase(t.substr(1, t.size() - 2));
                 Sec next = name == "REPORT"       ? Sec::Report
                            : name == "PARAMETERS" ? Sec::Parameters
                            : name == "QUERY"      ? Sec::Query
@@ -127,13 +116,13 @@ public:
 
         std::string query;
         for (const auto &l : queryLines) query += l + "\n";
-        layout.Query = trim(query);
+        layout.Query = Trim(query);
 
         std::vector<TLayoutLine> *targets[3] = {&layout.Header, &layout.Detail, &layout.Footer};
         for (int s = 0; s < 3; ++s) {
             auto &raw = body[s];
             // Blank lines before the next section are spacing in the file, not on paper.
-            while (!raw.empty() && trim(raw.back().second).empty()) raw.pop_back();
+            while (!raw.empty() && Trim(raw.back().second).empty()) raw.pop_back();
             for (const auto &[no, text] : raw) targets[s]->push_back(line(no, text));
         }
         check(layout);
@@ -144,8 +133,8 @@ private:
     void setting(TReportLayout &layout, int no, const std::string &t) {
         auto eq = t.find('=');
         if (eq == std::string::npos) fail(no, "se esperaba clave=valor en [Report]");
-        const std::string key = upper(trim(t.substr(0, eq)));
-        const std::string value = trim(t.substr(eq + 1));
+        const std::string key = UpperCase(Trim(t.substr(0, eq)));
+        const std::string value = Trim(t.substr(eq + 1));
         auto number = [&](double lo, double hi) {
             try {
                 std::size_t used = 0;
@@ -154,7 +143,7 @@ private:
             } catch (const std::exception &) {
             }
             std::ostringstream os;
-            os << "el valor de " << trim(t.substr(0, eq)) << " debe ser un número entre " << lo << " y " << hi;
+            os << "el valor de " << Trim(t.substr(0, eq)) << " debe ser un número entre " << lo << " y " << hi;
             fail(no, os.str());
         };
         if (key == "TITLE") layout.Title = value;
@@ -168,15 +157,15 @@ private:
         else if (key == "FONT") layout.FontFamily = value;
         else if (key == "DECIMALSEPARATOR") layout.DecimalSeparator = value;
         else if (key == "THOUSANDSEPARATOR") layout.ThousandSeparator = value;
-        else fail(no, "clave desconocida en [Report]: «" + trim(t.substr(0, eq)) + "»");
+        else fail(no, "clave desconocida en [Report]: «" + Trim(t.substr(0, eq)) + "»");
     }
 
     void parameter(TReportLayout &layout, int no, const std::string &t) {
         auto eq = t.find('=');
         TLayoutParameter p;
-        p.name = trim(t.substr(0, eq));
+        p.name = Trim(t.substr(0, eq));
         if (!p.name.empty() && p.name[0] == ':') p.name.erase(0, 1);
-        if (eq != std::string::npos) p.defaultValue = trim(t.substr(eq + 1));
+        if (eq != std::string::npos) p.defaultValue = Trim(t.substr(eq + 1));
         if (!isIdentifier(p.name)) fail(no, "nombre de parámetro no válido: «" + p.name + "»");
         if (layout.FindParameter(p.name)) fail(no, "el parámetro «" + p.name + "» está declarado dos veces");
         layout.Parameters.push_back(std::move(p));
@@ -190,7 +179,7 @@ private:
             f.name = spec.substr(1);
         } else if (!spec.empty() && spec[0] == '@') {
             f.kind = TLayoutField::Kind::Builtin;
-            f.name = upper(spec.substr(1));
+            f.name = UpperCase(spec.substr(1));
             if (f.name != "NOW" && f.name != "COPY" && f.name != "COPIES" && f.name != "TITLE")
                 fail(no, "campo especial desconocido «" + spec + "»; los hay @NOW, @COPY, @COPIES y @TITLE");
             return f;
@@ -265,11 +254,11 @@ private:
             left = spec.substr(0, bar);
             format = spec.substr(bar + 1);
         }
-        std::string name = trim(left), width;
+        std::string name = Trim(left), width;
         auto comma = left.find(',');
         if (comma != std::string::npos) {
-            name = trim(left.substr(0, comma));
-            width = trim(left.substr(comma + 1));
+            name = Trim(left.substr(0, comma));
+            width = Trim(left.substr(comma + 1));
         }
         TLayoutField f = reference(no, name);
         f.format = format;
@@ -311,9 +300,9 @@ private:
 }  // namespace
 
 const TLayoutParameter *TReportLayout::FindParameter(const std::string &name) const {
-    const std::string u = upper(name);
+    const std::string u = UpperCase(name);
     for (const auto &p : Parameters)
-        if (upper(p.name) == u) return &p;
+        if (UpperCase(p.name) == u) return &p;
     return nullptr;
 }
 
@@ -328,7 +317,7 @@ TReportLayout TReportLayout::Parse(const std::string &input, const std::string &
                            "informe propios (.zrl); cree el formato equivalente y selecciónelo en configuración.");
 
     const std::string head = text.substr(0, text.find('\n'));
-    const std::string magic = trim(head);
+    const std::string magic = Trim(head);
     const bool binary = text.find('\0') != std::string::npos || !validUtf8(text);
     if (binary || magic.rfind("ZRL", 0) != 0)
         throw EReportError("No se puede abrir «" + origin +

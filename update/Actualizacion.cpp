@@ -1,4 +1,5 @@
 #include "update/Actualizacion.h"
+#include "framework/StrUtils.h"
 
 #include "db/Query.h"
 #include "framework/FormatSettings.h"
@@ -17,12 +18,6 @@
 #include <stdexcept>
 
 namespace {
-
-std::string lower(std::string s)
-{
-    for (char &c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 int requireInt(const TStrings &lines, const std::string &name)
 {
@@ -62,10 +57,10 @@ bool usableFileName(const std::string &name)
 
 std::string ValueOf(const TStrings &lines, const std::string &name, bool *found)
 {
-    const std::string key = lower(name);
+    const std::string key = LowerCase(name);
     for (const auto &line : lines) {
         const auto eq = line.find('=');
-        if (eq != std::string::npos && lower(line.substr(0, eq)) == key) {
+        if (eq != std::string::npos && LowerCase(line.substr(0, eq)) == key) {
             if (found) *found = true;
             return line.substr(eq + 1);
         }
@@ -149,7 +144,7 @@ void TActualizacion::FromStrings(const TStrings &lines)
     Minor = requireInt(lines, "minor");
     Release = requireInt(lines, "release");
     Build = requireInt(lines, "build");
-    Sha256 = lower(ValueOf(lines, "sha256"));
+    Sha256 = LowerCase(ValueOf(lines, "sha256"));
 }
 
 TStrings TActualizacion::ToStrings() const

@@ -1,4 +1,5 @@
 #include "update/AppVersionInfo.h"
+#include "framework/StrUtils.h"
 
 #include "framework/IniFile.h"
 #include "framework/MessageHook.h"
@@ -25,12 +26,6 @@ std::uint32_t versionWord(const std::string &text, bool high)
     unsigned parts[4] = {0, 0, 0, 0};
     std::sscanf(text.c_str(), "%u.%u.%u.%u", &parts[0], &parts[1], &parts[2], &parts[3]);
     return high ? ((parts[0] & 0xFFFF) << 16) | (parts[1] & 0xFFFF) : ((parts[2] & 0xFFFF) << 16) | (parts[3] & 0xFFFF);
-}
-
-std::string upper(std::string s)
-{
-    for (char &c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
 }
 
 template <typename T>
@@ -171,8 +166,8 @@ void TAppVersionInfo::ReadVersionInfoFromFile()
     if (translations_.empty()) translations_.push_back("000004B0");
     for (const auto &section : ini.sections()) {
         static const std::string prefix = "STRINGFILEINFO\\";
-        if (upper(section).rfind(prefix, 0) != 0) continue;
-        const std::string lang = upper(section.substr(prefix.size()));
+        if (UpperCase(section).rfind(prefix, 0) != 0) continue;
+        const std::string lang = UpperCase(section.substr(prefix.size()));
         for (const auto &[key, value] : ini.sectionValues(section))
             strings_.emplace_back("\\StringFileInfo\\" + lang + "\\" + key, value);
     }
@@ -186,7 +181,7 @@ std::vector<std::string> TAppVersionInfo::SplitTranslations(const std::string &t
     std::string item;
     for (char c : text + " ") {
         if (c == ',' || c == ' ' || c == ';') {
-            if (item.size() == 8) out.push_back(upper(item));
+            if (item.size() == 8) out.push_back(UpperCase(item));
             item.clear();
         } else {
             item += c;
@@ -278,7 +273,7 @@ bool TAppVersionInfo::QueryValue(const std::string &subBlock, std::string &out) 
         out.assign(reinterpret_cast<const char *>(&fixed_), sizeof fixed_);
         return true;
     }
-    if (upper(subBlock) == "\\VARFILEINFO\\TRANSLATION") {
+    if (UpperCase(subBlock) == "\\VARFILEINFO\\TRANSLATION") {
         out.clear();
         for (const auto &t : translations_) {
             const unsigned lang = std::stoul(t.substr(0, 4), nullptr, 16);
@@ -288,9 +283,9 @@ bool TAppVersionInfo::QueryValue(const std::string &subBlock, std::string &out) 
         }
         return true;
     }
-    const std::string key = upper(subBlock);
+    const std::string key = UpperCase(subBlock);
     for (const auto &[path, value] : strings_) {
-        if (upper(path) == key) {
+        if (UpperCase(path) == key) {
             out = value;
             return true;
         }
