@@ -15,7 +15,6 @@
 
 #include <cmath>
 #include <stdexcept>
-#include <sys/stat.h>
 
 namespace {
 
@@ -90,9 +89,7 @@ std::string TdmVEKOClient::IniPath() const
 VekoSettings TdmVEKOClient::ReadSettings() const
 {
     VekoSettings s;
-    struct stat st {};
-    if (::stat(IniPath().c_str(), &st) != 0) return s;
-    const framework::IniFile ini(IniPath());
+    const framework::IniFile ini(IniPath());  // a missing file reads as empty: the built-in values
     s.HostName = ini.readString("Server", "HostName", s.HostName);
     s.Port = ini.readString("Server", "Port", s.Port);
     s.ConnectTimeout = ini.readString("Server", "ConnectTimeout", s.ConnectTimeout);
