@@ -288,32 +288,17 @@ void TFActualizar::RunCheck()
         return;
     }
     AddStatus("Conectando con el servicio web V.E.K.O. Cloud ...", 0);
-    bool reachedProgramData = false;
-    auto programa = std::make_unique<TPrograma>();
+    CheckState check(*this);
     try {
         client->Connect();
         busy_ = true;
-        programa->Label = programCode_;
-        programa->OnStatus = [this](const std::string &t, int i) { AddStatus(t, i); };
-        if (installed_) installed_->Programa = programa.get();
-
-        const auto datos = SplitCommaText(client->Proxy()->GetDatosAPP(programCode_));
-        reachedProgramData = true;
-        if (!datos.empty()) programa->FromStrings(datos);
-        AddStatus("Buscando actualizaciones disponibles para " + programa->Nombre + " ...", 0);
-        const auto lines = SplitCommaText(client->Proxy()->GetActualizaciones(programCode_));
-        if (!lines.empty()) {
-            auto upd = std::make_unique<TActualizacion>();
-            upd->Programa = programa.get();
-            TActualizacion &ref = *upd;
-            programa->Actualizaciones.push_back(std::move(upd));
-            ref.FromStrings(lines);
-        }
-        if (programa->Actualizaciones.empty()) {
+        ReadProgramData(*client, check);
+        AddStatus("Buscando actualizaciones disponibles para " + check.programa->Nombre + " ...", 0);
+        TActualizacion *found = ReadNewestUpdate(*client, check);
+        if (!found) {
             AddStatus("No hay actualizaciones disponibles", 0);
         } else {
-            TActualizacion &upd = *programa->Actualizaciones.front();
-            upd.Cliente = download_;
+            TActualizacion &upd = *found;
             upd.OnStatus = [this](const std::string &t, int i) { AddStatus(t, i); };
             bool begun = false;
             upd.OnProgress = [this, &begun](long long received, long long total) {
@@ -323,15 +308,11 @@ void TFActualizar::RunCheck()
                 }
                 DownloadWork(received);
             };
-            current_ = &upd;
             const TVersion offered(upd.Major, upd.Minor, upd.Release, upd.Build);
             if (!installed_ || offered > *installed_) {
                 AddStatus("Última versión disponible:", 4);
-                AddStatus(programa->Nombre + " " + offered._AsString(), -1);
-                const std::string question =
-                    "Se ha encontrado una nueva versión de la aplicación disponible para instalar.\n\n"
-                    "Última versión disponible: " +
-                    programa->Nombre + " " + offered._AsString() + "\n\n¿Desea descargar la actualización?";
+                AddStatus(check.programa->Nombre + " " + offered._AsString(), -1);
+                const std::string question = DownloadQuestion(check.programa->Nombre, offered);
                 if (PreAprobado || AskDownload(upd, question, windowTitle().toStdString()) == 6) {
                     AddStatus("Descargando actualización: " + upd.UrlInstalacion, 5);
                     const bool saved = upd.Descargar(installerPath_);
@@ -351,10 +332,6 @@ void TFActualizar::RunCheck()
     } catch (const std::exception &e) {
         AddStatus(e.what(), 1);
     }
-    current_ = nullptr;
-    programa.reset();
-    if (installed_) installed_->Programa = nullptr;
-    if (reachedProgramData) writeLastCheck();
 }
 
 bool TFActualizar::QuietCheck()
@@ -362,48 +339,57 @@ bool TFActualizar::QuietCheck()
     TdmVEKOClient *client = ClientFactory();
     if (!client->IsAlive()) return false;
     AddStatus("Conectando con el servicio web V.E.K.O. Cloud ...", 0);
-    bool result = false;
-    bool reachedProgramData = false;
-    auto programa = std::make_unique<TPrograma>();
-    struct Cleanup {
-        TFActualizar &self;
-        std::unique_ptr<TPrograma> &programa;
-        bool &reached;
-        ~Cleanup()
-        {
-            self.current_ = nullptr;
-            programa.reset();
-            if (self.installed_) self.installed_->Programa = nullptr;
-            if (reached) self.writeLastCheck();
-        }
-    } cleanup{*this, programa, reachedProgramData};
-
+    CheckState check(*this);
     client->Connect();
-    programa->Label = programCode_;
-    programa->OnStatus = [this](const std::string &t, int i) { AddStatus(t, i); };
-    if (installed_) installed_->Programa = programa.get();
-    const auto datos = SplitCommaText(client->Proxy()->GetDatosAPP(programCode_));
-    reachedProgramData = true;
-    if (!datos.empty()) programa->FromStrings(datos);
-    const auto lines = SplitCommaText(client->Proxy()->GetActualizaciones(programCode_));
-    if (!lines.empty()) {
-        auto upd = std::make_unique<TActualizacion>();
-        upd->Programa = programa.get();
-        TActualizacion &ref = *upd;
-        programa->Actualizaciones.push_back(std::move(upd));
-        ref.FromStrings(lines);
-        ref.Cliente = download_;
-        current_ = &ref;
-        const TVersion offered(ref.Major, ref.Minor, ref.Release, ref.Build);
-        if (!installed_ || offered > *installed_) {
-            const std::string question =
-                "Se ha encontrado una nueva versión de la aplicación disponible para instalar.\n\n"
-                "Última versión disponible: " +
-                programa->Nombre + " " + offered._AsString() + "\n\n¿Desea descargar la actualización?";
-            result = AskDownload(ref, question, windowTitle().toStdString()) == 6;
-        }
-    }
-    return result;
+    ReadProgramData(*client, check);
+    TActualizacion *upd = ReadNewestUpdate(*client, check);
+    if (!upd) return false;
+    const TVersion offered(upd->Major, upd->Minor, upd->Release, upd->Build);
+    if (installed_ && !(offered > *installed_)) return false;
+    return AskDownload(*upd, DownloadQuestion(check.programa->Nombre, offered), windowTitle().toStdString()) == 6;
+}
+
+TFActualizar::CheckState::CheckState(TFActualizar &dialog) : self(dialog), programa(std::make_unique<TPrograma>())
+{
+    programa->Label = self.programCode_;
+    programa->OnStatus = [&d = self](const std::string &t, int i) { d.AddStatus(t, i); };
+    if (self.installed_) self.installed_->Programa = programa.get();
+}
+
+TFActualizar::CheckState::~CheckState()
+{
+    self.current_ = nullptr;
+    programa.reset();
+    if (self.installed_) self.installed_->Programa = nullptr;
+    if (reachedProgramData) self.writeLastCheck();
+}
+
+void TFActualizar::ReadProgramData(TdmVEKOClient &client, CheckState &check)
+{
+    const auto datos = SplitCommaText(client.Proxy()->GetDatosAPP(programCode_));
+    check.reachedProgramData = true;
+    if (!datos.empty()) check.programa->FromStrings(datos);
+}
+
+TActualizacion *TFActualizar::ReadNewestUpdate(TdmVEKOClient &client, CheckState &check)
+{
+    const auto lines = SplitCommaText(client.Proxy()->GetActualizaciones(programCode_));
+    if (lines.empty()) return nullptr;
+    auto upd = std::make_unique<TActualizacion>();
+    upd->Programa = check.programa.get();
+    TActualizacion &ref = *upd;
+    check.programa->Actualizaciones.push_back(std::move(upd));  // owned by the record, also if reading fails
+    ref.FromStrings(lines);
+    ref.Cliente = download_;
+    current_ = &ref;
+    return &ref;
+}
+
+std::string TFActualizar::DownloadQuestion(const std::string &programName, const TVersion &offered)
+{
+    return "Se ha encontrado una nueva versión de la aplicación disponible para instalar.\n\n"
+           "Última versión disponible: " +
+           programName + " " + offered._AsString() + "\n\n¿Desea descargar la actualización?";
 }
 
 void TFActualizar::scheduleCheck()

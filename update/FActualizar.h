@@ -7,6 +7,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ class QProgressBar;
 class QPushButton;
 class QTreeWidget;
 class TActualizacion;
+class TPrograma;
 class TdmVEKOClient;
 class TVersion;
 namespace framework {
@@ -75,6 +77,19 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
+    // One check's program record: owned while the check runs; when it ends the
+    // installed version forgets it and, once the service's program data was
+    // read, the last check is written.
+    struct CheckState {
+        explicit CheckState(TFActualizar &dialog);
+        ~CheckState();
+        TFActualizar &self;
+        std::unique_ptr<TPrograma> programa;
+        bool reachedProgramData = false;
+    };
+    void ReadProgramData(TdmVEKOClient &client, CheckState &check);
+    TActualizacion *ReadNewestUpdate(TdmVEKOClient &client, CheckState &check);
+    static std::string DownloadQuestion(const std::string &programName, const TVersion &offered);
     void scheduleCheck();
     void cbCheckOnStartClick();
     void writeLastCheck();
