@@ -12,6 +12,7 @@
 #include "update/Version.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -85,6 +86,11 @@ TEST_F(UpdateDialog, UpToDate)
     EXPECT_EQ(rows[4].image, -1);
     EXPECT_EQ(rows[4].time, "");
     EXPECT_TRUE(questions.empty());
+
+    // For a person to look at.
+    d->show();
+    QDir().mkpath("screenshots");
+    EXPECT_TRUE(d->grab().save("screenshots/update-dialog.png"));
 }
 
 TEST_F(UpdateDialog, DeclinedNewerVersionClosesWithoutDownload)
@@ -216,6 +222,11 @@ TEST(YesNoDialog, ResultsAndNotes)
         EXPECT_FALSE(d.Novedades()->isVisibleTo(&d));
         EXPECT_EQ(d.Mensaje()->text(), QString::fromUtf8("¿Desea descargar la actualización?"));
     }
+    TFYesNoDialog shown;
+    shown.Prepare(upd, "Se ha encontrado una nueva versión de la aplicación disponible para instalar.", "Actualizaciones");
+    shown.show();
+    QDir().mkpath("screenshots");
+    EXPECT_TRUE(shown.grab().save("screenshots/update-question.png"));
 }
 
 TEST(YesNoDialog, OnlyWebAddressesAreOpened)
