@@ -5,7 +5,7 @@
 //
 // Run the program afterwards with ZELTORA_COMMON_DATA=<folder>/comun,
 // ZELTORA_USER_DATA=<folder>/usuario and FIREBIRD=<folder>/firebird.
-#include "monitor/KitchenDemo.h"
+#include "monitor/startup/KitchenDemo.h"
 
 #include <iostream>
 #include <string>

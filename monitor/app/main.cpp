@@ -4,12 +4,12 @@
 #include "framework/Log.h"
 #include "framework/MessageHook.h"
 #include "framework/VistaPaths.h"
-#include "monitor/FMainMonitor.h"
-#include "monitor/FResources.h"
-#include "monitor/FTouchSplash.h"
-#include "monitor/MonitorData.h"
-#include "monitor/MonitorStartupUiQt.h"
-#include "monitor/ReproductorAvisosQt.h"
+#include "monitor/window/FMainMonitor.h"
+#include "monitor/dialogs/FResources.h"
+#include "monitor/dialogs/FTouchSplash.h"
+#include "monitor/startup/MonitorData.h"
+#include "monitor/startup/MonitorStartupUiQt.h"
+#include "monitor/alerts/ReproductorAvisosQt.h"
 #include "touch/CustomMessageBox.h"
 
 #include <QApplication>

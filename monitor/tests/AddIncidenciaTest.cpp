@@ -1,5 +1,5 @@
 #include "db/Error.h"
-#include "monitor/AddIncidencia.h"
+#include "monitor/dialogs/AddIncidencia.h"
 #include "touch/BitBtnWithColor.h"
 #include "touch/GPanel.h"
 #include "touch/SetTouchBtn.h"

@@ -1,4 +1,4 @@
-#include "monitor/AppDBStorage.h"
+#include "monitor/startup/AppDBStorage.h"
 
 #include "db/Query.h"
 #include "testsupport/TestDatabase.h"

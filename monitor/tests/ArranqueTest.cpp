@@ -1,5 +1,5 @@
-#include "monitor/FResources.h"
-#include "monitor/MonitorStartupUiQt.h"
+#include "monitor/dialogs/FResources.h"
+#include "monitor/startup/MonitorStartupUiQt.h"
 
 #include "testsupport/QtTestApp.h"
 

@@ -2,7 +2,7 @@
 // continuation panels, header texts, line texts, side labels, menus and
 // comments, against a fixed text measure.
 #include "framework/StrUtils.h"
-#include "monitor/BoardLayout.h"
+#include "monitor/board/BoardLayout.h"
 #include "monitor/tests/BoardRows.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The board's rows per monitor mode and filter, the dish summary and the
 // state chart, on the kitchen fixture.
-#include "monitor/CourseName.h"
-#include "monitor/PanelMonitorData.h"
+#include "monitor/board/CourseName.h"
+#include "monitor/board/PanelMonitorData.h"
 #include "monitor/tests/KitchenFixture.h"
 
 #include <gtest/gtest.h>

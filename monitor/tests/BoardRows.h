@@ -1,7 +1,7 @@
 #pragma once
 // Board rows made by hand, for tests of the board that need no database: a
 // dish of an order at a place, sent half an hour before a fixed now.
-#include "monitor/BoardRow.h"
+#include "monitor/board/BoardRow.h"
 
 #include <functional>
 #include <string>

@@ -1,8 +1,8 @@
 #pragma once
 // Finding the widgets of a built board by what they show.
-#include "monitor/BoardWidgets.h"
-#include "monitor/LabelComanda.h"
-#include "monitor/PanelMonitor.h"
+#include "monitor/widgets/BoardWidgets.h"
+#include "monitor/widgets/LabelComanda.h"
+#include "monitor/widgets/PanelMonitor.h"
 
 #include <gtest/gtest.h>
 

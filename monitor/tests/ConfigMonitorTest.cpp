@@ -1,4 +1,4 @@
-#include "monitor/ConfigMonitor.h"
+#include "monitor/startup/ConfigMonitor.h"
 
 #include "framework/VistaPaths.h"
 #include "testsupport/TestDatabase.h"

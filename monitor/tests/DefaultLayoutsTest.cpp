@@ -1,4 +1,4 @@
-#include "monitor/DefaultLayouts.h"
+#include "monitor/startup/DefaultLayouts.h"
 
 #include "reports/ReportLayout.h"
 

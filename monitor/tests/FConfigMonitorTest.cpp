@@ -1,9 +1,9 @@
-#include "monitor/FConfigMonitor.h"
+#include "monitor/dialogs/FConfigMonitor.h"
 
 #include "db/Query.h"
 #include "framework/IniFile.h"
-#include "monitor/ColorPickerBox.h"
-#include "monitor/ConfigMonitor.h"
+#include "monitor/dialogs/ColorPickerBox.h"
+#include "monitor/startup/ConfigMonitor.h"
 #include "testsupport/MessageRecorder.h"
 #include "touch/BitBtnWithColor.h"
 

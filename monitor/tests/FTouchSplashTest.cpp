@@ -1,4 +1,4 @@
-#include "monitor/FTouchSplash.h"
+#include "monitor/dialogs/FTouchSplash.h"
 
 #include "framework/IniFile.h"
 #include "testsupport/MessageRecorder.h"

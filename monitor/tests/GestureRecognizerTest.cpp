@@ -1,4 +1,4 @@
-#include "monitor/GestureRecognizer.h"
+#include "monitor/widgets/GestureRecognizer.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // queries and statement on one transaction of the business connection, the
 // board's data, and the board host in a visible area of the offscreen screen.
 #include "catalogue/Zeltora.h"
-#include "monitor/PanelMonitor.h"
-#include "monitor/StateImages.h"
+#include "monitor/widgets/PanelMonitor.h"
+#include "monitor/widgets/StateImages.h"
 #include "monitor/tests/KitchenFixture.h"
 #include "testsupport/QtTestApp.h"
 

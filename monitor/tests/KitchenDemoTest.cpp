@@ -1,4 +1,4 @@
-#include "monitor/KitchenDemo.h"
+#include "monitor/startup/KitchenDemo.h"
 
 #include "catalogue/Zeltora.h"
 #include "db/Query.h"
@@ -6,9 +6,9 @@
 #include "framework/Usuario.h"
 #include "framework/Vendedor.h"
 #include "framework/VistaPaths.h"
-#include "monitor/BoardQuery.h"
-#include "monitor/ConfigMonitor.h"
-#include "monitor/MonitorData.h"
+#include "monitor/board/BoardQuery.h"
+#include "monitor/startup/ConfigMonitor.h"
+#include "monitor/startup/MonitorData.h"
 #include "testsupport/MessageRecorder.h"
 #include "testsupport/TestDatabase.h"
 #include "tickets/KitchenOrderGenerator.h"

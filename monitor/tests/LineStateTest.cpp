@@ -2,7 +2,7 @@
 // the double-click advance, incidents, moving menu dishes, the parked-ticket
 // lock and the rights, each one transaction announced to every monitor.
 #include "db/EventAlerter.h"
-#include "monitor/PanelMonitorData.h"
+#include "monitor/board/PanelMonitorData.h"
 #include "monitor/tests/KitchenFixture.h"
 #include "testsupport/MessageRecorder.h"
 

@@ -1,4 +1,4 @@
-#include "monitor/MainMonitorModel.h"
+#include "monitor/window/MainMonitorModel.h"
 
 #include "catalogue/Zeltora.h"
 #include "db/Query.h"

@@ -1,4 +1,4 @@
-#include "monitor/MonitorData.h"
+#include "monitor/startup/MonitorData.h"
 
 #include "db/Script.h"
 #include "framework/MessageHook.h"

@@ -1,9 +1,9 @@
 // The board on the kitchen fixture: a refresh through the board's data, the
 // gesture on an order header, the double-click and the drop of a menu dish,
 // each written to the database and followed by the reload it asks for.
-#include "monitor/BoardWidgets.h"
-#include "monitor/LabelComanda.h"
-#include "monitor/PanelMonitor.h"
+#include "monitor/widgets/BoardWidgets.h"
+#include "monitor/widgets/LabelComanda.h"
+#include "monitor/widgets/PanelMonitor.h"
 #include "monitor/tests/BoardScreen.h"
 #include "monitor/tests/KitchenBoard.h"
 #include "testsupport/MessageRecorder.h"

@@ -1,5 +1,5 @@
-#include "monitor/ReproductorAvisosQt.h"
-#include "monitor/SintetizadorVoz.h"
+#include "monitor/alerts/ReproductorAvisosQt.h"
+#include "monitor/alerts/SintetizadorVoz.h"
 
 #include "testsupport/MessageRecorder.h"
 #include "testsupport/QtTestApp.h"

@@ -6,7 +6,7 @@
 #include "db/Query.h"
 #include "framework/Usuario.h"
 #include "framework/Vendedor.h"
-#include "monitor/MonitorData.h"
+#include "monitor/startup/MonitorData.h"
 
 #include <deque>
 #include <functional>

@@ -1,0 +1,705 @@
+#include "monitor/board/BoardLayout.h"
+
+#include "framework/FormatSettings.h"
+#include "framework/StrUtils.h"
+#include "monitor/board/CourseName.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+TFont WithStyle(TFont f, TFontStyle s)
+{
+    f.Include(s);
+    return f;
+}
+
+TFont Smaller(TFont f, int points)
+{
+    f.Size -= points;
+    return f;
+}
+
+bool IsSet(TColor c) { return c != clNone; }
+
+// The last character (not byte) of a UTF-8 text removed.
+void DropLastChar(std::string &s)
+{
+    if (s.empty()) return;
+    std::size_t i = s.size() - 1;
+    while (i > 0 && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) --i;
+    s.erase(i);
+}
+
+}  // namespace
+
+int WholeMinutesBetween(const db::DateTime &a, const db::DateTime &b)
+{
+    return static_cast<int>(WholeSecondsBetween(a, b) / 60);
+}
+
+std::int64_t WholeSecondsBetween(const db::DateTime &a, const db::DateTime &b)
+{
+    // Through whole milliseconds, so a time a whole minute ago is not read as
+    // 59.999… seconds.
+    const std::int64_t ms = std::llround(std::fabs(a - b) * 86400000.0);
+    return ms / 1000;
+}
+
+TColor ContrastColor(TColor color)
+{
+    int r = RedOf(color), g = GreenOf(color), b = BlueOf(color);
+    if (IsSystemColor(color)) {
+        switch (static_cast<std::uint32_t>(color) & 0xFF) {
+        case 0x05:  // window background
+        case 0x0E:  // highlighted text
+        case 0x14:  // button highlight
+        case 0x18:  // info background
+            r = g = b = 255;
+            break;
+        case 0x0F:  // button face
+            r = g = b = 240;
+            break;
+        default:  // text colours, shadows, captions
+            r = g = b = 0;
+        }
+    }
+    return r + g + b <= 384 ? clWhite : clBlack;
+}
+
+std::string OrderElapsedText(int minutes, const db::DateTime &start)
+{
+    const std::string at = " (" + start.format("hh:nn") + ")";
+    if (minutes < 60) return Format("%d min", minutes) + at;
+    return Format("%d h %d min", minutes / 60, minutes % 60) + at;
+}
+
+std::string LineElapsedText(int minutes) { return SecondsToMinSec(minutes); }
+
+int StateImageIndex(const TLineaComandaData &line)
+{
+    if (line.Finalizado) return 4;
+    const std::string &e = line.Estado;
+    if (e == EstadoPrep::Preparacion) return 0;
+    if (e == EstadoPrep::Listo) return 1;
+    if (e == EstadoPrep::Incidencia) return 3;
+    if (e == EstadoPrep::Servido) return 5;
+    return -1;
+}
+
+LineLook ComputeLineLook(const TLineaComandaData &line, bool selected, TColor baseColor, TColor labelColor)
+{
+    LineLook look;
+    look.FontColor = baseColor;
+    auto add = [&](TFontStyle s) { look.Style = static_cast<std::uint8_t>(look.Style | (1u << s)); };
+    if (selected) {
+        look.Back = LineLook::Background::Selected;
+    } else {
+        look.Back =
+            labelColor == BoardColor::PanelRecent ? LineLook::Background::Highlight : LineLook::Background::Transparent;
+        const std::string &e = line.Estado;
+        if (line.Finalizado) {
+            add(fsItalic);
+            add(fsStrikeOut);
+        } else if (e == EstadoPrep::Preparacion) {
+            add(fsBold);
+        } else if (e == EstadoPrep::Listo || e == EstadoPrep::Servido) {
+            add(fsItalic);
+            add(fsStrikeOut);
+        } else if (e == EstadoPrep::Incidencia || e == EstadoPrep::NoDisponible) {
+            add(fsItalic);
+            look.FontColor = BoardColor::Red;
+        }
+        if (line.CantidadNegativa || line.Cancelada) look.FontColor = BoardColor::Red;
+        if (line.Cancelada) look.Style = static_cast<std::uint8_t>(1u << fsStrikeOut);
+    }
+    look.IconVisible = !line.Extra;
+    look.IconIndex = StateImageIndex(line);
+    return look;
+}
+
+OrderHeaderTexts HeaderTexts(const BoardRow &row, int modo, bool mostrarReferencia, bool informarCambioLoc)
+{
+    OrderHeaderTexts t;
+    t.OrderNumber = row.NumComanda > 0 ? std::to_string(row.NumComanda) : row.IdComandaAlt;
+    if (!Trim(row.NomVendedor).empty()) t.Waiter = "(" + row.NomVendedor + ")";
+    if (modo == 0 || modo == 2 || modo == 3) {
+        const std::string place = Trim(row.DescLoc).empty() ? row.Localizador : row.DescLoc;
+        const std::string room = Trim(row.NomSalon).empty() ? row.Salon : row.NomSalon;
+        t.Title = Format("Comanda %s en %s | %s", t.OrderNumber, place, room);
+        t.WaiterLabel = t.Waiter;
+        if (mostrarReferencia && !Trim(row.Referencia).empty()) t.Reference = "Ref: " + row.Referencia;
+        if (informarCambioLoc && row.LocalizadorOld && *row.LocalizadorOld != row.Localizador) {
+            const std::string oldPlace = Trim(row.DescLocOld).empty() ? *row.LocalizadorOld : row.DescLocOld;
+            const std::string oldRoom = Trim(row.NomSalonOld).empty() ? row.SalonOld : row.NomSalonOld;
+            t.PlaceChange = Format("Cambio desde %s|%s", oldPlace, oldRoom);
+        }
+    } else {
+        t.Title = Format("Comanda %s %s", t.OrderNumber, t.Waiter);
+    }
+    if (modo == 0 || modo == 3) t.Pax = Format("%d PAX", row.NComensales);
+    if (row.MaxOrdenEnviado > 0 && (row.MaxOrdenEnviado == row.LOrdArt || modo == 3))
+        t.CourseCall = "MARCHAR " + CourseName(row.MaxOrdenEnviado);
+    t.Elapsed = row.TodaComandaFinalizada != 1;
+    return t;
+}
+
+int ColumnWidthFor(int anchoComanda) { return anchoComanda >= 250 && anchoComanda <= 400 ? anchoComanda : 250; }
+
+int HeaderHeightFor(int modo, bool mostrarReferenciaComanda)
+{
+    if (modo == 1) return 50;
+    return mostrarReferenciaComanda ? 85 : 70;
+}
+
+std::vector<std::string> CommentLines(const std::string &text)
+{
+    std::vector<std::string> lines;
+    std::string cur;
+    std::size_t i = 0;
+    bool pending = false;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            lines.push_back(cur);
+            cur.clear();
+            pending = false;
+            i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+        } else {
+            cur += c;
+            pending = true;
+            ++i;
+        }
+    }
+    if (pending) lines.push_back(cur);
+    return lines;
+}
+
+// ---- the builder -----------------------------------------------------------
+
+TBoardLayoutBuilder::TBoardLayoutBuilder(const BoardLayoutParams &params, const BoardLayoutSettings &settings,
+                                         const TTextMetrics &metrics, db::DateTime now)
+    : p_(params), s_(settings), m_(metrics), now_(now)
+{
+}
+
+TBoardLayout TBoardLayoutBuilder::BuildBoard(const std::vector<BoardRow> &rows)
+{
+    out_ = TBoardLayout{};
+    out_.HostWidth = p_.HostWidth;
+    rows_ = &rows;
+    cur_ = 0;
+    nextTop_ = 10;
+    columnLeft_ = 10;
+    out_.ColumnCount = 1;
+    heightLimit_ = 0;
+    runningY_ = 0;
+
+    int course = Eof() ? 0 : Row().LOrdArt;
+    heightLimit_ = p_.HostHeight;
+    int number = 0;
+    while (!Eof()) {
+        std::string order = Row().IdComandaAlt;
+        std::string place = Row().Localizador;
+        bool open = false, courseHeaderShown = false, continuation = false, withHeader = false;
+        int panel = -1;
+        int lines = 0;
+        const int groupStart = cur_;
+        while (!Eof() && Row().Localizador == place && Row().LOrdArt == course) {
+            if (!open) {
+                ++number;
+                ++out_.OrderPanelCount;
+                withHeader = !continuation;
+                panel = AddOrderPanel(number, withHeader);
+                lines = 0;
+                open = true;
+                heightLimit_ = p_.HostHeight;
+            }
+            if (!courseHeaderShown && course > 0) {
+                const int h = AddCourseHeader(CourseName(course));
+                courseHeaderShown = true;
+                PlaceControl(out_.Panels[static_cast<std::size_t>(h)]);
+            }
+
+            int used = 0;
+            if (Row().ParteDeMenu == "S") {
+                if (AddMenuLines(panel, lines, withHeader, number, used) && !Eof()) --cur_;
+            } else {
+                const BoardRow &r = Row();
+                const bool drawn = r.Grupo.has_value() || r.CodigoMenu == "0";
+                if (drawn && AddLine(panel, lines, withHeader, number, used)) ++lines;
+                // A panel whose rows were all skipped keeps its own height.
+                if (runningY_ > 0) out_.Panels[static_cast<std::size_t>(panel)].Rect.Height = runningY_;
+                if (!Trim(r.Comentario).empty())
+                    AddComment(r.Comentario, panel, runningY_, withHeader, number, used, lines);
+            }
+
+            if (p_.Modo == 3 && !Eof() && cur_ + 1 < static_cast<int>(rows_->size())) {
+                const BoardRow &next = (*rows_)[static_cast<std::size_t>(cur_ + 1)];
+                if (!next.EsExtra && next.OrdenArt != Row().OrdenArt && next.IdComandaAlt == order)
+                    out_.Panels[static_cast<std::size_t>(panel)].Separators.push_back(runningY_ - 2);
+            }
+
+            const LayoutRect &pr = out_.Panels[static_cast<std::size_t>(panel)].Rect;
+            if (pr.Height < heightLimit_ && pr.Height + used > heightLimit_) {
+                open = false;
+                continuation = true;
+            }
+
+            if (!Eof()) ++cur_;
+            if (!Eof()) {
+                if (Row().Localizador != place || Row().IdComandaAlt != order) {
+                    open = false;
+                    continuation = false;
+                }
+                place = Row().Localizador;
+                order = Row().IdComandaAlt;
+            }
+
+            if (open && !Eof() && Row().LOrdArt == course) continue;
+            PlaceControl(out_.Panels[static_cast<std::size_t>(panel)]);
+        }
+        if (panel >= 0) out_.Panels[static_cast<std::size_t>(panel)].Rect.Height += 10;
+        if (!Eof()) course = Row().LOrdArt;
+        if (cur_ == groupStart) ++cur_;  // never loop on a row that no group takes
+    }
+    rows_ = nullptr;
+    return std::move(out_);
+}
+
+void TBoardLayoutBuilder::PlaceControl(LayoutPanel &control)
+{
+    const int step = p_.ColumnWidth + 30;
+    control.Rect.Top = nextTop_;
+    control.Rect.Left = columnLeft_;
+    nextTop_ += control.Rect.Height;
+    heightLimit_ = p_.HostHeight - nextTop_;
+    bool stays = heightLimit_ >= 0;
+    // A course header never stands without room for an order below it.
+    if (control.Mark == LayoutPanel::CourseHeader) stays = stays && heightLimit_ >= p_.HeaderHeight + 50;
+    if (stays) return;
+    ++out_.ColumnCount;
+    nextTop_ = 10;
+    columnLeft_ += step;
+    control.Rect.Top = 10;
+    control.Rect.Left = columnLeft_;
+    nextTop_ += control.Rect.Height;
+    if (step * out_.ColumnCount > out_.HostWidth) out_.HostWidth = step * out_.ColumnCount + 10;
+    heightLimit_ = p_.HostHeight - nextTop_;
+}
+
+int TBoardLayoutBuilder::AddCourseHeader(const std::string &text)
+{
+    LayoutPanel h;
+    h.Mark = LayoutPanel::CourseHeader;
+    h.Rect.Height = 60;
+    h.Rect.Width = p_.ColumnWidth + 20;
+    h.Color = BoardColor::CourseHeader;
+    h.Caption = text;
+    h.FirstRow = cur_;
+    out_.Panels.push_back(std::move(h));
+    return static_cast<int>(out_.Panels.size()) - 1;
+}
+
+int TBoardLayoutBuilder::AddOrderPanel(int number, bool withHeader)
+{
+    const BoardRow &row = Row();
+    LayoutPanel panel;
+    panel.Mark = LayoutPanel::Order;
+    panel.Number = number;
+    panel.FirstRow = cur_;
+    runningY_ = 0;
+    panel.Color = WholeMinutesBetween(now_, row.Hora) < 1 ? BoardColor::PanelRecent : BoardColor::Panel;
+
+    if (withHeader) {
+        const int hh = p_.HeaderHeight;
+        const int cw = p_.ColumnWidth;
+        const OrderHeaderTexts t = HeaderTexts(row, p_.Modo, s_.MostrarReferenciaComanda, s_.InformarCambioLoc);
+        LayoutHeader h;
+        h.Width = cw;
+        h.Height = hh;
+        h.Hint = std::to_string(number);
+        const TFont bold = WithStyle(p_.HeaderFont, fsBold);
+        const TFont boldSmall = Smaller(bold, 2);
+
+        auto label = [&](const std::string &text, const TFont &font) {
+            LayoutText l;
+            l.Text = text;
+            l.Font = font;
+            l.Rect.Width = m_.TextWidth(font, text);
+            l.Rect.Height = m_.TextHeight(font);
+            return l;
+        };
+        auto alignRight = [](LayoutText &l, int right) {
+            l.AlignRight = true;
+            l.Rect.Left = right - l.Rect.Width;
+        };
+
+        h.Title = label(t.Title, bold);
+        h.Title.Rect.Left = 10;
+        h.Title.Rect.Top = 10;
+        h.Waiter = label(t.WaiterLabel, bold);
+        h.Waiter.Rect.Top = hh - 20;
+        alignRight(h.Waiter, cw - 20);
+
+        if (t.Reference) {
+            TFont f = boldSmall;
+            if (IsSet(s_.ColorReferencia)) f.Color = s_.ColorReferencia;
+            h.Reference = label(*t.Reference, f);
+            h.Reference->Rect.Left = 10;
+            h.Reference->Rect.Top = h.Title.Rect.Bottom() + 10;
+        }
+        if (t.PlaceChange) {
+            h.PlaceChange = label(*t.PlaceChange, boldSmall);
+            alignRight(*h.PlaceChange, cw - 10);
+            h.PlaceChange->Rect.Top = h.Reference ? h.Reference->Rect.Bottom() : hh / 2 - boldSmall.Size / 2;
+            h.PlaceChangeBlinks = row.HoraCambioLoc.days() >= 1 && WholeSecondsBetween(now_, row.HoraCambioLoc) < 60;
+        }
+        panel.Rect.Height = hh;
+
+        // The elapsed-time label's first update recolours the panel.
+        if (t.Elapsed) {
+            h.ElapsedStart = row.HoraEnvio;
+            h.ElapsedMinutes = WholeMinutesBetween(row.HoraEnvio, now_);
+            LayoutText e = label(OrderElapsedText(h.ElapsedMinutes, row.HoraEnvio), p_.HeaderFont);
+            e.Rect.Left = 10;
+            e.Rect.Top = hh - 20;
+            h.Elapsed = e;
+            if (h.ElapsedMinutes >= 1) panel.Color = BoardColor::Panel;
+            if (p_.MaxTiempoPreparacion > 0 && p_.MaxTiempoPreparacion < h.ElapsedMinutes)
+                h.Color = BoardColor::HeaderLate;
+        }
+        if (t.Pax) {
+            h.Pax = label(*t.Pax, p_.HeaderFont);
+            h.Pax->Rect.Top = hh - 20;
+            alignRight(*h.Pax, cw - 20);
+            h.Waiter.Rect.Left -= h.Pax->Rect.Width;
+        }
+        if (t.CourseCall) {
+            h.CourseCall = label(*t.CourseCall, bold);
+            h.CourseCall->Rect.Left = 10;
+            h.CourseCall->Rect.Top = 30;
+            // Under the title there is one row: with a reference the call follows it.
+            if (h.Reference) {
+                h.CourseCall->Rect.Left = h.Reference->Rect.Right() + 10;
+                h.CourseCall->Rect.Top = h.Reference->Rect.Top;
+            }
+            h.CourseCallBlinks = row.HoraEnvOrden.days() >= 1 && WholeSecondsBetween(now_, row.HoraEnvOrden) < 30;
+        }
+        panel.Header = std::move(h);
+    }
+
+    panel.Rect.Height += 10;
+    panel.Rect.Width = p_.ColumnWidth + 20;
+    if (panel.Header) FitBottomRow(panel);
+    out_.Panels.push_back(std::move(panel));
+    return static_cast<int>(out_.Panels.size()) - 1;
+}
+
+// The bottom row of the header (elapsed time, waiter, PAX) must fit in the
+// panel width - 60: the waiter's name gives way, one character at a time.
+void TBoardLayoutBuilder::FitBottomRow(LayoutPanel &panel)
+{
+    LayoutHeader &h = *panel.Header;
+    const int top = h.Waiter.Rect.Top;
+    int sum = 0;
+    for (const LayoutText *l : {&h.Title, &h.Waiter})
+        if (l->Rect.Top == top) sum += l->Rect.Width;
+    for (const std::optional<LayoutText> *l : {&h.Reference, &h.Pax, &h.Elapsed})
+        if (*l && (*l)->Rect.Top == top) sum += (*l)->Rect.Width;
+    const int excess = sum - (panel.Rect.Width - 60);
+    if (excess <= 0 || h.Waiter.Text.size() < 2) return;
+    const int target = h.Waiter.Rect.Width - excess;
+    const int right = h.Waiter.Rect.Right();
+    std::string name = h.Waiter.Text.substr(1, h.Waiter.Text.size() - 2);
+    while (h.Waiter.Rect.Width > target && !name.empty()) {
+        DropLastChar(name);
+        h.Waiter.Text = "(" + name + ")";
+        h.Waiter.Rect.Width = m_.TextWidth(h.Waiter.Font, h.Waiter.Text);
+        h.Waiter.Rect.Left = right - h.Waiter.Rect.Width;
+    }
+}
+
+int TBoardLayoutBuilder::FirstLineTop(bool withHeader) const
+{
+    if (runningY_ > 0) return runningY_;
+    return withHeader ? 20 + p_.HeaderHeight : 20;
+}
+
+TLineaComandaData TBoardLayoutBuilder::LineOf(const BoardRow &row) const
+{
+    return TLineaComandaData::FromRow(row, s_.ResaltarLineasCanceladas);
+}
+
+bool TBoardLayoutBuilder::AddLine(int panelIndex, int & /*lines*/, bool withHeader, int orderIndex, int &height)
+{
+    const BoardRow &row = Row();
+    const bool rlc = s_.ResaltarLineasCanceladas;
+    // A cancelling row is not shown: the line it cancels carries the look.
+    if (rlc && !(row.Cantidad > 0) && !(row.CantidadTotal < 0)) return false;
+    if (!row.Grupo && row.CodigoMenu != "0") return false;
+
+    const LayoutPanel &panel = out_.Panels[static_cast<std::size_t>(panelIndex)];
+    const int pw = panel.Rect.Width;
+    const bool menuDish = row.ParteDeMenu == "S";
+    const TColor content = p_.ContentFont.Color;
+
+    LayoutLine line;
+    line.Kind = row.EsExtra ? LineKind::Extra : LineKind::Dish;
+    line.Panel = panelIndex;
+    line.Row = cur_;
+    line.Data = LineOf(row);
+    line.BaseColor = content;
+    line.LabelColor = content;
+    line.Font = p_.ContentFont;
+    std::string hint = std::to_string(orderIndex);
+
+    if (p_.Modo == 3) {
+        line.Text = (row.EsExtra || s_.MostrarCantidadIzqOrdenDcha)
+                        ? row.Concepto
+                        : std::to_string(row.OrdenArt) + "º | " + row.Concepto;
+        if (WholeMinutesBetween(row.LastUpdate, row.FechaHoraEnvio) >= 1 &&
+            WholeMinutesBetween(row.LastUpdate, now_) < s_.MinsComandaHL) {
+            line.LabelColor = BoardColor::PanelRecent;
+            if (row.TodaComandaFinalizada != 1) {
+                line.HighlightTimer = true;
+                line.HighlightStart = row.LastUpdate;
+            }
+        }
+    } else {
+        line.Text = row.Concepto;
+    }
+    const int h = m_.TextHeight(line.Font);
+
+    int indent = 0;
+    if (menuDish && !s_.MostrarCantidadIzqOrdenDcha) indent += 20;
+    if (row.EsExtra) indent += 30;
+    line.Drag = menuDish && s_.DragDropMenu;
+    if (row.EsExtra) {
+        line.MouseDown = false;
+        line.DblClick = false;
+        hint.clear();
+    }
+    if (!s_.AvanEstDblClickPlatos) line.DblClick = false;
+
+    line.Label.Left = p_.IconWidth + indent + 12;
+    line.Label.Top = FirstLineTop(withHeader);
+    line.Label.Height = h;
+    runningY_ = line.Label.Top + h + 5;
+    line.Hint = hint;
+    height = h + 5;
+
+    // Extras keep their colour through every repaint.
+    if (row.EsExtra && IsSet(s_.ColorExtras)) line.BaseColor = s_.ColorExtras;
+    line.Look = ComputeLineLook(line.Data, false, line.BaseColor, line.LabelColor);
+    line.Icon = LayoutRect{10, line.Label.Top, p_.IconWidth, p_.IconHeight};
+
+    line.Ellipsis = true;
+    line.Label.Width = pw - line.Label.Left - 20;
+
+    if (!row.EsExtra) {
+        const bool cancelled = rlc && line.Data.Cancelada;
+        const std::string qtyText = "x" + FormatFloat("##,##0.###", row.Cantidad);
+        LayoutText qty;
+        qty.Font = p_.ContentFont;
+        if (IsSet(s_.ColorCantidad)) qty.Font.Color = s_.ColorCantidad;
+        qty.Text = qtyText;
+        qty.AlignRight = true;
+        qty.Rect.Top = line.Label.Top;
+        qty.Rect.Height = h;
+        line.QuantityRed = row.Cantidad < 0 || cancelled;
+        line.QuantityStrike = cancelled;
+        if (line.QuantityRed) qty.Font.Color = BoardColor::Red;
+        if (line.QuantityStrike) qty.Font.Include(fsStrikeOut);
+
+        const bool left = s_.MostrarCantidadIzqOrdenDcha;
+        int anchor = 0;  // right edge the diner and time labels measure from
+        if (left) {
+            const int w = (row.CantidadMaxima > 9 || row.CantidadMinima < 0) ? 34 : 24;
+            qty.AlignRight = true;
+            qty.Rect.Left = (menuDish ? 20 : 0) + p_.IconWidth + 15;
+            qty.Rect.Width = w * p_.ContentFont.Size / 14;
+            line.Label.Left = qty.Rect.Right() + 5;
+            line.Label.Width -= qty.Rect.Width;
+            LayoutText course;
+            course.Font = p_.ContentFont;
+            course.Text = p_.Modo == 3 ? std::to_string(row.OrdenArt) + "º" : std::string();
+            course.Rect.Width = m_.TextWidth(course.Font, course.Text);
+            course.Rect.Height = h;
+            course.Rect.Top = line.Label.Top;
+            course.Rect.Left = pw - course.Rect.Width - 10;
+            course.AlignRight = true;
+            anchor = course.Rect.Left;
+            line.Course = course;
+        } else {
+            qty.Rect.Width = m_.TextWidth(qty.Font, qtyText);
+            qty.Rect.Left = pw - 10 - qty.Rect.Width;
+            line.Label.Width -= qty.Rect.Width;
+            anchor = qty.Rect.Left;
+        }
+        line.Quantity = qty;
+
+        if (!cancelled) out_.DishTotal += row.Cantidad;
+
+        const bool bold = line.Look.Has(fsBold);
+        const TFont small = Smaller(p_.ContentFont, 2);
+        auto bottomAligned = [&](LayoutText &l, int right) {
+            l.AlignRight = true;
+            l.Rect.Width = m_.TextWidth(l.Font, l.Text);
+            l.Rect.Height = m_.TextHeight(l.Font);
+            l.Rect.Left = right - l.Rect.Width;
+            l.Rect.Top = line.Label.Top + h - l.Rect.Height - (bold ? 1 : 0);
+        };
+        if (p_.Modo != 1 && row.PosComensal > 0) {
+            LayoutText diner;
+            diner.Font = small;
+            diner.Text = "P" + std::to_string(row.PosComensal);
+            bottomAligned(diner, anchor - 5);
+            line.Label.Width -= diner.Rect.Width + 5;
+            line.Diner = diner;
+        }
+        if (s_.MostrarTiempoLinea) {
+            LayoutText time;
+            time.Font = small;
+            time.Text = LineElapsedText(WholeMinutesBetween(row.HoraEnvio, now_));
+            bottomAligned(time, anchor - 35);
+            // The dish's name ends 5 pixels before the time.
+            line.Label.Width = std::min(line.Label.Width, time.Rect.Left - 5 - line.Label.Left);
+            line.Time = time;
+            line.TimeStart = row.HoraEnvio;
+            line.TimeAllowance = static_cast<int>(std::fabs(row.TiempoPrepPlato * row.Cantidad));
+        }
+    }
+    if (line.Label.Width < 0) line.Label.Width = 0;
+    out_.Lines.push_back(std::move(line));
+    return true;
+}
+
+bool TBoardLayoutBuilder::AddMenuLines(int panelIndex, int &lines, bool withHeader, int orderIndex, int &height)
+{
+    const bool rlc = s_.ResaltarLineasCanceladas;
+    if (rlc && !(Row().Cantidad > 0)) return false;
+    auto orderOf = [&](const BoardRow &r) { return p_.Modo == 3 ? r.OrdenArt : r.LOrdArt; };
+
+    const std::string place = Row().Localizador;
+    const std::string codigoMenu = Row().CodigoMenu;
+    int prevOrden = -1, prevNumLin = -1;
+    std::string prevCodigoMenu, prevComentarioMenu;
+    if (lines > 0 && cur_ > 0) {
+        const BoardRow &prev = (*rows_)[static_cast<std::size_t>(cur_ - 1)];
+        prevOrden = orderOf(prev);
+        prevCodigoMenu = prev.CodigoMenu;
+        prevNumLin = prev.NumLin;
+        prevComentarioMenu = prev.ComentarioMenu;
+    }
+    const int lordArt = Row().LOrdArt;
+    const int orden = orderOf(Row());
+    const int idLin = Row().IdLinComanda;
+    const int numLin = Row().NumLin;
+    const std::string comentarioMenu = Row().ComentarioMenu;
+
+    const bool continues = codigoMenu == prevCodigoMenu && orden == prevOrden &&
+                           (numLin == prevNumLin || comentarioMenu == prevComentarioMenu);
+    if (!(s_.AgruparLineasMenus && p_.Modo == 3 && continues)) {
+        LayoutText heading;
+        heading.Font = p_.ContentFont;
+        if (IsSet(s_.ColorCabMenu)) heading.Font.Color = s_.ColorCabMenu;
+        if (s_.AgruparLineasMenus) heading.Font.Include(fsBold);
+        heading.Text = Row().ConceptoMenu;
+        heading.Rect.Left = p_.IconWidth + 12;
+        heading.Rect.Top = FirstLineTop(withHeader);
+        heading.Rect.Width = m_.TextWidth(heading.Font, heading.Text);
+        heading.Rect.Height = m_.TextHeight(heading.Font);
+        runningY_ = heading.Rect.Bottom() + 5;
+        height = heading.Rect.Height + 10;
+        ++lines;
+        LayoutPanel &panel = out_.Panels[static_cast<std::size_t>(panelIndex)];
+        panel.Rect.Height = runningY_;
+        const int headingBottom = heading.Rect.Bottom();
+        panel.Headings.push_back(std::move(heading));
+        if (s_.AgruparLineasMenus && !Trim(comentarioMenu).empty()) {
+            AddComment(comentarioMenu, panelIndex, headingBottom + 5, withHeader, orderIndex, height, lines);
+            out_.Panels[static_cast<std::size_t>(panelIndex)].Rect.Height += 5;
+        }
+    }
+
+    bool result = true;
+    while (!Eof() && Row().Localizador == place && Row().LOrdArt == lordArt && Row().IdLinComanda == idLin) {
+        int h = 0;
+        const bool added = AddLine(panelIndex, lines, withHeader, orderIndex, h);
+        if (!Trim(Row().Comentario).empty())
+            AddComment(Row().Comentario, panelIndex, runningY_, withHeader, orderIndex, h, lines);
+        if (added) {
+            ++lines;
+            if (height == 0) height = h;
+            out_.Panels[static_cast<std::size_t>(panelIndex)].Rect.Height += h;
+        }
+        ++cur_;
+    }
+    return result;
+}
+
+void TBoardLayoutBuilder::AddComment(const std::string &text, int panelIndex, int top, bool /*withHeader*/,
+                                     int /*orderIndex*/, int &height, int &lines)
+{
+    if (s_.ResaltarLineasCanceladas && !(Row().Cantidad > 0)) return;
+    LayoutPanel &panel = out_.Panels[static_cast<std::size_t>(panelIndex)];
+    const int indent = 30 + (Row().ParteDeMenu == "S" ? 20 : 0);
+    LayoutCommentBlock block;
+    block.OwnColor = IsSet(s_.ColorBackComent);
+    block.Color = block.OwnColor ? s_.ColorBackComent : panel.Color;
+    block.Rect.Left = p_.IconWidth + indent + 12;
+    block.Rect.Top = top;
+    block.Rect.Width = panel.Rect.Width - block.Rect.Left - 10;
+    block.Rect.Height = 0;
+    panel.Blocks.push_back(block);
+    const int blockIndex = static_cast<int>(panel.Blocks.size()) - 1;
+
+    const std::vector<std::string> parts = CommentLines(text);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        AddCommentLine(parts[i], panelIndex, blockIndex, static_cast<int>(i), height);
+        out_.Panels[static_cast<std::size_t>(panelIndex)].Blocks[static_cast<std::size_t>(blockIndex)].Rect.Height +=
+            height;
+        ++lines;
+    }
+    LayoutPanel &p = out_.Panels[static_cast<std::size_t>(panelIndex)];
+    LayoutCommentBlock &b = p.Blocks[static_cast<std::size_t>(blockIndex)];
+    height += 5;
+    p.Rect.Height += b.Rect.Height + 5;
+    runningY_ += b.Rect.Height + 10;
+    b.Rect.Height += 5;
+}
+
+void TBoardLayoutBuilder::AddCommentLine(const std::string &text, int panelIndex, int block, int index, int &height)
+{
+    const BoardRow &row = Row();
+    LayoutLine line;
+    line.Kind = LineKind::Comment;
+    line.Panel = panelIndex;
+    line.Block = block;
+    line.Row = cur_;
+    line.BaseColor = p_.ContentFont.Color;
+    line.LabelColor = p_.ContentFont.Color;
+    line.Data.RecNo = row.RecNo;
+    line.Data.TicketAparcado = row.TicketAparcado;
+    line.Data.SerieAparcado = row.SerieAparcado;
+    line.Data.IdLinComanda = row.IdLinComanda;
+    line.Data.IdEnvioComanda = row.IdEnvioComanda;
+    line.Data.IdComanda = row.IdComanda;
+    line.Data.NumLinComanda = row.NumLinComanda;
+    line.Data.CantidadNegativa = row.Cantidad < 0;
+    line.Data.Cancelada = s_.ResaltarLineasCanceladas && row.LinCancelada > 0;
+    line.Data.Extra = row.EsExtra;
+    line.Font = p_.ContentFont;
+    line.Text = text;
+    const int h = m_.TextHeight(line.Font);
+    line.MouseDown = false;
+    line.DblClick = false;
+    line.Label = LayoutRect{10, (h + 5) * index + 5, m_.TextWidth(line.Font, text), h};
+    line.Icon = LayoutRect{10, line.Label.Top, p_.IconWidth, p_.IconHeight};
+    height = h + 5;
+    line.Look = ComputeLineLook(line.Data, false, line.BaseColor, line.LabelColor);
+    out_.Lines.push_back(std::move(line));
+}

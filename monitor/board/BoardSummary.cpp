@@ -1,0 +1,116 @@
+#include "monitor/board/BoardSummary.h"
+
+#include "monitor/board/CourseName.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <map>
+#include <tuple>
+
+namespace {
+
+struct DishRow {
+    std::string Concepto;
+    int Orden = 0;
+    double Cantidad = 0;
+    std::vector<std::string> Extras;
+    std::string ExtrasKey;  // the extras joined by ",": what makes two portions differ
+};
+
+int IntOf(const db::Query &q, const char *name)
+{
+    db::Field f = q.field(name);
+    return f.isNull() ? 0 : f.asInteger();
+}
+
+double FloatOf(const db::Query &q, const char *name)
+{
+    db::Field f = q.field(name);
+    return f.isNull() ? 0 : f.asFloat();
+}
+
+// Rows of one course are consecutive; a course whose rows all sum to 0 or
+// less gets no group.
+std::vector<SummaryGroup> Group(const std::vector<DishRow> &rows)
+{
+    std::vector<SummaryGroup> groups;
+    for (const DishRow &r : rows) {
+        if (r.Cantidad <= 0) continue;
+        if (groups.empty() || groups.back().Orden != r.Orden)
+            groups.push_back(SummaryGroup{r.Orden, CourseName(r.Orden), {}});
+        SummaryGroup &g = groups.back();
+        g.Items.push_back(SummaryItem{BoardSummary::QuantityText(r.Cantidad), r.Concepto, r.Cantidad, false});
+        for (const std::string &e : r.Extras) g.Items.push_back(SummaryItem{"", "  " + e, 0, true});
+    }
+    return groups;
+}
+
+}  // namespace
+
+std::string BoardSummary::QuantityText(double cantidad)
+{
+    std::string s = fmt::format("{:.15g}", cantidad);
+    std::replace(s.begin(), s.end(), '.', ',');
+    return s;
+}
+
+std::vector<SummaryGroup> BoardSummary::Load(db::Query &q, const BoardMonitor &m, bool menusOnly, bool aLaCarteOnly,
+                                             bool withExtras)
+{
+    std::vector<DishRow> rows;
+    if (!withExtras) {
+        BoardQuery::SetSummary(q, m, menusOnly, aLaCarteOnly);
+        q.open();
+        for (; !q.eof(); q.next())
+            rows.push_back(DishRow{q.field("CONCEPTO").asString(), IntOf(q, "ORDEN"), FloatOf(q, "CANTIDAD"), {}, {}});
+        q.close();
+        return Group(rows);
+    }
+
+    // Extras of every open dish line, keyed by order and line id.
+    std::map<std::pair<int, int>, std::vector<std::string>> extras;
+    BoardQuery::SetSummaryExtras(q, m);
+    q.open();
+    for (; !q.eof(); q.next())
+        extras[{IntOf(q, "IDCOMANDA"), IntOf(q, "IDLIN_COMANDA")}].push_back(q.field("CONCEPTO").asString());
+    q.close();
+
+    // One entry per dish, course and extras list, quantities added up.
+    std::map<std::tuple<int, std::string, std::string>, DishRow> dishes;
+    BoardQuery::SetSummaryLines(q, m, menusOnly, aLaCarteOnly);
+    q.open();
+    for (; !q.eof(); q.next()) {
+        DishRow r{q.field("CONCEPTO").asString(), IntOf(q, "ORDEN"), FloatOf(q, "CANTIDAD"), {}, {}};
+        auto it = extras.find({IntOf(q, "IDCOMANDA"), IntOf(q, "IDLIN_COMANDA")});
+        if (it != extras.end()) {
+            r.Extras = it->second;
+            for (std::size_t i = 0; i < r.Extras.size(); ++i) r.ExtrasKey += (i ? "," : "") + r.Extras[i];
+        }
+        auto key = std::make_tuple(r.Orden, r.Concepto, r.ExtrasKey);
+        auto [pos, fresh] = dishes.try_emplace(key, r);
+        if (!fresh) pos->second.Cantidad += r.Cantidad;
+    }
+    q.close();
+
+    // The map's order is course, dish name, extras text.
+    rows.reserve(dishes.size());
+    for (auto &entry : dishes) rows.push_back(std::move(entry.second));
+    return Group(rows);
+}
+
+std::vector<ChartSlice> BoardSummary::LoadChart(db::Query &q, const BoardMonitor &m, int stateFilter,
+                                                int courseFilter)
+{
+    BoardQuery::SetChart(q, m, stateFilter, courseFilter);
+    q.open();
+    std::vector<ChartSlice> slices;
+    for (; !q.eof(); q.next()) {
+        // The labels come from a CASE of literals, which the engine pads to the longest.
+        std::string label = q.field("ESTADO_PREP").asString();
+        label.erase(label.find_last_not_of(' ') + 1);
+        slices.push_back(ChartSlice{label, FloatOf(q, "CANTIDAD")});
+    }
+    q.close();
+    return slices;
+}

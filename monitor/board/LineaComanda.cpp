@@ -1,0 +1,132 @@
+#include "monitor/board/LineaComanda.h"
+
+#include "monitor/board/BoardRow.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+void SetSql(db::Statement &s, std::initializer_list<const char *> lines)
+{
+    s.close();
+    s.sql().clear();
+    for (const char *l : lines) s.sql().add(l);
+}
+}  // namespace
+
+TLineaComandaData TLineaComandaData::FromRow(const BoardRow &row, bool resaltarLineasCanceladas)
+{
+    TLineaComandaData d;
+    d.RecNo = row.RecNo;
+    d.TicketAparcado = row.TicketAparcado;
+    d.SerieAparcado = row.SerieAparcado;
+    d.IdLinComanda = row.IdLinComanda;
+    d.IdEnvioComanda = row.IdEnvioComanda;
+    d.IdComanda = row.IdComanda;
+    d.NumLinComanda = row.NumLinComanda;
+    d.NumLinMenu = row.NumLinMenu;
+    d.Grupo = row.Grupo.value_or("");
+    d.Cantidad = static_cast<int>(std::lround(row.Cantidad));
+    d.Extra = row.EsExtra;
+    d.Estado = row.EstadoPrep;
+    d.DescIncidencia = row.DescIncidencia;
+    d.Finalizado = row.Finalizado;
+    d.CantidadNegativa = row.Cantidad < 0;
+    d.Cancelada = resaltarLineasCanceladas && row.LinCancelada > 0;
+    return d;
+}
+
+long TLineaComandaData::UpdateState(db::Statement &s, const LineWriteContext &c)
+{
+    // Finishing keeps the state the line had; "3" is never stored.
+    if (Estado == EstadoPrep::Finalizado)
+        throw std::invalid_argument("UpdateState: el estado 3 se aplica con UpdateFinished");
+    SetSql(s, {"UPDATE LINEACOMANDA SET ESTADO_PREP=:ESTADO, FINALIZADO = :FINALIZADO WHERE IDENVIO_COMANDA=:ID AND "
+               "NUM_LIN_COMANDA=:NUMLIN "});
+    int finalizado = Finalizado ? 1 : 0;
+    if (c.RetrocederEstado && Estado != EstadoPrep::Finalizado) finalizado = 0;
+    s.param("ESTADO").setString(Estado);
+    s.param("FINALIZADO").setInteger(finalizado);
+    return ExecuteOnLine(s, c);
+}
+
+long TLineaComandaData::UpdateIncident(db::Statement &s, const LineWriteContext &c)
+{
+    SetSql(s, {"UPDATE LINEACOMANDA SET DESC_INCIDENCIA=:DESC_INCIDENCIA WHERE IDENVIO_COMANDA=:ID AND "
+               "NUM_LIN_COMANDA=:NUMLIN AND ESEXTRA<>1"});
+    s.param("DESC_INCIDENCIA").setString(DescIncidencia);
+    return ExecuteOnLine(s, c);
+}
+
+long TLineaComandaData::UpdateFinished(db::Statement &s, const LineWriteContext &c)
+{
+    SetSql(s, {"UPDATE LINEACOMANDA SET FINALIZADO=:FINALIZADO WHERE (IDENVIO_COMANDA=:ID AND NUM_LIN_COMANDA=:NUMLIN)"});
+    if (c.ResaltarLineasCanceladas) s.sql().add("OR (IDCOMANDA=:IDCOMANDA AND NUM_LIN_ANULADA=:NUMLIN)");
+    s.param("FINALIZADO").setInteger(Finalizado ? 1 : 0);
+    if (c.ResaltarLineasCanceladas) s.param("IDCOMANDA").setInteger(IdComanda);
+    return ExecuteOnLine(s, c);
+}
+
+long TLineaComandaData::ExecuteOnLine(db::Statement &s, const LineWriteContext &c)
+{
+    s.param("ID").setInteger(IdEnvioComanda);
+    s.param("NUMLIN").setInteger(NumLinComanda);
+    s.execute();
+    long n = s.rowsAffected();
+    PostEvent(s, c);
+    return n;
+}
+
+void TLineaComandaData::MoveMenuPosition(db::Statement &s, const LineWriteContext &c, int from, int to)
+{
+    if (to < from)
+        SetSql(s, {"UPDATE LINEACOMANDA SET NUM_LIN_MENU=",
+                   "(case when num_lin_menu=:NUMLINMENU_ORIG then :NUMLINMENU_DEST when num_lin_menu>=:NUMLINMENU_DEST "
+                   "then num_lin_menu+1 end)",
+                   "WHERE (IDCOMANDA=:IDCOMANDA AND NUM_LIN_MENU>=:NUMLINMENU_DEST AND GRUPO=:GRUPO)"});
+    else
+        SetSql(s, {"UPDATE LINEACOMANDA SET NUM_LIN_MENU=",
+                   "(case when num_lin_menu=:NUMLINMENU_ORIG then :NUMLINMENU_DEST when num_lin_menu<=:NUMLINMENU_DEST "
+                   "then num_lin_menu-1 end)",
+                   "WHERE (IDCOMANDA=:IDCOMANDA AND NUM_LIN_MENU<=:NUMLINMENU_DEST AND GRUPO=:GRUPO)"});
+    s.param("NUMLINMENU_DEST").setInteger(to);
+    s.param("NUMLINMENU_ORIG").setInteger(from);
+    s.param("IDCOMANDA").setInteger(IdComanda);
+    s.param("GRUPO").setString(Grupo);
+    s.execute();
+    s.close();
+    s.sql().clear();
+
+    if (to < from)
+        SetSql(s, {"UPDATE LINEAVENTA_APARCADO SET NUM_LIN_COMANDA=",
+                   "(case when NUM_LIN_COMANDA=:NUMLINMENU_ORIG then :NUMLINMENU_DEST when "
+                   "NUM_LIN_COMANDA>=:NUMLINMENU_DEST then NUM_LIN_COMANDA+1 end)",
+                   "WHERE (SERIE_=:SERIE_ AND TICKET_=:TICKET_ AND NUM_LIN_COMANDA>=:NUMLINMENU_DEST AND GRUPO=:GRUPO)"});
+    else
+        SetSql(s, {"UPDATE LINEAVENTA_APARCADO SET NUM_LIN_COMANDA=",
+                   "(case when NUM_LIN_COMANDA=:NUMLINMENU_ORIG then :NUMLINMENU_DEST when "
+                   "NUM_LIN_COMANDA<=:NUMLINMENU_DEST then NUM_LIN_COMANDA-1 end)",
+                   "WHERE (SERIE_=:SERIE_ AND TICKET_=:TICKET_ AND NUM_LIN_COMANDA<=:NUMLINMENU_DEST AND GRUPO=:GRUPO)"});
+    s.param("NUMLINMENU_DEST").setInteger(to);
+    s.param("NUMLINMENU_ORIG").setInteger(from);
+    s.param("SERIE_").setInteger(SerieAparcado);
+    s.param("TICKET_").setInteger(TicketAparcado);
+    s.param("GRUPO").setString(Grupo);
+    s.execute();
+
+    PostEvent(s, c);
+}
+
+void TLineaComandaData::PostEvent(db::Statement &s, const LineWriteContext &c)
+{
+    SetSql(s, {"EXECUTE PROCEDURE POSTEVENT_MONITORS_BUTONE (:CODMON, :IDENVIO, :NUMLIN);"});
+    s.param("CODMON").setString(c.CodMon);
+    s.param("IDENVIO").setInteger(IdEnvioComanda);
+    s.param("NUMLIN").setInteger(NumLinComanda);
+    s.execute();
+}
+
+bool TLineaComandaData::AcceptsMenuDrop(const TLineaComandaData &dragged) const
+{
+    return dragged.IdComanda == IdComanda && dragged.NumLinMenu != NumLinMenu && dragged.Grupo == Grupo;
+}

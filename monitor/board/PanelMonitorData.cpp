@@ -1,0 +1,226 @@
+#include "monitor/board/PanelMonitorData.h"
+
+#include "framework/MessageHook.h"
+
+#include <exception>
+
+namespace {
+
+const char *const kCaptionMover = "Mover posición plato";
+
+struct SavedLine {
+    TLineaComandaData *line;
+    std::string estado, descIncidencia;
+    bool finalizado;
+};
+
+void Restore(const std::vector<SavedLine> &saved)
+{
+    for (const SavedLine &s : saved) {
+        s.line->Estado = s.estado;
+        s.line->DescIncidencia = s.descIncidencia;
+        s.line->Finalizado = s.finalizado;
+    }
+}
+
+void RollbackQuietly(db::Transaction &tr)
+{
+    try {
+        if (tr.inTransaction()) tr.rollback();
+    } catch (const std::exception &) {
+        // The connection is gone: the engine drops the transaction with it.
+    }
+}
+
+}  // namespace
+
+TPanelMonitorData::TPanelMonitorData(db::Query &boardQuery, db::Query &chartQuery, db::Statement &statement)
+    : query_(boardQuery), chartQuery_(chartQuery), statement_(statement)
+{
+}
+
+void TPanelMonitorData::Refresh(const BoardFilter &filter)
+{
+    BoardQuery::SetBoard(query_, Monitor, filter, Settings.OrdenInverso);
+    query_.open();
+    Rows = BoardRow::ReadAll(query_);
+    query_.close();
+
+    Summary = LoadSummary(Settings.ResumenDesglosado, false);
+    SummaryALaCarte.clear();
+    if (Settings.ResumenDesglosado) SummaryALaCarte = LoadSummary(false, true);
+    ShowALaCarte = Settings.ResumenDesglosado;
+
+    StateFilter = filter.StateIndex;
+    CourseFilter = CourseNumberOfItem(filter.CourseItem).value_or(0);
+    LoadChart();
+}
+
+std::vector<SummaryGroup> TPanelMonitorData::LoadSummary(bool menusOnly, bool aLaCarteOnly)
+{
+    return BoardSummary::Load(query_, Monitor, menusOnly, aLaCarteOnly, Settings.MostrarExtrasResumen);
+}
+
+void TPanelMonitorData::LoadChart()
+{
+    Chart = BoardSummary::LoadChart(chartQuery_, Monitor, StateFilter, CourseFilter);
+}
+
+bool TPanelMonitorData::HasRight(const std::function<int()> &permiso) const
+{
+    if (!permiso) return false;
+    const int w = Permissions.BitGuardar;
+    return (permiso() & w) == w;
+}
+
+bool TPanelMonitorData::CanChangeStates() const
+{
+    return HasRight(Permissions.PermisoMonitor);
+}
+
+LineWriteContext TPanelMonitorData::WriteContext() const
+{
+    return LineWriteContext{Monitor.CodMon, Settings.RetrocederEstado, Settings.ResaltarLineasCanceladas};
+}
+
+void TPanelMonitorData::Report(const std::exception &e) const
+{
+    ShowCustomMessage(e.what(), "", mb::IconError);
+}
+
+WriteResult TPanelMonitorData::ApplyState(const std::vector<TLineaComandaData *> &lines, const std::string &state,
+                                          const std::string &incident)
+{
+    WriteResult result = WriteResult::Unchanged;
+    if (!CanChangeStates()) {
+        result = WriteResult::Refused;
+    } else if (!lines.empty()) {
+        const LineWriteContext c = WriteContext();
+        db::Transaction &tr = statement_.transaction();
+        std::vector<SavedLine> saved;
+        try {
+            tr.ensureStarted();
+            for (TLineaComandaData *line : lines) {
+                saved.push_back({line, line->Estado, line->DescIncidencia, line->Finalizado});
+                if (state == EstadoPrep::Finalizado) {
+                    line->Finalizado = true;
+                    line->UpdateFinished(statement_, c);
+                } else {
+                    line->Estado = state;
+                    line->UpdateState(statement_, c);
+                    if (state == EstadoPrep::Incidencia) {
+                        line->DescIncidencia = incident;
+                        line->UpdateIncident(statement_, c);
+                    }
+                }
+            }
+            statement_.close();
+            tr.commit();
+            result = WriteResult::Done;
+        } catch (const std::exception &e) {
+            RollbackQuietly(tr);
+            Restore(saved);
+            Report(e);
+            result = WriteResult::Failed;
+        }
+    }
+    try {
+        LoadChart();
+    } catch (const std::exception &e) {
+        Report(e);
+    }
+    return result;
+}
+
+WriteResult TPanelMonitorData::AdvanceState(TLineaComandaData &line)
+{
+    const std::string from = line.Estado;
+    if (from != EstadoPrep::Espera && from != EstadoPrep::Preparacion && from != EstadoPrep::Listo)
+        return WriteResult::Unchanged;
+    if (!CanChangeStates()) return WriteResult::Refused;
+
+    const LineWriteContext c = WriteContext();
+    db::Transaction &tr = statement_.transaction();
+    const bool finalizado = line.Finalizado;
+    try {
+        tr.ensureStarted();
+        if (from == EstadoPrep::Listo) {
+            // ESTADO_PREP stays "2" in the row; only the line in memory reads "3".
+            line.Estado = EstadoPrep::Finalizado;
+            line.Finalizado = true;
+            line.UpdateFinished(statement_, c);
+        } else {
+            line.Estado = from == EstadoPrep::Espera ? EstadoPrep::Preparacion : EstadoPrep::Listo;
+            line.UpdateState(statement_, c);
+        }
+        statement_.close();
+        tr.commit();
+        return WriteResult::Done;
+    } catch (const std::exception &e) {
+        RollbackQuietly(tr);
+        line.Estado = from;
+        line.Finalizado = finalizado;
+        Report(e);
+        return WriteResult::Failed;
+    }
+}
+
+bool TPanelMonitorData::IsTicketLocked(int serie, int ticket, std::string &terminal)
+{
+    BoardQuery::SetTicketLock(query_, serie, ticket);
+    query_.open();
+    bool locked = false;
+    if (!query_.isEmpty() && query_.field("VALIDADO").asString() == "S") {
+        locked = true;
+        terminal = query_.field("ID_TERMINAL").asString();
+    }
+    query_.close();
+    return locked;
+}
+
+bool TPanelMonitorData::LineStartDrag(const TLineaComandaData &line)
+{
+    std::string terminal;
+    if (!IsTicketLocked(line.SerieAparcado, line.TicketAparcado, terminal)) return true;
+    ShowCustomMessage("Ticket bloqueado en otra sesión\nen el terminal " + terminal, kCaptionMover, mb::IconWarning,
+                      0, true, false);
+    return false;
+}
+
+WriteResult TPanelMonitorData::LineDragDrop(const TLineaComandaData &dragged, TLineaComandaData &target)
+{
+    if (!target.AcceptsMenuDrop(dragged)) return WriteResult::Unchanged;
+    if (!HasRight(Permissions.PermisoCambioMenu)) {
+        ShowCustomMessage("¡No dispone de permiso para modificar menús!", kCaptionMover, mb::IconWarning, 0, true,
+                          false);
+        return WriteResult::Refused;
+    }
+    const int from = dragged.NumLinMenu;
+    const int to = target.NumLinMenu;
+    db::Transaction &tr = statement_.transaction();
+    try {
+        tr.ensureStarted();
+        target.MoveMenuPosition(statement_, WriteContext(), from, to);
+        statement_.close();
+        tr.commit();
+        return WriteResult::Done;
+    } catch (const std::exception &e) {
+        RollbackQuietly(tr);
+        Report(e);
+        return WriteResult::Failed;
+    }
+}
+
+std::optional<std::string> TPanelMonitorData::GestureState(int gestureId)
+{
+    switch (gestureId) {
+    case 2:
+        return EstadoPrep::Finalizado;
+    case 24:
+        return EstadoPrep::Listo;
+    case 27:
+        return EstadoPrep::Preparacion;
+    default:
+        return std::nullopt;
+    }
+}

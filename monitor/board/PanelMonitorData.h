@@ -1,0 +1,108 @@
+#pragma once
+// The data half of the order board: runs the board query for the monitor's
+// mode and filters, keeps the rows it returned, the dish summary and the
+// chart slices, and carries out the cook's changes (state buttons, header
+// gestures, double-click, moving a menu dish) on the database. The board
+// widget holds one and draws from it; nothing here shows a window except the
+// messages that go through ShowCustomMessage.
+//
+// Writes: each user action is one transaction of the statement's transaction
+// object, committed once at its end. On any failure the transaction is rolled
+// back, the error is shown (ShowCustomMessage, error icon) and the action
+// answers Failed, after which the caller reloads the board. Every path that
+// writes a state needs the MONITOR save right; moving a menu dish needs the
+// MEN_CMB_PK save right.
+#include "monitor/board/BoardQuery.h"
+#include "monitor/board/BoardRow.h"
+#include "monitor/board/BoardSummary.h"
+#include "monitor/board/LineaComanda.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Settings the board reads ([General] of the settings file). The owner keeps
+// them current before each refresh.
+struct BoardSettings {
+    bool OrdenInverso = false;
+    bool ResumenDesglosado = false;
+    bool MostrarExtrasResumen = false;
+    bool ResaltarLineasCanceladas = false;
+    bool RetrocederEstado = false;
+};
+
+// The signed-in user's rights, asked at each action (never cached). A missing
+// callback counts as no right.
+struct BoardPermissions {
+    std::function<int()> PermisoMonitor;     // value of permission "MONITOR"
+    std::function<int()> PermisoCambioMenu;  // value of permission "MEN_CMB_PK"
+    int BitGuardar = 2;                      // the save weight
+};
+
+enum class WriteResult {
+    Done,       // written and committed
+    Unchanged,  // nothing to write (a state that does not advance, a drop that is not allowed)
+    Refused,    // the user lacks the right; nothing written
+    Failed      // rolled back and reported; reload the board
+};
+
+class TPanelMonitorData {
+public:
+    // Not owned: the board query (also used by the summary and the lock check),
+    // the chart query and the update statement.
+    TPanelMonitorData(db::Query &boardQuery, db::Query &chartQuery, db::Statement &statement);
+
+    BoardMonitor Monitor;
+    BoardSettings Settings;
+    BoardPermissions Permissions;
+
+    // What the last refresh produced.
+    std::vector<BoardRow> Rows;                  // in board order
+    std::vector<SummaryGroup> Summary;           // menus only when ResumenDesglosado is on
+    std::vector<SummaryGroup> SummaryALaCarte;   // filled only when ResumenDesglosado is on
+    bool ShowALaCarte = false;                   // the second list is visible
+    std::vector<ChartSlice> Chart;
+    int StateFilter = 0;   // state index of the last refresh
+    int CourseFilter = 0;  // course number of the last refresh, 0 for all
+
+    // Runs the board query, then the summary and the chart. Errors of the
+    // queries reach the caller.
+    void Refresh(const BoardFilter &filter);
+    std::vector<SummaryGroup> LoadSummary(bool menusOnly, bool aLaCarteOnly);
+    // Reloads Chart for the remembered filters.
+    void LoadChart();
+
+    // Whether the user holds the MONITOR save right (the window shows the state
+    // buttons by it).
+    bool CanChangeStates() const;
+    LineWriteContext WriteContext() const;
+
+    // The state buttons and the header gestures: applies the state to the
+    // given lines ("3" finishes them; "-1" also writes the incident text),
+    // then reloads the chart.
+    WriteResult ApplyState(const std::vector<TLineaComandaData *> &lines, const std::string &state,
+                           const std::string &incident = "");
+    // The double-click on a dish: "0" → "1", "1" → "2", "2" → finished; any
+    // other state writes nothing.
+    WriteResult AdvanceState(TLineaComandaData &line);
+
+    // VALIDADO "S" on the parked ticket: it is open on another terminal (named
+    // in terminal). No row counts as not locked.
+    bool IsTicketLocked(int serie, int ticket, std::string &terminal);
+    // Before dragging a menu dish: false (with the message shown) when its
+    // parked ticket is locked.
+    bool LineStartDrag(const TLineaComandaData &line);
+    // Dropping menu dish `dragged` on `target` of the same menu group.
+    WriteResult LineDragDrop(const TLineaComandaData &dragged, TLineaComandaData &target);
+
+    // Header gestures: 2 swipe right "3", 24 check mark "2", 27 circle "1".
+    static std::optional<std::string> GestureState(int gestureId);
+
+private:
+    bool HasRight(const std::function<int()> &permiso) const;
+    void Report(const std::exception &e) const;
+    db::Query &query_;
+    db::Query &chartQuery_;
+    db::Statement &statement_;
+};

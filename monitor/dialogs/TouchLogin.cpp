@@ -1,0 +1,309 @@
+#include "monitor/dialogs/TouchLogin.h"
+
+#include "db/Query.h"
+#include "framework/Log.h"
+#include "framework/MessageHook.h"
+#include "framework/Usuario.h"
+#include "framework/Vendedor.h"
+#include "monitor/startup/ConfigMonitor.h"
+#include "touch/EventLog.h"
+#include "touch/GPanel.h"
+#include "touch/PINPad.h"
+#include "touch/SetTouchBtn.h"
+#include "touch/TecladoEstandar.h"
+#include "touch/TouchImages.h"
+#include "touch/VclColor.h"
+#include "touch/WaitCursor.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QStatusBar>
+#include <QToolButton>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kTopHeight = 75;
+constexpr int kStatusHeight = 20;
+const char *const kAdmin = "admin";
+
+
+QLabel *whiteLabel(QWidget *parent, const QString &text, int pixelSize, bool bold) {
+    auto *label = new QLabel(text, parent);
+    QFont f("Arial");
+    f.setPixelSize(pixelSize);
+    f.setBold(bold);
+    label->setFont(f);
+    label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    return label;
+}
+
+}  // namespace
+
+TFTouchLogin::TFTouchLogin(QWidget *owner, const TTouchLoginArgs &args, const std::string &permisoDescripcion,
+                           const std::string &permisoTipo)
+    : TFTouchBaseForm(owner, QStringLiteral("FTouchLogin"), QSize(798, 598)),
+      UsarIdPIN(args.UsarIdPIN),
+      args_(args),
+      imlUser_(touch::MakeUserImageList(48)) {
+    setWindowTitle(QStringLiteral("Login"));
+    SetTitle(QStringLiteral("IDENTIFICACIÓN"));
+    spTouchKB->hide();
+
+    pnTop = new TGPanel(pnMain);
+    pnTop->setObjectName("pnTop");
+    pnTop->SetAllColors(args_.StatusColor);
+    imgUser = new QLabel(pnTop);
+    imgUser->setPixmap(imlUser_->Pixmap(0));
+    imgUser->setGeometry(12, 13, 48, 48);
+    lbUltimoUsuario = whiteLabel(pnTop, QStringLiteral("Último Usuario:"), 13, true);
+    lbUltimoUsuario->setGeometry(72, 14, 130, 18);
+    EditLogin = new QLineEdit(pnTop);
+    EditLogin->setObjectName("EditLogin");
+    EditLogin->setGeometry(72, 36, 130, 24);
+    EditLogin->setMaxLength(8);
+    EditLogin->setReadOnly(true);
+    EditLogin->setEnabled(false);
+    EditLogin->installEventFilter(this);
+    lbPermiso = whiteLabel(pnTop, QStringLiteral("DESCRIPCIÓN PERMISO"), 14, true);
+    lbPermiso->setObjectName("lbPermiso");
+    lbPermiso->setGeometry(230, 14, 540, 20);
+    lbPermiso->hide();
+    lbTipoPermiso = whiteLabel(pnTop, QStringLiteral("(CONSULTAR/MODIFICAR/GUARDAR/BORRAR)"), 12, false);
+    lbTipoPermiso->setObjectName("lbTipoPermiso");
+    lbTipoPermiso->setGeometry(230, 40, 540, 18);
+    lbTipoPermiso->hide();
+
+    pnUsers = new TGPanel(pnMain);
+    pnUsers->setObjectName("pnUsers");
+    pnUsers->SetAllColors(Qt::white);
+    sbStatus = new QStatusBar(pnMain);
+    sbStatus->setObjectName("sbStatus");
+    sbStatus->setSizeGripEnabled(false);
+    sbStatus->setAutoFillBackground(true);
+    layoutMain();
+    ApplyColourScheme();
+
+    AllowMaximize = true;
+    query_ = std::make_unique<db::Query>(args_.Transaction);
+    Identificado = false;
+    if (args_.Settings)
+        EditLogin->setText(QString::fromStdString(args_.Settings->GetUltimoUsuario()));
+
+    admin_ = std::make_unique<TUsuario>();
+    admin_->Consultar(*query_);
+    grid_ = std::make_unique<TSetTouchBtn>();
+    if (args_.TagLoginHook)
+        *args_.TagLoginHook = [this](const std::string &tag) { TagLogin(tag); };
+
+    pnMain->SetAllColors(args_.StatusColor);
+    if (!permisoDescripcion.empty()) {
+        lbPermiso->setText(QString::fromStdString(permisoDescripcion).toUpper());
+        lbPermiso->show();
+        SetTitle(QStringLiteral("NO TIENE PERMISOS SUFICIENTES. SELECCIONE OTRO USUARIO"));
+    }
+    if (!permisoTipo.empty()) {
+        lbTipoPermiso->setText("(" + QString::fromStdString(permisoTipo).toUpper() + ")");
+        lbTipoPermiso->show();
+    }
+}
+
+TFTouchLogin::~TFTouchLogin() {
+    if (args_.TagLoginHook)
+        *args_.TagLoginHook = nullptr;
+}
+
+void TFTouchLogin::layoutMain() {
+    const int w = pnMain->width(), h = pnMain->height();
+    pnTop->setGeometry(0, 0, w, kTopHeight);
+    sbStatus->setGeometry(0, h - kStatusHeight, w, kStatusHeight);
+    pnUsers->setGeometry(0, kTopHeight, w, std::max(0, h - kTopHeight - kStatusHeight));
+}
+
+bool TFTouchLogin::NecesitaClave(const std::string &key) const {
+    const auto it = needsSecret_.find(key);
+    return it != needsSecret_.end() && it->second;
+}
+
+void TFTouchLogin::BuildUserButtons() {
+    touch::WaitCursor wait;
+    needsSecret_.clear();
+    grid_->NavColor = touch::VclColor(8421504);
+    grid_->NavImages = args_.NavImages;
+    grid_->NavImagesLarge = args_.NavImagesLarge;
+    grid_->Parent = pnUsers;
+    grid_->Margin = 3;
+
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const int cell = CellSize(windowState() & Qt::WindowMaximized, screen ? screen->geometry().width() : 0);
+    grid_->Columns = static_cast<int>(std::lround(pnMain->width() / static_cast<double>(cell)));
+    grid_->Rows = static_cast<int>(std::lround(pnMain->height() / static_cast<double>(cell)));
+
+    TTouchBtn *admin = grid_->Add();
+    admin->Key = kAdmin;
+    admin->Caption = "Administrador";
+    QFont adminFont("Arial");
+    adminFont.setPointSize(11);
+    adminFont.setBold(true);
+    admin->Font = adminFont;
+    admin->FontColor = Qt::white;
+    admin->Color = touch::VclColor(217);
+    admin->Control->SetGlyph(imlUser_->Get(0));
+    admin->Control->SetLayout(TBitBtnWithColor::GlyphLayout::Top);
+    admin->SetOnClick([this](QWidget *) { UserButtonClick(); });
+    needsSecret_[kAdmin] = admin_->TienePass();
+
+    QFont sellerFont("Arial");
+    sellerFont.setPointSize(9);
+    sellerFont.setBold(true);
+    for (int i = 0; i < args_.Sellers.GetCount(); ++i) {
+        const TVendedor *seller = args_.Sellers.GetItem(i);
+        TTouchBtn *b = grid_->Add();
+        b->Key = seller->LOGIN;
+        b->Caption = seller->NOMBRE;
+        b->SetPicturePath(seller->IMAGEN);
+        b->Font = sellerFont;
+        b->FontColor = Qt::white;
+        b->Color = args_.StatusColor;
+        b->SetOnClick([this](QWidget *) { UserButtonClick(); });
+        needsSecret_[seller->LOGIN] = UsarIdPIN ? seller->TienePin() : seller->TienePass();
+    }
+    grid_->Layout();
+}
+
+void TFTouchLogin::UserButtonClick() {
+    if (!grid_ || !grid_->Selected)
+        return;
+    // The grid is rebuilt when the window changes size: keep what is needed of the button.
+    const std::string key = grid_->Selected->Key;
+    const bool needsSecret = NecesitaClave(key);
+    try {
+        std::string failure = "¡USUARIO Y/O PASSWORD INCORRECTOS!";
+        std::string secret;
+        int promptResult = mb::IdOk;
+        const bool pinMode = UsarIdPIN && key != kAdmin;
+        if (pinMode) {
+            failure = "¡USUARIO Y/O PIN INCORRECTOS!";
+            if (needsSecret) {
+                TFPINPad pad(this, std::nullopt, &secret);
+                pad.SetHeader(QString::fromStdString("PIN USUARIO '" + key + "'"));
+                pad.SetStayOnTop(true);
+                pad.EditTeclado->setMaxLength(6);
+                promptResult = pad.exec();
+            }
+        } else if (needsSecret) {
+            TFTecladoEstandar keyboard(this, std::nullopt, &secret);
+            keyboard.EditTeclado->setEchoMode(QLineEdit::Password);
+            keyboard.SetHeader(QString::fromStdString("TECLEE PASSWORD PARA EL USUARIO '" + key + "'"));
+            keyboard.SetStayOnTop(true);
+            promptResult = keyboard.exec();
+        }
+        // A cancelled prompt signs nobody in and says nothing.
+        if (promptResult != mb::IdOk)
+            return;
+        TUsuario &user = args_.User;
+        user.SetLogin(key);
+        if (pinMode) {
+            user.SetPin(secret);
+            user.SetPass("");
+        } else {
+            user.SetPass(secret);
+            user.SetPin("");
+        }
+        if (user.Login(*query_, UsarIdPIN, "") >= 1) {
+            touch::LogEvent("LOGIN", "USER", "Identificado usuario", 1);
+            signedIn(key);
+            return;
+        }
+        touch::LogEvent("LOGIN", "USER", "Password/usuario incorrecto", 1);
+        ShowCustomMessage(failure, "", mb::IconWarning, 0, true, false);
+    } catch (const std::exception &e) {
+        framework::logError(std::string("Error haciendo login: ") + e.what());
+        ShowCustomMessage("Error haciendo login", "", mb::IconError);
+    }
+}
+
+void TFTouchLogin::signedIn(const std::string &key) {
+    Identificado = true;
+    if (args_.Settings) {
+        try {
+            args_.Settings->SetUltimoUsuario(key);
+        } catch (const std::exception &e) {
+            framework::logError(std::string("Último usuario no guardado: ") + e.what());
+        }
+    }
+    done(mb::IdOk);
+}
+
+void TFTouchLogin::TagLogin(const std::string &tagText) {
+    try {
+        int result = 0;
+        if (!tagText.empty()) {
+            result = args_.User.Login(*query_, false, tagText);
+            if (result >= 1)
+                EditLogin->setText(QString::fromStdString(args_.User.LOGIN));
+        }
+        if (result >= 1) {
+            signedIn(EditLogin->text().toStdString());
+            return;
+        }
+        ShowCustomMessage("USUARIO Y/O PASSWORD INCORRECTOS!", "", mb::IconInformation, 0, true, false);
+    } catch (const std::exception &e) {
+        framework::logError(std::string("Error haciendo login: ") + e.what());
+        ShowCustomMessage("Error haciendo login", "", mb::IconError);
+    }
+}
+
+void TFTouchLogin::FormShow() {
+    sbStatus->showMessage(QString::fromStdString(args_.BusinessDBName));
+    FormResize();
+}
+
+void TFTouchLogin::FormResize() {
+    if (!grid_)
+        return;
+    grid_->Clear();
+    BuildUserButtons();
+    grid_->ShowPage(0);
+}
+
+void TFTouchLogin::showEvent(QShowEvent *event) {
+    TFTouchBaseForm::showEvent(event);
+    FormShow();
+}
+
+void TFTouchLogin::resizeEvent(QResizeEvent *event) {
+    TFTouchBaseForm::resizeEvent(event);
+    layoutMain();
+    if (isVisible())
+        FormResize();
+}
+
+void TFTouchLogin::FormClose() {
+    if (args_.TagLoginHook)
+        *args_.TagLoginHook = nullptr;
+    grid_.reset();
+    admin_.reset();
+}
+
+void TFTouchLogin::botonSalirClick() { done(mb::IdCancel); }
+
+bool TFTouchLogin::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == EditLogin && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            focusNextChild();
+            return true;
+        }
+        if (key == Qt::Key_Escape) {
+            focusPreviousChild();
+            return true;
+        }
+    }
+    return TFTouchBaseForm::eventFilter(watched, event);
+}

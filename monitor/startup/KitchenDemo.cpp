@@ -1,0 +1,236 @@
+#include "monitor/startup/KitchenDemo.h"
+
+#include "catalogue/Zeltora.h"
+#include "db/Database.h"
+#include "db/EngineRoot.h"
+#include "db/Query.h"
+#include "db/Script.h"
+#include "db/Transaction.h"
+#include "framework/IniFile.h"
+#include "framework/VistaPaths.h"
+#include "monitor/startup/ConfigMonitor.h"
+#include "monitor/startup/DefaultLayouts.h"
+#include "schema/SchemaScripts.h"
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <stdexcept>
+#include <tuple>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Creates the file from a schema script, fills it and commits; a database
+// that fails on the way is dropped, so no half-built file is left behind.
+void CrearBase(const std::string &ruta, const std::string &script,
+               const std::function<void(db::Transaction &)> &datos)
+{
+    db::Database base(ruta);
+    base.createDatabase();
+    try {
+        {
+            db::Transaction tr(base);
+            db::Script s(tr);
+            s.run(script);
+        }
+        db::Transaction tr(base);
+        datos(tr);
+        if (tr.inTransaction()) tr.commit();
+    } catch (...) {
+        try {
+            base.dropDatabase();
+        } catch (const std::exception &) {
+        }
+        throw;
+    }
+    base.disconnect();
+}
+
+void Ejecutar(db::Transaction &tr, const std::vector<std::string> &sql,
+              const std::vector<std::pair<std::string, db::Value>> &params)
+{
+    db::Statement s(tr);
+    for (const auto &l : sql) s.sql().add(l);
+    for (const auto &[nombre, valor] : params) s.param(nombre).setValue(valor);
+    s.execute();
+}
+
+struct Monitor {
+    const char *Codigo, *Nombre;
+    int Modo, Aviso;
+    const char *Texto;
+};
+
+struct Vendedor {
+    const char *Codigo, *Nombre, *Login, *Pass, *Pin, *Perfil;
+};
+
+}  // namespace
+
+KitchenDemo::KitchenDemo(const std::string &carpeta) : carpeta_(fs::absolute(carpeta).lexically_normal().string())
+{
+    while (carpeta_.size() > 1 && carpeta_.back() == '/') carpeta_.pop_back();
+}
+
+std::string KitchenDemo::Ini() const
+{
+    return Comun() + kMakerFolder + "/" + kProgramKey + "/" + kProgramKey + ".ini";
+}
+
+std::string KitchenDemo::UpdatesIni() const
+{
+    return Usuario() + kMakerFolder + "/KXUpdates/KXupdates.ini";
+}
+
+void KitchenDemo::Crear(const std::string &monitorDefecto)
+{
+    for (const std::string &f : {SistemaKorvane(), Empresa(), Datos() + "/ZELT.SISTEMA.FDB"})
+        if (fs::exists(f)) throw std::runtime_error("La carpeta ya contiene una demo: " + f);
+    for (const std::string &d : {Datos(), Comun(), Usuario()}) fs::create_directories(d);
+
+    db::EngineRootSettings motor;
+    motor.classic = true;
+    db::writeEngineRoot(EngineRoot(), motor);
+    fs::create_directories(EngineRoot() + "/lock");
+
+    CrearEmpresa();
+    try {
+        CrearSistema();
+    } catch (...) {
+        std::error_code ec;
+        fs::remove(Empresa(), ec);
+        throw;
+    }
+    EscribirAjustes(monitorDefecto);
+}
+
+void KitchenDemo::CrearSistema()
+{
+    CrearBase(SistemaKorvane(), schema::suiteScript(), [&](db::Transaction &tr) {
+        // Server "" is the local machine: the path is opened through the embedded engine.
+        Ejecutar(tr,
+                 {"INSERT INTO CONEXIONBD (ID, DESCRIPCION, IP, PORT, PATH, PREFIJOCFG, ORDEN)",
+                  "VALUES (1, :DESCRIPCION, '', 3050, :PATH, 0, 1)"},
+                 {{"DESCRIPCION", "Restaurante demo"}, {"PATH", Empresa()}});
+    });
+}
+
+void KitchenDemo::CrearEmpresa()
+{
+    CrearBase(Empresa(), schema::businessScript(), [&](db::Transaction &tr) {
+        Ejecutar(tr, {"INSERT INTO MAGNITUD (MAGNITUD_, DESCRIPCION) VALUES ('UD', 'Unidades')"}, {});
+
+        const std::vector<std::pair<int, std::string>> salones = {{1, "Comedor"}, {2, "Terraza"}, {3, "Barra"}};
+        for (const auto &[id, nombre] : salones)
+            Ejecutar(tr, {"INSERT INTO SALON (SALON_, NOMBRE) VALUES (:SALON_, :NOMBRE)"},
+                     {{"SALON_", id}, {"NOMBRE", nombre}});
+
+        // Tables M01-M08 in the dining room, M09-M12 on the terrace, bar places B01-B04.
+        auto sitio = [&](const std::string &codigo, const std::string &tipo, const std::string &desc, int salon,
+                         int comensales, int x, int y) {
+            Ejecutar(tr,
+                     {"INSERT INTO LOCALIZADOR (LOCALIZADOR_, TIPO, DESCLOC, SALON, TARIFA, NCOMENSALES,",
+                      "PIXELS_LEFT, PIXELS_TOP, PIXELS_WIDTH, PIXELS_HEIGHT, LOCVISIBLE, LOCANGLE)",
+                      "VALUES (:LOCALIZADOR_, :TIPO, :DESCLOC, :SALON, '1', :NCOMENSALES, :X, :Y, 80, 80, 1, 0)"},
+                     {{"LOCALIZADOR_", codigo},
+                      {"TIPO", tipo},
+                      {"DESCLOC", desc},
+                      {"SALON", salon},
+                      {"NCOMENSALES", comensales},
+                      {"X", x},
+                      {"Y", y}});
+        };
+        auto dos = [](int n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+        for (int i = 1; i <= 8; ++i)
+            sitio("M" + dos(i), "MESA", "Mesa " + std::to_string(i), 1, i % 2 ? 4 : 2, 20 + 100 * ((i - 1) % 4),
+                  20 + 100 * ((i - 1) / 4));
+        for (int i = 9; i <= 12; ++i)
+            sitio("M" + dos(i), "MESA", "Terraza " + std::to_string(i - 8), 2, 4, 20 + 100 * (i - 9), 20);
+        for (int i = 1; i <= 4; ++i)
+            sitio("B" + dos(i), "BARRA", "Barra " + std::to_string(i), 3, 1, 20 + 90 * (i - 1), 20);
+
+        // The administrator signs in from USR; its profile is always ADM.
+        Ejecutar(tr, {"INSERT INTO USR (LOGIN, PASS) VALUES ('admin', 'admin')"}, {});
+
+        // Profiles: the kitchen may do everything on the monitor, the dining
+        // room may only look, the till may not open it.
+        const std::vector<std::pair<std::string, std::string>> perfiles = {
+            {"COCINA", "Cocina"}, {"SALA", "Sala"}, {"CAJA", "Caja"}};
+        for (const auto &[codigo, nombre] : perfiles)
+            Ejecutar(tr, {"INSERT INTO PERFIL (PERFIL_, NOMBRE) VALUES (:PERFIL_, :NOMBRE)"},
+                     {{"PERFIL_", codigo}, {"NOMBRE", nombre}});
+        const std::vector<std::tuple<std::string, std::string, int>> permisos = {
+            {"COCINA", "MONITOR", 15}, {"COCINA", "MEN_CMB_PK", 15}, {"SALA", "MONITOR", 8},
+            {"SALA", "MEN_CMB_PK", 0}, {"CAJA", "MONITOR", 0}};
+        for (const auto &[perfil, permiso, valor] : permisos)
+            Ejecutar(tr, {"INSERT INTO PERF_PERM (PERFIL_, PERMISO_, VALOR) VALUES (:PERFIL_, :PERMISO_, :VALOR)"},
+                     {{"PERFIL_", perfil}, {"PERMISO_", permiso}, {"VALOR", valor}});
+
+        // Sellers with and without a PIN; one left the company and is not offered.
+        const std::vector<Vendedor> vendedores = {
+            {"1", "Carmen", "carmen", "1111", "1234", "COCINA"}, {"2", "Luis", "luis", "2222", "", "COCINA"},
+            {"3", "Marta", "marta", "3333", "5678", "SALA"},     {"4", "Pablo", "pablo", "4444", "", "CAJA"},
+            {"5", "Antonio", "antonio", "5555", "", "COCINA"}};
+        for (const Vendedor &v : vendedores)
+            Ejecutar(tr,
+                     {"INSERT INTO VENDEDOR (VENDEDOR_, NOMBRE, LOGIN, PASS, PIN, PERFIL_, MAGNITUD_, FECHAALTA,",
+                      "FECHABAJA, VISIBLETACTIL)",
+                      "VALUES (:VENDEDOR_, :NOMBRE, :LOGIN, :PASS, :PIN, :PERFIL_, 'UD', CURRENT_DATE,",
+                      ":FECHABAJA, 1)"},
+                     {{"VENDEDOR_", v.Codigo},
+                      {"NOMBRE", v.Nombre},
+                      {"LOGIN", v.Login},
+                      {"PASS", v.Pass},
+                      {"PIN", *v.Pin ? db::Value(v.Pin) : db::Value()},
+                      {"PERFIL_", v.Perfil},
+                      {"FECHABAJA", std::string(v.Codigo) == "5" ? db::Value(db::DateTime::fromParts(2020, 1, 31))
+                                                                  : db::Value()}});
+
+        // One kitchen monitor of each mode.
+        const std::vector<Monitor> monitores = {
+            {"COCINA", "Cocina", 0, TZeltora::AvisoPitidos, ""},
+            {"BARRA", "Barra", 1, TZeltora::AvisoPitidos, ""},
+            {"PLANCHA", "Plancha", 2, TZeltora::AvisoTexto, "Nueva comanda"},
+            {"PASE", "Pase", 3, 0, ""}};
+        db::Statement s(tr);
+        for (const Monitor &m : monitores) {
+            TZeltora z;
+            z.Codigo = m.Codigo;
+            z.Nombre = m.Nombre;
+            z.MODO = static_cast<std::int16_t>(m.Modo);
+            z.TIPOAVISO = static_cast<std::int16_t>(m.Aviso);
+            z.TEXTOTTSAVISO = m.Texto;
+            z.MAXTIEMPOPREPARACION = 20;
+            z.Insertar(s);
+        }
+    });
+}
+
+void KitchenDemo::EscribirAjustes(const std::string &monitorDefecto)
+{
+    TConfigMonitor ajustes(Ini());
+    ajustes.SetSistemaIPServidor("0.0.0.0");
+    ajustes.SetPortServidor(3050);
+    ajustes.SetRutaBD(Datos());
+    ajustes.SetIDBDKorvane(1);
+    if (!monitorDefecto.empty()) ajustes.SetMonDefecto(1, monitorDefecto);
+    ajustes.SetMostrarPanelResumen(true);
+    ajustes.SetMostrarTiempoLinea(true);
+    ajustes.SetInformarCambioLoc(true);
+    ajustes.SetResaltarLineasCanceladas(true);
+
+    // The ready-dish slip; the printer is the user's to choose in the settings.
+    const std::string formato = carpeta_ + "/informes/PlatoListo.zrl";
+    std::filesystem::create_directories(carpeta_ + "/informes");
+    std::ofstream(formato, std::ios::binary) << DefaultReadyDishLayout();
+    ajustes.SetFormatoPlatoListo(formato);
+
+    // The demo never asks the maker's update service.
+    framework::IniFile updates(UpdatesIni());
+    updates.writeBool("General", "ZELT", false);
+    updates.save();
+}

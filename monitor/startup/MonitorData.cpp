@@ -1,0 +1,408 @@
+#include "monitor/startup/MonitorData.h"
+
+#include "db/Script.h"
+#include "framework/ConexionBD.h"
+#include "framework/Log.h"
+#include "framework/MessageHook.h"
+#include "framework/Usuario.h"
+#include "framework/Vendedor.h"
+#include "framework/VistaPaths.h"
+#include "reports/CR_Report.h"
+#include "update/AppVersionInfo.h"
+#include "update/UpdateTriggers.h"
+#include "schema/SchemaScripts.h"
+
+#include <firebird/Interface.h>
+#include <ibase.h>
+
+#include <cctype>
+#include <cstdio>
+
+TMonitorData *MonitorData = nullptr;
+
+namespace {
+
+// Every start-up message: with beep, no busy animation, no automatic close.
+int Mensaje(const std::string &texto, const std::string &caption, int flags)
+{
+    return ShowCustomMessage(texto, caption, flags, 0, true, false);
+}
+
+std::string Recortado(const std::string &s)
+{
+    std::size_t a = 0, b = s.size();
+    while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
+    while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
+    return s.substr(a, b - a);
+}
+
+// The busy cursor for the life of a step; restored however the step ends.
+class CursorOcupado {
+public:
+    explicit CursorOcupado(MonitorStartupUi &ui) : ui_(ui) { ui_.setBusyCursor(true); }
+    ~CursorOcupado() { ui_.setBusyCursor(false); }
+    CursorOcupado(const CursorOcupado &) = delete;
+    CursorOcupado &operator=(const CursorOcupado &) = delete;
+
+private:
+    MonitorStartupUi &ui_;
+};
+
+// The sweep interval is an attachment parameter of the owner: set it through
+// a short attachment of its own.
+void FijarIntervaloBarrido(const db::Database &base, int intervalo)
+{
+    using namespace Firebird;
+    IStatus *estado = db::master()->getStatus();
+    CheckStatusWrapper st(estado);
+    IXpbBuilder *dpb = nullptr;
+    IAttachment *att = nullptr;
+    auto fallo = [&]() -> db::Error {
+        char texto[1024] = {};
+        db::util()->formatStatus(texto, sizeof texto - 1, &st);
+        const intptr_t *v = st.getErrors();
+        const long codigo = (v && v[0] == isc_arg_gds) ? static_cast<long>(v[1]) : 0;
+        return db::Error(texto, codigo);
+    };
+    try {
+        dpb = db::util()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
+        if (st.getState() & IStatus::STATE_ERRORS) throw fallo();
+        dpb->insertString(&st, isc_dpb_user_name, base.user().c_str());
+        dpb->insertString(&st, isc_dpb_password, base.password().c_str());
+        dpb->insertInt(&st, isc_dpb_sweep_interval, intervalo);
+        if (st.getState() & IStatus::STATE_ERRORS) throw fallo();
+        IProvider *proveedor = db::master()->getDispatcher();
+        att = proveedor->attachDatabase(&st, base.connectionString().c_str(), dpb->getBufferLength(&st),
+                                        dpb->getBuffer(&st));
+        proveedor->release();
+        if (st.getState() & IStatus::STATE_ERRORS) throw fallo();
+        att->detach(&st);
+        if (st.getState() & IStatus::STATE_ERRORS) {
+            db::Error e = fallo();
+            att->release();
+            att = nullptr;
+            throw e;
+        }
+        att = nullptr;
+        dpb->dispose();
+        estado->dispose();
+    } catch (...) {
+        if (att) att->release();
+        if (dpb) dpb->dispose();
+        estado->dispose();
+        throw;
+    }
+}
+
+}  // namespace
+
+TMonitorData::TMonitorData(MonitorStartupUi &ui) : ui_(ui)
+{
+    MonitorData = this;
+    try {
+        Arrancar();
+    } catch (...) {
+        TUsuario::SetQueryPermisos(nullptr);
+        MonitorData = nullptr;
+        throw;
+    }
+}
+
+TMonitorData::~TMonitorData()
+{
+    // DataModuleDestroy: sellers, user and settings, in this order.
+    Sellers.reset();
+    CurrentUser.reset();
+    Settings.reset();
+    TUsuario::SetQueryPermisos(nullptr);
+    if (MonitorData == this) MonitorData = nullptr;
+}
+
+void TMonitorData::Terminar()
+{
+    throw EAbort{};
+}
+
+std::string TMonitorData::DireccionBD(const std::string &servidor, int puerto, const std::string &ruta)
+{
+    const std::string s = Recortado(servidor);
+    if (s.empty() || s == "0.0.0.0") return ruta;
+    char puertoTexto[16];
+    std::snprintf(puertoTexto, sizeof puertoTexto, "%i", puerto);
+    return s + "/" + puertoTexto + ":" + ruta;
+}
+
+std::string TMonitorData::CarpetaSistema() const
+{
+    const std::string ruta = Settings->GetRutaBD();
+    return ruta.empty() ? TConfigMonitor::DefaultRutaBD() : ruta;
+}
+
+std::string TMonitorData::DireccionSistema(const std::string &fichero) const
+{
+    return DireccionBD(Settings->GetSistemaIPServidor(), Settings->GetPortServidor(),
+                       CarpetaSistema() + "/" + fichero);
+}
+
+void TMonitorData::Credenciales(db::Database &base) const
+{
+    base.setUser(Settings->GetUsuarioBD());
+    base.setPassword(Settings->GetPasswordBD());
+}
+
+int TMonitorData::PreguntarError(const std::string &pregunta, const std::string &caption, const std::exception &e,
+                                 bool puedeTerminar)
+{
+    const int r = Mensaje(pregunta, caption, mb::YesNoCancel | mb::IconQuestion);
+    if (r == mb::IdCancel && puedeTerminar) Terminar();
+    if (r == mb::IdYes) Mensaje(e.what(), "Error", mb::IconError);
+    return r;
+}
+
+void TMonitorData::Arrancar()
+{
+    // Folders, then settings, before any database is touched.
+    TVistaPaths &paths = GetVistaPaths();
+    paths.SetAppFolder(std::string(kMakerFolder) + "/" + ProgramKey);
+    paths.SetAppFolder2(std::string(kMakerFolder) + "/" + ProgramFolder);
+    AbrirAjustes();
+
+    OpenAppSystemDB();
+    OpenSuiteSystemDB(true);
+    AbrirUpdatesIni();
+
+    OpenBusinessDB();
+    ui_.processEvents();
+
+    CargarUsuarios();
+    Identificar();
+    ComprobarActualizaciones();
+
+    ui_.stepOpeningProgress();
+    ui_.processEvents();
+}
+
+void TMonitorData::AbrirAjustes()
+{
+    const TVistaPaths &paths = GetVistaPaths();
+    Settings = std::make_unique<TConfigMonitor>(paths.CommonAppDataPath() + paths.AppFolder + "/" + ProgramKey +
+                                                ".ini");
+    if (!Settings->FileExists() && !ui_.runSettingsDialog(*this)) Terminar();
+}
+
+void TMonitorData::OpenAppSystemDB()
+{
+    for (;;) {
+        GetVistaPaths().SetAppFolder(std::string(kMakerFolder) + "/" + ProgramKey);
+        try {
+            CursorOcupado cursor(ui_);
+            MONSISTEMA.disconnect();
+            MONSISTEMA.setConnectionString(DireccionSistema(kFicheroSistemaApp));
+            Credenciales(MONSISTEMA);
+            MONSISTEMA.connect();
+            return;
+        } catch (const db::Error &e) {
+            if (e.code() == db::isc::io_error) {
+                // The file is not there: create it, then open it again.
+                bool creada = false;
+                try {
+                    CreateAppSystemDB();
+                    creada = true;
+                } catch (const db::Error &ec) {
+                    PreguntarError("Algún problema creando BD Sistema\r\r¿Desea ver el mensaje de error?", "Error",
+                                   ec, true);
+                } catch (const std::exception &ec) {
+                    Mensaje(ec.what(), "Error", mb::IconInformation);
+                }
+                // Retrying an unchanged failing creation would loop: the user
+                // corrects the settings first.
+                if (!creada) ui_.runSettingsDialog(*this);
+                continue;
+            }
+            PreguntarError(
+                "No se puede abrir la base de datos de sistema de la aplicación\r\r\t¿Desea ver el mensaje de error?",
+                framework::applicationTitle(), e, true);
+            ui_.runSettingsDialog(*this);
+        }
+    }
+}
+
+void TMonitorData::CreateAppSystemDB()
+{
+    const std::string script = schema::monitorScript();
+    int posicion = 0;
+    int maximo = 1 + db::Script::statementCount(script, ";");
+    ui_.setActionProgress(0, maximo, true);
+    ui_.setStatusText("Creando BD sistema ...");
+    CursorOcupado cursor(ui_);
+    ui_.processEvents();
+
+    struct AlSalir {
+        MonitorStartupUi &ui;
+        int &maximo;
+        ~AlSalir() {
+            ui.setActionProgress(0, maximo, false);
+            ui.processEvents();
+        }
+    } alSalir{ui_, maximo};
+
+    MONSISTEMA.disconnect();
+    MONSISTEMA.setConnectionString(DireccionSistema(kFicheroSistemaApp));
+    Credenciales(MONSISTEMA);
+    MONSISTEMA.createDatabase();
+    MONSISTEMA.disconnect();
+    FijarIntervaloBarrido(MONSISTEMA, 5000);
+    MONSISTEMA.connect();
+    try {
+        TranSIS_MON.start();
+        db::Script ScriptBDSistema(TranSIS_MON);
+        ScriptBDSistema.setTerminator(";");
+        ScriptBDSistema.setProgress(
+            [this, &posicion, maximo](int, int, const std::string &) { ScriptBDSistemaParse(posicion, maximo); });
+        ScriptBDSistema.run(script);
+        if (TranSIS_MON.inTransaction()) TranSIS_MON.commit();
+    } catch (...) {
+        MONSISTEMA.disconnect();
+        throw;
+    }
+    MONSISTEMA.disconnect();
+}
+
+void TMonitorData::ScriptBDSistemaParse(int &posicion, int maximo)
+{
+    ++posicion;
+    const int porcentaje = posicion * 100 / maximo;
+    ui_.setActionProgress(posicion, maximo, true);
+    ui_.setStatusText("Creando BD sistema ... " + std::to_string(porcentaje) + " %");
+    ui_.processEvents();
+}
+
+bool TMonitorData::OpenSuiteSystemDB(bool interactive)
+{
+    for (;;) {
+        try {
+            CursorOcupado cursor(ui_);
+            TPVSISTEMA.disconnect();
+            TPVSISTEMA.setConnectionString(DireccionSistema(kFicheroSistemaKorvane));
+            Credenciales(TPVSISTEMA);
+            TPVSISTEMA.connect();
+            return true;
+        } catch (const db::Error &e) {
+            PreguntarError("No se puede abrir la base de datos de sistema Korvane\r\r\t¿Desea ver el mensaje de error?",
+                           framework::applicationTitle(), e, interactive);
+            if (!interactive) return false;
+            ui_.runSettingsDialog(*this);
+        }
+    }
+}
+
+void TMonitorData::AbrirUpdatesIni()
+{
+    try {
+        UpdatesIni = std::make_unique<framework::IniFile>(GetVistaPaths().AppDataPath() + kMakerFolder +
+                                                          "/KXUpdates/KXupdates.ini");
+    } catch (const std::exception &e) {
+        UpdatesIni.reset();
+        Mensaje(std::string("Algún problema con el fichero KXupdates.ini:\n\n") + e.what(),
+                "Actualizaciones Tolvar Software", mb::IconError);
+    }
+}
+
+void TMonitorData::OpenBusinessDB()
+{
+    for (;;) {
+        try {
+            TConexionBD conexion;
+            CursorOcupado cursor(ui_);
+            ui_.processEvents();
+            APPStorage.Open();
+            const int id = Settings->GetIDBDKorvane();
+            conexion.ID = id;
+            DefaultMonitor = Settings->GetMonDefecto(id);
+            if (conexion.Consultar(QSistemaKorvane) == 0)
+                throw std::runtime_error(
+                    "No se encuentra la base de datos Korvane seleccionada.\n\nRevise la configuración");
+
+            TPVDB.disconnect();
+            TPVDB.setConnectionString(DireccionBD(conexion.IP, conexion.PORT, conexion.GetPath()));
+            Credenciales(TPVDB);
+            TPVDB.connect();
+
+            BusinessDBName = conexion.DESCRIPCION;
+            DBStorage.Open();
+            // The reports' data source; whether it could be registered does not matter here.
+            if (!CR_Report1) CR_Report1 = std::make_unique<TCR_Report>();
+            CR_Report1->Database = &TPVDB;
+            CR_Report1->ConfigODBCDS();
+            return;
+        } catch (const std::exception &e) {
+            PreguntarError(
+                "No se puede establecer una conexión con el servidor de datos Firebird\r\r\t¿Desea ver el mensaje de "
+                "error?",
+                framework::applicationTitle(), e, true);
+            ui_.runSettingsDialog(*this);
+        }
+    }
+}
+
+void TMonitorData::CargarUsuarios()
+{
+    CursorOcupado cursor(ui_);
+    TUsuario::SetQueryPermisos(&Query);
+    CurrentUser = std::make_unique<TUsuario>();
+    Sellers = std::make_unique<TPlantillaVendedores>();
+    Sellers->Cargar(Query, false);
+}
+
+void TMonitorData::Identificar()
+{
+    for (;;) {
+        bool usarIdPIN = false;
+        try {
+            usarIdPIN = DBStorage.ReadBoolean("Seguridad\\UsarIdPIN", false);
+        } catch (const std::exception &e) {
+            framework::logError(std::string("Seguridad\\UsarIdPIN: ") + e.what());
+        }
+        if (!ui_.runLogin(*this, *CurrentUser, *Sellers, usarIdPIN)) Terminar();
+        try {
+            const int peso = CurrentUser->BitConsultar;
+            if ((CurrentUser->PermisoMonitor() & peso) != peso)
+                throw EPermisos("¡NO TIENE PERMISOS SUFICIENTES PARA ACCEDER A LA CONSULTA DE DATOS EN EL MONITOR!");
+            return;
+        } catch (const EPermisos &e) {
+            Mensaje(e.what(), framework::applicationTitle(), mb::IconInformation);
+        }
+    }
+}
+
+void TMonitorData::ComprobarActualizaciones()
+{
+    // Without the updates ini there is nothing that asks for the check.
+    if (!UpdatesIni || !UpdatesIni->readBool("General", ProgramCode, true)) return;
+    ui_.setStatusText("Buscando actualizaciones ...");
+    ui_.processEvents();
+    CheckUpdates(true);
+}
+
+void TMonitorData::CheckUpdates(bool silent)
+{
+    TAppVersionInfo version;
+    version.SetEnabled(true);
+    UpdateTriggerContext ctx;
+    ctx.Settings = UpdatesIni.get();
+    ctx.ProgramCode = ProgramCode;
+    ctx.VersionInfo = &version;
+    ctx.PermisoActualizar = [this] { return CurrentUser ? CurrentUser->Permiso(Query, "ACTUALIZAR") : 0; };
+    try {
+        ::CheckUpdates(ctx, silent);
+    } catch (const EAbort &) {
+        throw;  // an installer was started: the program ends
+    } catch (const EPermisos &) {
+        // A refused update never ends the start.
+        Mensaje("SÓLO EL USUARIO ADMINISTRADOR PUEDE ACTUALIZAR LA APLICACIÓN\r\n\r\nCambie de usuario y lance la "
+                "opción 'Actualizar' o salga y entre de nuevo como Administrador",
+                framework::applicationTitle(), mb::IconInformation);
+    } catch (const std::exception &e) {
+        Mensaje(e.what(), "Actualizaciones Tolvar Software", mb::IconError);
+    }
+}

@@ -1,0 +1,141 @@
+#pragma once
+// The kitchen program's data module: its three database connections with
+// their transactions and shared queries, the CONFIG storages, the settings,
+// the signed-in user and the active sellers. Its construction is the heart
+// of start-up: settings (the settings dialog first on a new machine), the
+// own system database (created when missing), the suite's system database,
+// the updates ini, the business database, the sellers and the sign-in.
+// Everything runs on the GUI thread.
+#include "db/Database.h"
+#include "db/Query.h"
+#include "db/Transaction.h"
+#include "framework/Abort.h"
+#include "framework/Color.h"
+#include "framework/IniFile.h"
+#include "monitor/startup/AppDBStorage.h"
+#include "monitor/startup/ConfigMonitor.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class TMonitorData;
+class TPlantillaVendedores;
+class TCR_Report;
+class TReportEngine;
+class TUsuario;
+
+// Ending the program during start-up throws the silent abort (EAbort): the
+// step in progress is abandoned and the program's entry leaves quietly.
+
+// What start-up shows: the settings dialog, the touch login and the splash's
+// progress. The program installs its windows; tests install a script.
+class MonitorStartupUi {
+public:
+    virtual ~MonitorStartupUi() = default;
+    // The settings dialog, modally; true when the user confirmed it (OK).
+    virtual bool runSettingsDialog(TMonitorData &data) = 0;
+    // The touch login, modally, signing in into `user`; true when a user was
+    // identified. `usarIdPIN`: sellers sign in with their PIN ("Seguridad\UsarIdPIN").
+    virtual bool runLogin(TMonitorData &data, TUsuario &user, TPlantillaVendedores &sellers, bool usarIdPIN) = 0;
+    // The splash's status label (shown with the text).
+    virtual void setStatusText(const std::string &) {}
+    // The splash's action bar.
+    virtual void setActionProgress(int /*position*/, int /*maximum*/, bool /*visible*/) {}
+    // One step of the splash's start-up bar.
+    virtual void stepOpeningProgress() {}
+    virtual void setBusyCursor(bool) {}
+    // Lets pending window messages run (repaints the splash).
+    virtual void processEvents() {}
+};
+
+class TMonitorData {
+public:
+    static constexpr const char *kFicheroSistemaApp = "ZELT.SISTEMA.FDB";
+    static constexpr const char *kFicheroSistemaKorvane = "KORVANE.SISTEMA.FDB";
+    static constexpr TColor kStatusColor = 0x5F9E08;
+
+    // Runs the whole start-up; throws EAbort when the program is to end.
+    // Points the global MonitorData at this object for its lifetime.
+    explicit TMonitorData(MonitorStartupUi &ui);
+    ~TMonitorData();
+    TMonitorData(const TMonitorData &) = delete;
+    TMonitorData &operator=(const TMonitorData &) = delete;
+
+    // Opening of each database, with its questions and the retry through the
+    // settings dialog (see the constructor). OpenSuiteSystemDB(false) is the
+    // settings dialog's reload: a failure is only reported, and false returned.
+    void OpenAppSystemDB();
+    bool OpenSuiteSystemDB(bool interactive);
+    void OpenBusinessDB();
+    // Creates the own system database and runs its script; throws on failure.
+    void CreateAppSystemDB();
+    // The update check of start-up.
+    void CheckUpdates(bool silent);
+
+    // The connection name of a database file: the local path when the server
+    // (trimmed) is empty or "0.0.0.0", else "server/port:path".
+    static std::string DireccionBD(const std::string &servidor, int puerto, const std::string &ruta);
+    // The folder of the system databases: RutaBD, or the suite's data folder when empty.
+    std::string CarpetaSistema() const;
+
+    // Connections, transactions and shared queries.
+    db::Database TPVDB;       // business database
+    db::Database TPVSISTEMA;  // suite system database "KORVANE.SISTEMA.FDB"
+    db::Database MONSISTEMA;  // own system database "ZELT.SISTEMA.FDB"
+    db::Transaction IBTransaction{TPVDB};   // Query, and the main window's queries and statements
+    db::Transaction TransCfgDB{TPVDB};      // DBStorage
+    db::Transaction TranSIS{TPVSISTEMA};    // APPStorage
+    db::Transaction TranSIS_MON{MONSISTEMA};
+    db::Transaction TranSisKorvane{TPVSISTEMA};  // QSistemaKorvane only
+    db::Query Query{IBTransaction};              // sellers, permissions
+    db::Query QSistemaKorvane{TranSisKorvane};   // the CONEXIONBD row
+    TAppDBStorage APPStorage{TranSIS};           // CONFIG of the suite system database
+    TAppDBStorage DBStorage{TransCfgDB};         // CONFIG of the business database
+
+    // Shared members.
+    std::string ProgramKey = "Zeltora";
+    std::string ProgramCode = "ZELT";
+    std::string ProgramFolder = "Zeltora";
+    std::string DefaultMonitor;   // default kitchen monitor of the open business database
+    std::function<void(const std::string &)> TagLoginHook;  // set by an open touch login
+    std::string TagText;
+    std::unique_ptr<TUsuario> CurrentUser;
+    std::unique_ptr<TConfigMonitor> Settings;
+    std::unique_ptr<TPlantillaVendedores> Sellers;
+    TColor StatusColor = kStatusColor;
+    std::unique_ptr<framework::IniFile> UpdatesIni;  // none when it could not be opened
+    std::string BusinessDBName;
+    std::unique_ptr<TCR_Report> CR_Report1;  // report launcher; registers the reports' data source
+
+    MonitorStartupUi &Ui() { return ui_; }
+
+    // The ready-dish printing's report engine: a new engine, owned by the
+    // caller and freed with FreeReportEngine (nothing for null). Its layout's
+    // query runs on the business database. ReportEngineFactory, when set,
+    // makes the engine instead (tests print to PDF files).
+    TReportEngine *CreateReportEngine();
+    void FreeReportEngine(TReportEngine *engine);
+    std::function<std::unique_ptr<TReportEngine>()> ReportEngineFactory;
+
+private:
+    void Arrancar();
+    void AbrirAjustes();
+    void AbrirUpdatesIni();
+    void CargarUsuarios();
+    void Identificar();
+    void ComprobarActualizaciones();
+    // Connection name of a system database file, from the settings.
+    std::string DireccionSistema(const std::string &fichero) const;
+    void Credenciales(db::Database &db) const;
+    void ScriptBDSistemaParse(int &posicion, int maximo);
+    [[noreturn]] void Terminar();
+    // A question about a database error; Cancel ends the program when `puedeTerminar`.
+    int PreguntarError(const std::string &pregunta, const std::string &caption, const std::exception &e,
+                       bool puedeTerminar);
+
+    MonitorStartupUi &ui_;
+};
+
+// The one data module, during and after its construction.
+extern TMonitorData *MonitorData;

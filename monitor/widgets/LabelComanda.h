@@ -1,0 +1,84 @@
+#pragma once
+// The dish-line widgets of the board and their list: selection, the selected
+// count, the look of each state and the refresh that database events had to
+// postpone while the cook had lines selected.
+#include "framework/Color.h"
+#include "monitor/board/LineaComanda.h"
+#include "monitor/board/PanelMonitorData.h"
+
+#include <QImage>
+#include <QPoint>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class TLineLabel;
+class TListLabelComanda;
+class TImageList;
+
+class TLabelComanda {
+public:
+    // label: the widget that shows the line, owned by its panel.
+    explicit TLabelComanda(TLineLabel *label);
+    ~TLabelComanda();
+    TLabelComanda(const TLabelComanda &) = delete;
+    TLabelComanda &operator=(const TLabelComanda &) = delete;
+
+    TLineLabel *Label;
+    const TImageList *Icons = nullptr;  // the board's state images, not owned
+    TLineaComandaData Data;             // keys and state of the LINEACOMANDA row
+    bool Selected = false;
+    TColor BaseColor = clWindowText;
+    TListLabelComanda *List = nullptr;
+
+    // Applies the look of the current fields; runs the postponed refresh once
+    // the selection is empty.
+    void Paint();
+    int GetStateImageIndex() const;
+    // Keeps the list's selected count.
+    void SetSelected(bool value);
+
+    // Handlers of the label: a touch toggles the selection; a double-click
+    // advances the line's state.
+    void LabelMouseDown();
+    void LabelDblClick();
+};
+
+class TPanelMonitor;
+
+class TListLabelComanda {
+public:
+    explicit TListLabelComanda(TPanelMonitor *board);
+    ~TListLabelComanda();
+
+    TPanelMonitor *Board;
+    int SelectedCount = 0;
+
+    // Destroys the widgets (not their labels, which go with the panels).
+    void Clear();
+    // The widget's index, also put into its label's Tag.
+    int Add(std::unique_ptr<TLabelComanda> widget);
+    int GetCount() const { return static_cast<int>(widgets_.size()); }
+    TLabelComanda *GetItem(int index) const;
+
+    // The selected widgets, in list order.
+    std::vector<TLabelComanda *> SelectedWidgets() const;
+    // Applies a state to every selected line (one transaction, through the
+    // board's data), then unselects and repaints them; the selected count is 0
+    // afterwards whatever happened.
+    WriteResult ApplyState(const std::string &state, const std::string &incident = "");
+
+private:
+    std::vector<std::unique_ptr<TLabelComanda>> widgets_;
+};
+
+// What a dragged menu dish carries: the label and its drag picture.
+class TLabelDragObject {
+public:
+    explicit TLabelDragObject(TLineLabel *control) : Control(control) {}
+    TLineLabel *Control;
+    QImage Image;
+    QPoint HotSpot;
+    void SetImage(const QImage &image, TLineLabel *control, int x, int y);
+};

@@ -1,0 +1,1222 @@
+#include "monitor/window/FMainMonitor.h"
+
+#include "db/EventAlerter.h"
+#include "db/Query.h"
+#include "framework/Abort.h"
+#include "framework/MessageHook.h"
+#include "framework/Usuario.h"
+#include "framework/Vendedor.h"
+#include "framework/VistaPaths.h"
+#include "monitor/dialogs/AddIncidencia.h"
+#include "monitor/widgets/BalloonHint.h"
+#include "monitor/widgets/BoardWidgets.h"
+#include "monitor/startup/ConfigMonitor.h"
+#include "monitor/dialogs/FConfigMonitor.h"
+#include "monitor/dialogs/FResources.h"
+#include "monitor/dialogs/FTouchSplash.h"
+#include "monitor/widgets/GestureRecognizer.h"
+#include "monitor/window/MainMonitorImages.h"
+#include "monitor/startup/MonitorData.h"
+#include "monitor/startup/MonitorStartupUiQt.h"
+#include "monitor/widgets/PanelMonitor.h"
+#include "monitor/board/PanelMonitorData.h"
+#include "monitor/window/ReadyDishPrinter.h"
+#include "monitor/widgets/StateImages.h"
+#include "monitor/dialogs/TouchLogin.h"
+#include "monitor/widgets/WidgetStyle.h"
+#include "touch/BitBtnWithColor.h"
+#include "touch/GPanel.h"
+#include "touch/SelectorConjunto.h"
+#include "touch/TouchScreen.h"
+#include "touch/VclColor.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QChart>
+#include <QChartView>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QProcess>
+#include <QScreen>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include <algorithm>
+#include <cctype>
+
+TFMainMonitor *FMainMonitor = nullptr;
+
+using widgetstyle::Fill;
+using widgetstyle::PixelFont;
+
+namespace {
+
+constexpr int kTitleHeight = 22;
+constexpr int kControlsHeight = 44;
+constexpr int kStatusHeight = 20;
+constexpr int kSummaryWidth = 300;
+constexpr int kSummaryCompact = 36;
+constexpr int kMenuWidth = 200;
+constexpr int kCpEstHeight = 150;
+constexpr int kCpEstCaption = 24;
+constexpr int kCartaHeight = 150;
+const char *const kFormName = "FMainMonitor";
+
+QIcon ActionIcon(const TImageList &normal, const TImageList &disabled, int index)
+{
+    QIcon icon;
+    icon.addPixmap(normal.Pixmap(index), QIcon::Normal);
+    icon.addPixmap(disabled.Pixmap(index), QIcon::Disabled);
+    return icon;
+}
+
+}  // namespace
+
+namespace mainmonitor {
+
+// The status line: six owner-drawn panels in the status colour.
+class StatusBarWidget : public QWidget {
+public:
+    explicit StatusBarWidget(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName("StatusBar");
+        setFont(PixelFont(QStringLiteral("Tahoma"), 11));
+        Texts = {"", "", "Comandas", "Platos", "Usuario", ""};
+    }
+    static constexpr std::array<int, 6> kWidths = {200, 60, 120, 120, 150, 50};
+    std::array<QString, 6> Texts;
+    QColor Color = touch::ThemeColor();
+
+    QRect PanelRect(int i) const
+    {
+        int left = 0;
+        for (int j = 0; j < i; ++j) left += kWidths[static_cast<std::size_t>(j)] + 2;
+        // The last panel takes what is left of the bar.
+        const int w = i == 5 ? std::max(kWidths[5], width() - left) : kWidths[static_cast<std::size_t>(i)];
+        return QRect(left, 0, w, height());
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), Color.darker(125));
+        p.setFont(font());
+        for (int i = 0; i < 6; ++i) {
+            // StatusBarDrawPanel: the panel filled, its text 5 pixels in from the left.
+            const QRect r = PanelRect(i);
+            p.fillRect(r, Color);
+            p.setPen(Qt::white);
+            p.drawText(r.adjusted(5, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, Texts[static_cast<std::size_t>(i)]);
+        }
+    }
+};
+
+// The dish summary side panel: caption, the summary and à la carte lists with
+// their splitter, and the state chart in its captioned panel. Opened it is
+// 300 pixels wide over the right of the board; closed only a narrow strip.
+class SummaryPanel : public QWidget {
+public:
+    explicit SummaryPanel(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName("svResumen");
+        Fill(this, QColor(0x80, 0x80, 0x80));
+        caption = new QLabel(QStringLiteral("Resumen de Platos"), this);
+        caption->setObjectName("pnResumen");
+        caption->setFont(PixelFont(QStringLiteral("Arial"), 16, true));
+        caption->setAlignment(Qt::AlignCenter);
+        Fill(caption, QColor(0x80, 0x80, 0x80));
+        QPalette cp = caption->palette();
+        cp.setColor(QPalette::WindowText, Qt::white);
+        caption->setPalette(cp);
+        toggle = new QToolButton(this);
+        toggle->setObjectName("btnResumen");
+        toggle->setAutoRaise(true);
+        toggle->setStyleSheet(QStringLiteral("QToolButton { color: white; font: bold 18px Arial; border: none; }"));
+
+        split = new QSplitter(Qt::Vertical, this);
+        split->setObjectName("spResumen");
+        split->setHandleWidth(10);
+        split->setChildrenCollapsible(false);
+        lvResumen = MakeList("lvResumen");
+        lvResumenCarta = MakeList("lvResumenCarta");
+        lvResumenCarta->setMinimumHeight(kCartaHeight);
+        split->addWidget(lvResumen);
+        split->addWidget(lvResumenCarta);
+        split->setStretchFactor(0, 1);
+        split->setStretchFactor(1, 0);
+
+        cpEst = new QWidget(this);
+        cpEst->setObjectName("cpEst");
+        Fill(cpEst, Qt::white);
+        cpCaption = new QLabel(QStringLiteral("Total Platos por Estado"), cpEst);
+        cpCaption->setFont(PixelFont(QStringLiteral("Arial"), 12, true));
+        cpCaption->setIndent(6);
+        Fill(cpCaption, QColor(0x80, 0x80, 0x80));
+        QPalette pp = cpCaption->palette();
+        pp.setColor(QPalette::WindowText, Qt::white);
+        cpCaption->setPalette(pp);
+        btnMinimise = CaptionButton(QStringLiteral("\u2013"), "btnMinimizarEst");
+        btnRestore = CaptionButton(QStringLiteral("\u25A1"), "btnRestaurarEst");
+
+        chart = new QChart();
+        chart->setTitle(QString());
+        chart->legend()->hide();
+        chart->setBackgroundRoundness(0);
+        chart->setMargins(QMargins(0, 0, 0, 0));
+        Estados = new QPieSeries();
+        Estados->setName(QStringLiteral("Estados"));
+        Estados->setPieSize(0.9);
+        chart->addSeries(Estados);
+        chartEst = new QChartView(chart, cpEst);
+        chartEst->setObjectName("chartEst");
+        chartEst->setRenderHint(QPainter::Antialiasing);
+        legend = new QLabel(cpEst);
+        legend->setObjectName("legendEst");
+        legend->setTextFormat(Qt::RichText);
+        legend->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        legend->setFont(PixelFont(QStringLiteral("Arial"), 11));
+        lbTotalPlatos = new QLabel(cpEst);
+        lbTotalPlatos->setObjectName("lbTotalPlatos");
+        lbTotalPlatos->setFont(PixelFont(QStringLiteral("Arial"), 12, true));
+        lbTotalPlatos->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        SetOpen(true);
+    }
+
+    QLabel *caption, *cpCaption, *legend, *lbTotalPlatos;
+    QToolButton *toggle, *btnMinimise, *btnRestore;
+    QSplitter *split;
+    QTreeWidget *lvResumen, *lvResumenCarta;
+    QWidget *cpEst;
+    QChart *chart;
+    QChartView *chartEst;
+    QPieSeries *Estados;
+    bool open = true;
+    int cpEstHeight = kCpEstHeight;
+    std::function<void()> Opened, Closing;
+
+    void SetOpen(bool value)
+    {
+        if (!value && open && Closing) Closing();
+        open = value;
+        toggle->setText(open ? QStringLiteral("\u25B6") : QStringLiteral("\u25C0"));
+        toggle->setToolTip(open ? QStringLiteral("Cerrar resumen") : QStringLiteral("Abrir resumen"));
+        split->setVisible(open);
+        caption->setVisible(open);
+        if (value && Opened) Opened();
+        Place();
+    }
+
+    // Right edge of the parent, as wide as the state asks.
+    void Place()
+    {
+        if (!parentWidget()) return;
+        const int w = open ? kSummaryWidth : kSummaryCompact;
+        setGeometry(parentWidget()->width() - w, 0, w, parentWidget()->height());
+        Arrange();
+        raise();
+    }
+
+    void Arrange()
+    {
+        const int w = width(), h = height();
+        toggle->setGeometry(open ? 4 : (w - 30) / 2, open ? 10 : 10, 30, 30);
+        if (!open) return;
+        caption->setGeometry(0, 0, w, 50);
+        toggle->raise();
+        const int est = cpEst->isVisible() ? cpEstHeight : 0;
+        split->setGeometry(0, 50, w, std::max(0, h - 50 - est));
+        cpEst->setGeometry(0, h - est, w, est);
+        cpCaption->setGeometry(0, 0, w, kCpEstCaption);
+        btnMinimise->setGeometry(w - 2 * kCpEstCaption, 0, kCpEstCaption, kCpEstCaption);
+        btnRestore->setGeometry(w - kCpEstCaption, 0, kCpEstCaption, kCpEstCaption);
+        const int body = std::max(0, est - kCpEstCaption);
+        chartEst->setGeometry(0, kCpEstCaption, w * 11 / 20, body);
+        legend->setGeometry(w * 11 / 20 + 2, kCpEstCaption + 4, w - w * 11 / 20 - 4, std::max(0, body - 26));
+        lbTotalPlatos->setGeometry(w / 2, kCpEstCaption + body - 24, w / 2 - 6, 22);
+        chartEst->setVisible(body > 0);
+        legend->setVisible(body > 0);
+        lbTotalPlatos->setVisible(body > 0);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { Arrange(); }
+
+private:
+    QTreeWidget *MakeList(const char *name)
+    {
+        auto *l = new QTreeWidget(this);
+        l->setObjectName(name);
+        l->setColumnCount(2);
+        l->setHeaderLabels({QStringLiteral("Uds."), QStringLiteral("Concepto")});
+        l->setRootIsDecorated(false);
+        l->setIndentation(0);
+        l->setSelectionMode(QAbstractItemView::NoSelection);
+        l->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        l->setFocusPolicy(Qt::NoFocus);
+        l->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+        l->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+        l->header()->setStretchLastSection(true);
+        return l;
+    }
+
+    QToolButton *CaptionButton(const QString &text, const char *name)
+    {
+        auto *b = new QToolButton(cpCaption);
+        b->setObjectName(name);
+        b->setText(text);
+        b->setAutoRaise(true);
+        b->setStyleSheet(QStringLiteral("QToolButton { color: white; font: bold 13px Arial; border: none; }"));
+        return b;
+    }
+};
+
+}  // namespace mainmonitor
+
+using mainmonitor::StatusBarWidget;
+using mainmonitor::SummaryPanel;
+
+TFMainMonitor::TFMainMonitor(TMonitorData &data, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), data_(data)
+{
+    FMainMonitor = this;
+    setObjectName(kFormName);
+    setWindowTitle(QString::fromUtf8(kCaption));
+    setFont(PixelFont(QStringLiteral("Tahoma"), 11));
+    ProgramFolder = QCoreApplication::applicationDirPath().toStdString();
+
+    // 1. The designed window; the layout file; the side menu closed.
+    ImageList32 = mainimages::MakeImageList32();
+    ImageList42x25 = mainimages::MakeImageList42x25();
+    ImageList16 = MakeStateImageList(16);
+    BuildWindow();
+    BuildActions();
+    BuildSideMenu();
+    svAppMenu->hide();
+    svResumen->chart->setTitle(QString());
+
+    // Dialogs and the desktop, as the program uses them.
+    SelectMonitor = [this]() -> const TZeltora * {
+        auto *selector = new TFSelectorConjunto(this, data_.IBTransaction,
+                                                FResources ? FResources->imlBtnNav32.get() : nullptr,
+                                                FResources ? FResources->imlBtnNav48.get() : nullptr);
+        selector->setAttribute(Qt::WA_DeleteOnClose, false);
+        // Freed once the window took its copy (ChooseAndReadMonitor).
+        selector->setObjectName("FSelectorConjunto");
+        selector_.reset(selector);
+        return static_cast<const TZeltora *>(
+            selector->Select(QStringLiteral("MONITORES"), std::make_unique<TConjuntoMonitores>()));
+    };
+    RunIncidentDialog = [this](std::string &incident) {
+        TFAddIncidencia dialog(this, incident, data_.IBTransaction,
+                               FResources ? FResources->imlBtnNav32.get() : nullptr,
+                               FResources ? FResources->imlBtnNav48.get() : nullptr);
+        return dialog.exec();
+    };
+    RunLogin = [this](TUsuario &scratch) {
+        bool usarIdPIN = false;
+        try {
+            usarIdPIN = data_.DBStorage.ReadBoolean("Seguridad\\UsarIdPIN", false);
+        } catch (const std::exception &) {
+        }
+        const TColor c = data_.StatusColor;
+        const TTouchLoginArgs args{scratch,
+                                   *data_.Sellers,
+                                   data_.IBTransaction,
+                                   usarIdPIN,
+                                   data_.Settings.get(),
+                                   touch::VclColor(c),
+                                   data_.BusinessDBName,
+                                   FResources ? FResources->imlBtnNav32.get() : nullptr,
+                                   FResources ? FResources->imlBtnNav48.get() : nullptr,
+                                   &data_.TagLoginHook};
+        TFTouchLogin login(this, args);
+        login.exec();
+        return login.Identificado;
+    };
+    RunConfigDialog = [this] {
+        TConfigMonitorArgs args = TConfigMonitorArgs::From(data_);
+        args.Images32 = ImageList32.get();
+        TFConfigMonitor dialog(this, args);
+        return dialog.exec();
+    };
+    ShowAbout = [] {
+        if (!FTouchSplash) return;
+        FTouchSplash->AcercaDe = true;
+        FTouchSplash->exec();
+    };
+    OpenUrl = [](const std::string &url) {
+        return QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+    };
+    StartProgram = [](const std::string &program) {
+        return QProcess::startDetached(QString::fromStdString(program), {});
+    };
+
+    // 2-5. The monitor of this screen, its events and the status timer.
+    Monitor = std::make_unique<TZeltora>(GetReproductorAvisos());
+    Timer = new QTimer(this);
+    Timer->setInterval(500);
+    connect(Timer, &QTimer::timeout, this, [this] { Guarded([this] { TimerTimer(); }); });
+    Query = std::make_unique<db::Query>(data_.IBTransaction);
+    QueryEst = std::make_unique<db::Query>(data_.IBTransaction);
+    QAux = std::make_unique<db::Query>(data_.IBTransaction);
+    SQL = std::make_unique<db::Statement>(data_.IBTransaction);
+    ChooseAndReadMonitor();
+
+    // 6-7.
+    pnClock->setStyleSheet(QString());
+    Fill(pnClock, touch::VclColor(data_.StatusColor));
+    StatusBar->Color = touch::VclColor(data_.StatusColor);
+    svResumen->split->handle(1)->setVisible(data_.Settings->GetResumenDesglosado());
+
+    // 8. The board.
+    CreateBoard();
+
+    // 9-10. The seller of the signed-in user and the save right.
+    Seller = std::make_unique<TVendedor>();
+    LoadSeller(data_.CurrentUser->VENDEDOR_);
+    CanChangeStates = mainmonitor::HoldsWeight(data_.CurrentUser->PermisoMonitor(), data_.CurrentUser->BitGuardar);
+
+    // Designed maximised: the whole screen even where no window manager maximises it.
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
+    setWindowState(Qt::WindowMaximized);
+
+    RestoreLayoutHeights();
+    actionTimer_ = new QTimer(this);
+    actionTimer_->setInterval(150);
+    connect(actionTimer_, &QTimer::timeout, this, [this] { UpdateActions(); });
+    actionTimer_->start();
+    qApp->installEventFilter(this);
+    UpdateActions();
+}
+
+TFMainMonitor::~TFMainMonitor()
+{
+    FormClose();
+    if (FMainMonitor == this) FMainMonitor = nullptr;
+}
+
+// ---- Building ----------------------------------------------------------------
+
+void TFMainMonitor::BuildWindow()
+{
+    Fill(this, Qt::white);
+    pnTitulo = new TGPanel(this);
+    pnTitulo->setObjectName("pnTitulo");
+    pnTitulo->SetAllColors(touch::ThemeColor());
+    lbTitulo = new QLabel(pnTitulo);
+    lbTitulo->setObjectName("lbTitulo");
+    lbTitulo->setFont(PixelFont(QStringLiteral("Arial"), 16, true));
+    lbTitulo->setAlignment(Qt::AlignCenter);
+    lbTitulo->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+
+    pnMain = new QWidget(this);
+    pnMain->setObjectName("pnMain");
+    Fill(pnMain, Qt::white);
+    svResumen = new SummaryPanel(pnMain);
+    svResumen->Opened = [this] { cpEst()->show(); svResumen->Arrange(); };
+    svResumen->Closing = [this] { cpEst()->hide(); };
+    connect(svResumen->toggle, &QToolButton::clicked, this, [this] { SetSummaryOpen(!SummaryOpen()); });
+    connect(svResumen->btnMinimise, &QToolButton::clicked, this, [this] { cpEstButtonClick(true); });
+    connect(svResumen->btnRestore, &QToolButton::clicked, this, [this] { cpEstButtonClick(false); });
+    connect(svResumen->split, &QSplitter::splitterMoved, this, [this] { StoreLayoutHeights(); });
+    // Strokes over the panel open and close it.
+    for (QWidget *w : {static_cast<QWidget *>(svResumen), static_cast<QWidget *>(svResumen->caption),
+                       svResumen->lvResumen->viewport(), svResumen->lvResumenCarta->viewport()})
+        w->installEventFilter(this);
+
+    pnControles = new QWidget(this);
+    pnControles->setObjectName("pnControles");
+    Fill(pnControles, touch::ThemeColor());
+    pnFilter = new QWidget(pnControles);
+    pnFilter->setObjectName("pnFilter");
+    btnAplicacion = new QToolButton(pnFilter);
+    btnAplicacion->setObjectName("btnAplicacion");
+    btnAplicacion->setIcon(ImageList32->Pixmap(mainimages::Aplicacion));
+    btnAplicacion->setIconSize(QSize(32, 32));
+    btnAplicacion->setAutoRaise(true);
+    btnAplicacion->setFocusPolicy(Qt::NoFocus);
+    connect(btnAplicacion, &QToolButton::clicked, this, [this] { btnAplicacionClick(); });
+    const QFont comboFont = PixelFont(QStringLiteral("Arial"), 19);
+    cboEstado = new QComboBox(pnFilter);
+    cboEstado->setObjectName("cboEstado");
+    cboEstado->setFont(comboFont);
+    cboEstado->addItems({QStringLiteral("PENDIENTE"), QStringLiteral("Preparación"), QStringLiteral("Listo"),
+                         QStringLiteral("Finalizado"), QStringLiteral("Servido")});
+    cboEstado->setCurrentIndex(0);
+    cboOrden = new QComboBox(pnFilter);
+    cboOrden->setObjectName("cboOrden");
+    cboOrden->setFont(comboFont);
+    cboOrden->addItem(QStringLiteral("TODOS"));
+    cboOrden->setCurrentIndex(0);
+    for (QComboBox *c : {cboEstado, cboOrden}) {
+        c->setFocusPolicy(Qt::NoFocus);
+        connect(c, qOverload<int>(&QComboBox::activated), this, [this] { Guarded([this] { cboEstadoChange(); }); });
+    }
+    const QString barStyle = QStringLiteral(
+        "QToolBar { background: white; border: none; spacing: 0px; padding: 0px; }"
+        "QToolButton { color: black; font: 11px Tahoma; padding: 1px 4px; }"
+        "QToolButton:disabled { color: #9F9F9F; }"
+        "QToolButton:hover { background: white; border: 1px solid #BFBFBF; }");
+    ActionToolBar2 = new QToolBar(pnFilter);
+    ActionToolBar2->setObjectName("ActionToolBar2");
+    ActionToolBar2->setIconSize(QSize(32, 32));
+    ActionToolBar2->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    ActionToolBar2->setStyleSheet(barStyle);
+
+    pnACTB_COMANDA = new QWidget(pnControles);
+    pnACTB_COMANDA->setObjectName("pnACTB_COMANDA");
+    actbEstados = new QToolBar(pnACTB_COMANDA);
+    actbEstados->setObjectName("actbEstados");
+    // Five captions must fit the bar's 494 pixels: the text goes under a smaller picture.
+    actbEstados->setIconSize(QSize(24, 24));
+    actbEstados->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    actbEstados->setStyleSheet(barStyle);
+    pnScrollCtrls = new QWidget(pnControles);
+    pnScrollCtrls->setObjectName("pnScrollCtrls");
+    actbScroll = new QToolBar(pnScrollCtrls);
+    actbScroll->setObjectName("actbScroll");
+    actbScroll->setIconSize(QSize(32, 32));
+    actbScroll->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    actbScroll->setStyleSheet(barStyle);
+    pnMinimize = new QWidget(pnControles);
+    pnMinimize->setObjectName("pnMinimize");
+    btnMinimize2 = new QToolButton(pnMinimize);
+    btnMinimize2->setObjectName("btnMinimize2");
+    btnMinimize2->setAutoRaise(true);
+    btnMinimize2->setIcon(ImageList42x25->Pixmap(0));
+    btnMinimize2->setIconSize(QSize(25, 42));
+    btnMinimize2->setToolTip(QStringLiteral("Minimizar"));
+    btnMinimize2->setFocusPolicy(Qt::NoFocus);
+
+    StatusBar = new StatusBarWidget(this);
+    pnClock = new QLabel(StatusBar);
+    pnClock->setObjectName("pnClock");
+    pnClock->setAlignment(Qt::AlignCenter);
+    pnClock->setFont(PixelFont(QStringLiteral("Tahoma"), 11, true));
+    QPalette clock = pnClock->palette();
+    clock.setColor(QPalette::WindowText, Qt::white);
+    pnClock->setPalette(clock);
+}
+
+void TFMainMonitor::BuildActions()
+{
+    ImageList32Disabled = GreyImageList(*ImageList32);
+    auto make = [this](const char *name, const QString &text, int image, const QString &category = QString()) {
+        auto *a = new QAction(text, this);
+        a->setObjectName(name);
+        if (image >= 0) a->setIcon(ActionIcon(*ImageList32, *ImageList32Disabled, image));
+        if (!category.isEmpty()) a->setProperty("category", category);
+        addAction(a);
+        return a;
+    };
+    using namespace mainimages;
+    acPreparacion = make("acPreparacion", QStringLiteral("&Preparación"), Preparacion);
+    acListo = make("acListo", QStringLiteral("&Listo"), Listo);
+    acServido = make("acServido", QStringLiteral("&Servido"), Servido);
+    acFinalizado = make("acFinalizado", QStringLiteral("&Finalizado"), Finalizado);
+    acIncidencia = make("acIncidencia", QStringLiteral("&Incidencia"), Incidencia);
+    acNoDisponible = make("acNoDisponible", QStringLiteral("No Disponible"), -1);
+    const QString scroll = QStringLiteral("PanelScroll");
+    acMostLeft = make("acMostLeft", QString(), MostLeft, scroll);
+    acLeft = make("acLeft", QString(), Left, scroll);
+    acRight = make("acRight", QString(), Right, scroll);
+    acMostRight = make("acMostRight", QString(), MostRight, scroll);
+    acRefrescar = make("acRefrescar", QStringLiteral("&Refrescar"), Refrescar);
+    acRefrescar->setShortcut(QKeySequence(Qt::Key_F5));
+    acRefrescar->setShortcutContext(Qt::WindowShortcut);
+    acImprimir = make("acImprimir", QStringLiteral("&Imprimir"), Imprimir);
+    const QString app = QStringLiteral("Aplicación");
+    acMinimizar = make("acMinimizar", QStringLiteral("&Minimizar"), Minimizar, app);
+    acExit = make("acExit", QStringLiteral("Salir"), Exit, app);
+    acConfig = make("acConfig", QStringLiteral("Configuración"), Config, app);
+    acAbout = make("acAbout", QStringLiteral("Acerca de ..."), About, app);
+    acUserLogin = make("acUserLogin", QStringLiteral("Cambiar Usuario"), User, app);
+    acWebSupport = make("acWebSupport", QStringLiteral("Vídeo tutoriales en línea"), About, app);
+    acTeamviewer = make("acTeamviewer", QStringLiteral("Solicitar ayuda remota"), RemoteHelp, app);
+    acWebSupport->setIcon(ActionIcon(*ImageList32, *ImageList32Disabled, Video));
+
+    auto on = [this](QAction *a, void (TFMainMonitor::*handler)()) {
+        connect(a, &QAction::triggered, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+    };
+    on(acPreparacion, &TFMainMonitor::acPreparacionExecute);
+    on(acListo, &TFMainMonitor::acListoExecute);
+    on(acServido, &TFMainMonitor::acServidoExecute);
+    on(acFinalizado, &TFMainMonitor::acFinalizadoExecute);
+    on(acIncidencia, &TFMainMonitor::acIncidenciaExecute);
+    on(acNoDisponible, &TFMainMonitor::acNoDisponibleExecute);
+    on(acMostLeft, &TFMainMonitor::acMostLeftExecute);
+    on(acLeft, &TFMainMonitor::acLeftExecute);
+    on(acRight, &TFMainMonitor::acRightExecute);
+    on(acMostRight, &TFMainMonitor::acMostRightExecute);
+    on(acRefrescar, &TFMainMonitor::acRefrescarExecute);
+    on(acImprimir, &TFMainMonitor::acImprimirExecute);
+    on(acMinimizar, &TFMainMonitor::acMinimizarExecute);
+    on(acExit, &TFMainMonitor::acExitExecute);
+    on(acConfig, &TFMainMonitor::acConfigExecute);
+    on(acAbout, &TFMainMonitor::acAboutExecute);
+    on(acUserLogin, &TFMainMonitor::acUserLoginExecute);
+    on(acWebSupport, &TFMainMonitor::acWebSupportExecute);
+    on(acTeamviewer, &TFMainMonitor::acTeamviewerExecute);
+
+    for (QAction *a : {acPreparacion, acListo, acServido, acFinalizado, acIncidencia}) actbEstados->addAction(a);
+    for (QAction *a : {acMostLeft, acLeft, acRight, acMostRight}) actbScroll->addAction(a);
+    ActionToolBar2->addAction(acRefrescar);
+    ActionToolBar2->addAction(acImprimir);
+    connect(btnMinimize2, &QToolButton::clicked, acMinimizar, &QAction::trigger);
+}
+
+void TFMainMonitor::BuildSideMenu()
+{
+    svAppMenu = new QWidget(this);
+    svAppMenu->setObjectName("svAppMenu");
+    Fill(svAppMenu, touch::ThemeColor());
+    LogoTolvar = new QLabel(svAppMenu);
+    LogoTolvar->setObjectName("LogoTolvar");
+    LogoTolvar->setPixmap(QPixmap::fromImage(mainimages::Logo(190, 70)));
+    auto button = [this](const char *name, QAction *action) {
+        auto *b = new TBitBtnWithColor(action->text(), svAppMenu);
+        b->setObjectName(name);
+        b->setFont(PixelFont(QStringLiteral("Arial"), 13, true));
+        b->SetFaceColor(touch::ThemeColor().darker(112));
+        b->SetFontColor(Qt::white);
+        b->SetGlyph(action->icon().pixmap(32, 32).toImage());
+        b->SetGlyphMargin(6);
+        b->SetSpacing(8);
+        b->SetWordWrap(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->resize(190, 43);
+        connect(b, &QPushButton::clicked, action, &QAction::trigger);
+        return b;
+    };
+    btnAbout = button("btnAbout", acAbout);
+    btnOnlineHelp = button("btnOnlineHelp", acWebSupport);
+    btnTV = button("btnTV", acTeamviewer);
+    btnConfig = button("btnConfig", acConfig);
+    btnUser = button("btnUser", acUserLogin);
+    btnMin = button("btnMin", acMinimizar);
+    btnMin->setText(QStringLiteral("Minimizar"));
+    btnExit = button("btnExit", acExit);
+}
+
+void TFMainMonitor::LayoutWindow()
+{
+    const int w = width(), h = height();
+    pnTitulo->setGeometry(0, 0, w, kTitleHeight);
+    lbTitulo->setGeometry(0, 0, w, kTitleHeight);
+    StatusBar->setGeometry(0, h - kStatusHeight, w, kStatusHeight);
+    pnClock->setGeometry(StatusBar->PanelRect(1).adjusted(1, 1, -1, -1));
+    pnControles->setGeometry(0, h - kStatusHeight - kControlsHeight, w, kControlsHeight);
+    const int mainTop = kTitleHeight, mainHeight = std::max(0, h - kTitleHeight - kControlsHeight - kStatusHeight);
+    pnMain->setGeometry(0, mainTop, w, mainHeight);
+    svResumen->Place();
+
+    // The bottom bar, left to right.
+    pnFilter->setGeometry(0, 0, 535, kControlsHeight);
+    btnAplicacion->setGeometry(4, 2, 40, 40);
+    cboEstado->setGeometry(50, 6, 170, 32);
+    cboOrden->setGeometry(226, 6, 200, 32);
+    ActionToolBar2->setGeometry(432, 0, 100, kControlsHeight);
+    const int minimise = 25;
+    const int states = std::min(500, 494);
+    pnACTB_COMANDA->setGeometry(535, 0, states, kControlsHeight);
+    actbEstados->setGeometry(0, 0, states, kControlsHeight);
+    const int scrollLeft = 535 + states + 2;
+    const int scrollWidth = std::clamp(w - minimise - scrollLeft, 0, 300);
+    pnScrollCtrls->setGeometry(scrollLeft, 0, scrollWidth, kControlsHeight);
+    actbScroll->setGeometry(0, 0, scrollWidth, kControlsHeight);
+    pnMinimize->setGeometry(w - minimise, 0, minimise, kControlsHeight);
+    btnMinimize2->setGeometry(0, 1, minimise, 42);
+
+    // The side menu over the left of the board; the bottom bar stays reachable
+    // (its button closes the menu again).
+    svAppMenu->setGeometry(0, mainTop, kMenuWidth, mainHeight);
+    LogoTolvar->setGeometry(5, 8, 190, 70);
+    int y = 92;
+    for (QWidget *b : {btnAbout, btnOnlineHelp, btnTV, btnConfig, btnUser}) {
+        b->move(5, y);
+        y += 43 + 6;
+    }
+    btnExit->move(5, svAppMenu->height() - 43 - 6);
+    btnMin->move(5, btnExit->y() - 43 - 6);
+}
+
+void TFMainMonitor::ChooseAndReadMonitor()
+{
+    Choice = mainmonitor::ChooseMonitor(*QAux, data_.DefaultMonitor, *Monitor, SelectMonitor);
+    selector_.reset();
+    if (Choice == mainmonitor::MonitorChoice::None)
+        ShowCustomMessage(mainmonitor::kSinMonitores, windowTitle().toStdString(), mb::IconWarning);
+    // The program's entry does not start the message loop then.
+    if (Choice == mainmonitor::MonitorChoice::Cancelled) TerminateRequested = true;
+    MonitorRead = !Monitor->Codigo.empty() && Monitor->Consultar(*QAux) > 0;
+    if (MonitorRead) {
+        lbTitulo->setText(QString::fromStdString(Monitor->Nombre));
+        RegisterEvents();
+        Timer->start();
+    }
+}
+
+void TFMainMonitor::RegisterEvents()
+{
+    BDEvents = std::make_unique<db::EventAlerter>(data_.TPVDB);
+    BDEvents->setEvents(mainmonitor::EventNames(Monitor->Codigo));
+    BDEvents->setHandler([this](const std::string &name, int) {
+        Guarded([this, &name] { BDEventsEventAlert(name); });
+    });
+    // Delivered on the GUI thread; dropped when the window is gone.
+    BDEvents->setDispatcher([this](std::function<void()> f) {
+        QMetaObject::invokeMethod(this, std::move(f), Qt::QueuedConnection);
+    });
+    BDEvents->registerEvents();
+}
+
+void TFMainMonitor::CreateBoard()
+{
+    BoardData = std::make_unique<TPanelMonitorData>(*Query, *QueryEst, *SQL);
+    TUsuario *user = data_.CurrentUser.get();
+    BoardData->Permissions.PermisoMonitor = [user] { return user->PermisoMonitor(); };
+    BoardData->Permissions.PermisoCambioMenu = [user] { return user->PermisoCambioMenu(); };
+    BoardData->Permissions.BitGuardar = user->BitGuardar;
+    BalloonCustomHint = std::make_unique<TQtBalloonHint>(ImageList32.get(), 3000);
+
+    Board = new TPanelMonitor(pnMain);
+    Board->setObjectName("pnComandas");
+    Board->SetConfig(data_.Settings.get());
+    ApplySettings();
+    Board->OnRefresh = [this](QObject *sender) { RefreshBoard(sender); };
+    Board->OnFullRefresh = [this](QObject *) { RefreshAll(); };
+    Board->GestureRecognizer = [](const std::vector<QPointF> &stroke) { return gesture::Recognize(stroke); };
+    Board->SetData(BoardData.get());
+    Board->SetMonitor(*Monitor);
+    Board->SetStateImages(ImageList16.get());
+    Board->SetBalloonHint(BalloonCustomHint.get());
+    Board->setGeometry(0, 0, pnMain->width(), pnMain->height());
+    Board->lower();
+    svResumen->raise();
+}
+
+// ---- Operations --------------------------------------------------------------
+
+void TFMainMonitor::ApplySettings()
+{
+    const TConfigMonitor &s = *data_.Settings;
+    if (Board) {
+        Board->GestosTactiles = s.GetGestosTactiles();
+        Board->Settings.AvanEstDblClickPlatos = s.GetAvanEstDblClickPlatos();
+        Board->Settings.ResaltarLineasCanceladas = s.GetResaltarLineasCanceladas();
+        Board->Settings.InformarCambioLoc = s.GetInformarCambioLoc();
+        Fill(Board, touch::VclColor(s.GetColorBackGroundPC()));
+    }
+    Fill(pnMain, touch::VclColor(s.GetColorBackGroundPC()));
+    svResumen->split->handle(1)->setVisible(s.GetResumenDesglosado());
+}
+
+TFMainMonitor::BoardFilterState TFMainMonitor::CurrentFilter() const
+{
+    return {cboEstado->currentIndex(), cboOrden->currentIndex(), cboOrden->currentText().toStdString()};
+}
+
+void TFMainMonitor::RefreshBoard(QObject *)
+{
+    if (closed_ || !Board) return;
+    const BoardFilterState f = CurrentFilter();
+    BoardFilter filter;
+    filter.StateIndex = f.StateIndex;
+    filter.CourseIndex = f.CourseIndex;
+    filter.CourseItem = f.CourseItem;
+    Board->Refresh(filter);
+    ++BoardReloads;
+    FillSummaryViews();
+    UpdateActions();
+}
+
+void TFMainMonitor::RefreshAll()
+{
+    if (closed_ || !Board) return;
+    Monitor->Avisar("");
+    RefreshBoard(nullptr);
+    LoadCourseList();
+    Board->PendingRefresh = 0;
+}
+
+void TFMainMonitor::LoadCourseList()
+{
+    if (closed_) return;
+    const std::vector<std::string> items =
+        mainmonitor::LoadCourseList(*QAux, Monitor->Codigo, cboEstado->currentIndex());
+    cboOrden->clear();
+    for (const std::string &item : items) cboOrden->addItem(QString::fromStdString(item));
+    cboOrden->setCurrentIndex(-1);
+}
+
+void TFMainMonitor::LoadSeller(const std::string &vendedor)
+{
+    Seller->SetVendedor(vendedor);
+    Seller->Consultar(*QAux);
+}
+
+namespace {
+
+// One colour per state label, the same at every refresh and close to the
+// colours of the line icons.
+QColor StateColour(const std::string &label)
+{
+    static const std::pair<const char *, QColor> kColours[] = {
+        {"Espera", QColor(0x9E, 0xA7, 0xAD)},     {"Preparación", QColor(0xE0, 0x8A, 0x1E)},
+        {"Preparado", QColor(0x08, 0x9E, 0x5F)},  {"Finalizado", QColor(0x34, 0x49, 0x5E)},
+        {"Incidencia", QColor(0xC0, 0x39, 0x2B)}, {"No Disponible", QColor(0x7D, 0x3C, 0x98)},
+        {"Servido", QColor(0x1F, 0x6F, 0xC5)},
+    };
+    for (const auto &[name, colour] : kColours)
+        if (label == name) return colour;
+    return QColor(0xD0, 0xD0, 0xD0);
+}
+
+void FillList(QTreeWidget *list, const std::vector<SummaryGroup> &groups, const QFont &font)
+{
+    list->setUpdatesEnabled(false);
+    list->clear();
+    list->setFont(font);
+    QFont italic = font;
+    italic.setItalic(true);
+    QFont header = font;
+    header.setBold(true);
+    for (const SummaryGroup &g : groups) {
+        auto *group = new QTreeWidgetItem(list);
+        group->setText(0, QString::fromStdString(g.Header));
+        group->setData(0, Qt::UserRole, g.Orden);
+        group->setFirstColumnSpanned(true);
+        group->setTextAlignment(0, Qt::AlignCenter);
+        group->setFont(0, header);
+        group->setBackground(0, QColor(0xE6, 0xEE, 0xEA));
+        group->setForeground(0, touch::ThemeColor().darker(140));
+        for (const SummaryItem &item : g.Items) {
+            auto *row = new QTreeWidgetItem(group);
+            row->setText(0, QString::fromStdString(item.Caption));
+            row->setText(1, QString::fromStdString(item.Text));
+            row->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
+            // lvResumenCustomDrawSubItem: the extras (two leading blanks) in italics.
+            if (item.Text.rfind("  ", 0) == 0) row->setFont(1, italic);
+        }
+        group->setExpanded(true);
+    }
+    list->setUpdatesEnabled(true);
+}
+
+}  // namespace
+
+void TFMainMonitor::FillSummaryViews()
+{
+    if (!BoardData) return;
+    const QFont font = BoardQFont(Monitor->ContentFont);
+    FillList(svResumen->lvResumen, BoardData->Summary, font);
+    FillList(svResumen->lvResumenCarta, BoardData->SummaryALaCarte, font);
+    svResumen->lvResumenCarta->setVisible(BoardData->ShowALaCarte);
+
+    QPieSeries *series = svResumen->Estados;
+    series->clear();
+    QString legend = QStringLiteral("<b>Totales</b>");
+    for (const ChartSlice &s : BoardData->Chart) {
+        QPieSlice *slice = series->append(QString::fromStdString(s.Label), s.Cantidad);
+        slice->setColor(StateColour(s.Label));
+        slice->setBorderColor(BoardData->Chart.size() > 1 ? QColor(Qt::white) : StateColour(s.Label));
+        legend += QStringLiteral("<br><span style='color:%1'>&#9632;</span> %2: %3")
+                      .arg(slice->color().name(), QString::fromStdString(s.Label).toHtmlEscaped(),
+                           QString::fromStdString(BoardSummary::QuantityText(s.Cantidad)));
+    }
+    svResumen->legend->setText(legend);
+    svResumen->lbTotalPlatos->setText(QString::fromStdString(mainmonitor::PlatosText(Board->DishTotal())));
+}
+
+void TFMainMonitor::ToggleAppMenu()
+{
+    if (AppMenuOpen()) {
+        svAppMenu->hide();
+    } else {
+        svAppMenu->show();
+        svAppMenu->raise();
+    }
+}
+
+bool TFMainMonitor::AppMenuOpen() const
+{
+    return svAppMenu->isVisible();
+}
+
+bool TFMainMonitor::PointInControl(const QWidget *control, const QPoint &screenPoint)
+{
+    const QPoint p = control->mapFromGlobal(screenPoint);
+    return p.x() >= 0 && p.y() >= 0 && p.x() < control->width() && p.y() < control->height();
+}
+
+bool TFMainMonitor::SummaryOpen() const
+{
+    return svResumen->open;
+}
+
+bool TFMainMonitor::SummaryVisible() const
+{
+    return svResumen->isVisible();
+}
+
+void TFMainMonitor::SetSummaryOpen(bool open)
+{
+    if (open != svResumen->open) svResumen->SetOpen(open);
+}
+
+int TFMainMonitor::CpEstHeight() const
+{
+    return svResumen->cpEstHeight;
+}
+
+int TFMainMonitor::ResumenCartaHeight() const
+{
+    return svResumen->lvResumenCarta->height();
+}
+
+QTreeWidget *TFMainMonitor::lvResumen() const { return svResumen->lvResumen; }
+QTreeWidget *TFMainMonitor::lvResumenCarta() const { return svResumen->lvResumenCarta; }
+QWidget *TFMainMonitor::cpEst() const { return svResumen->cpEst; }
+QPieSeries *TFMainMonitor::Estados() const { return svResumen->Estados; }
+QLabel *TFMainMonitor::lbTotalPlatos() const { return svResumen->lbTotalPlatos; }
+
+void TFMainMonitor::UpdateActions()
+{
+    if (closed_ || !Board) return;
+    const int selected = Board->SelectedCount();
+    const mainmonitor::ActionState rule = mainmonitor::StateActionRule(CanChangeStates, selected);
+    for (QAction *a : {acPreparacion, acListo, acServido, acFinalizado, acIncidencia, acNoDisponible}) {
+        a->setVisible(rule.Visible);
+        a->setEnabled(rule.Enabled);
+    }
+    acImprimir->setEnabled(mainmonitor::PrintEnabled(selected));
+    const bool left = mainmonitor::ScrollLeftEnabled(Board->x());
+    const bool right = mainmonitor::ScrollRightEnabled(Board->x(), Board->width(), pnMain->width());
+    acMostLeft->setEnabled(left);
+    acLeft->setEnabled(left);
+    acRight->setEnabled(right);
+    acMostRight->setEnabled(right);
+}
+
+void TFMainMonitor::Guarded(const std::function<void()> &handler)
+{
+    try {
+        handler();
+    } catch (const EAbort &) {
+    } catch (const std::exception &e) {
+        ShowCustomMessage(e.what(), windowTitle().toStdString(), mb::IconError);
+    }
+}
+
+void TFMainMonitor::RestoreLayoutHeights()
+{
+    try {
+        const int est = LayoutStorage.ReadInteger(std::string(kFormName) + "\\cpEst.Height", kCpEstHeight);
+        svResumen->cpEstHeight = std::max(kCpEstCaption, est);
+        const int carta =
+            LayoutStorage.ReadInteger(std::string(kFormName) + "\\lvResumenCarta.Height", kCartaHeight);
+        svResumen->split->setSizes({std::max(1, pnMain->height() - carta), std::max(kCartaHeight, carta)});
+    } catch (const std::exception &) {
+        // A damaged layout file leaves the designed heights.
+    }
+}
+
+void TFMainMonitor::StoreLayoutHeights()
+{
+    try {
+        LayoutStorage.WriteInteger(std::string(kFormName) + "\\cpEst.Height", svResumen->cpEstHeight);
+        if (svResumen->lvResumenCarta->isVisible())
+            LayoutStorage.WriteInteger(std::string(kFormName) + "\\lvResumenCarta.Height",
+                                       svResumen->lvResumenCarta->height());
+    } catch (const std::exception &) {
+    }
+}
+
+// ---- Handlers ----------------------------------------------------------------
+
+void TFMainMonitor::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!shown_) {
+        shown_ = true;
+        FormShow();
+        // The size it was given before it was shown arrives unseen: fill the board now.
+        Guarded([this] { FormResize(); });
+    }
+}
+
+void TFMainMonitor::FormShow()
+{
+    if (TMonitorStartupUiQt::SplashVisible(CommandLineArgs()) && FTouchSplash) {
+        FTouchSplash->close();
+        QCoreApplication::processEvents();
+    }
+    MoveToSecondMonitor(this);
+    btnMinimize2->setText(QString());
+}
+
+void TFMainMonitor::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    LayoutWindow();
+    if (isVisible()) Guarded([this] { FormResize(); });
+}
+
+void TFMainMonitor::FormResize()
+{
+    if (closed_) return;
+    svAppMenu->hide();
+    svResumen->setVisible(data_.Settings->GetMostrarPanelResumen());
+    svResumen->Place();
+    if (Board) {
+        Board->setGeometry(0, 0, pnMain->width(), pnMain->height());
+        RefreshBoard(nullptr);
+    }
+    LoadCourseList();
+}
+
+void TFMainMonitor::closeEvent(QCloseEvent *event)
+{
+    FormClose();
+    QWidget::closeEvent(event);
+}
+
+void TFMainMonitor::FormClose()
+{
+    if (closed_) return;
+    closed_ = true;
+    // Nothing may reach the board or the monitor once they are freed.
+    Timer->stop();
+    if (actionTimer_) actionTimer_->stop();
+    if (BDEvents) BDEvents->unregisterEvents();
+    qApp->removeEventFilter(this);
+    StoreLayoutHeights();
+    delete Board;
+    Board = nullptr;
+    BoardData.reset();
+    Monitor.reset();
+    Seller.reset();
+}
+
+void TFMainMonitor::TimerTimer()
+{
+    if (closed_ || !Board) return;
+    const TUsuario &user = *data_.CurrentUser;
+    status_ = mainmonitor::MakeStatusLine(db::DateTime::now(), Board->OrderPanelCount(), Board->DishTotal(),
+                                          user.LOGIN, Seller->NOMBRE, Seller->VENDEDOR_, Monitor->MODO);
+    for (std::size_t i = 0; i < 6; ++i) StatusBar->Texts[i] = QString::fromStdString(status_.Panels[i]);
+    pnClock->setText(QString::fromStdString(status_.Clock));
+    StatusBar->update();
+}
+
+void TFMainMonitor::BDEventsEventAlert(const std::string &)
+{
+    if (closed_ || !Board) return;
+    if (mainmonitor::CountWhileSelected(Board->SelectedCount(), Board->PendingRefresh)) return;
+    RefreshAll();
+}
+
+void TFMainMonitor::cboEstadoChange()
+{
+    if (closed_ || !Board) return;
+    Board->PendingRefresh = 0;
+    RefreshBoard(nullptr);
+}
+
+void TFMainMonitor::svResumenGesture(int gestureId)
+{
+    if (gestureId == gesture::Left)
+        SetSummaryOpen(true);
+    else if (gestureId == gesture::Right)
+        SetSummaryOpen(false);
+}
+
+void TFMainMonitor::cpEstButtonClick(bool minimise)
+{
+    svResumen->cpEstHeight = minimise ? kCpEstCaption : kCpEstHeight;
+    svResumen->Arrange();
+    StoreLayoutHeights();
+}
+
+void TFMainMonitor::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // ApplicationEvents1Minimize: the window goes back to its screen.
+    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized))
+        MoveToSecondMonitor(this);
+}
+
+bool TFMainMonitor::eventFilter(QObject *watched, QEvent *event)
+{
+    // ApplicationEvents1Message: a press anywhere outside the open side menu
+    // (and outside its button) closes it; the press goes on.
+    if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::Wheel) && AppMenuOpen() &&
+        watched->isWidgetType()) {
+        const QPoint pos = QCursor::pos();
+        QPoint global = pos;
+        if (event->type() == QEvent::MouseButtonPress)
+            global = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
+        if (!PointInControl(svAppMenu, global) && !PointInControl(btnAplicacion, global)) svAppMenu->hide();
+    }
+    // Strokes over the summary panel.
+    gesture::StrokeTracker &stroke = summaryStroke_;
+    const bool onSummary = watched == svResumen || watched == svResumen->caption ||
+                           watched == svResumen->lvResumen->viewport() ||
+                           watched == svResumen->lvResumenCarta->viewport();
+    if (onSummary) {
+        if (event->type() == QEvent::MouseButtonPress)
+            stroke.Begin(static_cast<QMouseEvent *>(event)->globalPosition());
+        else if (event->type() == QEvent::MouseMove && stroke.Active())
+            stroke.Move(static_cast<QMouseEvent *>(event)->globalPosition());
+        else if (event->type() == QEvent::MouseButtonRelease && stroke.Active()) {
+            const int id = stroke.End(static_cast<QMouseEvent *>(event)->globalPosition());
+            if (id != gesture::None) svResumenGesture(id);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- Actions -----------------------------------------------------------------
+
+void TFMainMonitor::ApplyState(const std::string &state, const std::string &incident)
+{
+    if (closed_ || !Board) return;
+    Board->Widgets().ApplyState(state, incident);
+    RefreshBoard(nullptr);
+}
+
+void TFMainMonitor::acPreparacionExecute() { ApplyState("1"); }
+void TFMainMonitor::acListoExecute() { ApplyState("2"); }
+void TFMainMonitor::acServidoExecute() { ApplyState("4"); }
+void TFMainMonitor::acFinalizadoExecute() { ApplyState("3"); }
+void TFMainMonitor::acNoDisponibleExecute() { ApplyState("-2"); }
+
+void TFMainMonitor::acIncidenciaExecute()
+{
+    std::string incident;
+    if (RunIncidentDialog && RunIncidentDialog(incident) == 1) ApplyState("-1", incident);
+}
+
+void TFMainMonitor::acMostLeftExecute()
+{
+    if (Board) Board->ScrollHome();
+    UpdateActions();
+}
+
+void TFMainMonitor::acLeftExecute()
+{
+    if (Board) Board->ScrollLeft();
+    UpdateActions();
+}
+
+void TFMainMonitor::acRightExecute()
+{
+    if (Board) Board->ScrollRight();
+    UpdateActions();
+}
+
+void TFMainMonitor::acMostRightExecute()
+{
+    if (Board) Board->ScrollEnd();
+    UpdateActions();
+}
+
+void TFMainMonitor::acRefrescarExecute()
+{
+    if (closed_ || !Board) return;
+    Board->PendingRefresh = 0;
+    RefreshBoard(nullptr);
+}
+
+void TFMainMonitor::acImprimirExecute()
+{
+    if (closed_ || !Board) return;
+    try {
+        readydish::PrintSelected(Board->Widgets(), TReadyDishPrintContext::From(data_));
+    } catch (const std::exception &e) {
+        ShowCustomMessage(e.what(), windowTitle().toStdString(), mb::IconError);
+    }
+    UpdateActions();
+}
+
+void TFMainMonitor::acMinimizarExecute()
+{
+    showMinimized();
+    ToggleAppMenu();
+}
+
+void TFMainMonitor::acExitExecute()
+{
+    close();
+}
+
+void TFMainMonitor::acConfigExecute()
+{
+    if (RunConfigDialog && RunConfigDialog() == mb::IdOk) {
+        ApplySettings();
+        FormResize();
+    }
+}
+
+void TFMainMonitor::acAboutExecute()
+{
+    if (ShowAbout) ShowAbout();
+}
+
+void TFMainMonitor::acUserLoginExecute()
+{
+    // Sign in on a scratch user: the current one stays unless the new one is
+    // identified and may see the monitor.
+    TUsuario scratch;
+    const bool identified = RunLogin && RunLogin(scratch);
+    if (identified) {
+        if (mainmonitor::HoldsWeight(scratch.PermisoMonitor(), scratch.BitConsultar))
+            data_.CurrentUser->Assign(scratch);
+        else
+            ShowCustomMessage("¡NO TIENE PERMISOS SUFICIENTES PARA ACCEDER A LA CONSULTA DE DATOS EN EL MONITOR!",
+                              framework::applicationTitle(), mb::IconInformation, 0, true, false);
+    }
+    TUsuario &user = *data_.CurrentUser;
+    if (user.LOGIN == "admin") user.SetVendedor("");
+    LoadSeller(user.VENDEDOR_);
+    CanChangeStates = mainmonitor::HoldsWeight(user.PermisoMonitor(), user.BitGuardar);
+    UpdateActions();
+    TimerTimer();
+}
+
+void TFMainMonitor::acWebSupportExecute()
+{
+    if (OpenUrl) OpenUrl(mainmonitor::WebSupportUrl());
+}
+
+void TFMainMonitor::acTeamviewerExecute()
+{
+    const std::string path = mainmonitor::RemoteHelpPath(ProgramFolder);
+    const QFileInfo file(QString::fromStdString(path));
+    if (file.isFile() && file.isExecutable()) {
+        if (StartProgram) StartProgram(path);
+    } else {
+        ShowCustomMessage("No se encuentra el fichero " + path, windowTitle().toStdString(), mb::IconError);
+    }
+}
+
+void TFMainMonitor::btnAplicacionClick()
+{
+    ToggleAppMenu();
+}

@@ -1,0 +1,219 @@
+#pragma once
+// The kitchen program's full-screen window: the kitchen monitor this screen
+// shows, the order board, the filters and actions of the bottom bar, the
+// status line, the dish summary side panel with its state chart and the side
+// menu. It listens to the monitor's four database events and reloads the
+// board on each one, unless the cook has lines selected: then the events are
+// only counted and one reload runs once the selection is empty.
+//
+// The rules live in MainMonitorModel.h; this class wires them to the widgets.
+#include "catalogue/Zeltora.h"
+#include "monitor/widgets/GestureRecognizer.h"
+#include "monitor/window/MainMonitorModel.h"
+#include "touch/AppXMLFileStorage.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QAction;
+class QChart;
+class QChartView;
+class QComboBox;
+class QLabel;
+class QPieSeries;
+class QSplitter;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class QTreeWidget;
+class TBitBtnWithColor;
+class TGPanel;
+class TImageList;
+class TMonitorData;
+class TPanelMonitor;
+class TPanelMonitorData;
+class TQtBalloonHint;
+class TUsuario;
+class TVendedor;
+struct ChartSlice;
+struct SummaryGroup;
+namespace db {
+class EventAlerter;
+class Query;
+class Statement;
+}  // namespace db
+namespace mainmonitor {
+class StatusBarWidget;
+class SummaryPanel;
+}  // namespace mainmonitor
+
+class TFMainMonitor : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr const char *kCaption = "Korvane | Zeltora";
+
+    // Chooses the monitor (the selector when several exist and none is the
+    // default), subscribes to its events and creates the board; the first
+    // resize fills it.
+    explicit TFMainMonitor(TMonitorData &data, QWidget *parent = nullptr);
+    ~TFMainMonitor() override;
+
+    // ---- Members ----
+    std::unique_ptr<TZeltora> Monitor;
+    TPanelMonitor *Board = nullptr;  // the board host (pnComandas) inside pnMain
+    std::unique_ptr<TPanelMonitorData> BoardData;
+    std::unique_ptr<TVendedor> Seller;
+    bool CanChangeStates = false;
+    mainmonitor::MonitorChoice Choice = mainmonitor::MonitorChoice::None;
+    bool MonitorRead = false;  // the chosen definition was read: title, events, timer
+    // The selector was closed without a pick: the program ends instead of
+    // running its message loop.
+    bool TerminateRequested = false;
+    int BoardReloads = 0;             // board refreshes run so far
+
+    // ---- Operations ----
+    void RefreshBoard(QObject *sender = nullptr);
+    void RefreshAll();
+    void LoadCourseList();
+    void ApplySettings();
+    void LoadSeller(const std::string &vendedor);
+    void ToggleAppMenu();
+    static bool PointInControl(const QWidget *control, const QPoint &screenPoint);
+    // The board filter of the two combos.
+    struct BoardFilterState {
+        int StateIndex;
+        int CourseIndex;
+        std::string CourseItem;
+    };
+    BoardFilterState CurrentFilter() const;
+    // Re-evaluates every action's visible and enabled state (as the platform
+    // does when idle).
+    void UpdateActions();
+    mainmonitor::StatusLine CurrentStatus() const { return status_; }
+    bool AppMenuOpen() const;
+    bool SummaryOpen() const;
+    bool SummaryVisible() const;  // the setting MostrarPanelResumen shows the panel
+    void SetSummaryOpen(bool open);
+    // Layout heights kept in the layout file.
+    int CpEstHeight() const;
+    int ResumenCartaHeight() const;
+
+    // ---- Handlers ----
+    void FormShow();
+    void FormClose();
+    void FormResize();
+    void TimerTimer();
+    void BDEventsEventAlert(const std::string &eventName);
+    void cboEstadoChange();
+    void svResumenGesture(int gestureId);
+    void cpEstButtonClick(bool minimise);
+
+    void acPreparacionExecute();
+    void acListoExecute();
+    void acServidoExecute();
+    void acFinalizadoExecute();
+    void acIncidenciaExecute();
+    void acNoDisponibleExecute();
+    void acMostLeftExecute();
+    void acLeftExecute();
+    void acRightExecute();
+    void acMostRightExecute();
+    void acRefrescarExecute();
+    void acImprimirExecute();
+    void acMinimizarExecute();
+    void acExitExecute();
+    void acConfigExecute();
+    void acAboutExecute();
+    void acUserLoginExecute();
+    void acWebSupportExecute();
+    void acTeamviewerExecute();
+    void btnAplicacionClick();
+
+    // ---- Dialogs and the desktop (tests replace them) ----
+    // The selector of monitors: the picked definition (owned by whoever made it) or null.
+    std::function<const TZeltora *()> SelectMonitor;
+    // The incident picker: 1 when accepted, with the text.
+    std::function<int(std::string &incident)> RunIncidentDialog;
+    // The touch login, signing in on the scratch user; true when identified.
+    std::function<bool(TUsuario &scratch)> RunLogin;
+    // The settings dialog: its modal result (1 OK).
+    std::function<int()> RunConfigDialog;
+    std::function<void()> ShowAbout;
+    std::function<bool(const std::string &url)> OpenUrl;
+    std::function<bool(const std::string &program)> StartProgram;
+    // The folder of the program's executable (remote help).
+    std::string ProgramFolder;
+
+    // ---- Parts ----
+    TGPanel *pnTitulo;
+    QLabel *lbTitulo;
+    QWidget *pnMain;
+    mainmonitor::SummaryPanel *svResumen;
+    QWidget *pnControles, *pnFilter, *pnACTB_COMANDA, *pnScrollCtrls, *pnMinimize;
+    QToolButton *btnAplicacion;
+    QComboBox *cboEstado, *cboOrden;
+    QToolBar *ActionToolBar2, *actbEstados, *actbScroll;
+    QToolButton *btnMinimize2;
+    mainmonitor::StatusBarWidget *StatusBar;
+    QLabel *pnClock;
+    QWidget *svAppMenu;
+    QLabel *LogoTolvar;
+    TBitBtnWithColor *btnAbout, *btnOnlineHelp, *btnTV, *btnConfig, *btnUser, *btnMin, *btnExit;
+
+    QAction *acPreparacion, *acListo, *acServido, *acFinalizado, *acIncidencia, *acNoDisponible;
+    QAction *acMostLeft, *acLeft, *acRight, *acMostRight;
+    QAction *acRefrescar, *acImprimir, *acMinimizar, *acExit, *acConfig, *acAbout, *acUserLogin, *acWebSupport,
+        *acTeamviewer;
+
+    QTimer *Timer;
+    std::unique_ptr<db::EventAlerter> BDEvents;
+    std::unique_ptr<db::Query> Query, QueryEst, QAux;
+    std::unique_ptr<db::Statement> SQL;
+    std::unique_ptr<TImageList> ImageList16, ImageList32, ImageList32Disabled, ImageList42x25;
+    std::unique_ptr<TQtBalloonHint> BalloonCustomHint;
+    TAppXMLFileStorage LayoutStorage;
+
+    // The summary side panel's lists and chart.
+    QTreeWidget *lvResumen() const;
+    QTreeWidget *lvResumenCarta() const;
+    QWidget *cpEst() const;
+    QPieSeries *Estados() const;
+    QLabel *lbTotalPlatos() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void BuildWindow();
+    void BuildActions();
+    void BuildSideMenu();
+    void LayoutWindow();
+    void ChooseAndReadMonitor();
+    void RegisterEvents();
+    void CreateBoard();
+    void ApplyState(const std::string &state, const std::string &incident = "");
+    void FillSummaryViews();
+    // Runs a handler; its errors are shown (silent aborts pass quietly).
+    void Guarded(const std::function<void()> &handler);
+    void RestoreLayoutHeights();
+    void StoreLayoutHeights();
+
+    TMonitorData &data_;
+    mainmonitor::StatusLine status_;
+    QTimer *actionTimer_ = nullptr;
+    std::unique_ptr<QWidget> selector_;
+    gesture::StrokeTracker summaryStroke_;
+    bool closed_ = false;
+    bool shown_ = false;
+};
+
+// The one main window, while it exists.
+extern TFMainMonitor *FMainMonitor;

@@ -1,0 +1,170 @@
+#include "monitor/window/MainMonitorModel.h"
+
+#include "catalogue/Zeltora.h"
+#include "db/Query.h"
+#include "framework/FormatSettings.h"
+#include "monitor/board/CourseName.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace mainmonitor {
+
+MonitorChoice ChooseMonitor(db::Query &q, const std::string &defaultMonitor, TZeltora &monitor,
+                            const std::function<const TZeltora *()> &select)
+{
+    TConjuntoMonitores monitores;
+    monitores.Cargar(q);
+    if (!defaultMonitor.empty()) {
+        TZeltora defecto;
+        defecto.Codigo = defaultMonitor;
+        if (defecto.Consultar(q) > 0) {
+            monitor.Assign(defecto);
+            return MonitorChoice::Default;
+        }
+    }
+    switch (monitores.GetCount()) {
+    case 0:
+        return MonitorChoice::None;
+    case 1:
+        monitor.Assign(*monitores.GetItem(0));
+        return MonitorChoice::Single;
+    default:
+        if (const TZeltora *picked = select ? select() : nullptr) {
+            monitor.Assign(*picked);
+            return MonitorChoice::Selected;
+        }
+        return MonitorChoice::Cancelled;
+    }
+}
+
+std::vector<std::string> EventNames(const std::string &codMon)
+{
+    return {codMon, codMon + "-#CL#", codMon + "-#EO#", codMon + "-#EA#"};
+}
+
+std::string LongDateText(const db::DateTime &d)
+{
+    static const char *const kDias[] = {"domingo", "lunes", "martes", "miércoles", "jueves", "viernes", "sábado"};
+    static const char *const kMeses[] = {"enero", "febrero", "marzo",      "abril",   "mayo",      "junio",
+                                         "julio", "agosto",  "septiembre", "octubre", "noviembre", "diciembre"};
+    const db::DateParts p = d.parts();
+    return std::string(kDias[d.dayOfWeek() - 1]) + ", " + std::to_string(p.day) + " de " + kMeses[p.month - 1] +
+           " de " + std::to_string(p.year);
+}
+
+std::string ClockText(const db::DateTime &d)
+{
+    return TimeToStr(d);
+}
+
+std::string ComandasText(int orderPanels)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%d comandas", orderPanels);
+    return text;
+}
+
+std::string PlatosText(double dishes)
+{
+    return FormatFloat("#,##0.## platos", dishes);
+}
+
+std::string UserText(const std::string &login, const std::string &sellerName, const std::string &sellerCode)
+{
+    if (login == "admin") return "Administrador";
+    return sellerName.empty() ? sellerCode : sellerName;
+}
+
+std::string ModeText(int modo)
+{
+    if (modo >= 0 && modo <= 3) return TZeltora::NombresModo[static_cast<std::size_t>(modo)];
+    return "Modo desconocido";
+}
+
+StatusLine MakeStatusLine(const db::DateTime &now, int orderPanels, double dishes, const std::string &login,
+                          const std::string &sellerName, const std::string &sellerCode, int modo)
+{
+    StatusLine s;
+    s.Panels[0] = LongDateText(now);
+    s.Clock = ClockText(now);
+    s.Panels[2] = ComandasText(orderPanels);
+    s.Panels[3] = PlatosText(dishes);
+    s.Panels[4] = UserText(login, sellerName, sellerCode);
+    s.Panels[5] = ModeText(modo);
+    return s;
+}
+
+void SetCourseListQuery(db::Query &q, const std::string &codMon, int stateIndex)
+{
+    q.close();
+    q.sql().clear();
+    q.sql().add("SELECT DISTINCT (L.LORDART) AS ORDEN");
+    q.sql().add("FROM LINEACOMANDA L");
+    q.sql().add("WHERE CODMON_=:CODMON_");
+    const bool byState = stateIndex > 0 && stateIndex != 3;
+    if (byState) q.sql().add("AND ESTADO_PREP=:ESTADO");
+    q.sql().add("AND L.LORDART IS NOT NULL AND L.LORDART>0");
+    q.sql().add("ORDER BY L.LORDART ASC");
+    q.param("CODMON_").setString(codMon);
+    if (byState) q.param("ESTADO").setString(std::to_string(stateIndex));
+}
+
+std::vector<std::string> LoadCourseList(db::Query &q, const std::string &codMon, int stateIndex)
+{
+    SetCourseListQuery(q, codMon, stateIndex);
+    q.open();
+    std::vector<std::string> items{"TODOS"};
+    for (q.first(); !q.eof(); q.next()) {
+        const int orden = q.field("ORDEN").asInteger();
+        items.push_back(std::to_string(orden) + "-" + CourseName(orden));
+    }
+    q.close();
+    return items;
+}
+
+bool CountWhileSelected(int selectedCount, int &pendingRefresh)
+{
+    if (selectedCount < 1) return false;
+    ++pendingRefresh;
+    return true;
+}
+
+ActionState StateActionRule(bool canChangeStates, int selectedCount)
+{
+    return {canChangeStates, canChangeStates && selectedCount > 0};
+}
+
+bool PrintEnabled(int selectedCount)
+{
+    return selectedCount > 0;
+}
+
+bool ScrollLeftEnabled(int hostLeft)
+{
+    return hostLeft < 0;
+}
+
+bool ScrollRightEnabled(int hostLeft, int hostWidth, int viewWidth)
+{
+    return hostWidth > viewWidth && std::abs(hostLeft) < hostWidth - viewWidth;
+}
+
+bool HoldsWeight(int permissionValue, int weight)
+{
+    return (permissionValue & weight) == weight;
+}
+
+std::string WebSupportUrl(const std::string &program)
+{
+    return std::string("https://") + kWebHost + "/tolvar_roruverizoz/formacion_videos_sin_menu.php?playlist=" +
+           program;
+}
+
+std::string RemoteHelpPath(const std::string &executableFolder)
+{
+    if (executableFolder.empty() || executableFolder.back() == '/') return executableFolder + kRemoteHelpProgram;
+    return executableFolder + "/" + kRemoteHelpProgram;
+}
+
+}  // namespace mainmonitor
