@@ -25,7 +25,7 @@
 #include "db/Transaction.h"
 #include "framework/MessageHook.h"
 #include "framework/Usuario.h"
-#include "framework/Vendedor.h"
+#include "parties/Vendedor.h"
 #include "framework/VistaPaths.h"
 #include "monitor/window/FMainMonitor.h"
 #include "monitor/startup/KitchenDemo.h"

@@ -7,7 +7,7 @@
 // text. Tones of plain definitions go through the installed player.
 #include "catalogue/ReproductorAvisos.h"
 #include "framework/ConjuntoBaseClass.h"
-#include "framework/DispositivoSalida.h"
+#include "catalogue/DispositivoSalida.h"
 #include "framework/Font.h"
 
 #include <array>

@@ -1,13 +1,26 @@
-# zel_library(<target> DIRS <dir>... [LIBS <lib>...])
-#   A static library of every .cpp in the given folders (not their tests/ or app/).
-#   New files are picked up at the next build without editing a list.
-function(zel_library target)
-  cmake_parse_arguments(Z "" "" "DIRS;LIBS" ${ARGN})
+# zel_sources(<out-var> [DIRS <dir>...])
+#   Every .cpp and .h of the given folders, relative to the calling CMake
+#   folder (default: that folder itself; not their tests/ or app/).
+function(zel_sources out)
+  cmake_parse_arguments(Z "" "" "DIRS" ${ARGN})
+  if(NOT Z_DIRS)
+    set(Z_DIRS .)
+  endif()
   set(sources)
   foreach(dir ${Z_DIRS})
-    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.h)
+    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h)
     list(APPEND sources ${found})
   endforeach()
+  set(${out} ${sources} PARENT_SCOPE)
+endfunction()
+
+# zel_library(<target> [DIRS <dir>...] [LIBS <lib>...])
+#   A static library of every .cpp in the given folders (relative to the
+#   calling CMake folder; default: that folder). New files are picked up at
+#   the next build without editing a list.
+function(zel_library target)
+  cmake_parse_arguments(Z "" "" "DIRS;LIBS" ${ARGN})
+  zel_sources(sources DIRS ${Z_DIRS})
   set(cpp_sources ${sources})
   list(FILTER cpp_sources INCLUDE REGEX "\\.cpp$")
   if(NOT cpp_sources)
@@ -20,14 +33,15 @@ function(zel_library target)
   target_link_libraries(${target} PUBLIC ${Z_LIBS})
 endfunction()
 
-# zel_tests(<target> DIR <dir> [LIBS <lib>...])
-#   One test program of every .cpp in <dir>/tests, registered with ctest.
+# zel_tests(<target> [LIBS <lib>...])
+#   One test program of every .cpp in the calling CMake folder's tests/,
+#   registered with ctest.
 function(zel_tests target)
-  cmake_parse_arguments(Z "" "DIR" "LIBS" ${ARGN})
+  cmake_parse_arguments(Z "" "" "LIBS" ${ARGN})
   if(NOT ZEL_BUILD_TESTS)
     return()
   endif()
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${Z_DIR}/tests/*.cpp ${CMAKE_SOURCE_DIR}/${Z_DIR}/tests/*.h)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.h)
   if(NOT sources)
     return()
   endif()
@@ -36,5 +50,5 @@ function(zel_tests target)
   # One value per property: gtest_discover_tests flattens a list value, so
   # ENVIRONMENT "A=1;B=2" would set neither variable.
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ENVIRONMENT_MODIFICATION "ZEL_SOURCE_DIR=set:${CMAKE_SOURCE_DIR}")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ENVIRONMENT_MODIFICATION "ZEL_SOURCE_DIR=set:${ZEL_ROOT_DIR}")
 endfunction()

@@ -3,3 +3,10 @@
 TFacturaDirectaEntrada::TFacturaDirectaEntrada() { NombreClase = "TFacturaDirectaEntrada"; }
 
 TFacturaDirectaEntrada::~TFacturaDirectaEntrada() = default;
+
+void TFacturaDirectaEntrada::ClearFirma() {
+    TDocumento::ClearFirma();
+    if (Factura) Factura->ClearFirma();
+}
+
+int TFacturaDirectaEntrada::ActualizarTicketBAI(db::Statement &s) { return ActualizarTicketBAIFactura(s, true); }

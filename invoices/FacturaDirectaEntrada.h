@@ -1,7 +1,7 @@
 #pragma once
 // A direct purchase invoice: a purchase delivery note and the invoice made
 // from it, saved together. Its own number and series mirror the invoice's.
-#include "framework/Documento.h"
+#include "documents/Documento.h"
 #include "invoices/FacturaEntradaAlmacen.h"
 
 #include <memory>
@@ -10,6 +10,9 @@ class TFacturaDirectaEntrada : public TDocumento {
 public:
     TFacturaDirectaEntrada();
     ~TFacturaDirectaEntrada() override;
+
+    void ClearFirma() override;  // the contained invoice's too
+    int ActualizarTicketBAI(db::Statement &s) override;
 
     std::unique_ptr<TFacturaEntradaAlmacen> Factura;  // the invoice it contains
 };

@@ -6,3 +6,5 @@ TFacturaEntradaAlmacen::TFacturaEntradaAlmacen() {
 }
 
 TFacturaEntradaAlmacen::~TFacturaEntradaAlmacen() = default;
+
+int TFacturaEntradaAlmacen::ActualizarTicketBAI(db::Statement &s) { return ActualizarTicketBAIFactura(s, true); }

@@ -1,10 +1,12 @@
 #pragma once
 // The purchase invoice (document type 11, table FACTURACOMPRA, keyed by
 // SERIEFAC_ and FACTURA_).
-#include "framework/DocumentoCompra.h"
+#include "documents/DocumentoCompra.h"
 
 class TFacturaEntradaAlmacen : public TDocumentoCompra {
 public:
     TFacturaEntradaAlmacen();
     ~TFacturaEntradaAlmacen() override;
+
+    int ActualizarTicketBAI(db::Statement &s) override;
 };

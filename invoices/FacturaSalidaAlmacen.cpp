@@ -6,3 +6,5 @@ TFacturaSalidaAlmacen::TFacturaSalidaAlmacen() {
 }
 
 TFacturaSalidaAlmacen::~TFacturaSalidaAlmacen() = default;
+
+int TFacturaSalidaAlmacen::ActualizarTicketBAI(db::Statement &s) { return ActualizarTicketBAIFactura(s, false); }

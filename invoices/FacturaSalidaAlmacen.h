@@ -1,10 +1,12 @@
 #pragma once
 // The sales invoice over delivery notes (document type 11, table FACTURA,
 // keyed by SERIE_ and FACTURA_).
-#include "framework/DocumentoVenta.h"
+#include "documents/DocumentoVenta.h"
 
 class TFacturaSalidaAlmacen : public TDocumentoVenta {
 public:
     TFacturaSalidaAlmacen();
     ~TFacturaSalidaAlmacen() override;
+
+    int ActualizarTicketBAI(db::Statement &s) override;
 };

@@ -6,3 +6,9 @@ TFacturaTPV::TFacturaTPV() {
 }
 
 TFacturaTPV::~TFacturaTPV() = default;
+
+bool TFacturaTPV::LineasPuntos(bool netos, std::vector<TLineaPuntos> &lineas, db::DateTime &momento,
+                         bool &divisionSimple) const {
+    divisionSimple = false;
+    return LineasPuntosVenta(netos, lineas, momento);
+}

@@ -1,10 +1,13 @@
 #pragma once
 // The invoice issued at a point of sale (document type 12, table FACTURA):
 // a sales document of a shift, with sale lines like a ticket's.
-#include "framework/DocumentoVenta.h"
+#include "documents/DocumentoVenta.h"
 
 class TFacturaTPV : public TDocumentoVenta {
 public:
     TFacturaTPV();
     ~TFacturaTPV() override;
+
+    bool LineasPuntos(bool netos, std::vector<TLineaPuntos> &lineas, db::DateTime &momento,
+                      bool &divisionSimple) const override;
 };

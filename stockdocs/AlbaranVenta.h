@@ -7,4 +7,9 @@ class TAlbaranVenta : public TSalidaAlmacen {
 public:
     TAlbaranVenta();
     ~TAlbaranVenta() override;
+
+    // Delivery notes count their lines with every tax, whatever netos says,
+    // on the note's date.
+    bool LineasPuntos(bool netos, std::vector<TLineaPuntos> &lineas, db::DateTime &momento,
+                      bool &divisionSimple) const override;
 };

@@ -2,7 +2,7 @@
 // Base of the goods-out documents (table SALIDAALMACEN, keyed by TIPO_,
 // SERIE_ and NUMEROSALIDA_): sales quotes (8), customer orders (9) and sales
 // delivery notes (10). Its lines are stock lines.
-#include "framework/Documento.h"
+#include "documents/Documento.h"
 #include "stockdocs/LineaAlmacen.h"
 
 #include <memory>

@@ -6,3 +6,9 @@ TTicket::TTicket() {
 }
 
 TTicket::~TTicket() = default;
+
+bool TTicket::LineasPuntos(bool netos, std::vector<TLineaPuntos> &lineas, db::DateTime &momento,
+                         bool &divisionSimple) const {
+    divisionSimple = true;  // tickets divide on 32-bit floating values
+    return LineasPuntosVenta(netos, lineas, momento);
+}

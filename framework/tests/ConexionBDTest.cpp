@@ -1,6 +1,6 @@
 // The list of business databases in the suite's system database.
 #include "framework/ConexionBD.h"
-#include "framework/tests/MasterDbTest.h"
+#include "testsupport/MasterDbTest.h"
 
 namespace {
 

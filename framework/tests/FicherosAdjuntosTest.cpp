@@ -1,7 +1,7 @@
 // Attached files of a master object, with and without their contents.
 #include "framework/FicherosAdjuntos.h"
 #include "framework/Ruta.h"
-#include "framework/tests/MasterDbTest.h"
+#include "testsupport/MasterDbTest.h"
 
 namespace {
 

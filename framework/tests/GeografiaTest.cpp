@@ -2,7 +2,7 @@
 #include "framework/Municipio.h"
 #include "framework/Pais.h"
 #include "framework/Provincia.h"
-#include "framework/tests/MasterDbTest.h"
+#include "testsupport/MasterDbTest.h"
 
 namespace {
 

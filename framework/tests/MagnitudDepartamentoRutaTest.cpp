@@ -2,7 +2,7 @@
 #include "framework/Departamento.h"
 #include "framework/Magnitud.h"
 #include "framework/Ruta.h"
-#include "framework/tests/MasterDbTest.h"
+#include "testsupport/MasterDbTest.h"
 
 namespace {
 

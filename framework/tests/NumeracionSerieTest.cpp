@@ -3,7 +3,7 @@
 // counter written back.
 #include "framework/NumeracionSerie.h"
 #include "framework/Serie.h"
-#include "framework/tests/MasterDbTest.h"
+#include "testsupport/MasterDbTest.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 #include "framework/Log.h"
 #include "framework/Perfil.h"
 #include "framework/Usuario.h"
-#include "framework/tests/MasterDbTest.h"
+#include "testsupport/MasterDbTest.h"
 
 #include <fstream>
 #include <sstream>

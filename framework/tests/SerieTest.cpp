@@ -1,7 +1,7 @@
 // Document series: every column written and read back, the defaults of a new
 // series, older tables, the counter updates, the copy and the failures.
 #include "framework/Serie.h"
-#include "framework/tests/MasterDbTest.h"
+#include "testsupport/MasterDbTest.h"
 
 #include <string>
 #include <vector>

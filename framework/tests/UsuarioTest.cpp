@@ -1,6 +1,6 @@
 // Signing in against USR and VENDEDOR, and the administrator's row.
 #include "framework/Usuario.h"
-#include "framework/tests/MasterDbTest.h"
+#include "testsupport/MasterDbTest.h"
 
 namespace {
 

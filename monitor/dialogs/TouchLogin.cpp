@@ -4,7 +4,7 @@
 #include "framework/Log.h"
 #include "framework/MessageHook.h"
 #include "framework/Usuario.h"
-#include "framework/Vendedor.h"
+#include "parties/Vendedor.h"
 #include "monitor/startup/ConfigMonitor.h"
 #include "touch/EventLog.h"
 #include "touch/GPanel.h"

@@ -5,7 +5,7 @@
 #include "framework/Log.h"
 #include "framework/MessageHook.h"
 #include "framework/Usuario.h"
-#include "framework/Vendedor.h"
+#include "parties/Vendedor.h"
 #include "framework/VistaPaths.h"
 #include "reports/CR_Report.h"
 #include "update/AppVersionInfo.h"

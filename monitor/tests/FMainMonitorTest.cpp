@@ -5,7 +5,7 @@
 #include "db/Script.h"
 #include "framework/MessageHook.h"
 #include "framework/Usuario.h"
-#include "framework/Vendedor.h"
+#include "parties/Vendedor.h"
 #include "monitor/widgets/BoardWidgets.h"
 #include "monitor/startup/ConfigMonitor.h"
 #include "monitor/widgets/LabelComanda.h"

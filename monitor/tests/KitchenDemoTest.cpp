@@ -4,7 +4,7 @@
 #include "db/Query.h"
 #include "framework/MessageHook.h"
 #include "framework/Usuario.h"
-#include "framework/Vendedor.h"
+#include "parties/Vendedor.h"
 #include "framework/VistaPaths.h"
 #include "monitor/board/BoardQuery.h"
 #include "monitor/startup/ConfigMonitor.h"

@@ -3,7 +3,7 @@
 #include "db/Script.h"
 #include "framework/MessageHook.h"
 #include "framework/Usuario.h"
-#include "framework/Vendedor.h"
+#include "parties/Vendedor.h"
 #include "framework/VistaPaths.h"
 #include "schema/SchemaScripts.h"
 #include "testsupport/MessageRecorder.h"

@@ -5,7 +5,7 @@
 // the login was closed. What start-up showed is kept in `eventos`.
 #include "db/Query.h"
 #include "framework/Usuario.h"
-#include "framework/Vendedor.h"
+#include "parties/Vendedor.h"
 #include "monitor/startup/MonitorData.h"
 
 #include <deque>

@@ -1,5 +1,5 @@
 #include "framework/Usuario.h"
-#include "framework/Vendedor.h"
+#include "parties/Vendedor.h"
 #include "monitor/startup/ConfigMonitor.h"
 #include "monitor/dialogs/TouchLogin.h"
 #include "testsupport/MessageRecorder.h"

@@ -5,7 +5,7 @@
 #include "framework/Abort.h"
 #include "framework/MessageHook.h"
 #include "framework/Usuario.h"
-#include "framework/Vendedor.h"
+#include "parties/Vendedor.h"
 #include "framework/VistaPaths.h"
 #include "monitor/dialogs/AddIncidencia.h"
 #include "monitor/widgets/BalloonHint.h"

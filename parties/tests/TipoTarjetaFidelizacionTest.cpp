@@ -1,6 +1,6 @@
 // Loyalty card types: the columns a type loads and the lookup of the points
 // rule of a sale line, by priority.
-#include "framework/tests/MasterDbTest.h"
+#include "testsupport/MasterDbTest.h"
 #include "parties/TarjetaFidelizacion.h"
 #include "parties/TipoTarjetaFidelizacion.h"
 

@@ -2,9 +2,9 @@
 // articles with the parts they hold.
 #include "catalogue/Articulo.h"
 #include "catalogue/Familia.h"
-#include "framework/DispositivoSalida.h"
+#include "catalogue/DispositivoSalida.h"
 #include "framework/Magnitud.h"
-#include "framework/tests/MasterDbTest.h"
+#include "testsupport/MasterDbTest.h"
 #include "parties/Proveedor.h"
 
 namespace {

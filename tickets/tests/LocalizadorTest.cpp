@@ -1,7 +1,7 @@
 // Places: numbering of tables and bar places, the code kept as stored, the
 // font style column, the room link and the picture.
-#include "framework/Localizador.h"
-#include "framework/tests/MasterDbTest.h"
+#include "tickets/Localizador.h"
+#include "testsupport/MasterDbTest.h"
 #include "tickets/ConjuntoDocsVenta.h"
 
 #include <vector>

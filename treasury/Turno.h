@@ -5,7 +5,7 @@
 // one. The shift owns its register, two final cash counts and its set of cash
 // movements; it reads and writes nothing itself.
 #include "db/DateTime.h"
-#include "framework/Vendedor.h"
+#include "parties/Vendedor.h"
 
 #include <memory>
 

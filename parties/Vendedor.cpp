@@ -1,4 +1,4 @@
-#include "framework/Vendedor.h"
+#include "parties/Vendedor.h"
 
 #include "framework/Departamento.h"
 #include "framework/FicherosAdjuntos.h"

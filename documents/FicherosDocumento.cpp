@@ -1,6 +1,6 @@
-#include "framework/FicherosDocumento.h"
+#include "documents/FicherosDocumento.h"
 
-#include "framework/Documento.h"
+#include "documents/Documento.h"
 #include "framework/Serie.h"
 
 #include <utility>

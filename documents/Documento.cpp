@@ -1,20 +1,12 @@
-#include "framework/Documento.h"
+#include "documents/Documento.h"
 
+#include "catalogue/Articulo.h"
 #include "catalogue/Marca.h"
 #include "catalogue/SubFamilia.h"
-#include "framework/DocumentoVenta.h"
-#include "framework/FicherosDocumento.h"
+#include "documents/FicherosDocumento.h"
 #include "framework/Serie.h"
 #include "framework/StrUtils.h"
-#include "invoices/FacturaDirectaEntrada.h"
-#include "invoices/FacturaDirectaSalida.h"
-#include "invoices/FacturaEntradaAlmacen.h"
-#include "invoices/FacturaSalidaAlmacen.h"
-#include "invoices/FacturaTPV.h"
 #include "parties/TarjetaFidelizacion.h"
-#include "stockdocs/AlbaranVenta.h"
-#include "tickets/LineaVenta.h"
-#include "tickets/Ticket.h"
 
 #include <cmath>
 #include <cstdint>
@@ -77,28 +69,22 @@ void TDocumento::ClearFirma() {
         Firma.reset();
         FechaFirma = db::DateTime();
     }
-    TDocumento *factura = nullptr;
-    if (auto *d = dynamic_cast<TFacturaDirectaSalida *>(this))
-        factura = d->Factura.get();
-    else if (auto *e = dynamic_cast<TFacturaDirectaEntrada *>(this))
-        factura = e->Factura.get();
-    if (factura) factura->ClearFirma();
 }
 
 // ---- TicketBAI -----------------------------------------------------------------
 
-int TDocumento::ActualizarTicketBAI(db::Statement &s) {
+int TDocumento::ActualizarTicketBAI(db::Statement &) { return 0; }
+
+int TDocumento::ActualizarTicketBAIFactura(db::Statement &s, bool compra) {
     std::string sql;
     SqlParams params;
-    if (dynamic_cast<TFacturaSalidaAlmacen *>(this) || dynamic_cast<TFacturaDirectaSalida *>(this)) {
+    if (!compra) {
         sql = "UPDATE FACTURA SET TICKETBAI_ID = :TICKETBAI_ID WHERE FACTURA_ = :FACTURA_ AND SERIE_ = :SERIE_";
         params = {{"TICKETBAI_ID", std::to_string(TICKETBAI_ID)}, {"FACTURA_", Numero}, {"SERIE_", Serie->SERIE_}};
-    } else if (dynamic_cast<TFacturaEntradaAlmacen *>(this) || dynamic_cast<TFacturaDirectaEntrada *>(this)) {
+    } else {
         sql = "UPDATE FACTURACOMPRA SET TICKETBAI_ID = :TICKETBAI_ID WHERE FACTURA_ = :FACTURA_ AND SERIEFAC_ = "
               ":SERIEFAC_";
         params = {{"TICKETBAI_ID", std::to_string(TICKETBAI_ID)}, {"FACTURA_", Numero}, {"SERIEFAC_", Serie->SERIE_}};
-    } else {
-        return 0;
     }
     framework::SetSql(s, {sql}, params);
     s.execute();
@@ -142,40 +128,25 @@ void Sumar(int &movimiento, std::int32_t puntos) {
     movimiento = static_cast<std::int32_t>(static_cast<std::uint32_t>(movimiento) + static_cast<std::uint32_t>(puntos));
 }
 
-// One line as the computation sees it.
-struct LineaPuntos {
-    const TLineaVenta *linea;
-    double importe;
-};
-
 }  // namespace
 
+TLineaPuntos TDocumento::LineaPuntos(const TArticulo &articulo, double importe) {
+    return {articulo.ARTICULO_, articulo.SubFamilia ? articulo.SubFamilia->SUBFAMILIA_ : std::string(),
+            articulo.Marca ? articulo.Marca->MARCA_ : std::string(), importe};
+}
+
+bool TDocumento::LineasPuntos(bool, std::vector<TLineaPuntos> &, db::DateTime &, bool &) const { return false; }
+
 int TDocumento::CalcularPuntos(db::Query &q, TTarjetaFidelizacion &tarjeta, bool netos) {
-    std::vector<LineaPuntos> lineas;
+    std::vector<TLineaPuntos> lineas;
     db::DateTime momento;
     bool esTicket = false;
-    if (auto *albaran = dynamic_cast<TAlbaranVenta *>(this)) {
-        // Delivery notes count their lines with every tax, whatever netos says.
-        for (const auto &l : albaran->Lineas)
-            if (l)
-                lineas.push_back({l.get(), l->IMPORTETOTAL + l->CUANTIAIVA + l->IMPIVA_TASAS + l->RECARGO +
-                                               l->IMPRECARGO_TASAS});
-        momento = GetFecha();
-    } else if (dynamic_cast<TTicket *>(this) || dynamic_cast<TFacturaTPV *>(this)) {
-        auto *venta = static_cast<TDocumentoVenta *>(this);
-        esTicket = dynamic_cast<TTicket *>(this) != nullptr;
-        if (venta->Lineas)
-            for (const auto &l : *venta->Lineas)
-                if (l) lineas.push_back({l.get(), netos ? l->IMPORTETOTAL : l->IMPORTETOTAL + l->CUANTIAIVA + l->RECARGO});
-        momento = venta->Turno.FECHA_APERTURA;
-    } else {
-        return 0;
-    }
+    if (!LineasPuntos(netos, lineas, momento, esTicket)) return 0;
 
     TTipoTarjetaFidelizacion &tipo = *tarjeta.TFIDE_TIPO_;
     if (RoundDecimals(Total, 2) < tipo.FIDE_TT_IMP_MIN_VENTA) return 0;
 
-    auto cuenta = [](const LineaPuntos &l) { return l.linea->Articulo.ARTICULO_ != "^FIDE"; };
+    auto cuenta = [](const TLineaPuntos &l) { return l.articulo != "^FIDE"; };
 
     if (tipo.FIDE_TT_TODOS_ART) {
         double suma = 0.0;
@@ -190,11 +161,8 @@ int TDocumento::CalcularPuntos(db::Query &q, TTarjetaFidelizacion &tarjeta, bool
 
     for (const auto &l : lineas) {
         if (!cuenta(l)) continue;
-        const TArticulo &articulo = l.linea->Articulo;
-        std::string subfamilia = articulo.SubFamilia ? articulo.SubFamilia->SUBFAMILIA_ : std::string();
-        std::string marca = articulo.Marca ? articulo.Marca->MARCA_ : std::string();
         std::unique_ptr<TDetalleTjtaFidelizacion> regla =
-            tipo.GetDetalle(q, articulo.ARTICULO_, subfamilia, marca, momento);
+            tipo.GetDetalle(q, l.articulo, l.subfamilia, l.marca, momento);
         if (!regla) continue;
         double importe = RoundDecimals(l.importe, 2);
         if (regla->FIDE_TT_PTOS_ACUM != 0 && regla->FIDE_TT_IMP_ACUM != 0.0)

@@ -1,8 +1,8 @@
 // Document roots: construction, the save sequence, the signature, the
 // TicketBAI identifier by kind of document, the work shift and the attached
 // files of documents.
-#include "framework/tests/DocumentosPrueba.h"
-#include "framework/tests/MasterDbTest.h"
+#include "documents/tests/DocumentosPrueba.h"
+#include "testsupport/MasterDbTest.h"
 #include "parties/Proveedor.h"
 #include "tickets/ConjuntoDocsVenta.h"
 #include "treasury/Caja.h"

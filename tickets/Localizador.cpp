@@ -1,4 +1,4 @@
-#include "framework/Localizador.h"
+#include "tickets/Localizador.h"
 
 #include "framework/MessageHook.h"
 #include "framework/StrUtils.h"

@@ -1,4 +1,4 @@
-#include "framework/Turno.h"
+#include "treasury/Turno.h"
 
 #include "treasury/Caja.h"
 #include "treasury/ConjuntoMovimientosCaja.h"

@@ -3,8 +3,8 @@
 #include "framework/Departamento.h"
 #include "framework/FicherosAdjuntos.h"
 #include "framework/Magnitud.h"
-#include "framework/Vendedor.h"
-#include "framework/tests/MasterDbTest.h"
+#include "parties/Vendedor.h"
+#include "testsupport/MasterDbTest.h"
 #include "parties/TablaComision.h"
 
 #include <stdexcept>

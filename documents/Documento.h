@@ -18,11 +18,22 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+class TArticulo;
 class TSerie;
 class TContacto;
 class TConjuntoFicherosDocumento;
 class TTarjetaFidelizacion;
+
+// One line as the loyalty points see it: its article's code, subfamily and
+// brand, and the amount that earns.
+struct TLineaPuntos {
+    std::string articulo;
+    std::string subfamilia;
+    std::string marca;
+    double importe = 0.0;
+};
 
 // A notification bound to its object; documents fire it with a null sender.
 using TNotifyEvent = std::function<void(void *sender)>;
@@ -52,7 +63,7 @@ public:
     virtual void Reservado13() = 0;  // every concrete document: nothing
     virtual void Reservado14();
     // Drops the signature picture and its date (a date without a picture
-    // stays); a direct invoice drops that of the invoice it contains too.
+    // stays); a direct invoice also drops that of the invoice it contains.
     virtual void ClearFirma();
     // Adds the loyalty points the document earns under the card's type to the
     // points movement; never resets it. Only sales delivery notes (and the
@@ -62,7 +73,8 @@ public:
     virtual int CalcularPuntos(db::Query &q, TTarjetaFidelizacion &tarjeta, bool netos);
     // Stores TICKETBAI_ID in the row of a sales invoice (FACTURA) or a
     // purchase invoice (FACTURACOMPRA), direct invoices included; returns the
-    // rows affected. Other documents return 0 without touching the statement.
+    // rows affected. Other documents return 0 without touching the statement
+    // (nothing here: the invoices override it).
     virtual int ActualizarTicketBAI(db::Statement &s);
     virtual std::string GetDescripcion() const = 0;  // "Albarán de Venta : 0001/0000012"
     // Loads the signature from the row: a NULL picture column drops the
@@ -73,6 +85,13 @@ public:
     // picture (or with an empty one); the date, or NULL when its whole-day
     // part is 0 or less.
     virtual void GuardarFirma(db::Statement &s, const std::string &paramFirma, const std::string &paramFecha);
+
+    // The lines that earn loyalty points, with the moment whose rules count and
+    // whether the amounts are divided on 32-bit floating values (tickets).
+    // False: the document earns no points (nothing here: the delivery notes,
+    // tickets and point-of-sale invoices override it).
+    virtual bool LineasPuntos(bool netos, std::vector<TLineaPuntos> &lineas, db::DateTime &momento,
+                              bool &divisionSimple) const;
 
     int GetTipo() const { return Tipo; }
     void SetTipo(int value) { Tipo = value; }
@@ -122,6 +141,14 @@ public:
     bool GetEnviadoEmail() const { return EnviadoEmail; }
     void SetEnviadoEmail(bool value) { EnviadoEmail = value; }
 
+protected:
+    // The TICKETBAI_ID update of an invoice row: FACTURA keyed by SERIE_, or
+    // FACTURACOMPRA keyed by SERIEFAC_, with this document's number and series.
+    int ActualizarTicketBAIFactura(db::Statement &s, bool compra);
+    // A line of `articulo` earning on `importe`.
+    static TLineaPuntos LineaPuntos(const TArticulo &articulo, double importe);
+
+public:
     // Fields, in this order.
     TNotifyEvent OnCambio;         // after totals, stock changes and saves
     TNotifyEvent OnAntesCalcular;  // when a CalcularTotales begins

@@ -2,10 +2,10 @@
 // Base of the sales documents that carry a shift and a place: tickets,
 // point-of-sale invoices and sales invoices. The ticket and the point-of-sale
 // invoice create its line list and its payment split.
-#include "framework/Documento.h"
-#include "framework/Localizador.h"
-#include "framework/Turno.h"
-#include "framework/Vendedor.h"
+#include "documents/Documento.h"
+#include "tickets/Localizador.h"
+#include "treasury/Turno.h"
+#include "parties/Vendedor.h"
 #include "parties/Cliente.h"
 
 #include <memory>
@@ -28,6 +28,10 @@ public:
     virtual int InitCompleto();  // nothing here; the ticket's full reset
     virtual int ConsultarLineas(db::Query &q) = 0;
     virtual int EliminarLineas(db::Statement &s) = 0;
+
+    // The lines of a ticket or a point-of-sale invoice as the loyalty points
+    // count them (without taxes when netos), at the opening of the shift.
+    bool LineasPuntosVenta(bool netos, std::vector<TLineaPuntos> &lineas, db::DateTime &momento) const;
 
     // Sets the running total of the payment split (none: nothing to set).
     void InitImportesFP(double value);

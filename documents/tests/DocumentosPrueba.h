@@ -2,9 +2,9 @@
 // Documents for the root's tests: each document class with the operations
 // its own subsystem supplies reduced to nothing, and a delivery note stored
 // in a few columns of SALIDAALMACEN.
-#include "framework/DocumentoCompra.h"
-#include "framework/DocumentoVenta.h"
-#include "framework/FicherosDocumento.h"
+#include "documents/DocumentoCompra.h"
+#include "documents/DocumentoVenta.h"
+#include "documents/FicherosDocumento.h"
 #include "framework/NumeracionSerie.h"
 #include "framework/Serie.h"
 #include "invoices/FacturaDirectaEntrada.h"

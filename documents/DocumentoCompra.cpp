@@ -1,4 +1,4 @@
-#include "framework/DocumentoCompra.h"
+#include "documents/DocumentoCompra.h"
 
 #include "parties/Proveedor.h"
 

@@ -3,8 +3,8 @@
 // lines that never count.
 #include "catalogue/Marca.h"
 #include "catalogue/SubFamilia.h"
-#include "framework/tests/DocumentosPrueba.h"
-#include "framework/tests/MasterDbTest.h"
+#include "documents/tests/DocumentosPrueba.h"
+#include "testsupport/MasterDbTest.h"
 #include "parties/TarjetaFidelizacion.h"
 
 #include <memory>

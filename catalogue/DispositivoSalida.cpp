@@ -1,4 +1,4 @@
-#include "framework/DispositivoSalida.h"
+#include "catalogue/DispositivoSalida.h"
 
 #include "catalogue/Articulo.h"
 #include "catalogue/Familia.h"

@@ -1,10 +1,10 @@
 #pragma once
 // Base of the purchase invoices: a shift, a buyer and a place, and the
 // supplier the document owns.
-#include "framework/Documento.h"
-#include "framework/Localizador.h"
-#include "framework/Turno.h"
-#include "framework/Vendedor.h"
+#include "documents/Documento.h"
+#include "tickets/Localizador.h"
+#include "treasury/Turno.h"
+#include "parties/Vendedor.h"
 
 #include <memory>
 #include <string>
