@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -116,7 +117,11 @@ int NumerarDocumento(db::Query &q, db::Statement &s, TSerie &serie, TLibroDocume
     int libre = PrimerNumeroLibre(q, serie, libro, tipo);
     Contador contador = ContadorDe(libro, tipo);
     if (!contador.actualizar) return libre;
-    (serie.*contador.actualizar)(s, libre + 1);
+    // Without its row the counter cannot move, and the old counter - 1 may be
+    // a number already given (or 0): refuse instead of numbering.
+    if ((serie.*contador.actualizar)(s, libre + 1) == 0)
+        throw std::runtime_error("La serie " + std::to_string(serie.SERIE_) +
+                                 " no existe: no se puede numerar el documento");
     return serie.*contador.campo - 1;
 }
 

@@ -6,8 +6,7 @@
 // number 0 takes the first number that no stored document of its type and
 // series holds, searching upward from the counter; the counter then becomes
 // that number + 1 and the document takes the counter - 1. When the series row
-// does not exist the counter does not move, and the document takes the old
-// counter - 1: the inserts check first that their series exists.
+// does not exist the counter cannot move: the numbering refuses.
 #include "db/Query.h"
 
 class TSerie;
@@ -37,7 +36,9 @@ int PrimerNumeroLibre(db::Query &q, const TSerie &serie, TLibroDocumentos libro,
 // object follows only when its row was written), and the result is the
 // counter - 1. Kinds without a counter update (the stock sheets, other
 // types) take n and move no counter. The query searches, the statement
-// writes the counter; errors reach the caller.
+// writes the counter; errors reach the caller, and a counter update that
+// finds no series row throws std::runtime_error naming the series (nothing
+// is written then).
 int NumerarDocumento(db::Query &q, db::Statement &s, TSerie &serie, TLibroDocumentos libro, int tipo);
 
 }  // namespace framework

@@ -5,6 +5,7 @@
 #include "framework/Serie.h"
 #include "testsupport/MasterDbTest.h"
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -78,15 +79,35 @@ TEST_F(NumeracionSerieTest, EmptyTableGivesTheStartValue) {
     EXPECT_EQ(s.SIGPEDIDOVENTA, 41);
 }
 
-// Without its series row the counter cannot move: the document takes the old
-// counter minus one. The inserts check that their series exists first.
-TEST_F(NumeracionSerieTest, MissingSeriesRowKeepsTheCounter) {
-    TSerie s;
-    s.SetSerie(9);
-    s.SIGALBARANVENTA = 5;
-    Salidas(10, 9, {5, 6});
-    EXPECT_EQ(framework::NumerarDocumento(*q_, *s_, s, TLibroDocumentos::SalidaAlmacen, 10), 4);
-    EXPECT_EQ(s.SIGALBARANVENTA, 5);
+// Without its series row the counter cannot move, and the old counter - 1
+// would be a number already given (4 here) or 0: the numbering refuses,
+// naming the series, and writes nothing.
+TEST_F(NumeracionSerieTest, MissingSeriesRowIsRefused) {
+    TSerie otra;
+    Serie(otra, 1, "SIGALBARANVENTA = 5");
+    struct Caso {
+        TLibroDocumentos libro;
+        int tipo, contador;
+    };
+    const Caso casos[] = {{TLibroDocumentos::SalidaAlmacen, 10, 5}, {TLibroDocumentos::SalidaAlmacen, 9, 1},
+                          {TLibroDocumentos::FacturaVenta, 0, 5}, {TLibroDocumentos::EntradaAlmacen, 8, 5}};
+    Salidas(10, 9, {4, 5, 6});
+    for (const auto &c : casos) {
+        TSerie s;
+        s.SetSerie(9);
+        s.SIGALBARANVENTA = s.SIGUIENTEFACTURA = s.SIGPRESUPUESTOCOMPRA = s.SIGPEDIDOVENTA = c.contador;
+        try {
+            framework::NumerarDocumento(*q_, *s_, s, c.libro, c.tipo);
+            ADD_FAILURE() << "numbered in a series without its row, type " << c.tipo;
+        } catch (const std::runtime_error &e) {
+            EXPECT_STREQ(e.what(), "La serie 9 no existe: no se puede numerar el documento");
+        }
+        for (int contador : {s.SIGALBARANVENTA, s.SIGUIENTEFACTURA, s.SIGPRESUPUESTOCOMPRA, s.SIGPEDIDOVENTA})
+            EXPECT_EQ(contador, c.contador) << "the series object keeps its counters";
+        EXPECT_FALSE(q_->active());
+    }
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM SERIE").toInt(), 1);
+    EXPECT_EQ(Scalar("SELECT SIGALBARANVENTA FROM SERIE WHERE SERIE_ = 1").toInt(), 5);
 }
 
 TEST_F(NumeracionSerieTest, InvoicesAndGoodsIn) {
