@@ -210,8 +210,10 @@ db::Value TObjetoGestion::GetPrimerCodigoLibre(db::Query &q) {
             std::size_t digitsFrom = base.size();
             while (digitsFrom > 0 && std::isdigit(static_cast<unsigned char>(base[digitsFrom - 1]))) --digitsFrom;
             std::string prefix = base.substr(0, digitsFrom);
-            std::size_t width = base.size() - prefix.size();
-            if (prefix.size() >= LongitudCodigo) {
+            std::size_t width = base.size() - prefix.size();  // ASCII digits: bytes are characters
+            // Lengths in characters, as the database counts them (Ñ and accents are two bytes).
+            const std::size_t prefixLength = Utf8Length(prefix);
+            if (prefixLength >= LongitudCodigo) {
                 base.clear();  // the next pass takes the lowest free number
                 continue;
             }
@@ -220,10 +222,10 @@ db::Value TObjetoGestion::GetPrimerCodigoLibre(db::Query &q) {
                                       "STRLEN(TRIM(%s))=:LENCOD AND SUBSTR(TRIM(%s),:START,:COUNT) SIMILAR TO "
                                       "'[0-9]*' AND TRIM(%s)>:CODPREFIX ORDER BY 1 ASC",
                                       K, K, T, K, K, K, K)},
-                              {{"LENCOD", static_cast<int>(base.size())},
+                              {{"LENCOD", static_cast<int>(prefixLength + width)},
                                {"CODPREFIXLIKE", prefix + "%"},
                                {"CODPREFIX", prefix},
-                               {"START", static_cast<int>(prefix.size() + 1)},
+                               {"START", static_cast<int>(prefixLength + 1)},
                                {"COUNT", static_cast<int>(width)}});
             q.open();
             long long counter = 1;

@@ -183,6 +183,11 @@ TEST_F(ObjetoGestionTest, TextRuleContinuesAfterTheCurrentCode) {
         {{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}, "1", 5, "11"},
         {{"AB1", "AB2", "AB3", "AB4", "AB5", "AB6", "AB7", "AB8", "AB9", "AB10"}, "AB1", 5, "AB01"},  // a second try
         {{"O'1"}, "O'1", 5, "O'2"},
+        // Lengths count characters, as the database does: Ñ and accented letters are one each.
+        {{"ÑA01", "ÑA02"}, "ÑA05", 5, "ÑA03"},
+        {{"ÑAB1", "ÑAB2"}, "ÑAB1", 4, "ÑAB3"},
+        {{"CAFÉ1", "CAFÉ2"}, "CAFÉ", 5, "CAFÉ3"},
+        {{"ÁÉÍÓÚ1", "1"}, "ÁÉÍÓÚ1", 5, "2"},  // a prefix as long as the code, in characters
     };
     for (const auto &c : cases) {
         db_->exec("DELETE FROM CODIGO");
