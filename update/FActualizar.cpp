@@ -272,14 +272,22 @@ void TFActualizar::postClose(int result)
     });
 }
 
+// Busy from the first step: the probe and the handshake wait in event loops,
+// where an activation must not start a second check nor a close end this one.
+struct TFActualizar::BusyGuard {
+    explicit BusyGuard(bool &b) : busy(b) { busy = true; }
+    ~BusyGuard() { busy = false; }
+    BusyGuard(const BusyGuard &) = delete;
+    BusyGuard &operator=(const BusyGuard &) = delete;
+    bool &busy;
+};
+
 void TFActualizar::RunCheck()
 {
+    if (busy_) return;
+    BusyGuard guard(busy_);
     lvStatus->clear();
     progressRow_ = -1;
-    struct BusyGuard {
-        bool &busy;
-        ~BusyGuard() { busy = false; }
-    } guard{busy_};
 
     AddStatus("Comprobando conexión a Internet ...", 0);
     TdmVEKOClient *client = ClientFactory();
@@ -291,7 +299,6 @@ void TFActualizar::RunCheck()
     CheckState check(*this);
     try {
         client->Connect();
-        busy_ = true;
         ReadProgramData(*client, check);
         AddStatus("Buscando actualizaciones disponibles para " + check.programa->Nombre + " ...", 0);
         TActualizacion *found = ReadNewestUpdate(*client, check);
@@ -336,6 +343,8 @@ void TFActualizar::RunCheck()
 
 bool TFActualizar::QuietCheck()
 {
+    if (busy_) return false;
+    BusyGuard guard(busy_);
     TdmVEKOClient *client = ClientFactory();
     if (!client->IsAlive()) return false;
     AddStatus("Conectando con el servicio web V.E.K.O. Cloud ...", 0);
@@ -367,8 +376,9 @@ TFActualizar::CheckState::~CheckState()
 void TFActualizar::ReadProgramData(TdmVEKOClient &client, CheckState &check)
 {
     const auto datos = SplitCommaText(client.Proxy()->GetDatosAPP(programCode_));
-    check.reachedProgramData = true;
     if (!datos.empty()) check.programa->FromStrings(datos);
+    // Only a reply that was read counts as a finished check (Lastcheck).
+    check.reachedProgramData = true;
 }
 
 TActualizacion *TFActualizar::ReadNewestUpdate(TdmVEKOClient &client, CheckState &check)

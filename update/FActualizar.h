@@ -80,6 +80,7 @@ private:
     // One check's program record: owned while the check runs; when it ends the
     // installed version forgets it and, once the service's program data was
     // read, the last check is written.
+    struct BusyGuard;
     struct CheckState {
         explicit CheckState(TFActualizar &dialog);
         ~CheckState();

@@ -5,6 +5,7 @@
 #include <QSslKey>
 #include <QSslSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 
 #include <stdexcept>
@@ -87,11 +88,13 @@ void HttpsTestServer::serve(QSslSocket *socket)
         const int hit = ++hits_[key];
         TestRoute r = routes_.value(key, TestRoute{404, "not found"});
         if (hit <= r.failFirst) r = TestRoute{503, "busy"};
-        QByteArray head = "HTTP/1.1 " + QByteArray::number(r.status) + (r.status == 200 ? " OK" : " Error") +
-                          "\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
-                          QByteArray::number(r.body.size()) + "\r\nConnection: close\r\n\r\n";
-        socket->write(head);
-        socket->write(r.truncate ? r.body.left(r.body.size() / 2) : r.body);
-        socket->disconnectFromHost();
+        const QByteArray head = "HTTP/1.1 " + QByteArray::number(r.status) + (r.status == 200 ? " OK" : " Error") +
+                                "\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+                                QByteArray::number(r.body.size()) + "\r\nConnection: close\r\n\r\n";
+        QTimer::singleShot(r.delayMs, socket, [socket, head, body = r.truncate ? r.body.left(r.body.size() / 2) : r.body] {
+            socket->write(head);
+            socket->write(body);
+            socket->disconnectFromHost();
+        });
     });
 }

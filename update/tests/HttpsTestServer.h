@@ -16,6 +16,7 @@ struct TestRoute {
     QByteArray body;
     int failFirst = 0;          // answer this many requests with 503
     bool truncate = false;      // announce the full length, send half, close
+    int delayMs = 0;            // answer this long after the request arrived
 };
 
 class HttpsTestServer {

@@ -10,6 +10,7 @@
 #include "update/UpdateNetwork.h"
 #include "update/VekoClient.h"
 #include "update/Version.h"
+#include "touch/tests/TouchTestEnv.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -143,6 +144,53 @@ TEST_F(UpdateDialog, UnreachableServiceEndsTheCheck)
     EXPECT_EQ(d->StatusRows().back().image, 1);
     EXPECT_EQ(ini->readString("ZELT", "Lastcheck"), "");
     EXPECT_FALSE(d->QuietCheck());
+}
+
+// A program reply that cannot be read is no finished check: Lastcheck stays
+// unwritten, so the next start checks again.
+TEST_F(UpdateDialog, AMalformedProgramReplyLeavesLastcheckUnwritten)
+{
+    server->route("/datasnap/rest/TVEKO/GetDatosAPP/ZELT", {200, result("codigo=tres,nombre=Zeltora")});
+    offer("3,minor=0,release=0,build=0");
+    auto d = dialog();
+    d->RunCheck();
+    EXPECT_EQ(d->StatusRows().back().text, "'tres' is not a valid integer value");
+    EXPECT_EQ(d->StatusRows().back().image, 1);
+    EXPECT_EQ(ini->readString("ZELT", "Lastcheck"), "");
+    EXPECT_THROW(dialog()->QuietCheck(), std::invalid_argument);
+    EXPECT_EQ(ini->readString("ZELT", "Lastcheck"), "");
+    EXPECT_EQ(framework::IniFile(ini->fileName()).readString("ZELT", "Lastcheck"), "");
+    EXPECT_TRUE(questions.empty());
+    EXPECT_EQ(installed.Programa, nullptr);
+}
+
+// The probe and the handshake wait in event loops; an activation of the
+// dialog meanwhile starts no second check. Through the dialog's real modal
+// run: showing it starts the check, the declined question closes it.
+TEST_F(UpdateDialog, AnActivationDuringTheCheckStartsNoSecondOne)
+{
+    touchtest::ModalWatchdog guard;
+    offer("2,minor=1,release=3,build=0");
+    server->route("/datasnap/rest/TVEKO/IsAlive", {200, "ok", 0, false, 800});
+    auto d = dialog();
+    QWidget other;
+    int activations = 0;
+    QTimer::singleShot(200, &other, [&] {
+        other.show();
+        other.activateWindow();
+    });
+    QTimer::singleShot(400, d.get(), [&] {
+        d->activateWindow();
+        activations += QTest::qWaitForWindowActive(d.get());
+    });
+    answer = 7;
+    EXPECT_EQ(d->exec(), QDialog::Rejected);
+    EXPECT_EQ(activations, 1) << "the dialog was activated during the probe";
+    EXPECT_EQ(server->hits("/datasnap/rest/TVEKO/IsAlive"), 1);
+    EXPECT_EQ(server->hits("/datasnap/rest/TVEKO/GetDatosAPP/ZELT"), 1);
+    EXPECT_EQ(questions.size(), 1u);
+    EXPECT_FALSE(d->Busy());
+    EXPECT_EQ(texts(*d).front(), "Comprobando conexión a Internet ...");
 }
 
 TEST_F(UpdateDialog, QuietCheckAsksOnlyForANewerVersion)
