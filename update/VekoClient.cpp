@@ -101,6 +101,15 @@ VekoSettings TdmVEKOClient::ReadSettings() const
 bool TdmVEKOClient::Connect()
 {
     settings_ = ReadSettings();
+    // The REST service is where the probe goes.
+    const QUrl probe(QString::fromStdString(settings_.URL), QUrl::StrictMode);
+    if (!probe.isValid() || probe.scheme() != QLatin1String("https") || probe.host().isEmpty())
+        throw EVekoError("Error abriendo conexión remota:\r\nLa dirección del servicio no es una dirección https: " +
+                         settings_.URL);
+    service_ = QUrl();
+    service_.setScheme(probe.scheme());
+    service_.setHost(probe.host());
+    service_.setPort(probe.port(443));
     // The handshake waits in an event loop rather than blocking, so the window
     // keeps painting meanwhile.
     QSslSocket socket;
@@ -116,8 +125,7 @@ bool TdmVEKOClient::Connect()
     QObject::connect(&socket, &QAbstractSocket::errorOccurred, &loop, &QEventLoop::quit);
     QObject::connect(&socket, &QSslSocket::sslErrors, &loop, &QEventLoop::quit);
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    socket.connectToHostEncrypted(QString::fromStdString(settings_.HostName),
-                                  static_cast<quint16>(toInt(settings_.Port, 2112)));
+    socket.connectToHostEncrypted(service_.host(), static_cast<quint16>(service_.port()));
     timer.start(toInt(settings_.ConnectTimeout, 2000));
     loop.exec();
     if (!encrypted) {
@@ -139,10 +147,8 @@ std::vector<std::string> TdmVEKOClient::Call(const std::string &method, const st
 {
     QString path = QStringLiteral("/datasnap/rest/TVEKO/") + QString::fromStdString(method);
     for (const auto &a : args) path += '/' + QString::fromUtf8(QUrl::toPercentEncoding(QString::fromStdString(a)));
-    QUrl url;
-    url.setScheme("https");
-    url.setHost(QString::fromStdString(settings_.HostName));
-    url.setPort(toInt(settings_.Port, 2112));
+    if (service_.isEmpty()) throw EVekoError("TVEKO." + method + ": la conexión remota no está abierta");
+    QUrl url = service_;
     url.setPath(path, QUrl::TolerantMode);
 
     update::HttpOptions options;

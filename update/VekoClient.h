@@ -3,9 +3,14 @@
 //
 // The service publishes its methods in REST form: GET
 // https://<host>:<port>/datasnap/rest/TVEKO/<method>/<arg1>/<arg2>… answers
-// JSON {"result":[<value>]}. An optional "veko.ini" beside the executable
-// overrides the host, port, time-outs and the availability-probe address.
+// JSON {"result":[<value>]}. The REST service is where the availability probe
+// goes: its calls take the scheme, host and port of the probe address. An
+// optional "veko.ini" beside the executable overrides that address, the
+// time-outs, and the host and port of the remote-call transport, which the
+// REST calls do not use.
 #include "db/DateTime.h"
+
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -26,10 +31,12 @@ private:
 };
 
 struct VekoSettings {
+    // The remote-call transport's host and port: kept as read, not used by the REST calls.
     std::string HostName = "veko.tolvar.es";
     std::string Port = "2112";
     std::string ConnectTimeout = "2000";
     std::string CommunicationTimeout = "3000";
+    // The availability probe; its scheme, host and port are the REST service's.
     std::string URL = "https://veko.tolvar.es:8081/datasnap/rest/TVEKO/IsAlive";
 };
 
@@ -56,8 +63,10 @@ public:
     TdmVEKOClient(const TdmVEKOClient &) = delete;
     TdmVEKOClient &operator=(const TdmVEKOClient &) = delete;
 
-    // Reads veko.ini and opens the connection (a TLS handshake with the
-    // service). Throws EVekoError "Error abriendo conexión remota:\r\n%s".
+    // Reads veko.ini and opens the connection (a TLS handshake with the REST
+    // service at the probe address's host and port). Throws EVekoError
+    // "Error abriendo conexión remota:\r\n%s", also for a probe address that
+    // is not an https:// address with a host.
     bool Connect();
     void Disconnect();
     bool Connected() const { return proxy_ != nullptr; }
@@ -69,6 +78,8 @@ public:
 
     // The settings in force after the last Connect (or the built-in ones).
     const VekoSettings &Settings() const { return settings_; }
+    // Where the calls go after the last Connect: https://<host>:<port>.
+    const QUrl &Service() const { return service_; }
     // veko.ini as read now: built-in values where the file or a key is missing.
     VekoSettings ReadSettings() const;
 
@@ -89,6 +100,7 @@ private:
     std::unique_ptr<QNetworkAccessManager> net_;
     std::unique_ptr<TVEKOClient> proxy_;
     VekoSettings settings_;
+    QUrl service_;
     std::string iniFolder_;
     std::function<db::DateTime()> now_;
     db::DateTime lastProbe_;

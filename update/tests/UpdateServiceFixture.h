@@ -31,13 +31,12 @@ protected:
     }
     void TearDown() override { update::resetTrustedAuthorities(); }
 
-    // veko.ini pointing the client at the test service.
+    // veko.ini pointing the client at the test service: the probe address
+    // names the REST service.
     void writeVekoIni(const std::string &extra = "")
     {
         std::ofstream(dir.path().toStdString() + "/veko.ini")
-            << "[Server]\r\nHostName=localhost\r\nPort=" << server->port() << "\r\nURL="
-            << server->url("/datasnap/rest/TVEKO/IsAlive").toStdString() << "\r\n"
-            << extra;
+            << "[Server]\r\nURL=" << server->url("/datasnap/rest/TVEKO/IsAlive").toStdString() << "\r\n" << extra;
     }
 
     // A service answer: {"result":["<value>"]}.

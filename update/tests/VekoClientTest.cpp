@@ -122,14 +122,42 @@ TEST_F(UpdateClient, MethodsRoundTrip)
 
 TEST_F(UpdateClient, ConnectFailureNamesTheRemoteConnection)
 {
-    std::ofstream(dir.path().toStdString() + "/veko.ini") << "[Server]\nHostName=127.0.0.1\nPort=1\nConnectTimeout=500\n";
-    try {
-        client.Connect();
-        FAIL() << "connected to a closed port";
-    } catch (const EVekoError &e) {
-        EXPECT_EQ(std::string(e.what()).rfind("Error abriendo conexión remota:\r\n", 0), 0u) << e.what();
+    struct Case {
+        std::string ini, reason;
+    } cases[] = {
+        {"URL=https://127.0.0.1:1/datasnap/rest/TVEKO/IsAlive\nConnectTimeout=500\n", ""},
+        {"URL=http://localhost:" + std::to_string(server->port()) + "/datasnap/rest/TVEKO/IsAlive\n",
+         "La dirección del servicio no es una dirección https: http://localhost:"},
+        {"URL=https:///datasnap/rest/TVEKO/IsAlive\n", "La dirección del servicio no es una dirección https"},
+    };
+    for (const auto &c : cases) {
+        std::ofstream(dir.path().toStdString() + "/veko.ini") << "[Server]\n" << c.ini;
+        try {
+            client.Connect();
+            ADD_FAILURE() << "connected with " << c.ini;
+        } catch (const EVekoError &e) {
+            EXPECT_EQ(std::string(e.what()).rfind("Error abriendo conexión remota:\r\n" + c.reason, 0), 0u) << e.what();
+        }
     }
+    EXPECT_EQ(server->hits("/datasnap/rest/TVEKO/IsAlive"), 0);
     EXPECT_THROW(TVEKOClient(nullptr), std::logic_error);
+}
+
+// The calls go where the REST service is, the probe address's host and port,
+// whatever veko.ini says of the remote-call transport's host and port.
+TEST_F(UpdateClient, CallsGoToTheProbeAddressWithOrWithoutAPort)
+{
+    server->route("/datasnap/rest/TVEKO/IsAlive", {200, "ok"});
+    server->route("/datasnap/rest/TVEKO/GetDatosAPP/ZELT", {200, result("codigo=7,nombre=Zeltora")});
+    for (const std::string extra : {"", "Port=2112\r\n", "HostName=127.0.0.9\r\nPort=1\r\n"}) {
+        writeVekoIni(extra);
+        EXPECT_TRUE(client.IsAlive()) << extra;
+        ASSERT_NO_THROW(client.Connect()) << extra;
+        EXPECT_EQ(client.Service(), QUrl("https://localhost:" + QString::number(server->port()))) << extra;
+        EXPECT_EQ(client.Proxy()->GetDatosAPP("ZELT"), "codigo=7,nombre=Zeltora") << extra;
+    }
+    EXPECT_EQ(server->hits("/datasnap/rest/TVEKO/GetDatosAPP/ZELT"), 3);
+    EXPECT_EQ(client.Settings().Port, "1") << "the transport's port is kept as read";
 }
 
 TEST(UpdateRecords, FromStringsErrorsAndDefaults)
