@@ -62,10 +62,14 @@ void CheckUpdates(const UpdateTriggerContext &ctx, bool silent)
     installed.reset();
     std::error_code ec;
     if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return;
-    if (ctx.OpenFile)
-        ctx.OpenFile(path);
-    else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+    const bool opened = ctx.OpenFile ? ctx.OpenFile(path)
+                                     : QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+    if (!opened) {
+        // Nothing was started (a kitchen screen may have no desktop opener):
+        // the program carries on and says where the installer lies.
+        ShowCustomMessage(kInstaladorNoAbierto + path, framework::applicationTitle(), mb::IconWarning);
+        return;
+    }
     if (ctx.Terminate)
         ctx.Terminate();
     else

@@ -22,7 +22,8 @@ struct UpdateTriggerContext {
     // Value of the permission "ACTUALIZAR" of the signed-in user (asked at each use).
     std::function<int()> PermisoActualizar;
     QWidget *Owner = nullptr;
-    // Opens a file with the desktop's opener; default QDesktopServices.
+    // Opens a file with the desktop's opener (default QDesktopServices);
+    // false when nothing could be started.
     std::function<bool(const std::string &path)> OpenFile;
     // Asks the application to end; default QCoreApplication::quit.
     std::function<void()> Terminate;
@@ -34,6 +35,9 @@ struct UpdateTriggerContext {
 
 constexpr int kBitActualizar = 4;
 constexpr const char *kSinPermisoActualizar = "NO TIENE PERMISOS PARA ACTUALIZAR LA APLICACIÓN!";
+// Followed by the installer's path.
+constexpr const char *kInstaladorNoAbierto = "No se ha podido abrir el instalador descargado. Puede instalarlo a mano "
+                                             "desde:\n";
 
 bool UpdateCheckDue(const UpdateTriggerContext &ctx, const std::string &programCode);
 // Runs the update dialog; returns the downloaded installer's path or empty.
@@ -42,7 +46,9 @@ bool UpdateCheckDue(const UpdateTriggerContext &ctx, const std::string &programC
 std::string RunUpdateDialog(const UpdateTriggerContext &ctx, const std::string &programCode, TVersion &installed,
                             bool silent);
 // One check for the running program; when an installer was saved it is
-// opened, the application is told to end and EAbort unwinds the caller.
+// opened, the application is told to end and EAbort unwinds the caller. When
+// the opener fails, a message names the installer's path and the program
+// carries on.
 void CheckUpdates(const UpdateTriggerContext &ctx, bool silent);
 // The about box's update action: the right first (a message without it), the
 // window out of the stay-on-top style during the check.

@@ -9,15 +9,21 @@
 #include "testsupport/QtTestApp.h"
 #include "update/AppVersionInfo.h"
 #include "update/FActualizar.h"
+#include "update/FYesNoDialog.h"
 #include "update/UpdateNetwork.h"
 #include "update/UpdateTriggers.h"
 #include "update/VekoClient.h"
 #include "update/Version.h"
+#include "touch/tests/TouchTestEnv.h"
 
+#include <QApplication>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -79,6 +85,54 @@ TEST_F(UpdateTriggers, DownloadOpensTheInstallerOnceAndEndsTheProgram)
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_NE(opened[0].find("Zeltora_Setup 9.0.0.0.exe"), std::string::npos);
     EXPECT_EQ(terminated, 1);
+}
+
+// A kitchen screen may have no desktop opener: when nothing was started the
+// program carries on and says where the installer is.
+TEST_F(UpdateTriggers, AFailingOpenerLeavesTheProgramRunning)
+{
+    testsupport::MessageRecorder messages;
+    ctx.OpenFile = [this](const std::string &path) {
+        opened.push_back(path);
+        return false;
+    };
+    for (bool silent : {false, true}) {
+        opened.clear();
+        messages.clear();
+        EXPECT_NO_THROW(CheckUpdates(ctx, silent)) << silent;
+        ASSERT_EQ(opened.size(), 1u) << silent;
+        EXPECT_EQ(terminated, 0) << silent;
+        EXPECT_TRUE(std::filesystem::is_regular_file(opened[0]));
+        ASSERT_EQ(messages.messages().size(), 1u) << silent;
+        EXPECT_EQ(messages.last().message, std::string(kInstaladorNoAbierto) + opened[0]);
+        EXPECT_EQ(messages.last().flags, 48);
+    }
+}
+
+// The path as the program runs it: the dialog shown modally, its check started
+// by the showing, the confirmation dialog answered, the installer downloaded,
+// logged and handed to the opener, and the program ended.
+TEST_F(UpdateTriggers, TheRealModalPathDownloadsOpensAndEnds)
+{
+    touchtest::ModalWatchdog guard;
+    ctx.RunModal = nullptr;
+    ctx.PrepareDialog = [this](TFActualizar &d) { d.ClientFactory = [this] { return &client; }; };
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [this] {
+        if (auto *question = qobject_cast<TFYesNoDialog *>(QApplication::activeModalWidget())) {
+            ++asked;
+            question->OKBtn()->click();
+        }
+    });
+    answerer.start(20);
+    EXPECT_THROW(CheckUpdates(ctx, false), EAbort);
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_NE(opened[0].find("Zeltora_Setup 9.0.0.0.exe"), std::string::npos);
+    EXPECT_EQ(terminated, 1);
+    EXPECT_EQ(server->hits("/datasnap/rest/TVEKO/GetDatosAPP/ZELT"), 1);
+    EXPECT_EQ(server->hits("/datasnap/rest/TVEKO/InsertLOG/*"), 1);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST_F(UpdateTriggers, SilentStartWithUnreachableServiceContinues)
