@@ -5,6 +5,8 @@
 #include "framework/MessageHook.h"
 
 #include <sys/utsname.h>
+#include <unicode/uloc.h>
+#include <unicode/ustring.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -321,21 +323,41 @@ std::string TAppVersionInfo::GetCurrentModuleFileName()
 
 std::string TAppVersionInfo::TranslateVersionLanguageName(unsigned languageId)
 {
-    struct Name {
-        unsigned id;
-        const char *name;
-    };
-    static const Name names[] = {
-        {0x0000, "Language Neutral"},           {0x0403, "Catalan (Catalan)"},
-        {0x0407, "German (Germany)"},           {0x0409, "English (United States)"},
-        {0x040A, "Spanish (Spain, Traditional Sort)"}, {0x040C, "French (France)"},
-        {0x0410, "Italian (Italy)"},            {0x042D, "Basque (Basque)"},
-        {0x0456, "Galician (Galician)"},        {0x0809, "English (United Kingdom)"},
-        {0x0816, "Portuguese (Portugal)"},      {0x0C0A, "Spanish (Spain, International Sort)"},
-    };
-    for (const auto &n : names)
-        if (n.id == languageId) return n.name;
-    return {};
+    return TranslateVersionLanguageName(languageId, uloc_getDefault());
+}
+
+std::string TAppVersionInfo::TranslateVersionLanguageName(unsigned languageId, const std::string &displayLocale)
+{
+    if (languageId > 0xFFFF) return {};
+    UErrorCode status = U_ZERO_ERROR;
+    char locale[ULOC_FULLNAME_CAPACITY] = {};
+    const int32_t length = uloc_getLocaleForLCID(languageId, locale, sizeof locale, &status);
+    if (U_FAILURE(status) || length <= 0) return {};
+    // The neutral identifiers map to the root locale, which names no language;
+    // language 0 is what a version resource without a translation carries.
+    if (std::strcmp(locale, "root") == 0) return languageId == 0 ? "Language Neutral" : std::string();
+
+    std::u16string name(64, u'\0');
+    for (;;) {
+        status = U_ZERO_ERROR;
+        const int32_t n = uloc_getDisplayName(locale, displayLocale.c_str(), name.data(),
+                                              static_cast<int32_t>(name.size()), &status);
+        if (status == U_BUFFER_OVERFLOW_ERROR) {
+            name.resize(static_cast<std::size_t>(n) + 1);
+            continue;
+        }
+        if (U_FAILURE(status) || n <= 0) return {};
+        name.resize(static_cast<std::size_t>(n));
+        break;
+    }
+    std::string utf8(name.size() * 3 + 1, '\0');
+    int32_t written = 0;
+    status = U_ZERO_ERROR;
+    u_strToUTF8(utf8.data(), static_cast<int32_t>(utf8.size()), &written, name.data(),
+                static_cast<int32_t>(name.size()), &status);
+    if (U_FAILURE(status)) return {};
+    utf8.resize(static_cast<std::size_t>(written));
+    return utf8;
 }
 
 bool GetOSDisplayName(std::string &out)

@@ -98,7 +98,11 @@ public:
     std::string GetProductVersion() const { return QueryStringValue("ProductVersion"); }
 
     static std::string GetCurrentModuleFileName();
+    // The system's name of a Windows language identifier (0x0409: "English
+    // (United States)"), in the system's language or in displayLocale ("es",
+    // "en_US"); empty when the identifier names no language.
     static std::string TranslateVersionLanguageName(unsigned languageId);
+    static std::string TranslateVersionLanguageName(unsigned languageId, const std::string &displayLocale);
 
     // The raw ".zelversion" text of an executable; nothing when the file is
     // missing, is not an ELF file or has no such section. Throws

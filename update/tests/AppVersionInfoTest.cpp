@@ -160,4 +160,32 @@ TEST(OsName, WindowsNamingRules)
     EXPECT_FALSE(WindowsDisplayName(nine).has_value());
 }
 
+TEST(AppVersionInfo, LanguageNamesForAnyIdentifierTheSystemKnows)
+{
+    struct Case {
+        unsigned id;
+        const char *display, *name;
+    };
+    const Case cases[] = {
+        {0x0409, "en", "English (United States)"},
+        {0x0C0A, "en", "Spanish (Spain)"},
+        {0x040A, "en", "Spanish (Spain, Sort Order=Traditional Sort Order)"},
+        {0x0403, "en", "Catalan (Spain)"},
+        {0x0456, "en", "Galician (Spain)"},
+        {0x0411, "en", "Japanese (Japan)"},  // outside the languages the program ships in
+        {0x0404, "en", "Chinese (Traditional, Taiwan)"},
+        {0x0409, "es", "inglés (Estados Unidos)"},
+        {0x042D, "es", "euskera (España)"},
+        {0x0000, "en", "Language Neutral"},  // a version resource without a translation
+        {0x0400, "en", ""},
+        {0x1234, "en", ""},                  // no such identifier
+        {0x10409, "en", ""},                 // not a 16-bit identifier
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TAppVersionInfo::TranslateVersionLanguageName(c.id, c.display), c.name) << std::hex << c.id;
+    // Without a display language: the system's.
+    EXPECT_FALSE(TAppVersionInfo::TranslateVersionLanguageName(0x0409).empty());
+    EXPECT_EQ(TAppVersionInfo::TranslateVersionLanguageName(0x1234), "");
+}
+
 }  // namespace
