@@ -60,11 +60,13 @@ void TDisplayTPV::InitPort() {
     // Non-blocking only for the open itself, so a line without carrier cannot hang it.
     int fd = ::open(Port.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
+        lastError_ = errno;
         Log("Error abriendo puerto");
         return;
     }
     // Exclusive use: refused when another program holds the device.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        lastError_ = errno;
         ::close(fd);
         Log("Error abriendo puerto");
         return;
@@ -75,6 +77,7 @@ void TDisplayTPV::InitPort() {
 
     termios tio{};
     if (::tcgetattr(fd, &tio) != 0) {
+        lastError_ = errno;
         Log("Error configurando puerto");
         return;
     }
@@ -90,7 +93,7 @@ void TDisplayTPV::InitPort() {
 
 void TDisplayTPV::Send(const std::string &bytes) {
     if (portHandle_ < 0) {
-        Log("Error, el puerto no está abierto");
+        Log("Error, el puerto no está abierto | " + std::to_string(lastError_));
         return;
     }
     std::size_t done = 0;
@@ -98,7 +101,8 @@ void TDisplayTPV::Send(const std::string &bytes) {
         ssize_t n = ::write(portHandle_, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            Log("Error enviando datos al puerto | " + std::to_string(errno));
+            lastError_ = errno;
+            Log("Error enviando datos al puerto | " + std::to_string(lastError_));
             return;
         }
         done += static_cast<std::size_t>(n);

@@ -36,7 +36,8 @@ public:
 
     // Opens and configures the port; opening it again closes the old handle first.
     void InitPort();
-    // Writes the bytes as they are.
+    // Writes the bytes as they are. Its log lines end in " | " and the errno
+    // of the port's last failed system call (0 when none failed).
     void Send(const std::string &bytes);
     // Writes UTF-8 text converted to code page 850; no escape translation.
     void Print(const std::string &text);
@@ -85,4 +86,5 @@ private:
     std::unique_ptr<framework::IniFile> iniFile_;
     std::unique_ptr<TESCCommands> commands_;
     int portHandle_ = -1;
+    int lastError_ = 0;  // errno of the port's last failed system call; 0 while none failed
 };

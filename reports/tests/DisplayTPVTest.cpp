@@ -190,7 +190,8 @@ TEST_F(DisplayTPVTest, SendBeforeInitPortLogsAndWritesNothing) {
     d.Clear();
     d.Print("Hola");
     EXPECT_EQ(pty.read(100), "");
-    const std::string entry = R"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d \| Error, el puerto no está abierto\r\n)";
+    // A port never opened has no system error: its code is 0.
+    const std::string entry = R"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d \| Error, el puerto no está abierto \| 0\r\n)";
     EXPECT_TRUE(std::regex_match(log(), std::regex("(" + entry + "){2}"))) << log();
 }
 
@@ -204,7 +205,8 @@ TEST_F(DisplayTPVTest, MissingDeviceLogsAndLaterSendsSayThePortIsClosed) {
     const std::string text = log();
     EXPECT_THAT(text, ::testing::StartsWith("earlier line without end\r\n")) << "the log only grows";
     EXPECT_THAT(text, ::testing::HasSubstr(" | Error abriendo puerto\r\n"));
-    EXPECT_THAT(text, ::testing::EndsWith(" | Error, el puerto no está abierto\r\n"));
+    // The send's line carries the system's error that left the port closed.
+    EXPECT_THAT(text, ::testing::EndsWith(" | Error, el puerto no está abierto | " + std::to_string(ENOENT) + "\r\n"));
 }
 
 TEST_F(DisplayTPVTest, ADeviceInUseIsRefused) {
