@@ -5,6 +5,7 @@
 #include "reports/ReportLayout.h"
 #include "touch/BitBtnWithColor.h"
 #include "touch/ImageList.h"
+#include "touch/PressAndHold.h"
 #include "touch/SetTouchBtn.h"
 #include "touch/VclColor.h"
 
@@ -293,7 +294,16 @@ std::string TReportCatalog::caption(const std::string &path) {
     }
 }
 
+// F5 reaches the refresh from any window that shows the browser's panels,
+// whatever object owns the browser (a widget owner gets it at construction).
+void TReportCatalog::attachRefreshShortcut() {
+    QAction *refresh = FindAction(QStringLiteral("acRefresh"));
+    for (QWidget *panel : {OwnerPanelCategories.data(), OwnerPanelReports.data()})
+        if (panel) panel->addAction(refresh);  // adding it twice keeps one
+}
+
 void TReportCatalog::GetReports() {
+    attachRefreshShortcut();
     reportCount_ = 0;
     FClearReportList();
     categoryGrid_->Clear();
@@ -394,6 +404,7 @@ void TReportCatalog::GetReports() {
             control->setContextMenuPolicy(Qt::CustomContextMenu);
             connect(control, &QWidget::customContextMenuRequested, this,
                     [this, control](const QPoint &pos) { PopupAt(control->mapToGlobal(pos)); });
+            touch::MapPressAndHold(control);  // the touch terminals' right click
             if (isWorkbook(path) && Iconos16) {
                 new HotGlyph(control, Iconos16->Get(0));
                 control->SetGlyphMargin(3);

@@ -118,7 +118,8 @@ public:
     void FRefreshExecute(QObject *sender);
 
     // Opens the report buttons' popup menu at a screen point; its commands act
-    // on the report button under that point.
+    // on the report button under that point. A right click or a press-and-hold
+    // on a report button opens it there.
     void PopupAt(const QPoint &globalPos);
 
     // ---- state ----
@@ -133,6 +134,7 @@ public:
     static IXMLRptCategoriesType &SharedCategorySet();
 
 private:
+    void attachRefreshShortcut();
     TBitBtnWithColor *buttonAtPopupPoint() const;
     TBitBtnWithColor *commandButton(QObject *sender, const char *actionName, const TOnSelectReport &handler) const;
     // Workbooks go to the desktop, any other report to the handler.

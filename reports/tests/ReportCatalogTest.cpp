@@ -12,12 +12,15 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QStyleHints>
+#include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 using namespace reportstest;
@@ -366,6 +369,78 @@ TEST_F(ReportCatalogTest, PopupCommandsActOnTheReportUnderThePopupPoint) {
     EXPECT_EQ(items[0]->text(), "Editar Informe");
     EXPECT_EQ(items[1]->text(), "Abrir Informe");
     EXPECT_EQ(items[2]->text(), "Abrir Informe Original");
+}
+
+// On the touch terminals the popup opens by press-and-hold: a finger (or the
+// left button) held still on a report button opens it there, and lifting it
+// opens no report; a short tap still opens the report.
+TEST_F(ReportCatalogTest, PressAndHoldOpensThePopupOnTheReportHeld) {
+    load();
+    QPointingDevice *finger = QTest::createTouchDevice();
+    const int hold = QGuiApplication::styleHints()->mousePressAndHoldInterval();
+    struct Case {
+        const char *file, *how;
+        std::function<void(QWidget *, QPoint)> press, release;
+    };
+    const Case cases[] = {
+        {"cierre.zrl", "finger",
+         [&](QWidget *b, QPoint p) { QTest::touchEvent(b, finger).press(0, p, b); },
+         [&](QWidget *b, QPoint p) { QTest::touchEvent(b, finger).release(0, p, b); }},
+        {"caja2.rpt", "left button", [](QWidget *b, QPoint p) { QTest::mousePress(b, Qt::LeftButton, {}, p); },
+         [](QWidget *b, QPoint p) { QTest::mouseRelease(b, Qt::LeftButton, {}, p); }},
+    };
+    for (const Case &c : cases) {
+        opened_.clear();
+        TTouchBtn *held = report(c.file);
+        showCategoryOf(held);
+        TBitBtnWithColor *button = held->Control;
+        const QPoint centre = button->rect().center();
+
+        c.press(button, centre);
+        c.release(button, centre);
+        ASSERT_EQ(opened_.size(), 1u) << c.how << ": a tap opens the report";
+        EXPECT_FALSE(catalog_->PopupMenu()->isVisible()) << c.how;
+
+        opened_.clear();
+        c.press(button, centre);
+        QTest::qWait(hold / 2);
+        EXPECT_FALSE(catalog_->PopupMenu()->isVisible()) << c.how << ": not before the interval";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return catalog_->PopupMenu()->isVisible(); }, hold * 4)) << c.how;
+        c.release(button, centre);
+        EXPECT_TRUE(opened_.empty()) << c.how << ": lifting after the hold opens nothing";
+        EXPECT_FALSE(button->isDown()) << c.how;
+        catalog_->PopupMenu()->close();  // a chosen item closes the menu before its command runs
+        action("acOpenReport")->trigger();
+        ASSERT_EQ(opened_.size(), 1u) << c.how;
+        EXPECT_EQ(opened_[0].path, reports_ + "/" + c.file) << c.how;
+    }
+
+    // Moving away before the interval cancels the hold.
+    TTouchBtn *moved = report("cierre.zrl");
+    QWidget *button = moved->Control;
+    QTest::mousePress(button, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseMove(button, QPoint(5 + 4 * QGuiApplication::styleHints()->startDragDistance(), 5));
+    QTest::qWait(hold * 2);
+    EXPECT_FALSE(catalog_->PopupMenu()->isVisible());
+    QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(5, 5));
+}
+
+// F5 reloads the folder whatever object owns the browser.
+TEST_F(ReportCatalogTest, F5ReloadsWhateverOwnsTheBrowser) {
+    catalog_.reset();  // the fixture's browser holds F5 on the form too
+    QObject owner;
+    TReportCatalog catalog(&owner);
+    catalog.OwnerPanelCategories = categoriesPanel_;
+    catalog.OwnerPanelReports = reportsPanel_;
+    catalog._SetReportPath(reports_);
+    catalog.GetReports();
+    const int before = catalog.ReportCount();
+    WriteLayout(reports_ + "/turnos.zrl", {"Turnos", "caja", "", "", ""});
+
+    form_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
+    QTest::keyClick(&form_, Qt::Key_F5);
+    EXPECT_EQ(catalog.ReportCount(), before + 1);
 }
 
 TEST_F(ReportCatalogTest, WithoutACategoriesFileEveryCategoryHasNoEntry) {
