@@ -1,4 +1,7 @@
-/* Masters that a customer holds. */
+/* Masters that a customer holds: its group, and the three administrative
+   centres (accounting office OC_, managing body OG_, processing unit UT_) of a
+   public-administration customer with the proposing bodies of each
+   combination of centres. */
 
 CREATE TABLE GRUPO_CLIENTE (
   GRUPO_CLIENTE_     VARCHAR(8) NOT NULL,
@@ -6,3 +9,47 @@ CREATE TABLE GRUPO_CLIENTE (
   OBS_GRUPO_CLIENTE  VARCHAR(1000),
   CONSTRAINT PK_GRUPO_CLIENTE PRIMARY KEY (GRUPO_CLIENTE_)
 );
+
+/* A customer without centres stores three empty codes. */
+CREATE TABLE FACE_CENTROS_ADMINISTRATIVOS (
+  OC_CODIGO    VARCHAR(20) NOT NULL,
+  OC_NOMBRE    VARCHAR(200),
+  OC_DIRECCION VARCHAR(200),
+  OC_POBLACION VARCHAR(100),
+  OC_CODPOSTAL VARCHAR(10),
+  OC_PROVINCIA INTEGER,
+  OC_PAIS      INTEGER,
+  OG_CODIGO    VARCHAR(20) NOT NULL,
+  OG_NOMBRE    VARCHAR(200),
+  OG_DIRECCION VARCHAR(200),
+  OG_POBLACION VARCHAR(100),
+  OG_CODPOSTAL VARCHAR(10),
+  OG_PROVINCIA INTEGER,
+  OG_PAIS      INTEGER,
+  UT_CODIGO    VARCHAR(20) NOT NULL,
+  UT_NOMBRE    VARCHAR(200),
+  UT_DIRECCION VARCHAR(200),
+  UT_POBLACION VARCHAR(100),
+  UT_CODPOSTAL VARCHAR(10),
+  UT_PROVINCIA INTEGER,
+  UT_PAIS      INTEGER,
+  CONSTRAINT PK_FACE_CENTROS_ADMINISTRATIVOS PRIMARY KEY (OC_CODIGO, OG_CODIGO, UT_CODIGO)
+);
+
+/* No key and no foreign key: the bodies of a combination are replaced as a
+   whole by their writer, added beside earlier ones by a plain insert, and
+   outlive the deletion of the centres row. */
+CREATE TABLE FACE_ORG_PROPONENTE (
+  OC_CODIGO    VARCHAR(20) NOT NULL,
+  OG_CODIGO    VARCHAR(20) NOT NULL,
+  UT_CODIGO    VARCHAR(20) NOT NULL,
+  OP_CODIGO    VARCHAR(20),
+  OP_NOMBRE    VARCHAR(200),
+  OP_DIRECCION VARCHAR(200),
+  OP_POBLACION VARCHAR(100),
+  OP_CODPOSTAL VARCHAR(10),
+  OP_PROVINCIA INTEGER,
+  OP_PAIS      INTEGER
+);
+
+CREATE INDEX IDX_FACE_ORG_PROPONENTE_CENTROS ON FACE_ORG_PROPONENTE (OC_CODIGO, OG_CODIGO, UT_CODIGO);
