@@ -1,5 +1,7 @@
 #include "catalogue/Iva.h"
 
+#include "framework/FormatSettings.h"
+
 TIva::TIva() {
     NombreObjeto = "Tipo de Iva";
     TipoObjeto = "TIVA";
@@ -12,14 +14,69 @@ TIva::~TIva() = default;
 
 void TIva::Init() {
     IVA_ = 0;
+    IVA = 0;
+    REC = 0;
     SetNuevo(true);
     SetModificado(false);
     SetCargado(false);
 }
 
-void TIva::SetDatos(const db::Query &ds) {
-    if (ds.hasField("IVA_")) IVA_ = ds.field("IVA_").asInteger();
+void TIva::Leer(const db::Query &ds, const char *codigo, bool codigoObligatorio, const char *iva, const char *rec) {
+    if (codigoObligatorio || ds.hasField(codigo)) IVA_ = ds.field(codigo).asInteger();
+    if (ds.hasField(iva)) IVA = ds.field(iva).asFloat();
+    if (ds.hasField(rec)) REC = ds.field(rec).asFloat();
     SetNuevo(false);
     SetModificado(false);
     SetCargado(true);
+}
+
+void TIva::SetDatos(const db::Query &ds) { Leer(ds, "IVA_", true, "IVA", "REC"); }
+void TIva::SetDatosCompra(const db::Query &ds) { Leer(ds, "IVACOMPRA_", true, "IVA1", "REC1"); }
+void TIva::SetDatosCompraTasa(const db::Query &ds) { Leer(ds, "IVACOMPRA_TASA_", false, "IVA2", "REC2"); }
+void TIva::SetDatosVentaTasa(const db::Query &ds) { Leer(ds, "IVAVENTA_TASA_", false, "IVA3", "REC3"); }
+
+int TIva::Consultar(db::Query &q) { return RunRead(q, {"SELECT * FROM iva WHERE iva_ = :iva_"}, {{"iva_", IVA_}}); }
+
+int TIva::Insertar(db::Statement &s) {
+    int rows = RunWrite(s, {"INSERT INTO iva VALUES (:iva_, :iva, :rec)"}, {{"iva_", IVA_}, {"iva", IVA}, {"rec", REC}});
+    SetNuevo(false);
+    SetModificado(false);
+    return rows;
+}
+
+int TIva::Actualizar(db::Statement &s) {
+    int rows = RunWrite(s, {"UPDATE iva SET iva = :iva, rec = :rec WHERE iva_ = :iva_"},
+                        {{"iva_", IVA_}, {"iva", IVA}, {"rec", REC}});
+    SetNuevo(false);
+    SetModificado(false);
+    return rows;
+}
+
+int TIva::Eliminar(db::Statement &s) {
+    int rows = RunWrite(s, {"DELETE FROM iva WHERE iva_ = :iva_"}, {{"iva_", IVA_}});
+    SetNuevo(false);
+    SetModificado(false);
+    SetCargado(false);
+    return rows;
+}
+
+db::Value TIva::GetPrimerCodigoLibre(db::Query &q) {
+    framework::SetSql(q, {"SELECT iva_ FROM iva WHERE iva_>0 ORDER BY iva_ ASC;"});
+    q.open();
+    int candidato = 1;
+    while (candidato < 99 && !q.eof() && q.field("iva_").asInteger() == candidato) {
+        ++candidato;
+        q.next();
+    }
+    q.close();
+    return db::Value(candidato);
+}
+
+std::string TIva::GetDescripcion() const { return FormatFloat("#0.##%", IVA); }
+
+TIva &TIva::Assign(const TIva &otro) {
+    IVA_ = otro.IVA_;
+    IVA = otro.IVA;
+    REC = otro.REC;
+    return *this;
 }
