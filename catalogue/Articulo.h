@@ -3,8 +3,8 @@
 //
 // The subfamily, family, unit, VAT type and supplier are the article's but its
 // destructor leaves them alone: whoever deletes an article frees them first
-// (TDispositivoSalida::ClearArticulos does it for the routed articles).
-// The brand is the article's own.
+// (LiberarArticulo does it for the articles the lists of devices and
+// subfamilies own). The brand is the article's own.
 #include "framework/TObjetoGestion.h"
 
 #include <memory>
@@ -39,3 +39,8 @@ public:
     TProveedor *Proveedor = nullptr;
     std::unique_ptr<TMarca> Marca;
 };
+
+// Deletes an article together with the parts it holds: its subfamily and that
+// subfamily's family, its own family, its unit, its VAT type and its supplier.
+// A family shared by the article and its subfamily is deleted once.
+void LiberarArticulo(std::unique_ptr<TArticulo> articulo);

@@ -1,11 +1,6 @@
 #include "catalogue/DispositivoSalida.h"
 
 #include "catalogue/Articulo.h"
-#include "catalogue/Familia.h"
-#include "catalogue/Iva.h"
-#include "catalogue/SubFamilia.h"
-#include "framework/Magnitud.h"
-#include "parties/Proveedor.h"
 
 #include <stdexcept>
 
@@ -24,19 +19,7 @@ void TDispositivoSalida::Init() {
 
 int TDispositivoSalida::ClearArticulos() {
     int n = static_cast<int>(Articulos.size());
-    for (auto &a : Articulos) {
-        delete a->SubFamilia;
-        a->SubFamilia = nullptr;
-        delete a->Familia;
-        a->Familia = nullptr;
-        delete a->Magnitud;
-        a->Magnitud = nullptr;
-        delete a->Iva;
-        a->Iva = nullptr;
-        delete a->Proveedor;
-        a->Proveedor = nullptr;
-        a.reset();
-    }
+    for (auto &a : Articulos) LiberarArticulo(std::move(a));
     Articulos.clear();
     return n;
 }
