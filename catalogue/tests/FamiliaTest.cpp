@@ -245,7 +245,7 @@ TEST_F(SubFamiliaConFamilia, ASubfamilyWithoutFamilyIsNotSaved) {
 }
 
 TEST_F(SubFamiliaConFamilia, PlainAndPartialRows) {
-    Exec("INSERT INTO SUBFAMILIA VALUES ('AGU', 'Aguas', 'BEB', '7002', 'p1', '6002')");
+    Exec("INSERT INTO SUBFAMILIA VALUES ('AGU', 'BEB', 'Aguas', '7002', 'p1', '6002')");
     q_->sql().add("SELECT * FROM SUBFAMILIA");
     q_->open();
     TSubFamilia plain;

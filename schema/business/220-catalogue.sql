@@ -22,8 +22,8 @@ CREATE TABLE FAMILIA (
 /* No key to FAMILIA: deleting a master never fails on the rows that use it. */
 CREATE TABLE SUBFAMILIA (
   SUBFAMILIA_    VARCHAR(4) NOT NULL,
-  NOMBRE         VARCHAR(100),
   FAMILIA_       VARCHAR(3),
+  NOMBRE         VARCHAR(100),
   CTACON         VARCHAR(20),
   FORMULASTOCK   VARCHAR(255),
   CTACON_COMPRAS VARCHAR(20),
