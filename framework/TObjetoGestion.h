@@ -112,7 +112,9 @@ protected:
     static int RunWrite(db::Statement &s, const std::vector<std::string> &sql, const SqlParams &params = {});
     // The key as the generic statements bind it: a missing key is the empty text.
     db::Value KeyParam() const;
-
-private:
-    void TakeKeyFromDataSet();
+    // Next, Prior, First and Last end here: the key of the browse data set's
+    // current record becomes the object's key. The generic form reads the
+    // key column as text into SetKeyValue; a class whose key is not one
+    // column reads its own.
+    virtual void TakeKeyFromDataSet();
 };

@@ -1,0 +1,83 @@
+#pragma once
+// A bank branch (table BANCO, keyed by the bank code ENTIDAD and the branch
+// code SUCURSAL) with its province, its country and its accounts. Reading a
+// branch reads its accounts; writing it makes the stored accounts equal to its
+// list. A new branch has the default country.
+#include "framework/Pais.h"
+#include "framework/Provincia.h"
+#include "framework/TObjetoGestion.h"
+#include "treasury/CuentaBancaria.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TBanco : public TObjetoGestion {
+public:
+    TBanco();
+    ~TBanco() override;
+
+    // Navigation over the browse data set locates both codes and reads both
+    // back (Next has no end test: on the last record it stays there).
+    void GotoKey() override;
+
+    void Init() override;  // frees the accounts
+    void SetDatos(const db::Query &ds) override;
+    // Whether a branch with both codes is stored; an error is shown, not thrown.
+    bool Existe(db::Query &q) override;
+    int Insertar(db::Statement &s) override;    // then GuardarCuentas
+    int Consultar(db::Query &q) override;       // then the accounts, the province and the country
+    int Eliminar(db::Statement &s) override;    // the branch row only: its accounts stay
+    int Actualizar(db::Statement &s) override;  // then GuardarCuentas
+    std::string GetDescripcion() const override { return NOMBREENTIDAD; }
+
+    // The key has two values: {bank code, branch code}. A longer list gives
+    // the bank code from its first element and the branch code from its last.
+    std::vector<db::Value> GetKeyValues() const;
+    void SetKeyValues(const std::vector<db::Value> &values);  // throws std::invalid_argument when empty
+
+    int ActualizarBIC(db::Statement &s);
+    // Replaces the list by the stored accounts of the branch (only those
+    // marked own when asked); returns how many there are.
+    int CargarCuentas(db::Query &q, bool soloPropias);
+    // Stored accounts missing from the list are deleted, the accounts marked
+    // new inserted and those marked modified updated.
+    void GuardarCuentas(db::Statement &s);
+    void ClearCuentas();
+    int GetNumCuentas() const { return static_cast<int>(Cuentas.size()); }
+    TCuentaBancaria *GetCuenta(int index) const;  // throws std::out_of_range
+    // Appends an account (marked new, as built) and makes this branch its bank.
+    TCuentaBancaria &AddCuenta(std::unique_ptr<TCuentaBancaria> cuenta);
+
+    void SetEntidad(std::int32_t entidad) { ENTIDAD = entidad; }
+    void SetSucursal(std::int32_t sucursal) { SUCURSAL = sucursal; }
+
+    std::int32_t ENTIDAD = 0;
+    std::int32_t SUCURSAL = 0;
+    std::string NOMBREENTIDAD;
+    std::string NOMBRESUCURSAL;
+    std::string DIRECCION;
+    std::string POBLACION;
+    std::string PROVINCIA;  // the province's name as typed
+    std::string TELEFONO;
+    std::string FAX;
+    std::string EMAIL;
+    std::string NOMBRECONTACTO1, CARGOCONTACTO1, TELEFONOCONTACTO1, EMAILCONTACTO1;
+    std::string NOMBRECONTACTO2, CARGOCONTACTO2, TELEFONOCONTACTO2, EMAILCONTACTO2;
+    std::int32_t IDCEDENTECUADERNO32 = 0;
+    std::string SUFIJOCUADERNO19;
+    std::string SUFIJOCUADERNO58;
+    std::string CTACONTABLE;
+    std::string BIC;
+    std::int32_t CODIGO_ABA = 0;
+    TProvincia Provincia;  // PROVINCIA_
+    TPais Pais;            // PAIS_
+    std::vector<std::unique_ptr<TCuentaBancaria>> Cuentas;
+
+protected:
+    void TakeKeyFromDataSet() override;
+
+private:
+    SqlParams RowParams() const;
+};
