@@ -1,10 +1,40 @@
 #pragma once
-// How an amount was paid: the amounts per payment method and their running
-// total. Tickets and point-of-sale invoices own one each.
+// How an amount was paid: the amounts per payment method, in the order they
+// were added, and a running total. Tickets, point-of-sale invoices, cash
+// movements and cash registers own one each; their owners fill it from their
+// payment-line table and write one line per entry.
+#include "db/Query.h"
+#include "treasury/FormaPago.h"
+
+#include <memory>
+#include <vector>
+
+// One entry: a payment method of its own and the amount paid with it.
+struct TImporteFP {
+    std::unique_ptr<TFormaPago> FormaPago;
+    double Importe = 0.0;
+};
+
 class TConjuntoImportesFP {
 public:
+    TConjuntoImportesFP();
+    TConjuntoImportesFP(const TConjuntoImportesFP &) = delete;
+    TConjuntoImportesFP &operator=(const TConjuntoImportesFP &) = delete;
+    ~TConjuntoImportesFP();
+
+    // Appends an entry whose payment method is loaded (SetDatos) from the
+    // query's current record, which stays current, and adds the amount to
+    // Total. When the record cannot be read the set is left as it was.
+    void AddImporte(const db::Query &q, double importe);
+    // Frees every entry and sets Total to 0; returns how many there were.
+    int ClearImportes();
+    // The entry at index 0 … GetCount() - 1, still owned by the set; another
+    // index throws std::out_of_range.
+    TImporteFP *GetItem(int index) const;
+    int GetCount() const { return static_cast<int>(Importes.size()); }
     // Overwrites the total; the entries are not looked at.
     void SetTotal(double value) { Total = value; }
 
+    std::vector<std::unique_ptr<TImporteFP>> Importes;
     double Total = 0.0;
 };
