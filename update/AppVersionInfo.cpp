@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -140,10 +141,14 @@ void TAppVersionInfo::ReadVersionInfoFromFile()
     ClearVersionInfoData();
 
     const auto text = ReadSection(path);
-    if (!text) return;
+    if (text) ReadVersionInfoFromText(*text);
+}
 
+void TAppVersionInfo::ReadVersionInfoFromText(const std::string &text)
+{
+    ClearVersionInfoData();
     FreeVersionInfoMemory();
-    buffer_ = *text;
+    buffer_ = text;
     framework::IniFile ini;
     ini.parse(buffer_);
 
@@ -183,7 +188,9 @@ std::vector<std::string> TAppVersionInfo::SplitTranslations(const std::string &t
     std::string item;
     for (char c : text + " ") {
         if (c == ',' || c == ' ' || c == ';') {
-            if (item.size() == 8) out.push_back(UpperCase(item));
+            // Eight hexadecimal digits; anything else is no translation and is skipped.
+            const bool hex = std::all_of(item.begin(), item.end(), [](unsigned char d) { return std::isxdigit(d); });
+            if (item.size() == 8 && hex) out.push_back(UpperCase(item));
             item.clear();
         } else {
             item += c;

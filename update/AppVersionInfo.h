@@ -40,6 +40,9 @@ public:
     virtual void ClearVersionInfoData();
     virtual void FreeVersionInfoMemory();
     virtual void ReadVersionInfoFromFile();  // throws std::runtime_error when the file cannot be read
+    // Takes the version data from its text (the section's content): what
+    // ReadVersionInfoFromFile does once it has found the section.
+    void ReadVersionInfoFromText(const std::string &text);
     virtual void SetFileName(const std::string &name);
     virtual void SetEnabled(bool value);
     virtual void DoChanged();

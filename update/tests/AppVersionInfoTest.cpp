@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 namespace {
@@ -78,6 +79,29 @@ TEST(AppVersionInfo, FilesWithoutInformationLeaveItEmpty)
         EXPECT_EQ(info.QueryStringValue("DBVersion"), "") << path;
     }
     std::remove(text.c_str());
+}
+
+TEST(AppVersionInfo, TranslationItemsThatAreNotEightHexDigitsAreSkipped)
+{
+    TAppVersionInfo info;
+    info.SetEnabled(true);
+    info.ReadVersionInfoFromText("[VarFileInfo]\n"
+                                 "Translation=ZZZZZZZZ,040904e4;0409xyz1 040904E 0x0904E4 +40904E4 0C0A04E4,-40904E4\n"
+                                 "[StringFileInfo\\040904E4]\nProductName=UNO\n");
+    ASSERT_TRUE(info.HasVersionInfo());
+    EXPECT_EQ(info.Translations(), (std::vector<std::string>{"040904E4", "0C0A04E4"}));
+    std::string raw;
+    ASSERT_TRUE(info.QueryValue("\\VarFileInfo\\Translation", raw));
+    ASSERT_EQ(raw.size(), 8u);
+    std::uint32_t first = 0;
+    std::memcpy(&first, raw.data(), sizeof first);
+    EXPECT_EQ(first, 0x04E40409u) << "language in the low half, code page in the high half";
+    EXPECT_EQ(info.GetProductName(), "UNO");
+
+    info.ReadVersionInfoFromText("[VarFileInfo]\nTranslation=GGGGGGGG\n");
+    EXPECT_EQ(info.Translations(), (std::vector<std::string>{"000004B0"})) << "none left: the neutral one";
+    ASSERT_TRUE(info.QueryValue("\\VarFileInfo\\Translation", raw));
+    EXPECT_EQ(raw.size(), 4u);
 }
 
 TEST(AppVersionInfo, DisplaysAreToldOfChanges)
