@@ -1,6 +1,7 @@
 #include "reports/ReportCategories.h"
 
 #include "framework/StrUtils.h"
+#include "touch/BoundedXml.h"
 
 #include <QFile>
 
@@ -130,9 +131,15 @@ int TXMLRptCategoriesType::GetCount() const {
 }
 
 IXMLCategoryType TXMLRptCategoriesType::GetCategory(int index) const {
-    int i = 0;
-    for (QDomElement e = root_.firstChildElement(kItemTag); !e.isNull(); e = e.nextSiblingElement(kItemTag), ++i)
-        if (i == index) return std::make_shared<TXMLCategoryType>(document_, e);
+    const bool onward = index >= 0 && lastIndex_ >= 0 && lastIndex_ <= index;
+    int i = onward ? lastIndex_ : 0;
+    for (QDomElement e = onward ? last_ : root_.firstChildElement(kItemTag); !e.isNull() && index >= 0;
+         e = e.nextSiblingElement(kItemTag), ++i)
+        if (i == index) {
+            lastIndex_ = i;
+            last_ = e;
+            return std::make_shared<TXMLCategoryType>(document_, e);
+        }
     throw ECategoriesError("Índice de categoría fuera de rango: " + std::to_string(index));
 }
 
@@ -142,6 +149,7 @@ IXMLCategoryType TXMLRptCategoriesType::Add() {
 }
 
 IXMLCategoryType TXMLRptCategoriesType::Insert(int index) {
+    lastIndex_ = -1;  // the items from index on move one place
     if (index >= GetCount()) return Add();
     QDomElement before = root_.firstChildElement(kItemTag);
     for (int i = 0; i < index; ++i) before = before.nextSiblingElement(kItemTag);
@@ -158,11 +166,11 @@ IXMLRptCategoriesType LoadReportCategories(const std::string &path) {
         throw ECategoriesError("No se puede leer el fichero de categorías " + path + ": " +
                                file.errorString().toStdString());
     auto document = std::make_shared<QDomDocument>();
-    QString message;
-    int line = 0, column = 0;
-    if (!document->setContent(&file, true, &message, &line, &column))
-        throw ECategoriesError("El fichero de categorías " + path + " no es XML válido (línea " + std::to_string(line) +
-                               ", columna " + std::to_string(column) + "): " + message.toStdString());
+    XmlReadError error;
+    if (!SetBoundedXmlContent(*document, ReadBoundedXmlText(file), true, error))
+        throw ECategoriesError("El fichero de categorías " + path + " no es XML válido (línea " +
+                               std::to_string(error.line) + ", columna " + std::to_string(error.column) +
+                               "): " + error.message.toStdString());
     QDomElement root = document->documentElement();
     if (root.tagName() != QLatin1String(kRootTag) || !root.namespaceURI().isEmpty())
         throw ECategoriesError("El fichero de categorías " + path + " no empieza por el elemento «" + kRootTag +

@@ -66,6 +66,9 @@ public:
 private:
     std::shared_ptr<QDomDocument> document_;
     QDomElement root_;
+    // The item reached last: the browser reads them in order, one step each.
+    mutable int lastIndex_ = -1;
+    mutable QDomElement last_;
 };
 using IXMLRptCategoriesType = std::shared_ptr<TXMLRptCategoriesType>;
 

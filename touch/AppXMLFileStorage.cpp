@@ -1,4 +1,5 @@
 #include "touch/AppXMLFileStorage.h"
+#include "touch/BoundedXml.h"
 
 #include "framework/Log.h"
 #include "framework/VistaPaths.h"
@@ -58,15 +59,13 @@ bool TAppXMLFileStorage::load(QDomDocument &doc) const {
     QFile f(QString::fromStdString(fileName_));
     if (!f.exists() || !f.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray data = f.readAll();
+    const QByteArray data = ReadBoundedXmlText(f);
     if (data.trimmed().isEmpty())
         return false;
-    QString error;
-    int line = 0, column = 0;
-    if (!doc.setContent(data, &error, &line, &column)) {
-        framework::logError("Fichero de configuración visual dañado: " + fileName_ + " (línea " + std::to_string(line) + ", columna " +
-                            std::to_string(column) + "): " + error.toStdString());
-        doc.clear();
+    XmlReadError error;
+    if (!SetBoundedXmlContent(doc, data, false, error)) {
+        framework::logError("Fichero de configuración visual dañado: " + fileName_ + " (línea " + std::to_string(error.line) +
+                            ", columna " + std::to_string(error.column) + "): " + error.message.toStdString());
         return false;
     }
     return true;
@@ -132,6 +131,9 @@ void TAppXMLFileStorage::WriteString(const std::string &path, const std::string 
     const QStringList parts = splitPath(path);
     if (parts.isEmpty())
         return;
+    // The file could not be read back past the nesting bound.
+    if (parts.size() >= kXmlMaxDepth)
+        throw std::invalid_argument("Ruta de configuración visual demasiado larga: " + path);
     QDomDocument doc;
     const bool loaded = load(doc);
     if (!loaded && QFileInfo::exists(QString::fromStdString(fileName_)) && QFileInfo(QString::fromStdString(fileName_)).size() > 0) {

@@ -473,10 +473,14 @@ TEST_F(ReportCatalogTest, FolderAndCategoriesFileErrors) {
     }
     EXPECT_EQ(catalog_->ReportPath(), reports_ + "/vacia/");
 
-    writeCategories("<RptCategories><Category>");
-    EXPECT_THROW(catalog_->_SetReportPath(reports_), ECategoriesError);
-    EXPECT_EQ(TReportCatalog::SharedCategorySet(), loaded);  // the earlier set stays in use
-    EXPECT_EQ(catalog_->CategorySet(), loaded);
+    std::string deep = "<RptCategories>";  // took half a minute to be refused before the nesting bound
+    for (int i = 0; i < 40000; ++i) deep += "<a>";
+    for (const std::string &damaged : {std::string("<RptCategories><Category>"), deep}) {
+        writeCategories(damaged);
+        EXPECT_THROW(catalog_->_SetReportPath(reports_), ECategoriesError);
+        EXPECT_EQ(TReportCatalog::SharedCategorySet(), loaded);  // the earlier set stays in use
+        EXPECT_EQ(catalog_->CategorySet(), loaded);
+    }
 }
 
 TEST_F(ReportCatalogTest, ErrorsWhileScanningReachTheCallerWithTheGridEmpty) {

@@ -1,5 +1,7 @@
 #include "reports/ReportCategories.h"
 #include "testsupport/TestDatabase.h"
+#include "testsupport/XmlPastBounds.h"
+#include "touch/BoundedXml.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +81,24 @@ TEST_F(ReportCategoriesTest, BadFilesGiveAClearError) {
     EXPECT_NE(errorOf([&] { LoadReportCategories(otherRoot); }).find("«RptCategories»"), std::string::npos);
     const std::string inNamespace = write("<RptCategories xmlns=\"urn:x\"/>", "ns.xml");
     EXPECT_NE(errorOf([&] { LoadReportCategories(inNamespace); }).find("«RptCategories»"), std::string::npos);
+}
+
+TEST_F(ReportCategoriesTest, FilesPastTheBoundsAreNotWellFormed) {
+    const std::string item =
+        "<Category><ID>VENTAS</ID><Description>Ventas</Description><Order>1</Order><Icon>v.png</Icon></Category>";
+    for (const auto &[name, text] : testsupport::xmlPastBounds("RptCategories", item, kXmlMaxDepth, kXmlMaxBytes)) {
+        SCOPED_TRACE(name);
+        const std::string path = write(text);
+        const std::string message = errorOf([&] { LoadReportCategories(path); });
+        EXPECT_EQ(message.rfind("El fichero de categorías " + path + " no es XML válido (", 0), 0u) << message;
+    }
+    // Just inside the bounds is read: the innermost element at the deepest level.
+    std::string deepest = "<RptCategories><Category><ID>A</ID><Description>";
+    for (int depth = 4; depth <= kXmlMaxDepth; ++depth) deepest += "<b>";
+    deepest += "x";
+    for (int depth = 4; depth <= kXmlMaxDepth; ++depth) deepest += "</b>";
+    deepest += "</Description></Category></RptCategories>";
+    EXPECT_EQ(LoadReportCategories(write(deepest))->GetCategory(0)->GetDescription(), "x");
 }
 
 TEST_F(ReportCategoriesTest, MissingEmptyOrBadFieldsFailWhenRead) {

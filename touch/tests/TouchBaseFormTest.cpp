@@ -1,10 +1,12 @@
 #include "touch/AppXMLFileStorage.h"
 #include "touch/BitBtnWithColor.h"
+#include "touch/BoundedXml.h"
 #include "touch/GPanel.h"
 #include "touch/TouchBaseForm.h"
 #include "touch/TouchScreen.h"
 
 #include "TouchTestEnv.h"
+#include "testsupport/XmlPastBounds.h"
 
 #include <QAction>
 #include <QFile>
@@ -14,6 +16,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 namespace {
 
@@ -86,6 +90,40 @@ TEST_F(LayoutFile, DamagedFileReadsAsDefaultsAndIsKeptAsideOnWrite) {
     s.WriteInteger("A", 2);
     EXPECT_EQ(s.ReadInteger("A", 5), 2);
     EXPECT_EQ(readFile(file + ".bad"), "<CONF_VISUAL><A>1</A>");
+}
+
+TEST_F(LayoutFile, FilesPastTheBoundsAreDamagedKeptAsideAndStartEmpty) {
+    QDir().mkpath(QString::fromStdString(folders.programFolder()));
+    for (const auto &[name, text] : testsupport::xmlPastBounds("CONF_VISUAL", "<F><ShowCmd>1</ShowCmd></F>", kXmlMaxDepth,
+                                                               kXmlMaxBytes)) {
+        SCOPED_TRACE(name);
+        QFile::remove(QString::fromStdString(file + ".bad"));
+        {
+            QFile f(QString::fromStdString(file));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(text.data(), static_cast<qint64>(text.size()));
+        }
+        TAppXMLFileStorage s;
+        EXPECT_EQ(s.ReadInteger("F\\ShowCmd", 5), 5);
+        EXPECT_FALSE(s.PathExists("a"));
+        s.WriteInteger("FTouchLogin\\ShowCmd", 3);
+        EXPECT_EQ(s.ReadInteger("FTouchLogin\\ShowCmd", 0), 3);
+        EXPECT_EQ(s.ReadInteger("F\\ShowCmd", 5), 5) << "started empty";
+        QFile bad(QString::fromStdString(file + ".bad"));
+        ASSERT_TRUE(bad.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(bad.readAll().toStdString() == text) << "the damaged file is kept aside whole";
+    }
+}
+
+TEST_F(LayoutFile, TheDeepestPathStillReadsBackAndDeeperOnesAreRefused) {
+    std::string deepest = "P";
+    for (int i = 2; i < kXmlMaxDepth; ++i)
+        deepest += "\\P";
+    TAppXMLFileStorage s;
+    s.WriteString(deepest, "hondo");
+    EXPECT_EQ(s.ReadString(deepest), "hondo");
+    EXPECT_THROW(s.WriteString(deepest + "\\P", "x"), std::invalid_argument);
+    EXPECT_EQ(s.ReadString(deepest), "hondo");
 }
 
 class TouchBaseForm : public ::testing::Test {
