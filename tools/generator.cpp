@@ -2,47 +2,87 @@
 // way a point-of-sale terminal does, one transaction per sending, and posts
 // the events of the monitors concerned.
 //
-//   zeltora-generator --database <path> [--user U] [--password P] [--rate N]
-//                     [--count N] [--monitors A,B] [--seed S] [--changes PCT]
-//                     [--timestamps]
+//   zeltora-generator --database <path> [--user U] [--rate N] [--count N]
+//                     [--monitors A,B] [--seed S] [--changes PCT] [--timestamps]
 //
 // A local path opens the file through the embedded engine: to share it with a
 // running monitor, both processes use the same Classic-mode engine root
-// (FIREBIRD, see scripts/demo). Without --password the password comes from
-// ISC_PASSWORD, else the layer's default; it is never printed.
+// (FIREBIRD, see scripts/demo). The password comes from ISC_PASSWORD, else the
+// layer's default; it is never taken from the command line, which every local
+// user can read in the process list, and never printed.
+//
+// SIGTERM, SIGINT or SIGHUP end it: the sending under way is committed or
+// rolled back, the connection closed, and the program ends with status 0.
 #include "db/Database.h"
 #include "db/Error.h"
 #include "db/Transaction.h"
+#include "framework/EndSignals.h"
 #include "tickets/KitchenOrderGenerator.h"
 
-#include <atomic>
 #include <chrono>
-#include <csignal>
+#include <condition_variable>
 #include <cstdlib>
 #include <iostream>
+#include <mutex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
 
-std::atomic<bool> g_parar{false};
+// Set once an end signal has arrived; the pauses between sendings wake at once.
+class Parada {
+public:
+    void Pedir()
+    {
+        {
+            std::lock_guard<std::mutex> l(m_);
+            pedida_ = true;
+        }
+        cv_.notify_all();
+    }
+    bool Pedida()
+    {
+        std::lock_guard<std::mutex> l(m_);
+        return pedida_;
+    }
+    // Sleeps until the time; false when stopping was asked for meanwhile.
+    bool EsperarHasta(std::chrono::steady_clock::time_point t)
+    {
+        std::unique_lock<std::mutex> l(m_);
+        return !cv_.wait_until(l, t, [this] { return pedida_; });
+    }
 
-void AlParar(int) { g_parar = true; }
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool pedida_ = false;
+};
+
+Parada g_parada;
+
+// Errors have been reported already; a rollback on a dead connection only fails again.
+void DeshacerSinRuido(db::Transaction &tr)
+{
+    if (!tr.inTransaction()) return;
+    try {
+        tr.rollback();
+    } catch (const std::exception &) {
+    }
+}
 
 int usage()
 {
     std::cerr << "Uso: zeltora-generator --database RUTA [opciones]\n"
                  "  --database RUTA     base de datos de empresa: fichero local o servidor/puerto:ruta\n"
                  "  --user USUARIO      usuario de la base de datos (SYSDBA)\n"
-                 "  --password CLAVE    clave (si no, ISC_PASSWORD)\n"
                  "  --rate N            envíos por minuto (6); 0: sin pausa\n"
                  "  --count N           comandas nuevas antes de terminar (0: sin fin)\n"
                  "  --monitors A,B      monitores destino (todos los definidos)\n"
                  "  --seed S            semilla del azar (1)\n"
                  "  --changes PCT       porcentaje de envíos que cambian una comanda ya enviada (20)\n"
-                 "  --timestamps        escribe el instante en que empieza cada confirmación (reloj monótono, ns)\n";
+                 "  --timestamps        escribe el instante en que empieza cada confirmación (reloj monótono, ns)\n"
+                 "La clave de la base de datos se toma de la variable de entorno ISC_PASSWORD.\n";
     return 2;
 }
 
@@ -67,21 +107,17 @@ bool Numero(const std::string &texto, double &valor)
     }
 }
 
-// Sleeps until the time, waking early when asked to stop.
-void EsperarHasta(std::chrono::steady_clock::time_point t)
-{
-    while (!g_parar && std::chrono::steady_clock::now() < t)
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
-            t - std::chrono::steady_clock::now(), std::chrono::milliseconds(100)));
-}
-
 }  // namespace
 
 int main(int argc, char **argv)
 {
+    // At SIGTERM, SIGINT or SIGHUP the sending under way ends (committed or
+    // rolled back) and the connection is closed; should that hang, the
+    // process ends anyway and the engine drops what was not committed.
+    framework::HandleEndSignals([] { g_parada.Pedir(); }, std::chrono::seconds(10));
     std::vector<std::string> args(argv + 1, argv + argc);
-    std::string ruta, user = "SYSDBA", password, monitores;
-    bool passwordDada = false, marcas = false;
+    std::string ruta, user = "SYSDBA", monitores;
+    bool marcas = false;
     double rate = 6, count = 0, seed = 1, cambios = 20;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string &a = args[i];
@@ -91,15 +127,16 @@ int main(int argc, char **argv)
             return 0;
         } else if (a == "--timestamps") {
             marcas = true;
+        } else if (a == "--password") {
+            std::cerr << "--password no se admite: la clave quedaría a la vista en la lista de procesos. "
+                         "Désela en la variable de entorno ISC_PASSWORD.\n";
+            return 2;
         } else if (!conValor) {
             return usage();
         } else if (a == "--database") {
             ruta = args[++i];
         } else if (a == "--user") {
             user = args[++i];
-        } else if (a == "--password") {
-            password = args[++i];
-            passwordDada = true;
         } else if (a == "--monitors") {
             monitores = args[++i];
         } else if (a == "--rate" || a == "--count" || a == "--seed" || a == "--changes") {
@@ -118,21 +155,11 @@ int main(int argc, char **argv)
         std::cerr << "--changes va de 0 a 100\n";
         return 2;
     }
-    if (!passwordDada) {
-        const char *env = std::getenv("ISC_PASSWORD");
-        if (env && *env) {
-            password = env;
-            passwordDada = true;
-        }
-    }
-
-    std::signal(SIGINT, AlParar);
-    std::signal(SIGTERM, AlParar);
 
     db::Database base;
     base.setConnectionString(ruta);
     base.setUser(user);
-    if (passwordDada) base.setPassword(password);
+    if (const char *clave = std::getenv("ISC_PASSWORD"); clave && *clave) base.setPassword(clave);
     db::Transaction tr(base);
     KitchenOrderGenerator generador(tr, static_cast<unsigned>(seed));
     try {
@@ -142,6 +169,8 @@ int main(int argc, char **argv)
         generador.SetPorcentajeCambios(static_cast<int>(cambios));
         if (tr.inTransaction()) tr.commit();
     } catch (const std::exception &e) {
+        DeshacerSinRuido(tr);
+        base.disconnect();
         std::cerr << "No se puede preparar el generador en " << ruta << ":\n" << e.what() << "\n";
         return 1;
     }
@@ -156,7 +185,8 @@ int main(int argc, char **argv)
     auto siguiente = std::chrono::steady_clock::now();
     long nuevas = 0;
     int fallos = 0;
-    while (!g_parar && (count <= 0 || nuevas < static_cast<long>(count))) {
+    int rc = 0;
+    while (!g_parada.Pedida() && (count <= 0 || nuevas < static_cast<long>(count))) {
         try {
             if (!base.connected()) base.connect();
             tr.start();
@@ -179,20 +209,21 @@ int main(int argc, char **argv)
                           << " idcomanda=" << e.IdComanda << " idenvio=" << e.IdEnvio << "]";
             std::cout << std::endl;
         } catch (const std::exception &e) {
-            if (tr.inTransaction()) tr.rollback();
+            DeshacerSinRuido(tr);
             std::cerr << "Error enviando la comanda: " << e.what() << std::endl;
             if (++fallos >= 5) {
                 std::cerr << "Demasiados errores seguidos; el generador termina." << std::endl;
-                return 1;
+                rc = 1;
+                break;
             }
-            if (!base.connected() || fallos > 1) base.disconnect();
+            if (fallos > 1) base.disconnect();
         }
         if (count > 0 && nuevas >= static_cast<long>(count)) break;
         siguiente += pausa;
         if (pausa == std::chrono::steady_clock::duration::zero() || siguiente < std::chrono::steady_clock::now())
             siguiente = std::chrono::steady_clock::now() + pausa;
-        EsperarHasta(siguiente);
+        if (!g_parada.EsperarHasta(siguiente)) break;
     }
     base.disconnect();
-    return 0;
+    return rc;
 }

@@ -1,6 +1,7 @@
 // The kitchen monitor program: application, splash, shared images, data
 // module (settings, databases, sign-in), main window, message loop.
 #include "db/EngineRoot.h"
+#include "framework/EndSignals.h"
 #include "framework/Log.h"
 #include "framework/MessageHook.h"
 #include "framework/VistaPaths.h"
@@ -16,12 +17,9 @@
 #include <QMessageBox>
 
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <exception>
 #include <memory>
-#include <pthread.h>
-#include <thread>
 
 namespace {
 
@@ -44,29 +42,6 @@ void PrepararMotor()
     }
 }
 
-// The database engine catches SIGTERM and SIGINT for itself, so a program
-// holding a database would ignore "kill" and Ctrl-C. The signals are blocked in
-// every thread (the engine's threads inherit the mask) and one thread of ours
-// waits for them: the application is told to quit, and if it has not ended a
-// few seconds later the process ends anyway.
-void AtenderSenalesDeFin()
-{
-    static sigset_t senales;
-    sigemptyset(&senales);
-    sigaddset(&senales, SIGTERM);
-    sigaddset(&senales, SIGINT);
-    sigaddset(&senales, SIGHUP);
-    pthread_sigmask(SIG_BLOCK, &senales, nullptr);
-    std::thread([] {
-        int senal = 0;
-        if (sigwait(&senales, &senal) != 0) return;
-        if (auto *app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
-        std::this_thread::sleep_for(std::chrono::seconds(5));
-        std::_Exit(128 + senal);
-    }).detach();
-}
-
 void MostrarExcepcion(const std::string &mensaje)
 {
     QMessageBox::critical(nullptr, QString::fromUtf8(kTitulo), QString::fromStdString(mensaje));
@@ -76,7 +51,14 @@ void MostrarExcepcion(const std::string &mensaje)
 
 int main(int argc, char **argv)
 {
-    AtenderSenalesDeFin();  // before any other thread exists
+    // At SIGTERM, SIGINT or SIGHUP the application is told to quit; if it has
+    // not ended a few seconds later the process ends anyway.
+    framework::HandleEndSignals(
+        [] {
+            if (auto *app = QCoreApplication::instance())
+                QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
+        },
+        std::chrono::seconds(5));
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(kTitulo));
     framework::setApplicationTitle(kTitulo);
