@@ -7,14 +7,22 @@
 #include "db/Script.h"
 #include "db/Transaction.h"
 #include "framework/IniFile.h"
+#include "framework/StrUtils.h"
 #include "framework/VistaPaths.h"
 #include "monitor/startup/ConfigMonitor.h"
 #include "monitor/startup/DefaultLayouts.h"
+#include "monitor/startup/MonitorData.h"
 #include "schema/SchemaScripts.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <stdexcept>
 #include <tuple>
 #include <string>
@@ -57,6 +65,16 @@ void Ejecutar(db::Transaction &tr, const std::vector<std::string> &sql,
     for (const auto &l : sql) s.sql().add(l);
     for (const auto &[nombre, valor] : params) s.param(nombre).setValue(valor);
     s.execute();
+}
+
+std::string ClaveNueva()
+{
+    static const char letras[] = "abcdefghijkmnopqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    std::random_device azar;
+    std::uniform_int_distribution<std::size_t> elegir(0, sizeof(letras) - 2);
+    std::string clave;
+    for (int i = 0; i < 20; ++i) clave += letras[elegir(azar)];
+    return clave;
 }
 
 struct Monitor {
@@ -233,4 +251,69 @@ void KitchenDemo::EscribirAjustes(const std::string &monitorDefecto)
     framework::IniFile updates(UpdatesIni());
     updates.writeBool("General", "ZELT", false);
     updates.save();
+}
+
+std::string KitchenDemo::PrepararServidor(int puerto)
+{
+    if (puerto <= 0 || puerto > 65535) throw std::runtime_error("Puerto no válido: " + std::to_string(puerto));
+    fs::create_directories(Servidor());
+    db::EngineRootSettings motor;
+    motor.classic = true;
+    motor.serverPort = puerto;
+    motor.securityDatabase = SeguridadServidor();
+    db::writeEngineRoot(Servidor(), motor);
+
+    if (!fs::exists(FicheroClave())) {
+        // Created readable by its owner only, never wider for a moment.
+        const std::string clave = ClaveNueva() + "\n";
+        const int fd = ::open(FicheroClave().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) throw std::runtime_error("No se puede crear " + FicheroClave() + ": " + std::strerror(errno));
+        const bool escrita = ::write(fd, clave.data(), clave.size()) == static_cast<ssize_t>(clave.size());
+        ::close(fd);
+        if (!escrita) {
+            fs::remove(FicheroClave());
+            throw std::runtime_error("No se puede escribir " + FicheroClave());
+        }
+    }
+    return ClaveServidor();
+}
+
+std::string KitchenDemo::ClaveServidor() const
+{
+    std::ifstream f(FicheroClave());
+    std::string clave;
+    if (!std::getline(f, clave) || clave.empty())
+        throw std::runtime_error("La demo no tiene clave de servidor: " + FicheroClave());
+    return clave;
+}
+
+bool KitchenDemo::UsaMotorLocal() const
+{
+    // The program's own rule: an address that leaves the path alone is the embedded engine.
+    return TMonitorData::DireccionBD(TConfigMonitor(Ini()).GetSistemaIPServidor(), 0, Datos()) == Datos();
+}
+
+void KitchenDemo::UsarServidor(const std::string &ip, int puerto, const std::string &clave)
+{
+    const std::string direccion = TMonitorData::DireccionBD(ip, puerto, SistemaKorvane());
+    const bool local = direccion == SistemaKorvane();
+    // The row first: settings that point at the server promise a row that does too.
+    db::Database sistema(direccion, "SYSDBA", clave);
+    sistema.connect();
+    {
+        db::Transaction tr(sistema);
+        Ejecutar(tr, {"UPDATE CONEXIONBD SET IP = :IP, PORT = :PORT WHERE ID = 1"},
+                 {{"IP", local ? std::string() : Trim(ip)}, {"PORT", local ? 3050 : puerto}});
+        tr.commit();
+    }
+    sistema.disconnect();
+
+    TConfigMonitor ajustes(Ini());
+    ajustes.SetSistemaIPServidor(local ? "0.0.0.0" : Trim(ip));
+    if (!local) {
+        ajustes.SetPortServidor(puerto);
+        ajustes.SetUsuarioBD("SYSDBA");
+        ajustes.SetPasswordBD(clave);
+    }
+    fs::permissions(Ini(), fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
 }

@@ -1,7 +1,9 @@
 #include "monitor/startup/KitchenDemo.h"
 
 #include "catalogue/Zeltora.h"
+#include "db/Database.h"
 #include "db/Query.h"
+#include "db/Transaction.h"
 #include "framework/MessageHook.h"
 #include "framework/Usuario.h"
 #include "parties/Vendedor.h"
@@ -163,6 +165,80 @@ TEST_F(KitchenDemoTest, TheDataModuleOpensTheDemoAndItsKitchenUsers)
             EXPECT_EQ(sitios.count(""), 0u);  // every order at a demo place
         }
     }
+}
+
+TEST_F(KitchenDemoTest, ItsServersRootAndPasswordAreItsOwn)
+{
+    const std::string clave = demo.PrepararServidor(43210);
+    EXPECT_EQ(clave.size(), 20u);
+    EXPECT_EQ(demo.ClaveServidor(), clave);
+    EXPECT_EQ(fs::status(demo.FicheroClave()).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+
+    auto conf = [&] {
+        std::ifstream f(demo.Servidor() + "/firebird.conf");
+        return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    };
+    // Classic like the embedded engine, so both may share the files; loopback only.
+    for (const std::string &linea : {std::string("ServerMode = Classic"), std::string("RemoteServicePort = 43210"),
+                                     std::string("RemoteBindAddress = 127.0.0.1"),
+                                     "SecurityDatabase = " + demo.SeguridadServidor()})
+        EXPECT_NE(conf().find(linea + "\n"), std::string::npos) << linea;
+    EXPECT_TRUE(fs::exists(demo.Servidor() + "/plugins"));
+
+    // Another port later keeps the password.
+    EXPECT_EQ(demo.PrepararServidor(43211), clave);
+    EXPECT_NE(conf().find("RemoteServicePort = 43211\n"), std::string::npos);
+    EXPECT_THROW(demo.PrepararServidor(0), std::runtime_error);
+
+    fs::remove(demo.FicheroClave());
+    EXPECT_THROW(demo.ClaveServidor(), std::runtime_error);
+    EXPECT_NE(demo.PrepararServidor(43210), clave);
+}
+
+TEST_F(KitchenDemoTest, PointedAtAServerTheDataModuleOpensEveryDatabaseThroughIt)
+{
+    testsupport::PrivateServer servidor;
+    demo.UsarServidor(" 127.0.0.1 ", servidor.port(), servidor.password());
+    EXPECT_FALSE(demo.UsaMotorLocal());
+    {
+        TConfigMonitor ajustes(demo.Ini());
+        EXPECT_EQ(ajustes.GetSistemaIPServidor(), "127.0.0.1");
+        EXPECT_EQ(ajustes.GetPortServidor(), servidor.port());
+        EXPECT_EQ(ajustes.GetUsuarioBD(), "SYSDBA");
+        EXPECT_EQ(ajustes.GetPasswordBD(), servidor.password());
+        EXPECT_EQ(fs::status(demo.Ini()).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    }
+    {
+        Entorno comun("ZELTORA_COMMON_DATA", demo.Comun());
+        Entorno usuario("ZELTORA_USER_DATA", demo.Usuario());
+        GetVistaPaths().Reset();
+        ScriptedStartupUi ui;
+        ui.logins = {{"carmen", "1111"}};
+        TMonitorData data(ui);
+        EXPECT_EQ(data.MONSISTEMA.connectionString(), servidor.address(demo.Datos() + "/ZELT.SISTEMA.FDB"));
+        EXPECT_EQ(data.TPVSISTEMA.connectionString(), servidor.address(demo.SistemaKorvane()));
+        EXPECT_EQ(data.TPVDB.connectionString(), servidor.address(demo.Empresa()));
+        db::Query q(data.IBTransaction);
+        q.sql().setText("SELECT MON$REMOTE_PROTOCOL FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION");
+        q.open();
+        EXPECT_EQ(q.field(0).asString(), "TCPv4");
+        q.close();
+        data.IBTransaction.commit();
+        EXPECT_EQ(data.CurrentUser->LOGIN, "carmen");
+    }
+
+    // Back to the files: the row is written through the embedded engine.
+    demo.UsarServidor("", 0, "");
+    EXPECT_TRUE(demo.UsaMotorLocal());
+    EXPECT_EQ(TConfigMonitor(demo.Ini()).GetSistemaIPServidor(), "0.0.0.0");
+    db::Database sistema(demo.SistemaKorvane());
+    sistema.connect();
+    db::Transaction tr(sistema);
+    db::Query q(tr);
+    q.sql().setText("SELECT IP, PORT, PATH FROM CONEXIONBD WHERE ID = 1");
+    q.open();
+    EXPECT_EQ(q.field("IP").asString(), "");
+    EXPECT_EQ(q.field("PATH").asString(), demo.Empresa());
 }
 
 }  // namespace

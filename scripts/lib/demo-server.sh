@@ -1,0 +1,139 @@
+# The demo's own Firebird server, shared by every demo of one folder (sourced
+# by scripts/demo and its test). It listens on 127.0.0.1 only, in Classic mode
+# with the demo's lock folder, so programs on the embedded engine keep sharing
+# the files beside it; SYSDBA's password is the demo's own (servidor/clave).
+#
+#   demo_server_join <demo folder> <zeltora-demo-setup>
+#       starts the server, or joins the one running for the folder, and points
+#       the settings and CONEXIONBD at it; sets DEMO_SERVER_PORT and
+#       DEMO_SERVER_PASSWORD. Needs FIREBIRD and FIREBIRD_LOCK of the demo.
+#   demo_server_leave
+#       stops the server unless another demo still uses it.
+#
+# Every demo that uses the server holds a shared lock on servidor/uso.lock; the
+# one that leaves last finds no other holder and stops it. Starting is done
+# under servidor/arranque.lock, so two demos never start two servers.
+
+# Whether the process is a running server of this folder (a pid may be reused;
+# an ended process shows no environment).
+demo_server_ours() {
+  [ -n "$2" ] && tr '\0' '\n' 2>/dev/null <"/proc/$2/environ" | grep -qxF "FIREBIRD=$1"
+}
+
+demo_server_alive() {
+  local dir=$1
+  demo_server_ours "$dir" "$(cat "$dir/firebird.pid" 2>/dev/null)" &&
+    demo_server_port_open "$(cat "$dir/puerto" 2>/dev/null)"
+}
+
+demo_server_port_open() {
+  [ -n "$1" ] && (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
+}
+
+# Whether no socket of this machine uses the port, not even one closing (the
+# server cannot bind a port whose last connections are still in TIME_WAIT).
+demo_server_port_free() {
+  local hex
+  hex=$(printf ':%04X' "$1")
+  ! awk -v p="$hex" 'FNR > 1 && substr($2, length($2) - 4) == p { found = 1 } END { exit !found }' \
+    /proc/net/tcp /proc/net/tcp6 2>/dev/null
+}
+
+# Sets SYSDBA's password in the server's own security database, made from the
+# installed one (or, when that is not readable, from the engine's script).
+demo_server_password() {
+  local dir=$1 password=$2 security="$1/security3.fdb" create=""
+  if [ ! -e "$security" ]; then
+    if ! cp /var/lib/firebird/3.0/system/security3.fdb "$security" 2>/dev/null; then
+      rm -f "$security"
+      create="CREATE DATABASE '$security' USER 'SYSDBA'; INPUT '/usr/share/firebird/3.0/security.sql'; COMMIT;"
+    fi
+  fi
+  FIREBIRD="$dir" isql-fb -q -b >>"$dir/servidor.log" 2>&1 <<EOF
+$create
+CONNECT '$security' USER 'SYSDBA';
+CREATE OR ALTER USER SYSDBA PASSWORD '$password' USING PLUGIN Srp;
+COMMIT;
+EOF
+}
+
+demo_server_start() {
+  local demo=$1 tool=$2 dir="$1/servidor" port pid attempt deadline
+  port=$(cat "$dir/puerto" 2>/dev/null || true)
+  for attempt in 1 2 3 4 5; do
+    # The port of last time when it is free, so the settings stay as they were.
+    while [ -z "$port" ] || ! demo_server_port_free "$port"; do port=$((20000 + RANDOM % 20000)); done
+    "$tool" "$demo" --server-root "$port" >/dev/null
+    demo_server_password "$dir" "$(cat "$dir/clave")" || {
+      echo "demo: no se puede fijar la clave del servidor (véase $dir/servidor.log)" >&2
+      return 1
+    }
+    echo "$port" >"$dir/puerto"
+    # A session of its own: Ctrl-C on one demo must not stop the server
+    # another demo uses. The lock files stay with the demos.
+    FIREBIRD="$dir" setsid /usr/sbin/firebird </dev/null >>"$dir/servidor.log" 2>&1 \
+      {DEMO_SERVER_USE}>&- {DEMO_SERVER_START}>&- &
+    pid=$!
+    echo "$pid" >"$dir/firebird.pid"
+    deadline=$((SECONDS + 20))
+    while [ "$SECONDS" -lt "$deadline" ] && demo_server_ours "$dir" "$pid"; do
+      if demo_server_port_open "$port"; then
+        sleep 0.1  # another program that holds the port makes ours end at once
+        if demo_server_alive "$dir"; then return 0; fi
+        break
+      fi
+      sleep 0.1
+    done
+    demo_server_stop "$dir"
+    port=""
+  done
+  echo "demo: el servidor Firebird no arranca (véase $dir/servidor.log)" >&2
+  return 1
+}
+
+demo_server_stop() {
+  local dir=$1 pid i
+  pid=$(cat "$dir/firebird.pid" 2>/dev/null) || return 0
+  rm -f "$dir/firebird.pid"
+  demo_server_ours "$dir" "$pid" || return 0
+  # The server and the processes it forked for its connections.
+  kill -TERM -- "-$pid" 2>/dev/null || kill -TERM "$pid" 2>/dev/null || true
+  for i in $(seq 50); do
+    demo_server_ours "$dir" "$pid" || return 0
+    sleep 0.1
+  done
+  kill -KILL -- "-$pid" 2>/dev/null || kill -KILL "$pid" 2>/dev/null || true
+}
+
+demo_server_join() {
+  local demo=$1 tool=$2 dir="$1/servidor"
+  mkdir -p "$dir"
+  exec {DEMO_SERVER_USE}>>"$dir/uso.lock"
+  flock -s "$DEMO_SERVER_USE"  # waits while a demo that leaves stops the server
+  exec {DEMO_SERVER_START}>>"$dir/arranque.lock"
+  flock -x "$DEMO_SERVER_START"
+  local status=0
+  if ! demo_server_alive "$dir"; then
+    demo_server_stop "$dir"
+    demo_server_start "$demo" "$tool" || status=1
+  fi
+  if [ "$status" -eq 0 ]; then
+    DEMO_SERVER_PORT=$(cat "$dir/puerto")
+    DEMO_SERVER_PASSWORD=$(cat "$dir/clave")
+    "$tool" "$demo" --server "$DEMO_SERVER_PORT" >/dev/null || status=1
+  fi
+  exec {DEMO_SERVER_START}>&-
+  DEMO_SERVER_DIR=$dir
+  return "$status"
+}
+
+demo_server_leave() {
+  [ -n "${DEMO_SERVER_USE:-}" ] || return 0
+  local dir=$DEMO_SERVER_DIR last
+  exec {DEMO_SERVER_USE}>&-
+  DEMO_SERVER_USE=""
+  # Nobody else holds the shared lock: no other demo uses the server.
+  exec {last}>>"$dir/uso.lock"
+  if flock -xn "$last"; then demo_server_stop "$dir"; fi
+  exec {last}>&-
+}
