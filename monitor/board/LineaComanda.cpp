@@ -41,8 +41,14 @@ long TLineaComandaData::UpdateState(db::Statement &s, const LineWriteContext &c)
     // Finishing keeps the state the line had; "3" is never stored.
     if (Estado == EstadoPrep::Finalizado)
         throw std::invalid_argument("UpdateState: el estado 3 se aplica con UpdateFinished");
-    SetSql(s, {"UPDATE LINEACOMANDA SET ESTADO_PREP=:ESTADO, FINALIZADO = :FINALIZADO WHERE IDENVIO_COMANDA=:ID AND "
-               "NUM_LIN_COMANDA=:NUMLIN "});
+    if (c.RetrocederEstado)
+        SetSql(s, {"UPDATE LINEACOMANDA SET ESTADO_PREP=:ESTADO, FINALIZADO = :FINALIZADO WHERE IDENVIO_COMANDA=:ID AND "
+                   "NUM_LIN_COMANDA=:NUMLIN "});
+    else
+        // The board's copy may be older than the row: another monitor may have
+        // finished the line meanwhile, and a state change must not reopen it.
+        SetSql(s, {"UPDATE LINEACOMANDA SET ESTADO_PREP=:ESTADO, FINALIZADO = CASE WHEN FINALIZADO = 1 THEN 1 ELSE "
+                   ":FINALIZADO END WHERE IDENVIO_COMANDA=:ID AND NUM_LIN_COMANDA=:NUMLIN "});
     int finalizado = Finalizado ? 1 : 0;
     if (c.RetrocederEstado && Estado != EstadoPrep::Finalizado) finalizado = 0;
     s.param("ESTADO").setString(Estado);

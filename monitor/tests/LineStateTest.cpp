@@ -21,8 +21,9 @@ using namespace std::chrono_literals;
 namespace {
 
 struct Board {
-    explicit Board(KitchenWorld &w, int permiso = 15)
-        : tr(w.Db().db()), query(tr), chart(tr), sql(tr), data(query, chart, sql)
+    explicit Board(KitchenWorld &w, int permiso = 15) : Board(w.Db().db(), permiso) {}
+    // A monitor on a connection of its own.
+    Board(db::Database &db, int permiso = 15) : tr(db), query(tr), chart(tr), sql(tr), data(query, chart, sql)
     {
         data.Monitor = BoardMonitor{"COC", 0, 4, 0};
         data.Permissions.PermisoMonitor = [permiso] { return permiso; };
@@ -161,6 +162,46 @@ TEST(LineStateTest, GoingBackReopensAFinishedLineOnlyWhenAllowed)
         ASSERT_TRUE(tortilla.Finalizado);
         EXPECT_EQ(b.data.ApplyState({&tortilla}, EstadoPrep::Preparacion), WriteResult::Done);
         ExpectState(w, w.Tortilla, "1", retroceder ? 0 : 1);
+    }
+}
+
+// Monitor A still shows a dish that monitor B has just finished (a board is
+// not rebuilt while the cook has lines selected): whatever A then does to
+// the dish, the finished mark stays, unless going back is allowed.
+TEST(LineStateTest, AStaleBoardNeverReopensALineAnotherMonitorFinished)
+{
+    struct Case {
+        const char *action;
+        bool retroceder;
+        std::string estado;  // ESTADO_PREP afterwards
+        int finalizado;
+    };
+    for (const Case &c : {Case{"Listo", false, "2", 1}, Case{"circle gesture", false, "1", 1},
+                          Case{"double-click", false, "1", 1}, Case{"Listo", true, "2", 0}}) {
+        SCOPED_TRACE(std::string(c.action) + (c.retroceder ? ", RetrocederEstado on" : ""));
+        KitchenWorld w;
+        Board a(w);
+        auto otherDb = w.Db().connectAgain();
+        Board b(*otherDb);
+        a.data.Settings.RetrocederEstado = c.retroceder;
+        TLineaComandaData mine = a.Line("Croquetas");
+        TLineaComandaData theirs = b.Line("Croquetas");
+
+        ASSERT_EQ(b.data.ApplyState({&theirs}, EstadoPrep::Finalizado), WriteResult::Done);
+        ExpectState(w, w.Croquetas, "0", 1);
+
+        ASSERT_FALSE(mine.Finalizado);
+        const std::string action = c.action;
+        WriteResult r = action == "double-click" ? a.data.AdvanceState(mine)
+                        : action == "Listo"      ? a.data.ApplyState({&mine}, EstadoPrep::Listo)
+                                                 : a.data.ApplyState({&mine}, *TPanelMonitorData::GestureState(27));
+        EXPECT_EQ(r, WriteResult::Done);
+        ExpectState(w, w.Croquetas, c.estado, c.finalizado);
+        ExpectState(w, w.Croquetas, c.estado, c.finalizado, 1);  // and its extra
+        b.Reload(EstadoFiltro::Pendiente);
+        bool shown = false;
+        for (const BoardRow &row : b.data.Rows) shown = shown || row.Concepto == "Croquetas";
+        EXPECT_EQ(shown, c.finalizado == 0) << "the dish on the other monitor's pending board";
     }
 }
 
