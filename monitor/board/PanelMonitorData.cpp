@@ -83,10 +83,21 @@ LineWriteContext TPanelMonitorData::WriteContext() const
     return LineWriteContext{Monitor.CodMon, Settings.RetrocederEstado, Settings.ResaltarLineasCanceladas};
 }
 
-void TPanelMonitorData::Report(const std::exception &e) const
+void TPanelMonitorData::Show(const std::string &message, const std::string &caption, int flags, bool beep) const
 {
-    ShowCustomMessage(e.what(), "", mb::IconError);
+    if (!Notify) {
+        ShowCustomMessage(message, caption, flags, 0, beep, false);
+        return;
+    }
+    framework::MessageRequest m;
+    m.message = message;
+    m.caption = caption;
+    m.flags = flags;
+    m.beep = beep;
+    Notify(m);
 }
+
+void TPanelMonitorData::Report(const std::exception &e) const { Show(e.what(), "", mb::IconError, false); }
 
 WriteResult TPanelMonitorData::ApplyState(const std::vector<TLineaComandaData *> &lines, const std::string &state,
                                           const std::string &incident)
@@ -181,9 +192,13 @@ bool TPanelMonitorData::IsTicketLocked(int serie, int ticket, std::string &termi
 bool TPanelMonitorData::LineStartDrag(const TLineaComandaData &line)
 {
     std::string terminal;
-    if (!IsTicketLocked(line.SerieAparcado, line.TicketAparcado, terminal)) return true;
-    ShowCustomMessage("Ticket bloqueado en otra sesión\nen el terminal " + terminal, kCaptionMover, mb::IconWarning,
-                      0, true, false);
+    try {
+        if (!IsTicketLocked(line.SerieAparcado, line.TicketAparcado, terminal)) return true;
+    } catch (const std::exception &e) {
+        Report(e);
+        return false;
+    }
+    Show("Ticket bloqueado en otra sesión\nen el terminal " + terminal, kCaptionMover, mb::IconWarning, true);
     return false;
 }
 
@@ -191,8 +206,7 @@ WriteResult TPanelMonitorData::LineDragDrop(const TLineaComandaData &dragged, TL
 {
     if (!target.AcceptsMenuDrop(dragged)) return WriteResult::Unchanged;
     if (!HasRight(Permissions.PermisoCambioMenu)) {
-        ShowCustomMessage("¡No dispone de permiso para modificar menús!", kCaptionMover, mb::IconWarning, 0, true,
-                          false);
+        Show("¡No dispone de permiso para modificar menús!", kCaptionMover, mb::IconWarning, true);
         return WriteResult::Refused;
     }
     const int from = dragged.NumLinMenu;

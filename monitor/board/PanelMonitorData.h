@@ -8,14 +8,15 @@
 //
 // Writes: each user action is one transaction of the statement's transaction
 // object, committed once at its end. On any failure the transaction is rolled
-// back, the error is shown (ShowCustomMessage, error icon) and the action
-// answers Failed, after which the caller reloads the board. Every path that
-// writes a state needs the MONITOR save right; moving a menu dish needs the
-// MEN_CMB_PK save right.
+// back, the error is shown (Notify, error icon) and the action answers
+// Failed, after which the caller reloads the board. Every path that writes a
+// state needs the MONITOR save right; moving a menu dish needs the MEN_CMB_PK
+// save right.
 #include "monitor/board/BoardQuery.h"
 #include "monitor/board/BoardRow.h"
 #include "monitor/board/BoardSummary.h"
 #include "monitor/board/LineaComanda.h"
+#include "framework/MessageHook.h"
 
 #include <functional>
 #include <optional>
@@ -56,6 +57,11 @@ public:
     BoardMonitor Monitor;
     BoardSettings Settings;
     BoardPermissions Permissions;
+    // How errors and refusals reach the cook; ShowCustomMessage at once when
+    // empty. The board widget makes them wait until the event that caused
+    // them is over: a message box runs an event loop, and a reload queued
+    // before it would free the line widgets the event is still using.
+    std::function<void(const framework::MessageRequest &)> Notify;
 
     // What the last refresh produced.
     std::vector<BoardRow> Rows;                  // in board order
@@ -91,7 +97,7 @@ public:
     // in terminal). No row counts as not locked.
     bool IsTicketLocked(int serie, int ticket, std::string &terminal);
     // Before dragging a menu dish: false (with the message shown) when its
-    // parked ticket is locked.
+    // parked ticket is locked or the check fails.
     bool LineStartDrag(const TLineaComandaData &line);
     // Dropping menu dish `dragged` on `target` of the same menu group.
     WriteResult LineDragDrop(const TLineaComandaData &dragged, TLineaComandaData &target);
@@ -102,6 +108,7 @@ public:
 private:
     bool HasRight(const std::function<int()> &permiso) const;
     void Report(const std::exception &e) const;
+    void Show(const std::string &message, const std::string &caption, int flags, bool beep) const;
     db::Query &query_;
     db::Query &chartQuery_;
     db::Statement &statement_;

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -153,8 +154,91 @@ TEST(PanelMonitorDb, LockedTicketStopsTheDrag)
     testsupport::MessageRecorder messages;
     EXPECT_FALSE(s.board->LineStartDrag(s.Named("Sopa")->Label));
     EXPECT_EQ(s.board->DragObject(), nullptr);
+    RunPosted();
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_EQ(messages.last().message, "Ticket bloqueado en otra sesión\nen el terminal TPV-2");
+}
+
+namespace {
+
+// A message box as the program shows it: its event loop runs whatever was
+// queued, here a rebuild of the board that frees every line widget.
+struct ModalBoxThatRebuilds : testsupport::MessageRecorder {
+    TPanelMonitor *board = nullptr;
+    bool handlerRunning = false;
+    std::vector<bool> shownInsideHandler;
+    int showMessage(const framework::MessageRequest &request) override
+    {
+        shownInsideHandler.push_back(handlerRunning);
+        board->Refresh(BoardFilter{});
+        return testsupport::MessageRecorder::showMessage(request);
+    }
+};
+
+}  // namespace
+
+// A write that fails inside a line's handler is reported once the handler is
+// done with its widgets; the program goes on and the rows stay as they were.
+TEST(PanelMonitorDb, AFailedWriteIsShownAfterTheHandlerThatMadeIt)
+{
+    KitchenScreen s(0);
+    s.world.FailUpdatesWhen("LINEACOMANDA", "NEW.CONCEPTO = 'Croquetas'");
+    s.board->Settings.AvanEstDblClickPlatos = true;
+    s.board->Refresh(BoardFilter{});
+    ModalBoxThatRebuilds box;
+    box.board = s.board;
+    struct Path {
+        const char *name;
+        std::function<void()> run;
+    };
+    const Path paths[] = {
+        {"double-click", [&] { s.Named("Croquetas")->LabelDblClick(); }},
+        {"state button",
+         [&] {
+             s.Named("Croquetas")->SetSelected(true);
+             s.Named("Ensalada")->SetSelected(true);
+             s.board->Widgets().ApplyState(EstadoPrep::Listo);
+         }},
+        {"header gesture", [&] { s.board->HeaderGesture(s.Header(1), 24); }},
+    };
+    for (const Path &p : paths) {
+        SCOPED_TRACE(p.name);
+        box.clear();
+        box.shownInsideHandler.clear();
+        box.handlerRunning = true;
+        p.run();
+        box.handlerRunning = false;
+        EXPECT_TRUE(box.empty()) << "no box while the handler still uses its widgets";
+        RunPosted();
+        ASSERT_EQ(box.messages().size(), 1u);
+        EXPECT_EQ(box.shownInsideHandler, std::vector<bool>{false});
+        EXPECT_NE(box.last().message.find("Fallo de escritura de prueba"), std::string::npos);
+        EXPECT_EQ(box.last().flags & mb::IconMask, mb::IconError);
+        EXPECT_EQ(s.world.State(1, 1).Estado, "0") << "Croquetas";
+        EXPECT_EQ(s.world.State(1, 1000).Estado, "0") << "Ensalada: the batch was rolled back";
+        EXPECT_EQ(s.board->SelectedCount(), 0);
+        s.board->Refresh(BoardFilter{});
+    }
+}
+
+// A database error while checking the parked ticket at the start of a drag is
+// reported like any other board error; no drag starts and the program goes on.
+TEST(PanelMonitorDb, AFailingLockCheckStopsOnlyTheDrag)
+{
+    KitchenScreen s(0);
+    s.board->Settings.DragDropMenu = true;
+    s.board->Refresh(BoardFilter{});
+    s.world.Exec("ALTER TABLE TICKET_APARCADO ALTER COLUMN VALIDADO TO VALIDADO_ANTES");
+    testsupport::MessageRecorder messages;
+    bool started = true;
+    EXPECT_NO_THROW(started = s.board->LineStartDrag(s.Named("Sopa")->Label));
+    EXPECT_FALSE(started);
+    EXPECT_EQ(s.board->DragObject(), nullptr);
+    RunPosted();
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.last().flags & mb::IconMask, mb::IconError);
+    EXPECT_NE(messages.last().message.find("VALIDADO"), std::string::npos) << messages.last().message;
+    EXPECT_EQ(s.MenuPosition(2), 1001) << "nothing moved";
 }
 
 TEST(PanelMonitorDb, RefreshDuringADragWaitsForItsEnd)

@@ -59,8 +59,15 @@ TPanelMonitor::TPanelMonitor(QWidget *parent)
 
 TPanelMonitor::~TPanelMonitor()
 {
+    if (data_) data_->Notify = nullptr;
     ClearBoard();
     blinking_.clear();
+}
+
+void TPanelMonitor::SetData(TPanelMonitorData *data)
+{
+    data_ = data;
+    if (data_) data_->Notify = [this](const framework::MessageRequest &m) { ShowAfterEvent(m); };
 }
 
 void TPanelMonitor::SetMonitor(const TZeltora &monitor)
@@ -412,6 +419,11 @@ void TPanelMonitor::PostRefresh(QObject *sender)
     QTimer::singleShot(0, this, [this, s] {
         if (OnRefresh) RunReported([&] { OnRefresh(s.data()); });
     });
+}
+
+void TPanelMonitor::ShowAfterEvent(const framework::MessageRequest &m)
+{
+    QTimer::singleShot(0, this, [m] { ShowCustomMessage(m.message, m.caption, m.flags, m.seconds, m.beep, m.busy); });
 }
 
 // ---- blinking --------------------------------------------------------------------

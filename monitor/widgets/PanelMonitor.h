@@ -37,8 +37,10 @@ public:
     ~TPanelMonitor() override;
 
     // ---- What the owner provides (none of it owned) ----
-    // The board's queries, statement, permissions and what the last refresh read.
-    void SetData(TPanelMonitorData *data) { data_ = data; }
+    // The board's queries, statement, permissions and what the last refresh
+    // read. The board shows the data's messages after the event that caused
+    // them (ShowAfterEvent).
+    void SetData(TPanelMonitorData *data);
     TPanelMonitorData *Data() const { return data_; }
     // The settings file; read at every refresh. Without one the board uses
     // Settings as they are.
@@ -127,6 +129,9 @@ public:
     // Runs a callback after the current event.
     void PostFullRefresh(QObject *sender);
     void PostRefresh(QObject *sender);
+    // A message box after the current event: its event loop may run a
+    // queued rebuild, which must not free the widget whose handler is running.
+    void ShowAfterEvent(const framework::MessageRequest &message);
 
     // Blinking labels share one rhythm: 500 ms in the blink colour and 500 ms
     // in the font colour, 1000 and 2000 once a place change has been shown.
