@@ -381,21 +381,60 @@ int TBoardLayoutBuilder::AddOrderPanel(int number, bool withHeader)
             h.CourseCall = label(*t.CourseCall, bold);
             h.CourseCall->Rect.Left = 10;
             h.CourseCall->Rect.Top = 30;
-            // Under the title there is one row: with a reference the call follows it.
+            // Under the title there is one row: with a reference the call follows
+            // it, or goes under it when the row has no room left.
             if (h.Reference) {
                 h.CourseCall->Rect.Left = h.Reference->Rect.Right() + 10;
                 h.CourseCall->Rect.Top = h.Reference->Rect.Top;
+                if (h.CourseCall->Rect.Right() > cw - 10) {
+                    h.CourseCall->Rect.Left = 10;
+                    h.CourseCall->Rect.Top = h.Reference->Rect.Bottom();
+                }
             }
             h.CourseCallBlinks = row.HoraEnvOrden.days() >= 1 && WholeSecondsBetween(now_, row.HoraEnvOrden) < 30;
         }
+        KeepHeaderLabelsApart(h);
+        panel.Rect.Height = h.Height;
         panel.Header = std::move(h);
     }
+    headerHeight_ = panel.Header ? panel.Header->Height : p_.HeaderHeight;
 
     panel.Rect.Height += 10;
     panel.Rect.Width = p_.ColumnWidth + 20;
     if (panel.Header) FitBottomRow(panel);
     out_.Panels.push_back(std::move(panel));
     return static_cast<int>(out_.Panels.size()) - 1;
+}
+
+namespace {
+bool Overlap(const LayoutRect &a, const LayoutRect &b)
+{
+    return a.Left < b.Right() && b.Left < a.Right() && a.Top < b.Bottom() && b.Top < a.Bottom();
+}
+}  // namespace
+
+// The place-change notice keeps its place at the right edge unless the course
+// call or the reference is in the way: then it goes under them. When the
+// notices reach the bottom row the header grows by what they need and the
+// bottom row moves down with it. Nothing in a header is drawn over something
+// else.
+void TBoardLayoutBuilder::KeepHeaderLabelsApart(LayoutHeader &h) const
+{
+    if (h.PlaceChange) {
+        LayoutRect &pc = h.PlaceChange->Rect;
+        for (const std::optional<LayoutText> *l : {&h.Reference, &h.CourseCall})
+            if (*l && Overlap(pc, (*l)->Rect)) pc.Top = std::max(pc.Top, (*l)->Rect.Bottom());
+    }
+    const int bottomRow = h.Waiter.Rect.Top;
+    int notices = 0;
+    for (const std::optional<LayoutText> *l : {&h.Reference, &h.CourseCall, &h.PlaceChange})
+        if (*l) notices = std::max(notices, (*l)->Rect.Bottom());
+    if (notices <= bottomRow) return;
+    const int grow = notices - bottomRow;
+    h.Height += grow;
+    h.Waiter.Rect.Top += grow;
+    for (std::optional<LayoutText> *l : {&h.Pax, &h.Elapsed})
+        if (*l && (*l)->Rect.Top == bottomRow) (*l)->Rect.Top += grow;
 }
 
 // The bottom row of the header (elapsed time, waiter, PAX) must fit in the
@@ -425,7 +464,7 @@ void TBoardLayoutBuilder::FitBottomRow(LayoutPanel &panel)
 int TBoardLayoutBuilder::FirstLineTop(bool withHeader) const
 {
     if (runningY_ > 0) return runningY_;
-    return withHeader ? 20 + p_.HeaderHeight : 20;
+    return withHeader ? 20 + headerHeight_ : 20;
 }
 
 TLineaComandaData TBoardLayoutBuilder::LineOf(const BoardRow &row) const
@@ -565,12 +604,16 @@ bool TBoardLayoutBuilder::AddLine(int panelIndex, int & /*lines*/, bool withHead
             time.Font = small;
             time.Text = LineElapsedText(WholeMinutesBetween(row.HoraEnvio, now_));
             bottomAligned(time, anchor - 35);
-            // The dish's name ends 5 pixels before the time.
-            line.Label.Width = std::min(line.Label.Width, time.Rect.Left - 5 - line.Label.Left);
             line.Time = time;
             line.TimeStart = row.HoraEnvio;
             line.TimeAllowance = static_cast<int>(std::fabs(row.TiempoPrepPlato * row.Cantidad));
         }
+        // The dish's name ends at the latest 5 pixels before the first label
+        // on its right (the shrinking above can leave it longer when the
+        // quantity is on the left).
+        for (const std::optional<LayoutText> *l : {&line.Quantity, &line.Course, &line.Diner, &line.Time})
+            if (*l && (*l)->Rect.Left >= line.Label.Left)
+                line.Label.Width = std::min(line.Label.Width, (*l)->Rect.Left - 5 - line.Label.Left);
     }
     if (line.Label.Width < 0) line.Label.Width = 0;
     out_.Lines.push_back(std::move(line));

@@ -140,7 +140,7 @@ struct LayoutText {
 };
 
 struct LayoutHeader {
-    int Width = 0, Height = 0;
+    int Width = 0, Height = 0;  // the board's header height, or more when a notice needs a row of its own
     TColor Color = BoardColor::Header;
     std::string Hint;  // the panel number
     LayoutText Title, Waiter;
@@ -231,6 +231,7 @@ private:
     const BoardRow &Row() const { return (*rows_)[static_cast<std::size_t>(cur_)]; }
     bool Eof() const { return cur_ >= static_cast<int>(rows_->size()); }
     int FirstLineTop(bool withHeader) const;
+    void KeepHeaderLabelsApart(LayoutHeader &header) const;
     void FitBottomRow(LayoutPanel &panel);
     TLineaComandaData LineOf(const BoardRow &row) const;
 
@@ -244,6 +245,7 @@ private:
     TBoardLayout out_;
     int nextTop_ = 10, columnLeft_ = 10, heightLimit_ = 0;
     int runningY_ = 0;
+    int headerHeight_ = 0;  // of the order panel being filled; a header may grow for its notices
 };
 
 // Splits a comment at its line breaks (CR LF, LF or CR); a break at the very

@@ -291,16 +291,21 @@ TEST(BoardLayout, HeaderLabelsAndBlinking)
     EXPECT_EQ(h.Reference->Font.Size, 9);
     EXPECT_EQ(h.PlaceChange->Text, "Cambio desde Mesa 2|Comedor");
     EXPECT_EQ(h.PlaceChange->Rect.Right(), 270 - 10);
-    EXPECT_EQ(h.PlaceChange->Rect.Top, h.Reference->Rect.Bottom());
     EXPECT_TRUE(h.PlaceChangeBlinks);
     EXPECT_TRUE(h.CourseCallBlinks);
     // Beside the reference, which takes the row under the title.
     EXPECT_EQ(h.CourseCall->Rect.Top, h.Reference->Rect.Top);
     EXPECT_EQ(h.CourseCall->Rect.Left, h.Reference->Rect.Right() + 10);
+    // The notice would sit under the reference, over the course call: it goes
+    // under the call, and the header grows so the bottom row stays clear.
+    EXPECT_EQ(h.PlaceChange->Rect.Top, h.CourseCall->Rect.Bottom());
+    EXPECT_EQ(h.Height, h.PlaceChange->Rect.Bottom() + 20);
+    EXPECT_EQ(l.Lines[0].Label.Top, 20 + h.Height);
     // Bottom row: PAX against the right edge, the waiter just before it.
     EXPECT_EQ(h.Pax->Rect.Right(), 270 - 20);
     EXPECT_EQ(h.Waiter.Rect.Right(), h.Pax->Rect.Left);
-    EXPECT_EQ(h.Waiter.Rect.Top, 85 - 20);
+    EXPECT_EQ(h.Waiter.Rect.Top, h.Height - 20);
+    EXPECT_EQ(h.Elapsed->Rect.Top, h.Height - 20);
     EXPECT_EQ(h.Elapsed->Rect.Left, 10);
     EXPECT_EQ(h.Elapsed->Text, "30 min (12:30)");
 
@@ -312,6 +317,58 @@ TEST(BoardLayout, HeaderLabelsAndBlinking)
     EXPECT_EQ(h2.PlaceChange->Text, "Cambio desde M02|");
     EXPECT_EQ(h2.CourseCall->Rect.Left, 10);
     EXPECT_EQ(h2.CourseCall->Rect.Top, 30);
+    EXPECT_EQ(h2.Height, 85) << "nothing in the notice's way";
+}
+
+// Whatever the mode, width, reference and texts, no label of an order header
+// is drawn over another and every one lies inside the header.
+TEST(BoardLayout, HeaderLabelsNeverOverlap)
+{
+    const std::vector<std::string> places = {"Mesa 2", "Terraza exterior 14"};
+    for (int modo : {0, 2, 3})
+        for (int width : {250, 270, 400})
+            for (bool reference : {false, true})
+                for (const std::string &oldPlace : places)
+                    for (int course : {1, 2}) {
+                        SCOPED_TRACE("mode " + std::to_string(modo) + ", width " + std::to_string(width) +
+                                     (reference ? ", reference" : "") + ", from " + oldPlace + ", course " +
+                                     std::to_string(course));
+                        Board b(modo);
+                        b.params.ColumnWidth = width;
+                        b.settings.MostrarReferenciaComanda = reference;
+                        b.params.HeaderHeight = HeaderHeightFor(modo, reference);
+                        BoardRow r = Dish("A", "Sopa", course);
+                        r.LocalizadorOld = "M02";
+                        r.DescLocOld = oldPlace;
+                        r.NomSalonOld = "Comedor";
+                        r.Referencia = "Boda Martínez";
+                        r.MaxOrdenEnviado = course;
+                        const TBoardLayout l = b.Build({r});
+                        const LayoutPanel &panel = l.Panels[0].Mark == LayoutPanel::Order ? l.Panels[0] : l.Panels[1];
+                        const LayoutHeader &h = *panel.Header;
+                        ASSERT_TRUE(h.PlaceChange);
+                        ASSERT_TRUE(h.CourseCall);
+                        std::vector<const LayoutText *> labels = {&h.Title, &h.Waiter};
+                        for (const std::optional<LayoutText> *o :
+                             {&h.Reference, &h.PlaceChange, &h.Pax, &h.CourseCall, &h.Elapsed})
+                            if (*o && !(*o)->Text.empty()) labels.push_back(&**o);
+                        for (std::size_t i = 0; i < labels.size(); ++i) {
+                            const LayoutRect &a = labels[i]->Rect;
+                            EXPECT_TRUE(a.Left >= 0 && a.Top >= 0 && a.Bottom() <= h.Height) << labels[i]->Text;
+                            if (labels[i] != &h.Title) {
+                                EXPECT_LE(a.Right(), width - 10) << labels[i]->Text;
+                            }
+                            for (std::size_t j = i + 1; j < labels.size(); ++j) {
+                                const LayoutRect &c = labels[j]->Rect;
+                                const bool overlap = a.Left < c.Right() && c.Left < a.Right() && a.Top < c.Bottom() &&
+                                                     c.Top < a.Bottom();
+                                EXPECT_FALSE(overlap) << labels[i]->Text << " / " << labels[j]->Text;
+                            }
+                        }
+                        EXPECT_EQ(h.PlaceChange->Rect.Right(), width - 10);
+                        EXPECT_GE(h.Height, b.params.HeaderHeight);
+                        EXPECT_EQ(l.Lines[0].Label.Top, 20 + h.Height) << "the dishes start under the header";
+                    }
 }
 
 TEST(BoardLayout, LongWaiterNameGivesWay)
@@ -407,6 +464,39 @@ TEST(BoardLayout, LineTextsAndSkips)
     EXPECT_EQ(m.Quantity->Text, "x1");
     EXPECT_EQ(m.Quantity->Rect.Left, 16 + 15);
     EXPECT_EQ(m.Label.Left, m.Quantity->Rect.Right() + 5);
+}
+
+// With the quantity on the left, the name ends 5 pixels before the first
+// label on its right (course, diner or time) and never past the panel, a menu
+// dish included.
+TEST(BoardLayout, QuantityOnTheLeftNameEndsBeforeTheLabelsOnItsRight)
+{
+    struct Case {
+        int modo;
+        bool menu, time, diner;
+    };
+    for (const Case &c : {Case{3, false, false, false}, Case{3, false, false, true}, Case{3, true, false, true},
+                          Case{3, true, true, true}, Case{0, false, false, false}, Case{0, true, false, false},
+                          Case{0, true, true, false}, Case{2, false, true, true}}) {
+        SCOPED_TRACE("mode " + std::to_string(c.modo) + (c.menu ? ", menu dish" : "") + (c.time ? ", time" : "") +
+                     (c.diner ? ", diner" : ""));
+        Board b(c.modo);
+        b.settings.MostrarCantidadIzqOrdenDcha = true;
+        b.settings.MostrarTiempoLinea = c.time;
+        BoardRow r = c.menu ? MenuDish("A", std::string(60, 'n'), 50, 1000) : Dish("A", std::string(60, 'n'), 2);
+        r.OrdenArt = 2;
+        r.PosComensal = c.diner ? 3 : 0;
+        const TBoardLayout l = b.Build({r});
+        const LayoutLine &line = l.Lines.back();
+        ASSERT_TRUE(line.Quantity && line.Course);
+        EXPECT_LT(line.Quantity->Rect.Right(), line.Label.Left);
+        int first = line.Course->Rect.Left;
+        if (line.Diner) first = std::min(first, line.Diner->Rect.Left);
+        if (line.Time) first = std::min(first, line.Time->Rect.Left);
+        EXPECT_EQ(line.Label.Right(), first - 5);
+        EXPECT_LE(line.Label.Right(), l.Panels[0].Rect.Width - 10);
+        EXPECT_TRUE(line.Ellipsis);
+    }
 }
 
 TEST(BoardLayout, QuantityLabelWidthFollowsTheOrdersLargestQuantity)

@@ -490,15 +490,38 @@ TEST(LineaComandaTimer, HighlightOfAChangedDishEnds)
 
 // A picture of two boards with every kind of line, written beside the test
 // program for a person to look at.
-TEST(PanelMonitorScreenshot, EveryKindOfLine)
+namespace {
+
+// A white canvas for the screenshots, the boards placed on it.
+void WhiteCanvas(QWidget &canvas, int width, int height)
 {
     testsupport::qtApp();
-    QWidget canvas;
-    canvas.resize(1600, 1130);
+    canvas.resize(width, height);
     canvas.setAutoFillBackground(true);
     QPalette pal = canvas.palette();
     pal.setColor(QPalette::Window, Qt::white);
     canvas.setPalette(pal);
+}
+
+// Saves what the canvas shows beside the test program, for a person to look at.
+void SaveCanvas(QWidget &canvas, const char *name)
+{
+    canvas.show();
+    RunPosted();
+    const QImage image = canvas.grab().toImage();
+    const std::string path = QCoreApplication::applicationDirPath().toStdString() + "/" + name;
+    ASSERT_TRUE(image.save(QString::fromStdString(path))) << path;
+    std::printf("board screenshot: %s\n", path.c_str());
+    EXPECT_FALSE(image.isNull());
+}
+
+}  // namespace
+
+TEST(PanelMonitorScreenshot, EveryKindOfLine)
+{
+    testsupport::qtApp();
+    QWidget canvas;
+    WhiteCanvas(canvas, 1600, 1130);
 
     // Restaurant mode: courses, a moved order with reference and a called
     // course, every state, a menu, extras, comments, a cancelled dish, the
@@ -605,11 +628,53 @@ TEST(PanelMonitorScreenshot, EveryKindOfLine)
     for (BoardRow &r : rows3) r.IdComandaAlt = "E";
     s3b.Build(rows3);
 
-    canvas.show();
-    RunPosted();
-    const QImage image = canvas.grab().toImage();
-    const std::string path = QCoreApplication::applicationDirPath().toStdString() + "/board-screenshot.png";
-    ASSERT_TRUE(image.save(QString::fromStdString(path))) << path;
-    std::printf("board screenshot: %s\n", path.c_str());
-    EXPECT_FALSE(image.isNull());
+    SaveCanvas(canvas, "board-screenshot.png");
+}
+
+// For a person to look at: the place-change notice and the course call of
+// the default board (mode 0, width 270) and of mode 3, with and without a
+// reference, and long dish names with the quantity on the left, menu dishes
+// included, on a board as narrow as it gets.
+TEST(PanelMonitorScreenshot, HeaderNoticesAndQuantityOnTheLeft)
+{
+    testsupport::qtApp();
+    QWidget canvas;
+    WhiteCanvas(canvas, 1240, 420);
+    auto moved = [](BoardRow r, int course) {
+        r.LocalizadorOld = "M02";
+        r.DescLocOld = "Mesa 2";
+        r.NomSalonOld = "Comedor";
+        r.HoraCambioLoc = MinutesAgo(3);
+        r.Referencia = "Boda Martínez";
+        r.MaxOrdenEnviado = course;
+        r.PosComensal = 2;
+        return r;
+    };
+    std::vector<std::unique_ptr<Screen>> screens;
+    struct Board {
+        int modo;
+        bool reference, quantityLeft;
+        int width;
+    };
+    int x = 0;
+    for (const Board &b : {Board{0, false, false, 310}, Board{3, false, false, 310}, Board{0, true, false, 310},
+                           Board{3, false, true, 310}}) {
+        auto sc = std::make_unique<Screen>(b.modo, b.width, 420, b.reference);
+        sc->area.setParent(&canvas);
+        sc->area.move(x, 0);
+        sc->area.show();
+        sc->board->SetColumnWidth(270);
+        sc->board->Settings.MostrarTiempoLinea = b.quantityLeft;
+        sc->board->Settings.MostrarCantidadIzqOrdenDcha = b.quantityLeft;
+        std::vector<BoardRow> rows = {moved(Dish("A", "Ensaladilla rusa con langostinos y mahonesa", 2), 2),
+                                      moved(MenuDish("A", "Crema de calabaza con picatostes y aceite", 600, 1000,
+                                                     "PRIMEROS", 2),
+                                            2)};
+        rows[0].OrdenArt = 2;
+        rows[1].OrdenArt = 1;
+        sc->Build(rows);
+        screens.push_back(std::move(sc));
+        x += b.width;
+    }
+    SaveCanvas(canvas, "board-notices-screenshot.png");
 }
