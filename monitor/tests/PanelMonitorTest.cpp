@@ -678,3 +678,26 @@ TEST(PanelMonitorScreenshot, HeaderNoticesAndQuantityOnTheLeft)
     }
     SaveCanvas(canvas, "board-notices-screenshot.png");
 }
+
+// A day of elapsed-time texts on a board of 50 orders: every minute brings 50
+// new texts to measure; the widths kept stay bounded, and a text measured
+// again (after being forgotten or not) measures the same.
+TEST(TextMetrics, WidthCacheStaysBoundedOverADay)
+{
+    testsupport::qtApp();
+    TQtTextMetrics metrics;
+    const TFont font{"Arial", 11, clWindowText, 0};
+    const int first = metrics.TextWidth(font, "Comanda 1 en Mesa 1 | Comedor");
+    for (int minute = 0; minute < 24 * 60; ++minute) {
+        for (int order = 0; order < 50; ++order)
+            metrics.TextWidth(font, OrderElapsedText(minute, kNow.addSeconds(-60.0 * order)) + std::to_string(order));
+        // The titles on the board are asked for again at every rebuild.
+        if (minute % 10 == 0) {
+            EXPECT_EQ(metrics.TextWidth(font, "Comanda 1 en Mesa 1 | Comedor"), first);
+        }
+    }
+    EXPECT_LE(metrics.CachedWidths(), 2 * TQtTextMetrics::kWidthCacheSize);
+    EXPECT_GT(metrics.CachedWidths(), 0u);
+    EXPECT_EQ(metrics.TextWidth(font, OrderElapsedText(0, kNow) + "0"),
+              QFontMetrics(BoardQFont(font)).horizontalAdvance(QString::fromStdString(OrderElapsedText(0, kNow) + "0")));
+}

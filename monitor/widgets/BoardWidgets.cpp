@@ -11,7 +11,6 @@
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QFontMetrics>
-#include <QHash>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -20,7 +19,6 @@
 
 #include <map>
 #include <tuple>
-#include <unordered_map>
 
 namespace {
 
@@ -59,17 +57,11 @@ QFont BoardQFont(const TFont &f)
 
 namespace {
 // Widths of texts that timers set again and again ("12 min (13:05)", "00:12"),
-// measured once per font; forgotten when too many have gathered.
+// measured once per font.
 int TextAdvance(const QFont &font, const QString &text)
 {
-    static QHash<QString, int> widths;
-    const QString key = font.key() + QChar(0x1f) + text;
-    const auto it = widths.constFind(key);
-    if (it != widths.constEnd()) return *it;
-    if (widths.size() > 20000) widths.clear();
-    const int w = QFontMetrics(font).horizontalAdvance(text);
-    widths.insert(key, w);
-    return w;
+    static TTextWidthCache<QString> widths(4096);
+    return widths.Get(font.key() + QChar(0x1f) + text, [&] { return QFontMetrics(font).horizontalAdvance(text); });
 }
 }  // namespace
 
@@ -492,7 +484,7 @@ void TLineLabel::dropEvent(QDropEvent *event)
 // waiters): each text is shaped once per font.
 struct TQtTextMetrics::Cache {
     std::map<std::tuple<std::string, int, int>, QFontMetrics> metrics;
-    std::unordered_map<std::string, int> widths;
+    TTextWidthCache<std::string> widths{kWidthCacheSize};
     const QFontMetrics &Of(const TFont &font)
     {
         const auto key = std::make_tuple(font.Name, font.Size, static_cast<int>(font.Style));
@@ -513,11 +505,9 @@ int TQtTextMetrics::TextWidth(const TFont &font, const std::string &text) const
     key += std::to_string(font.Size * 16 + font.Style);
     key += '\x1f';
     key += text;
-    auto it = cache_->widths.find(key);
-    if (it != cache_->widths.end()) return it->second;
-    const int w = cache_->Of(font).horizontalAdvance(QString::fromStdString(text));
-    cache_->widths.emplace(std::move(key), w);
-    return w;
+    return cache_->widths.Get(key, [&] { return cache_->Of(font).horizontalAdvance(QString::fromStdString(text)); });
 }
+
+std::size_t TQtTextMetrics::CachedWidths() const { return cache_->widths.Size(); }
 
 int TQtTextMetrics::TextHeight(const TFont &font) const { return cache_->Of(font).height(); }

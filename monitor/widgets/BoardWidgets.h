@@ -17,6 +17,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class TPanelMonitor;
@@ -202,13 +203,44 @@ private:
     bool dragArmed_ = false;
 };
 
+// Text widths measured once and kept while they are still asked for. Holds
+// at most twice its limit: when the newer half is full it becomes the older
+// half and the previous older half is forgotten, so the texts a board keeps
+// showing stay measured while the elapsed times that went by are dropped.
+template <class Key>
+class TTextWidthCache {
+public:
+    explicit TTextWidthCache(std::size_t limit) : limit_(limit) {}
+    template <class Measure>
+    int Get(const Key &key, Measure measure)
+    {
+        if (const auto it = newer_.find(key); it != newer_.end()) return it->second;
+        const auto old = older_.find(key);
+        const int width = old != older_.end() ? old->second : measure();
+        if (newer_.size() >= limit_) {
+            older_ = std::move(newer_);
+            newer_.clear();
+        }
+        newer_.emplace(key, width);
+        return width;
+    }
+    std::size_t Size() const { return newer_.size() + older_.size(); }
+
+private:
+    std::size_t limit_;
+    std::unordered_map<Key, int> newer_, older_;
+};
+
 // Measures with the platform's font metrics, one metrics object per font.
 class TQtTextMetrics : public TTextMetrics {
 public:
+    static constexpr std::size_t kWidthCacheSize = 8192;
     TQtTextMetrics();
     ~TQtTextMetrics() override;
     int TextWidth(const TFont &font, const std::string &text) const override;
     int TextHeight(const TFont &font) const override;
+    // Widths kept now (at most twice kWidthCacheSize).
+    std::size_t CachedWidths() const;
 
 private:
     struct Cache;
