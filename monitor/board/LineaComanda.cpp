@@ -3,6 +3,9 @@
 #include "monitor/board/BoardRow.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -25,6 +28,7 @@ TLineaComandaData TLineaComandaData::FromRow(const BoardRow &row, bool resaltarL
     d.IdComanda = row.IdComanda;
     d.NumLinComanda = row.NumLinComanda;
     d.NumLinMenu = row.NumLinMenu;
+    d.NumLin = row.NumLin;
     d.Grupo = row.Grupo.value_or("");
     d.Cantidad = static_cast<int>(std::lround(row.Cantidad));
     d.Extra = row.EsExtra;
@@ -83,38 +87,62 @@ long TLineaComandaData::ExecuteOnLine(db::Statement &s, const LineWriteContext &
     return n;
 }
 
+int TLineaComandaData::ParkedNumber(int position) const
+{
+    std::int64_t scale = 1;
+    for (int p = std::abs(position); p > 0; p /= 10) scale *= 10;
+    const std::int64_t number = std::int64_t{NumLinComanda} / scale * scale + position;
+    if (number > std::numeric_limits<int>::max()) throw std::out_of_range("ParkedNumber: número de línea fuera de rango");
+    return static_cast<int>(number);
+}
+
 void TLineaComandaData::MoveMenuPosition(db::Statement &s, const LineWriteContext &c, int from, int to)
 {
+    // Only the dishes of this menu: another menu of the order may have a
+    // course of the same name.
     if (to < from)
         SetSql(s, {"UPDATE LINEACOMANDA SET NUM_LIN_MENU=",
                    "(case when num_lin_menu=:NUMLINMENU_ORIG then :NUMLINMENU_DEST when num_lin_menu>=:NUMLINMENU_DEST "
                    "then num_lin_menu+1 end)",
-                   "WHERE (IDCOMANDA=:IDCOMANDA AND NUM_LIN_MENU>=:NUMLINMENU_DEST AND GRUPO=:GRUPO)"});
+                   "WHERE (IDCOMANDA=:IDCOMANDA AND NUM_LIN=:NUM_LIN AND NUM_LIN_MENU>=:NUMLINMENU_DEST AND "
+                   "GRUPO=:GRUPO)"});
     else
         SetSql(s, {"UPDATE LINEACOMANDA SET NUM_LIN_MENU=",
                    "(case when num_lin_menu=:NUMLINMENU_ORIG then :NUMLINMENU_DEST when num_lin_menu<=:NUMLINMENU_DEST "
                    "then num_lin_menu-1 end)",
-                   "WHERE (IDCOMANDA=:IDCOMANDA AND NUM_LIN_MENU<=:NUMLINMENU_DEST AND GRUPO=:GRUPO)"});
+                   "WHERE (IDCOMANDA=:IDCOMANDA AND NUM_LIN=:NUM_LIN AND NUM_LIN_MENU<=:NUMLINMENU_DEST AND "
+                   "GRUPO=:GRUPO)"});
     s.param("NUMLINMENU_DEST").setInteger(to);
     s.param("NUMLINMENU_ORIG").setInteger(from);
     s.param("IDCOMANDA").setInteger(IdComanda);
+    s.param("NUM_LIN").setInteger(NumLin);
     s.param("GRUPO").setString(Grupo);
     s.execute();
     s.close();
     s.sql().clear();
 
+    // The parked ticket keeps the dishes (and their extras) of this menu's
+    // course under the numbers of the positions: the same move on them, kept
+    // inside the numbers of this menu's course.
+    const int course = to / 1000 * 1000;
     if (to < from)
         SetSql(s, {"UPDATE LINEAVENTA_APARCADO SET NUM_LIN_COMANDA=",
-                   "(case when NUM_LIN_COMANDA=:NUMLINMENU_ORIG then :NUMLINMENU_DEST when "
-                   "NUM_LIN_COMANDA>=:NUMLINMENU_DEST then NUM_LIN_COMANDA+1 end)",
-                   "WHERE (SERIE_=:SERIE_ AND TICKET_=:TICKET_ AND NUM_LIN_COMANDA>=:NUMLINMENU_DEST AND GRUPO=:GRUPO)"});
+                   "(case when NUM_LIN_COMANDA=:NUMLINCOMANDA_ORIG then :NUMLINCOMANDA_DEST when "
+                   "NUM_LIN_COMANDA>=:NUMLINCOMANDA_DEST then NUM_LIN_COMANDA+1 end)",
+                   "WHERE (SERIE_=:SERIE_ AND TICKET_=:TICKET_ AND NUM_LIN_COMANDA>=:NUMLINCOMANDA_DEST AND "
+                   "NUM_LIN_COMANDA<=:NUMLINCOMANDA_ULTIMO AND GRUPO=:GRUPO)"});
     else
         SetSql(s, {"UPDATE LINEAVENTA_APARCADO SET NUM_LIN_COMANDA=",
-                   "(case when NUM_LIN_COMANDA=:NUMLINMENU_ORIG then :NUMLINMENU_DEST when "
-                   "NUM_LIN_COMANDA<=:NUMLINMENU_DEST then NUM_LIN_COMANDA-1 end)",
-                   "WHERE (SERIE_=:SERIE_ AND TICKET_=:TICKET_ AND NUM_LIN_COMANDA<=:NUMLINMENU_DEST AND GRUPO=:GRUPO)"});
-    s.param("NUMLINMENU_DEST").setInteger(to);
-    s.param("NUMLINMENU_ORIG").setInteger(from);
+                   "(case when NUM_LIN_COMANDA=:NUMLINCOMANDA_ORIG then :NUMLINCOMANDA_DEST when "
+                   "NUM_LIN_COMANDA<=:NUMLINCOMANDA_DEST then NUM_LIN_COMANDA-1 end)",
+                   "WHERE (SERIE_=:SERIE_ AND TICKET_=:TICKET_ AND NUM_LIN_COMANDA<=:NUMLINCOMANDA_DEST AND "
+                   "NUM_LIN_COMANDA>=:NUMLINCOMANDA_PRIMERO AND GRUPO=:GRUPO)"});
+    s.param("NUMLINCOMANDA_DEST").setInteger(ParkedNumber(to));
+    s.param("NUMLINCOMANDA_ORIG").setInteger(ParkedNumber(from));
+    if (to < from)
+        s.param("NUMLINCOMANDA_ULTIMO").setInteger(ParkedNumber(course + 999));
+    else
+        s.param("NUMLINCOMANDA_PRIMERO").setInteger(ParkedNumber(course));
     s.param("SERIE_").setInteger(SerieAparcado);
     s.param("TICKET_").setInteger(TicketAparcado);
     s.param("GRUPO").setString(Grupo);
@@ -134,5 +162,6 @@ void TLineaComandaData::PostEvent(db::Statement &s, const LineWriteContext &c)
 
 bool TLineaComandaData::AcceptsMenuDrop(const TLineaComandaData &dragged) const
 {
-    return dragged.IdComanda == IdComanda && dragged.NumLinMenu != NumLinMenu && dragged.Grupo == Grupo;
+    return dragged.IdComanda == IdComanda && dragged.NumLin == NumLin && dragged.NumLinMenu != NumLinMenu &&
+           dragged.Grupo == Grupo;
 }

@@ -31,6 +31,7 @@ public:
     int SerieAparcado = 0;   // SERIE_APARCADO
     int NumLinComanda = 0;   // NUM_LIN_COMANDA: with IdEnvioComanda the row's key
     int NumLinMenu = 0;      // NUM_LIN_MENU: position inside the menu group
+    int NumLin = 0;          // NUM_LIN: the position of the ticket line (the menu) the row comes from
     std::string Grupo;       // GRUPO
     int RecNo = -1;          // record number in the board query
     int IdLinComanda = 0;
@@ -54,15 +55,22 @@ public:
     long UpdateIncident(db::Statement &s, const LineWriteContext &c);
     // FINALIZADO; while ResaltarLineasCanceladas is on, also the line that cancels this one.
     long UpdateFinished(db::Statement &s, const LineWriteContext &c);
-    // Renumbers this line's menu group in LINEACOMANDA and in the parked
-    // ticket's lines: the dish at position `from` takes `to` (this line's
-    // position) and the dishes between shift by one.
+    // Renumbers this line's menu group (one course of one menu of the order)
+    // in LINEACOMANDA and in the parked ticket's lines: the dish at position
+    // `from` takes `to` (this line's position) and the dishes between shift
+    // by one.
     void MoveMenuPosition(db::Statement &s, const LineWriteContext &c, int from, int to);
+    // The number under which the parked ticket keeps the dish at menu position
+    // `position` of this line's menu. Terminals number a dish of course r at
+    // line position p with p in four digits or more followed by 1000 × (r + 1)
+    // plus its slot; menu positions are 1000 × (r + 1) plus the dish's place.
+    // So the digits before the position are those of this line's own number.
+    int ParkedNumber(int position) const;
     // Runs POSTEVENT_MONITORS_BUTONE for this line.
     void PostEvent(db::Statement &s, const LineWriteContext &c);
 
     // Whether `dragged` may be dropped on this line: same order, same menu
-    // group, another position.
+    // (ticket line), same menu group, another position.
     bool AcceptsMenuDrop(const TLineaComandaData &dragged) const;
 
 private:

@@ -195,20 +195,46 @@ public:
         Add(e);
     }
 
-    // A line of the parked ticket (series 1) that a menu dish was written from.
+    // A row of a parked ticket (series 1), as the sale-line storage writes
+    // it: a line, a menu dish (PARTEDEMENU "S", its course in GRUPO, its
+    // kitchen-order line number) or an extra (ESEXTRA 1, its parent's number).
+    struct ParkedRow {
+        int Ticket = 0;
+        int NumLin = 0;     // the ticket's running row counter
+        int NumLinArt = 0;  // the position of the line the row belongs to
+        std::string ParteDeMenu = "N";
+        std::optional<std::string> Grupo{};
+        std::string CodigoMenu = "0";
+        std::string Concepto{};
+        std::optional<int> NumLinComanda{};
+        int EsExtra = 0;
+        std::optional<int> NumLinRef{};
+    };
+    void AddParked(const ParkedRow &r)
+    {
+        Write({"INSERT INTO LINEAVENTA_APARCADO (TICKET_, SERIE_, CAJA_, NUM_LIN, PARTEDEMENU, GRUPO, CODIGOMENU,",
+               "CONCEPTO, CANTIDAD, NUM_LIN_ART, NUM_LIN_COMANDA, ESEXTRA, NUM_LIN_REF)",
+               "VALUES (:TICKET, 1, 1, :NUMLIN, :PARTE, :GRUPO, :CODMENU, :CONCEPTO, 1, :NUMLINART, :NLC, :ESEXTRA,",
+               ":NUMLINREF)"},
+              [&](db::Statement &s) {
+                  s.param("TICKET").setInteger(r.Ticket);
+                  s.param("NUMLIN").setInteger(r.NumLin);
+                  s.param("PARTE").setString(r.ParteDeMenu);
+                  if (r.Grupo) s.param("GRUPO").setString(*r.Grupo);
+                  s.param("CODMENU").setString(r.CodigoMenu);
+                  s.param("CONCEPTO").setString(r.Concepto);
+                  s.param("NUMLINART").setInteger(r.NumLinArt);
+                  if (r.NumLinComanda) s.param("NLC").setInteger(*r.NumLinComanda);
+                  s.param("ESEXTRA").setInteger(r.EsExtra);
+                  if (r.NumLinRef) s.param("NUMLINREF").setInteger(*r.NumLinRef);
+              });
+    }
+    // A menu dish of the parked ticket's first line.
     void AddParkedLine(int ticket, int numLin, const std::string &grupo, int numLinComanda,
                        const std::string &concepto)
     {
-        Write({"INSERT INTO LINEAVENTA_APARCADO (TICKET_, SERIE_, CAJA_, NUM_LIN, PARTEDEMENU, GRUPO, CODIGOMENU,",
-               "CONCEPTO, CANTIDAD, NUM_LIN_ART, NUM_LIN_COMANDA)",
-               "VALUES (:TICKET, 1, 1, :NUMLIN, 'S', :GRUPO, 'MD', :CONCEPTO, 1, 0, :NLC)"},
-              [&](db::Statement &s) {
-                  s.param("TICKET").setInteger(ticket);
-                  s.param("NUMLIN").setInteger(numLin);
-                  s.param("GRUPO").setString(grupo);
-                  s.param("CONCEPTO").setString(concepto);
-                  s.param("NLC").setInteger(numLinComanda);
-              });
+        AddParked({.Ticket = ticket, .NumLin = numLin, .ParteDeMenu = "S", .Grupo = grupo, .CodigoMenu = "MD",
+                   .Concepto = concepto, .NumLinComanda = numLinComanda});
     }
 
     void AddParkedTicket(int ticket, const std::string &validado, const std::string &terminal)

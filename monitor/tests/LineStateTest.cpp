@@ -13,6 +13,7 @@
 #include <map>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 using kitchen::KitchenWorld;
 using kitchen::Linea;
@@ -361,6 +362,134 @@ TEST(MenuReorderTest, MovesDishesInBothTablesBothWays)
         EXPECT_EQ(calls[0].NumLin, target.NumLinComanda);
         EXPECT_FALSE(b.sql.transaction().inTransaction());
     }
+}
+
+namespace {
+
+// Order 401: a set menu on the first line of its ticket, a plain drink on the
+// second and the same set menu again on the third, both with a course
+// "PRIMEROS". The kitchen rows carry the line position in NUM_LIN and the
+// dish's kitchen-order line number (the position in four digits followed by
+// 1000 × (course + 1) + slot); the parked ticket's rows are written in the
+// order the sale-line storage writes them: each line, then its dishes, each
+// dish followed by its extras, with the kitchen-order line numbers.
+struct TwoMenusWorld {
+    TwoMenusWorld() : w(false)
+    {
+        w.Add(kitchen::Comanda{401, 1, "M01"});
+        int counter = 0, idLin = 4000;
+        auto menu = [&](int position, std::vector<std::vector<std::string>> courses) {
+            w.AddParked({.Ticket = 401, .NumLin = counter++, .NumLinArt = position, .CodigoMenu = "MD",
+                         .Concepto = "Menú del día"});
+            const char *names[] = {"PRIMEROS", "SEGUNDOS"};
+            for (int r = 0; r < static_cast<int>(courses.size()); ++r)
+                for (int j = 0; j < static_cast<int>(courses[r].size()); ++j) {
+                    const int number = std::stoi(std::to_string(position) + std::to_string(1000 * (r + 1) + j));
+                    Linea d = kitchen::MenuDish(401, ++idLin, 1000 * r + j + 1000, names[r], r + 1, courses[r][j]);
+                    d.IdEnvio = 40;
+                    d.NumLin = position;
+                    d.NumLinComanda = number;
+                    w.Add(d);
+                    const int dishRow = counter++;
+                    w.AddParked({.Ticket = 401, .NumLin = dishRow, .NumLinArt = position, .ParteDeMenu = "S",
+                                 .Grupo = names[r], .CodigoMenu = "MD", .Concepto = courses[r][j],
+                                 .NumLinComanda = number});
+                    if (courses[r][j] == "Gazpacho" || courses[r][j] == "Crema") {
+                        w.AddExtra(d, "Sin sal");
+                        w.AddParked({.Ticket = 401, .NumLin = counter++, .NumLinArt = position, .Grupo = names[r],
+                                     .CodigoMenu = "MD", .Concepto = "Sin sal " + courses[r][j],
+                                     .NumLinComanda = number, .EsExtra = 1, .NumLinRef = dishRow});
+                    }
+                }
+        };
+        menu(0, {{"Ensalada", "Sopa", "Gazpacho"}, {"Merluza"}});
+        w.AddParked({.Ticket = 401, .NumLin = counter++, .NumLinArt = 1, .Concepto = "Caña"});
+        menu(2, {{"Croquetas", "Crema", "Pisto"}, {"Pollo"}});
+    }
+    // The dishes of one ticket line as a terminal reads the parked ticket
+    // back: by line, then kitchen-order line number, then row.
+    std::vector<std::string> ParkedOrder(int position)
+    {
+        return Concepts({"SELECT CONCEPTO FROM LINEAVENTA_APARCADO WHERE TICKET_=401 AND NUM_LIN_ART=:P",
+                         "ORDER BY NUM_LIN_ART ASC, NUM_LIN_COMANDA ASC, NUM_LIN ASC"},
+                        position);
+    }
+    // The kitchen's rows of one ticket line, in board order.
+    std::vector<std::string> KitchenOrder(int position)
+    {
+        return Concepts({"SELECT CONCEPTO FROM LINEACOMANDA WHERE IDCOMANDA=401 AND NUM_LIN=:P",
+                         "ORDER BY GRUPO, NUM_LIN_MENU, ESEXTRA"},
+                        position);
+    }
+    std::vector<std::string> Concepts(std::initializer_list<const char *> sql, int position)
+    {
+        db::Transaction tr(w.Db().db());
+        db::Query q(tr);
+        for (const char *line : sql) q.sql().add(line);
+        q.param("P").setInteger(position);
+        q.open();
+        std::vector<std::string> out;
+        for (; !q.eof(); q.next()) out.push_back(q.field("CONCEPTO").asString());
+        q.close();
+        tr.commit();
+        return out;
+    }
+    KitchenWorld w;
+};
+
+}  // namespace
+
+// Moving a dish renumbers exactly its own menu, in the kitchen and in the
+// parked ticket, for a menu on any line of the ticket: the ticket reads its
+// dishes back in the order the cook gave them, and the other menu of the
+// order, with a course of the same name, stays as it was.
+TEST(MenuReorderTest, ReachesTheParkedTicketForAMenuOnAnyLine)
+{
+    using V = std::vector<std::string>;
+    struct Case {
+        const char *name;
+        std::string dragged, target;
+        int line;
+        V kitchen, parked;
+    };
+    const V first = {"Menú del día", "Ensalada", "Sopa", "Gazpacho", "Sin sal Gazpacho", "Merluza"};
+    const V third = {"Menú del día", "Croquetas", "Crema", "Sin sal Crema", "Pisto", "Pollo"};
+    const std::vector<Case> cases = {
+        {"third line, up", "Pisto", "Croquetas", 2, {"Pisto", "Croquetas", "Crema", "Sin sal", "Pollo"},
+         {"Menú del día", "Pisto", "Croquetas", "Crema", "Sin sal Crema", "Pollo"}},
+        {"third line, down", "Croquetas", "Pisto", 2, {"Crema", "Sin sal", "Pisto", "Croquetas", "Pollo"},
+         {"Menú del día", "Crema", "Sin sal Crema", "Pisto", "Croquetas", "Pollo"}},
+        {"third line, the dish with an extra", "Crema", "Croquetas", 2,
+         {"Crema", "Sin sal", "Croquetas", "Pisto", "Pollo"},
+         {"Menú del día", "Crema", "Sin sal Crema", "Croquetas", "Pisto", "Pollo"}},
+        {"first line, down", "Ensalada", "Gazpacho", 0, {"Sopa", "Gazpacho", "Sin sal", "Ensalada", "Merluza"},
+         {"Menú del día", "Sopa", "Gazpacho", "Sin sal Gazpacho", "Ensalada", "Merluza"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TwoMenusWorld m;
+        ASSERT_EQ(m.ParkedOrder(0), first);
+        ASSERT_EQ(m.ParkedOrder(2), third);
+        const V otherKitchen = m.KitchenOrder(2 - c.line), otherParked = m.ParkedOrder(2 - c.line);
+        Board b(m.w);
+        TLineaComandaData dragged = b.Line(c.dragged), target = b.Line(c.target);
+        ASSERT_TRUE(target.AcceptsMenuDrop(dragged));
+        EXPECT_EQ(b.data.LineDragDrop(dragged, target), WriteResult::Done);
+        EXPECT_EQ(m.KitchenOrder(c.line), c.kitchen);
+        EXPECT_EQ(m.ParkedOrder(c.line), c.parked);
+        EXPECT_EQ(m.KitchenOrder(2 - c.line), otherKitchen) << "the other menu";
+        EXPECT_EQ(m.ParkedOrder(2 - c.line), otherParked) << "the other menu";
+        EXPECT_EQ(m.ParkedOrder(1), V{"Caña"});
+    }
+
+    // A dish of one menu dropped on a dish of the other is refused.
+    TwoMenusWorld m;
+    Board b(m.w);
+    TLineaComandaData sopa = b.Line("Sopa"), crema = b.Line("Crema");
+    EXPECT_FALSE(crema.AcceptsMenuDrop(sopa));
+    EXPECT_EQ(b.data.LineDragDrop(sopa, crema), WriteResult::Unchanged);
+    EXPECT_EQ(m.ParkedOrder(2), (std::vector<std::string>{"Menú del día", "Croquetas", "Crema", "Sin sal Crema",
+                                                          "Pisto", "Pollo"}));
 }
 
 TEST(MenuReorderTest, DropsOutsideTheMenuGroupAreRefused)
