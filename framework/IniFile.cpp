@@ -3,10 +3,16 @@
 #include "framework/StrUtils.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -146,11 +152,72 @@ void IniFile::saveAs(const std::string &fileName) const {
     fs::path p(fileName);
     std::error_code ec;
     if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
-    std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-    std::string t = text();
-    out.write(t.data(), static_cast<std::streamsize>(t.size()));
-    out.close();
-    if (!out) throw std::runtime_error("No se puede escribir el fichero " + fileName);
+    const auto fail = [&](const std::string &why) {
+        return std::runtime_error("No se puede escribir el fichero " + fileName + ": " + why);
+    };
+    std::string temp = fileName + ".tmp-XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) throw fail(std::strerror(errno));
+    const std::string t = text();
+    bool ok = ::fchmod(fd, kFileMode) == 0;
+    for (std::size_t done = 0; ok && done < t.size();) {
+        const ssize_t n = ::write(fd, t.data() + done, t.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += static_cast<std::size_t>(n);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    const int error = errno;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || ::rename(temp.c_str(), fileName.c_str()) != 0) {
+        const std::string why = std::strerror(ok ? errno : error);
+        ::unlink(temp.c_str());
+        throw fail(why);
+    }
+}
+
+namespace {
+
+// An exclusive lock on "<file>.lock" for the lifetime of the object. The lock
+// file is never removed: removing it would let two programs lock two files.
+class FileLock {
+public:
+    explicit FileLock(const std::string &fileName) {
+        const std::string name = fileName + ".lock";
+        fs::path p(name);
+        std::error_code ec;
+        if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
+        fd_ = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, IniFile::kFileMode);
+        if (fd_ >= 0) {
+            ::fchmod(fd_, IniFile::kFileMode);  // only the owner can; another user's file keeps its mode
+        } else {
+            // Made by another user of the group: reading is enough to lock it.
+            fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+        }
+        if (fd_ < 0) throw std::runtime_error("No se puede bloquear el fichero " + fileName + ": " + std::strerror(errno));
+        while (::flock(fd_, LOCK_EX) != 0) {
+            if (errno == EINTR) continue;
+            const int error = errno;
+            ::close(fd_);
+            throw std::runtime_error("No se puede bloquear el fichero " + fileName + ": " + std::strerror(error));
+        }
+    }
+    ~FileLock() { ::close(fd_); }  // closing releases the lock
+    FileLock(const FileLock &) = delete;
+    FileLock &operator=(const FileLock &) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+}  // namespace
+
+void IniFile::update(const std::function<void(IniFile &)> &change) {
+    if (fileName_.empty()) throw std::runtime_error("IniFile: no file name");
+    FileLock lock(fileName_);
+    reload();
+    change(*this);
+    save();
 }
 
 IniFile::Section *IniFile::findSection(const std::string &name) {

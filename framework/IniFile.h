@@ -4,13 +4,22 @@
 // order of sections and keys kept on writing. A missing file reads as empty.
 // Every ini file of the system goes through this class.
 //
+// Saving writes a temporary file beside the file and renames it over the
+// file, so a reader sees the old content or the new one, never a part. The
+// program's files are shared by the users of a group and never readable by
+// the world: they are written with mode 0660. Programs that change one key
+// while others may change others use update(), which holds a lock on the side
+// file "<name>.lock" around reading, changing and saving.
+//
 // Lines that were not changed (comments, blank lines, keys) are written back
 // as they were read. Files are written in UTF-8; a file written by Windows in
 // its ANSI code page (Windows-1252) or in UTF-16 with a byte-order mark is
 // converted to UTF-8 on reading. As on Windows, a section or key that appears
 // twice answers from its first appearance.
+#include <functional>
 #include <optional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace framework {
@@ -25,6 +34,10 @@ public:
     void reload();        // reads the file again (a missing file gives an empty ini)
     void save() const;    // writes the file (CRLF line ends), creating its folder; throws std::runtime_error
     void saveAs(const std::string &fileName) const;
+    // Reloads, applies the change and saves, holding the file's lock so that
+    // no other program's update falls between; throws std::runtime_error.
+    void update(const std::function<void(IniFile &)> &change);
+    static constexpr mode_t kFileMode = 0660;
 
     // Reading. Whitespace around keys and values is trimmed, as Windows does.
     std::string readString(const std::string &section, const std::string &key, const std::string &def = "") const;

@@ -145,21 +145,23 @@ bool TFActualizar::CheckDue(const framework::IniFile &settings, const std::strin
 void TFActualizar::cbCheckOnStartClick()
 {
     if (!settings_) return;
-    settings_->writeBool("General", programCode_, cbCheckOnStart->isChecked());
+    const bool check = cbCheckOnStart->isChecked();
     try {
-        settings_->save();
+        settings_->update([&](framework::IniFile &ini) { ini.writeBool("General", programCode_, check); });
     } catch (const std::exception &) {
         // The flag stays in memory; the check itself does not depend on it.
+        settings_->writeBool("General", programCode_, check);
     }
 }
 
 void TFActualizar::writeLastCheck()
 {
     if (!settings_) return;
-    settings_->writeString(programCode_, "Lastcheck", DateTimeToStr(Now()));
+    const std::string now = DateTimeToStr(Now());
     try {
-        settings_->save();
+        settings_->update([&](framework::IniFile &ini) { ini.writeString(programCode_, "Lastcheck", now); });
     } catch (const std::exception &) {
+        settings_->writeString(programCode_, "Lastcheck", now);
     }
 }
 

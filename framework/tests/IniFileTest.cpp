@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 
 using framework::IniFile;
 
@@ -138,6 +140,54 @@ TEST(IniFile, MissingFileReadsEmptyAndSaveCreatesItsFolder) {
     WriteFile(dir.file("nuevo.ini"), "");
     blocked.writeString("a", "b", "c");
     EXPECT_THROW(blocked.save(), std::runtime_error);
+}
+
+// Saving replaces the file whole: a program that has the old file open keeps
+// reading the old content, the new file is the group's to share and nobody
+// else's, whatever the umask, and no temporary file stays behind.
+TEST(IniFile, SaveReplacesTheFileWholeForTheGroup) {
+    testsupport::TempDir dir;
+    const std::string path = dir.file("Zeltora.ini");
+    WriteFile(path, "[General]\r\nx=1\r\n");
+    std::ifstream before(path, std::ios::binary);
+    const mode_t previous = ::umask(022);
+    IniFile ini(path);
+    ini.writeString("General", "x", "2");
+    ini.save();
+    ::umask(previous);
+    std::ostringstream old;
+    old << before.rdbuf();
+    EXPECT_EQ(old.str(), "[General]\r\nx=1\r\n");
+    EXPECT_EQ(ReadFile(path), "[General]\r\nx=2\r\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
+    int files = 0;
+    for ([[maybe_unused]] const auto &e : std::filesystem::directory_iterator(dir.path())) ++files;
+    EXPECT_EQ(files, 1);
+}
+
+// Each update starts from the file as it is: two objects on one file, each
+// changing its own key, leave both keys; what an update did not touch stays.
+TEST(IniFile, UpdateStartsFromTheFileOnDisk) {
+    testsupport::TempDir dir;
+    const std::string path = dir.file("Zeltora.ini");
+    WriteFile(path, "; a\r\n[General]\r\nx=1\r\n");
+    IniFile a(path), b(path);
+    a.update([](IniFile &f) { f.writeString("General", "y", "2"); });
+    b.update([](IniFile &f) { f.writeString("Sistema", "z", "3"); });
+    EXPECT_EQ(ReadFile(path), "; a\r\n[General]\r\nx=1\r\ny=2\r\n[Sistema]\r\nz=3\r\n");
+    EXPECT_EQ(a.readString("Sistema", "z"), "") << "a holds what it last read or wrote";
+    EXPECT_EQ(b.readString("General", "y"), "2");
+    // A change that throws saves nothing and releases the lock.
+    EXPECT_THROW(a.update([](IniFile &f) {
+        f.writeString("General", "x", "9");
+        throw std::runtime_error("no");
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(ReadFile(path), "; a\r\n[General]\r\nx=1\r\ny=2\r\n[Sistema]\r\nz=3\r\n");
+    b.update([](IniFile &f) { f.writeString("General", "x", "4"); });
+    EXPECT_EQ(IniFile(path).readString("General", "x"), "4");
 }
 
 }  // namespace

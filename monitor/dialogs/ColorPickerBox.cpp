@@ -162,11 +162,12 @@ std::vector<TColor> TColorPickerBox::LoadCustomColors()
 
 void TColorPickerBox::SaveCustomColors(const std::vector<TColor> &colors)
 {
-    framework::IniFile ini(CustomColorsFile());
-    for (int i = 0; i < 16 && i < static_cast<int>(colors.size()); ++i) {
-        char text[16];
-        std::snprintf(text, sizeof text, "%06X", static_cast<unsigned>(colors[i]) & 0xFFFFFFu);
-        ini.writeString(kSection, std::string("Color") + static_cast<char>('A' + i), text);
-    }
-    ini.save();
+    framework::IniFile file(CustomColorsFile());
+    file.update([&](framework::IniFile &ini) {
+        for (int i = 0; i < 16 && i < static_cast<int>(colors.size()); ++i) {
+            char text[16];
+            std::snprintf(text, sizeof text, "%06X", static_cast<unsigned>(colors[i]) & 0xFFFFFFu);
+            ini.writeString(kSection, std::string("Color") + static_cast<char>('A' + i), text);
+        }
+    });
 }

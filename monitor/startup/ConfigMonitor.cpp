@@ -107,9 +107,8 @@ bool TConfigMonitor::readBool(const char *section, const std::string &key, bool 
 
 void TConfigMonitor::writeString(const char *section, const std::string &key, const std::string &value)
 {
-    ini_->reload();
-    ini_->writeString(section, key, value);
-    ini_->save();
+    // Another program may be saving another key at the same moment.
+    ini_->update([&](framework::IniFile &ini) { ini.writeString(section, key, value); });
 }
 
 void TConfigMonitor::writeInteger(const char *section, const std::string &key, int value)

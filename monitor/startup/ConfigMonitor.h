@@ -6,7 +6,9 @@
 // call and every setter writes its key at once, so a value written by one
 // window is seen by every later read, and a file edited by hand while the
 // program runs is seen at the next read. Two programs on one machine share
-// the file; each write replaces one key and leaves the others as they are.
+// the file; each write replaces one key and leaves the others as they are,
+// under the file's lock, and replaces the file whole (IniFile::update), so a
+// reader never sees a file half written.
 //
 // Format: texts verbatim, integers and colours in decimal, booleans "1"/"0".
 // On reading an integer may also be written "$…" or "0x…"; a missing key or a

@@ -1,14 +1,21 @@
 #include "monitor/startup/ConfigMonitor.h"
 
 #include "framework/VistaPaths.h"
+#include "testsupport/ChildProcess.h"
 #include "testsupport/TestDatabase.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -220,6 +227,65 @@ TEST_F(ConfigMonitorTest, TextsAreKeptVerbatim)
     cfg.SetPasswordBD("cl@ve=1;x");
     EXPECT_EQ(cfg.GetFormatoPlatoListo(), report);
     EXPECT_EQ(cfg.GetPasswordBD(), "cl@ve=1;x");
+}
+
+// Two monitors on one machine save their settings at the same time while a
+// third program reads: every key written survives, and the reader never sees
+// a value fall back to its default.
+TEST_F(ConfigMonitorTest, TwoWriterProcessesLoseNothing)
+{
+    constexpr int kKeys = 300;
+    {
+        TConfigMonitor cfg(path);
+        cfg.SetPortServidor(4050);
+    }
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe");
+    std::vector<std::unique_ptr<testsupport::ChildProcess>> writers;
+    for (int writer = 1; writer <= 2; ++writer)
+        writers.push_back(std::make_unique<testsupport::ChildProcess>(
+            std::vector<std::string>{self, "--gtest_also_run_disabled_tests",
+                                     "--gtest_filter=ConfigMonitorChild.DISABLED_WriteKeys"},
+            std::map<std::string, std::string>{{"ZEL_INI", path},
+                                               {"ZEL_INI_WRITER", std::to_string(writer)},
+                                               {"ZEL_INI_KEYS", std::to_string(kKeys)}},
+            dir.file("writer" + std::to_string(writer) + ".log")));
+    TConfigMonitor reader(path);
+    int reads = 0, defaults = 0;
+    auto running = [&] {
+        bool any = false;
+        for (auto &w : writers) any = any || !w->poll();
+        return any;
+    };
+    while (running()) {
+        ++reads;
+        if (reader.GetPortServidor() != 4050) ++defaults;
+    }
+    for (auto &w : writers) EXPECT_EQ(w->wait(std::chrono::seconds(60)), 0) << w->output();
+    EXPECT_GT(reads, 0);
+    EXPECT_EQ(defaults, 0) << "of " << reads << " reads";
+
+    int lost = 0;
+    for (int writer = 1; writer <= 2; ++writer)
+        for (int i = 0; i < kKeys; ++i)
+            if (reader.GetMonDefecto(writer * 1000 + i) != "M" + std::to_string(i)) ++lost;
+    EXPECT_EQ(lost, 0) << "of " << 2 * kKeys << " keys";
+    EXPECT_EQ(reader.GetPortServidor(), 4050);
+    // Shared by the group, never by the world; no temporary file left behind.
+    EXPECT_EQ(std::filesystem::status(path).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                  std::filesystem::perms::group_read | std::filesystem::perms::group_write);
+    for (const auto &e : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+}
+
+TEST(ConfigMonitorChild, DISABLED_WriteKeys)
+{
+    const char *file = std::getenv("ZEL_INI");
+    ASSERT_NE(file, nullptr);
+    const int writer = std::atoi(std::getenv("ZEL_INI_WRITER"));
+    const int keys = std::atoi(std::getenv("ZEL_INI_KEYS"));
+    TConfigMonitor cfg(file);
+    for (int i = 0; i < keys; ++i) cfg.SetMonDefecto(writer * 1000 + i, "M" + std::to_string(i));
 }
 
 TEST_F(ConfigMonitorTest, AnUnwritableFileRaisesToTheCaller)
