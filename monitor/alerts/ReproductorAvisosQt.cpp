@@ -198,7 +198,11 @@ void TReproductorAvisosQt::ErrorDeSonido(const QString &mensaje)
 
 void TReproductorAvisosQt::Hablar(const std::string &texto, int indiceVoz)
 {
-    const std::vector<std::string> &voces = TSintetizadorVoz::Instancia().Voces();
+    // The engine starts here, with the first alert that speaks: a failure is
+    // the caller's error, as choosing the voice is.
+    TSintetizadorVoz &sintetizador = TSintetizadorVoz::Instancia();
+    const std::vector<std::string> &voces = sintetizador.Voces();
+    if (!sintetizador.Error().empty()) throw std::runtime_error(sintetizador.Error());
     if (voces.empty()) throw std::runtime_error("No hay ninguna voz instalada para los avisos hablados");
     if (indiceVoz >= static_cast<int>(voces.size()))
         throw std::runtime_error("No existe la voz número " + std::to_string(indiceVoz));
@@ -212,8 +216,6 @@ void TReproductorAvisosQt::Hablar(const std::string &texto, int indiceVoz)
 
 void TReproductorAvisosQt::Trabajador()
 {
-    // Start the engine here so that the first alert finds it ready.
-    TSintetizadorVoz::Instancia().Voces();
     for (;;) {
         Peticion peticion;
         {

@@ -1,5 +1,6 @@
 #include "monitor/alerts/SintetizadorVoz.h"
 
+#include <espeak-ng/espeak_ng.h>
 #include <espeak-ng/speak_lib.h>
 
 #include <algorithm>
@@ -28,8 +29,24 @@ TSintetizadorVoz &TSintetizadorVoz::Instancia()
 void TSintetizadorVoz::Iniciar()
 {
     std::lock_guard<std::mutex> lock(motor_);
-    const int frecuencia = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, 0);
-    if (frecuencia <= 0) return;
+    // The engine's own start (espeak_Initialize) ends the process when its
+    // data cannot be loaded; started step by step, it answers an error.
+    espeak_ng_InitializePath(nullptr);
+    espeak_ng_ERROR_CONTEXT contexto = nullptr;
+    espeak_ng_STATUS estado = espeak_ng_Initialize(&contexto);
+    espeak_ng_ClearErrorContext(&contexto);
+    if (estado == ENS_OK) estado = espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr);
+    if (estado != ENS_OK) {
+        char texto[512] = "";
+        espeak_ng_GetStatusCodeMessage(estado, texto, sizeof texto);
+        error_ = std::string("No se puede iniciar el sintetizador de voz espeak-ng: ") + texto;
+        return;
+    }
+    const int frecuencia = espeak_ng_GetSampleRate();
+    if (frecuencia <= 0) {
+        error_ = "No se puede iniciar el sintetizador de voz espeak-ng";
+        return;
+    }
     frecuencia_ = frecuencia;
     espeak_SetSynthCallback(RecogerMuestras);
 
@@ -53,11 +70,17 @@ const std::vector<std::string> &TSintetizadorVoz::Voces()
     return voces_;
 }
 
+const std::string &TSintetizadorVoz::Error()
+{
+    Voces();
+    return error_;
+}
+
 TSintetizadorVoz::Audio TSintetizadorVoz::Sintetizar(const std::string &texto, const std::string &voz)
 {
     Voces();
     std::lock_guard<std::mutex> lock(motor_);
-    if (frecuencia_ <= 0) throw std::runtime_error("No se puede iniciar el sintetizador de voz espeak-ng");
+    if (frecuencia_ <= 0) throw std::runtime_error(error_);
     if (espeak_SetVoiceByName(voz.c_str()) != EE_OK)
         throw std::runtime_error("No se puede seleccionar la voz \"" + voz + "\"");
     Audio audio;

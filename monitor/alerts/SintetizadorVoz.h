@@ -15,8 +15,11 @@ public:
 
     // The installed Spanish voices (espeak-ng identifiers), the voice of Spain
     // first. Empty when espeak-ng cannot start (no data installed). The first
-    // call starts the engine; later calls only read the list.
+    // call starts the engine; later calls only read the list. Nothing starts
+    // the engine before speech is first needed.
     const std::vector<std::string> &Voces();
+    // Why the engine could not start; empty when it runs (starts it too).
+    const std::string &Error();
 
     struct Audio {
         int frecuenciaMuestreo = 0;          // samples per second, mono
@@ -33,4 +36,5 @@ private:
     std::mutex motor_;  // every espeak-ng call after start-up
     int frecuencia_ = 0;
     std::vector<std::string> voces_;
+    std::string error_;
 };

@@ -53,10 +53,15 @@ class AlertRecorder : public TReproductorAvisos {
 public:
     AlertRecorder() { previous_ = SetReproductorAvisos(this); }
     ~AlertRecorder() override { SetReproductorAvisos(previous_); }
-    int Tones = 0;
+    int Tones = 0, Spoken = 0;
+    std::string SpeechError;  // not empty: speaking fails with it, as without a voice
     void Pitidos(int, int, int) override { ++Tones; }
     void ReproducirSonido(const std::string &) override {}
-    void Hablar(const std::string &, int) override {}
+    void Hablar(const std::string &, int) override
+    {
+        ++Spoken;
+        if (!SpeechError.empty()) throw std::runtime_error(SpeechError);
+    }
 
 private:
     TReproductorAvisos *previous_ = nullptr;
@@ -278,6 +283,31 @@ TEST_F(MainWindow, AnEventFromAnotherStationReloadsAndSoundsTheAlert)
     PostEvent("BAR");
     wintest::Pump(300);
     EXPECT_EQ(alerts.Tones, tones + 1);
+}
+
+// A spoken alert that cannot be given is an error to the event's handler,
+// reported after the board has taken the new order: never instead of it.
+TEST_F(MainWindow, AFailingSpokenAlertNeverKeepsTheNewOrderAway)
+{
+    k.Exec("DELETE FROM ZELTORA WHERE CODMON_='BAR'");
+    k.Exec("UPDATE ZELTORA SET TIPOAVISO=3, TEXTOTTSAVISO='Comanda nueva' WHERE CODMON_='COC'");
+    alerts.SpeechError = "No hay ninguna voz instalada para los avisos hablados";
+    Start();
+    const int reloads = window->BoardReloads, lines = Lines();
+    kitchen::Linea l{.IdComanda = 102, .IdEnvio = 6, .IdLin = 40, .NumLinComanda = 7, .NumLin = 7, .Minutos = 1,
+                     .Concepto = "Lubina", .LOrdArt = 2};
+    k.Add(l);
+    k.Flush();
+    messages.clear();
+    PostEvent("COC");
+    ASSERT_TRUE(wintest::PumpUntil([&] { return !messages.empty(); }));
+    EXPECT_EQ(alerts.Spoken, 1);
+    EXPECT_EQ(window->BoardReloads, reloads + 1);
+    EXPECT_EQ(Lines(), lines + 1);
+    EXPECT_NE(Line(40), nullptr);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.last().message, alerts.SpeechError);
+    EXPECT_EQ(messages.last().flags & mb::IconMask, mb::IconError);
 }
 
 TEST_F(MainWindow, EventsDuringASelectionWaitForItToEmpty)

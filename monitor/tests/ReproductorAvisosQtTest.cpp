@@ -1,6 +1,7 @@
 #include "monitor/alerts/ReproductorAvisosQt.h"
 #include "monitor/alerts/SintetizadorVoz.h"
 
+#include "testsupport/ChildProcess.h"
 #include "testsupport/MessageRecorder.h"
 #include "testsupport/QtTestApp.h"
 #include "testsupport/TestDatabase.h"
@@ -13,9 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <set>
+#include <tuple>
+#include <sstream>
 
 namespace {
 
@@ -165,6 +171,41 @@ TEST(ReproductorAvisosQt, EveryAlertReturnsAndThePlayerStopsCleanly)
     if (!TReproductorAvisosQt::HayDispositivo()) {
         EXPECT_TRUE(recorder.empty());
     }
+}
+
+// Without the speech data (ESPEAK_DATA_PATH at an empty folder) the player
+// starts, tones still play, and speech is an error to the caller: nothing
+// ends the program (the engine's own start calls exit()). Run in a child,
+// since the engine starts once per process.
+TEST(ReproductorAvisosQt, MissingSpeechDataIsAnErrorNotTheEnd)
+{
+    testsupport::TempDir dir;
+    std::filesystem::create_directories(dir.file("vacio"));
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe");
+    const int status = testsupport::runProgram(
+        {self, "--gtest_also_run_disabled_tests", "--gtest_filter=ReproductorAvisosQtChild.DISABLED_WithoutSpeechData"},
+        {{"ESPEAK_DATA_PATH", dir.file("vacio")}, {"QT_QPA_PLATFORM", "offscreen"}}, dir.file("child.log"),
+        std::chrono::seconds(60));
+    std::ifstream log(dir.file("child.log"));
+    std::stringstream out;
+    out << log.rdbuf();
+    EXPECT_EQ(status, 0) << out.str();
+    EXPECT_NE(out.str().find("[  PASSED  ] 1 test"), std::string::npos) << out.str();
+}
+
+TEST(ReproductorAvisosQtChild, DISABLED_WithoutSpeechData)
+{
+    testsupport::qtApp();
+    TReproductorAvisosQt reproductor;
+    QTest::qWait(300);  // time for a worker that would start the engine at once
+    reproductor.Pitidos(2500, 250, 3);
+    try {
+        reproductor.Hablar("Comanda nueva", 0);
+        ADD_FAILURE() << "speech without data did not fail";
+    } catch (const std::runtime_error &e) {
+        EXPECT_NE(std::string(e.what()).find("espeak-ng"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(TSintetizadorVoz::Instancia().Sintetizar("hola", "roa/es"), std::runtime_error);
 }
 
 TEST(ReproductorAvisosQt, ASoundFileThatCannotBePlayedIsReported)

@@ -58,6 +58,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <exception>
 
 TFMainMonitor *FMainMonitor = nullptr;
 
@@ -749,10 +750,18 @@ void TFMainMonitor::RefreshBoard(QObject *)
 void TFMainMonitor::RefreshAll()
 {
     if (closed_ || !Board) return;
-    Monitor->Avisar("");
+    // An alert that fails (no voice to speak with) is reported to the caller
+    // once the board has been rebuilt: it never keeps the new orders away.
+    std::exception_ptr alertError;
+    try {
+        Monitor->Avisar("");
+    } catch (const std::exception &) {
+        alertError = std::current_exception();
+    }
     RefreshBoard(nullptr);
     LoadCourseList();
     Board->PendingRefresh = 0;
+    if (alertError) std::rethrow_exception(alertError);
 }
 
 void TFMainMonitor::LoadCourseList()
