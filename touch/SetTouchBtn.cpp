@@ -8,6 +8,7 @@
 #include "touch/TouchPicture.h"
 #include "touch/VclColor.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -42,7 +43,12 @@ std::string CacheFileName(const std::string &folder, const std::string &pictureP
     const QString ext = dot >= 0 ? name.mid(dot) : QString();
     if (!ext.isEmpty())
         name.replace(ext, QString());
-    return folder + name.toStdString() + "_cached" + std::to_string(height) + "_" + std::to_string(width) + ext.toStdString();
+    // Two pictures of one name in two folders (every seller's "perfil.jpg")
+    // are two pictures: the start of a hash of the whole path tells them apart.
+    const QByteArray tag =
+        QCryptographicHash::hash(info.absoluteFilePath().toUtf8(), QCryptographicHash::Sha1).toHex().left(8);
+    return folder + name.toStdString() + "_" + tag.toStdString() + "_cached" + std::to_string(height) + "_" +
+           std::to_string(width) + ext.toStdString();
 }
 
 int MulDiv(int a, int b, int c) {

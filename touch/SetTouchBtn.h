@@ -126,8 +126,9 @@ namespace touch {
 // follows at index + 1) for count item buttons and P slots a page.
 std::vector<int> PageButtonIndexes(int itemCount, int perPage);
 
-// The cache file of a picture on a button of h × w pixels:
-// folder + name without extension + "_cached" + h + "_" + w + extension.
+// The cache file of a picture on a button of h × w pixels: folder + name
+// without extension + "_" + 8 hexadecimal digits of the SHA-1 of the
+// picture's absolute path + "_cached" + h + "_" + w + extension.
 std::string CacheFileName(const std::string &folder, const std::string &picturePath, int height, int width);
 
 // The size a picture of pw × ph gets in a box of boxW × boxH (aspect kept).

@@ -11,6 +11,7 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -220,11 +221,24 @@ TEST_F(Grid, ChildGridShownWhileItsButtonIsSelected) {
 }
 
 TEST(PictureCacheNames, HeightThenWidthAndTheExtensionKept) {
-    EXPECT_EQ(touch::CacheFileName("/c/", "/pics/pizza.png", 120, 180), "/c/pizza_cached120_180.png");
-    EXPECT_EQ(touch::CacheFileName("/c/", "/pics/Tarta.Queso.JPG", 90, 60), "/c/Tarta.Queso_cached90_60.JPG");
-    EXPECT_EQ(touch::CacheFileName("/c/", "noext", 1, 2), "/c/noext_cached1_2");
+    using ::testing::MatchesRegex;
+    EXPECT_THAT(touch::CacheFileName("/c/", "/pics/pizza.png", 120, 180), MatchesRegex("/c/pizza_[0-9a-f]{8}_cached120_180\\.png"));
+    EXPECT_THAT(touch::CacheFileName("/c/", "/pics/Tarta.Queso.JPG", 90, 60),
+                MatchesRegex("/c/Tarta\\.Queso_[0-9a-f]{8}_cached90_60\\.JPG"));
+    EXPECT_THAT(touch::CacheFileName("/c/", "noext", 1, 2), MatchesRegex("/c/noext_[0-9a-f]{8}_cached1_2"));
     // Every occurrence of the extension goes, as the cache has always named them.
-    EXPECT_EQ(touch::CacheFileName("/c/", "a.gif.gif", 1, 2), "/c/a_cached1_2.gif");
+    EXPECT_THAT(touch::CacheFileName("/c/", "a.gif.gif", 1, 2), MatchesRegex("/c/a_[0-9a-f]{8}_cached1_2\\.gif"));
+}
+
+// Every seller's photo may be called perfil.jpg: one copy per picture file,
+// the same copy for the same file however it is named.
+TEST(PictureCacheNames, SameNamedPicturesInTwoFoldersAreTwoCopies) {
+    const std::string ana = touch::CacheFileName("/c/", "/fotos/ana/perfil.jpg", 120, 180);
+    const std::string luis = touch::CacheFileName("/c/", "/fotos/luis/perfil.jpg", 120, 180);
+    EXPECT_NE(ana, luis);
+    EXPECT_EQ(ana, touch::CacheFileName("/c/", "/fotos/ana/perfil.jpg", 120, 180));
+    EXPECT_EQ(ana, touch::CacheFileName("/c/", "/fotos/luis/../ana/./perfil.jpg", 120, 180));
+    EXPECT_NE(ana, touch::CacheFileName("/c/", "/fotos/ana/perfil.jpg", 180, 120));
 }
 
 TEST(PictureFit, AspectKeptInsideTheBox) {
@@ -279,8 +293,8 @@ TEST_F(PictureCache, EachFormatIsCachedInItsOwnFormatAtTheScaledSize) {
     grid.Layout();
     TTouchBtn *gif = nullptr;
     TTouchBtn *bmp = nullptr;
-    EXPECT_EQ(png->CachePath, TSetTouchBtn::CacheFolder() + "pizza_cached193_196.png");
-    EXPECT_EQ(jpg->CachePath, TSetTouchBtn::CacheFolder() + "tarta_cached193_196.jpg");
+    EXPECT_EQ(png->CachePath, touch::CacheFileName(TSetTouchBtn::CacheFolder(), png->PicturePath, 193, 196));
+    EXPECT_EQ(jpg->CachePath, touch::CacheFileName(TSetTouchBtn::CacheFolder(), jpg->PicturePath, 193, 196));
     grid.Clear();
     gif = button(picture("flan.gif", "PNG"));  // written below as a real GIF
     bmp = button(picture("sopa.bmp", "BMP"));
@@ -297,20 +311,23 @@ TEST_F(PictureCache, EachFormatIsCachedInItsOwnFormatAtTheScaledSize) {
 
     const auto files = cacheFiles();
     ASSERT_EQ(files.size(), 4u);
+    const auto cached = [&](const std::string &name) {
+        return touch::CacheFileName(TSetTouchBtn::CacheFolder(), pictures + "/" + name, 193, 196);
+    };
     struct Expect {
         const char *file, *format;
         QSize size;
-    } expected[] = {{"pizza_cached193_196.png", "png", QSize(194, 97)},
-                    {"tarta_cached193_196.jpg", "jpeg", QSize(194, 97)},
-                    {"flan_cached193_196.gif", "gif", QSize(194, 97)},
-                    {"sopa_cached193_196.bmp", "bmp", QSize(194, 97)}};
+    } expected[] = {{"pizza.png", "png", QSize(194, 97)},
+                    {"tarta.jpg", "jpeg", QSize(194, 97)},
+                    {"flan.gif", "gif", QSize(194, 97)},
+                    {"sopa.bmp", "bmp", QSize(194, 97)}};
     for (const Expect &e : expected) {
-        QImageReader reader(QString::fromStdString(TSetTouchBtn::CacheFolder() + e.file));
+        QImageReader reader(QString::fromStdString(cached(e.file)));
         EXPECT_EQ(reader.format().toStdString(), e.format) << e.file;
         EXPECT_EQ(reader.size(), e.size) << e.file;
     }
     // The JPEG is baseline: a SOF0 frame, no progressive SOF2.
-    QFile jpeg(QString::fromStdString(TSetTouchBtn::CacheFolder() + "tarta_cached193_196.jpg"));
+    QFile jpeg(QString::fromStdString(cached("tarta.jpg")));
     ASSERT_TRUE(jpeg.open(QIODevice::ReadOnly));
     const QByteArray data = jpeg.readAll();
     EXPECT_TRUE(data.contains(QByteArray("\xFF\xC0", 2)));
@@ -328,7 +345,7 @@ TEST_F(PictureCache, AnExistingCacheFileIsUsedAsItIs) {
     const std::string path = picture("pizza.png", "PNG");
     button(path);
     grid.Layout();
-    const std::string cached = TSetTouchBtn::CacheFolder() + "pizza_cached193_196.png";
+    const std::string cached = touch::CacheFileName(TSetTouchBtn::CacheFolder(), path, 193, 196);
     const QDateTime written = QFileInfo(QString::fromStdString(cached)).lastModified();
     QFile::remove(QString::fromStdString(path));
     picture("pizza.png", "PNG", Qt::green);  // replaced by another picture of the same name
@@ -408,11 +425,12 @@ TEST_F(PictureCache, LoadAndSaveFailuresAreReportedAndTheLayoutGoesOn) {
     QFile blocker(QString::fromStdString(folders.programFolder() + "pics_cache"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    button(picture("tarta.jpg", "JPEG"));
+    const std::string tarta = picture("tarta.jpg", "JPEG");
+    button(tarta);
     grid.Layout();
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_EQ(messages.last().caption, "Error guardando imagen");
-    EXPECT_EQ(messages.last().message.rfind("Error guardando caché " + TSetTouchBtn::CacheFolder() + "tarta_cached193_196.jpg", 0), 0u);
+    EXPECT_EQ(messages.last().message.rfind("Error guardando caché " + touch::CacheFileName(TSetTouchBtn::CacheFolder(), tarta, 193, 196), 0), 0u);
 }
 
 }  // namespace
