@@ -152,4 +152,84 @@ TEST(TecladoEstandar, CancelLeavesTheTextUnchanged) {
     }
 }
 
+// The Spanish layout's dead keys and AltGr layer: each row is a sequence of
+// keys (by their unshifted label, " " between keys) and the text they type.
+TEST(TouchKeyboard, DeadKeysAndTheAltGrLayer) {
+    testsupport::qtApp();
+    struct Case {
+        const char *keys, *typed;
+    } cases[] = {
+        {"´ e", "é"},
+        {"´ Shift e", "É"},
+        {"` a", "à"},
+        {"Shift ` o", "ô"},
+        {"Shift ´ u", "ü"},
+        {"Shift ´ Shift i", "Ï"},
+        {"´ y", "ý"},
+        {"´ n", "´n"},
+        {"´ Space", "´"},
+        {"´ ´", "´´"},
+        {"´ 1", "´1"},
+        {"´ Backspace a", "a"},
+        {"a l ´ e r g i c o", "alérgico"},
+        {"AltGr º", "\\"},
+        {"AltGr 1", "|"},
+        {"AltGr 2", "@"},
+        {"AltGr 3", "#"},
+        {"AltGr 4", "~"},
+        {"AltGr 5", "€"},
+        {"AltGr 6", "¬"},
+        {"AltGr e", "€"},
+        {"AltGr `", "["},
+        {"AltGr +", "]"},
+        {"AltGr ´", "{"},
+        {"AltGr ç", "}"},
+        {"AltGr a", ""},
+        {"AltGr 2 2", "@2"},
+        {"AltGr AltGr 2", "2"},
+        {"Shift AltGr 2", "@"},
+        {"´ AltGr 2", "´@"},
+        {"p AltGr 3 s ´ a", "p#sá"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.keys);
+        QWidget host;
+        auto *edit = new QLineEdit(&host);
+        auto *kb = new TTouchKeyboard(&host);
+        kb->resize(800, 248);
+        kb->SetTarget(edit);
+        for (const QString &key : QString::fromUtf8(c.keys).split(' ', Qt::SkipEmptyParts))
+            ASSERT_TRUE(kb->PressKey(key)) << key.toStdString();
+        EXPECT_EQ(edit->text().toStdString(), c.typed);
+        EXPECT_TRUE(kb->PendingAccent().isEmpty() || QString::fromUtf8(c.keys).endsWith(QStringLiteral("´")));
+        EXPECT_FALSE(kb->AltGr()) << "AltGr acts on one key";
+    }
+}
+
+// While an accent waits, its key shows pressed; the AltGr layer shows its
+// characters on the keys and nothing on the keys that have none.
+TEST(TouchKeyboard, CaptionsFollowTheLayer) {
+    testsupport::qtApp();
+    TTouchKeyboard kb;
+    kb.resize(800, 248);
+    kb.SetGradient(Qt::gray, QColor(192, 192, 192));
+    kb.show();
+    EXPECT_EQ(kb.Caption("2"), "2");
+    kb.PressKey("AltGr");
+    EXPECT_TRUE(kb.AltGr());
+    EXPECT_TRUE(kb.grab().save(touchtest::screenshotPath("keyboard_altgr.png")));  // for a person to look at
+    EXPECT_EQ(kb.Caption("2"), "@");
+    EXPECT_EQ(kb.Caption("e"), "€");
+    EXPECT_EQ(kb.Caption("a"), "");
+    kb.PressKey("AltGr");
+    EXPECT_EQ(kb.Caption("e"), "e");
+    kb.PressKey("Shift");
+    EXPECT_EQ(kb.Caption("´"), "¨");
+    kb.PressKey("´");
+    EXPECT_EQ(kb.PendingAccent(), "¨");
+    EXPECT_FALSE(kb.Shifted());
+    EXPECT_EQ(kb.Caption("´"), "´");
+    EXPECT_TRUE(kb.grab().save(touchtest::screenshotPath("keyboard_accent.png")));
+}
+
 }  // namespace
