@@ -89,7 +89,7 @@ void TColorPickerBox::Fill()
     const std::vector<TColor> custom = LoadCustomColors();
     for (int i = 0; i < 16; ++i)
         AddColorItem(QStringLiteral("Personalizado %1").arg(QChar('A' + i)), custom[i]);
-    addItem(QStringLiteral("Más colores ..."), QVariant::fromValue<qint64>(kMoreColours));
+    addItem(QStringLiteral("Más colores"), QVariant::fromValue<qint64>(kMoreColours));
     SetSelectedColor(current);
 }
 

@@ -27,7 +27,9 @@
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 
 using widgetstyle::PixelFont;
@@ -87,13 +89,34 @@ QLabel *Label(QWidget *parent, const QString &text, int x, int y, int w = 190)
     return l;
 }
 
-QCheckBox *Check(QWidget *parent, const char *name, const QString &text, int x, int y, int w = 420)
+// A check box as wide as its caption (LayoutFuncion places them).
+QCheckBox *Check(QWidget *parent, const char *name, const QString &text, int x, int y)
 {
     auto *c = new QCheckBox(text, parent);
     c->setObjectName(name);
     c->setFont(PixelFont(QStringLiteral("Arial"), 11));
-    c->setGeometry(x, y, w, 28);
+    c->setGeometry(x, y, c->sizeHint().width(), 28);
     return c;
+}
+
+// The hints are written with "\r" line breaks; a tool tip breaks lines at "\n".
+QString Hint(const char *text) { return QString::fromUtf8(text).replace(QLatin1Char('\r'), QLatin1Char('\n')); }
+
+// The caption broken at blanks into lines no wider than width (a caption that
+// fits stays whole).
+QString Wrapped(const QFontMetrics &fm, const QString &text, int width)
+{
+    QString out, line;
+    for (const QString &word : text.split(QLatin1Char(' '))) {
+        const QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        if (!line.isEmpty() && fm.horizontalAdvance(candidate) > width) {
+            out += line + QLatin1Char('\n');
+            line = word;
+        } else {
+            line = candidate;
+        }
+    }
+    return out + line;
 }
 
 QPushButton *PageButton(QWidget *parent, const char *name, const QString &text, const QImage &image)
@@ -156,6 +179,8 @@ TFConfigMonitor::TFConfigMonitor(QWidget *owner, const TConfigMonitorArgs &args)
             .toStdString();
     };
 
+    // No on-screen keyboard toggle here: the keyboard is part of the dialog.
+    spTouchKB->hide();
     ApplyColourScheme();
     LayoutMain();
 
@@ -263,40 +288,40 @@ void TFConfigMonitor::BuildPages()
     cbDblClickPlatos = Check(plFuncion, "cbDblClickPlatos",
                              QStringLiteral("Avanzar estado preparación al hacer doble click  sobre el plato"), left, y);
     cbDblClickPlatos->setToolTip(
-        QStringLiteral("Avance del estado de la línea de comanda: Preparación -> Listo -> Finalizado (no se contempla "
-                       "servido)\rPara un correcto funcionamiento en entorno táctil es necesario deshabilitar la "
-                       "función Drag&Drop"));
+        Hint("Avance del estado de la línea de comanda: Preparación -> Listo -> Finalizado (no se contempla "
+             "servido)\rPara un correcto funcionamiento en entorno táctil es necesario deshabilitar la "
+             "función Drag&Drop"));
     cbAgruparLineasMenus = Check(plFuncion, "cbAgruparLineasMenus",
                                  QStringLiteral("Agrupar líneas de menús (Modo Comanda con Orden)"), left, y += 40);
     cbMostrarTiempoLinea = Check(plFuncion, "cbMostrarTiempoLinea",
                                  QStringLiteral("Mostrar tiempo transc. por línea de comanda"), left, y += 40);
     cbCambioLoc = Check(plFuncion, "cbCambioLoc", QStringLiteral("Informar de cambio de localizador"), left, y += 40);
     cbMostrarPanelResumen = Check(plFuncion, "cbMostrarPanelResumen",
-                                  QStringLiteral("Mostrar panel de resumen de platos"), left, y += 40, 220);
+                                  QStringLiteral("Mostrar panel de resumen de platos"), left, y += 40);
     cbResumenDesglosado = Check(plFuncion, "cbResumenDesglosado",
-                                QStringLiteral("Resumen deslgosado por menú y carta"), left + 226, y, 226);
+                                QStringLiteral("Resumen deslgosado por menú y carta"), left + 226, y);
     connect(cbMostrarPanelResumen, &QCheckBox::clicked, this, &TFConfigMonitor::cbMostrarPanelResumenClick);
     cbMostrarExtrasResumen = Check(plFuncion, "cbMostrarExtrasResumen",
                                    QStringLiteral("Mostrar extras en panel de resumen de platos"), left, y += 40);
     cbLineasCanceladas = Check(plFuncion, "cbLineasCanceladas",
                                QStringLiteral("Sólo visualizar y resaltar líneas canceladas"), left, y += 40);
-    cbLineasCanceladas->setToolTip(QStringLiteral("Muestra las líneas canceladas tachadas y en rojo y no se "
-                                                  "visualizan las líneas que rectifican las primeras"));
+    cbLineasCanceladas->setToolTip(Hint("Muestra las líneas canceladas tachadas y en rojo y no se "
+                                        "visualizan las líneas que rectifican las primeras"));
     cbOrdenInverso = Check(plFuncion, "cbOrdenInverso",
                            QStringLiteral("Mostrar comandas en orden inverso (primero las más recientes)"), left,
                            y += 40);
     y = kCaptionHeight + 16;
     cbGestosTactiles = Check(plFuncion, "cbGestosTactiles", QStringLiteral("Activar gestos táctiles"), right, y);
-    cbGestosTactiles->setToolTip(QStringLiteral(
-        "Habilita los gestos táctiles en cabecera de comanda:\r\rArrastrar hacia la derecha: finalizar todos los "
-        "platos\rUn círculo: en preparación\rUn check: los platos pasan a estado listo"));
+    cbGestosTactiles->setToolTip(
+        Hint("Habilita los gestos táctiles en cabecera de comanda:\r\rArrastrar hacia la derecha: finalizar todos los "
+             "platos\rUn círculo: en preparación\rUn check: los platos pasan a estado listo"));
     cbRetrocederEstado = Check(plFuncion, "cbRetrocederEstado",
                                QStringLiteral("Permitir retroceder estado en líneas de comanda finalizadas"), right,
                                y += 40);
     cbDragDropMenu = Check(plFuncion, "cbDragDropMenu",
                            QStringLiteral("Habilitar Drag&&Drop en el mismo grupo de platos de menú"), right, y += 40);
-    cbDragDropMenu->setToolTip(QStringLiteral(
-        "Habilita el soltar y arrastrar para modificar la posición de los platos de menú en un mismo grupo"));
+    cbDragDropMenu->setToolTip(
+        Hint("Habilita el soltar y arrastrar para modificar la posición de los platos de menú en un mismo grupo"));
     cbMostrarReferenciaComanda = Check(plFuncion, "cbMostrarReferenciaComanda",
                                        QStringLiteral("Mostrar referencia en la cabecera de la comanda"), right,
                                        y += 40);
@@ -380,6 +405,47 @@ void TFConfigMonitor::LayoutMain()
         if (auto *caption = page->findChild<QLabel *>(QStringLiteral("caption"), Qt::FindDirectChildrenOnly))
             caption->setGeometry(0, 0, plPaginas->width(), kCaptionHeight);
     if (btnAceptar) btnAceptar->setGeometry(botonSalir->x() - 40 - 8, botonSalir->y(), 40, 40);
+    LayoutFuncion();
+}
+
+// The options page in two columns of rows 40 pixels apart, every caption
+// whole: the first nine options on the left (the breakdown of the summary
+// beside the summary), the last five on the right, after the widest on the
+// left. A caption wider than the room left breaks into lines.
+void TFConfigMonitor::LayoutFuncion()
+{
+    const int left = 16, gap = 24, top = kCaptionHeight + 16, row = 40;
+    const QCheckBox *leftColumn[] = {cbDblClickPlatos,   cbAgruparLineasMenus,   cbMostrarTiempoLinea,
+                                     cbCambioLoc,        cbMostrarPanelResumen,  cbMostrarExtrasResumen,
+                                     cbLineasCanceladas, cbOrdenInverso};
+    int y = top, rightEdge = 0;
+    for (const QCheckBox *c : leftColumn) {
+        auto *box = const_cast<QCheckBox *>(c);
+        box->setGeometry(left, y, box->sizeHint().width(), 28);
+        rightEdge = std::max(rightEdge, box->geometry().right());
+        if (box == cbMostrarPanelResumen) {
+            cbResumenDesglosado->setGeometry(box->geometry().right() + gap, y, cbResumenDesglosado->sizeHint().width(), 28);
+            rightEdge = std::max(rightEdge, cbResumenDesglosado->geometry().right());
+        }
+        y += row;
+    }
+    const int x = rightEdge + gap;
+    const int room = std::max(120, plPaginas->width() - x - left);
+    y = top;
+    for (QCheckBox *box : {cbGestosTactiles, cbRetrocederEstado, cbDragDropMenu, cbMostrarReferenciaComanda,
+                           cbMostrarCantidadIzqOrdenDcha}) {
+        QString caption = box->property("caption").toString();
+        if (caption.isEmpty()) {
+            caption = box->text();
+            box->setProperty("caption", caption);
+        }
+        box->setText(caption);
+        const int indicator = box->sizeHint().width() - box->fontMetrics().horizontalAdvance(caption);
+        box->setText(Wrapped(box->fontMetrics(), caption, room - indicator));
+        const QSize hint = box->sizeHint();
+        box->setGeometry(x, y, std::min(hint.width(), room), std::max(28, hint.height()));
+        y += row;
+    }
 }
 
 void TFConfigMonitor::resizeEvent(QResizeEvent *event)

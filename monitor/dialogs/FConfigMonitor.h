@@ -69,6 +69,9 @@ public:
     void btnPersonalizacionClick();
     void cbMostrarPanelResumenClick();
 
+    // Layout version 1: window states stored by earlier versions are not used.
+    int FormVersion() const override { return 1; }
+
     int RememberedDatabaseId() const { return idBD_; }
     bool ConexionesOpen() const { return conexionesOpen_; }
     bool MonitoresOpen() const { return monitoresOpen_; }
@@ -120,6 +123,7 @@ protected:
 private:
     void BuildPages();
     void LayoutMain();
+    void LayoutFuncion();
     void FillPrinters();
     void LayoutFileChosen(const std::string &path);
     void MarkPageButton(QPushButton *active);

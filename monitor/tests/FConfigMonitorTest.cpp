@@ -16,6 +16,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,49 @@ TEST_F(Settings, EveryPageLoadsFromTheSettings)
     // Captions as the settings name them.
     EXPECT_EQ(d.cbDragDropMenu->text(), "Habilitar Drag&&Drop en el mismo grupo de platos de menú");
     EXPECT_EQ(d.cbResumenDesglosado->text(), "Resumen deslgosado por menú y carta");
+}
+
+// Every caption of the options page is shown whole, inside the page, and no
+// option covers another; the multi-line hints keep their line breaks; the
+// dialog has no keyboard toggle of its own and its layout version is 1.
+TEST_F(Settings, OptionsPageShowsEveryCaptionWhole)
+{
+    TFConfigMonitor d(nullptr, Args());
+    d.resize(1098, 758);
+    d.show();
+    d.btnFuncion->click();
+    QCoreApplication::processEvents();
+    d.grab().save(wintest::ScreenshotPath("settings-funcionamiento-layout.png"));
+
+    const QList<QCheckBox *> boxes = d.plFuncion->findChildren<QCheckBox *>();
+    ASSERT_EQ(boxes.size(), 14);
+    for (QCheckBox *c : boxes) {
+        SCOPED_TRACE(c->objectName().toStdString());
+        if (c == d.cbResumenDesglosado) d.cbMostrarPanelResumen->setChecked(true), d.cbMostrarPanelResumenClick();
+        const QRect g = c->geometry();
+        EXPECT_GE(g.width(), c->sizeHint().width()) << "the caption is cut: " << c->text().toStdString() << " at "
+                                                    << g.x() << " page " << d.plFuncion->width();
+        EXPECT_GE(g.height(), c->sizeHint().height());
+        EXPECT_GE(g.left(), 0);
+        EXPECT_LE(g.right(), d.plFuncion->width());
+        EXPECT_LE(g.bottom(), d.plFuncion->height());
+        for (QCheckBox *o : boxes) {
+            if (o != c) {
+                EXPECT_FALSE(g.intersects(o->geometry())) << "over " << o->objectName().toStdString();
+            }
+        }
+        // Shown whole: the caption as the settings name it, at most broken into lines.
+        EXPECT_EQ(c->text().replace('\n', ' ').toStdString(), c->property("caption").isValid()
+                                                                   ? c->property("caption").toString().toStdString()
+                                                                   : c->text().toStdString());
+    }
+    EXPECT_EQ(d.cbGestosTactiles->toolTip().toStdString(),
+              "Habilita los gestos táctiles en cabecera de comanda:\n\nArrastrar hacia la derecha: finalizar todos los "
+              "platos\nUn círculo: en preparación\nUn check: los platos pasan a estado listo");
+    EXPECT_EQ(d.cbDblClickPlatos->toolTip().count('\n'), 1);
+    EXPECT_FALSE(d.cbDblClickPlatos->toolTip().contains('\r'));
+    EXPECT_TRUE(d.spTouchKB->isHidden());
+    EXPECT_EQ(d.FormVersion(), 1);
 }
 
 TEST_F(Settings, AcceptWritesEveryPage)
@@ -332,7 +376,7 @@ TEST_F(Settings, ColourPickersOfferNoneMoreAndSharedCustomColours)
     EXPECT_EQ(TColorPickerBox::LoadCustomColors()[15], 0x0A0B0C);
     TColorPickerBox box;
     EXPECT_EQ(box.itemText(0), "Ninguno");
-    EXPECT_EQ(box.itemText(box.count() - 1), "Más colores ...");
+    EXPECT_EQ(box.itemText(box.count() - 1), "Más colores");
     EXPECT_GE(box.findText("Personalizado A"), 0);
     box.SetSelectedColor(0x222222);
     EXPECT_EQ(box.currentText(), "Personalizado B");
