@@ -15,6 +15,11 @@
 #include <QScreen>
 
 namespace {
+std::function<void(int)> &MessageSound() {
+    static std::function<void(int)> play;
+    return play;
+}
+
 constexpr int kClientWidth = 394, kClientHeight = 172, kMinWidth = 400;
 constexpr int kPanelHeight = 110, kLabelLeft = 95, kLabelTop = 47;
 constexpr int kButtonWidth = 95, kButtonHeight = 40, kButtonTop = 12;
@@ -196,7 +201,10 @@ void TFCustomMessageBox::PrepareLayout() {
     soundPlayed_ = 0;
     if (beep_ && plan.Icon != 0) {
         soundPlayed_ = plan.Icon;
-        QApplication::beep();
+        if (MessageSound())
+            MessageSound()(plan.Icon);
+        else
+            QApplication::beep();
     }
 
     ArrangeButtons(plan.Ok, plan.Yes, plan.ButtonCount(), plan.Cancel, plan.No);
@@ -288,6 +296,23 @@ void TFCustomMessageBox::keyPressEvent(QKeyEvent *event) {
         done(mb::IdCancel);
         return;
     }
+    // The underlined letters press their buttons with or without Alt, as in
+    // the platform's message boxes.
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~(Qt::AltModifier | Qt::KeypadModifier);
+    if (mods == Qt::NoModifier) {
+        TBitBtnWithColor *button = nullptr;
+        switch (event->key()) {
+        case Qt::Key_A: button = FM_OK; break;
+        case Qt::Key_S: button = FM_YES; break;
+        case Qt::Key_N: button = FM_NO; break;
+        case Qt::Key_C: button = FM_CANCEL; break;
+        default: break;
+        }
+        if (button && !button->isHidden()) {
+            button->click();
+            return;
+        }
+    }
     QDialog::keyPressEvent(event);
 }
 
@@ -317,6 +342,8 @@ std::optional<std::string> TTouchMessageHook::inputBox(const framework::InputReq
         return std::nullopt;
     return text;
 }
+
+void SetMessageSound(std::function<void(int)> play) { MessageSound() = std::move(play); }
 
 void InstallTouchMessageHook() {
     static TTouchMessageHook hook;

@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QTimer>
 
+#include <functional>
 #include <string>
 
 class QLabel;
@@ -87,3 +88,9 @@ public:
 // Points the framework's message hook at the touch message box for the rest
 // of the run (the program calls it once at start).
 void InstallTouchMessageHook();
+
+// How the box sounds its icon type (16 error, 32 question, 48 warning, 64
+// information), as the platform's message beep gives each its own sound. By
+// default the platform's one beep; the program installs sounds of its own.
+// An empty function restores the default.
+void SetMessageSound(std::function<void(int iconType)> play);

@@ -168,6 +168,23 @@ void TReproductorAvisosQt::Reproducir(Canal &canal, const std::vector<std::int16
     if (sink->error() != QAudio::NoError) Parar(canal);
 }
 
+TReproductorAvisosQt::Tono TReproductorAvisosQt::TonoDeMensaje(int tipoIcono)
+{
+    switch (tipoIcono) {
+    case 16: return {330, 300, 2};   // error: low and long
+    case 32: return {880, 120, 2};   // question: two short high tones
+    case 48: return {587, 200, 1};   // warning
+    case 64: return {1175, 120, 1};  // information: one short high tone
+    default: return {};
+    }
+}
+
+void TReproductorAvisosQt::SonidoDeMensaje(int tipoIcono)
+{
+    const Tono t = TonoDeMensaje(tipoIcono);
+    if (t.veces > 0) Pitidos(t.frecuenciaHz, t.duracionMs, t.veces);
+}
+
 void TReproductorAvisosQt::Pitidos(int frecuenciaHz, int duracionMs, int veces)
 {
     if (!HayDispositivo()) return;

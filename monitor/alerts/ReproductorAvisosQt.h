@@ -37,6 +37,15 @@ public:
     // Whether the system offers an audio output now.
     static bool HayDispositivo();
 
+    // The sound of a message box of each icon type (16 error, 32 question,
+    // 48 warning, 64 information), each a tone of its own as the platform's
+    // message sounds are; no tone (veces 0) for any other type.
+    struct Tono {
+        int frecuenciaHz = 0, duracionMs = 0, veces = 0;
+    };
+    static Tono TonoDeMensaje(int tipoIcono);
+    void SonidoDeMensaje(int tipoIcono);
+
     // The tones as mono 16-bit PCM: each tone with short fades (no clicks),
     // a short silence between tones so that they are heard apart.
     static std::vector<std::int16_t> GenerarTonos(int frecuenciaMuestreo, int frecuenciaHz, int duracionMs,

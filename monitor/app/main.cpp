@@ -68,6 +68,7 @@ int main(int argc, char **argv)
 
     TReproductorAvisosQt reproductor;
     SetReproductorAvisos(&reproductor);
+    SetMessageSound([&reproductor](int tipoIcono) { reproductor.SonidoDeMensaje(tipoIcono); });
     TMonitorStartupUiQt ui;
 
     // The splash lives to the end: it is the about box later.
@@ -100,6 +101,7 @@ int main(int argc, char **argv)
     }
     FTouchSplash = nullptr;
     splash.reset();
+    SetMessageSound(nullptr);
     SetReproductorAvisos(nullptr);
     return 0;
 }

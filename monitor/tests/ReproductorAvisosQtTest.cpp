@@ -126,6 +126,22 @@ TEST(ReproductorAvisosQt, ConvertsToTheDeviceFormat)
     EXPECT_EQ(w[2], 1000);
 }
 
+// Every icon type of the message box sounds a tone of its own.
+TEST(ReproductorAvisosQt, EachMessageIconTypeHasItsOwnTone)
+{
+    std::set<std::tuple<int, int, int>> tones;
+    for (int type : {16, 32, 48, 64}) {
+        const auto t = TReproductorAvisosQt::TonoDeMensaje(type);
+        EXPECT_GT(t.veces, 0) << type;
+        EXPECT_GT(t.frecuenciaHz, 0) << type;
+        EXPECT_GT(t.duracionMs, 0) << type;
+        tones.insert({t.frecuenciaHz, t.duracionMs, t.veces});
+    }
+    EXPECT_EQ(tones.size(), 4u);
+    EXPECT_EQ(TReproductorAvisosQt::TonoDeMensaje(0).veces, 0);
+    EXPECT_EQ(TReproductorAvisosQt::TonoDeMensaje(35).veces, 0);
+}
+
 TEST(ReproductorAvisosQt, AVoiceIndexWithoutAVoiceIsRaisedToTheCaller)
 {
     testsupport::qtApp();

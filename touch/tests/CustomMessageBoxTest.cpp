@@ -13,6 +13,9 @@
 #include <QProgressBar>
 #include <QTest>
 
+#include <functional>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -133,6 +136,20 @@ TEST(MessageBox, ModalResults) {
         {4, [](TFCustomMessageBox &b) { QTest::keyClick(&b, Qt::Key_Escape); }, 2, "Esc without a Cancelar button"},
         {0, [](TFCustomMessageBox &b) { b.close(); }, 2, "close box"},
         {36 + 256, [](TFCustomMessageBox &b) { QTest::keyClick(&b, Qt::Key_Return); }, 7, "Enter on the default No"},
+        // The underlined letters, with or without Alt; a letter of a hidden button does nothing.
+        {0, [](TFCustomMessageBox &b) { QTest::keyClick(&b, Qt::Key_A); }, 1, "A"},
+        {35, [](TFCustomMessageBox &b) { QTest::keyClick(&b, Qt::Key_S); }, 6, "S"},
+        {35, [](TFCustomMessageBox &b) { QTest::keyClick(&b, Qt::Key_N); }, 7, "N"},
+        {35, [](TFCustomMessageBox &b) { QTest::keyClick(&b, Qt::Key_C); }, 2, "C"},
+        {35, [](TFCustomMessageBox &b) { QTest::keyClick(&b, Qt::Key_N, Qt::AltModifier); }, 7, "Alt+N"},
+        {4,
+         [](TFCustomMessageBox &b) {
+             QTest::keyClick(&b, Qt::Key_A);
+             QTest::keyClick(&b, Qt::Key_C);
+             QTest::keyClick(&b, Qt::Key_N, Qt::ShiftModifier);
+             QTest::keyClick(&b, Qt::Key_S);
+         },
+         6, "A and C have no button, Shift+N is no accelerator"},
     };
     for (const ResultCase &c : cases) {
         touchtest::ModalWatchdog guard;
@@ -140,6 +157,19 @@ TEST(MessageBox, ModalResults) {
         later([&] { c.act(box); });
         EXPECT_EQ(box.Execute("Pregunta", "", c.flags, 0, false, false), c.result) << c.what;
     }
+}
+
+// Each icon type sounds its own sound, as the platform's message beep does;
+// a box without an icon or without beep sounds nothing.
+TEST(MessageBox, EachIconTypeHasItsSound) {
+    testsupport::qtApp();
+    std::vector<int> played;
+    SetMessageSound([&](int type) { played.push_back(type); });
+    for (int flags : {16, 32, 48, 64, 35, 0})
+        TFCustomMessageBox().Prepare("x", "", flags, 0, true, false);
+    TFCustomMessageBox().Prepare("x", "", 16, 0, false, false);
+    SetMessageSound(nullptr);
+    EXPECT_EQ(played, (std::vector<int>{16, 32, 48, 64, 32}));
 }
 
 TEST(MessageBox, CountdownClosesWithCancel) {
