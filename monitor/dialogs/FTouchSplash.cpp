@@ -15,7 +15,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QCommandLinkButton>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QLabel>
@@ -25,6 +24,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QProgressBar>
+#include <QToolButton>
 #include <QScreen>
 #include <QUrl>
 
@@ -216,13 +216,19 @@ TFTouchSplash::TFTouchSplash(QWidget *owner)
     acActualizar->setObjectName("acActualizar");
     acActualizar->setIcon(QIcon(QPixmap::fromImage(UpdateGlyph(48))));
     connect(acActualizar, &QAction::triggered, this, [this] { acActualizarExecute(); });
-    btnActualizar = new QCommandLinkButton(pnBotones);
+    // A command link: flat on the panel, its picture above the caption.
+    btnActualizar = new QToolButton(pnBotones);
     btnActualizar->setObjectName("btnActualizar");
     btnActualizar->setText(acActualizar->text());
     btnActualizar->setIcon(acActualizar->icon());
-    btnActualizar->setIconSize(QSize(40, 40));
-    btnActualizar->setGeometry(8, 6, 180, 54);
-    connect(btnActualizar, &QCommandLinkButton::clicked, acActualizar, &QAction::trigger);
+    btnActualizar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    btnActualizar->setAutoRaise(true);
+    btnActualizar->setIconSize(QSize(48, 48));
+    btnActualizar->setFont(PixelFont("Arial", 11, true));
+    btnActualizar->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; }"));
+    btnActualizar->setFocusPolicy(Qt::NoFocus);
+    btnActualizar->setGeometry(8, 0, 110, kAboutExtra);
+    connect(btnActualizar, &QToolButton::clicked, acActualizar, &QAction::trigger);
     btnCerrar = new TBitBtnWithColor(pnBotones);
     btnCerrar->setObjectName("btnCerrar");
     btnCerrar->SetFaceColor(touch::VclColor(touch::clMaroonDark));

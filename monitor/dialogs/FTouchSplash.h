@@ -20,9 +20,9 @@
 #include <vector>
 
 class QAction;
-class QCommandLinkButton;
 class QLabel;
 class QProgressBar;
+class QToolButton;
 class QWidget;
 class TAppVersionInfo;
 class TBitBtnWithColor;
@@ -56,7 +56,7 @@ public:
     QProgressBar *pbEstadoApertura, *pbEstadoAccion;
     QWidget *pnBotones;
     QAction *acActualizar;
-    QCommandLinkButton *btnActualizar;
+    QToolButton *btnActualizar;  // "&Actualizar": the picture above the caption
     TBitBtnWithColor *btnCerrar;
 
     // Reads the version texts of VersionInfo into the caption and the labels

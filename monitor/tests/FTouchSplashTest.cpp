@@ -9,13 +9,13 @@
 
 #include "WindowTestEnv.h"
 
-#include <QCommandLinkButton>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QScreen>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -95,6 +95,11 @@ TEST_F(Splash, TheAboutBoxIsTallerAndCarriesItsButtons)
     EXPECT_TRUE(buttons);
     EXPECT_FALSE(splash.AcercaDe) << "cleared when it closes";
     EXPECT_EQ(splash.btnActualizar->text(), "&Actualizar");
+    EXPECT_EQ(splash.btnActualizar->toolButtonStyle(), Qt::ToolButtonTextUnderIcon) << "the picture above the text";
+    EXPECT_EQ(splash.btnActualizar->iconSize(), QSize(48, 48));
+    EXPECT_LE(48 + splash.btnActualizar->fontMetrics().height() + 2, splash.btnActualizar->height())
+        << "picture and text inside the button";
+    EXPECT_EQ(splash.btnActualizar->height(), 65);
 }
 
 TEST_F(Splash, TheSwitchGiWritesThePictureIntoTheCurrentFolder)
