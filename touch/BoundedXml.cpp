@@ -4,7 +4,15 @@
 #include <QIODevice>
 #include <QXmlStreamReader>
 
-QByteArray ReadBoundedXmlText(QIODevice &device) { return device.read(kXmlMaxBytes + 1); }
+#include <algorithm>
+
+QByteArray ReadBoundedXmlText(QIODevice &device) {
+    // The buffer is as large as asked for: a file's size avoids the whole bound for a small file.
+    qint64 want = kXmlMaxBytes + 1;
+    if (!device.isSequential())
+        want = std::min(want, std::max<qint64>(0, device.size() - device.pos()) + 1);
+    return device.read(want);
+}
 
 bool SetBoundedXmlContent(QDomDocument &doc, const QByteArray &text, bool namespaceProcessing, XmlReadError &error) {
     doc.clear();
