@@ -33,11 +33,14 @@ function(zel_library target)
   target_link_libraries(${target} PUBLIC ${Z_LIBS})
 endfunction()
 
-# zel_tests(<target> [LIBS <lib>...])
+include(${CMAKE_CURRENT_LIST_DIR}/ZelTests.cmake)
+
+# zel_tests(<target> [LIBS <lib>...] [ALONE <gtest filter>] [TIMEOUT <seconds>])
 #   One test program of every .cpp in the calling CMake folder's tests/,
-#   registered with ctest.
+#   registered with ctest: its cases run in batches, ALONE ones each in a
+#   process of its own, and a batch may take TIMEOUT seconds (see ZelTests.cmake).
 function(zel_tests target)
-  cmake_parse_arguments(Z "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(Z "" "ALONE;TIMEOUT" "LIBS" ${ARGN})
   if(NOT ZEL_BUILD_TESTS)
     return()
   endif()
@@ -46,9 +49,7 @@ function(zel_tests target)
     return()
   endif()
   add_executable(${target} ${sources})
-  target_link_libraries(${target} PRIVATE ${Z_LIBS} zel_testsupport GTest::gmock GTest::gtest_main)
-  # One value per property: gtest_discover_tests flattens a list value, so
-  # ENVIRONMENT "A=1;B=2" would set neither variable.
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ENVIRONMENT_MODIFICATION "ZEL_SOURCE_DIR=set:${ZEL_ROOT_DIR}")
+  target_link_libraries(${target} PRIVATE ${Z_LIBS} zel_testsupport GTest::gmock zel_test_main)
+  zel_add_tests(${target} ALONE "${Z_ALONE}" TIMEOUT "${Z_TIMEOUT}"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen" "ZEL_SOURCE_DIR=${ZEL_ROOT_DIR}")
 endfunction()
