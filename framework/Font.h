@@ -20,3 +20,16 @@ struct TFont {
     void Exclude(TFontStyle s) { Style = static_cast<std::uint8_t>(Style & ~(1u << s)); }
     bool operator==(const TFont &) const = default;
 };
+
+// The one style number a font is stored with (FONTSTYLE): the last of bold,
+// italic, underline and strike-out that it holds; -1 when it holds none.
+constexpr int StoredFontStyle(const TFont &font) {
+    for (int s = fsStrikeOut; s >= fsBold; --s)
+        if (font.Has(static_cast<TFontStyle>(s))) return s;
+    return -1;
+}
+
+// The style set of a stored style number: that one style for 0 to 3, none otherwise.
+constexpr std::uint8_t FontStyleFromStored(int stored) {
+    return stored < fsBold || stored > fsStrikeOut ? 0 : static_cast<std::uint8_t>(1u << stored);
+}

@@ -113,6 +113,12 @@ std::size_t Utf8Length(const std::string &s) {
     return n;
 }
 
+std::string Utf8Left(const std::string &s, std::size_t characters) {
+    std::size_t i = 0;
+    for (std::size_t n = 0; n < characters && i < s.size(); ++n) Decode(s, i);
+    return s.substr(0, i);
+}
+
 // ---- Integers ---------------------------------------------------------------
 
 bool TryStrToInt(const std::string &s, int &value) {

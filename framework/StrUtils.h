@@ -25,6 +25,8 @@ std::string UpperCase(const std::string &s);  // every letter, accented ones inc
 std::string LowerCase(const std::string &s);
 bool SameText(const std::string &a, const std::string &b);  // equal without regard to case
 std::size_t Utf8Length(const std::string &s);               // characters
+// The first `characters` characters (the whole text when it is shorter).
+std::string Utf8Left(const std::string &s, std::size_t characters);
 void AppendUtf8(std::string &out, char32_t codePoint);
 
 // ---- Integers -------------------------------------------------------------

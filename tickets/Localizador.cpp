@@ -36,15 +36,11 @@ void TLocalizador::Init() {
 }
 
 db::Value TLocalizador::EstiloAColumna(const TFont &font) {
-    for (int s = fsStrikeOut; s >= fsBold; --s)
-        if (font.Has(static_cast<TFontStyle>(s))) return db::Value(s);
-    return db::Value();
+    const int estilo = StoredFontStyle(font);
+    return estilo < 0 ? db::Value() : db::Value(estilo);
 }
 
-std::uint8_t TLocalizador::ColumnaAEstilo(int value) {
-    if (value < fsBold || value > fsStrikeOut) return 0;
-    return static_cast<std::uint8_t>(1u << value);
-}
+std::uint8_t TLocalizador::ColumnaAEstilo(int value) { return FontStyleFromStored(value); }
 
 db::Value TLocalizador::GetPrimerCodigoLibre(db::Query &q) {
     if (ReglaCodigo == 1) return TObjetoGestion::GetPrimerCodigoLibre(q);

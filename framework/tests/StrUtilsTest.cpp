@@ -54,6 +54,9 @@ TEST(StrUtils, CodesAndText) {
     EXPECT_EQ(UpperCase("año"), "AÑO");
     EXPECT_TRUE(SameText("Cocina ÁREA", "cocina área"));
     EXPECT_EQ(Trim(" \t x y \r\n"), "x y");
+    for (const Case &c : {Case{"Jamón ibérico", 5, "Jamón"}, Case{"ñññ", 2, "ññ"}, Case{"abc", 10, "abc"},
+                          Case{"abc", 0, ""}, Case{"", 3, ""}})
+        EXPECT_EQ(Utf8Left(c.input, static_cast<std::size_t>(c.length)), c.expected) << "'" << c.input << "'";
 }
 
 TEST(StrUtils, NumberFormatMask) {
