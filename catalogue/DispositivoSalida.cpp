@@ -1,7 +1,5 @@
 #include "catalogue/DispositivoSalida.h"
 
-#include "catalogue/Articulo.h"
-
 #include <stdexcept>
 
 TDispositivoSalida::TDispositivoSalida() { LongitudCodigo = 8; }
@@ -18,8 +16,7 @@ void TDispositivoSalida::Init() {
 }
 
 int TDispositivoSalida::ClearArticulos() {
-    int n = static_cast<int>(Articulos.size());
-    for (auto &a : Articulos) LiberarArticulo(std::move(a));
+    const int n = GetNumArticulos();
     Articulos.clear();
     return n;
 }
@@ -29,7 +26,9 @@ TArticulo *TDispositivoSalida::GetArticulo(int index) const {
     return Articulos[static_cast<std::size_t>(index)].get();
 }
 
-void TDispositivoSalida::AddArticulo(std::unique_ptr<TArticulo> articulo) { Articulos.push_back(std::move(articulo)); }
+void TDispositivoSalida::AddArticulo(std::unique_ptr<TArticulo> articulo) {
+    Articulos.emplace_back(articulo.release());
+}
 
 int TDispositivoSalida::Consultar(db::Query &q) {
     ClearArticulos();

@@ -2,13 +2,12 @@
 // Base of the things articles are routed to: kitchen monitors, printers and
 // allergens. Each device names its table, its key column and the link table
 // (ARTMONITOR, ARTIMPRE, ARTALER) whose rows the article writes.
+#include "catalogue/Articulo.h"
 #include "framework/TObjetoGestion.h"
 
 #include <memory>
 #include <string>
 #include <vector>
-
-class TArticulo;
 
 class TDispositivoSalida : public TObjetoGestion {
 public:
@@ -29,7 +28,7 @@ public:
     int ClearArticulos();
     TArticulo *GetArticulo(int index) const;  // throws std::out_of_range
     int GetNumArticulos() const { return static_cast<int>(Articulos.size()); }
-    // The device owns the article (and, through ClearArticulos, its five parts).
+    // The device owns the article and the five parts it holds.
     void AddArticulo(std::unique_ptr<TArticulo> articulo);
 
     std::string Codigo;         // at most 8 characters
@@ -37,5 +36,5 @@ public:
     std::string TablaRelacion;  // article-to-device link table
 
 private:
-    std::vector<std::unique_ptr<TArticulo>> Articulos;
+    std::vector<ArticuloSuelto> Articulos;
 };

@@ -23,3 +23,8 @@ void TProveedor::SetDatos(const db::Query &ds) {
     SetModificado(false);
     SetCargado(true);
 }
+
+TProveedor &TProveedor::Assign(const TProveedor &otro) {
+    PROVEEDOR_ = otro.PROVEEDOR_;
+    return *this;
+}

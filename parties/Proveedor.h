@@ -13,6 +13,7 @@ public:
     db::Value GetKeyValue() const override { return db::Value(PROVEEDOR_); }
     void SetKeyValue(const db::Value &value) override { PROVEEDOR_ = value.toString(); }
 
+    TProveedor &Assign(const TProveedor &otro);  // every supplier field
     void SetCodigo(const std::string &codigo) { PROVEEDOR_ = codigo; }
 
     std::string PROVEEDOR_;

@@ -17,6 +17,8 @@ TLineaVenta::TLineaVenta()
     Articulo.Iva = Iva.get();
     Articulo.Magnitud = Magnitud.get();
     Articulo.Proveedor = Proveedor.get();
+    // The line's family is its subfamily's too, as a read of the article makes it.
+    SubFamilia->Familia = Familia.get();
 }
 
 TLineaVenta::~TLineaVenta() {

@@ -1,6 +1,7 @@
 // Families and subfamilies against the engine: aliased and plain reads, the
 // subfamilies a family loads, the subfamily's property rows and the parts an
 // emptied articles list frees.
+#include "catalogue/tests/ArticuloPrueba.h"
 #include "catalogue/Articulo.h"
 #include "catalogue/Familia.h"
 #include "catalogue/Iva.h"
@@ -335,16 +336,7 @@ TEST(SubFamilia, AssignCopiesPropertiesAndTheFamilyOnlyWhenBothHaveOne) {
     EXPECT_TRUE(b.Nuevo);
 }
 
-// Counts its own deletions.
-template <class T>
-class Contado : public T {
-public:
-    explicit Contado(int &borrados) : borrados_(borrados) {}
-    ~Contado() override { ++borrados_; }
-
-private:
-    int &borrados_;
-};
+using prueba::Contado;
 
 TEST(SubFamilia, EmptyingTheArticlesFreesTheirParts) {
     int articulos = 0, subfamilias = 0, familias = 0, magnitudes = 0, ivas = 0, proveedores = 0;
