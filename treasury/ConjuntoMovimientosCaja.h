@@ -13,8 +13,15 @@ public:
     TConjuntoMovimientosCaja() = default;
     TConjuntoMovimientosCaja(const TConjuntoMovimientosCaja &) = delete;
     TConjuntoMovimientosCaja &operator=(const TConjuntoMovimientosCaja &) = delete;
-    // Deletes the movements it owns; those of the two other lists are not its own.
-    ~TConjuntoMovimientosCaja() = default;
+    ~TConjuntoMovimientosCaja() { Clear(); }
+
+    // Destroys the movements of its own list and empties all three lists;
+    // what only the two other lists held is not the set's to destroy.
+    void Clear() {
+        Movimientos.clear();
+        Movimientos2.clear();
+        Movimientos3.clear();
+    }
 
     std::vector<std::unique_ptr<TMovimientoCaja>> Movimientos;
     TTurno *Turno = nullptr;  // the shift whose movements these are; not owned

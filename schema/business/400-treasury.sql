@@ -78,3 +78,35 @@ CREATE TABLE FORMAPAGO (
   CTACONTABLE    VARCHAR(20),
   CONSTRAINT PK_FORMAPAGO PRIMARY KEY (FORMAPAGO_)
 );
+
+/* A cash register: the series and warehouse it works with, the print format
+   of each kind of document, the ledger accounts of its takings. ACTIVO is
+   written 1 or 0; any value above 0 reads as active. */
+CREATE TABLE CAJA (
+  CAJA_                 INTEGER NOT NULL,
+  ALMACEN_              VARCHAR(10),
+  SERIE_                INTEGER,
+  NOMBRE                VARCHAR(100),
+  CTACONTABLE           VARCHAR(20),
+  NUMINICIERRE          INTEGER DEFAULT 1,
+  FMTTICKET             VARCHAR(255),
+  FMTTICKETBORRADOR     VARCHAR(255),
+  FMTTICKETREGALO       VARCHAR(255),
+  FMTRESUMENTICKET      VARCHAR(255),
+  FMTRESUMENCIERRE      VARCHAR(255),
+  FMTRESUMENCIERRETURNO VARCHAR(255),
+  FMTVALE               VARCHAR(255),
+  FMTFACTURA            VARCHAR(255),
+  FMTCOMANDA            VARCHAR(255),
+  FMTRESUMENIVA         VARCHAR(255),
+  FMTCITA               VARCHAR(255),
+  CCCONTADO_FAC         VARCHAR(20),
+  CCTARJETA_FAC         VARCHAR(20),
+  CCCONTADO_TIC         VARCHAR(20),
+  CCTARJETA_TIC         VARCHAR(20),
+  CCCONTADO_ING         VARCHAR(20),
+  CCTARJETA_ING         VARCHAR(20),
+  CCCONTADO_RET         VARCHAR(20),
+  ACTIVO                SMALLINT DEFAULT 1,
+  CONSTRAINT PK_CAJA PRIMARY KEY (CAJA_)
+);
