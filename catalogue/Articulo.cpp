@@ -141,6 +141,22 @@ TFamilia &TArticulo::GetFamiliaSubFamilia() const {
 TDesglose *TArticulo::GetDesglose(int index) const { return Desgloses->GetItem(index); }
 TExtraArticulo *TArticulo::GetExtra(int index) const { return Item(Extras, index); }
 TGrupoExtraArticulo *TArticulo::GetGrupoExtra(int index) const { return Item(GruposExtra, index); }
+
+TExtraArticulo &TArticulo::AddExtraArticulo() {
+    auto extra = std::make_unique<TExtraArticulo>();
+    extra->Articulo = CrearArticuloSuelto(TFamiliaSubFamilia::Separada);
+    extra->SetOrden(static_cast<std::int32_t>(Extras.size() + 1));
+    Extras.push_back(std::move(extra));
+    return *Extras.back();
+}
+
+TExtraArticulo &TArticulo::AddExtraComentario() {
+    auto extra = std::make_unique<TExtraArticulo>();
+    extra->Comentario = std::make_unique<TComentario>();
+    extra->SetOrden(static_cast<std::int32_t>(Extras.size() + 1));
+    Extras.push_back(std::move(extra));
+    return *Extras.back();
+}
 TImpresora *TArticulo::GetImpresora(int index) const { return Item(Impresoras, index); }
 TZeltora *TArticulo::GetMonitor(int index) const { return Item(Monitores, index); }
 TAlergeno *TArticulo::GetAlergeno(int index) const { return Item(Alergenos, index); }

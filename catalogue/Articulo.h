@@ -116,6 +116,10 @@ public:
     // Item i of a list (std::out_of_range outside it).
     TDesglose *GetDesglose(int index) const;
     TExtraArticulo *GetExtra(int index) const;
+    // Append a new extra and return it: one holding a new bare article, or
+    // an empty comment. Its order number is the new length of the list.
+    TExtraArticulo &AddExtraArticulo();
+    TExtraArticulo &AddExtraComentario();
     TGrupoExtraArticulo *GetGrupoExtra(int index) const;
     TImpresora *GetImpresora(int index) const;
     TZeltora *GetMonitor(int index) const;

@@ -1,5 +1,7 @@
 #include "catalogue/Desglose.h"
 
+#include "catalogue/Articulo.h"
+
 #include <stdexcept>
 
 TDesglose::TDesglose() = default;
@@ -31,6 +33,12 @@ TDesglose &TDesglose::Assign(const TDesglose &otro) {
     Cargado = otro.Cargado;
     Articulo = otro.Articulo;
     return *this;
+}
+
+double TDesglose::CalcularFormulaStock() const {
+    if (!Articulo || Articulo->FORMULASTOCK.empty()) return 1.0;
+    throw std::logic_error("La fórmula de stock de " + Articulo->ARTICULO_ + " (" + Articulo->FORMULASTOCK +
+                           ") no se puede evaluar: no hay evaluador de fórmulas");
 }
 
 TConjuntoDesgloses::TConjuntoDesgloses() = default;

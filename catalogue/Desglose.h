@@ -24,6 +24,9 @@ public:
     void SetCodigo(std::int32_t codigo) { DESGLOSE_ = codigo; }
     void SetFactor(double v) { FACTOR = v; }
     void SetFactorCompra(double v) { FACTORCOMPRA = v; }
+    // Stock units per sold unit: 1.0 when the owning article has no stock
+    // formula. A formula is not evaluated yet: it raises std::logic_error.
+    double CalcularFormulaStock() const;
 
     std::int32_t DESGLOSE_ = 1;
     double FACTOR = 1.0;

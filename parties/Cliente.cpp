@@ -12,6 +12,8 @@ TCliente::~TCliente() = default;
 
 void TCliente::Init() {
     CLIENTE_ = 0;
+    EXENTOIVA = false;
+    CONRECARGO = false;
     SetNuevo(true);
     SetModificado(false);
     SetCargado(false);

@@ -16,4 +16,6 @@ public:
     void SetCodigo(int value) { CLIENTE_ = value; }
 
     int CLIENTE_ = 0;
+    bool EXENTOIVA = false;   // exempt from VAT
+    bool CONRECARGO = false;  // the equivalence surcharge applies
 };

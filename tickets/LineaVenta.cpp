@@ -1,10 +1,23 @@
 #include "tickets/LineaVenta.h"
 
+#include "catalogue/Bono.h"
+#include "catalogue/Combinado.h"
+#include "catalogue/Desglose.h"
+#include "catalogue/ExtraArticulo.h"
 #include "catalogue/Familia.h"
 #include "catalogue/Iva.h"
+#include "catalogue/MenuTPV.h"
+#include "catalogue/OfertaDto.h"
+#include "catalogue/OfertaVol.h"
+#include "catalogue/OfertaXY.h"
+#include "catalogue/Pack.h"
 #include "catalogue/SubFamilia.h"
+#include "documents/DocumentoVenta.h"
 #include "framework/Magnitud.h"
 #include "parties/Proveedor.h"
+#include "treasury/Caja.h"
+
+#include <stdexcept>
 
 TLineaVenta::TLineaVenta()
     : SubFamilia(std::make_unique<TSubFamilia>()),
@@ -21,10 +34,198 @@ TLineaVenta::TLineaVenta()
     SubFamilia->Familia = Familia.get();
 }
 
+// The article's parts go first; the article itself, last.
 TLineaVenta::~TLineaVenta() {
     Articulo.SubFamilia = nullptr;
     Articulo.Familia = nullptr;
     Articulo.Iva = nullptr;
     Articulo.Magnitud = nullptr;
     Articulo.Proveedor = nullptr;
+}
+
+int TLineaVenta::GetComentariosUsados(db::Query &q) {
+    const std::string familia = Articulo.Familia ? Articulo.Familia->FAMILIA_ : std::string();
+    std::vector<std::string> sql = {"SELECT DISTINCT cast(COMENTARIO as varchar(500)) AS COMENTARIO",
+                                    "FROM LINEAVENTA", "WHERE"};
+    SqlParams params;
+    if (!familia.empty()) {
+        sql.push_back("FAMILIA_=:FAMILIA_ AND");
+        params.push_back({"FAMILIA_", familia});
+    }
+    sql.push_back("(COMENTARIO <> '') AND COMENTARIO IS NOT NULL");
+    sql.push_back("ORDER BY COMENTARIO ASC;");
+    framework::SetSql(q, sql, params);
+    q.open();
+    return q.recordCount();
+}
+
+int TLineaVenta::Insertar(db::Statement &, const std::string &tabla) {
+    throw std::logic_error("TLineaVenta::Insertar: la escritura de líneas en " + tabla + " no está disponible");
+}
+
+void TLineaVenta::CalcularImportes() {
+    if (Articulo.ARTICULO_.empty()) return;
+    const TIva &iva = Articulo.GetIva();
+    IVA = iva.IVA;
+    PORRECARGO = iva.REC;
+
+    const TDesglose *desglose = Articulo.Desgloses->GetSeleccionado();
+    const double factorFormula = desglose ? desglose->CalcularFormulaStock() : 1.0;
+    double unidades = CANTIDAD;
+    if (Articulo.GetMagnitud().PORCAJAS) unidades = desglose ? desglose->FACTOR * CANTIDAD : CANTIDAD * Articulo.FACTOR;
+
+    // The formula factor weighs the price only, not the discount.
+    BASE = factorFormula * unidades * PRECIO;
+    IMPDTO = PRECIO * DTO / 100;
+    CUANTIADTO = unidades * IMPDTO;
+    BASE -= CUANTIADTO;
+    CUANTIAIVA = 0;
+    RECARGO = 0;
+    if (!Documento) return;
+
+    if (Documento->Cliente.EXENTOIVA) {
+        IVA = 0;
+        PORRECARGO = 0;
+    } else {
+        CUANTIAIVA = BASE * IVA / 100;
+        if (Documento->Cliente.CONRECARGO || Documento->Turno.Caja->Serie.CONRECARGO)
+            RECARGO = BASE * PORRECARGO / 100;
+        else
+            PORRECARGO = 0;
+    }
+    IMPORTETOTAL = BASE;
+}
+
+int TLineaVenta::CargarExtra(const db::Query &ds, TArticulo &articulo) {
+    const bool conArticulo = !ds.field("ARTICULO_").isNull();
+    if (!conArticulo && ds.field("CONCEPTO").isNull()) return 1;
+    TExtraArticulo &extra = conArticulo ? articulo.AddExtraArticulo() : articulo.AddExtraComentario();
+    extra.FACTOREXTRA = ds.field("FACTORV").asFloat();
+    extra.INCEXTRA = ds.field("INCEXTRA").asFloat();
+    extra.GRUPOEXTRA_ = ds.field("GRUPOEXTRA_").asString();
+    if (conArticulo) {
+        // A line row is not an article row: the article keeps what it could read.
+        try {
+            extra.Articulo->SetDatos(ds);
+        } catch (const std::exception &) {
+        }
+        extra.Articulo->SetNombre(ds.field("CONCEPTO").asString());
+    } else {
+        extra.Comentario->Texto = ds.field("CONCEPTO").asString();
+    }
+    return 1;
+}
+
+int TLineaVenta::GuardarLineaComanda(db::Statement &, const std::string &codMon, int) {
+    throw std::logic_error("TLineaVenta::GuardarLineaComanda: la escritura de la comanda para " + codMon +
+                           " no está disponible");
+}
+
+namespace {
+
+// A new kit of the other's kind holding a copy of it. A voucher is a pack:
+// it is asked first.
+std::unique_ptr<TKit> CopiaKit(const TKit &otro) {
+    if (const auto *combinado = dynamic_cast<const TCombinado *>(&otro)) {
+        auto kit = std::make_unique<TCombinado>();
+        kit->Assign(*combinado);
+        return kit;
+    }
+    if (const auto *bono = dynamic_cast<const TBono *>(&otro)) {
+        auto kit = std::make_unique<TBono>();
+        *kit = *bono;
+        return kit;
+    }
+    if (const auto *pack = dynamic_cast<const TPack *>(&otro)) {
+        auto kit = std::make_unique<TPack>();
+        kit->Assign(*pack);
+        return kit;
+    }
+    throw std::invalid_argument("La línea lleva un artículo compuesto de una clase que no se sabe copiar");
+}
+
+// A light offer of the other's kind with its code and promotion code only.
+std::unique_ptr<TOferta> CopiaOferta(const TOferta &otra) {
+    std::unique_ptr<TOferta> oferta;
+    switch (otra.TIPO_) {
+    case 1: oferta = std::make_unique<TOfertaDto>(); break;
+    case 2: oferta = std::make_unique<TOfertaXY>(); break;
+    case 3: oferta = std::make_unique<TOfertaVol>(); break;
+    default:
+        throw std::invalid_argument("Tipo de oferta desconocido: " + std::to_string(otra.TIPO_));
+    }
+    oferta->SetCodigo(otra.OFERTA_);
+    oferta->SetCodigoPromocion(otra.CODIGO_PROMOCION);
+    return oferta;
+}
+
+}  // namespace
+
+TLineaVenta &TLineaVenta::Assign(const TLineaVenta &otra) {
+    if (this == &otra) return *this;
+    // The copies that may fail come first, so a failure changes nothing.
+    std::unique_ptr<TMenuTPV> menu;
+    if (otra.Menu) {
+        menu = std::make_unique<TMenuTPV>();
+        menu->Assign(*otra.Menu);
+    }
+    std::unique_ptr<TKit> kit = otra.Kit ? CopiaKit(*otra.Kit) : nullptr;
+    std::unique_ptr<TOferta> oferta = otra.Oferta ? CopiaOferta(*otra.Oferta) : nullptr;
+
+    Articulo.Assign(otra.Articulo);
+    NUM_LIN_ART = otra.NUM_LIN_ART;
+    Menu = std::move(menu);  // a menu this line held goes
+    EsMenu = otra.Menu != nullptr;
+    PARTEDEMENU = otra.PARTEDEMENU;
+    Kit = std::move(kit);
+    EsKit = otra.EsKit;
+    Vendedor.Assign(otra.Vendedor);
+    CONCEPTO = otra.CONCEPTO;
+    CANTIDAD = otra.CANTIDAD;
+    PRECIO = otra.PRECIO;
+    BASE = otra.BASE;
+    COMENTARIO = otra.COMENTARIO;
+    IMPORTETOTAL = otra.IMPORTETOTAL;
+    DTO = otra.DTO;
+    IMPDTO = otra.IMPDTO;
+    CUANTIADTO = otra.CUANTIADTO;
+    HORA = otra.HORA;
+    IVA = otra.IVA;
+    CUANTIAIVA = otra.CUANTIAIVA;
+    PORRECARGO = otra.PORRECARGO;
+    RECARGO = otra.RECARGO;
+    ENOFERTA = otra.ENOFERTA;
+    INVITACION = otra.INVITACION;
+    PORCOMISION = otra.PORCOMISION;
+    COMISION = otra.COMISION;
+    BULTOSLIN = otra.BULTOSLIN;
+    COMANDAIMPRESA = otra.COMANDAIMPRESA;
+    UDS_COMANDA = otra.UDS_COMANDA;
+    ACTCOM = otra.ACTCOM;
+    Documento = otra.Documento;
+    DocumentoAlmacen = otra.DocumentoAlmacen;
+    CODBARRAS = otra.CODBARRAS;
+    CAJAS = otra.CAJAS;
+    ORDENVIADO = otra.ORDENVIADO;
+    SERIE_TICKET = otra.SERIE_TICKET;
+    NUM_TICKET = otra.NUM_TICKET;
+    ConTicket = otra.ConTicket;
+    LIN_ANULADA = otra.LIN_ANULADA;
+    LineaAnulada = otra.LineaAnulada;
+    ID_TERMINAL_LIN = otra.ID_TERMINAL_LIN;
+
+    Oferta = std::move(oferta);
+
+    TFIDE_PUNTOS_CANJEADOS = otra.TFIDE_PUNTOS_CANJEADOS;
+    CITA_ = otra.CITA_;
+    ARTCARGAUTO = otra.ARTCARGAUTO;
+    ESTADO_ART = otra.ESTADO_ART;
+    CODTARIFA = otra.CODTARIFA;
+    PRECIO_TAR = otra.PRECIO_TAR;
+    return *this;
+}
+
+double TLineaVenta::CalcularComision() {
+    COMISION = BASE * PORCOMISION / 100;
+    return COMISION;
 }

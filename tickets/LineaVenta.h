@@ -1,14 +1,32 @@
 #pragma once
 // One line of a sales document: a ticket, a parked or reserved ticket, or a
-// point-of-sale invoice. The line holds the sold article and its own copies
-// of the article's subfamily, family, VAT type, unit and supplier.
+// point-of-sale invoice; also the base of the stock-document line.
+//
+// The line holds the sold article with its own subfamily, family, VAT type,
+// unit and supplier (the article's builder frees those: here the line), the
+// seller, quantities, prices, discount, VAT and surcharge, the kitchen-order
+// state, the offer applied and, for a set menu or a composite article, its
+// own copy of the menu or kit. The document that owns the line sets its
+// document link and its position NUM_LIN_ART.
+//
+// Lines are held by the base type (documents hold lists of TLineaVenta, and
+// TLineaAlmacen derives from it), so the destructor is virtual.
 #include "catalogue/Articulo.h"
+#include "db/DateTime.h"
+#include "db/Query.h"
+#include "parties/Vendedor.h"
 
 #include <memory>
+#include <string>
 
+class TDocumento;
+class TDocumentoVenta;
 class TFamilia;
 class TIva;
+class TKit;
 class TMagnitud;
+class TMenuTPV;
+class TOferta;
 class TProveedor;
 class TSubFamilia;
 
@@ -19,10 +37,124 @@ public:
     TLineaVenta &operator=(const TLineaVenta &) = delete;
     virtual ~TLineaVenta();
 
-    TArticulo Articulo;  // its code is ARTICULO_; its subfamily and brand are the line's
-    double IMPORTETOTAL = 0.0;  // the taxable amount after discounts
-    double CUANTIAIVA = 0.0;    // VAT amount
-    double RECARGO = 0.0;       // surcharge amount
+    // The virtual operations, in this order.
+
+    // Opens the caller's query on the distinct non-empty comments used on
+    // sale lines (column COMENTARIO), of the article's family when it has a
+    // family code, in ascending order; returns the record count.
+    virtual int GetComentariosUsados(db::Query &q);
+    // Writes the line to the named line table (LINEAVENTA, LINEAFACTURA,
+    // LINEAVENTA_TEMP, LINEAVENTA_APARCADO, LINEAVENTA_RESERVADO).
+    virtual int Insertar(db::Statement &s, const std::string &tabla);
+    // Rates and amounts from the article, quantity, price and discount, the
+    // customer and the register's series of the owning document. No rounding.
+    virtual void CalcularImportes();
+    // Adds to the article one extra built from the data set's current row (an
+    // article extra, a comment extra, or nothing for a row with neither);
+    // always 1.
+    virtual int CargarExtra(const db::Query &ds, TArticulo &articulo);
+    // Writes the line's kitchen-order rows (LINEACOMANDA) for one monitor and
+    // one sending.
+    virtual int GuardarLineaComanda(db::Statement &s, const std::string &codMon, int idEnvio);
+
+    // Copies another line into this one (a menu or kit this line held is
+    // freed first); the rebate values and the offer-used mark are not copied,
+    // and of the offer only its kind, code and promotion code.
+    TLineaVenta &Assign(const TLineaVenta &otra);
+    // COMISION = BASE × PORCOMISION / 100, stored and returned.
+    double CalcularComision();
+
+    void SetConcepto(const std::string &value) { CONCEPTO = value; }
+    void SetCantidad(double value) { CANTIDAD = value; }
+    void SetPrecio(double value) { PRECIO = value; }
+    void SetBase(double value) { BASE = value; }
+    void SetComentario(const std::string &value) { COMENTARIO = value; }
+    void SetImporteTotal(double value) { IMPORTETOTAL = value; }
+    void SetDto(double value) { DTO = value; }
+    void SetImpDto(double value) { IMPDTO = value; }
+    void SetCuantiaDto(double value) { CUANTIADTO = value; }
+    void SetHora(db::DateTime value) { HORA = value; }
+    void SetIva(double value) { IVA = value; }
+    void SetCuantiaIva(double value) { CUANTIAIVA = value; }
+    void SetPorRecargo(double value) { PORRECARGO = value; }
+    void SetRecargo(double value) { RECARGO = value; }
+    void SetEnOferta(bool value) { ENOFERTA = value; }
+    void SetInvitacion(bool value) { INVITACION = value; }
+    void SetBultosLin(int value) { BULTOSLIN = value; }
+    // Printed for the kitchen means the whole quantity was sent: UDS_COMANDA
+    // becomes CANTIDAD, and 0 when the mark is cleared.
+    void SetComandaImpresa(bool value) {
+        COMANDAIMPRESA = value;
+        UDS_COMANDA = value ? CANTIDAD : 0;
+    }
+    void SetUdsComanda(double value) { UDS_COMANDA = value; }
+    void SetActCom(bool value) { ACTCOM = value; }
+    void SetNumLinArt(int value) { NUM_LIN_ART = value; }
+    void SetPorComision(double value) { PORCOMISION = value; }
+    void SetCodBarras(const std::string &value) { CODBARRAS = value; }
+    void SetCajas(double value) { CAJAS = value; }
+    void SetRapelGenerado(double value) { RAPEL_GENERADO = value; }
+    void SetRapelCodigo(int value) { RAPEL_CODIGO = value; }
+    void SetOrdEnviado(bool value) { ORDENVIADO = value; }
+    void SetLinAnulada(bool value) { LIN_ANULADA = value; }
+    std::string GetIdTerminalLin() const { return ID_TERMINAL_LIN; }
+    void SetIdTerminalLin(const std::string &value) { ID_TERMINAL_LIN = value; }
+    void SetPuntosCanjeados(int value) { TFIDE_PUNTOS_CANJEADOS = value; }
+    void SetArtCargAuto(bool value) { ARTCARGAUTO = value; }
+    void SetCodTarifa(const std::string &value) { CODTARIFA = value; }
+
+    // Fields, in this order; the stored ones are named after their column.
+    TArticulo Articulo;           // for a menu line the menu's article, for a kit line the kit's
+    std::unique_ptr<TMenuTPV> Menu;  // the set menu of a menu line, with the chosen dishes
+    bool EsMenu = false;          // the line is a menu line
+    bool PARTEDEMENU = false;
+    std::unique_ptr<TKit> Kit;    // a TCombinado, TPack or TBono; COMBINADO_ of a combined article
+    bool EsKit = false;           // the line is a kit line
+    TVendedor Vendedor;           // VENDEDOR_
+    std::string CONCEPTO;         // line text
+    double CANTIDAD = 0;          // may be negative
+    double PRECIO = 0;            // unit price
+    double BASE = 0;              // taxable amount
+    std::string COMENTARIO;       // for the kitchen or the customer
+    double IMPORTETOTAL = 0;      // line amount (not stored); the loyalty points read it
+    double DTO = 0;               // discount percentage
+    double IMPDTO = 0;            // discount per unit (not stored)
+    double CUANTIADTO = 0;        // discount amount of the line
+    db::DateTime HORA;
+    double IVA = 0;               // VAT rate, percent
+    double CUANTIAIVA = 0;        // VAT amount
+    double PORRECARGO = 0;        // equivalence-surcharge rate, percent (not stored)
+    double RECARGO = 0;           // surcharge amount
+    bool ENOFERTA = false;
+    bool INVITACION = false;      // on the house
+    int BULTOSLIN = 0;            // packages (stock-document lines; not stored here)
+    bool COMANDAIMPRESA = false;  // kitchen order printed
+    double UDS_COMANDA = 0;       // units already sent to the kitchen
+    bool ACTCOM = false;          // kitchen order to be updated
+    int NUM_LIN_ART = -1;         // position in the document's line list, set by the document
+    double CAJAS = 0;             // boxes
+    int SERIE_TICKET = 0;         // an invoice line's originating ticket
+    int NUM_TICKET = 0;
+    bool ConTicket = false;       // SERIE_TICKET and NUM_TICKET are set
+    double RAPEL_GENERADO = 0;    // rebate amount generated
+    int RAPEL_CODIGO = 0;         // rebate agreement
+    bool ORDENVIADO = false;      // the course order was sent
+    bool LIN_ANULADA = false;     // the line cancels another
+    TLineaVenta *LineaAnulada = nullptr;  // the line of the same document it cancels; not owned
+    std::string ID_TERMINAL_LIN;  // terminal that entered the line
+    bool OfertaUsada = false;     // the ticket's offers applied one to the line (not stored)
+    int TFIDE_PUNTOS_CANJEADOS = 0;  // loyalty points redeemed
+    int CITA_ = 0;                // appointment; 0: none
+    bool ARTCARGAUTO = false;     // added automatically
+    int ESTADO_ART = 0;           // article state
+    std::string CODTARIFA;        // tariff code
+    TDocumentoVenta *Documento = nullptr;  // the owning sales document; not owned
+    TDocumento *DocumentoAlmacen = nullptr;  // the owning stock document (stock lines); not owned
+    std::unique_ptr<TOferta> Oferta;  // a TOfertaDto, TOfertaXY or TOfertaVol; its code is OFERTA_
+    double PRECIO_TAR = 0;        // price before offers
+    double PORCOMISION = 0;       // seller commission, percent
+    double COMISION = 0;          // commission amount
+    std::string CODBARRAS;        // scanned bar code
 
 private:
     // The article's parts, which the article does not free.
