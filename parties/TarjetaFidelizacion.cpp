@@ -1,5 +1,10 @@
 #include "parties/TarjetaFidelizacion.h"
 
+#include "parties/Cliente.h"
+
+#include <exception>
+#include <stdexcept>
+
 TTarjetaFidelizacion::TTarjetaFidelizacion() : TFIDE_TIPO_(std::make_unique<TTipoTarjetaFidelizacion>()) {
     NombreObjeto = "Tarjeta fidelización";
     TipoObjeto = "TARFID";
@@ -12,6 +17,11 @@ TTarjetaFidelizacion::~TTarjetaFidelizacion() = default;
 
 void TTarjetaFidelizacion::Init() {
     TFIDE_NUMERO_.clear();
+    TFIDE_SALDO = 0;
+    TFIDE_SALDO_CONSOL = 0;
+    TFIDE_FECHA_CONSOL = db::DateTime();
+    TFIDE_ACTIVA = true;
+    CLIENTE_ = 0;
     TFIDE_TIPO_->Init();
     SetNuevo(true);
     SetModificado(false);
@@ -19,10 +29,83 @@ void TTarjetaFidelizacion::Init() {
 }
 
 void TTarjetaFidelizacion::SetDatos(const db::Query &ds) {
-    if (ds.hasField("TFIDE_NUMERO_")) TFIDE_NUMERO_ = ds.field("TFIDE_NUMERO_").asString();
-    if (ds.hasField("TFIDE_TIPO_")) TFIDE_TIPO_->FIDE_TT_TIPO_ = ds.field("TFIDE_TIPO_").asInteger();
-    TFIDE_TIPO_->SetDatos(ds);
+    try {
+        if (ds.hasField("TFIDE_NUMERO_")) TFIDE_NUMERO_ = ds.field("TFIDE_NUMERO_").asString();
+        if (ds.hasField("TFIDE_SALDO")) TFIDE_SALDO = ds.field("TFIDE_SALDO").asInteger();
+        if (ds.hasField("TFIDE_SALDO_CONSOL")) TFIDE_SALDO_CONSOL = ds.field("TFIDE_SALDO_CONSOL").asInteger();
+        if (ds.hasField("TFIDE_FECHA_CONSOL")) TFIDE_FECHA_CONSOL = ds.field("TFIDE_FECHA_CONSOL").asDateTime();
+        if (ds.hasField("TFIDE_ACTIVA")) TFIDE_ACTIVA = ds.field("TFIDE_ACTIVA").asString() == "S";
+        if (ds.hasField("CLIENTE_")) CLIENTE_ = ds.field("CLIENTE_").asInteger();
+        if (ds.hasField("TFIDE_TIPO_")) {
+            TFIDE_TIPO_->FIDE_TT_TIPO_ = ds.field("TFIDE_TIPO_").asInteger();
+            TFIDE_TIPO_->SetDatos(ds);
+        }
+    } catch (const std::exception &) {
+        return;
+    }
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
+}
+
+int TTarjetaFidelizacion::Consultar(db::Query &q) {
+    int registros = RunRead(
+        q,
+        {"SELECT * FROM CLIENTE C LEFT OUTER JOIN FIDE_TIPO_TARJETA TT ON TT.FIDE_TT_TIPO_=C.TFIDE_TIPO_",
+         "WHERE C.TFIDE_NUMERO_=:NUMERO_"},
+        {{"NUMERO_", TFIDE_NUMERO_}});
+    if (registros > 0) {
+        TFIDE_TIPO_->Consultar(q);  // closes the query
+        SetNuevo(false);
+        SetModificado(false);
+    }
+    return registros;
+}
+
+int TTarjetaFidelizacion::ClienteDeLaTarjeta() const {
+    if (Cliente) return Cliente->CLIENTE_;
+    if (CLIENTE_ != 0) return CLIENTE_;
+    throw std::runtime_error("La tarjeta de fidelización " + TFIDE_NUMERO_ + " no pertenece a ningún cliente");
+}
+
+int TTarjetaFidelizacion::Eliminar(db::Statement &s) {
+    int filas = RunWrite(s,
+                         {"UPDATE CLIENTE SET TFIDE_NUMERO_=NULL, TFIDE_TIPO_=NULL, TFIDE_SALDO=NULL, "
+                          "TFIDE_SALDO_CONSOL=NULL, TFIDE_FECHA_CONSOL=NULL, TFIDE_ACTIVA=NULL, SINCRONIZADO='N' "
+                          "WHERE CLIENTE_=:CLIENTE_"},
+                         {{"CLIENTE_", ClienteDeLaTarjeta()}});
+    SetNuevo(false);
+    SetModificado(false);
+    SetCargado(false);
+    return filas;
+}
+
+int TTarjetaFidelizacion::Actualizar(db::Statement &s) {
+    int filas = RunWrite(
+        s,
+        {"UPDATE CLIENTE SET TFIDE_TIPO_=:TFIDE_TIPO_, TFIDE_SALDO=:TFIDE_SALDO, "
+         "TFIDE_SALDO_CONSOL=:TFIDE_SALDO_CONSOL, TFIDE_FECHA_CONSOL=:TFIDE_FECHA_CONSOL, "
+         "TFIDE_ACTIVA=:TFIDE_ACTIVA, SINCRONIZADO='N' WHERE CLIENTE_=:CLIENTE_ AND TFIDE_NUMERO_=:TFIDE_NUMERO_"},
+        {{"CLIENTE_", ClienteDeLaTarjeta()},
+         {"TFIDE_NUMERO_", TFIDE_NUMERO_},
+         {"TFIDE_TIPO_", TFIDE_TIPO_->FIDE_TT_TIPO_},
+         {"TFIDE_SALDO", TFIDE_SALDO},
+         {"TFIDE_SALDO_CONSOL", TFIDE_SALDO_CONSOL},
+         {"TFIDE_FECHA_CONSOL", parties::FechaFidelizacion(TFIDE_FECHA_CONSOL)},
+         {"TFIDE_ACTIVA", std::string(TFIDE_ACTIVA ? "S" : "N")}});
+    SetCargado(true);
+    SetNuevo(false);
+    SetModificado(false);
+    return filas;
+}
+
+void TTarjetaFidelizacion::Assign(const TTarjetaFidelizacion &otro) {
+    if (this == &otro) return;
+    TFIDE_NUMERO_ = otro.TFIDE_NUMERO_;
+    TFIDE_SALDO = otro.TFIDE_SALDO;
+    TFIDE_SALDO_CONSOL = otro.TFIDE_SALDO_CONSOL;
+    TFIDE_FECHA_CONSOL = otro.TFIDE_FECHA_CONSOL;
+    TFIDE_ACTIVA = otro.TFIDE_ACTIVA;
+    TFIDE_TIPO_->Assign(*otro.TFIDE_TIPO_);
+    CLIENTE_ = otro.CLIENTE_;
 }
