@@ -18,6 +18,39 @@ db::Value Real(double n) { return n > 0 ? db::Value(n) : db::Value(); }
 db::Value EnteroReal(int n) { return n > 0 ? db::Value(static_cast<double>(n)) : db::Value(); }
 db::Value Marca(bool b) { return db::Value(std::string(b ? "S" : "N")); }
 
+// The condition of each candidate set of the points-rule lookup, by priority.
+const char *const kCondicionesRegla[] = {
+    "WHERE D.FIDE_TT_TIPO_=:TIPO_ AND D.FIDE_TT_ARTICULO_=:ART AND :HORA_LINEA BETWEEN D.FIDE_TT_INICIO AND "
+    "D.FIDE_TT_FIN ",
+    "WHERE D.FIDE_TT_TIPO_=:TIPO_ AND D.FIDE_TT_MARCA_=:MARCA AND :HORA_LINEA BETWEEN D.FIDE_TT_INICIO AND "
+    "D.FIDE_TT_FIN ",
+    "WHERE D.FIDE_TT_TIPO_=:TIPO_ AND D.FIDE_TT_SUBFAMILIA_=:SUBF AND :HORA_LINEA BETWEEN D.FIDE_TT_INICIO AND "
+    "D.FIDE_TT_FIN ",
+    "WHERE D.FIDE_TT_TIPO_=:TIPO_ AND D.FIDE_TT_ARTICULO_=:ART AND D.FIDE_TT_INICIO IS NULL AND D.FIDE_TT_FIN IS "
+    "NULL ",
+    "WHERE D.FIDE_TT_TIPO_=:TIPO_ AND D.FIDE_TT_SUBFAMILIA_=:SUBF AND D.FIDE_TT_INICIO IS NULL AND D.FIDE_TT_FIN "
+    "IS NULL ",
+    "WHERE D.FIDE_TT_TIPO_=:TIPO_ AND D.FIDE_TT_MARCA_=:MARCA AND D.FIDE_TT_INICIO IS NULL AND D.FIDE_TT_FIN IS "
+    "NULL ",
+};
+
+// The lookup's text: the six candidate sets, best priority first, ordered by priority.
+std::vector<std::string> TextoReglaDeLinea() {
+    std::vector<std::string> sql;
+    for (int prioridad = 1; prioridad <= 6; ++prioridad) {
+        if (prioridad > 1) sql.push_back("UNION ALL");
+        sql.push_back("SELECT " + std::to_string(prioridad) +
+                      " AS PRIORIDAD, D.*, A.NOMBRE AS NOMBRE_ART, S.NOMBRE AS NOMBRE_SUBF, M.MARCA AS NOMBRE_MARCA ");
+        sql.push_back("FROM FIDE_DETALLE_TIPO_TARJETA D ");
+        sql.push_back("LEFT OUTER JOIN ARTICULO A ON A.ARTICULO_=D.FIDE_TT_ARTICULO_");
+        sql.push_back("LEFT OUTER JOIN MARCA M ON M.MARCA_=D.FIDE_TT_MARCA_");
+        sql.push_back("LEFT OUTER JOIN SUBFAMILIA S ON S.SUBFAMILIA_=D.FIDE_TT_SUBFAMILIA_");
+        sql.push_back(kCondicionesRegla[prioridad - 1]);
+    }
+    sql.push_back("ORDER BY 1;");
+    return sql;
+}
+
 }  // namespace
 
 TTipoTarjetaFidelizacion::TTipoTarjetaFidelizacion() {
@@ -275,38 +308,21 @@ std::unique_ptr<TDetalleTjtaFidelizacion> TTipoTarjetaFidelizacion::GetDetalle(d
                                                                                 const std::string &subfamilia,
                                                                                 const std::string &marca,
                                                                                 db::DateTime momento) {
-    static const char *const kCondiciones[] = {
-        "WHERE D.FIDE_TT_TIPO_=:TIPO_ AND D.FIDE_TT_ARTICULO_=:ART AND :HORA_LINEA BETWEEN D.FIDE_TT_INICIO AND "
-        "D.FIDE_TT_FIN ",
-        "WHERE D.FIDE_TT_TIPO_=:TIPO_ AND D.FIDE_TT_MARCA_=:MARCA AND :HORA_LINEA BETWEEN D.FIDE_TT_INICIO AND "
-        "D.FIDE_TT_FIN ",
-        "WHERE D.FIDE_TT_TIPO_=:TIPO_ AND D.FIDE_TT_SUBFAMILIA_=:SUBF AND :HORA_LINEA BETWEEN D.FIDE_TT_INICIO AND "
-        "D.FIDE_TT_FIN ",
-        "WHERE D.FIDE_TT_TIPO_=:TIPO_ AND D.FIDE_TT_ARTICULO_=:ART AND D.FIDE_TT_INICIO IS NULL AND D.FIDE_TT_FIN IS "
-        "NULL ",
-        "WHERE D.FIDE_TT_TIPO_=:TIPO_ AND D.FIDE_TT_SUBFAMILIA_=:SUBF AND D.FIDE_TT_INICIO IS NULL AND D.FIDE_TT_FIN "
-        "IS NULL ",
-        "WHERE D.FIDE_TT_TIPO_=:TIPO_ AND D.FIDE_TT_MARCA_=:MARCA AND D.FIDE_TT_INICIO IS NULL AND D.FIDE_TT_FIN IS "
-        "NULL ",
-    };
-    std::vector<std::string> sql;
-    for (int prioridad = 1; prioridad <= 6; ++prioridad) {
-        if (prioridad > 1) sql.push_back("UNION ALL");
-        sql.push_back("SELECT " + std::to_string(prioridad) +
-                      " AS PRIORIDAD, D.*, A.NOMBRE AS NOMBRE_ART, S.NOMBRE AS NOMBRE_SUBF, M.MARCA AS NOMBRE_MARCA ");
-        sql.push_back("FROM FIDE_DETALLE_TIPO_TARJETA D ");
-        sql.push_back("LEFT OUTER JOIN ARTICULO A ON A.ARTICULO_=D.FIDE_TT_ARTICULO_");
-        sql.push_back("LEFT OUTER JOIN MARCA M ON M.MARCA_=D.FIDE_TT_MARCA_");
-        sql.push_back("LEFT OUTER JOIN SUBFAMILIA S ON S.SUBFAMILIA_=D.FIDE_TT_SUBFAMILIA_");
-        sql.push_back(kCondiciones[prioridad - 1]);
+    const SqlParams parametros = {{"TIPO_", FIDE_TT_TIPO_},
+                                  {"ART", articulo},
+                                  {"MARCA", marca},
+                                  {"SUBF", subfamilia},
+                                  {"HORA_LINEA", momento}};
+    // A document asks once per sale line on one query: the same text stays
+    // prepared, which is most of the cost of a call.
+    static const std::vector<std::string> texto = TextoReglaDeLinea();
+    if (q.sql().lines() == texto) {
+        q.close();
+        for (const auto &[nombre, valor] : parametros) q.param(nombre).setValue(valor);
+        if (!q.prepared()) q.prepare();
+    } else {
+        framework::SetSql(q, texto, parametros);
     }
-    sql.push_back("ORDER BY 1;");
-    framework::SetSql(q, sql,
-                      {{"TIPO_", FIDE_TT_TIPO_},
-                       {"ART", articulo},
-                       {"MARCA", marca},
-                       {"SUBF", subfamilia},
-                       {"HORA_LINEA", momento}});
     q.open();
     std::unique_ptr<TDetalleTjtaFidelizacion> detalle;
     if (!q.isEmpty()) {

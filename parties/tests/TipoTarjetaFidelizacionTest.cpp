@@ -593,4 +593,21 @@ TEST_F(TipoTarjetaFidelizacionTest, ATieGivesOneOfTheTiedRules) {
                 (d->FIDE_TT_PTOS_ACUM == 5 && d->FIDE_TT_IMP_ACUM == 2.0));
 }
 
+// One query serves line after line, and other reads in between.
+TEST_F(TipoTarjetaFidelizacionTest, OneQueryServesLineAfterLine) {
+    Regla(1, "'A1'", "NULL", "NULL", "NULL", "NULL", 4);
+    Regla(1, "NULL", "NULL", "'M1'", "NULL", "NULL", 6);
+    Regla(2, "'A1'", "NULL", "NULL", "NULL", "NULL", 8);
+    EXPECT_EQ(Encontrada(EnJunio()), 4);
+    EXPECT_EQ(Encontrada(EnJunio()), 4);
+    tipo_.FIDE_TT_TIPO_ = 2;
+    EXPECT_EQ(Encontrada(EnJunio()), 8);
+    tipo_.FIDE_TT_TIPO_ = 1;
+    EXPECT_EQ(tipo_.GetDetalle(*q_, "A9", "S9", "M1", EnJunio())->FIDE_TT_PTOS_ACUM, 6);
+    EXPECT_EQ(tipo_.GetDetalle(*q_, "A9", "S9", "M9", EnJunio()), nullptr);
+    tipo_.CargarDetalles(*q_);
+    EXPECT_EQ(tipo_.Detalles.size(), 2u);
+    EXPECT_EQ(Encontrada(EnJunio()), 4);
+}
+
 }  // namespace
