@@ -61,7 +61,7 @@ public:
 
 namespace parties {
 // A window bound or a consolidation date as the loyalty writes bind it: NULL
-// when it has no date (its whole-day part is 0), else the date-time, time of
-// day kept. The points-rule lookup binds the compared moment the same way.
+// when it has no date (its whole-day part is 0), else a date-time with its
+// time of day, the binding the points-rule lookup gives its compared moment.
 db::Value FechaFidelizacion(db::DateTime value);
 }  // namespace parties

@@ -232,4 +232,19 @@ TEST_F(TarjetaFidelizacionTest, CopyAndReset) {
     EXPECT_EQ(copia.TFIDE_NUMERO_, "N-2");
 }
 
+// The root's look-up by key works on the customer rows and on the types.
+TEST_F(TarjetaFidelizacionTest, ExistsByNumberAndTypeByCode) {
+    TTarjetaFidelizacion t;
+    t.TFIDE_NUMERO_ = "T-7";
+    EXPECT_TRUE(t.Existe(*q_));
+    t.TFIDE_NUMERO_ = "T-9";
+    EXPECT_FALSE(t.Existe(*q_));
+    TTipoTarjetaFidelizacion tipo;
+    tipo.SetKeyValue(db::Value(3));
+    EXPECT_TRUE(tipo.Existe(*q_));
+    tipo.SetKeyValue(db::Value(4));
+    EXPECT_FALSE(tipo.Existe(*q_));
+    EXPECT_TRUE(messages_.empty());
+}
+
 }  // namespace
