@@ -7,6 +7,11 @@
 // board statement alone, part of query_ms), build_ms (panels and widgets) and
 // paint_ms (the pending events and the first paint of the visible area).
 // Medians over five repetitions.
+//
+// With --table it prints, instead of Google Benchmark's report, one
+// tab-separated row per figure as scripts/bench shows them (measure, open
+// orders, open lines, samples, median, p95, unit, goal).
+#include "bench/BenchTable.h"
 #include "monitor/tests/KitchenBoard.h"
 #include "testsupport/QtTestApp.h"
 
@@ -15,8 +20,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <map>
+#include <ostream>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -25,6 +35,35 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// Every refresh timed, per number of lines: the whole and its parts.
+struct Samples {
+    std::vector<double> total, query, build, paint;
+};
+std::map<int, Samples> &Timed()
+{
+    static std::map<int, Samples> timed;
+    return timed;
+}
+
+void PrintTable()
+{
+    for (const auto &[lines, s] : Timed()) {
+        const double total = benchtable::Percentile(s.total, 0.5);
+        auto row = [&](const std::string &measure, const std::vector<double> &v, const char *goal) {
+            benchtable::Print({measure, lines / 5, lines, v, "ms", goal});
+        };
+        auto share = [&](const char *part, const std::vector<double> &v) {
+            const double part50 = benchtable::Percentile(v, 0.5);
+            const int pc = total > 0 ? static_cast<int>(part50 * 100 / total + 0.5) : 0;
+            row("  " + std::string(part) + " (" + std::to_string(pc) + " %)", v, "-");
+        };
+        row("board refresh (query + build + paint)", s.total, lines >= 1000 ? "< 50" : "-");
+        share("query", s.query);
+        share("build", s.build);
+        share("paint", s.paint);
+    }
+}
 
 // A kitchen with `lines` open lines on monitor COC: per order a dish with a
 // comment and its extra, a menu starter, a main course in preparation and a
@@ -121,6 +160,11 @@ void BM_BoardRefresh(benchmark::State &state)
         query += Ms(t2 - t1);
         build += Ms(t3 - t2);
         paint += Ms(t4 - t3);
+        Samples &timed = Timed()[lines];
+        timed.total.push_back(Ms(t4 - t1));
+        timed.query.push_back(Ms(t2 - t1));
+        timed.build.push_back(Ms(t3 - t2));
+        timed.paint.push_back(Ms(t4 - t3));
         if (static_cast<int>(boardRows.size()) != lines) state.SkipWithError("unexpected number of rows");
     }
     const auto avg = benchmark::Counter::kAvgIterations;
@@ -162,9 +206,30 @@ BENCHMARK(BM_BoardRefresh)
 int main(int argc, char **argv)
 {
     testsupport::qtApp();
+    bool table = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--table") == 0) {
+            table = true;
+            for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+            --argc;
+            break;
+        }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    if (table) {
+        // The report goes nowhere: the table is printed from the samples.
+        struct Null : std::streambuf {
+            int overflow(int c) override { return c; }
+        } null;
+        std::ostream nowhere(&null);
+        benchmark::ConsoleReporter quiet;
+        quiet.SetOutputStream(&nowhere);
+        quiet.SetErrorStream(&nowhere);
+        benchmark::RunSpecifiedBenchmarks(&quiet);
+        PrintTable();
+    } else {
+        benchmark::RunSpecifiedBenchmarks();
+    }
     Kitchens().clear();
     benchmark::Shutdown();
     return 0;

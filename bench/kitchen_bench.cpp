@@ -6,10 +6,16 @@
 //
 //   order-to-screen  commit in the generator -> end of the first board refresh
 //                    that started after it (the refresh trace)
-//   tap-to-feedback  "Listo" on 5 selected lines -> end of the refresh it causes
+//   GUI block        the longest time the GUI thread spent on one event while
+//                    an order went to the screen (query, build, paint)
+//   tap              "Listo" on 5 selected lines on screen: the commit, the end
+//                    of the commit -> those lines painted in their new state,
+//                    and the tap -> end of the refresh it causes
 //   memory           resident size with about 1000 open lines
 //   event            post + commit on one connection -> handler on the GUI
 //                    thread of another: the floor of the figures above
+//   start-up         the program started -> its login shown and painted (a
+//                    process of its own); the login -> the first board built
 //
 // The order-to-screen clock starts when the generator starts its commit;
 // the tap clock when "Listo" is pressed.
@@ -17,7 +23,8 @@
 // Prints one tab-separated row per figure (scripts/bench makes the table):
 //   measure  open-orders  open-lines  samples  median  p95  unit  goal
 //
-//   kitchen_bench [--generator PATH] [--samples N] [--sizes 20,200]
+//   kitchen_bench [--generator PATH] [--program PATH] [--samples N] [--sizes 20,200]
+#include "bench/BenchTable.h"
 #include "db/Database.h"
 #include "db/EngineRoot.h"
 #include "db/EventAlerter.h"
@@ -29,6 +36,7 @@
 #include "framework/VistaPaths.h"
 #include "monitor/window/FMainMonitor.h"
 #include "monitor/startup/KitchenDemo.h"
+#include "monitor/widgets/BoardWidgets.h"
 #include "monitor/widgets/LabelComanda.h"
 #include "monitor/startup/MonitorData.h"
 #include "monitor/widgets/PanelMonitor.h"
@@ -41,22 +49,28 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
+#include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using benchtable::Figure;
+using benchtable::Print;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -72,18 +86,56 @@ public:
         else
             user.SetPass("1111");
         db::Query q(d.IBTransaction);
-        return user.Login(q, pin, "") > 0;
+        const bool ok = user.Login(q, pin, "") > 0;
+        signedIn = TRefreshTrace::NowNs();
+        return ok;
     }
+    long long signedIn = 0;
 };
 
-struct Refresh {
+struct Span {
     long long start = 0, end = 0;
 };
+using Refresh = Span;
 
-// The refresh lines written so far.
+// Every event the GUI thread handled at the top of its event loop that took
+// a millisecond or more: while one runs, a cook's touch waits.
+class TimedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject *receiver, QEvent *event) override {
+        if (depth_ > 0) return Nested(receiver, event);
+        const long long t0 = TRefreshTrace::NowNs();
+        const bool handled = Nested(receiver, event);
+        const long long t1 = TRefreshTrace::NowNs();
+        if (t1 - t0 >= 1000000) blocks_.push_back({t0, t1});
+        return handled;
+    }
+    // The longest block that started in [from, to], in milliseconds.
+    double LongestMs(long long from, long long to) const {
+        long long longest = 0;
+        for (const Span &b : blocks_)
+            if (b.start >= from && b.start <= to) longest = std::max(longest, b.end - b.start);
+        return longest / 1e6;
+    }
+
+private:
+    bool Nested(QObject *receiver, QEvent *event) {
+        ++depth_;
+        struct Leave {
+            int &depth;
+            ~Leave() { --depth; }
+        } leave{depth_};
+        return QApplication::notify(receiver, event);
+    }
+    int depth_ = 0;
+    std::vector<Span> blocks_;
+};
+
+// The trace lines of one tag written so far.
 class TraceReader {
 public:
-    explicit TraceReader(std::string path) : path_(std::move(path)) {}
+    explicit TraceReader(std::string path, std::string tag = "refresh") : path_(std::move(path)), tag_(std::move(tag)) {}
     std::vector<Refresh> Read() {
         std::ifstream in(path_);
         in.seekg(offset_);
@@ -93,7 +145,7 @@ public:
             std::istringstream ss(line);
             std::string tag;
             Refresh r;
-            if (ss >> tag >> r.start >> r.end && tag == "refresh") all_.push_back(r);
+            if (ss >> tag >> r.start >> r.end && tag == tag_) all_.push_back(r);
             offset_ = in.tellg();
         }
         return all_;
@@ -111,32 +163,10 @@ public:
     }
 
 private:
-    std::string path_;
+    std::string path_, tag_;
     std::streamoff offset_ = 0;
     std::vector<Refresh> all_;
 };
-
-struct Figure {
-    std::string measure;
-    int orders = 0, lines = 0;
-    std::vector<double> samples;
-    std::string unit, goal;
-};
-
-double Percentile(std::vector<double> v, double p) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const double rank = p * (static_cast<double>(v.size()) - 1);
-    const auto lo = static_cast<std::size_t>(rank);
-    const std::size_t hi = std::min(lo + 1, v.size() - 1);
-    return v[lo] + (v[hi] - v[lo]) * (rank - static_cast<double>(lo));
-}
-
-void Print(const Figure &f) {
-    std::printf("%s\t%d\t%d\t%zu\t%.1f\t%.1f\t%s\t%s\n", f.measure.c_str(), f.orders, f.lines, f.samples.size(),
-                Percentile(f.samples, 0.5), Percentile(f.samples, 0.95), f.unit.c_str(), f.goal.c_str());
-    std::fflush(stdout);
-}
 
 double ResidentMb() {
     std::ifstream in("/proc/self/status");
@@ -242,12 +272,80 @@ Figure EventRoundTrip(const std::string &path, int samples) {
 }
 
 struct Options {
-    std::string generator;
+    std::string generator, program;
     int samples = 30;
     std::vector<int> sizes = {20, 200};
 };
 
-void Run(const Options &o, const KitchenDemo &demo, const std::string &trace) {
+// The widgets of up to n lines whose text is on the screen, none selected.
+std::vector<TLabelComanda *> VisibleLines(TFMainMonitor &window, int n, int seed) {
+    TListLabelComanda &widgets = window.Board->Widgets();
+    const QRect screen = window.pnMain->rect();
+    std::vector<TLabelComanda *> out;
+    const int count = widgets.GetCount();
+    for (int k = 0; k < count && static_cast<int>(out.size()) < n; ++k) {
+        TLabelComanda *w = widgets.GetItem((seed * 7 + k) % count);
+        if (!w || w->Selected || w->Data.Extra || w->Data.Estado == "2" || !w->Label) continue;
+        const QRect r = w->Label->LabelGeometry().translated(w->Label->parentWidget()->mapTo(window.pnMain, QPoint()));
+        if (screen.contains(r) && !w->Label->visibleRegion().isEmpty()) out.push_back(w);
+    }
+    return out;
+}
+
+// When each of the tapped lines was first painted ready and unselected.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(std::set<std::pair<int, int>> keys) : keys_(std::move(keys)) { qApp->installEventFilter(this); }
+    ~PaintWatch() override { qApp->removeEventFilter(this); }
+    bool AllPainted() const { return painted_.size() == keys_.size(); }
+    long long Last() const {
+        long long last = 0;
+        for (const auto &p : painted_) last = std::max(last, p.second);
+        return last;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() != QEvent::Paint) return false;
+        auto *label = dynamic_cast<TLineLabel *>(watched);
+        if (!label || !label->Widget) return false;
+        const TLineaComandaData &d = label->Widget->Data;
+        const std::pair<int, int> key{d.IdEnvioComanda, d.NumLinComanda};
+        if (keys_.count(key) && !painted_.count(key) && d.Estado == "2" &&
+            label->Look().Back != LineLook::Background::Selected)
+            painted_[key] = TRefreshTrace::NowNs();
+        return false;
+    }
+
+private:
+    std::set<std::pair<int, int>> keys_;
+    std::map<std::pair<int, int>, long long> painted_;
+};
+
+// The program started -> its touch login shown and painted, in a process of
+// its own on the demo (the splash included, as a kitchen starts it).
+Figure StartToLogin(const Options &o, const std::string &folder, const std::string &trace, int samples) {
+    Figure f{"program start to login", 0, 0, {}, "ms", "< 1000"};
+    for (int i = 0; i < samples; ++i) {
+        TraceReader reader(trace, "login");
+        reader.Read();
+        const long long t0 = TRefreshTrace::NowNs();
+        testsupport::ChildProcess child({o.program}, {{"QT_QPA_PLATFORM", "offscreen"}},
+                                        folder + "/program-" + std::to_string(i) + ".log");
+        long long shown = -1;
+        const auto limit = Clock::now() + std::chrono::seconds(30);
+        while (shown < 0 && Clock::now() < limit && !child.poll()) {
+            for (const Refresh &r : reader.Read())
+                if (r.start >= t0) shown = r.start;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        child.stop(std::chrono::seconds(10));
+        if (shown > 0) f.samples.push_back((shown - t0) / 1e6);
+    }
+    return f;
+}
+
+void Run(const Options &o, const KitchenDemo &demo, const std::string &trace, TimedApplication &app) {
     db::Database base(demo.Empresa());
     base.connect();
     Print(EventRoundTrip(demo.Empresa(), std::max(o.samples * 3, 50)));
@@ -256,25 +354,29 @@ void Run(const Options &o, const KitchenDemo &demo, const std::string &trace) {
         FillKitchen(base, orders);
         TraceReader reader(trace);
         reader.Read();
+        TraceReader commits(trace, "commit");
+        commits.Read();
 
         ScriptedStartup ui;
         auto data = std::make_unique<TMonitorData>(ui);
         auto window = std::make_unique<TFMainMonitor>(*data);
-        const long long shown = TRefreshTrace::NowNs();
         window->show();
         window->resize(1920, 1080);  // the board is filled by a resize of the visible window
-        if (reader.EndOfRefreshAfter(shown, std::chrono::seconds(60)) < 0)
-            throw std::runtime_error("el tablero no se ha construido");
+        const long long built = reader.EndOfRefreshAfter(ui.signedIn, std::chrono::seconds(60));
+        if (built < 0) throw std::runtime_error("el tablero no se ha construido");
         WaitGui(std::chrono::milliseconds(500));
         const int lines = OpenLines(base);
+        Print(Figure{"login to first board", orders, lines, {(built - ui.signedIn) / 1e6}, "ms", "-"});
 
         if (orders >= 200) {
-            Figure mem{"resident memory", orders, lines, {ResidentMb()}, "MB", "< 150"};
+            Figure mem{"resident memory", orders, lines, {ResidentMb()}, "MB", "< 100"};
             Print(mem);
         }
 
         // Order to screen: one sending every 600 ms from the other process.
-        Figure screen{"order to screen", orders, lines, {}, "ms", orders >= 200 ? "< 100" : "< 30"};
+        Figure screen{"order to screen", orders, lines, {}, "ms", "< 50"};
+        Figure block{"longest GUI block per refresh", orders, lines, {}, "ms", "<= 16"};
+        std::vector<Span> shown;
         const std::string out = demo.Carpeta() + "/generator-" + std::to_string(orders) + ".log";
         testsupport::ChildProcess child({o.generator, "--database", demo.Empresa(), "--rate", "100", "--count",
                                          std::to_string(o.samples), "--changes", "0", "--monitors", "COCINA",
@@ -294,34 +396,55 @@ void Run(const Options &o, const KitchenDemo &demo, const std::string &trace) {
                 seen = n;
                 const long long commit = std::stoll(line.substr(at + 10));
                 const long long end = reader.EndOfRefreshAfter(commit, std::chrono::seconds(10));
-                if (end > 0) screen.samples.push_back((end - commit) / 1e6);
+                if (end > 0) {
+                    screen.samples.push_back((end - commit) / 1e6);
+                    shown.push_back({commit, end});
+                }
                 FinishOldest(base);
             }
             if (child.poll() && n == seen) break;
         }
         child.wait(std::chrono::seconds(10));
+        WaitGui(std::chrono::milliseconds(100));
+        // Each refresh's events: from the commit to the paint after its build.
+        for (const Span &s : shown) block.samples.push_back(app.LongestMs(s.start, s.end + 30000000));
         Print(screen);
+        Print(block);
 
-        // Tap to feedback: "Listo" on five lines, until the board is rebuilt.
-        Figure tap{"tap to feedback (Listo on 5 lines)", orders, OpenLines(base), {}, "ms", "< 50"};
+        // Tap: "Listo" on five lines on the screen.
+        Figure commit{"tap: commit of 5 lines", orders, OpenLines(base), {}, "ms", "-"};
+        Figure repaint{"tap: end of commit to lines repainted", orders, commit.lines, {}, "ms", "< 16"};
+        Figure tap{"tap to board rebuilt", orders, commit.lines, {}, "ms", "< 50"};
         WaitGui(std::chrono::milliseconds(800));
         for (int i = 0; i < o.samples; ++i) {
-            TListLabelComanda &widgets = window->Board->Widgets();
-            int selected = 0;
-            for (int k = 0; k < widgets.GetCount() && selected < 5; ++k) {
-                TLabelComanda *w = widgets.GetItem((k * 7 + i) % widgets.GetCount());
-                if (!w->Selected) {
-                    w->SetSelected(true);
-                    ++selected;
-                }
+            const std::vector<TLabelComanda *> chosen = VisibleLines(*window, 5, i);
+            if (chosen.empty()) break;
+            std::set<std::pair<int, int>> keys;
+            for (TLabelComanda *w : chosen) {
+                w->SetSelected(true);
+                keys.insert({w->Data.IdEnvioComanda, w->Data.NumLinComanda});
             }
-            if (selected == 0) break;
+            WaitGui(std::chrono::milliseconds(20));
+            PaintWatch watch(keys);
             const long long t0 = TRefreshTrace::NowNs();
             window->acListoExecute();
             const long long end = reader.EndOfRefreshAfter(t0, std::chrono::seconds(10));
+            const auto paintLimit = Clock::now() + std::chrono::seconds(2);
+            while (!watch.AllPainted() && Clock::now() < paintLimit)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            long long committed = -1, commitStart = -1;
+            for (const Refresh &r : commits.Read())
+                if (r.start >= t0 && committed < 0) {
+                    commitStart = r.start;
+                    committed = r.end;
+                }
             if (end > 0) tap.samples.push_back((end - t0) / 1e6);
+            if (committed > 0) commit.samples.push_back((committed - commitStart) / 1e6);
+            if (committed > 0 && watch.AllPainted()) repaint.samples.push_back((watch.Last() - committed) / 1e6);
             WaitGui(std::chrono::milliseconds(150));  // the event of the change comes back too
         }
+        Print(commit);
+        Print(repaint);
         Print(tap);
 
         window->close();
@@ -337,10 +460,13 @@ int main(int argc, char **argv) {
     Options o;
     const fs::path self = fs::canonical("/proc/self/exe");
     o.generator = (self.parent_path().parent_path() / "tools" / "zeltora-generator").string();
+    o.program = (self.parent_path().parent_path() / "monitor" / "zeltora").string();
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--generator" && i + 1 < argc) {
             o.generator = argv[++i];
+        } else if (a == "--program" && i + 1 < argc) {
+            o.program = argv[++i];
         } else if (a == "--samples" && i + 1 < argc) {
             o.samples = std::max(1, std::atoi(argv[++i]));
         } else if (a == "--sizes" && i + 1 < argc) {
@@ -349,14 +475,15 @@ int main(int argc, char **argv) {
             std::string n;
             while (std::getline(ss, n, ',')) o.sizes.push_back(std::atoi(n.c_str()));
         } else {
-            std::cerr << "Uso: kitchen_bench [--generator RUTA] [--samples N] [--sizes 20,200]\n";
+            std::cerr << "Uso: kitchen_bench [--generator RUTA] [--program RUTA] [--samples N] [--sizes 20,200]\n";
             return 2;
         }
     }
-    if (!fs::exists(o.generator)) {
-        std::cerr << "No se encuentra zeltora-generator en " << o.generator << "\n";
-        return 2;
-    }
+    for (const std::string &p : {o.generator, o.program})
+        if (!fs::exists(p)) {
+            std::cerr << "No se encuentra " << p << "\n";
+            return 2;
+        }
 
     char pattern[] = "/tmp/zeltora-bench-XXXXXX";
     if (!mkdtemp(pattern)) {
@@ -380,9 +507,10 @@ int main(int argc, char **argv) {
 
         // No message hook of our own: the default one writes to standard
         // error and answers at once, so nothing waits for a hand.
-        QApplication app(argc, argv);
+        TimedApplication app(argc, argv);
         demo.Crear(KitchenDemo::kMonitorDefecto);
-        Run(o, demo, trace);
+        Run(o, demo, trace, app);
+        Print(StartToLogin(o, folder, trace, std::max(3, o.samples / 6)));
     } catch (const EAbort &) {
         std::cerr << "El arranque del monitor ha terminado sin usuario\n";
         rc = 1;

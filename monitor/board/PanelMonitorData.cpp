@@ -1,6 +1,7 @@
 #include "monitor/board/PanelMonitorData.h"
 
 #include "framework/MessageHook.h"
+#include "monitor/board/RefreshTrace.h"
 
 #include <exception>
 
@@ -126,7 +127,10 @@ WriteResult TPanelMonitorData::ApplyState(const std::vector<TLineaComandaData *>
                 }
             }
             statement_.close();
-            tr.commit();
+            {
+                TRefreshTrace trace("commit");
+                tr.commit();
+            }
             result = WriteResult::Done;
         } catch (const std::exception &e) {
             RollbackQuietly(tr);

@@ -3,10 +3,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 namespace {
 
-// Opened once, on the first refresh; lines are flushed as they are written so
+// Opened once, on the first trace; lines are flushed as they are written so
 // a reader in another process sees each one at once.
 std::FILE *TraceFile()
 {
@@ -31,15 +32,29 @@ std::int64_t TRefreshTrace::NowNs()
         .count();
 }
 
-TRefreshTrace::TRefreshTrace()
+void TRefreshTrace::Write(const char *tag, std::int64_t start, std::int64_t end)
+{
+    if (std::FILE *f = TraceFile()) {
+        static std::mutex lock;  // the board's reader thread traces too
+        std::lock_guard<std::mutex> guard(lock);
+        std::fprintf(f, "%s %lld %lld\n", tag, static_cast<long long>(start), static_cast<long long>(end));
+        std::fflush(f);
+    }
+}
+
+void TRefreshTrace::Mark(const char *tag)
+{
+    if (!Enabled()) return;
+    const std::int64_t now = NowNs();
+    Write(tag, now, now);
+}
+
+TRefreshTrace::TRefreshTrace(const char *tag) : tag_(tag)
 {
     if (Enabled()) start_ = NowNs();
 }
 
 TRefreshTrace::~TRefreshTrace()
 {
-    if (std::FILE *f = TraceFile()) {
-        std::fprintf(f, "refresh %lld %lld\n", static_cast<long long>(start_), static_cast<long long>(NowNs()));
-        std::fflush(f);
-    }
+    if (Enabled()) Write(tag_, start_, NowNs());
 }

@@ -1,17 +1,19 @@
 #pragma once
-// When ZELTORA_TRACE_REFRESH names a file, every board refresh appends one
-// line to it when it ends: "refresh <start ns> <end ns>", both on the
-// machine's monotonic clock, which other processes read too. The benchmarks
-// time order-to-screen and tap-to-feedback with it; without the variable a
-// refresh costs one branch.
+// When ZELTORA_TRACE_REFRESH names a file, the program appends one line to it
+// for each moment the benchmarks time: "<tag> <start ns> <end ns>", both on
+// the machine's monotonic clock, which other processes read too. Tags:
+//   refresh  a board refresh, from its request to the built board
+//   commit   the commit of a state change
+//   login    the touch login shown (start and end are the same moment)
+// Without the variable a trace costs one branch.
 //
-// Put one on the stack at the top of the refresh: it stamps the start when it
-// is made and writes the line when it goes.
+// Put one on the stack around what is timed: it stamps the start when it is
+// made and writes the line when it goes.
 #include <cstdint>
 
 class TRefreshTrace {
 public:
-    TRefreshTrace();
+    explicit TRefreshTrace(const char *tag = "refresh");
     ~TRefreshTrace();
     TRefreshTrace(const TRefreshTrace &) = delete;
     TRefreshTrace &operator=(const TRefreshTrace &) = delete;
@@ -19,7 +21,12 @@ public:
     static bool Enabled();
     // Nanoseconds of the monotonic clock (CLOCK_MONOTONIC, std::chrono::steady_clock).
     static std::int64_t NowNs();
+    // A line for a span measured elsewhere.
+    static void Write(const char *tag, std::int64_t start, std::int64_t end);
+    // A line for a moment.
+    static void Mark(const char *tag);
 
 private:
+    const char *tag_;
     std::int64_t start_ = 0;
 };

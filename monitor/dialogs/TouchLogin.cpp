@@ -5,6 +5,7 @@
 #include "framework/MessageHook.h"
 #include "framework/Usuario.h"
 #include "parties/Vendedor.h"
+#include "monitor/board/RefreshTrace.h"
 #include "monitor/startup/ConfigMonitor.h"
 #include "touch/EventLog.h"
 #include "touch/GPanel.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cmath>
@@ -275,6 +277,9 @@ void TFTouchLogin::FormResize() {
 void TFTouchLogin::showEvent(QShowEvent *event) {
     TFTouchBaseForm::showEvent(event);
     FormShow();
+    // The benchmarks' start-up clock stops when the shown login has been painted.
+    if (TRefreshTrace::Enabled())
+        QTimer::singleShot(0, this, [] { TRefreshTrace::Mark("login"); });
 }
 
 void TFTouchLogin::resizeEvent(QResizeEvent *event) {
