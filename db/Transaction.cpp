@@ -115,6 +115,17 @@ void Transaction::rollbackRetaining()
     st.check();
 }
 
+ReadScope::~ReadScope()
+{
+    if (!owned_ || !tr_.inTransaction())
+        return;
+    try {
+        tr_.commit();
+    } catch (const Error &) {
+        tr_.release();
+    }
+}
+
 void Transaction::release()
 {
     if (!tra_)

@@ -14,6 +14,15 @@ struct TransactionOptions {
     bool recordVersion = true;  // read committed: read the latest committed version
     bool wait = false;          // no wait on lock conflicts
     bool readOnly = false;
+
+    // Read only, read committed: what a read that ends at once needs. The
+    // engine holds no old record versions back for such a transaction.
+    static TransactionOptions ReadOnly()
+    {
+        TransactionOptions o;
+        o.readOnly = true;
+        return o;
+    }
 };
 
 // A transaction on one connection. Queries and statements start it when it is
@@ -46,12 +55,29 @@ public:
 
 private:
     friend class Database;
+    friend class ReadScope;
     void release();  // the connection is going away: roll back quietly
     void finished();  // the engine released the handle (commit, rollback)
     Database *db_;    // null once the Database object is gone
     TransactionOptions options_;
     Firebird::ITransaction *tra_ = nullptr;
     Transaction *next_ = nullptr;  // Database's list of live transactions
+};
+
+// Ends a read: when the transaction was idle as the scope began, the scope
+// commits it as it ends (and rolls it back quietly when that fails), so that a
+// read started on it does not leave it open. A transaction that was already
+// running is left as it is.
+class ReadScope {
+public:
+    explicit ReadScope(Transaction &tr) : tr_(tr), owned_(!tr.inTransaction()) {}
+    ~ReadScope();
+    ReadScope(const ReadScope &) = delete;
+    ReadScope &operator=(const ReadScope &) = delete;
+
+private:
+    Transaction &tr_;
+    bool owned_;
 };
 
 }  // namespace db

@@ -251,3 +251,39 @@ TEST(DatabaseServer, WrongPasswordAndLostServer)
     d.disconnect();
     EXPECT_FALSE(d.connected());
 }
+
+TEST(ReadScope, EndsOnlyTheReadItStarted)
+{
+    dbtest::LocalDb t;
+    t.exec("CREATE TABLE R (ID INTEGER)");
+    Transaction ro(t.db(), TransactionOptions::ReadOnly());
+    {
+        ReadScope scope(ro);
+        Query q(ro);
+        q.sql().add("SELECT COUNT(*) FROM R");
+        q.open();
+        EXPECT_TRUE(ro.inTransaction());
+    }
+    EXPECT_FALSE(ro.inTransaction()) << "the read the scope started ends with it";
+
+    // A read-only transaction refuses writes.
+    Statement w(ro);
+    w.sql().add("INSERT INTO R VALUES (1)");
+    EXPECT_THROW(w.execute(), Error);
+    ro.rollback();
+
+    // A transaction already running is the caller's: the scope leaves it.
+    Transaction rw(t.db());
+    Statement s(rw);
+    s.sql().add("INSERT INTO R VALUES (2)");
+    s.execute();
+    {
+        ReadScope scope(rw);
+        Query q(rw);
+        q.sql().add("SELECT COUNT(*) FROM R");
+        q.open();
+        EXPECT_EQ(q.field(0).asInteger(), 1);
+    }
+    EXPECT_TRUE(rw.inTransaction());
+    rw.rollback();
+}
