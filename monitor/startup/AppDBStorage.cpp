@@ -35,7 +35,10 @@ const char *const kRead = "SELECT OPTIONVALUE FROM CONFIG WHERE SECTION = :SECTI
 
 }  // namespace
 
-TAppDBStorage::TAppDBStorage(db::Transaction &tr) : tr_(tr) {}
+TAppDBStorage::TAppDBStorage(db::Transaction &tr)
+    : tr_(tr), reads_(tr.database(), db::TransactionOptions::ReadOnly())
+{
+}
 
 void TAppDBStorage::SplitPath(const std::string &path, std::string &section, std::string &name)
 {
@@ -52,7 +55,8 @@ void TAppDBStorage::SplitPath(const std::string &path, std::string &section, std
 
 void TAppDBStorage::Open()
 {
-    db::Query q(tr_);
+    db::ReadScope scope(reads_);
+    db::Query q(reads_);
     q.sql().add(kRead);
     q.prepare();
     active_ = true;
@@ -68,7 +72,8 @@ bool TAppDBStorage::Read(const std::string &path, std::string &value)
     EnsureActive();
     std::string section, name;
     SplitPath(path, section, name);
-    db::Query q(tr_);
+    db::ReadScope scope(reads_);
+    db::Query q(reads_);
     q.sql().add(kRead);
     q.param("SECTION").setString(section);
     q.param("OPTIONNAME").setString(name);
@@ -123,20 +128,37 @@ bool TAppDBStorage::ReadBoolean(const std::string &path, bool def)
     return ParseInt(t, n) ? n != 0 : def;
 }
 
-void TAppDBStorage::WriteString(const std::string &path, const std::string &value)
+void TAppDBStorage::Write(const std::string &path, const char *sql, const std::string *value)
 {
     EnsureActive();
     std::string section, name;
     SplitPath(path, section, name);
-    db::Statement s(tr_);
-    s.sql().add("UPDATE OR INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE)");
-    s.sql().add("VALUES (:SECTION, :OPTIONNAME, :OPTIONVALUE) MATCHING (SECTION, OPTIONNAME)");
-    s.param("SECTION").setString(section);
-    s.param("OPTIONNAME").setString(name);
-    s.param("OPTIONVALUE").setString(value);
-    s.execute();
-    s.close();
-    tr_.commitRetaining();
+    try {
+        db::Statement s(tr_);
+        s.sql().setText(sql);
+        s.param("SECTION").setString(section);
+        s.param("OPTIONNAME").setString(name);
+        if (value) s.param("OPTIONVALUE").setString(*value);
+        s.execute();
+        s.close();
+        tr_.commit();
+    } catch (...) {
+        if (tr_.inTransaction()) {
+            try {
+                tr_.rollback();
+            } catch (const db::Error &) {
+            }
+        }
+        throw;
+    }
+}
+
+void TAppDBStorage::WriteString(const std::string &path, const std::string &value)
+{
+    Write(path,
+          "UPDATE OR INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE)\n"
+          "VALUES (:SECTION, :OPTIONNAME, :OPTIONVALUE) MATCHING (SECTION, OPTIONNAME)",
+          &value);
 }
 
 void TAppDBStorage::WriteInteger(const std::string &path, int value)
@@ -158,14 +180,5 @@ void TAppDBStorage::WriteBoolean(const std::string &path, bool value)
 
 void TAppDBStorage::DeleteValue(const std::string &path)
 {
-    EnsureActive();
-    std::string section, name;
-    SplitPath(path, section, name);
-    db::Statement s(tr_);
-    s.sql().add("DELETE FROM CONFIG WHERE SECTION = :SECTION AND OPTIONNAME = :OPTIONNAME");
-    s.param("SECTION").setString(section);
-    s.param("OPTIONNAME").setString(name);
-    s.execute();
-    s.close();
-    tr_.commitRetaining();
+    Write(path, "DELETE FROM CONFIG WHERE SECTION = :SECTION AND OPTIONNAME = :OPTIONNAME", nullptr);
 }

@@ -10,7 +10,10 @@
 // not convert reads as the caller's default.
 //
 // The storage reopens its table before every read, so a read after the
-// connection was closed and opened again works; a write commits at once.
+// connection was closed and opened again works. Each read runs in a read-only,
+// read-committed transaction of its own that ends with it; each write is one
+// transaction of the storage's transaction object, committed at once (rolled
+// back when it fails). Neither leaves a transaction open.
 #include "db/Transaction.h"
 
 #include <string>
@@ -18,6 +21,7 @@
 
 class TAppDBStorage {
 public:
+    // tr: the transaction of the writes; the reads run on its connection.
     explicit TAppDBStorage(db::Transaction &tr);
 
     // Makes the table active: its queries are checked against the database
@@ -48,7 +52,9 @@ public:
 private:
     // The stored text, or nothing for a missing row or a NULL value.
     bool Read(const std::string &path, std::string &value);
+    void Write(const std::string &path, const char *sql, const std::string *value);
     void EnsureActive();
     db::Transaction &tr_;
+    db::Transaction reads_;
     bool active_ = false;
 };

@@ -118,3 +118,38 @@ TEST_F(AppDBStorageTest, AWriteIsSeenByOtherConnectionsAtOnce)
 }
 
 }  // namespace
+
+namespace {
+
+// Transactions still open on the database, those of the asking connection aside.
+int OpenTransactions(testsupport::TestDatabase &tdb)
+{
+    auto other = tdb.connectAgain();
+    db::Transaction t(*other, db::TransactionOptions::ReadOnly());
+    db::Query q(t);
+    q.sql().add("SELECT COUNT(*) FROM MON$TRANSACTIONS WHERE MON$STATE=1 AND MON$ATTACHMENT_ID<>CURRENT_CONNECTION");
+    q.open();
+    const int n = q.field(0).asInteger();
+    t.commit();
+    return n;
+}
+
+}  // namespace
+
+TEST_F(AppDBStorageTest, ReadsAndWritesLeaveNoTransactionOpen)
+{
+    storage.Open();
+    EXPECT_EQ(OpenTransactions(tdb), 0);
+    storage.WriteBoolean("Seguridad\\UsarIdPIN", true);
+    EXPECT_FALSE(tr.inTransaction());
+    EXPECT_TRUE(storage.ReadBoolean("Seguridad\\UsarIdPIN"));
+    EXPECT_EQ(storage.ReadString("Falta\\Nada", "x"), "x");
+    storage.DeleteValue("Seguridad\\UsarIdPIN");
+    EXPECT_EQ(OpenTransactions(tdb), 0);
+
+    // A write that fails is rolled back, not left open.
+    const std::string tooLong(600, 'x');
+    EXPECT_THROW(storage.WriteString("S\\Largo", tooLong), db::Error);
+    EXPECT_FALSE(tr.inTransaction());
+    EXPECT_EQ(OpenTransactions(tdb), 0);
+}
