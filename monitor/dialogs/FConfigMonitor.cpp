@@ -146,7 +146,7 @@ TConfigMonitorArgs TConfigMonitorArgs::From(TMonitorData &data)
     TConfigMonitorArgs a;
     a.Settings = data.Settings.get();
     a.Suite = &data.TranSIS;
-    a.Business = &data.IBTransaction;
+    a.Business = &data.ReadTransaction;
     a.ReloadSuite = [&data] { data.OpenSuiteSystemDB(false); };
     return a;
 }

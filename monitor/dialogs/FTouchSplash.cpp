@@ -295,7 +295,7 @@ UpdateTriggerContext TFTouchSplash::UpdateContext()
     ctx.VersionInfo = VersionInfo.get();
     ctx.PermisoActualizar = [] {
         if (!MonitorData || !MonitorData->CurrentUser) return 0;
-        return MonitorData->CurrentUser->Permiso(MonitorData->Query, "ACTUALIZAR");
+        return MonitorData->Reading([] { return MonitorData->CurrentUser->Permiso(MonitorData->Query, "ACTUALIZAR"); });
     };
     ctx.Owner = this;
     if (PrepareUpdate) PrepareUpdate(ctx);

@@ -98,7 +98,10 @@ TFTouchLogin::TFTouchLogin(QWidget *owner, const TTouchLoginArgs &args, const st
         EditLogin->setText(QString::fromStdString(args_.Settings->GetUltimoUsuario()));
 
     admin_ = std::make_unique<TUsuario>();
-    admin_->Consultar(*query_);
+    {
+        db::ReadScope read(args_.Transaction);
+        admin_->Consultar(*query_);
+    }
     grid_ = std::make_unique<TSetTouchBtn>();
     if (args_.TagLoginHook)
         *args_.TagLoginHook = [this](const std::string &tag) { TagLogin(tag); };
@@ -217,7 +220,12 @@ void TFTouchLogin::UserButtonClick() {
             user.SetPass(secret);
             user.SetPin("");
         }
-        if (user.Login(*query_, UsarIdPIN, "") >= 1) {
+        int result = 0;
+        {
+            db::ReadScope read(args_.Transaction);
+            result = user.Login(*query_, UsarIdPIN, "");
+        }
+        if (result >= 1) {
             touch::LogEvent("LOGIN", "USER", "Identificado usuario", 1);
             signedIn(key);
             return;
@@ -246,6 +254,7 @@ void TFTouchLogin::TagLogin(const std::string &tagText) {
     try {
         int result = 0;
         if (!tagText.empty()) {
+            db::ReadScope read(args_.Transaction);
             result = args_.User.Login(*query_, false, tagText);
             if (result >= 1)
                 EditLogin->setText(QString::fromStdString(args_.User.LOGIN));

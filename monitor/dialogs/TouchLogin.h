@@ -36,7 +36,7 @@ class Transaction;
 struct TTouchLoginArgs {
     TUsuario &User;                 // signed in on success: the current user, or a scratch user
     TPlantillaVendedores &Sellers;  // the active sellers, not owned
-    db::Transaction &Transaction;   // on the business database: the user checks run there
+    db::Transaction &Transaction;   // on the business database: the user checks run there, each ending it
     bool UsarIdPIN = false;         // "Seguridad\UsarIdPIN": sellers sign in with their PIN
     TConfigMonitor *Settings = nullptr;  // the last user (UltimoUsuario); none: not kept
     QColor StatusColor = QColor(8, 158, 95);

@@ -351,7 +351,7 @@ void TMonitorData::CargarUsuarios()
     TUsuario::SetQueryPermisos(&Query);
     CurrentUser = std::make_unique<TUsuario>();
     Sellers = std::make_unique<TPlantillaVendedores>();
-    Sellers->Cargar(Query, false);
+    Reading([this] { return Sellers->Cargar(Query, false); });
 }
 
 void TMonitorData::Identificar()
@@ -366,7 +366,7 @@ void TMonitorData::Identificar()
         if (!ui_.runLogin(*this, *CurrentUser, *Sellers, usarIdPIN)) Terminar();
         try {
             const int peso = CurrentUser->BitConsultar;
-            if ((CurrentUser->PermisoMonitor() & peso) != peso)
+            if ((Reading([this] { return CurrentUser->PermisoMonitor(); }) & peso) != peso)
                 throw EPermisos("¡NO TIENE PERMISOS SUFICIENTES PARA ACCEDER A LA CONSULTA DE DATOS EN EL MONITOR!");
             return;
         } catch (const EPermisos &e) {
@@ -392,7 +392,9 @@ void TMonitorData::CheckUpdates(bool silent)
     ctx.Settings = UpdatesIni.get();
     ctx.ProgramCode = ProgramCode;
     ctx.VersionInfo = &version;
-    ctx.PermisoActualizar = [this] { return CurrentUser ? CurrentUser->Permiso(Query, "ACTUALIZAR") : 0; };
+    ctx.PermisoActualizar = [this] {
+        return CurrentUser ? Reading([this] { return CurrentUser->Permiso(Query, "ACTUALIZAR"); }) : 0;
+    };
     try {
         ::CheckUpdates(ctx, silent);
     } catch (const EAbort &) {

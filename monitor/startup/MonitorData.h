@@ -83,12 +83,15 @@ public:
     db::Database TPVDB;       // business database
     db::Database TPVSISTEMA;  // suite system database "KORVANE.SISTEMA.FDB"
     db::Database MONSISTEMA;  // own system database "ZELT.SISTEMA.FDB"
-    db::Transaction IBTransaction{TPVDB};   // Query, and the main window's queries and statements
+    db::Transaction IBTransaction{TPVDB};   // the main window's writes: one transaction per user action
+    // Reads on the GUI thread: read only, read committed, ended by each read
+    // (db::ReadScope).
+    db::Transaction ReadTransaction{TPVDB, db::TransactionOptions::ReadOnly()};
     db::Transaction TransCfgDB{TPVDB};      // DBStorage
     db::Transaction TranSIS{TPVSISTEMA};    // APPStorage
     db::Transaction TranSIS_MON{MONSISTEMA};
     db::Transaction TranSisKorvane{TPVSISTEMA};  // QSistemaKorvane only
-    db::Query Query{IBTransaction};              // sellers, permissions
+    db::Query Query{ReadTransaction};            // sellers, permissions: read through Reading
     db::Query QSistemaKorvane{TranSisKorvane};   // the CONEXIONBD row
     TAppDBStorage APPStorage{TranSIS};           // CONFIG of the suite system database
     TAppDBStorage DBStorage{TransCfgDB};         // CONFIG of the business database
@@ -109,6 +112,15 @@ public:
     std::unique_ptr<TCR_Report> CR_Report1;  // report launcher; registers the reports' data source
 
     MonitorStartupUi &Ui() { return ui_; }
+
+    // Runs a read on ReadTransaction (the permissions and sellers of Query,
+    // the main window's reads) and ends the transaction after it.
+    template <class Read>
+    auto Reading(Read read)
+    {
+        db::ReadScope scope(ReadTransaction);
+        return read();
+    }
 
     // The ready-dish printing's report engine: a new engine, owned by the
     // caller and freed with FreeReportEngine (nothing for null). Its layout's

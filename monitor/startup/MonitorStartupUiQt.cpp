@@ -47,7 +47,7 @@ bool TMonitorStartupUiQt::runLogin(TMonitorData &data, TUsuario &user, TPlantill
     const TColor c = data.StatusColor;
     const TTouchLoginArgs args{user,
                                sellers,
-                               data.IBTransaction,
+                               data.ReadTransaction,
                                usarIdPIN,
                                data.Settings.get(),
                                QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF),

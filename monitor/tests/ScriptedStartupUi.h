@@ -45,8 +45,8 @@ public:
             user.SetPin(pass);
         else
             user.SetPass(pass);
-        db::Query q(d.IBTransaction);
-        return user.Login(q, pin, "") > 0;
+        db::Query q(d.ReadTransaction);
+        return d.Reading([&] { return user.Login(q, pin, "") > 0; });
     }
     void setStatusText(const std::string &t) override { eventos.push_back(t); }
     void setBusyCursor(bool b) override { ocupado += b ? 1 : -1; }
