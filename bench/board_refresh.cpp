@@ -4,7 +4,7 @@
 // for 50, 200 and 1000 open lines of five lines per order.
 //
 // Counters per refresh: query_ms (the board's data refresh), rows_ms (the
-// board statement alone, part of query_ms), build_ms (panels and widgets) and
+// board's lines alone, part of query_ms), build_ms (panels and widgets) and
 // paint_ms (the pending events and the first paint of the visible area).
 // Medians over five repetitions.
 //
@@ -46,6 +46,13 @@ std::map<int, Samples> &Timed()
     return timed;
 }
 
+// Full builds timed, per number of lines.
+std::map<int, std::vector<double>> &FullBuilds()
+{
+    static std::map<int, std::vector<double>> builds;
+    return builds;
+}
+
 void PrintTable()
 {
     for (const auto &[lines, s] : Timed()) {
@@ -63,6 +70,8 @@ void PrintTable()
         share("build", s.build);
         share("paint", s.paint);
     }
+    for (const auto &[lines, v] : FullBuilds())
+        benchtable::Print({"board built anew + paint", lines / 5, lines, v, "ms", "-"});
 }
 
 // A kitchen with `lines` open lines on monitor COC: per order a dish with a
@@ -137,14 +146,16 @@ void BM_BoardRefresh(benchmark::State &state)
     auto &kitchen = Kitchens()[lines];
     if (!kitchen) kitchen = MakeKitchen(lines);
     BoardScreen s(*kitchen);
+    TBoardReads reads(s.reads);
 
     double query = 0, rows = 0, build = 0, paint = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        BoardQuery::SetBoard(s.query, s.data.Monitor, BoardFilter{}, false);
-        s.query.open();
-        const std::vector<BoardRow> boardRows = BoardRow::ReadAll(s.query);
-        s.query.close();
+        std::vector<BoardRow> boardRows;
+        {
+            db::ReadScope scope(s.reads);
+            boardRows = reads.Rows(s.data.Monitor, BoardFilter{}, false);
+        }
         const auto t1 = Clock::now();
         s.data.Refresh(BoardFilter{});
         const auto t2 = Clock::now();
@@ -176,8 +187,9 @@ void BM_BoardRefresh(benchmark::State &state)
     state.counters["panels"] = s.board->OrderPanelCount();
 }
 
-// The build and the first paint alone, from the rows of one query.
-void BM_BoardBuild(benchmark::State &state)
+// A build of every panel anew (the first board, another filter, other
+// columns) and its first paint, from the rows of one query.
+void BM_BoardFullBuild(benchmark::State &state)
 {
     const int lines = static_cast<int>(state.range(0));
     auto &kitchen = Kitchens()[lines];
@@ -185,14 +197,18 @@ void BM_BoardBuild(benchmark::State &state)
     BoardScreen s(*kitchen);
     s.data.Refresh(BoardFilter{});
     for (auto _ : state) {
+        s.board->ClearBoard();
+        QCoreApplication::processEvents();
+        const auto t0 = Clock::now();
         s.board->BuildBoard(s.data.Rows);
         QCoreApplication::processEvents();
+        FullBuilds()[lines].push_back(Ms(Clock::now() - t0));
     }
 }
 
 }  // namespace
 
-BENCHMARK(BM_BoardBuild)->Arg(1000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BoardFullBuild)->Arg(1000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 BENCHMARK(BM_BoardRefresh)
     ->Arg(50)

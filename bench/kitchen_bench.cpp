@@ -85,8 +85,8 @@ public:
             user.SetPin("1234");
         else
             user.SetPass("1111");
-        db::Query q(d.IBTransaction);
-        const bool ok = user.Login(q, pin, "") > 0;
+        db::Query q(d.ReadTransaction);
+        const bool ok = d.Reading([&] { return user.Login(q, pin, "") > 0; });
         signedIn = TRefreshTrace::NowNs();
         return ok;
     }
@@ -376,6 +376,8 @@ void Run(const Options &o, const KitchenDemo &demo, const std::string &trace, Ti
         // Order to screen: one sending every 600 ms from the other process.
         Figure screen{"order to screen", orders, lines, {}, "ms", "< 50"};
         Figure block{"longest GUI block per refresh", orders, lines, {}, "ms", "<= 16"};
+        Figure read{"  read (board, summary, chart, layout)", orders, lines, {}, "ms", "-"};
+        Figure build{"  build on the GUI thread", orders, lines, {}, "ms", "-"};
         std::vector<Span> shown;
         const std::string out = demo.Carpeta() + "/generator-" + std::to_string(orders) + ".log";
         testsupport::ChildProcess child({o.generator, "--database", demo.Empresa(), "--rate", "100", "--count",
@@ -399,6 +401,8 @@ void Run(const Options &o, const KitchenDemo &demo, const std::string &trace, Ti
                 if (end > 0) {
                     screen.samples.push_back((end - commit) / 1e6);
                     shown.push_back({commit, end});
+                    read.samples.push_back(window->Board->LastTiming().ReadMs);
+                    build.samples.push_back(window->Board->LastTiming().BuildMs);
                 }
                 FinishOldest(base);
             }
@@ -409,6 +413,8 @@ void Run(const Options &o, const KitchenDemo &demo, const std::string &trace, Ti
         // Each refresh's events: from the commit to the paint after its build.
         for (const Span &s : shown) block.samples.push_back(app.LongestMs(s.start, s.end + 30000000));
         Print(screen);
+        Print(read);
+        Print(build);
         Print(block);
 
         // Tap: "Listo" on five lines on the screen.

@@ -4,6 +4,8 @@
 #include "framework/StrUtils.h"
 #include "monitor/board/CourseName.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -745,4 +747,108 @@ void TBoardLayoutBuilder::AddCommentLine(const std::string &text, int panelIndex
     height = h + 5;
     line.Look = ComputeLineLook(line.Data, false, line.BaseColor, line.LabelColor);
     out_.Lines.push_back(std::move(line));
+}
+
+// ---- keys of panels ----------------------------------------------------------
+
+std::vector<LineRange> PanelLines(const TBoardLayout &layout)
+{
+    std::vector<LineRange> ranges(layout.Panels.size());
+    for (std::size_t i = 0; i < layout.Lines.size(); ++i) {
+        const std::size_t p = static_cast<std::size_t>(layout.Lines[i].Panel);
+        if (p >= ranges.size()) continue;
+        if (ranges[p].End == 0) ranges[p].First = i;
+        ranges[p].End = i + 1;
+    }
+    return ranges;
+}
+
+namespace {
+
+// Fields joined with a separator that texts of the board do not hold.
+class KeyWriter {
+public:
+    KeyWriter &operator<<(const std::string &s)
+    {
+        out_ += s;
+        out_ += '\x1f';
+        return *this;
+    }
+    KeyWriter &operator<<(const char *s) { return *this << std::string(s); }
+    KeyWriter &operator<<(long long n) { return *this << std::to_string(n); }
+    KeyWriter &operator<<(int n) { return *this << static_cast<long long>(n); }
+    KeyWriter &operator<<(unsigned n) { return *this << static_cast<long long>(n); }
+    KeyWriter &operator<<(bool b) { return *this << (b ? "1" : "0"); }
+    KeyWriter &operator<<(double d) { return *this << fmt::format("{}", d); }
+    KeyWriter &operator<<(const db::DateTime &t) { return *this << t.days(); }
+    KeyWriter &operator<<(const LayoutRect &r) { return *this << r.Left << r.Top << r.Width << r.Height; }
+    KeyWriter &operator<<(const TFont &f) { return *this << f.Name << f.Size << static_cast<long long>(f.Color) << static_cast<int>(f.Style); }
+    KeyWriter &operator<<(const LayoutText &t) { return *this << t.Rect << t.Text << t.Font << t.AlignRight; }
+    KeyWriter &operator<<(const std::optional<LayoutText> &t)
+    {
+        if (!t) return *this << "-";
+        return *this << *t;
+    }
+    KeyWriter &operator<<(const LineLook &l)
+    {
+        return *this << static_cast<long long>(l.FontColor) << static_cast<int>(l.Style) << static_cast<int>(l.Back)
+                     << l.IconIndex << l.IconVisible;
+    }
+    KeyWriter &operator<<(const TLineaComandaData &d)
+    {
+        // Not the record number: the same line comes back under another one.
+        return *this << d.TicketAparcado << d.SerieAparcado << d.NumLinComanda << d.NumLinMenu << d.Grupo
+                     << d.IdLinComanda << d.IdEnvioComanda << d.IdComanda << d.Estado << d.DescIncidencia
+                     << d.Finalizado << d.CantidadNegativa << d.Cancelada << d.Cantidad << d.Extra;
+    }
+    std::string Take() { return std::move(out_); }
+
+private:
+    std::string out_;
+};
+
+}  // namespace
+
+std::string PanelKey(const TBoardLayout &layout, std::size_t panel, LineRange lines)
+{
+    const LayoutPanel &p = layout.Panels[panel];
+    KeyWriter k;
+    k << static_cast<int>(p.Mark) << p.Rect.Width << p.Rect.Height << p.Caption;
+    if (p.Header) {
+        const LayoutHeader &h = *p.Header;
+        k << "H" << h.Width << h.Height << h.Title << h.Waiter << h.Reference << h.PlaceChange << h.Pax
+          << h.CourseCall << h.Elapsed.has_value() << h.ElapsedStart;
+        // The elapsed text changes every minute; where it stands does not.
+        if (h.Elapsed) k << h.Elapsed->Rect.Left << h.Elapsed->Rect.Top << h.Elapsed->Font << h.Elapsed->AlignRight;
+    }
+    for (const LayoutText &t : p.Headings) k << "T" << t;
+    for (int y : p.Separators) k << "S" << y;
+    for (const LayoutCommentBlock &b : p.Blocks) {
+        // A block without a colour of its own shows its panel's.
+        k << "B" << b.Rect << b.OwnColor;
+        if (b.OwnColor) k << static_cast<long long>(b.Color);
+    }
+    for (std::size_t i = lines.First; i < lines.End; ++i) {
+        const LayoutLine &l = layout.Lines[i];
+        k << "L" << static_cast<int>(l.Kind) << l.Block << l.Data << static_cast<long long>(l.BaseColor)
+          << static_cast<long long>(l.LabelColor) << l.Text << l.Font << l.Label << l.Icon << l.MouseDown
+          << l.DblClick << l.Drag << l.Ellipsis << l.Look << l.Quantity << l.Course << l.Diner << l.Time.has_value()
+          << l.QuantityRed << l.QuantityStrike << l.TimeStart << l.TimeAllowance << l.HighlightTimer
+          << l.HighlightStart;
+        // The time text changes every minute; its place and font do not.
+        if (l.Time) k << l.Time->Rect.Top << l.Time->Rect.Height << l.Time->Rect.Right() << l.Time->Font;
+    }
+    return k.Take();
+}
+
+PreparedLayout PrepareLayout(const BoardLayoutJob &job, const TTextMetrics &metrics, const std::vector<BoardRow> &rows)
+{
+    PreparedLayout p;
+    p.Job = job;
+    TBoardLayoutBuilder builder(job.Params, job.Settings, metrics, job.Now);
+    p.Layout = builder.BuildBoard(rows);
+    p.Ranges = PanelLines(p.Layout);
+    p.Keys.reserve(p.Layout.Panels.size());
+    for (std::size_t i = 0; i < p.Layout.Panels.size(); ++i) p.Keys.push_back(PanelKey(p.Layout, i, p.Ranges[i]));
+    return p;
 }

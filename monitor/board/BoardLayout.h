@@ -57,6 +57,7 @@ struct LineLook {
     int IconIndex = -1;       // -1: the icon keeps what it showed
     bool IconVisible = true;  // extras never show one
     bool Has(TFontStyle s) const { return (Style >> s) & 1u; }
+    bool operator==(const LineLook &) const = default;
 };
 // labelColor: the label's own background colour (PanelRecent while the dish is
 // highlighted as recently changed).
@@ -251,3 +252,36 @@ private:
 // Splits a comment at its line breaks (CR LF, LF or CR); a break at the very
 // end adds no empty line.
 std::vector<std::string> CommentLines(const std::string &text);
+
+// The lines of each panel: Lines[first, end) belong to Panels[i] (a course
+// header has none).
+struct LineRange {
+    std::size_t First = 0, End = 0;
+};
+std::vector<LineRange> PanelLines(const TBoardLayout &layout);
+
+// What the widgets of a panel show and hold, as one text: two panels with the
+// same key are built into the same widgets. Left out is what a built panel
+// takes on without being rebuilt: where it stands, its number (and the hints
+// that carry it), the rows and record numbers of its lines, and what changes
+// with the clock (the panel's and header's colours, the elapsed texts, the
+// blinking of the notices).
+std::string PanelKey(const TBoardLayout &layout, std::size_t panel, LineRange lines);
+
+// What a build needs besides the rows: the host and monitor, the settings and
+// the moment of the build.
+struct BoardLayoutJob {
+    BoardLayoutParams Params;
+    BoardLayoutSettings Settings;
+    db::DateTime Now;
+};
+
+// A layout with what the board compares panels by, computed in one go (on any
+// thread, with metrics of that thread's own).
+struct PreparedLayout {
+    BoardLayoutJob Job;
+    TBoardLayout Layout;
+    std::vector<LineRange> Ranges;
+    std::vector<std::string> Keys;
+};
+PreparedLayout PrepareLayout(const BoardLayoutJob &job, const TTextMetrics &metrics, const std::vector<BoardRow> &rows);

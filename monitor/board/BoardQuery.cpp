@@ -2,28 +2,32 @@
 
 #include "db/Error.h"
 
-#include <cctype>
 #include <charconv>
+#include <vector>
 
 namespace {
 
-// Column list shared by the modes that show places (0, 2, 3) up to HORACAMBIOLOC.
-const char *const kPlaceColumns =
-    "SELECT L.RDB$DB_KEY,TA.LOCALIZADOR, TA.TIPOLOCALIZADOR, LOC.DESCLOC, SALON.SALON_, SALON.NOMBRE AS NOMSALON, "
-    "TA.NCOMENSALES, TA.LOCALIZADOR_OLD, LOCOLD.DESCLOC AS DESCLOCOLD, SALONOLD.SALON_ AS SALON_OLD, "
-    "SALONOLD.NOMBRE AS NOMSALONOLD, TA.FECHAHORAENVIO, TA.NUMCOMANDA, "
-    "TA.CAJA_APARCADO||'/'||TA.SERIE_APARCADO||'/'||TA.TICKET_APARCADO AS IDCOMANDA_ALT, TA.MAXORDENVIADO, "
-    "TA.HORAENVORDEN, TA.HORACAMBIOLOC, ";
+using Lines = std::vector<std::string>;
 
-const char *const kMinEnvioLine =
-    ",(SELECT MIN(L2.HORAENVIO) FROM LINEACOMANDA L2 WHERE L2.IDCOMANDA = L.IDCOMANDA AND L2.FINALIZADO=0 AND "
-    "L2.CODMON_=L.CODMON_) AS MINFECHAHORAENVIOLIN";
+const char *const kIdComandaAlt = "TA.CAJA_APARCADO||'/'||TA.SERIE_APARCADO||'/'||TA.TICKET_APARCADO";
+const char *const kMinEnvio =
+    "(SELECT MIN(L2.HORAENVIO) FROM LINEACOMANDA L2 WHERE L2.IDCOMANDA = L.IDCOMANDA AND L2.FINALIZADO=0 AND "
+    "L2.CODMON_=L.CODMON_)";
 
 const char *const kJoinComanda = "JOIN COMANDA TA ON L.IDCOMANDA=TA.IDCOMANDA";
 const char *const kJoinLoc = "LEFT OUTER JOIN LOCALIZADOR LOC ON TA.LOCALIZADOR=LOC.LOCALIZADOR_";
 const char *const kJoinSalon = "LEFT OUTER JOIN SALON SALON ON SALON.SALON_=LOC.SALON";
 const char *const kRoomFilter = "AND SALON.SALON_ = :SALON_";
 const char *const kFinishedWindow = "AND TA.FECHAHORAENVIO>=dateadd(hour, :ULTHORAFINAL, current_timestamp)";
+
+// Gives the query its statement; the same text again keeps it prepared.
+void Use(db::Query &q, const Lines &lines)
+{
+    q.close();
+    if (q.sql().lines() == lines) return;
+    q.sql().clear();
+    for (const std::string &l : lines) q.sql().add(l);
+}
 
 int CourseNumberOrThrow(const std::string &item)
 {
@@ -32,21 +36,55 @@ int CourseNumberOrThrow(const std::string &item)
     throw db::Error("'" + text + "' no es un valor entero válido");
 }
 
-void AddSummaryFilters(db::SqlLines &sql, const BoardMonitor &m, bool menusOnly, bool aLaCarteOnly)
+void CheckMode(const BoardMonitor &m)
 {
-    if (m.Salon > 0) sql.add(kRoomFilter);
-    if (menusOnly)
-        sql.add("AND LINEACOMANDA.PARTEDEMENU='S'");
-    else if (aLaCarteOnly)
-        sql.add("AND LINEACOMANDA.PARTEDEMENU='N'");
+    if (m.Modo < 0 || m.Modo > 3) throw db::Error("Modo de monitor desconocido: " + std::to_string(m.Modo));
 }
 
-void AddSummaryFrom(db::SqlLines &sql)
+// The lines of the monitor that the board shows for a filter: its WHERE.
+struct Where {
+    bool byState, byCourse, finished, room;
+    int course;
+    Where(const BoardMonitor &m, const BoardFilter &f)
+        : byState(f.StateIndex > 0 && f.StateIndex != EstadoFiltro::Finalizado), byCourse(f.CourseIndex > 0),
+          finished(f.StateIndex == EstadoFiltro::Finalizado), room(m.Salon > 0),
+          course(byCourse ? CourseNumberOrThrow(f.CourseItem) : 0)
+    {
+    }
+    void Add(Lines &sql) const
+    {
+        sql.push_back("WHERE L.CODMON_=:CODMON_ AND L.FINALIZADO=:FINALIZADO");
+        if (byState) sql.push_back("AND L.ESTADO_PREP=:ESTADO");
+        if (byCourse) sql.push_back("AND L.LORDART=:ORDEN");
+        if (finished) sql.push_back(kFinishedWindow);
+        if (room) sql.push_back(kRoomFilter);
+    }
+    void Bind(db::Query &q, const BoardMonitor &m, const BoardFilter &f) const
+    {
+        q.param("CODMON_").setString(m.CodMon);
+        if (byState) q.param("ESTADO").setString(std::to_string(f.StateIndex));
+        if (byCourse) q.param("ORDEN").setString(std::to_string(course));
+        q.param("FINALIZADO").setInteger(finished ? 1 : 0);
+        if (finished) q.param("ULTHORAFINAL").setInteger(-m.UltHoraFinal);
+        if (room) q.param("SALON_").setInteger(m.Salon);
+    }
+};
+
+void AddSummaryFrom(Lines &sql, const BoardMonitor &m, bool menusOnly, bool aLaCarteOnly)
 {
-    sql.add("JOIN COMANDA TA ON LINEACOMANDA.IDCOMANDA=TA.IDCOMANDA");
-    sql.add(kJoinLoc);
-    sql.add(kJoinSalon);
-    sql.add("WHERE FINALIZADO = 0 AND ESEXTRA = 0 AND CODMON_ = :CODMON");
+    // Every line of the summary has its order: the room's joins only matter
+    // for the room filter.
+    sql.push_back("JOIN COMANDA TA ON LINEACOMANDA.IDCOMANDA=TA.IDCOMANDA");
+    if (m.Salon > 0) {
+        sql.push_back(kJoinLoc);
+        sql.push_back(kJoinSalon);
+    }
+    sql.push_back("WHERE FINALIZADO = 0 AND ESEXTRA = 0 AND CODMON_ = :CODMON");
+    if (m.Salon > 0) sql.push_back(kRoomFilter);
+    if (menusOnly)
+        sql.push_back("AND LINEACOMANDA.PARTEDEMENU='S'");
+    else if (aLaCarteOnly)
+        sql.push_back("AND LINEACOMANDA.PARTEDEMENU='N'");
 }
 
 void BindSummary(db::Query &q, const BoardMonitor &m)
@@ -72,180 +110,221 @@ std::optional<int> CourseNumberOfItem(const std::string &item)
     return n;
 }
 
-void BoardQuery::SetBoard(db::Query &q, const BoardMonitor &m, const BoardFilter &f, bool ordenInverso)
+void BoardQuery::SetBoardRows(db::Query &q, const BoardMonitor &m, const BoardFilter &f)
 {
-    if (m.Modo < 0 || m.Modo > 3)
-        throw db::Error("Modo de monitor desconocido: " + std::to_string(m.Modo));
-    const bool byState = f.StateIndex > 0 && f.StateIndex != EstadoFiltro::Finalizado;
-    const bool byCourse = f.CourseIndex > 0;
-    const bool finished = f.StateIndex == EstadoFiltro::Finalizado;
-    const int course = byCourse ? CourseNumberOrThrow(f.CourseItem) : 0;
+    CheckMode(m);
+    const Where where(m, f);
+    const bool places = m.Modo != 1;
+    Lines sql;
+    std::string select = "SELECT L.RDB$DB_KEY AS DBK, ";
+    if (places)
+        select +=
+            "TA.LOCALIZADOR, TA.TIPOLOCALIZADOR, LOC.DESCLOC, SALON.SALON_, SALON.NOMBRE AS NOMSALON, "
+            "TA.LOCALIZADOR_OLD, LOCOLD.DESCLOC AS DESCLOCOLD, SALONOLD.SALON_ AS SALON_OLD, "
+            "SALONOLD.NOMBRE AS NOMSALONOLD, ";
+    else
+        select += "'' AS LOCALIZADOR, '' AS TIPOLOCALIZADOR, '' AS DESCLOC, '' AS SALON_, '' AS NOMSALON, ";
+    select += "TA.NCOMENSALES, TA.FECHAHORAENVIO, TA.NUMCOMANDA, " + std::string(kIdComandaAlt) +
+              " AS IDCOMANDA_ALT, TA.MAXORDENVIADO, TA.HORAENVORDEN, TA.HORACAMBIOLOC, TA.REFERENCIA, ";
+    // In modes 1 to 3 every line is in one course group; mode 3 keeps the
+    // line's own course apart.
+    select += m.Modo == 0 ? "L.LORDART" : "0 AS LORDART";
+    if (m.Modo == 3) select += ", L.LORDART AS ORDENART";
+    sql.push_back(select);
+    sql.push_back(
+        ", L.IDCOMANDA, L.IDLIN_COMANDA, L.IDENVIO_COMANDA, L.NUM_LIN, L.NUM_LIN_MENU, L.NUM_LIN_COMANDA, "
+        "L.TICKET_APARCADO, L.SERIE_APARCADO, L.CAJA_APARCADO, L.PARTEDEMENU, L.GRUPO, L.CODIGOMENU, "
+        "L.CONCEPTOMENU, L.COMENTARIO_MENU, L.COMENTARIO, L.ESEXTRA, L.HORA, L.HORAENVIO, L.CANTIDAD, L.CONCEPTO, "
+        "L.ESTADO_PREP, L.FINALIZADO, L.DESC_INCIDENCIA, L.POSCOMENSAL, L.TIEMPOPREPLATO, L.CODMON_, "
+        "V.NOMBRE AS NOMVENDEDOR");
+    sql.push_back(
+        ",iif((SELECT FIRST 1 LC1.FINALIZADO FROM LINEACOMANDA LC1 WHERE LC1.IDLIN_COMANDA =L.IDLIN_COMANDA AND "
+        "1=ALL(SELECT FINALIZADO FROM LINEACOMANDA LC2 WHERE LC1.IDENVIO_COMANDA=LC2.IDENVIO_COMANDA AND "
+        "LC1.LORDART=LC2.LORDART AND ESEXTRA<>1)) is null,0,1) AS TODACOMANDA_FINALIZADA");
+    sql.push_back(
+        ", (select FIRST 1 l2.lin_anulada from lineacomanda l2 where l.IDCOMANDA=l2.IDCOMANDA and "
+        "l2.NUM_LIN_ANULADA=l.num_lin and l2.codmon_=l.CODMON_) as LINCANCELADA");
+    sql.push_back(
+        ", COALESCE((select FIRST 1 l3.timeupdate from lineacomanda l3 where l.IDCOMANDA=l3.IDCOMANDA and "
+        "l3.NUM_LIN_ANULADA=l.num_lin and l3.codmon_=l.CODMON_),L.TIMEUPDATE) as LASTUPDATE");
+    sql.push_back("FROM LINEACOMANDA L");
+    sql.push_back(kJoinComanda);
+    if (places || where.room) {
+        sql.push_back(kJoinLoc);
+        sql.push_back(kJoinSalon);
+    }
+    if (places) {
+        sql.push_back("LEFT OUTER JOIN LOCALIZADOR LOCOLD ON TA.LOCALIZADOR_OLD=LOCOLD.LOCALIZADOR_");
+        sql.push_back("LEFT OUTER JOIN SALON SALONOLD ON SALONOLD.SALON_=LOCOLD.SALON");
+    }
+    sql.push_back("LEFT JOIN VENDEDOR V ON L.VENDEDOR_=V.VENDEDOR_");
+    where.Add(sql);
+    Use(q, sql);
+    where.Bind(q, m, f);
+}
 
-    q.close();
-    db::SqlLines &sql = q.sql();
-    sql.clear();
+void BoardQuery::SetBoardOrder(db::Query &q, const BoardMonitor &m, const BoardFilter &f, bool ordenInverso)
+{
+    CheckMode(m);
+    const Where where(m, f);
+    Lines sql;
     switch (m.Modo) {
     case 0:
-        sql.add(std::string(kPlaceColumns) + "L.*, V.NOMBRE AS NOMVENDEDOR");
+        sql.push_back("SELECT L.RDB$DB_KEY AS DBK");
         break;
     case 1:
-        sql.add("SELECT L.RDB$DB_KEY,'' AS LOCALIZADOR, '' AS TIPOLOCALIZADOR, '' AS DESCLOC, '' AS SALON_, '' AS "
-                "NOMSALON, TA.NCOMENSALES, TA.FECHAHORAENVIO, TA.NUMCOMANDA, "
-                "TA.CAJA_APARCADO||'/'||TA.SERIE_APARCADO||'/'||TA.TICKET_APARCADO AS IDCOMANDA_ALT, "
-                "TA.MAXORDENVIADO, TA.HORAENVORDEN, TA.HORACAMBIOLOC, 0 AS LORDART, L.*, V.NOMBRE AS NOMVENDEDOR");
+        sql.push_back("SELECT L.RDB$DB_KEY AS DBK");
         break;
     case 2:
-        sql.add(std::string(kPlaceColumns) + "0 AS LORDART, L.*, V.NOMBRE AS NOMVENDEDOR");
-        sql.add(kMinEnvioLine);
+        sql.push_back("SELECT L.RDB$DB_KEY AS DBK, " + std::string(kIdComandaAlt) + " AS IDCOMANDA_ALT, " +
+                      kMinEnvio + " AS MINFECHAHORAENVIOLIN");
         break;
     case 3:
-        sql.add(std::string(kPlaceColumns) + "L.LORDART as ORDENART,  0 AS LORDART, L.*, V.NOMBRE AS NOMVENDEDOR");
-        sql.add(kMinEnvioLine);
+        sql.push_back("SELECT L.RDB$DB_KEY AS DBK, " + std::string(kIdComandaAlt) +
+                      " AS IDCOMANDA_ALT, L.LORDART AS ORDENART, " + kMinEnvio + " AS MINFECHAHORAENVIOLIN");
         break;
     }
-    sql.add(",iif((SELECT FIRST 1 LC1.FINALIZADO FROM LINEACOMANDA LC1 WHERE LC1.IDLIN_COMANDA =L.IDLIN_COMANDA AND "
-            "1=ALL(SELECT FINALIZADO FROM LINEACOMANDA LC2 WHERE LC1.IDENVIO_COMANDA=LC2.IDENVIO_COMANDA AND "
-            "LC1.LORDART=LC2.LORDART AND ESEXTRA<>1)) is null,0,1) AS TODACOMANDA_FINALIZADA");
-    sql.add(", (select FIRST 1 l2.lin_anulada from lineacomanda l2 where l.IDCOMANDA=l2.IDCOMANDA and "
-            "l2.NUM_LIN_ANULADA=l.num_lin and l2.codmon_=l.CODMON_) as LINCANCELADA");
-    sql.add(", COALESCE((select FIRST 1 l3.timeupdate from lineacomanda l3 where l.IDCOMANDA=l3.IDCOMANDA and "
-            "l3.NUM_LIN_ANULADA=l.num_lin and l3.codmon_=l.CODMON_),TIMEUPDATE) as LASTUPDATE");
-    sql.add(", TA.REFERENCIA");
-    sql.add(", (SELECT SUM(CANTIDAD) FROM LINEACOMANDA L2 WHERE L2.IDCOMANDA = L.IDCOMANDA AND L2.FINALIZADO=0 AND "
-            "L2.CODMON_=L.CODMON_ AND ESEXTRA=0) AS CANTIDAD_TOTAL");
-    sql.add(", (SELECT MAX(CANTIDAD) FROM LINEACOMANDA L2 WHERE L2.IDCOMANDA = L.IDCOMANDA AND L2.FINALIZADO=0 AND "
-            "L2.CODMON_=L.CODMON_ AND ESEXTRA=0) AS CANTIDAD_MAXIMA");
-    sql.add(", (SELECT MIN(CANTIDAD) FROM LINEACOMANDA L2 WHERE L2.IDCOMANDA = L.IDCOMANDA AND L2.FINALIZADO=0 AND "
-            "L2.CODMON_=L.CODMON_ AND ESEXTRA=0) AS CANTIDAD_MINIMA");
-    sql.add("FROM LINEACOMANDA L");
-    sql.add(kJoinComanda);
-    sql.add(kJoinLoc);
-    sql.add(kJoinSalon);
-    sql.add("LEFT OUTER JOIN LOCALIZADOR LOCOLD ON TA.LOCALIZADOR_OLD=LOCOLD.LOCALIZADOR_");
-    sql.add("LEFT OUTER JOIN SALON SALONOLD ON SALONOLD.SALON_=LOCOLD.SALON");
-    sql.add("LEFT JOIN VENDEDOR V ON L.VENDEDOR_=V.VENDEDOR_");
-    sql.add("WHERE L.CODMON_=:CODMON_ AND L.FINALIZADO=:FINALIZADO");
-    if (byState) sql.add("AND L.ESTADO_PREP=:ESTADO");
-    if (byCourse) sql.add("AND L.LORDART=:ORDEN");
-    if (finished) sql.add(kFinishedWindow);
-    if (m.Salon > 0) sql.add(kRoomFilter);
-
-    sql.add("ORDER BY");
+    sql.push_back("FROM LINEACOMANDA L");
+    sql.push_back(kJoinComanda);
+    if (where.room) {
+        sql.push_back(kJoinLoc);
+        sql.push_back(kJoinSalon);
+    }
+    where.Add(sql);
+    sql.push_back("ORDER BY");
     switch (m.Modo) {
     case 0:
-        sql.add("L.LORDART ASC, IDCOMANDA_ALT,");
-        sql.add(ordenInverso ? "TA.FECHAHORAENVIO DESC" : "TA.FECHAHORAENVIO ASC");
-        sql.add(",TA.FECHAHORAENVIO ASC, TA.LOCALIZADOR ASC, L.HORA ASC, COALESCE(L.GRUPO,'',L.GRUPO), L.NUM_LIN, "
-                "L.NUM_LIN_MENU, L.NUM_LIN_COMANDA, L.ESEXTRA,L.RDB$DB_KEY");
+        // The parked ticket's register, series and number as numbers; all
+        // three NULL when one of them is, as the joined text was.
+        sql.push_back(
+            "L.LORDART ASC, "
+            "IIF(TA.CAJA_APARCADO IS NULL OR TA.SERIE_APARCADO IS NULL OR TA.TICKET_APARCADO IS NULL, NULL, "
+            "TA.CAJA_APARCADO), "
+            "IIF(TA.CAJA_APARCADO IS NULL OR TA.SERIE_APARCADO IS NULL OR TA.TICKET_APARCADO IS NULL, NULL, "
+            "TA.SERIE_APARCADO), "
+            "IIF(TA.CAJA_APARCADO IS NULL OR TA.SERIE_APARCADO IS NULL OR TA.TICKET_APARCADO IS NULL, NULL, "
+            "TA.TICKET_APARCADO),");
+        sql.push_back(ordenInverso ? "TA.FECHAHORAENVIO DESC" : "TA.FECHAHORAENVIO ASC");
+        sql.push_back(",TA.FECHAHORAENVIO ASC, TA.LOCALIZADOR ASC, L.HORA ASC, COALESCE(L.GRUPO,'',L.GRUPO), "
+                      "L.NUM_LIN, L.NUM_LIN_MENU, L.NUM_LIN_COMANDA, L.ESEXTRA,L.RDB$DB_KEY");
         break;
     case 1:
-        sql.add(ordenInverso ? "L.HORA DESC" : "L.HORA ASC");
-        sql.add(", L.GRUPO, L.NUM_LIN, L.NUM_LIN_COMANDA, L.ESEXTRA,L.RDB$DB_KEY");
+        sql.push_back(ordenInverso ? "L.HORA DESC" : "L.HORA ASC");
+        sql.push_back(", L.GRUPO, L.NUM_LIN, L.NUM_LIN_COMANDA, L.ESEXTRA,L.RDB$DB_KEY");
         break;
     case 2:
-        sql.add(ordenInverso ? "MINFECHAHORAENVIOLIN DESC" : "MINFECHAHORAENVIOLIN ASC");
-        sql.add(", IDCOMANDA_ALT, TA.LOCALIZADOR ASC, L.HORA ASC, COALESCE(L.GRUPO,'',L.GRUPO), L.NUM_LIN, "
-                "L.NUM_LIN_MENU, L.NUM_LIN_COMANDA, L.ESEXTRA,L.RDB$DB_KEY");
+        sql.push_back(ordenInverso ? "MINFECHAHORAENVIOLIN DESC" : "MINFECHAHORAENVIOLIN ASC");
+        sql.push_back(", IDCOMANDA_ALT, TA.LOCALIZADOR ASC, L.HORA ASC, COALESCE(L.GRUPO,'',L.GRUPO), L.NUM_LIN, "
+                      "L.NUM_LIN_MENU, L.NUM_LIN_COMANDA, L.ESEXTRA,L.RDB$DB_KEY");
         break;
     case 3:
-        sql.add(ordenInverso ? "MINFECHAHORAENVIOLIN DESC" : "MINFECHAHORAENVIOLIN ASC");
-        sql.add(",IDCOMANDA_ALT,ORDENART ASC, TA.LOCALIZADOR ASC, L.HORA ASC, COALESCE(L.GRUPO,'',L.GRUPO),L.NUM_LIN, "
-                "L.NUM_LIN_MENU, L.NUM_LIN_COMANDA, L.ESEXTRA,L.RDB$DB_KEY");
+        sql.push_back(ordenInverso ? "MINFECHAHORAENVIOLIN DESC" : "MINFECHAHORAENVIOLIN ASC");
+        sql.push_back(",IDCOMANDA_ALT,ORDENART ASC, TA.LOCALIZADOR ASC, L.HORA ASC, COALESCE(L.GRUPO,'',L.GRUPO),"
+                      "L.NUM_LIN, L.NUM_LIN_MENU, L.NUM_LIN_COMANDA, L.ESEXTRA,L.RDB$DB_KEY");
         break;
     }
+    Use(q, sql);
+    where.Bind(q, m, f);
+}
 
+void BoardQuery::SetOrderTotals(db::Query &q, const BoardMonitor &m)
+{
+    Use(q, {"SELECT L2.IDCOMANDA, SUM(IIF(L2.ESEXTRA=0, L2.CANTIDAD, NULL)) AS CANTIDAD_TOTAL,",
+            "MAX(IIF(L2.ESEXTRA=0, L2.CANTIDAD, NULL)) AS CANTIDAD_MAXIMA,",
+            "MIN(IIF(L2.ESEXTRA=0, L2.CANTIDAD, NULL)) AS CANTIDAD_MINIMA,",
+            "MIN(L2.HORAENVIO) AS MINFECHAHORAENVIOLIN",
+            "FROM LINEACOMANDA L2 WHERE L2.CODMON_=:CODMON_ AND L2.FINALIZADO=0",
+            "GROUP BY L2.IDCOMANDA"});
     q.param("CODMON_").setString(m.CodMon);
-    if (byState) q.param("ESTADO").setString(std::to_string(f.StateIndex));
-    if (byCourse) q.param("ORDEN").setString(std::to_string(course));
-    if (finished) {
-        q.param("FINALIZADO").setInteger(1);
-        q.param("ULTHORAFINAL").setInteger(-m.UltHoraFinal);
-    } else {
-        q.param("FINALIZADO").setInteger(0);
-    }
-    if (m.Salon > 0) q.param("SALON_").setInteger(m.Salon);
 }
 
 void BoardQuery::SetSummary(db::Query &q, const BoardMonitor &m, bool menusOnly, bool aLaCarteOnly)
 {
-    q.close();
-    db::SqlLines &sql = q.sql();
-    sql.clear();
-    sql.add("SELECT CONCEPTO, LORDART as ORDEN, SUM(CANTIDAD) as CANTIDAD, '' AS EXTRAS FROM LINEACOMANDA");
-    AddSummaryFrom(sql);
-    AddSummaryFilters(sql, m, menusOnly, aLaCarteOnly);
-    sql.add("GROUP BY CONCEPTO, LORDART");
-    sql.add("ORDER BY LORDART ASC, CONCEPTO ASC");
+    Lines sql{"SELECT CONCEPTO, LORDART as ORDEN, SUM(CANTIDAD) as CANTIDAD, '' AS EXTRAS FROM LINEACOMANDA"};
+    AddSummaryFrom(sql, m, menusOnly, aLaCarteOnly);
+    sql.push_back("GROUP BY CONCEPTO, LORDART");
+    sql.push_back("ORDER BY LORDART ASC, CONCEPTO ASC");
+    Use(q, sql);
     BindSummary(q, m);
 }
 
 void BoardQuery::SetSummaryLines(db::Query &q, const BoardMonitor &m, bool menusOnly, bool aLaCarteOnly)
 {
-    q.close();
-    db::SqlLines &sql = q.sql();
-    sql.clear();
-    sql.add("SELECT CONCEPTO, LORDART as ORDEN, SUM(CANTIDAD) as CANTIDAD, LINEACOMANDA.IDLIN_COMANDA, "
-            "LINEACOMANDA.IDCOMANDA FROM LINEACOMANDA");
-    AddSummaryFrom(sql);
-    AddSummaryFilters(sql, m, menusOnly, aLaCarteOnly);
-    sql.add("GROUP BY CONCEPTO, LORDART, idlin_comanda,LINEACOMANDA.IDCOMANDA");
-    sql.add("ORDER BY LORDART ASC, CONCEPTO ASC");
+    Lines sql{"SELECT CONCEPTO, LORDART as ORDEN, SUM(CANTIDAD) as CANTIDAD, LINEACOMANDA.IDLIN_COMANDA, "
+              "LINEACOMANDA.IDCOMANDA FROM LINEACOMANDA"};
+    AddSummaryFrom(sql, m, menusOnly, aLaCarteOnly);
+    sql.push_back("GROUP BY CONCEPTO, LORDART, idlin_comanda,LINEACOMANDA.IDCOMANDA");
+    sql.push_back("ORDER BY LORDART ASC, CONCEPTO ASC");
+    Use(q, sql);
     BindSummary(q, m);
 }
 
 void BoardQuery::SetSummaryExtras(db::Query &q, const BoardMonitor &m)
 {
-    q.close();
-    db::SqlLines &sql = q.sql();
-    sql.clear();
-    sql.add("SELECT l2.idcomanda, l2.idlin_comanda, l2.concepto FROM lineacomanda l2");
-    sql.add("where l2.finalizado=0 and l2.esextra=1 and l2.codmon_=:CODMON and l2.concepto is not null");
-    sql.add("ORDER BY l2.idcomanda, l2.idlin_comanda, l2.RDB$DB_KEY");
+    Use(q, {"SELECT l2.idcomanda, l2.idlin_comanda, l2.concepto FROM lineacomanda l2",
+            "where l2.finalizado=0 and l2.esextra=1 and l2.codmon_=:CODMON and l2.concepto is not null",
+            "ORDER BY l2.idcomanda, l2.idlin_comanda, l2.RDB$DB_KEY"});
     q.param("CODMON").setString(m.CodMon);
 }
 
 void BoardQuery::SetChart(db::Query &q, const BoardMonitor &m, int stateFilter, int courseFilter)
 {
-    q.close();
-    db::SqlLines &sql = q.sql();
-    sql.clear();
     const bool finished = stateFilter == EstadoFiltro::Finalizado;
+    const bool room = m.Salon > 0;
+    Lines sql;
     if (finished)
-        sql.add("SELECT SUM(CANTIDAD) as CANTIDAD, 'Finalizado' as ESTADO_PREP");
+        sql.push_back("SELECT SUM(CANTIDAD) as CANTIDAD, 'Finalizado' as ESTADO_PREP");
     else
-        sql.add("SELECT SUM(CANTIDAD) as CANTIDAD, CASE L.ESTADO_PREP WHEN '0' THEN 'Espera' WHEN '1' THEN "
-                "'Preparación' WHEN '2' THEN 'Preparado' WHEN '3' THEN 'Finalizado' WHEN '-1' THEN 'Incidencia' "
-                "WHEN '-2' THEN 'No Disponible' WHEN '4' THEN 'Servido' ELSE 'Otro' END AS ESTADO_PREP");
-    sql.add("FROM LINEACOMANDA L");
-    sql.add(kJoinComanda);
-    sql.add(kJoinLoc);
-    sql.add(kJoinSalon);
+        sql.push_back("SELECT SUM(CANTIDAD) as CANTIDAD, CASE L.ESTADO_PREP WHEN '0' THEN 'Espera' WHEN '1' THEN "
+                      "'Preparación' WHEN '2' THEN 'Preparado' WHEN '3' THEN 'Finalizado' WHEN '-1' THEN "
+                      "'Incidencia' WHEN '-2' THEN 'No Disponible' WHEN '4' THEN 'Servido' ELSE 'Otro' END AS "
+                      "ESTADO_PREP");
+    sql.push_back("FROM LINEACOMANDA L");
+    sql.push_back(kJoinComanda);
+    if (room) {
+        sql.push_back(kJoinLoc);
+        sql.push_back(kJoinSalon);
+    }
     if (finished) {
-        sql.add("WHERE L.CODMON_=:CODMON AND L.FINALIZADO=1 AND ESEXTRA=0");
-        if (courseFilter > 0) sql.add("AND L.LORDART=:ORDEN");
-        sql.add(kFinishedWindow);
-        if (m.Salon > 0) sql.add(kRoomFilter);
-        sql.add("GROUP BY L.FINALIZADO");
+        sql.push_back("WHERE L.CODMON_=:CODMON AND L.FINALIZADO=1 AND ESEXTRA=0");
+        if (courseFilter > 0) sql.push_back("AND L.LORDART=:ORDEN");
+        sql.push_back(kFinishedWindow);
+        if (room) sql.push_back(kRoomFilter);
+        sql.push_back("GROUP BY L.FINALIZADO");
+    } else {
+        sql.push_back("WHERE L.CODMON_=:CODMON AND L.FINALIZADO=:FINALIZADO AND ESEXTRA=0");
+        if (stateFilter > 0) sql.push_back("AND L.ESTADO_PREP=:ESTADO");
+        if (courseFilter > 0) sql.push_back("AND L.LORDART=:ORDEN");
+        if (room) sql.push_back(kRoomFilter);
+        sql.push_back("GROUP BY L.ESTADO_PREP");
+    }
+    Use(q, sql);
+    if (finished) {
         q.param("ULTHORAFINAL").setInteger(-m.UltHoraFinal);
     } else {
-        sql.add("WHERE L.CODMON_=:CODMON AND L.FINALIZADO=:FINALIZADO AND ESEXTRA=0");
-        if (stateFilter > 0) sql.add("AND L.ESTADO_PREP=:ESTADO");
-        if (courseFilter > 0) sql.add("AND L.LORDART=:ORDEN");
-        if (m.Salon > 0) sql.add(kRoomFilter);
-        sql.add("GROUP BY L.ESTADO_PREP");
         if (stateFilter > 0) q.param("ESTADO").setString(std::to_string(stateFilter));
         q.param("FINALIZADO").setInteger(0);
     }
     q.param("CODMON").setString(m.CodMon);
-    if (m.Salon > 0) q.param("SALON_").setInteger(m.Salon);
+    if (room) q.param("SALON_").setInteger(m.Salon);
     if (courseFilter > 0) q.param("ORDEN").setInteger(courseFilter);
+}
+
+void BoardQuery::SetCourseList(db::Query &q, const std::string &codMon, int stateIndex)
+{
+    const bool byState = stateIndex > 0 && stateIndex != EstadoFiltro::Finalizado;
+    Lines sql{"SELECT DISTINCT (L.LORDART) AS ORDEN", "FROM LINEACOMANDA L", "WHERE CODMON_=:CODMON_"};
+    if (byState) sql.push_back("AND ESTADO_PREP=:ESTADO");
+    sql.push_back("AND L.LORDART IS NOT NULL AND L.LORDART>0");
+    sql.push_back("ORDER BY L.LORDART ASC");
+    Use(q, sql);
+    q.param("CODMON_").setString(codMon);
+    if (byState) q.param("ESTADO").setString(std::to_string(stateIndex));
 }
 
 void BoardQuery::SetTicketLock(db::Query &q, int serie, int ticket)
 {
-    q.close();
-    q.sql().clear();
-    q.sql().add("SELECT VALIDADO, ID_TERMINAL FROM TICKET_APARCADO WHERE TICKET_=:TICKET_ AND SERIE_=:SERIE_");
+    Use(q, {"SELECT VALIDADO, ID_TERMINAL FROM TICKET_APARCADO WHERE TICKET_=:TICKET_ AND SERIE_=:SERIE_"});
     q.param("SERIE_").setInteger(serie);
     q.param("TICKET_").setInteger(ticket);
 }

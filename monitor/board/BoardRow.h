@@ -3,6 +3,7 @@
 #include "db/DateTime.h"
 #include "db/Query.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,8 +54,26 @@ struct BoardRow {
     int TiempoPrepPlato = 0;
     std::string CodMon;
 
+    bool operator==(const BoardRow &) const = default;
+
     // The current row of an open board query.
     static BoardRow Read(const db::Query &q);
     // Every row of an open board query, in its order; leaves it on the first row.
     static std::vector<BoardRow> ReadAll(db::Query &q);
+};
+
+// Reads rows of one board result: finds its columns once. A column the result
+// lacks reads as empty, 0 or null.
+class BoardRowReader {
+public:
+    explicit BoardRowReader(const db::Query &q);
+    ~BoardRowReader();
+    BoardRowReader(const BoardRowReader &) = delete;
+    BoardRowReader &operator=(const BoardRowReader &) = delete;
+    // The current row; RecNo is the query's record number.
+    BoardRow Read(const db::Query &q) const;
+
+private:
+    struct Index;
+    std::unique_ptr<Index> index_;
 };

@@ -58,6 +58,12 @@ std::string BoardSummary::QuantityText(double cantidad)
 std::vector<SummaryGroup> BoardSummary::Load(db::Query &q, const BoardMonitor &m, bool menusOnly, bool aLaCarteOnly,
                                              bool withExtras)
 {
+    return Load(q, q, m, menusOnly, aLaCarteOnly, withExtras);
+}
+
+std::vector<SummaryGroup> BoardSummary::Load(db::Query &q, db::Query &x, const BoardMonitor &m, bool menusOnly,
+                                             bool aLaCarteOnly, bool withExtras)
+{
     std::vector<DishRow> rows;
     if (!withExtras) {
         BoardQuery::SetSummary(q, m, menusOnly, aLaCarteOnly);
@@ -70,11 +76,11 @@ std::vector<SummaryGroup> BoardSummary::Load(db::Query &q, const BoardMonitor &m
 
     // Extras of every open dish line, keyed by order and line id.
     std::map<std::pair<int, int>, std::vector<std::string>> extras;
-    BoardQuery::SetSummaryExtras(q, m);
-    q.open();
-    for (; !q.eof(); q.next())
-        extras[{IntOf(q, "IDCOMANDA"), IntOf(q, "IDLIN_COMANDA")}].push_back(q.field("CONCEPTO").asString());
-    q.close();
+    BoardQuery::SetSummaryExtras(x, m);
+    x.open();
+    for (; !x.eof(); x.next())
+        extras[{IntOf(x, "IDCOMANDA"), IntOf(x, "IDLIN_COMANDA")}].push_back(x.field("CONCEPTO").asString());
+    x.close();
 
     // One entry per dish, course and extras list, quantities added up.
     std::map<std::tuple<int, std::string, std::string>, DishRow> dishes;

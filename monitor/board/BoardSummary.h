@@ -36,6 +36,9 @@ public:
     // them. Runs on the given query, which it leaves closed.
     static std::vector<SummaryGroup> Load(db::Query &q, const BoardMonitor &m, bool menusOnly, bool aLaCarteOnly,
                                           bool withExtras);
+    // The same, reading the extras through a query of their own.
+    static std::vector<SummaryGroup> Load(db::Query &q, db::Query &extrasQuery, const BoardMonitor &m,
+                                          bool menusOnly, bool aLaCarteOnly, bool withExtras);
 
     // The chart's slices for a state filter index and a course (0: all).
     // Runs on the given query, which it leaves closed.

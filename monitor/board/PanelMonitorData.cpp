@@ -35,36 +35,43 @@ void RollbackQuietly(db::Transaction &tr)
 
 }  // namespace
 
-TPanelMonitorData::TPanelMonitorData(db::Query &boardQuery, db::Query &chartQuery, db::Statement &statement)
-    : query_(boardQuery), chartQuery_(chartQuery), statement_(statement)
+TPanelMonitorData::TPanelMonitorData(db::Transaction &reads, db::Statement &statement)
+    : reads_(reads), statement_(statement)
 {
 }
 
-void TPanelMonitorData::Refresh(const BoardFilter &filter)
+BoardRequest TPanelMonitorData::Request(const BoardFilter &filter, bool withCourses) const
 {
-    BoardQuery::SetBoard(query_, Monitor, filter, Settings.OrdenInverso);
-    query_.open();
-    Rows = BoardRow::ReadAll(query_);
-    query_.close();
-
-    Summary = LoadSummary(Settings.ResumenDesglosado, false);
-    SummaryALaCarte.clear();
-    if (Settings.ResumenDesglosado) SummaryALaCarte = LoadSummary(false, true);
-    ShowALaCarte = Settings.ResumenDesglosado;
-
-    StateFilter = filter.StateIndex;
-    CourseFilter = CourseNumberOfItem(filter.CourseItem).value_or(0);
-    LoadChart();
+    BoardRequest r;
+    r.Monitor = Monitor;
+    r.Filter = filter;
+    r.Settings = Settings;
+    r.WithCourses = withCourses;
+    return r;
 }
 
-std::vector<SummaryGroup> TPanelMonitorData::LoadSummary(bool menusOnly, bool aLaCarteOnly)
+void TPanelMonitorData::Apply(BoardSnapshot s)
 {
-    return BoardSummary::Load(query_, Monitor, menusOnly, aLaCarteOnly, Settings.MostrarExtrasResumen);
+    Rows = std::move(s.Rows);
+    Summary = std::move(s.Summary);
+    SummaryALaCarte = std::move(s.SummaryALaCarte);
+    ShowALaCarte = s.ShowALaCarte;
+    Chart = std::move(s.Chart);
+    StateFilter = s.StateFilter;
+    CourseFilter = s.CourseFilter;
+    Courses = std::move(s.Courses);
 }
 
-void TPanelMonitorData::LoadChart()
+BoardSnapshot TPanelMonitorData::Read(const BoardRequest &request)
 {
-    Chart = BoardSummary::LoadChart(chartQuery_, Monitor, StateFilter, CourseFilter);
+    db::ReadScope scope(reads_);
+    TBoardReads reads(reads_);
+    return reads.Read(request);
+}
+
+void TPanelMonitorData::Refresh(const BoardFilter &filter, bool withCourses)
+{
+    Apply(Read(Request(filter, withCourses)));
 }
 
 bool TPanelMonitorData::HasRight(const std::function<int()> &permiso) const
@@ -139,11 +146,6 @@ WriteResult TPanelMonitorData::ApplyState(const std::vector<TLineaComandaData *>
             result = WriteResult::Failed;
         }
     }
-    try {
-        LoadChart();
-    } catch (const std::exception &e) {
-        Report(e);
-    }
     return result;
 }
 
@@ -182,14 +184,16 @@ WriteResult TPanelMonitorData::AdvanceState(TLineaComandaData &line)
 
 bool TPanelMonitorData::IsTicketLocked(int serie, int ticket, std::string &terminal)
 {
-    BoardQuery::SetTicketLock(query_, serie, ticket);
-    query_.open();
+    db::ReadScope scope(reads_);
+    db::Query q(reads_);
+    BoardQuery::SetTicketLock(q, serie, ticket);
+    q.open();
     bool locked = false;
-    if (!query_.isEmpty() && query_.field("VALIDADO").asString() == "S") {
+    if (!q.isEmpty() && q.field("VALIDADO").asString() == "S") {
         locked = true;
-        terminal = query_.field("ID_TERMINAL").asString();
+        terminal = q.field("ID_TERMINAL").asString();
     }
-    query_.close();
+    q.close();
     return locked;
 }
 

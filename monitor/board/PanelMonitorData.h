@@ -1,10 +1,15 @@
 #pragma once
-// The data half of the order board: runs the board query for the monitor's
-// mode and filters, keeps the rows it returned, the dish summary and the
-// chart slices, and carries out the cook's changes (state buttons, header
-// gestures, double-click, moving a menu dish) on the database. The board
-// widget holds one and draws from it; nothing here shows a window except the
-// messages that go through ShowCustomMessage.
+// The data half of the order board: keeps what the last refresh read (the
+// rows in board order, the dish summary, the chart slices, the course list)
+// and carries out the cook's changes (state buttons, header gestures,
+// double-click, moving a menu dish) on the database. The board widget holds
+// one and draws from it; nothing here shows a window except the messages that
+// go through ShowCustomMessage.
+//
+// Reads: the board's own reads run away from the window (TBoardReader), which
+// hands what it read to Apply; Refresh reads the same on the calling thread.
+// Both that and the parked-ticket lock check run in the read transaction
+// given, read only and read committed, which each read ends.
 //
 // Writes: each user action is one transaction of the statement's transaction
 // object, committed once at its end. On any failure the transaction is rolled
@@ -13,6 +18,7 @@
 // state needs the MONITOR save right; moving a menu dish needs the MEN_CMB_PK
 // save right.
 #include "monitor/board/BoardQuery.h"
+#include "monitor/board/BoardReads.h"
 #include "monitor/board/BoardRow.h"
 #include "monitor/board/BoardSummary.h"
 #include "monitor/board/LineaComanda.h"
@@ -22,16 +28,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-// Settings the board reads ([General] of the settings file). The owner keeps
-// them current before each refresh.
-struct BoardSettings {
-    bool OrdenInverso = false;
-    bool ResumenDesglosado = false;
-    bool MostrarExtrasResumen = false;
-    bool ResaltarLineasCanceladas = false;
-    bool RetrocederEstado = false;
-};
 
 // The signed-in user's rights, asked at each action (never cached). A missing
 // callback counts as no right.
@@ -50,12 +46,13 @@ enum class WriteResult {
 
 class TPanelMonitorData {
 public:
-    // Not owned: the board query (also used by the summary and the lock check),
-    // the chart query and the update statement.
-    TPanelMonitorData(db::Query &boardQuery, db::Query &chartQuery, db::Statement &statement);
+    // Not owned: the transaction of the reads on this thread (read only, read
+    // committed) and the update statement, whose transaction the writes start
+    // and end.
+    TPanelMonitorData(db::Transaction &reads, db::Statement &statement);
 
     BoardMonitor Monitor;
-    BoardSettings Settings;
+    BoardSettings Settings;  // the owner keeps them current before each refresh
     BoardPermissions Permissions;
     // How errors and refusals reach the cook; ShowCustomMessage at once when
     // empty. The board widget makes them wait until the event that caused
@@ -71,13 +68,17 @@ public:
     std::vector<ChartSlice> Chart;
     int StateFilter = 0;   // state index of the last refresh
     int CourseFilter = 0;  // course number of the last refresh, 0 for all
+    std::optional<std::vector<std::string>> Courses;  // the course list, when the refresh read it
 
-    // Runs the board query, then the summary and the chart. Errors of the
-    // queries reach the caller.
-    void Refresh(const BoardFilter &filter);
-    std::vector<SummaryGroup> LoadSummary(bool menusOnly, bool aLaCarteOnly);
-    // Reloads Chart for the remembered filters.
-    void LoadChart();
+    // What a refresh of the monitor, the settings and a filter asks for.
+    BoardRequest Request(const BoardFilter &filter, bool withCourses = false) const;
+    // Reads what a refresh asks for, here and now, in the read transaction.
+    BoardSnapshot Read(const BoardRequest &request);
+    // Takes what a refresh read.
+    void Apply(BoardSnapshot snapshot);
+    // Reads the board, the summary and the chart (and the course list when
+    // asked) here and now. Errors of the queries reach the caller.
+    void Refresh(const BoardFilter &filter, bool withCourses = false);
 
     // Whether the user holds the MONITOR save right (the window shows the state
     // buttons by it).
@@ -85,8 +86,8 @@ public:
     LineWriteContext WriteContext() const;
 
     // The state buttons and the header gestures: applies the state to the
-    // given lines ("3" finishes them; "-1" also writes the incident text),
-    // then reloads the chart.
+    // given lines ("3" finishes them; "-1" also writes the incident text).
+    // The chart comes back with the reload that follows every change.
     WriteResult ApplyState(const std::vector<TLineaComandaData *> &lines, const std::string &state,
                            const std::string &incident = "");
     // The double-click on a dish: "0" → "1", "1" → "2", "2" → finished; any
@@ -109,7 +110,6 @@ private:
     bool HasRight(const std::function<int()> &permiso) const;
     void Report(const std::exception &e) const;
     void Show(const std::string &message, const std::string &caption, int flags, bool beep) const;
-    db::Query &query_;
-    db::Query &chartQuery_;
+    db::Transaction &reads_;
     db::Statement &statement_;
 };

@@ -14,18 +14,17 @@ using kitchen::KitchenWorld;
 
 namespace {
 
-// The board as the main window holds it: its queries and statement share the
-// business connection's transaction.
+// The board as the main window holds it: its reads and its statement on the
+// business connection.
 struct Board {
     Board(KitchenWorld &w, int modo, int salon = 0)
-        : tr(w.Db().db()), query(tr), chart(tr), sql(tr), data(query, chart, sql)
+        : reads(w.Db().db(), db::TransactionOptions::ReadOnly()), tr(w.Db().db()), sql(tr), data(reads, sql)
     {
         data.Monitor = BoardMonitor{"COC", modo, 4, salon};
         data.Permissions.PermisoMonitor = [] { return 15; };
         data.Permissions.PermisoCambioMenu = [] { return 15; };
     }
-    db::Transaction tr;
-    db::Query query, chart;
+    db::Transaction reads, tr;
     db::Statement sql;
     TPanelMonitorData data;
 };

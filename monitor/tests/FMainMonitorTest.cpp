@@ -148,6 +148,18 @@ protected:
         window->show();
         // The show and its resizes reload the board: let them pass.
         wintest::Pump(100);
+        Settle();
+    }
+
+    // Until the board shows every refresh asked for (its reads run apart).
+    void Settle()
+    {
+        ASSERT_TRUE(wintest::WaitFor([&] { return !window->Board || window->Board->RefreshIdle(); }));
+    }
+    // Until the board has shown a refresh past the first `reloads`.
+    bool ReloadedPast(int reloads)
+    {
+        return wintest::WaitFor([&] { return window->BoardReloads > reloads; });
     }
 
     // Posts an event of the monitor from another connection, as a terminal does.
@@ -273,6 +285,7 @@ TEST_F(MainWindow, AnEventFromAnotherStationReloadsAndSoundsTheAlert)
     k.Flush();
     PostEvent("COC-#EO#");
     ASSERT_TRUE(wintest::PumpUntil([&] { return alerts.Tones > tones; }));
+    ASSERT_TRUE(ReloadedPast(reloads));
     wintest::Pump(100);
     EXPECT_EQ(alerts.Tones, tones + 1);
     EXPECT_EQ(window->BoardReloads, reloads + 1);
@@ -327,6 +340,7 @@ TEST_F(MainWindow, EventsDuringASelectionWaitForItToEmpty)
 
     Select(k.Croquetas.IdLin, false);
     ASSERT_TRUE(wintest::PumpUntil([&] { return alerts.Tones > tones; }));
+    ASSERT_TRUE(ReloadedPast(reloads));
     wintest::Pump(200);
     EXPECT_EQ(alerts.Tones, tones + 1) << "one alert for both";
     EXPECT_EQ(window->BoardReloads, reloads + 1) << "and one reload";
@@ -375,6 +389,28 @@ TEST_F(MainWindow, StateButtonsFollowTheSaveRightAndTheSelection)
     EXPECT_EQ(k.State(k.Croquetas.IdEnvio, k.Croquetas.NumLinComanda).Estado, "2");
     EXPECT_EQ(window->Board->SelectedCount(), 0);
     for (QAction *a : states()) EXPECT_FALSE(a->isEnabled());
+}
+
+TEST_F(MainWindow, ALookOnlyMonitorLeavesNoTransactionOpen)
+{
+    k.Exec("DELETE FROM ZELTORA WHERE CODMON_='BAR'");
+    k.Exec("INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES ('Seguridad', 'UsarIdPIN', 'N')");
+    ui.logins = {{"k8", "8"}};
+    Start();
+    const int reloads = window->BoardReloads;
+    PostEvent("COC");
+    ASSERT_TRUE(ReloadedPast(reloads));
+    Select(k.Croquetas.IdLin);
+    window->acListoExecute();  // refused: no save right, read at the tap
+    Settle();
+    // Every transaction of the program on the business database has ended:
+    // the sign-in, the settings, the board's reads, the rights at the tap.
+    EXPECT_FALSE(data->IBTransaction.inTransaction());
+    EXPECT_FALSE(data->ReadTransaction.inTransaction());
+    EXPECT_FALSE(data->TransCfgDB.inTransaction());
+    EXPECT_EQ(k.Int("SELECT COUNT(*) FROM MON$TRANSACTIONS WHERE MON$STATE=1 AND "
+                    "MON$ATTACHMENT_ID<>CURRENT_CONNECTION"),
+              0);
 }
 
 TEST_F(MainWindow, ChangingUserKeepsTheCurrentOneUnlessTheNewOneMaySeeTheMonitor)
@@ -580,12 +616,14 @@ TEST_F(MainWindow, StrokesOnAnOrderHeaderChangeItsDishes)
     };
     k.Exec("UPDATE LINEACOMANDA SET ESTADO_PREP='0' WHERE IDLIN_COMANDA=8");
     window->acRefrescar->trigger();
+    Settle();
     const int reloads = window->BoardReloads;
     TOrderHeader *header = headerOf(k.Paella.IdLin);
     ASSERT_NE(header, nullptr);
     // A check mark: the dishes of that panel are ready.
     Stroke(header, Through({{40, 20}, {60, 48}, {130, 4}}));
     wintest::Pump(100);
+    Settle();
     EXPECT_EQ(k.State(k.Paella.IdEnvio, k.Paella.NumLinComanda).Estado, "2");
     EXPECT_GT(window->BoardReloads, reloads) << "reloaded once the finger lifted";
 
@@ -599,6 +637,7 @@ TEST_F(MainWindow, StrokesOnAnOrderHeaderChangeItsDishes)
     }
     Stroke(header, circle);
     wintest::Pump(100);
+    Settle();
     EXPECT_EQ(k.State(k.Paella.IdEnvio, k.Paella.NumLinComanda).Estado, "1");
 
     // A swipe to the right: finished.
@@ -606,6 +645,7 @@ TEST_F(MainWindow, StrokesOnAnOrderHeaderChangeItsDishes)
     ASSERT_NE(header, nullptr);
     Stroke(header, Through({{10, 30}, {200, 34}}));
     wintest::Pump(100);
+    Settle();
     EXPECT_EQ(k.State(k.Paella.IdEnvio, k.Paella.NumLinComanda).Finalizado, 1);
     EXPECT_EQ(k.State(k.Flan.IdEnvio, k.Flan.NumLinComanda).Finalizado, 0)
         << "the same order's dessert stands in another panel (course TERCEROS)";
@@ -633,6 +673,7 @@ TEST_F(MainWindow, ScrollButtonsFollowTheBoardsPlace)
 
     // A board that fits: nothing to scroll.
     window->resize(1800, 700);
+    Settle();
     window->UpdateActions();
     for (QAction *a : {window->acMostLeft, window->acLeft, window->acRight, window->acMostRight})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
@@ -647,10 +688,12 @@ TEST_F(MainWindow, TheStateFilterNarrowsTheBoardButNotTheCourseList)
     window->cboEstado->setCurrentIndex(1);
     emit window->cboEstado->activated(1);
     EXPECT_EQ(window->Board->PendingRefresh, 0);
+    Settle();
     ASSERT_EQ(window->Board->Widgets().GetCount(), 1) << "only the line in preparation";
     EXPECT_EQ(window->Board->Widgets().GetItem(0)->Data.IdLinComanda, k.Entrecot.IdLin);
     EXPECT_EQ(window->cboOrden->count(), courses) << "the course list is not reloaded by a filter";
     window->RefreshAll();
+    Settle();
     EXPECT_EQ(window->cboOrden->count(), 2) << "TODOS and 2-SEGUNDOS";
     EXPECT_EQ(window->cboOrden->itemText(1), "2-SEGUNDOS");
 }
@@ -702,6 +745,7 @@ TEST_F(MainWindow, IncidentsOnlyWhenThePickerAccepts)
     const auto row = k.State(k.Croquetas.IdEnvio, k.Croquetas.NumLinComanda);
     EXPECT_EQ(row.Estado, "-1");
     EXPECT_EQ(row.Incidencia, "Sin existencias");
+    ASSERT_TRUE(ReloadedPast(reloads));
     EXPECT_EQ(window->BoardReloads, reloads + 1);
 }
 
@@ -753,6 +797,7 @@ TEST_F(MainWindow, SettingsAcceptedApplyAtOnce)
     window->RunConfigDialog = [] { return 1; };
     window->acConfig->trigger();
     EXPECT_TRUE(window->SummaryVisible());
+    ASSERT_TRUE(ReloadedPast(reloads));
     EXPECT_EQ(window->BoardReloads, reloads + 1);
     EXPECT_EQ(window->Monitor->Codigo, "COC") << "the monitor stays";
 }
@@ -803,6 +848,9 @@ TEST_F(MainWindow, ADoubleClickAdvancesTheDishWhenTheSettingsSaySo)
         const int reloads = window->BoardReloads;
         QTest::mouseDClick(croquetas->Label, Qt::LeftButton, {}, at);
         wintest::Pump(50);
+        if (on) {
+            ASSERT_TRUE(ReloadedPast(reloads));
+        }
         EXPECT_EQ(k.State(k.Croquetas.IdEnvio, k.Croquetas.NumLinComanda).Estado, on ? "1" : "0") << on;
         // On: reloaded after the click (and again when the change's own event comes back).
         if (on)

@@ -1,7 +1,7 @@
 #pragma once
-// The board as the main window holds it, on a kitchen of the fixture: the
-// queries and statement on one transaction of the business connection, the
-// board's data, and the board host in a visible area of the offscreen screen.
+// The board as the main window holds it, on a kitchen of the fixture: its
+// read transaction and its statement on the business connection, the board's
+// data, and the board host in a visible area of the offscreen screen.
 #include "catalogue/Zeltora.h"
 #include "monitor/widgets/PanelMonitor.h"
 #include "monitor/widgets/StateImages.h"
@@ -19,8 +19,7 @@ struct KitchenBoard {
     struct App {
         App() { testsupport::qtApp(); }
     } app;  // before any widget
-    db::Transaction tr;
-    db::Query query, chart;
+    db::Transaction reads, tr;  // the board's reads; its writes
     db::Statement sql;
     TPanelMonitorData data;
     QWidget area;
@@ -29,7 +28,7 @@ struct KitchenBoard {
     TPanelMonitor *board;
 
     KitchenBoard(KitchenWorld &world, int modo, int width, int height)
-        : tr(world.Db().db()), query(tr), chart(tr), sql(tr), data(query, chart, sql)
+        : reads(world.Db().db(), db::TransactionOptions::ReadOnly()), tr(world.Db().db()), sql(tr), data(reads, sql)
     {
         data.Permissions.PermisoMonitor = [] { return 15; };
         data.Permissions.PermisoCambioMenu = [] { return 15; };

@@ -8,7 +8,7 @@
 #include "framework/Usuario.h"
 #include "parties/Vendedor.h"
 #include "framework/VistaPaths.h"
-#include "monitor/board/BoardQuery.h"
+#include "monitor/board/BoardReads.h"
 #include "monitor/startup/ConfigMonitor.h"
 #include "monitor/startup/MonitorData.h"
 #include "testsupport/MessageRecorder.h"
@@ -155,12 +155,12 @@ TEST_F(KitchenDemoTest, TheDataModuleOpensTheDemoAndItsKitchenUsers)
     for (int i = 0; i < monitores.GetCount(); ++i) {
         const TZeltora &m = *monitores.GetItem(i);
         SCOPED_TRACE(m.Codigo);
-        db::Query q(data.IBTransaction);
-        BoardQuery::SetBoard(q, BoardMonitor{m.Codigo, m.MODO, m.ULTHORAFINAL, m.SALON_}, BoardFilter{}, false);
-        q.open();
-        EXPECT_GT(q.recordCount(), 6);
+        TBoardReads reads(data.IBTransaction);
+        const std::vector<BoardRow> rows =
+            reads.Rows(BoardMonitor{m.Codigo, m.MODO, m.ULTHORAFINAL, m.SALON_}, BoardFilter{}, false);
+        EXPECT_GT(rows.size(), 6u);
         std::set<std::string> sitios;
-        for (; !q.eof(); q.next()) sitios.insert(q.field("LOCALIZADOR").asString());
+        for (const BoardRow &r : rows) sitios.insert(r.Localizador);
         if (m.MODO != 1) {
             EXPECT_EQ(sitios.count(""), 0u);  // every order at a demo place
         }

@@ -42,6 +42,9 @@ struct Comanda {
     int MinutosEnvio = 30;
     int MaxOrdenEnviado = 0;
     std::string Referencia{};
+    // The parked ticket: register and series 1, number Id; nothing for a part missing.
+    std::optional<int> Caja = 1;
+    bool SinTicket = false;
 };
 
 struct Linea {
@@ -128,9 +131,12 @@ public:
         Write({"INSERT INTO COMANDA (IDCOMANDA, NUMCOMANDA, LOCALIZADOR, TIPOLOCALIZADOR, LOCALIZADOR_OLD,",
                "HORACAMBIOLOC, NCOMENSALES, FECHAHORAENVIO, CAJA_APARCADO, SERIE_APARCADO, TICKET_APARCADO,",
                "MAXORDENVIADO, HORAENVORDEN, REFERENCIA)",
-               "VALUES (:ID, :NUM, :LOC, 'MESA', :LOCOLD, :CAMBIO, :PAX, :ENVIO, 1, 1, :ID, :MAXORD, :HORAORD, :REF)"},
+               "VALUES (:ID, :NUM, :LOC, 'MESA', :LOCOLD, :CAMBIO, :PAX, :ENVIO, :CAJA, 1, :TICKET, :MAXORD, :HORAORD,",
+               ":REF)"},
               [&](db::Statement &s) {
                   s.param("ID").setInteger(c.Id);
+                  if (c.Caja) s.param("CAJA").setInteger(*c.Caja);
+                  if (!c.SinTicket) s.param("TICKET").setInteger(c.Id);
                   s.param("NUM").setInteger(c.NumComanda);
                   s.param("LOC").setString(c.Localizador);
                   if (c.LocalizadorOld) {

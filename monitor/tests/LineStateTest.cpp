@@ -24,7 +24,8 @@ namespace {
 struct Board {
     explicit Board(KitchenWorld &w, int permiso = 15) : Board(w.Db().db(), permiso) {}
     // A monitor on a connection of its own.
-    Board(db::Database &db, int permiso = 15) : tr(db), query(tr), chart(tr), sql(tr), data(query, chart, sql)
+    Board(db::Database &db, int permiso = 15)
+        : reads(db, db::TransactionOptions::ReadOnly()), tr(db), sql(tr), data(reads, sql)
     {
         data.Monitor = BoardMonitor{"COC", 0, 4, 0};
         data.Permissions.PermisoMonitor = [permiso] { return permiso; };
@@ -40,8 +41,7 @@ struct Board {
                 return TLineaComandaData::FromRow(r, data.Settings.ResaltarLineasCanceladas);
         throw std::runtime_error("no line " + concepto);
     }
-    db::Transaction tr;
-    db::Query query, chart;
+    db::Transaction reads, tr;
     db::Statement sql;
     TPanelMonitorData data;
 };
@@ -105,7 +105,8 @@ TEST(LineStateTest, ReadyBatchIsOneTransactionAnnouncedAtCommit)
     EXPECT_EQ(calls[1].Transaction, calls[2].Transaction);
     EXPECT_TRUE(other.Heard());
     EXPECT_EQ(croquetas.Estado, "2");
-    // The chart was reloaded after the change: 3 paellas, 2 croquetas, 1 ensalada.
+    // The reload that follows the change brings the chart: 3 paellas, 2 croquetas, 1 ensalada.
+    b.Reload(EstadoFiltro::Pendiente);
     std::map<std::string, double> slices;
     for (const ChartSlice &s : b.data.Chart) slices[s.Label] = s.Cantidad;
     EXPECT_DOUBLE_EQ(slices["Preparado"], 6);
@@ -517,6 +518,7 @@ TEST(MenuReorderTest, LockedParkedTicketStopsTheDrag)
     std::string terminal;
     EXPECT_TRUE(b.data.IsTicketLocked(1, 301, terminal));
     EXPECT_EQ(terminal, "TPV-02");
+    EXPECT_FALSE(b.reads.inTransaction()) << "the check's read ends with it";
     EXPECT_FALSE(b.data.LineStartDrag(sopa));
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_EQ(messages.last().message, "Ticket bloqueado en otra sesión\nen el terminal TPV-02");

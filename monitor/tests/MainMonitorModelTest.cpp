@@ -2,6 +2,7 @@
 
 #include "catalogue/Zeltora.h"
 #include "db/Query.h"
+#include "monitor/board/BoardReads.h"
 #include "testsupport/TestDatabase.h"
 
 #include "KitchenFixture.h"

@@ -701,3 +701,92 @@ TEST(TextMetrics, WidthCacheStaysBoundedOverADay)
     EXPECT_EQ(metrics.TextWidth(font, OrderElapsedText(0, kNow) + "0"),
               QFontMetrics(BoardQFont(font)).horizontalAdvance(QString::fromStdString(OrderElapsedText(0, kNow) + "0")));
 }
+
+namespace {
+
+// What the board shows and holds, widget by widget, for comparing two boards.
+std::vector<std::string> Describe(TPanelMonitor &b)
+{
+    std::vector<std::string> out;
+    auto rect = [](const QRect &r) {
+        return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+               std::to_string(r.height());
+    };
+    for (TBoardPanel *p : b.Panels()) {
+        out.push_back("panel " + std::to_string(p->Tag()) + " #" + std::to_string(p->Number) + " " +
+                      rect(p->geometry()) + " colour " + std::to_string(p->Color()) + " " +
+                      p->Caption.toStdString() + (p->isVisible() ? " shown" : " hidden"));
+        if (TOrderHeader *h = p->Header) {
+            out.push_back("  header " + h->Hint.toStdString() + " colour " + std::to_string(h->Color()));
+            for (int i = 0; i < TOrderHeader::ItemCount; ++i) {
+                const auto item = static_cast<TOrderHeader::Item>(i);
+                if (!h->Has(item)) continue;
+                const TPaintedText &t = h->Label(item);
+                out.push_back("  label " + std::to_string(i) + " " + t.Text.toStdString() + " " + rect(t.Rect) +
+                              (h->Blinking(item) ? " blinking" : ""));
+            }
+        }
+    }
+    for (int i = 0; i < b.Widgets().GetCount(); ++i) {
+        TLabelComanda *w = b.Widgets().GetItem(i);
+        const LineLook &look = w->Label->Look();
+        out.push_back("line " + std::to_string(w->Label->Tag) + " hint " + w->Label->Hint.toStdString() + " " +
+                      w->Label->Text().toStdString() + " at " +
+                      rect(QRect(w->Label->mapTo(&b, QPoint()), w->Label->size())) + " state " + w->Data.Estado +
+                      " look " + std::to_string(look.Style) + "/" + std::to_string(look.FontColor) + "/" +
+                      std::to_string(static_cast<int>(look.Back)) + " icon " + std::to_string(w->Label->ShownIcon()) +
+                      (w->Selected ? " selected" : "") + (w->Label->HasTime() ? " time " + w->Label->TimeText().toStdString() : ""));
+    }
+    for (const auto &t : b.Timers())
+        out.push_back("timer " + t->Host->Hint.toStdString() + " " + std::to_string(t->Elapsed));
+    for (std::size_t i = 0; i < b.Layout().Panels.size(); ++i)
+        out.push_back("model " + std::to_string(b.Layout().Panels[i].Number) + " " +
+                      std::to_string(b.Layout().Panels[i].Rect.Left) + "," +
+                      std::to_string(b.Layout().Panels[i].Rect.Top) + " " +
+                      PanelKey(b.Layout(), i, PanelLines(b.Layout())[i]));
+    return out;
+}
+
+}  // namespace
+
+TEST(PanelMonitor, AnIncrementalBuildShowsWhatAFullBuildWould)
+{
+    // Mode 0 with course headers; order C is long enough to go on in a
+    // panel of its own without header.
+    std::vector<BoardRow> first;
+    for (const char *dish : {"Croquetas", "Sopa"}) first.push_back(Dish("A", dish, 1));
+    first.push_back(Dish("B", "Ensalada", 1, "M02"));
+    for (int i = 0; i < 30; ++i) first.push_back(Dish("C", "Plato " + std::to_string(i), 1, "T01"));
+    first.push_back(Dish("D", "Flan", 2));
+    first.push_back(Dish("E", "Entrecot", 2, "M02"));
+
+    // A new order first, B changed, D gone; A, C and E as they were.
+    std::vector<BoardRow> second{Dish("0", "Gazpacho", 1, "M03")};
+    for (const BoardRow &r : first) {
+        if (r.IdComandaAlt == "D") continue;
+        BoardRow copy = r;
+        if (r.IdComandaAlt == "B") copy.EstadoPrep = "1";
+        second.push_back(copy);
+    }
+
+    Screen incremental(0, 1300, 500), full(0, 1300, 500);
+    incremental.Build(first);
+    TLabelComanda *sopa = incremental.Named("Sopa");
+    TLabelComanda *ensalada = incremental.Named("Ensalada");
+    TLabelComanda *entrecot = incremental.Named("Entrecot");
+    incremental.Build(second);
+    full.Build(second);
+    EXPECT_EQ(Describe(*incremental.board), Describe(*full.board));
+    EXPECT_EQ(incremental.Named("Sopa"), sopa) << "an order as it was keeps its widgets";
+    EXPECT_EQ(incremental.Named("Entrecot"), entrecot) << "also when it moves and is renumbered";
+    EXPECT_NE(incremental.Named("Ensalada"), ensalada) << "a changed order is built anew";
+    EXPECT_GT(incremental.board->OrderPanelCount(), 5) << "C goes on without header";
+
+    // Other columns: everything anew.
+    incremental.board->SetColumnWidth(300);
+    full.board->SetColumnWidth(300);
+    incremental.Build(second);
+    full.Build(second);
+    EXPECT_EQ(Describe(*incremental.board), Describe(*full.board));
+    EXPECT_NE(incremental.Named("Sopa"), sopa);
+}

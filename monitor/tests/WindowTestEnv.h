@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
@@ -105,6 +107,20 @@ inline bool PumpUntil(const std::function<bool()> &done, int ms = 5000)
     t.setSingleShot(true);
     t.start(ms);
     while (!done() && t.isActive()) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+// Runs the pending events one batch at a time until the condition holds or
+// the time is up; returns the condition. A batch handles what was posted
+// before it began, so the condition is seen between two deliveries.
+inline bool WaitFor(const std::function<bool()> &done, int ms = 10000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) {
+        QApplication::processEvents();
+        QThread::msleep(1);
+    }
     return done();
 }
 

@@ -249,6 +249,7 @@ void TOrderHeader::mouseMoveEvent(QMouseEvent *event)
 void TOrderHeader::mouseReleaseEvent(QMouseEvent *event)
 {
     if (!pressed_ || event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
+    TPanelMonitor::Busy busy(board_);
     pressed_ = false;
     stroke_.push_back(event->position());
     qreal minX = stroke_.front().x(), maxX = minX, minY = stroke_.front().y(), maxY = minY;
@@ -305,6 +306,12 @@ TLineLabel::TLineLabel(QWidget *parent, TPanelMonitor *board, const LayoutLine &
 
 TLineLabel::~TLineLabel() = default;
 
+void TLineLabel::Rebind(const LayoutLine &line)
+{
+    line_ = &line;
+    Hint = QString::fromStdString(line.Hint);
+}
+
 QRect TLineLabel::Local(const LayoutRect &r) const { return QRect(r.Left, r.Top - y(), r.Width, r.Height); }
 
 QRect TLineLabel::LabelGeometry() const { return ToQRect(line_->Label); }
@@ -313,8 +320,11 @@ QRect TLineLabel::TimeGeometry() const { return time_ ? time_->Rect.translated(0
 
 void TLineLabel::ApplyLook(const LineLook &look)
 {
+    const int icon = look.IconIndex >= 0 ? look.IconIndex : shownIcon_;  // -1: the icon keeps what it showed
+    // A board shows a thousand lines: only a line that looks different is painted again.
+    if (look == look_ && icon == shownIcon_) return;
     look_ = look;
-    if (look.IconIndex >= 0) shownIcon_ = look.IconIndex;  // otherwise the icon keeps what it showed
+    shownIcon_ = icon;
     update();
 }
 
@@ -407,6 +417,7 @@ void TLineLabel::mousePressEvent(QMouseEvent *event)
     }
     dragArmed_ = Draggable && board_->Settings.DragDropMenu;
     pressPos_ = pos;
+    TPanelMonitor::Busy busy(board_);
     if (Widget) Widget->LabelMouseDown();
 }
 
@@ -415,6 +426,7 @@ void TLineLabel::mouseMoveEvent(QMouseEvent *event)
     if (!dragArmed_ || !(event->buttons() & Qt::LeftButton)) return;
     if ((event->position().toPoint() - pressPos_).manhattanLength() < QApplication::startDragDistance()) return;
     dragArmed_ = false;
+    TPanelMonitor::Busy busy(board_);
     const QPoint hot = pressPos_ - Local(line_->Label).topLeft();
     if (!board_->LineStartDrag(this)) return;
     TLabelDragObject *obj = board_->DragObject();
@@ -437,6 +449,7 @@ void TLineLabel::mouseReleaseEvent(QMouseEvent *event)
     dragArmed_ = false;
     const QPoint pos = event->position().toPoint();
     if (event->button() == Qt::LeftButton && timeOverdue_ && time_ && time_->Rect.contains(pos) && timeTimer_) {
+        TPanelMonitor::Busy busy(board_);
         timeTimer_->LabelClick();
         return;
     }
@@ -447,6 +460,7 @@ void TLineLabel::mouseDoubleClickEvent(QMouseEvent *event)
 {
     const QPoint pos = event->position().toPoint();
     if (event->button() == Qt::LeftButton && HasDblClick && Local(line_->Label).contains(pos)) {
+        TPanelMonitor::Busy busy(board_);
         if (Widget) Widget->LabelDblClick();
         return;
     }
@@ -475,6 +489,7 @@ void TLineLabel::dropEvent(QDropEvent *event)
         return;
     }
     event->acceptProposedAction();
+    TPanelMonitor::Busy busy(board_);
     board_->LineDragDrop(this);
 }
 
@@ -489,7 +504,8 @@ struct TQtTextMetrics::Cache {
     {
         const auto key = std::make_tuple(font.Name, font.Size, static_cast<int>(font.Style));
         auto it = metrics.find(key);
-        if (it == metrics.end()) it = metrics.emplace(key, QFontMetrics(BoardQFont(font))).first;
+        // Not the shared font cache: a board's reader lays boards out on its own thread.
+        if (it == metrics.end()) it = metrics.emplace(key, QFontMetrics(touch::ToQFont(font))).first;
         return it->second;
     }
 };

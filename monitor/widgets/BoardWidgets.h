@@ -137,6 +137,9 @@ public:
     ~TLineLabel() override;
 
     const LayoutLine &Line() const { return *line_; }
+    // The same line in a newer layout (its panel's key unchanged): the widget
+    // reads that one from now on, under its hint.
+    void Rebind(const LayoutLine &line);
     TLabelComanda *Widget = nullptr;  // set by TLabelComanda
     int Tag = -1;                     // index in the board's widget list
     QString Hint;                     // the panel number; empty for extras and comments
@@ -232,6 +235,7 @@ private:
 };
 
 // Measures with the platform's font metrics, one metrics object per font.
+// One object serves one thread.
 class TQtTextMetrics : public TTextMetrics {
 public:
     static constexpr std::size_t kWidthCacheSize = 8192;

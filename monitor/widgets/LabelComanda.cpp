@@ -82,6 +82,24 @@ int TListLabelComanda::Add(std::unique_ptr<TLabelComanda> widget)
     return index;
 }
 
+std::vector<std::unique_ptr<TLabelComanda>> TListLabelComanda::Release()
+{
+    SelectedCount = 0;
+    std::vector<std::unique_ptr<TLabelComanda>> out;
+    out.swap(widgets_);
+    return out;
+}
+
+void TListLabelComanda::Assign(std::vector<std::unique_ptr<TLabelComanda>> widgets)
+{
+    Clear();
+    widgets_.reserve(widgets.size());
+    for (auto &w : widgets) {
+        w->Selected = false;
+        Add(std::move(w));
+    }
+}
+
 TLabelComanda *TListLabelComanda::GetItem(int index) const
 {
     if (index < 0 || index >= GetCount()) return nullptr;

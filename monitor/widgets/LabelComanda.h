@@ -59,6 +59,10 @@ public:
     void Clear();
     // The widget's index, also put into its label's Tag.
     int Add(std::unique_ptr<TLabelComanda> widget);
+    // Hands every widget over; the list is empty afterwards.
+    std::vector<std::unique_ptr<TLabelComanda>> Release();
+    // Holds these widgets in this order, none selected.
+    void Assign(std::vector<std::unique_ptr<TLabelComanda>> widgets);
     int GetCount() const { return static_cast<int>(widgets_.size()); }
     TLabelComanda *GetItem(int index) const;
 

@@ -4,9 +4,11 @@
 #include "framework/MessageHook.h"
 #include "monitor/widgets/BoardWidgets.h"
 #include "monitor/startup/ConfigMonitor.h"
+#include "monitor/board/BoardReader.h"
 #include "monitor/board/RefreshTrace.h"
 #include "touch/ImageList.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
@@ -15,26 +17,10 @@
 #include <cstdlib>
 #include <exception>
 #include <stdexcept>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
-
-// Hides the host for the length of a build so the screen is updated once, and
-// shows it again whatever happens.
-class BuildGuard {
-public:
-    explicit BuildGuard(QWidget &host) : host_(host), visible_(host.isVisible())
-    {
-        if (visible_) host_.hide();
-    }
-    ~BuildGuard()
-    {
-        if (visible_) host_.show();
-    }
-
-private:
-    QWidget &host_;
-    bool visible_;
-};
 
 void RunReported(const std::function<void()> &f)
 {
@@ -46,7 +32,25 @@ void RunReported(const std::function<void()> &f)
     }
 }
 
+double MsSince(std::int64_t startNs) { return (TRefreshTrace::NowNs() - startNs) / 1e6; }
+
 }  // namespace
+
+// A build in progress: the new layout, which old panel each new one keeps
+// (-1: built anew), and the widgets built so far, hidden until the swap.
+struct TPanelMonitor::Staged {
+    TBoardLayout Layout;
+    std::vector<LineRange> Ranges;
+    std::vector<std::string> Keys;
+    std::vector<int> Keep;
+    std::vector<TBoardPanel *> Created;                      // per panel
+    std::vector<std::unique_ptr<TLabelComanda>> Widgets;     // per line
+    std::vector<std::unique_ptr<TLabelTimer>> Timers;        // per panel
+    std::size_t Next = 0;
+    std::optional<Ask> From;  // the refresh it shows; none for a build asked directly
+    double BuildMs = 0;
+    bool Complete() const { return Next >= Layout.Panels.size(); }
+};
 
 TPanelMonitor::TPanelMonitor(QWidget *parent)
     : QWidget(parent), clock_([] { return db::DateTime::now(); }), metrics_(std::make_unique<TQtTextMetrics>()),
@@ -55,11 +59,19 @@ TPanelMonitor::TPanelMonitor(QWidget *parent)
     blinkTimer_ = new QTimer(this);
     blinkTimer_->setSingleShot(true);
     connect(blinkTimer_, &QTimer::timeout, this, [this] { BlinkTick(); });
+    // Rows waiting for the board to be free look again now and then, besides
+    // the moments that free it (the end of a handler, of a drag).
+    heldTimer_ = new QTimer(this);
+    heldTimer_->setInterval(40);
+    connect(heldTimer_, &QTimer::timeout, this, [this] { CheckHeld(); });
 }
 
 TPanelMonitor::~TPanelMonitor()
 {
+    reader_.reset();  // no read comes back from here on
+    readerMetrics_.reset();
     if (data_) data_->Notify = nullptr;
+    CancelStaged();
     ClearBoard();
     blinking_.clear();
 }
@@ -135,116 +147,311 @@ void TPanelMonitor::ReadSettings()
     }
 }
 
-void TPanelMonitor::Refresh(const BoardFilter &filter)
+// ---- refreshing ------------------------------------------------------------
+
+TPanelMonitor::Busy::Busy(TPanelMonitor *board) : board_(board)
 {
-    if (dragObject_) {
-        // A rebuild would destroy the dragged line under the drag: after it.
-        refreshAfterDrag_ = filter;
-        return;
-    }
-    TRefreshTrace trace;  // ZELTORA_TRACE_REFRESH: when the rebuild ends
+    if (board_) ++board_->busy_;
+}
+
+TPanelMonitor::Busy::~Busy()
+{
+    if (!board_ || --board_->busy_ > 0) return;
+    if (board_->held_ || (board_->staged_ && board_->staged_->Complete()))
+        QTimer::singleShot(0, board_.data(), [b = board_] {
+            if (b) b->CheckHeld();
+        });
+}
+
+void TPanelMonitor::UseReader(std::unique_ptr<TBoardConnection> connection)
+{
+    reader_.reset();
+    readerMetrics_ = std::make_unique<TQtTextMetrics>();
+    QPointer<TPanelMonitor> self(this);
+    reader_ = std::make_unique<TBoardReader>(
+        std::move(connection),
+        [self](std::function<void()> f) {
+            if (self) QMetaObject::invokeMethod(self.data(), std::move(f), Qt::QueuedConnection);
+        },
+        [this](TBoardReader::Result r) {
+            OnRead(r.Serial, std::move(r.Snapshot), r.Error, (r.EndNs - r.StartNs) / 1e6);
+        });
+    reader_->Metrics = readerMetrics_.get();
+}
+
+bool TPanelMonitor::RefreshIdle() const { return inFlight_ == 0 && !next_ && !held_ && !staged_; }
+
+void TPanelMonitor::Refresh(const BoardFilter &filter, RefreshKind kind, bool withCourses)
+{
+    if (!data_) throw std::logic_error("TPanelMonitor::Refresh: the board has no data");
     ReadSettings();
     actionDone_ = false;
-    if (!data_) throw std::logic_error("TPanelMonitor::Refresh: the board has no data");
-    data_->Refresh(filter);
-    BuildBoard(data_->Rows);
+    Ask ask{data_->Request(filter, withCourses), TRefreshTrace::NowNs(), SelectedCount() > 0};
+    // The reader lays the board out as well, for the host as it is now.
+    if (reader_) ask.Request.Layout = BoardLayoutJob{LayoutParams(), Settings, clock_()};
+    if (kind == RefreshKind::Reload) {
+        // What was read before this request is older than what it asks to show.
+        held_.reset();
+        if (staged_ && staged_->From) CancelStaged();
+        if (inFlight_) inFlightDropped_ = true;
+    }
+    if (!reader_) {
+        const std::int64_t start = TRefreshTrace::NowNs();
+        BoardSnapshot snapshot = data_->Read(ask.Request);
+        Deliver(Ready{std::move(snapshot), ask, MsSince(start)});
+        return;
+    }
+    if (inFlight_) {
+        // One more read after the running one answers every request made meanwhile.
+        if (next_) {
+            ask.Request.WithCourses = ask.Request.WithCourses || next_->Request.WithCourses;
+            ask.AskedNs = next_->AskedNs;
+        }
+        next_ = ask;
+        return;
+    }
+    Send(ask);
 }
+
+void TPanelMonitor::Send(const Ask &ask)
+{
+    inFlight_ = ++serial_;
+    inFlightAsk_ = ask;
+    inFlightDropped_ = false;
+    reader_->Read(ask.Request, inFlight_);
+}
+
+void TPanelMonitor::OnRead(std::uint64_t serial, std::optional<BoardSnapshot> snapshot, const std::string &error,
+                           double readMs)
+{
+    if (serial != inFlight_) return;
+    const bool dropped = inFlightDropped_;
+    const Ask from = inFlightAsk_;
+    inFlight_ = 0;
+    inFlightDropped_ = false;
+    if (next_) {
+        const Ask ask = *next_;
+        next_.reset();
+        Send(ask);
+    }
+    if (dropped) return;
+    if (!snapshot) {
+        ReportReadError(error);
+        return;
+    }
+    errorReported_ = false;
+    Deliver(Ready{std::move(*snapshot), from, readMs});
+}
+
+void TPanelMonitor::ReportReadError(const std::string &message)
+{
+    if (errorReported_) return;
+    errorReported_ = true;
+    // Not from inside the delivery: a message box runs an event loop of its own.
+    QTimer::singleShot(0, this, [this, message] {
+        if (OnReadError)
+            OnReadError(message);
+        else
+            ShowCustomMessage(message, "", mb::IconError);
+    });
+}
+
+bool TPanelMonitor::Blocked(const Ask &from) const
+{
+    if (dragObject_ || busy_ > 0 || QApplication::activeModalWidget()) return true;
+    // A cook choosing lines keeps them, unless the refresh was asked over them.
+    return SelectedCount() > 0 && !from.OverSelection;
+}
+
+void TPanelMonitor::Deliver(Ready ready)
+{
+    if (Blocked(ready.From)) {
+        held_ = std::move(ready);
+        heldTimer_->start();
+        return;
+    }
+    Show(std::move(ready));
+}
+
+void TPanelMonitor::CheckHeld()
+{
+    if (held_) {
+        if (Blocked(held_->From)) return;
+        Ready ready = std::move(*held_);
+        held_.reset();
+        heldTimer_->stop();
+        Show(std::move(ready));
+    } else if (staged_ && staged_->Complete()) {
+        ContinueBuild(true);
+    } else {
+        heldTimer_->stop();
+    }
+}
+
+void TPanelMonitor::Show(Ready ready)
+{
+    timing_.ReadMs = ready.ReadMs;
+    std::shared_ptr<PreparedLayout> prepared = std::move(ready.Snapshot.Layout);
+    data_->Apply(std::move(ready.Snapshot));
+    // Read here and now, the board is built here and now as well.
+    StartBuild(data_->Rows, ready.From, reader_ != nullptr, std::move(prepared));
+}
+
+// ---- building ----------------------------------------------------------------
 
 void TPanelMonitor::BuildBoard(const std::vector<BoardRow> &rows)
 {
-    BuildGuard guard(*this);
-    ClearBoard();
-    TBoardLayoutBuilder builder(LayoutParams(), Settings, *metrics_, clock_());
-    layout_ = builder.BuildBoard(rows);
-    if (layout_.HostWidth > width()) resize(layout_.HostWidth, height());
-    CreateWidgets();
+    StartBuild(rows, std::nullopt, false);
 }
 
-void TPanelMonitor::ClearBoard()
+void TPanelMonitor::StartBuild(const std::vector<BoardRow> &rows, const std::optional<Ask> &from, bool sliced,
+                               std::shared_ptr<PreparedLayout> prepared)
 {
-    blinking_.clear();
-    blinkTimer_->stop();
-    for (TBoardPanel *p : panels_) delete p;
-    panels_.clear();
-    timers_.clear();
-    widgets_->Clear();
-    move(0, y());
-    layout_ = TBoardLayout{};
-    layout_.HostWidth = width();
+    const std::int64_t start = TRefreshTrace::NowNs();
+    CancelStaged();
+    auto s = std::make_unique<Staged>();
+    s->From = from;
+    // A layout made elsewhere serves while the host is as it was then.
+    const BoardLayoutParams params = LayoutParams();
+    const bool usable = prepared && prepared->Job.Params.HostWidth == params.HostWidth &&
+                        prepared->Job.Params.HostHeight == params.HostHeight &&
+                        prepared->Job.Params.ColumnWidth == params.ColumnWidth &&
+                        prepared->Job.Params.HeaderHeight == params.HeaderHeight;
+    PreparedLayout layout = usable ? std::move(*prepared) : PrepareLayout({params, Settings, clock_()}, *metrics_, rows);
+    s->Layout = std::move(layout.Layout);
+    s->Ranges = std::move(layout.Ranges);
+    s->Keys = std::move(layout.Keys);
+    const std::size_t n = s->Layout.Panels.size();
+    // A panel of the board on screen with the same content keeps its widgets.
+    std::unordered_multimap<std::string_view, int> onScreen;
+    for (std::size_t j = 0; j < keys_.size(); ++j) onScreen.emplace(keys_[j], static_cast<int>(j));
+    s->Keep.assign(n, -1);
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto it = onScreen.find(s->Keys[i]);
+        if (it == onScreen.end()) continue;
+        s->Keep[i] = it->second;
+        onScreen.erase(it);
+    }
+    s->Created.assign(n, nullptr);
+    s->Timers.resize(n);
+    s->Widgets.resize(s->Layout.Lines.size());
+    s->BuildMs = MsSince(start);
+    staged_ = std::move(s);
+    ++buildGeneration_;
+    ContinueBuild(sliced);
 }
 
-void TPanelMonitor::CreateWidgets()
+void TPanelMonitor::ContinueBuild(bool sliced)
 {
+    if (!staged_) return;
+    const std::int64_t start = TRefreshTrace::NowNs();
+    const std::int64_t deadline = start + static_cast<std::int64_t>(SliceMs) * 1000000;
+    Staged &s = *staged_;
+    while (!s.Complete() && (!sliced || TRefreshTrace::NowNs() < deadline)) CreatePanel(s.Next++);
+    s.BuildMs += MsSince(start);
+    if (!s.Complete()) {
+        const std::uint64_t generation = buildGeneration_;
+        QTimer::singleShot(0, this, [this, generation] {
+            if (generation == buildGeneration_) ContinueBuild(true);
+        });
+        return;
+    }
+    // A board built in slices is shown when the board is free, as rows are.
+    if (sliced && s.From && Blocked(*s.From)) {
+        heldTimer_->start();
+        return;
+    }
+    const std::int64_t swapStart = TRefreshTrace::NowNs();
+    const std::optional<Ask> from = s.From;
+    const double buildMs = s.BuildMs;
+    Swap();
+    timing_.BuildMs = buildMs + MsSince(swapStart);
+    if (from) {
+        TRefreshTrace::Write("refresh", from->AskedNs, TRefreshTrace::NowNs());
+        ++refreshesShown_;
+        if (OnRefreshed) OnRefreshed();
+    }
+}
+
+void TPanelMonitor::CancelStaged()
+{
+    if (!staged_) return;
+    ++buildGeneration_;
+    // The wrappers first: they point at the widgets of the panels.
+    staged_->Widgets.clear();
+    staged_->Timers.clear();
+    for (TBoardPanel *p : staged_->Created) delete p;
+    staged_.reset();
+}
+
+void TPanelMonitor::CreatePanel(std::size_t index)
+{
+    Staged &s = *staged_;
+    if (s.Keep[index] >= 0) return;
+    const LayoutPanel &P = s.Layout.Panels[index];
     const BoardLayoutParams params = LayoutParams();
     const QFont content = BoardQFont(params.ContentFont);
-    std::vector<std::vector<TBoardPanel *>> blocks(layout_.Panels.size());
-    panels_.reserve(layout_.Panels.size());
-
     const auto painted = PaintedText;
 
-    for (std::size_t i = 0; i < layout_.Panels.size(); ++i) {
-        const LayoutPanel &P = layout_.Panels[i];
-        auto *panel = new TBoardPanel(
-            this, P.Mark == LayoutPanel::CourseHeader ? TBoardPanel::CourseHeader : TBoardPanel::Order);
-        panel->setGeometry(P.Rect.Left, P.Rect.Top, P.Rect.Width, P.Rect.Height);
-        panel->SetColor(P.Color);
-        panel->Number = P.Number;
-        panel->Caption = QString::fromStdString(P.Caption);
-        for (const LayoutText &t : P.Headings) panel->Texts.push_back(painted(t));
-        panel->Separators = P.Separators;
-        if (P.Header) {
-            const LayoutHeader &H = *P.Header;
-            auto *header = new TOrderHeader(panel, this);
-            panel->Header = header;
-            header->setGeometry(10, 10, H.Width, H.Height);
-            header->Hint = QString::fromStdString(H.Hint);
-            header->SetColor(H.Color);
-            header->SetLabel(TOrderHeader::Title, painted(H.Title));
-            header->SetLabel(TOrderHeader::Waiter, painted(H.Waiter));
-            if (H.Reference) header->SetLabel(TOrderHeader::Reference, painted(*H.Reference));
-            if (H.PlaceChange) {
-                header->SetLabel(TOrderHeader::PlaceChange, painted(*H.PlaceChange));
-                SetBlinkRhythm(1000, 2000);
-                if (H.PlaceChangeBlinks) header->StartBlink(TOrderHeader::PlaceChange, 60000);
-            }
-            if (H.Pax) header->SetLabel(TOrderHeader::Pax, painted(*H.Pax));
-            if (H.CourseCall) {
-                header->SetLabel(TOrderHeader::CourseCall, painted(*H.CourseCall));
-                if (H.CourseCallBlinks) header->StartBlink(TOrderHeader::CourseCall, 30000);
-            }
-            if (H.Elapsed) {
-                header->SetLabel(TOrderHeader::Elapsed, painted(*H.Elapsed));
-                auto timer = std::make_unique<TLabelTimer>(header, clock_);
-                timer->Monitor = monitor_;
-                timer->Start = H.ElapsedStart;
-                timer->UpdateElapsed();
-                timers_.push_back(std::move(timer));
-            }
+    auto *panel =
+        new TBoardPanel(this, P.Mark == LayoutPanel::CourseHeader ? TBoardPanel::CourseHeader : TBoardPanel::Order);
+    panel->hide();  // until the swap
+    s.Created[index] = panel;
+    panel->setGeometry(P.Rect.Left, P.Rect.Top, P.Rect.Width, P.Rect.Height);
+    panel->SetColor(P.Color);
+    panel->Number = P.Number;
+    panel->Caption = QString::fromStdString(P.Caption);
+    for (const LayoutText &t : P.Headings) panel->Texts.push_back(painted(t));
+    panel->Separators = P.Separators;
+    if (P.Header) {
+        const LayoutHeader &H = *P.Header;
+        auto *header = new TOrderHeader(panel, this);
+        panel->Header = header;
+        header->setGeometry(10, 10, H.Width, H.Height);
+        header->Hint = QString::fromStdString(H.Hint);
+        header->SetColor(H.Color);
+        header->SetLabel(TOrderHeader::Title, painted(H.Title));
+        header->SetLabel(TOrderHeader::Waiter, painted(H.Waiter));
+        if (H.Reference) header->SetLabel(TOrderHeader::Reference, painted(*H.Reference));
+        if (H.PlaceChange) {
+            header->SetLabel(TOrderHeader::PlaceChange, painted(*H.PlaceChange));
+            SetBlinkRhythm(1000, 2000);
+            if (H.PlaceChangeBlinks) header->StartBlink(TOrderHeader::PlaceChange, 60000);
         }
-        for (const LayoutCommentBlock &B : P.Blocks) {
-            auto *block = new TBoardPanel(panel, TBoardPanel::CommentBlock);
-            block->setGeometry(B.Rect.Left, B.Rect.Top, B.Rect.Width, B.Rect.Height);
-            block->SetColor(B.OwnColor ? B.Color : clNone);
-            blocks[i].push_back(block);
+        if (H.Pax) header->SetLabel(TOrderHeader::Pax, painted(*H.Pax));
+        if (H.CourseCall) {
+            header->SetLabel(TOrderHeader::CourseCall, painted(*H.CourseCall));
+            if (H.CourseCallBlinks) header->StartBlink(TOrderHeader::CourseCall, 30000);
         }
-        panels_.push_back(panel);
+        if (H.Elapsed) {
+            header->SetLabel(TOrderHeader::Elapsed, painted(*H.Elapsed));
+            auto timer = std::make_unique<TLabelTimer>(header, clock_);
+            timer->Monitor = monitor_;
+            timer->Start = H.ElapsedStart;
+            timer->UpdateElapsed();
+            s.Timers[index] = std::move(timer);
+        }
+    }
+    std::vector<TBoardPanel *> blocks;
+    for (const LayoutCommentBlock &B : P.Blocks) {
+        auto *block = new TBoardPanel(panel, TBoardPanel::CommentBlock);
+        block->setGeometry(B.Rect.Left, B.Rect.Top, B.Rect.Width, B.Rect.Height);
+        block->SetColor(B.OwnColor ? B.Color : clNone);
+        blocks.push_back(block);
     }
 
-    for (const LayoutLine &L : layout_.Lines) {
-        const std::size_t pi = static_cast<std::size_t>(L.Panel);
-        QWidget *parent = L.Block >= 0 ? static_cast<QWidget *>(blocks[pi][static_cast<std::size_t>(L.Block)])
-                                       : static_cast<QWidget *>(panels_[pi]);
+    for (std::size_t k = s.Ranges[index].First; k < s.Ranges[index].End; ++k) {
+        const LayoutLine &L = s.Layout.Lines[k];
+        QWidget *parent = L.Block >= 0 ? static_cast<QWidget *>(blocks[static_cast<std::size_t>(L.Block)])
+                                       : static_cast<QWidget *>(panel);
         auto *label = new TLineLabel(parent, this, L, content);
         auto widget = std::make_unique<TLabelComanda>(label);
         widget->Icons = stateImages_;
         widget->Data = L.Data;
         widget->BaseColor = L.BaseColor;
-        TLabelComanda *w = widget.get();
-        widgets_->Add(std::move(widget));
-        w->Paint();
         auto lineTimer = [&](TLineaComandaTimer::Kind kind, const db::DateTime &start) {
             auto t = std::make_unique<TLineaComandaTimer>(label, clock_);
-            t->Widget = w;
+            t->Widget = widget.get();
             t->Monitor = monitor_;
             t->BalloonHint = balloonHint_;
             t->Start = start;
@@ -257,7 +464,106 @@ void TPanelMonitor::CreateWidgets()
         if (L.Time) label->SetTimeTimer(lineTimer(TLineaComandaTimer::Kind::ElapsedLabel, L.TimeStart));
         if (L.HighlightTimer)
             label->SetHighlightTimer(lineTimer(TLineaComandaTimer::Kind::HighlightedDish, L.HighlightStart));
+        s.Widgets[k] = std::move(widget);
     }
+}
+
+void TPanelMonitor::Swap()
+{
+    std::unique_ptr<Staged> staged = std::move(staged_);
+    Staged &s = *staged;
+    const std::size_t n = s.Layout.Panels.size();
+    std::vector<std::unique_ptr<TLabelComanda>> oldWidgets = widgets_->Release();
+    const std::vector<LineRange> oldRanges = PanelLines(layout_);
+    std::vector<std::unique_ptr<TLabelTimer>> oldTimers;
+    oldTimers.swap(timers_);
+    std::vector<bool> kept(panels_.size(), false);
+
+    std::vector<TBoardPanel *> panels(n, nullptr);
+    std::vector<TLabelTimer *> timerOf(n, nullptr);
+    for (std::size_t i = 0; i < n; ++i) {
+        const int j = s.Keep[i];
+        if (j < 0) {
+            panels[i] = s.Created[i];
+            if (s.Timers[i]) {
+                timerOf[i] = s.Timers[i].get();
+                timers_.push_back(std::move(s.Timers[i]));
+            }
+            continue;
+        }
+        const std::size_t old = static_cast<std::size_t>(j);
+        kept[old] = true;
+        panels[i] = panels_[old];
+        for (std::size_t k = 0; k < s.Ranges[i].End - s.Ranges[i].First; ++k)
+            s.Widgets[s.Ranges[i].First + k] = std::move(oldWidgets[oldRanges[old].First + k]);
+        if (TLabelTimer *t = timerOf_[old]) {
+            for (auto &owned : oldTimers)
+                if (owned.get() == t) {
+                    timers_.push_back(std::move(owned));
+                    break;
+                }
+            timerOf[i] = t;
+        }
+    }
+    // What is not kept goes; the wrappers first, they point at the widgets.
+    oldWidgets.clear();
+    oldTimers.clear();
+    for (std::size_t j = 0; j < panels_.size(); ++j)
+        if (!kept[j]) delete panels_[j];
+
+    layout_ = std::move(s.Layout);
+    panels_ = std::move(panels);
+    keys_ = std::move(s.Keys);
+    timerOf_ = std::move(timerOf);
+    const std::vector<LineRange> &ranges = s.Ranges;
+    for (std::size_t i = 0; i < n; ++i) {
+        const LayoutPanel &P = layout_.Panels[i];
+        TBoardPanel *panel = panels_[i];
+        if (s.Keep[i] < 0) continue;
+        // Kept: where it stands now, its number, and the colours of this moment.
+        const QRect where(P.Rect.Left, P.Rect.Top, P.Rect.Width, P.Rect.Height);
+        if (panel->geometry() != where) panel->setGeometry(where);
+        panel->Number = P.Number;
+        panel->SetColor(P.Color);
+        if (panel->Header && P.Header) {
+            panel->Header->Hint = QString::fromStdString(P.Header->Hint);
+            panel->Header->SetColor(P.Header->Color);
+        }
+        if (timerOf_[i]) timerOf_[i]->UpdateElapsed();
+        for (std::size_t k = ranges[i].First; k < ranges[i].End; ++k) {
+            TLabelComanda *w = s.Widgets[k].get();
+            const LayoutLine &L = layout_.Lines[k];
+            w->Label->Rebind(L);
+            w->Data = L.Data;
+            w->BaseColor = L.BaseColor;
+            if (TLineaComandaTimer *t = w->Label->TimeTimer()) t->UpdateElapsed();
+            if (TLineaComandaTimer *t = w->Label->HighlightTimer()) t->UpdateElapsed();
+        }
+    }
+    widgets_->Assign(std::move(s.Widgets));
+    for (std::size_t i = 0; i < n; ++i)
+        if (s.Keep[i] < 0) panels_[i]->show();
+    if (layout_.HostWidth > width()) resize(layout_.HostWidth, height());
+    move(0, y());
+    // Every line as the cook sees it now: kept lines lose their selection as
+    // rebuilt ones would.
+    for (int i = 0; i < widgets_->GetCount(); ++i) widgets_->GetItem(i)->Paint();
+}
+
+void TPanelMonitor::ClearBoard()
+{
+    CancelStaged();
+    blinking_.clear();
+    blinkTimer_->stop();
+    widgets_->Clear();
+    timers_.clear();
+    for (TBoardPanel *p : panels_) delete p;
+    panels_.clear();
+    keys_.clear();
+    timerOf_.clear();
+    move(0, y());
+    layout_ = TBoardLayout{};
+    layout_.HostWidth = width();
 }
 
 std::vector<TLabelComanda *> TPanelMonitor::LinesOfPanel(const QString &hint) const
@@ -366,12 +672,11 @@ void TPanelMonitor::LineEndDrag(TLineLabel *label)
 {
     dragObject_.reset();
     if (actionDone_) {
+        // Rows read before the drop are older than it.
+        held_.reset();
         PostFullRefresh(label);
-        refreshAfterDrag_.reset();
-    } else if (refreshAfterDrag_) {
-        const BoardFilter filter = *refreshAfterDrag_;
-        refreshAfterDrag_.reset();
-        QTimer::singleShot(0, this, [this, filter] { RunReported([&] { Refresh(filter); }); });
+    } else {
+        QTimer::singleShot(0, this, [this] { CheckHeld(); });
     }
 }
 

@@ -1,20 +1,30 @@
 #pragma once
 // The order board on screen: the host widget that the main window places in
 // its board area and that holds the course headers and order panels, column
-// by column. A refresh runs the board query through the board's data
-// (TPanelMonitorData) and rebuilds every panel from its rows; scrolling moves
-// the host's left edge inside its parent.
+// by column; scrolling moves the host's left edge inside its parent.
 //
 // The owner fills the members it provides (data, settings, monitor, images,
 // balloon, callbacks), then calls Refresh whenever the filters change, the
 // window is resized, the user asks for it or a database event arrives.
+//
+// A refresh asks for the board's rows; with a reader (UseReader) they are
+// read away from this thread and come back later, without one they are read
+// at once. Rows that come back wait while the board's widgets or the window
+// run a handler, while a line is dragged, while a modal box is open, and while
+// the cook has lines selected (unless the refresh was asked with lines
+// selected). Then the board is built from them: the panels whose content did
+// not change keep their widgets (moved, renumbered and retimed), the others
+// are built anew, hidden, in slices that leave the event loop free, and the
+// board shows the new state at once when all are built.
 #include "monitor/board/BoardLayout.h"
 #include "monitor/widgets/LabelComanda.h"
 #include "monitor/widgets/LabelTimer.h"
 #include "monitor/board/PanelMonitorData.h"
 
+#include <QPointer>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,7 +32,9 @@
 #include <vector>
 
 class TBalloonHint;
+class TBoardConnection;
 class TBoardPanel;
+class TBoardReader;
 class TConfigMonitor;
 class TImageList;
 class TLineLabel;
@@ -78,12 +90,58 @@ public:
     // this long before taking the next touch.
     int MouseDownPauseMs = 200;
 
+    // ---- Refreshing ----
+    enum class RefreshKind {
+        // A newer state to show (a filter, a change made here, a refresh asked
+        // for): the rows of a read still running, or waiting, are not shown.
+        Reload,
+        // Another station changed something: a read still running is shown,
+        // and one more read follows it, however many events came meanwhile.
+        Event,
+    };
+    // Reads the rows of the monitor's mode and filter, the summary, the chart
+    // and, when asked, the course list, then builds the board from them.
+    // Without a reader the read runs here and its errors reach the caller;
+    // with one, its errors are reported (OnReadError) and the board keeps what
+    // it shows.
+    void Refresh(const BoardFilter &filter, RefreshKind kind = RefreshKind::Reload, bool withCourses = false);
+    // The board's reads from now on run on a thread of their own, on this
+    // connection.
+    void UseReader(std::unique_ptr<TBoardConnection> connection);
+    TBoardReader *Reader() const { return reader_.get(); }
+    // No read asked for, running, waiting to be shown or being built.
+    bool RefreshIdle() const;
+    int RefreshesShown() const { return refreshesShown_; }
+    // After the board of a refresh is on screen; Data() holds what it read.
+    std::function<void()> OnRefreshed;
+    // A read that failed, on this thread; once until a read succeeds again.
+    // Without it the error is shown with ShowCustomMessage.
+    std::function<void(const std::string &message)> OnReadError;
+    // What the last refresh shown took: its read (on the reader's thread) and
+    // its build here (the slices and the swap, not the waits between them).
+    struct RefreshTiming {
+        double ReadMs = 0, BuildMs = 0;
+    };
+    const RefreshTiming &LastTiming() const { return timing_; }
+    // A build yields to the event loop once a slice has taken this long.
+    static constexpr int SliceMs = 12;
+
+    // While one exists, a handler of the board's widgets or of the window
+    // runs: rows that come back wait for its end.
+    class Busy {
+    public:
+        explicit Busy(TPanelMonitor *board);
+        ~Busy();
+        Busy(const Busy &) = delete;
+        Busy &operator=(const Busy &) = delete;
+
+    private:
+        QPointer<TPanelMonitor> board_;
+    };
+
     // ---- Building ----
-    // The query of the monitor's mode and filters, the board, the summary and
-    // the chart. Errors of the queries reach the caller; the host is shown
-    // again in any case.
-    void Refresh(const BoardFilter &filter);
-    // Builds the board from rows in board order (the rows of the last query).
+    // Builds the board from rows in board order, here and now (panels whose
+    // content did not change keep their widgets).
     void BuildBoard(const std::vector<BoardRow> &rows);
     void ClearBoard();
 
@@ -143,8 +201,37 @@ public:
     void RemoveBlinking(TOrderHeader *header);
 
 private:
+    // A refresh asked for: what to read, when it was first asked, whether
+    // lines were selected then.
+    struct Ask {
+        BoardRequest Request;
+        std::int64_t AskedNs = 0;
+        bool OverSelection = false;
+    };
+    // Rows read, waiting to be built.
+    struct Ready {
+        BoardSnapshot Snapshot;
+        Ask From;
+        double ReadMs = 0;
+    };
+    struct Staged;
+
     void ReadSettings();
-    void CreateWidgets();
+    void Send(const Ask &ask);
+    void OnRead(std::uint64_t serial, std::optional<BoardSnapshot> snapshot, const std::string &error,
+                double readMs);
+    void Deliver(Ready ready);
+    bool Blocked(const Ask &from) const;
+    void CheckHeld();
+    void Show(Ready ready);
+    void ReportReadError(const std::string &message);
+    // Building in slices.
+    void StartBuild(const std::vector<BoardRow> &rows, const std::optional<Ask> &from, bool sliced,
+                    std::shared_ptr<PreparedLayout> prepared = nullptr);
+    void ContinueBuild(bool sliced);
+    void CreatePanel(std::size_t index);
+    void Swap();
+    void CancelStaged();
     void BlinkTick();
 
     TPanelMonitorData *data_ = nullptr;
@@ -154,14 +241,34 @@ private:
     TBalloonHint *balloonHint_ = nullptr;
     TBoardClock clock_;
     std::unique_ptr<TQtTextMetrics> metrics_;
+    std::unique_ptr<TQtTextMetrics> readerMetrics_;  // the reader's thread lays boards out with these
 
     int columnWidth_ = 270;
     int headerHeight_ = 70;
     bool actionDone_ = false;
-    std::optional<BoardFilter> refreshAfterDrag_;
 
+    // Refreshing.
+    std::unique_ptr<TBoardReader> reader_;
+    std::uint64_t serial_ = 0;
+    std::uint64_t inFlight_ = 0;  // the serial at the reader; 0 for none
+    Ask inFlightAsk_;
+    bool inFlightDropped_ = false;  // a newer state was asked for meanwhile
+    std::optional<Ask> next_;       // one more read after the running one
+    std::optional<Ready> held_;     // rows waiting for the board to be free
+    QTimer *heldTimer_;
+    int busy_ = 0;
+    bool errorReported_ = false;
+    int refreshesShown_ = 0;
+    RefreshTiming timing_;
+    std::unique_ptr<Staged> staged_;
+    std::uint64_t buildGeneration_ = 0;
+
+    // The board on screen: its layout, one widget and one key per panel, the
+    // line widgets, and the elapsed-time timers (with each panel's, or none).
     TBoardLayout layout_;
     std::vector<TBoardPanel *> panels_;
+    std::vector<std::string> keys_;
+    std::vector<TLabelTimer *> timerOf_;
     std::unique_ptr<TListLabelComanda> widgets_;
     std::vector<std::unique_ptr<TLabelTimer>> timers_;
     std::unique_ptr<TLabelDragObject> dragObject_;

@@ -19,6 +19,7 @@
 #include "monitor/startup/MonitorData.h"
 #include "monitor/startup/MonitorStartupUiQt.h"
 #include "monitor/widgets/PanelMonitor.h"
+#include "monitor/board/BoardReader.h"
 #include "monitor/board/PanelMonitorData.h"
 #include "monitor/window/ReadyDishPrinter.h"
 #include "monitor/widgets/StateImages.h"
@@ -313,7 +314,7 @@ TFMainMonitor::TFMainMonitor(TMonitorData &data, QWidget *parent)
 
     // Dialogs and the desktop, as the program uses them.
     SelectMonitor = [this]() -> const TZeltora * {
-        auto *selector = new TFSelectorConjunto(this, data_.IBTransaction,
+        auto *selector = new TFSelectorConjunto(this, data_.ReadTransaction,
                                                 FResources ? FResources->imlBtnNav32.get() : nullptr,
                                                 FResources ? FResources->imlBtnNav48.get() : nullptr);
         selector->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -324,7 +325,8 @@ TFMainMonitor::TFMainMonitor(TMonitorData &data, QWidget *parent)
             selector->Select(QStringLiteral("MONITORES"), std::make_unique<TConjuntoMonitores>()));
     };
     RunIncidentDialog = [this](std::string &incident) {
-        TFAddIncidencia dialog(this, incident, data_.IBTransaction,
+        db::ReadScope read(data_.ReadTransaction);
+        TFAddIncidencia dialog(this, incident, data_.ReadTransaction,
                                FResources ? FResources->imlBtnNav32.get() : nullptr,
                                FResources ? FResources->imlBtnNav48.get() : nullptr);
         return dialog.exec();
@@ -338,7 +340,7 @@ TFMainMonitor::TFMainMonitor(TMonitorData &data, QWidget *parent)
         const TColor c = data_.StatusColor;
         const TTouchLoginArgs args{scratch,
                                    *data_.Sellers,
-                                   data_.IBTransaction,
+                                   data_.ReadTransaction,
                                    usarIdPIN,
                                    data_.Settings.get(),
                                    touch::VclColor(c),
@@ -373,9 +375,7 @@ TFMainMonitor::TFMainMonitor(TMonitorData &data, QWidget *parent)
     Timer = new QTimer(this);
     Timer->setInterval(500);
     connect(Timer, &QTimer::timeout, this, [this] { Guarded([this] { TimerTimer(); }); });
-    Query = std::make_unique<db::Query>(data_.IBTransaction);
-    QueryEst = std::make_unique<db::Query>(data_.IBTransaction);
-    QAux = std::make_unique<db::Query>(data_.IBTransaction);
+    QAux = std::make_unique<db::Query>(data_.ReadTransaction);
     SQL = std::make_unique<db::Statement>(data_.IBTransaction);
     ChooseAndReadMonitor();
 
@@ -391,7 +391,8 @@ TFMainMonitor::TFMainMonitor(TMonitorData &data, QWidget *parent)
     // 9-10. The seller of the signed-in user and the save right.
     Seller = std::make_unique<TVendedor>();
     LoadSeller(data_.CurrentUser->VENDEDOR_);
-    CanChangeStates = mainmonitor::HoldsWeight(data_.CurrentUser->PermisoMonitor(), data_.CurrentUser->BitGuardar);
+    CanChangeStates = mainmonitor::HoldsWeight(data_.Reading([&] { return data_.CurrentUser->PermisoMonitor(); }),
+                                               data_.CurrentUser->BitGuardar);
 
     // Designed maximised: the whole screen even where no window manager maximises it.
     if (const QScreen *screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
@@ -659,6 +660,7 @@ void TFMainMonitor::LayoutWindow()
 
 void TFMainMonitor::ChooseAndReadMonitor()
 {
+    db::ReadScope read(data_.ReadTransaction);
     Choice = mainmonitor::ChooseMonitor(*QAux, data_.DefaultMonitor, *Monitor, SelectMonitor);
     selector_.reset();
     if (Choice == mainmonitor::MonitorChoice::None)
@@ -689,10 +691,13 @@ void TFMainMonitor::RegisterEvents()
 
 void TFMainMonitor::CreateBoard()
 {
-    BoardData = std::make_unique<TPanelMonitorData>(*Query, *QueryEst, *SQL);
+    BoardData = std::make_unique<TPanelMonitorData>(data_.ReadTransaction, *SQL);
     TUsuario *user = data_.CurrentUser.get();
-    BoardData->Permissions.PermisoMonitor = [user] { return user->PermisoMonitor(); };
-    BoardData->Permissions.PermisoCambioMenu = [user] { return user->PermisoCambioMenu(); };
+    // Asked at each tap, each in a read that ends at once.
+    BoardData->Permissions.PermisoMonitor = [this, user] { return data_.Reading([user] { return user->PermisoMonitor(); }); };
+    BoardData->Permissions.PermisoCambioMenu = [this, user] {
+        return data_.Reading([user] { return user->PermisoCambioMenu(); });
+    };
     BoardData->Permissions.BitGuardar = user->BitGuardar;
     BalloonCustomHint = std::make_unique<TQtBalloonHint>(ImageList32.get(), 3000);
 
@@ -702,6 +707,12 @@ void TFMainMonitor::CreateBoard()
     ApplySettings();
     Board->OnRefresh = [this](QObject *sender) { RefreshBoard(sender); };
     Board->OnFullRefresh = [this](QObject *) { RefreshAll(); };
+    Board->OnRefreshed = [this] { BoardRefreshed(); };
+    Board->OnReadError = [this](const std::string &message) {
+        ShowCustomMessage(message, windowTitle().toStdString(), mb::IconError);
+    };
+    // The board's reads run on a connection of their own, away from this thread.
+    Board->UseReader(std::make_unique<TBoardConnection>(data_.TPVDB));
     Board->GestureRecognizer = [](const std::vector<QPointF> &stroke) { return gesture::Recognize(stroke); };
     Board->SetData(BoardData.get());
     Board->SetMonitor(*Monitor);
@@ -733,42 +744,51 @@ TFMainMonitor::BoardFilterState TFMainMonitor::CurrentFilter() const
     return {cboEstado->currentIndex(), cboOrden->currentIndex(), cboOrden->currentText().toStdString()};
 }
 
-void TFMainMonitor::RefreshBoard(QObject *)
+BoardFilter TFMainMonitor::BoardFilterNow() const
 {
-    if (closed_ || !Board) return;
     const BoardFilterState f = CurrentFilter();
     BoardFilter filter;
     filter.StateIndex = f.StateIndex;
     filter.CourseIndex = f.CourseIndex;
     filter.CourseItem = f.CourseItem;
-    Board->Refresh(filter);
-    ++BoardReloads;
-    FillSummaryViews();
-    UpdateActions();
+    return filter;
+}
+
+void TFMainMonitor::RefreshBoard(QObject *)
+{
+    if (closed_ || !Board) return;
+    Board->Refresh(BoardFilterNow(), TPanelMonitor::RefreshKind::Reload);
 }
 
 void TFMainMonitor::RefreshAll()
 {
     if (closed_ || !Board) return;
     // An alert that fails (no voice to speak with) is reported to the caller
-    // once the board has been rebuilt: it never keeps the new orders away.
+    // once the board has been asked for: it never keeps the new orders away.
     std::exception_ptr alertError;
     try {
         Monitor->Avisar("");
     } catch (const std::exception &) {
         alertError = std::current_exception();
     }
-    RefreshBoard(nullptr);
-    LoadCourseList();
+    // The board, then the course list for the state filter of this moment.
+    Board->Refresh(BoardFilterNow(), TPanelMonitor::RefreshKind::Event, true);
     Board->PendingRefresh = 0;
     if (alertError) std::rethrow_exception(alertError);
 }
 
-void TFMainMonitor::LoadCourseList()
+void TFMainMonitor::BoardRefreshed()
+{
+    if (closed_ || !Board) return;
+    ++BoardReloads;
+    FillSummaryViews();
+    if (BoardData->Courses) LoadCourseList(*BoardData->Courses);
+    UpdateActions();
+}
+
+void TFMainMonitor::LoadCourseList(const std::vector<std::string> &items)
 {
     if (closed_) return;
-    const std::vector<std::string> items =
-        mainmonitor::LoadCourseList(*QAux, Monitor->Codigo, cboEstado->currentIndex());
     cboOrden->clear();
     for (const std::string &item : items) cboOrden->addItem(QString::fromStdString(item));
     cboOrden->setCurrentIndex(-1);
@@ -776,6 +796,7 @@ void TFMainMonitor::LoadCourseList()
 
 void TFMainMonitor::LoadSeller(const std::string &vendedor)
 {
+    db::ReadScope read(data_.ReadTransaction);
     Seller->SetVendedor(vendedor);
     Seller->Consultar(*QAux);
 }
@@ -925,6 +946,7 @@ void TFMainMonitor::UpdateActions()
 
 void TFMainMonitor::Guarded(const std::function<void()> &handler)
 {
+    TPanelMonitor::Busy busy(Board);
     try {
         handler();
     } catch (const EAbort &) {
@@ -995,9 +1017,9 @@ void TFMainMonitor::FormResize()
     svResumen->Place();
     if (Board) {
         Board->setGeometry(0, 0, pnMain->width(), pnMain->height());
-        RefreshBoard(nullptr);
+        // The board and the course list.
+        Board->Refresh(BoardFilterNow(), TPanelMonitor::RefreshKind::Reload, true);
     }
-    LoadCourseList();
 }
 
 void TFMainMonitor::closeEvent(QCloseEvent *event)
@@ -1106,7 +1128,9 @@ bool TFMainMonitor::eventFilter(QObject *watched, QEvent *event)
 void TFMainMonitor::ApplyState(const std::string &state, const std::string &incident)
 {
     if (closed_ || !Board) return;
+    // The changed lines show their new state at once; the reload follows.
     Board->Widgets().ApplyState(state, incident);
+    UpdateActions();
     RefreshBoard(nullptr);
 }
 
@@ -1195,7 +1219,7 @@ void TFMainMonitor::acUserLoginExecute()
     TUsuario scratch;
     const bool identified = RunLogin && RunLogin(scratch);
     if (identified) {
-        if (mainmonitor::HoldsWeight(scratch.PermisoMonitor(), scratch.BitConsultar))
+        if (mainmonitor::HoldsWeight(data_.Reading([&] { return scratch.PermisoMonitor(); }), scratch.BitConsultar))
             data_.CurrentUser->Assign(scratch);
         else
             ShowCustomMessage("¡NO TIENE PERMISOS SUFICIENTES PARA ACCEDER A LA CONSULTA DE DATOS EN EL MONITOR!",
@@ -1204,7 +1228,7 @@ void TFMainMonitor::acUserLoginExecute()
     TUsuario &user = *data_.CurrentUser;
     if (user.LOGIN == "admin") user.SetVendedor("");
     LoadSeller(user.VENDEDOR_);
-    CanChangeStates = mainmonitor::HoldsWeight(user.PermisoMonitor(), user.BitGuardar);
+    CanChangeStates = mainmonitor::HoldsWeight(data_.Reading([&] { return user.PermisoMonitor(); }), user.BitGuardar);
     UpdateActions();
     TimerTimer();
 }

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QAction;
 class QChart;
@@ -39,6 +40,7 @@ class TPanelMonitorData;
 class TQtBalloonHint;
 class TUsuario;
 class TVendedor;
+struct BoardFilter;
 struct ChartSlice;
 struct SummaryGroup;
 namespace db {
@@ -73,12 +75,15 @@ public:
     // The selector was closed without a pick: the program ends instead of
     // running its message loop.
     bool TerminateRequested = false;
-    int BoardReloads = 0;             // board refreshes run so far
+    int BoardReloads = 0;             // board refreshes shown so far
 
     // ---- Operations ----
+    // Ask the board for the rows of the filters; the board, the summary, the
+    // chart and (RefreshAll) the course list follow when they are read.
     void RefreshBoard(QObject *sender = nullptr);
     void RefreshAll();
-    void LoadCourseList();
+    // cboOrden anew, nothing selected.
+    void LoadCourseList(const std::vector<std::string> &items);
     void ApplySettings();
     void LoadSeller(const std::string &vendedor);
     void ToggleAppMenu();
@@ -171,7 +176,7 @@ public:
 
     QTimer *Timer;
     std::unique_ptr<db::EventAlerter> BDEvents;
-    std::unique_ptr<db::Query> Query, QueryEst, QAux;
+    std::unique_ptr<db::Query> QAux;  // on the data module's read transaction
     std::unique_ptr<db::Statement> SQL;
     std::unique_ptr<TImageList> ImageList16, ImageList32, ImageList32Disabled, ImageList42x25;
     std::unique_ptr<TQtBalloonHint> BalloonCustomHint;
@@ -201,6 +206,9 @@ private:
     void CreateBoard();
     void ApplyState(const std::string &state, const std::string &incident = "");
     void FillSummaryViews();
+    BoardFilter BoardFilterNow() const;
+    // A refresh's board is on screen: the summary, chart and course list follow.
+    void BoardRefreshed();
     // Runs a handler; its errors are shown (silent aborts pass quietly).
     void Guarded(const std::function<void()> &handler);
     void RestoreLayoutHeights();

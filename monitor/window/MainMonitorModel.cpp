@@ -3,7 +3,6 @@
 #include "catalogue/Zeltora.h"
 #include "db/Query.h"
 #include "framework/FormatSettings.h"
-#include "monitor/board/CourseName.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -93,34 +92,6 @@ StatusLine MakeStatusLine(const db::DateTime &now, int orderPanels, double dishe
     s.Panels[4] = UserText(login, sellerName, sellerCode);
     s.Panels[5] = ModeText(modo);
     return s;
-}
-
-void SetCourseListQuery(db::Query &q, const std::string &codMon, int stateIndex)
-{
-    q.close();
-    q.sql().clear();
-    q.sql().add("SELECT DISTINCT (L.LORDART) AS ORDEN");
-    q.sql().add("FROM LINEACOMANDA L");
-    q.sql().add("WHERE CODMON_=:CODMON_");
-    const bool byState = stateIndex > 0 && stateIndex != 3;
-    if (byState) q.sql().add("AND ESTADO_PREP=:ESTADO");
-    q.sql().add("AND L.LORDART IS NOT NULL AND L.LORDART>0");
-    q.sql().add("ORDER BY L.LORDART ASC");
-    q.param("CODMON_").setString(codMon);
-    if (byState) q.param("ESTADO").setString(std::to_string(stateIndex));
-}
-
-std::vector<std::string> LoadCourseList(db::Query &q, const std::string &codMon, int stateIndex)
-{
-    SetCourseListQuery(q, codMon, stateIndex);
-    q.open();
-    std::vector<std::string> items{"TODOS"};
-    for (q.first(); !q.eof(); q.next()) {
-        const int orden = q.field("ORDEN").asInteger();
-        items.push_back(std::to_string(orden) + "-" + CourseName(orden));
-    }
-    q.close();
-    return items;
 }
 
 bool CountWhileSelected(int selectedCount, int &pendingRefresh)

@@ -56,13 +56,6 @@ struct StatusLine {
 StatusLine MakeStatusLine(const db::DateTime &now, int orderPanels, double dishes, const std::string &login,
                           const std::string &sellerName, const std::string &sellerCode, int modo);
 
-// ---- Course list ----
-// The statement of the course filter for a state filter index: the courses
-// of the monitor's lines, in that state for the indexes 1, 2 and 4.
-void SetCourseListQuery(db::Query &q, const std::string &codMon, int stateIndex);
-// "TODOS" and one "<n>-<course name>" per course.
-std::vector<std::string> LoadCourseList(db::Query &q, const std::string &codMon, int stateIndex);
-
 // ---- Database events ----
 // An event while lines are selected is only counted (true: handled so);
 // otherwise the caller runs the full refresh (false).

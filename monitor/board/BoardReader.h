@@ -1,0 +1,95 @@
+#pragma once
+// The board's reads away from the window's thread: a thread of its own with
+// an attachment of its own (Firebird attachments are independent), which
+// reads what a refresh asks for (TBoardReads) in a read-only snapshot
+// transaction that ends with the read, and hands the result to the owner's
+// thread through the dispatch function.
+//
+// Requests: one read runs at a time; a request made while one runs waits, and
+// a newer request replaces a waiting one, so a burst of requests gives one
+// more read after the running one, not one each. Every request carries a
+// serial the result answers with; which results to use is the owner's call.
+//
+// The attachment lives behind TBoardConnection: the reader opens it before
+// each read and closes it when a read finds the connection lost, so the next
+// read attaches anew.
+#include "db/Database.h"
+#include "monitor/board/BoardReads.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+// The board reader's attachment to the business database.
+class TBoardConnection {
+public:
+    // The settings of the connection to open (those of the program's own).
+    TBoardConnection(std::string connectionString, std::string user, std::string password, std::string role = "");
+    explicit TBoardConnection(const db::Database &like);
+    // Attaches when not attached. Throws db::Error.
+    void Open();
+    // Detaches (never throws); the next Open attaches again.
+    void Close();
+    bool IsOpen() const { return db_.connected(); }
+    db::Database &Database() { return db_; }
+
+private:
+    db::Database db_;
+};
+
+class TBoardReader {
+public:
+    struct Result {
+        std::uint64_t Serial = 0;
+        std::optional<BoardSnapshot> Snapshot;  // nothing when the read failed
+        std::string Error;                      // the failure, in the engine's words
+        std::int64_t StartNs = 0, EndNs = 0;    // the read, on the monotonic clock
+    };
+    // Runs a closure on the owner's thread; must not wait for that thread.
+    using Dispatcher = std::function<void(std::function<void()>)>;
+
+    // The reader owns the connection; onResult runs on the owner's thread.
+    TBoardReader(std::unique_ptr<TBoardConnection> connection, Dispatcher dispatch,
+                 std::function<void(Result)> onResult);
+    // Waits for a read in progress, then detaches. No result is handed over
+    // after it returns.
+    ~TBoardReader();
+    TBoardReader(const TBoardReader &) = delete;
+    TBoardReader &operator=(const TBoardReader &) = delete;
+
+    void Read(BoardRequest request, std::uint64_t serial);
+
+    TBoardConnection &Connection() { return *connection_; }
+
+    // Measures the layouts the requests ask for, on the reader's thread (not
+    // owned; it must not be used by another thread). Set before the first read.
+    const TTextMetrics *Metrics = nullptr;
+
+    // Run on the reader's thread before each read and before each result is
+    // handed over (tests hold a read there). Set them before the first read.
+    std::function<void(const BoardRequest &)> BeforeRead;
+    std::function<void(const Result &)> BeforeDeliver;
+
+private:
+    void Run();
+    Result ReadOne(const BoardRequest &request, std::uint64_t serial);
+
+    std::unique_ptr<TBoardConnection> connection_;
+    Dispatcher dispatch_;
+    std::function<void(Result)> onResult_;
+    std::unique_ptr<db::Transaction> tr_;
+    std::unique_ptr<TBoardReads> reads_;
+
+    std::shared_ptr<int> alive_;  // results reach the owner only while it lives
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::optional<std::pair<BoardRequest, std::uint64_t>> waiting_;
+    bool stop_ = false;
+    std::thread thread_;
+};

@@ -1,0 +1,72 @@
+#pragma once
+// The reads of one board refresh: the board's lines for the monitor's mode
+// and filters, the dish summary, the state chart and, when asked, the course
+// list. Everything is read in the transaction given, which the caller starts
+// and ends; the statements stay prepared from one refresh to the next.
+#include "db/Query.h"
+#include "monitor/board/BoardLayout.h"
+#include "monitor/board/BoardQuery.h"
+#include "monitor/board/BoardRow.h"
+#include "monitor/board/BoardSummary.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Settings the board reads ([General] of the settings file).
+struct BoardSettings {
+    bool OrdenInverso = false;
+    bool ResumenDesglosado = false;
+    bool MostrarExtrasResumen = false;
+    bool ResaltarLineasCanceladas = false;
+    bool RetrocederEstado = false;
+};
+
+// What one refresh asks for.
+struct BoardRequest {
+    BoardMonitor Monitor;
+    BoardFilter Filter;
+    BoardSettings Settings;
+    bool WithCourses = false;  // the course list for the filter's state too
+    // The board's layout of the rows too (with the reader's metrics).
+    std::optional<BoardLayoutJob> Layout;
+};
+
+// What one refresh read.
+struct BoardSnapshot {
+    std::vector<BoardRow> Rows;                 // in board order
+    std::vector<SummaryGroup> Summary;          // menus only when ResumenDesglosado is on
+    std::vector<SummaryGroup> SummaryALaCarte;  // filled only when ResumenDesglosado is on
+    bool ShowALaCarte = false;                  // the second list is visible
+    std::vector<ChartSlice> Chart;
+    int StateFilter = 0;   // the filter's state index
+    int CourseFilter = 0;  // the filter's course number, 0 for all
+    std::optional<std::vector<std::string>> Courses;  // "TODOS" and "n-NAME" items, when asked
+    std::shared_ptr<PreparedLayout> Layout;           // when asked, from the reader
+};
+
+class TBoardReads {
+public:
+    explicit TBoardReads(db::Transaction &tr);
+    ~TBoardReads();
+    TBoardReads(const TBoardReads &) = delete;
+    TBoardReads &operator=(const TBoardReads &) = delete;
+
+    // The board's lines in board order (see BoardQuery.h), with their record
+    // numbers 1, 2, 3… Errors reach the caller.
+    std::vector<BoardRow> Rows(const BoardMonitor &m, const BoardFilter &f, bool ordenInverso);
+    // Everything a refresh shows but the layout. Errors reach the caller.
+    BoardSnapshot Read(const BoardRequest &r);
+
+private:
+    // One query per statement kind, so each keeps its prepared statement.
+    db::Query &Q(const std::string &role);
+    db::Transaction &tr_;
+    std::map<std::string, std::unique_ptr<db::Query>> queries_;
+};
+
+// The items of the window's course filter: "TODOS", then "n-NAME" for each
+// course of the monitor's lines (see BoardQuery::SetCourseList).
+std::vector<std::string> LoadCourseList(db::Query &q, const std::string &codMon, int stateIndex);

@@ -1,0 +1,215 @@
+// The board's refreshes with their reads on the reader's thread and its own
+// connection, on the kitchen fixture: which rows reach the screen when reads
+// overlap, a burst of events, a read that fails, a change made while a read
+// runs, and rows that wait for a drag or a modal box.
+#include "monitor/board/BoardReader.h"
+#include "monitor/tests/BoardScreen.h"
+#include "monitor/tests/KitchenBoard.h"
+#include "monitor/tests/WindowTestEnv.h"
+
+#include <QDialog>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+using kitchen::KitchenWorld;
+
+namespace {
+
+// Holds the reader's thread where it is set, until opened.
+class Gate {
+public:
+    void Close()
+    {
+        std::lock_guard<std::mutex> l(m_);
+        open_ = false;
+    }
+    void Open()
+    {
+        {
+            std::lock_guard<std::mutex> l(m_);
+            open_ = true;
+        }
+        cv_.notify_all();
+    }
+    void Pass()
+    {
+        std::unique_lock<std::mutex> l(m_);
+        ++waiting_;
+        cv_.wait(l, [this] { return open_; });
+        --waiting_;
+    }
+    bool Waiting()
+    {
+        std::lock_guard<std::mutex> l(m_);
+        return waiting_ > 0;
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool open_ = true;
+    int waiting_ = 0;
+};
+
+struct ReaderScreen {
+    KitchenWorld world;
+    kitchen::KitchenBoard screen{world, 0, 1600, 700};
+    TPanelMonitor *board = screen.board;
+    Gate beforeRead, beforeDeliver;
+    std::atomic<int> reads{0};
+    std::vector<std::string> errors;
+
+    ReaderScreen()
+    {
+        board->MouseDownPauseMs = 0;
+        board->OnReadError = [this](const std::string &m) { errors.push_back(m); };
+        board->UseReader(std::make_unique<TBoardConnection>(world.Db().db()));
+        board->Reader()->BeforeRead = [this](const BoardRequest &) {
+            ++reads;
+            beforeRead.Pass();
+        };
+        board->Reader()->BeforeDeliver = [this](const TBoardReader::Result &) { beforeDeliver.Pass(); };
+        board->Refresh(BoardFilter{});
+        EXPECT_TRUE(Settle());
+    }
+    bool Settle() { return wintest::WaitFor([this] { return board->RefreshIdle(); }); }
+    TLabelComanda *Named(const std::string &text) { return boardscreen::LineNamed(*board, text); }
+    std::vector<std::string> Texts()
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < board->Widgets().GetCount(); ++i)
+            out.push_back(board->Widgets().GetItem(i)->Label->Text().toStdString());
+        return out;
+    }
+};
+
+BoardFilter InPreparation() { return BoardFilter{EstadoFiltro::Preparacion, 0, "TODOS"}; }
+
+}  // namespace
+
+TEST(BoardRefresh, ASupersededRefreshShowsOnlyTheNewerRows)
+{
+    ReaderScreen s;
+    const int shown = s.board->RefreshesShown(), reads = s.reads;
+    s.beforeDeliver.Close();
+    s.board->Refresh(BoardFilter{});  // every pending line, read and held
+    ASSERT_TRUE(wintest::WaitFor([&] { return s.beforeDeliver.Waiting(); }));
+    s.board->Refresh(InPreparation());
+    s.beforeDeliver.Open();
+    ASSERT_TRUE(s.Settle());
+    EXPECT_EQ(s.reads, reads + 2);
+    EXPECT_EQ(s.board->RefreshesShown(), shown + 1) << "the older rows never reach the screen";
+    EXPECT_EQ(s.Texts(), std::vector<std::string>{"Entrecot"});
+}
+
+TEST(BoardRefresh, ABurstOfEventsDuringARefreshGivesOneMore)
+{
+    ReaderScreen s;
+    const int shown = s.board->RefreshesShown(), reads = s.reads;
+    s.beforeRead.Close();
+    s.board->Refresh(BoardFilter{}, TPanelMonitor::RefreshKind::Event);
+    ASSERT_TRUE(wintest::WaitFor([&] { return s.beforeRead.Waiting(); }));
+    for (int i = 0; i < 5; ++i) s.board->Refresh(BoardFilter{}, TPanelMonitor::RefreshKind::Event);
+    s.beforeRead.Open();
+    ASSERT_TRUE(s.Settle());
+    EXPECT_EQ(s.reads, reads + 2);
+    EXPECT_EQ(s.board->RefreshesShown(), shown + 2) << "the running one, and one more for the five";
+}
+
+TEST(BoardRefresh, AFailedReadIsReportedAndTheBoardKeepsWhatItShows)
+{
+    ReaderScreen s;
+    const std::vector<std::string> before = s.Texts();
+    ASSERT_FALSE(before.empty());
+    // The reader's attachment is cut, as an administrator or a server restart would.
+    int attachment = 0;
+    {
+        db::Transaction t(s.board->Reader()->Connection().Database(), db::TransactionOptions::ReadOnly());
+        db::Query q(t);
+        q.sql().add("SELECT CURRENT_CONNECTION FROM RDB$DATABASE");
+        q.open();
+        attachment = q.field(0).asInteger();
+        t.commit();
+    }
+    s.world.Exec("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID=" + std::to_string(attachment));
+    const int shown = s.board->RefreshesShown();
+    s.board->Refresh(BoardFilter{});
+    ASSERT_TRUE(s.Settle());
+    ASSERT_TRUE(wintest::WaitFor([&] { return !s.errors.empty(); }));
+    EXPECT_EQ(s.board->RefreshesShown(), shown);
+    EXPECT_EQ(s.Texts(), before);
+    EXPECT_EQ(s.errors.size(), 1u);
+
+    // The next read attaches again.
+    s.world.Exec("UPDATE LINEACOMANDA SET FINALIZADO=1 WHERE IDLIN_COMANDA=" + std::to_string(s.world.Paella.IdLin));
+    s.board->Refresh(BoardFilter{});
+    ASSERT_TRUE(s.Settle());
+    EXPECT_EQ(s.board->RefreshesShown(), shown + 1);
+    EXPECT_EQ(s.Texts().size(), before.size() - 1) << "the paella left the board";
+}
+
+TEST(BoardRefresh, AChangeMadeWhileARefreshRunsIsNotOverwritten)
+{
+    ReaderScreen s;
+    std::vector<std::string> seen;  // the croquetas' state on every board shown
+    s.board->OnRefreshed = [&] {
+        if (TLabelComanda *w = s.Named("Croquetas")) seen.push_back(w->Data.Estado);
+    };
+    // Another station's event: its rows are read before the change and held.
+    s.beforeDeliver.Close();
+    s.board->Refresh(BoardFilter{}, TPanelMonitor::RefreshKind::Event);
+    ASSERT_TRUE(wintest::WaitFor([&] { return s.beforeDeliver.Waiting(); }));
+    TLabelComanda *croquetas = s.Named("Croquetas");
+    croquetas->SetSelected(true);
+    EXPECT_EQ(s.board->Widgets().ApplyState(EstadoPrep::Listo), WriteResult::Done);
+    EXPECT_EQ(croquetas->Data.Estado, "2") << "shown at once";
+    s.board->Refresh(BoardFilter{});  // the reload every change asks for
+    s.beforeDeliver.Open();
+    ASSERT_TRUE(s.Settle());
+    EXPECT_EQ(seen, std::vector<std::string>{"2"}) << "the rows read before the change are not shown";
+    EXPECT_EQ(s.world.State(s.world.Croquetas.IdEnvio, s.world.Croquetas.NumLinComanda).Estado, "2");
+}
+
+TEST(BoardRefresh, RowsWaitForTheEndOfADrag)
+{
+    ReaderScreen s;
+    s.board->Settings.DragDropMenu = true;
+    TLabelComanda *sopa = s.Named("Sopa");
+    ASSERT_TRUE(s.board->LineStartDrag(sopa->Label));
+    const int shown = s.board->RefreshesShown(), reads = s.reads;
+    s.board->Refresh(BoardFilter{}, TPanelMonitor::RefreshKind::Event);
+    ASSERT_TRUE(wintest::WaitFor([&] { return s.reads > reads; }));
+    wintest::Pump(200);
+    EXPECT_EQ(s.board->RefreshesShown(), shown) << "not under the finger";
+    EXPECT_EQ(s.Named("Sopa"), sopa);
+    s.board->LineEndDrag(sopa->Label);
+    ASSERT_TRUE(s.Settle());
+    EXPECT_EQ(s.board->RefreshesShown(), shown + 1);
+}
+
+TEST(BoardRefresh, RowsWaitWhileAModalBoxIsOpen)
+{
+    ReaderScreen s;
+    const int shown = s.board->RefreshesShown(), reads = s.reads;
+    int shownWhileOpen = -1;
+    QDialog box;
+    box.setModal(true);
+    QTimer::singleShot(0, [&] { s.board->Refresh(BoardFilter{}, TPanelMonitor::RefreshKind::Event); });
+    QTimer::singleShot(50, [&] {
+        wintest::WaitFor([&] { return s.reads > reads; });
+        wintest::Pump(200);
+        shownWhileOpen = s.board->RefreshesShown();
+        box.accept();
+    });
+    box.exec();
+    EXPECT_EQ(shownWhileOpen, shown);
+    ASSERT_TRUE(s.Settle());
+    EXPECT_EQ(s.board->RefreshesShown(), shown + 1);
+}
