@@ -520,7 +520,7 @@ void TArticulo::SetDatos(const db::Query &ds) {
     SetModificado(false);
 }
 
-int TArticulo::ConsultarDatos(db::Query &q, bool /*desglose*/) {
+int TArticulo::ConsultarDatos(db::Query &q, bool desglose) {
     const bool porCodigo = !ARTICULO_.empty() || NOMBRE.empty();
     SqlParams params = {{"PERFIL_", Utf8Left(Perfil, 10)}};
     if (porCodigo)
@@ -544,6 +544,11 @@ int TArticulo::ConsultarDatos(db::Query &q, bool /*desglose*/) {
     if (count > 0) {
         q.first();
         SetDatos(q);
+        try {
+            Desgloses->Cargar(q, desglose);
+        } catch (const std::exception &) {
+            // The article reads without the breakdowns it could not read.
+        }
         Ficheros->Cargar(q);
         SetCargado(true);
         SetNuevo(false);
@@ -672,6 +677,7 @@ int TArticulo::Insertar(db::Statement &s) {
         s.transaction().ensureStarted();
         for (const auto &almacen : Almacenes) almacen->InsertarArtAlmacen(s);
     }
+    Desgloses->Insertar(s);
     Ficheros->Guardar(s);
     SetCargado(false);
     SetNuevo(false);
@@ -683,6 +689,7 @@ int TArticulo::ActualizarCompleto(db::Statement &s, db::Query & /*q*/, bool /*co
     static const std::string sql = UpdateSql();
     const int rows = RunWrite(s, {sql}, Parametros());
     s.sql().clear();
+    Desgloses->Actualizar(s);
     Ficheros->Eliminar(s);
     Ficheros->Guardar(s);
     SetCargado(true);
