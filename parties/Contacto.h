@@ -1,5 +1,69 @@
 #pragma once
-// A person attached to a customer or a supplier. Sales invoices keep the
-// contact of the document in the document root, which neither creates nor
-// deletes it.
-class TContacto {};
+// A person attached to a customer or a supplier: name, tax identifier, postal
+// address, phones, fax and e-mail, with the province, the country and the
+// municipality as master values. The free texts CONTACTO_PROVINCIA and
+// CONTACTO_PAIS hold the names as loaded; the embedded masters hold the codes.
+//
+// Sales invoices keep the contact of the document in the document root, which
+// neither creates nor deletes it. A customer keeps its contacts as
+// TContactoCliente items (CONTACTOCLI), a supplier as TContactoProveedor
+// items (CONTACTOPROV).
+#include "db/Query.h"
+#include "framework/Municipio.h"
+#include "framework/Pais.h"
+#include "framework/Provincia.h"
+
+#include <memory>
+#include <string>
+
+class TContacto {
+public:
+    TContacto();  // empty texts, province code 0, the default country
+    TContacto(const TContacto &) = delete;
+    TContacto &operator=(const TContacto &) = delete;
+    virtual ~TContacto();
+
+    // Number, texts, province (not its own country), country and municipality.
+    TContacto &Assign(const TContacto &other);
+    // Takes each column the data set has (names without regard to case);
+    // NULL reads as an empty text or 0. PAIS_ sets the country's code and the
+    // province's own country code.
+    virtual void SetDatos(const db::Query &ds);
+
+    int NUMEROCONT_ = 0;  // number within the owner, as loaded
+    std::string CONTACTO_NOMBRE;
+    std::string CONTACTO_APELLIDO1;
+    std::string CONTACTO_APELLIDO2;
+    std::string CONTACTO_NIF;
+    std::string CONTACTO_CPOSTAL;
+    std::string CONTACTO_DIRECCION;
+    std::string CONTACTO_POBLACION;
+    std::string CONTACTO_PROVINCIA;  // province name as loaded (free text)
+    std::string CONTACTO_PAIS;       // country name as loaded (free text)
+    std::string CONTACTO_TELEFONO1;
+    std::string CONTACTO_TELEFONO2;
+    std::string CONTACTO_EMAIL;
+    std::string CONTACTO_FAX;
+    TProvincia Provincia;
+    TPais Pais;
+    std::unique_ptr<TMunicipio> Municipio;  // always present
+};
+
+// A contact of a customer (CONTACTOCLI).
+class TContactoCliente : public TContacto {
+public:
+    TContactoCliente() = default;
+    ~TContactoCliente() override = default;
+
+    TContactoCliente &Assign(const TContactoCliente &other) {
+        TContacto::Assign(other);
+        return *this;
+    }
+};
+
+// A contact of a supplier (CONTACTOPROV).
+class TContactoProveedor : public TContacto {
+public:
+    TContactoProveedor() = default;
+    ~TContactoProveedor() override = default;
+};

@@ -1,0 +1,179 @@
+// The customer's satellite rows: contacts (CONTACTOCLI), delivery addresses
+// (DIRECCIONENVIO), follow-up notes (OBSERVACIONES), and the emptying of the
+// sub-account and vehicle lists. Each list is saved by deleting the
+// customer's rows and inserting the list again in list order.
+#include "parties/Automovil.h"
+#include "parties/Cliente.h"
+#include "parties/Subcuenta.h"
+
+namespace {
+
+// The province, country and municipality columns of a contact or an address.
+// A province without a code is written with the item's own province text (an
+// address imported from an online order has only that); NULL codes for 0, and
+// no municipality at all unless its code is above 0.
+void AddDomicilio(SqlParams &p, const TProvincia &provincia, const std::string &textoProvincia, const TPais &pais,
+                  const TMunicipio &municipio) {
+    p.emplace_back("Provincia", provincia.PROVINCIA_ != 0 ? provincia.PROVINCIA : textoProvincia);
+    p.emplace_back("Pais", pais.PAIS);
+    p.emplace_back("Provincia_", provincia.PROVINCIA_ != 0 ? db::Value(provincia.PROVINCIA_) : db::Value());
+    p.emplace_back("Pais_", pais.PAIS_ != 0 ? db::Value(pais.PAIS_) : db::Value());
+    bool conMunicipio = municipio.MUNICIPIO_ > 0;
+    p.emplace_back("MUNICIPIO_", conMunicipio ? db::Value(municipio.MUNICIPIO_) : db::Value());
+    p.emplace_back("MUNICIPIO", conMunicipio ? db::Value(municipio.MUNICIPIO) : db::Value());
+}
+
+// Runs the select and hands each row to a new item of the list; returns the rows.
+template <class T, class Add>
+int CargarLista(db::Query &q, const std::vector<std::string> &sql, int cliente, Add add) {
+    framework::SetSql(q, sql, {{"CLIENTE_", cliente}});
+    q.open();
+    for (q.first(); !q.eof(); q.next()) {
+        auto item = std::make_unique<T>();
+        item->SetDatos(q);
+        add(std::move(item));
+    }
+    int count = q.recordCount();
+    q.close();
+    return count;
+}
+
+int Borrar(db::Statement &s, const std::string &tabla, int cliente) {
+    framework::SetSql(s, {"DELETE FROM " + tabla + " WHERE cliente_ = :cliente_"}, {{"cliente_", cliente}});
+    s.execute();
+    s.close();
+    return 0;
+}
+
+template <class List>
+int Vaciar(List &list) {
+    int n = static_cast<int>(list.size());
+    list.clear();
+    return n;
+}
+
+}  // namespace
+
+// ---- Contacts ---------------------------------------------------------------------
+
+int TCliente::ConsultarContactos(db::Query &q) {
+    ClearContactos();
+    return CargarLista<TContactoCliente>(
+        q, {"SELECT *", "FROM CONTACTOCLI", "WHERE CLIENTE_ = :CLIENTE_", "ORDER BY NUMEROCONT_ ASC"}, CLIENTE_,
+        [this](std::unique_ptr<TContactoCliente> c) { Contactos.push_back(std::move(c)); });
+}
+
+int TCliente::ClearContactos() { return Vaciar(Contactos); }
+
+int TCliente::EliminarContactos(db::Statement &s) { return Borrar(s, "CONTACTOCLI", CLIENTE_); }
+
+int TCliente::GuardarContactos(db::Statement &s) {
+    int numero = 0;
+    for (const auto &c : Contactos) {
+        SqlParams p = {{"cliente_", CLIENTE_},
+                       {"numerocont_", ++numero},
+                       {"Nombre", c->CONTACTO_NOMBRE},
+                       {"APELLIDO1", c->CONTACTO_APELLIDO1},
+                       {"APELLIDO2", c->CONTACTO_APELLIDO2},
+                       {"CONTACTO_NIF", c->CONTACTO_NIF},
+                       {"Direccion", c->CONTACTO_DIRECCION},
+                       {"Poblacion", c->CONTACTO_POBLACION},
+                       {"CPostal", c->CONTACTO_CPOSTAL},
+                       {"Telefono1", c->CONTACTO_TELEFONO1},
+                       {"Telefono2", c->CONTACTO_TELEFONO2},
+                       {"Fax", c->CONTACTO_FAX},
+                       {"Email", c->CONTACTO_EMAIL}};
+        AddDomicilio(p, c->Provincia, c->CONTACTO_PROVINCIA, c->Pais, *c->Municipio);
+        framework::SetSql(
+            s,
+            {"INSERT INTO CONTACTOCLI (cliente_,numerocont_,CONTACTO_Nombre,CONTACTO_APELLIDO1,CONTACTO_APELLIDO2,"
+             "CONTACTO_NIF,CONTACTO_Direccion,CONTACTO_Poblacion,CONTACTO_Provincia,CONTACTO_CPostal,CONTACTO_Pais,"
+             "CONTACTO_Telefono1,CONTACTO_Telefono2,CONTACTO_Fax,CONTACTO_Email,Provincia_,Pais_,MUNICIPIO_, MUNICIPIO) ",
+             "VALUES (:cliente_,:numerocont_,:Nombre,:APELLIDO1,:APELLIDO2,:CONTACTO_NIF,:Direccion,:Poblacion,"
+             ":Provincia,:CPostal,:Pais,:Telefono1,:Telefono2,:Fax,:Email,:Provincia_,:Pais_,:MUNICIPIO_, :MUNICIPIO)"},
+            p);
+        s.execute();
+    }
+    s.close();
+    return 0;
+}
+
+// ---- Delivery addresses -----------------------------------------------------------
+
+int TCliente::ConsultarDireccionesEnvio(db::Query &q) {
+    ClearDireccionesEnvio();
+    return CargarLista<TDireccionEnvio>(
+        q, {"SELECT *", "FROM DIRECCIONENVIO", "WHERE CLIENTE_ = :CLIENTE_", "ORDER BY NUMERO ASC"}, CLIENTE_,
+        [this](std::unique_ptr<TDireccionEnvio> d) { DireccionesEnvio.push_back(std::move(d)); });
+}
+
+int TCliente::ClearDireccionesEnvio() { return Vaciar(DireccionesEnvio); }
+
+int TCliente::EliminarDireccionesEnvio(db::Statement &s) { return Borrar(s, "DIRECCIONENVIO", CLIENTE_); }
+
+int TCliente::GuardarDireccionesEnvio(db::Statement &s) {
+    int numero = 0;
+    for (const auto &d : DireccionesEnvio) {
+        SqlParams p = {{"cliente_", CLIENTE_},
+                       {"numero", ++numero},
+                       {"Direccion", d->ENVIO_Direccion},
+                       {"Poblacion", d->ENVIO_Poblacion},
+                       {"CPostal", d->ENVIO_CPostal},
+                       {"Telefono1", d->ENVIO_Telefono1},
+                       {"Telefono2", d->ENVIO_Telefono2},
+                       {"Fax", d->ENVIO_Fax},
+                       {"Email", d->ENVIO_Email},
+                       {"Obra", d->ENVIO_Obra}};
+        AddDomicilio(p, d->Provincia, d->ENVIO_Provincia, d->Pais, *d->Municipio);
+        framework::SetSql(
+            s,
+            {"INSERT INTO DIRECCIONENVIO (cliente_,numero,ENVIO_Direccion,ENVIO_Poblacion,ENVIO_Provincia,ENVIO_CPostal,"
+             "ENVIO_Pais,ENVIO_Telefono1,ENVIO_Telefono2,ENVIO_Fax,ENVIO_Email,ENVIO_Obra,Provincia_,Pais_,MUNICIPIO_, "
+             "MUNICIPIO) VALUES (:cliente_,:numero,:Direccion,:Poblacion,:Provincia,:CPostal,:Pais,:Telefono1,"
+             ":Telefono2,:Fax,:Email,:Obra,:Provincia_,:Pais_,:MUNICIPIO_, :MUNICIPIO)"},
+            p);
+        s.execute();
+    }
+    s.close();
+    return 0;
+}
+
+// ---- Follow-up notes ------------------------------------------------------------
+
+int TCliente::ConsultarObservaciones(db::Query &q) {
+    ClearObservaciones();
+    return CargarLista<TObservacionSeguimiento>(
+        q, {"SELECT *", "FROM OBSERVACIONES", "WHERE CLIENTE_ = :CLIENTE_", "ORDER BY FECHA DESC"}, CLIENTE_,
+        [this](std::unique_ptr<TObservacionSeguimiento> n) {
+            n->Cliente = this;
+            Seguimientos.push_back(std::move(n));
+        });
+}
+
+void TCliente::ClearObservaciones() { Seguimientos.clear(); }
+
+int TCliente::EliminarObservaciones(db::Statement &s) { return Borrar(s, "OBSERVACIONES", CLIENTE_); }
+
+int TCliente::GuardarObservaciones(db::Statement &s) {
+    for (const auto &n : Seguimientos) {
+        framework::SetSql(s,
+                          {"INSERT INTO OBSERVACIONES (cliente_, fecha, observaciones) VALUES (:cliente_, :fecha, "
+                           ":observaciones)"},
+                          {{"cliente_", CLIENTE_}, {"fecha", n->FECHA.date()}, {"observaciones", n->OBSERVACIONES}});
+        s.execute();
+    }
+    s.close();
+    return 0;
+}
+
+// ---- Sub-accounts and vehicles ------------------------------------------------------
+
+int TCliente::ClearSubcuentas() {
+    SubcuentasModificadas = false;
+    return Vaciar(Subcuentas);
+}
+
+int TCliente::ClearAutomoviles() {
+    AutomovilesModificados = false;
+    return Vaciar(Automoviles);
+}

@@ -1,0 +1,64 @@
+#include "parties/Contacto.h"
+
+TContacto::TContacto() : Municipio(std::make_unique<TMunicipio>()) {
+    Provincia.Init();
+    Pais.Init();
+}
+
+TContacto::~TContacto() = default;
+
+TContacto &TContacto::Assign(const TContacto &other) {
+    NUMEROCONT_ = other.NUMEROCONT_;
+    CONTACTO_NOMBRE = other.CONTACTO_NOMBRE;
+    CONTACTO_APELLIDO1 = other.CONTACTO_APELLIDO1;
+    CONTACTO_APELLIDO2 = other.CONTACTO_APELLIDO2;
+    CONTACTO_NIF = other.CONTACTO_NIF;
+    CONTACTO_CPOSTAL = other.CONTACTO_CPOSTAL;
+    CONTACTO_DIRECCION = other.CONTACTO_DIRECCION;
+    CONTACTO_POBLACION = other.CONTACTO_POBLACION;
+    CONTACTO_PROVINCIA = other.CONTACTO_PROVINCIA;
+    CONTACTO_PAIS = other.CONTACTO_PAIS;
+    CONTACTO_TELEFONO1 = other.CONTACTO_TELEFONO1;
+    CONTACTO_TELEFONO2 = other.CONTACTO_TELEFONO2;
+    CONTACTO_EMAIL = other.CONTACTO_EMAIL;
+    CONTACTO_FAX = other.CONTACTO_FAX;
+    Provincia.Assign(other.Provincia);
+    Pais.Assign(other.Pais);
+    Municipio->Assign(*other.Municipio);
+    return *this;
+}
+
+void TContacto::SetDatos(const db::Query &ds) {
+    auto has = [&](const char *column) { return ds.hasField(column); };
+    auto text = [&](const char *column) { return ds.field(column).asString(); };
+    if (has("NUMEROCONT_")) NUMEROCONT_ = ds.field("NUMEROCONT_").asInteger();
+    for (auto [column, field] : {std::pair{"CONTACTO_NOMBRE", &CONTACTO_NOMBRE},
+                                 std::pair{"CONTACTO_APELLIDO1", &CONTACTO_APELLIDO1},
+                                 std::pair{"CONTACTO_APELLIDO2", &CONTACTO_APELLIDO2},
+                                 std::pair{"CONTACTO_NIF", &CONTACTO_NIF},
+                                 std::pair{"CONTACTO_DIRECCION", &CONTACTO_DIRECCION},
+                                 std::pair{"CONTACTO_CPOSTAL", &CONTACTO_CPOSTAL},
+                                 std::pair{"CONTACTO_POBLACION", &CONTACTO_POBLACION}})
+        if (has(column)) *field = text(column);
+    if (has("CONTACTO_PROVINCIA")) {
+        CONTACTO_PROVINCIA = text("CONTACTO_PROVINCIA");
+        Provincia.SetNombre(CONTACTO_PROVINCIA);
+    }
+    if (has("CONTACTO_PAIS")) {
+        CONTACTO_PAIS = text("CONTACTO_PAIS");
+        Pais.SetNombre(CONTACTO_PAIS);
+    }
+    for (auto [column, field] : {std::pair{"CONTACTO_TELEFONO1", &CONTACTO_TELEFONO1},
+                                 std::pair{"CONTACTO_TELEFONO2", &CONTACTO_TELEFONO2},
+                                 std::pair{"CONTACTO_FAX", &CONTACTO_FAX},
+                                 std::pair{"CONTACTO_EMAIL", &CONTACTO_EMAIL}})
+        if (has(column)) *field = text(column);
+    if (has("PROVINCIA_")) Provincia.SetCodigo(ds.field("PROVINCIA_").asInteger());
+    if (has("PAIS_")) {
+        int pais = ds.field("PAIS_").asInteger();
+        Provincia.Pais->SetCodigo(pais);
+        Pais.SetCodigo(pais);
+    }
+    if (has("MUNICIPIO_")) Municipio->SetCodigo(ds.field("MUNICIPIO_").asInteger());
+    if (has("MUNICIPIO")) Municipio->SetNombre(text("MUNICIPIO"));
+}

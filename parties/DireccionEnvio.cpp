@@ -1,0 +1,54 @@
+#include "parties/DireccionEnvio.h"
+
+#include <utility>
+
+TDireccionEnvio::TDireccionEnvio() : Municipio(std::make_unique<TMunicipio>()) {}
+
+TDireccionEnvio::~TDireccionEnvio() = default;
+
+TDireccionEnvio &TDireccionEnvio::Assign(const TDireccionEnvio &other) {
+    ENVIO_Direccion = other.ENVIO_Direccion;
+    ENVIO_Poblacion = other.ENVIO_Poblacion;
+    ENVIO_Provincia = other.ENVIO_Provincia;
+    ENVIO_CPostal = other.ENVIO_CPostal;
+    ENVIO_Pais = other.ENVIO_Pais;
+    ENVIO_Telefono1 = other.ENVIO_Telefono1;
+    ENVIO_Telefono2 = other.ENVIO_Telefono2;
+    ENVIO_Fax = other.ENVIO_Fax;
+    ENVIO_Email = other.ENVIO_Email;
+    ENVIO_Obra = other.ENVIO_Obra;
+    Provincia.Assign(other.Provincia);
+    Pais.Assign(other.Pais);
+    Municipio->Assign(*other.Municipio);
+    return *this;
+}
+
+void TDireccionEnvio::SetDatos(const db::Query &ds) {
+    auto has = [&](const char *column) { return ds.hasField(column); };
+    auto text = [&](const char *column) { return ds.field(column).asString(); };
+    for (auto [column, field] : {std::pair{"ENVIO_Direccion", &ENVIO_Direccion},
+                                 std::pair{"ENVIO_Poblacion", &ENVIO_Poblacion},
+                                 std::pair{"ENVIO_CPostal", &ENVIO_CPostal}})
+        if (has(column)) *field = text(column);
+    if (has("ENVIO_Provincia")) {
+        ENVIO_Provincia = text("ENVIO_Provincia");
+        Provincia.SetNombre(ENVIO_Provincia);
+    }
+    if (has("ENVIO_Pais")) {
+        ENVIO_Pais = text("ENVIO_Pais");
+        Pais.SetNombre(ENVIO_Pais);
+    }
+    if (has("Provincia_")) Provincia.SetCodigo(ds.field("Provincia_").asInteger());
+    if (has("Pais_")) {
+        int pais = ds.field("Pais_").asInteger();
+        Pais.SetCodigo(pais);
+        Provincia.Pais->SetCodigo(pais);
+    }
+    if (has("MUNICIPIO_")) Municipio->SetCodigo(ds.field("MUNICIPIO_").asInteger());
+    if (has("MUNICIPIO")) Municipio->SetNombre(text("MUNICIPIO"));
+    for (auto [column, field] : {std::pair{"ENVIO_Telefono1", &ENVIO_Telefono1},
+                                 std::pair{"ENVIO_Telefono2", &ENVIO_Telefono2},
+                                 std::pair{"ENVIO_Fax", &ENVIO_Fax}, std::pair{"ENVIO_Email", &ENVIO_Email},
+                                 std::pair{"ENVIO_Obra", &ENVIO_Obra}})
+        if (has(column)) *field = text(column);
+}
