@@ -196,7 +196,10 @@ const std::vector<Columna> &MapaColumnas() {
         SiNo("ENVIO_DOCS_EMAIL", &C::ENVIO_DOCS_EMAIL),
         Con("LOPD_FIRMADO", [](C &c, const db::Query &ds) { c.LOPD_FIRMADO = F(ds, "LOPD_FIRMADO").asInteger() > 0; }),
         Fecha("LOPD_FECFIRMA", &C::LOPD_FECFIRMA),
-        Siempre([](C &c, const db::Query &ds) { c.TarjetaFidelizacion->SetDatos(ds); }),
+        Siempre([](C &c, const db::Query &ds) {
+            c.TarjetaFidelizacion->SetDatos(ds);
+            c.TarjetaFidelizacion->Cliente = &c;
+        }),
         Texto("SEXO", &C::SEXO),
         SiNo("ENVIO_FELICITACIONES", &C::ENVIO_FELICITACIONES),
         SiNo("ENVIO_PROMOCIONES", &C::ENVIO_PROMOCIONES),
@@ -246,6 +249,7 @@ TCliente::TCliente()
     CuentaBancaria->SetBanco(BancoCuenta.get());
     CuentaCobro->SetBanco(BancoCobro.get());
     CarteraCobros->Cliente = this;
+    TarjetaFidelizacion->Cliente = this;
     SetFicheros(std::make_unique<TConjuntoFicherosObjeto>(this, "FICHERO_CLIENTE", CamposClave));
 }
 
@@ -468,6 +472,7 @@ TCliente &TCliente::Assign(const TCliente &o) {
     CentrosAdministrativos->Assign(*o.CentrosAdministrativos);
     CuentaCobro->Assign(*o.CuentaCobro);
     ENVIO_DOCS_EMAIL = o.ENVIO_DOCS_EMAIL;
+    TarjetaFidelizacion->Assign(*o.TarjetaFidelizacion);
 
     if (o.LOPD_FIRMADO) {
         LOPD_FIRMADO = o.LOPD_FIRMADO;

@@ -113,6 +113,7 @@ TEST_F(ClienteLecturaTest, SetDatosReadsEachColumnByItsRule) {
     for (const Caso &k : casos) {
         SCOPED_TRACE(k.columnas);
         TCliente c;
+        c.TarjetaFidelizacion->Cliente = nullptr;
         c.CONTROL_RIESGO_EN = 'x';
         Fila(*q_, k.columnas);
         EXPECT_EQ(c.CargarDatos(*q_), 1);
@@ -120,6 +121,7 @@ TEST_F(ClienteLecturaTest, SetDatosReadsEachColumnByItsRule) {
         EXPECT_TRUE(c.Cargado);
         EXPECT_FALSE(c.Nuevo);
         EXPECT_EQ(c.INTST_TIPO, 'E');
+        EXPECT_EQ(c.TarjetaFidelizacion->Cliente, &c);
     }
 }
 
@@ -182,9 +184,9 @@ protected:
              "UT_NOMBRE) VALUES ('L01', 'Intervención', 'L02', 'Alcaldía', 'L03', 'Registro')");
         Exec("INSERT INTO A3INNUVA_CLIENTE (CLIENTE_, CLIENTE_CID) VALUES (50, 'A3-0050')");
         Exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE, NIF, CTACONTABLE, FORMAPAGO_, RUTA_, ENTIDAD, SUCURSAL, "
-             "CUENTA_, GRUPO, TFIDE_NUMERO_, TFIDE_TIPO_, PROVINCIA_, PAIS_, PROVINCIA, PAIS, OC_CODIGO, OG_CODIGO, "
+             "CUENTA_, GRUPO, TFIDE_NUMERO_, TFIDE_TIPO_, TFIDE_SALDO, PROVINCIA_, PAIS_, PROVINCIA, PAIS, OC_CODIGO, OG_CODIGO, "
              "UT_CODIGO, CONRECARGO, ACTIVO, TIPOOPER, SALDO, DEBE, HABER, IMPRIESGO, IDSINQRO, FECHAALTA) VALUES "
-             "(50, 'Bar Sol', 'B50', '4300050', 4, 'NORTE', 2100, 10, 1234567890, 'MAYOR', 'T-50', 3, 28, 724, "
+             "(50, 'Bar Sol', 'B50', '4300050', 4, 'NORTE', 2100, 10, 1234567890, 'MAYOR', 'T-50', 3, 35, 28, 724, "
              "'Madrid', 'España', 'L01', 'L02', 'L03', 'S', 'S', '01', 60, 100, 40, 500, 7001, '2024-03-05')");
         Exec("INSERT INTO DIRECCIONENVIO (CLIENTE_, NUMERO, ENVIO_DIRECCION) VALUES (50, 7, 'Almacén')");
         Exec("INSERT INTO DIRECCIONENVIO (CLIENTE_, NUMERO, ENVIO_DIRECCION) VALUES (50, 3, 'Terraza')");
@@ -221,6 +223,8 @@ TEST_F(ClienteConsultaTest, ReadsTheCustomerWithEveryJoinedMasterAndSatellite) {
     EXPECT_EQ(c.TarjetaFidelizacion->TFIDE_NUMERO_, "T-50");
     EXPECT_EQ(c.TarjetaFidelizacion->TFIDE_TIPO_->FIDE_TT_TIPO_, 3);
     EXPECT_EQ(c.TarjetaFidelizacion->TFIDE_TIPO_->FIDE_TT_PUNTOS_ACUM, 2);
+    EXPECT_EQ(c.TarjetaFidelizacion->TFIDE_SALDO, 35);
+    EXPECT_EQ(c.TarjetaFidelizacion->Cliente, &c);
     EXPECT_EQ(c.CID, "A3-0050");
     // Region from the join, names from the province's and the country's reads.
     EXPECT_EQ(c.Provincia.PROVINCIA_, 28);

@@ -149,6 +149,7 @@ TEST(ClienteTest, ConstructionGivesTheNewValuesAndOwnsEveryPart) {
     EXPECT_EQ(c.Pais.PAIS_, 724);
     EXPECT_EQ(c.Provincia.PROVINCIA_, 0);
     EXPECT_EQ(c.CarteraCobros->Cliente, &c);
+    EXPECT_EQ(c.TarjetaFidelizacion->Cliente, &c);
     EXPECT_EQ(c.CuentaBancaria->GetBanco(), c.BancoCuenta.get());
     EXPECT_EQ(c.CuentaCobro->GetBanco(), c.BancoCobro.get());
     EXPECT_NE(c.BancoCuenta.get(), c.BancoCobro.get());
@@ -368,6 +369,8 @@ TEST(ClienteTest, AssignRules) {
              o.CentrosAdministrativos->UT_CODIGO = "GE01";
              o.INTST_TIPO = 'E';
              o.ACTIVO = 'N';
+             o.TarjetaFidelizacion->TFIDE_NUMERO_ = "T-9";
+             o.TarjetaFidelizacion->TFIDE_SALDO = 120;
          },
          [](auto &d) {
              EXPECT_EQ(d.Grupo->GRUPO_CLIENTE_, "MAYOR");
@@ -380,6 +383,9 @@ TEST(ClienteTest, AssignRules) {
              EXPECT_EQ(d.CentrosAdministrativos->UT_CODIGO, "GE01");
              EXPECT_EQ(d.INTST_TIPO, 'E');
              EXPECT_EQ(d.ACTIVO, 'N');
+             EXPECT_EQ(d.TarjetaFidelizacion->TFIDE_NUMERO_, "T-9");
+             EXPECT_EQ(d.TarjetaFidelizacion->TFIDE_SALDO, 120);
+             EXPECT_EQ(d.TarjetaFidelizacion->Cliente, &d);  // the copy's card stays ours
          }},
     };
     for (const Regla &r : reglas) {
