@@ -62,3 +62,17 @@ CREATE TABLE LINEAVENTA (
   RAPEL_CODIGO           INTEGER,
   CONSTRAINT PK_LINEAVENTA PRIMARY KEY (TICKET_, SERIE_, NUM_LIN)
 );
+
+/* Lines of point-of-sale invoices, reserved tickets and tickets being
+   entered. So far only what the offers read: the offer a line used. */
+CREATE TABLE LINEAFACTURA (
+  OFERTA_ INTEGER
+);
+
+CREATE TABLE LINEAVENTA_RESERVADO (
+  OFERTA_ INTEGER
+);
+
+CREATE TABLE LINEAVENTA_TEMP (
+  OFERTA_ INTEGER
+);
