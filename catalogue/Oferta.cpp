@@ -1,9 +1,479 @@
 #include "catalogue/Oferta.h"
 
+#include "catalogue/Articulo.h"
+#include "catalogue/Marca.h"
+#include "catalogue/SubFamilia.h"
+#include "documents/DocumentoVenta.h"
+#include "framework/FormatSettings.h"
+#include "tickets/LineaVenta.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+const char *SN(bool v) { return v ? "S" : "N"; }
+
+// Date and time of day as the DATE and TIME columns store them.
+db::DateTime SoloFecha(db::DateTime d) { return d.date(); }
+db::DateTime SoloHora(db::DateTime d) { return db::DateTime(d.timeOfDay()); }
+
+// A time of day in whole milliseconds, so that equal clock times compare
+// equal whatever day they were taken from.
+long long Milisegundos(db::DateTime d) { return std::llround(d.timeOfDay() * 86400000.0); }
+
+template <class T>
+T *EnPosicion(const std::vector<std::unique_ptr<T>> &lista, int index, const char *que) {
+    if (index < 0 || index >= static_cast<int>(lista.size()))
+        throw std::out_of_range(std::string("TOferta: no hay ") + que + " en la posición " + std::to_string(index));
+    return lista[static_cast<std::size_t>(index)].get();
+}
+
+}  // namespace
+
 TOferta::TOferta() {
     NombreTabla = "OFERTA";
     CamposClave = "OFERTA_";
     ClaveNumerica = true;
+    FECHAINI = FECHAFIN = db::DateTime::now();
+    HORAFIN = db::DateTime::fromParts(1899, 12, 30, 23, 59, 59);
 }
 
 TOferta::~TOferta() = default;
+
+void TOferta::Init() {
+    OFERTA_ = 0;
+    FECHAINI = FECHAFIN = db::DateTime::now();
+    HORAINI = db::DateTime();
+    HORAFIN = db::DateTime::fromParts(1899, 12, 30, 23, 59, 59);
+    CODIGO_PROMOCION.clear();
+    DiasSemana.fill(true);
+    LimpiarSubFamilias();
+    LimpiarArticulos();
+    LimpiarMarcas();
+    LimpiarHorario();
+    TEXTO_MAILING.clear();
+    ENVIADA = false;
+    ACUMULA_POR_ART = true;
+    SINCRONIZADO = false;
+    SetNuevo(true);
+    SetModificado(false);
+    SetCargado(false);
+}
+
+// ---- Codes ----------------------------------------------------------------
+
+db::Value TOferta::GetPrimerCodigoLibre(db::Query &q) {
+    // Ordered, so that the walk meets the codes in turn: unordered it could
+    // stop early and propose a code in use.
+    framework::SetSql(q, {"SELECT OFERTA_XY.oferta_ FROM OFERTA_XY", "UNION", "SELECT OFERTA_VOL.oferta_",
+                          "FROM OFERTA_VOL", "UNION", "SELECT OFERTA_DTO.oferta_", "FROM OFERTA_DTO", "ORDER BY 1"});
+    q.open();
+    int codigo = 1;
+    while (codigo < 9999 && !q.eof()) {
+        const int usado = q.field("oferta_").asInteger();
+        if (usado == codigo)
+            ++codigo;
+        else if (usado > codigo)
+            break;
+        q.next();  // codes below 1 are no candidates
+    }
+    q.close();
+    return db::Value(codigo);
+}
+
+// ---- Scope ------------------------------------------------------------------
+
+TArticulo *TOferta::BuscarArticulo(const std::string &codigo) const {
+    for (const auto &a : Articulos)
+        if (a->ARTICULO_ == codigo) return a.get();
+    return nullptr;
+}
+
+TSubFamilia *TOferta::BuscarSubFamilia(const std::string &codigo) const {
+    for (const auto &s : SubFamilias)
+        if (s->SUBFAMILIA_ == codigo) return s.get();
+    return nullptr;
+}
+
+TMarca *TOferta::BuscarMarca(const std::string &codigo) const {
+    for (const auto &m : Marcas)
+        if (m->MARCA_ == codigo) return m.get();
+    return nullptr;
+}
+
+TArticulo *TOferta::GetArticulo(int index) const { return EnPosicion(Articulos, index, "artículo"); }
+TSubFamilia *TOferta::GetSubFamilia(int index) const { return EnPosicion(SubFamilias, index, "subfamilia"); }
+TMarca *TOferta::GetMarca(int index) const { return EnPosicion(Marcas, index, "marca"); }
+
+TArticulo &TOferta::AddArticulo(const std::string &codigo, const std::string &nombre) {
+    auto a = std::make_unique<TArticulo>();
+    a->SetCodigo(codigo);
+    a->SetNombre(nombre);
+    Articulos.push_back(std::move(a));
+    return *Articulos.back();
+}
+
+TSubFamilia &TOferta::AddSubFamilia(const std::string &codigo, const std::string &nombre) {
+    auto s = std::make_unique<TSubFamilia>();
+    s->SUBFAMILIA_ = codigo;
+    s->NOMBRE = nombre;
+    SubFamilias.push_back(std::move(s));
+    return *SubFamilias.back();
+}
+
+TMarca &TOferta::AddMarca(const std::string &codigo, const std::string &nombre) {
+    auto m = std::make_unique<TMarca>();
+    m->MARCA_ = codigo;
+    m->MARCA = nombre;
+    Marcas.push_back(std::move(m));
+    return *Marcas.back();
+}
+
+void TOferta::LimpiarArticulos() { Articulos.clear(); }
+void TOferta::LimpiarSubFamilias() { SubFamilias.clear(); }
+void TOferta::LimpiarMarcas() { Marcas.clear(); }
+
+// ---- Hours and weekdays -------------------------------------------------------
+
+int TOferta::CargarHorario(db::Query &q) {
+    framework::SetSql(q, {"SELECT *", "FROM OFERTAHORARIO", "WHERE oferta_ = :OFERTA_", "ORDER BY DESDE,HASTA"},
+                      {{"OFERTA_", OFERTA_}});
+    q.open();
+    for (; !q.eof(); q.next())
+        Horario.push_back({q.field("DESDE").asDateTime(), q.field("HASTA").asDateTime()});
+    const int n = q.recordCount();
+    q.close();
+    return n;
+}
+
+void TOferta::InsertarHorario(db::Statement &s) {
+    for (const THorarioOferta &h : Horario)
+        RunWrite(s, {"INSERT INTO OFERTAHORARIO (OFERTA_, DESDE, HASTA) VALUES (:OFERTA_, :DESDE, :HASTA)"},
+                 {{"OFERTA_", OFERTA_}, {"DESDE", SoloHora(h.DESDE)}, {"HASTA", SoloHora(h.HASTA)}});
+}
+
+void TOferta::EliminarHorario(db::Statement &s) {
+    RunWrite(s, {"DELETE FROM OFERTAHORARIO WHERE OFERTA_ = :OFERTA_"}, {{"OFERTA_", OFERTA_}});
+}
+
+bool TOferta::EnHorario(db::DateTime momento) const {
+    if (Horario.empty()) return true;
+    const long long t = Milisegundos(momento);
+    for (const THorarioOferta &h : Horario)
+        if (Milisegundos(h.DESDE) <= t && t <= Milisegundos(h.HASTA)) return true;
+    return false;
+}
+
+std::string TOferta::GetDiasSemana() const {
+    std::string dias;
+    for (bool d : DiasSemana) dias += d ? '1' : '0';
+    return dias;
+}
+
+void TOferta::SetDiasSemana(const std::string &dias) {
+    for (std::size_t i = 0; i < dias.size() && i < DiasSemana.size(); ++i) DiasSemana[i] = dias[i] == '1';
+}
+
+// ---- Header, scope and mailing flag ---------------------------------------------
+
+void TOferta::ComprobarConflicto(db::Statement &s) {
+    db::Query q(s.transaction());
+    if (EntraEnConflicto(q)) throw std::runtime_error(MensajeConflicto);
+}
+
+SqlParams TOferta::ParametrosCabecera() const {
+    return {{"OFERTA_", OFERTA_},
+            {"TIPO_", TIPO_},
+            {"CODIGO_PROMOCION", CODIGO_PROMOCION.empty() ? db::Value() : db::Value(CODIGO_PROMOCION)},
+            {"ACUMULA_POR_ART", SN(ACUMULA_POR_ART)},
+            {"TEXTO_MAILING", TEXTO_MAILING},
+            {"ENVIADA", SN(ENVIADA)}};
+}
+
+int TOferta::Insertar(db::Statement &s) {
+    ComprobarConflicto(s);
+    const int filas =
+        RunWrite(s,
+                 {"INSERT INTO OFERTA (OFERTA_, TIPO_, CODIGO_PROMOCION, ACUMULA_POR_ART, TEXTO_MAILING, ENVIADA) ",
+                  "VALUES (:OFERTA_, :TIPO_, :CODIGO_PROMOCION, :ACUMULA_POR_ART, :TEXTO_MAILING, :ENVIADA)"},
+                 ParametrosCabecera());
+    InsertarHorario(s);
+    return filas;
+}
+
+int TOferta::Actualizar(db::Statement &s) {
+    ComprobarConflicto(s);
+    const int filas = RunWrite(
+        s,
+        {"UPDATE OFERTA SET TIPO_=:TIPO_, CODIGO_PROMOCION=:CODIGO_PROMOCION, ACUMULA_POR_ART=:ACUMULA_POR_ART, ",
+         "TEXTO_MAILING=:TEXTO_MAILING, ENVIADA=:ENVIADA WHERE OFERTA_=:OFERTA_"},
+        ParametrosCabecera());
+    EliminarHorario(s);
+    InsertarHorario(s);
+    return filas;
+}
+
+int TOferta::Eliminar(db::Statement &s) {
+    const int filas = RunWrite(s, {"DELETE FROM OFERTA WHERE oferta_ = :oferta_"}, {{"oferta_", OFERTA_}});
+    SetNuevo(false);
+    SetModificado(false);
+    SetCargado(true);
+    return filas;
+}
+
+int TOferta::ActualizarEnviada(db::Statement &s, bool enviada) {
+    return RunWrite(s, {"UPDATE OFERTA SET ENVIADA=:ENVIADA", "WHERE OFERTA_=:OFERTA_"},
+                    {{"ENVIADA", SN(enviada)}, {"OFERTA_", OFERTA_}});
+}
+
+int TOferta::EliminarDetalle(db::Statement &s) {
+    const int filas = RunWrite(s, {"DELETE FROM OFERTADETALLE WHERE OFERTA_ = :OFERTA_"}, {{"OFERTA_", OFERTA_}});
+    SetNuevo(false);
+    SetModificado(false);
+    SetCargado(true);
+    return filas;
+}
+
+void TOferta::InsertarDetalle(db::Statement &s) { InsertarDetalle(s, true); }
+
+void TOferta::InsertarDetalle(db::Statement &s, bool valoresXY) {
+    const std::string tipo = PalabraTipo();
+    if (SubFamilias.empty() && Marcas.empty() && Articulos.empty())
+        RunWrite(s,
+                 {"INSERT INTO OFERTADETALLE (OFERTA_, TIPO, SUBFAMILIA, ARTICULO, MARCA_, TIPO_) VALUES (:OFERTA_, "
+                  ":TIPO, NULL, NULL, NULL, :TIPO_)"},
+                 {{"OFERTA_", OFERTA_}, {"TIPO", tipo}, {"TIPO_", TIPO_}});
+
+    // One row per entry; column names the code's column and parametro its parameter.
+    auto fila = [&](const std::string &columnas, const std::string &parametro, const std::string &codigo,
+                    int aplicaDto, double incOfer) {
+        SqlParams p{{"OFERTA_", OFERTA_}, {"TIPO", tipo}, {"TIPO_", TIPO_}, {parametro, codigo}};
+        std::string sql;
+        if (valoresXY) {
+            sql = "INSERT INTO OFERTADETALLE (OFERTA_, TIPO, SUBFAMILIA, ARTICULO, MARCA_, TIPO_, APLICADTO, "
+                  "INCOFER) VALUES (:OFERTA_, :TIPO, " +
+                  columnas + ", :TIPO_, :APLICADTO, :INCOFER)";
+            p.emplace_back("APLICADTO", aplicaDto > 0 ? 1 : 0);
+            p.emplace_back("INCOFER", incOfer);
+        } else {
+            sql = "INSERT INTO OFERTADETALLE (OFERTA_, TIPO, SUBFAMILIA, ARTICULO, MARCA_, TIPO_) VALUES (:OFERTA_, "
+                  ":TIPO, " +
+                  columnas + ", :TIPO_)";
+        }
+        RunWrite(s, {sql}, p);
+    };
+    for (const auto &sf : SubFamilias)
+        fila(":SUBFAMILIA, NULL, NULL", "SUBFAMILIA", sf->SUBFAMILIA_, sf->ReglaCodigo, sf->INCOFER);
+    for (const auto &m : Marcas) fila("NULL, NULL, :MARCA_", "MARCA_", m->MARCA_, m->ReglaCodigo, m->INCOFER);
+    for (const auto &a : Articulos)
+        fila("NULL, :ARTICULO, NULL", "ARTICULO", a->ARTICULO_, a->ReglaCodigo, a->INCPRECIO);
+}
+
+// ---- Use and collisions ---------------------------------------------------------
+
+bool TOferta::EstaAplicada(db::Query &q) {
+    static const char *const tablas[] = {"LINEASALIDA",          "LINEAVENTA",      "LINEAFACTURA",
+                                         "LINEAVENTA_APARCADO",  "LINEAVENTA_RESERVADO",
+                                         "LINEAVENTA_TEMP",      "LINEACOMANDA"};
+    for (const char *tabla : tablas) {
+        framework::SetSql(q, {std::string("SELECT COUNT(*) AS VECES_APLICADA FROM ") + tabla +
+                              " WHERE OFERTA_=:OFERTA_"},
+                          {{"OFERTA_", OFERTA_}});
+        q.open();
+        const bool usada = q.field("VECES_APLICADA").asInteger() > 0;
+        q.close();
+        if (usada) return true;
+    }
+    return false;
+}
+
+bool TOferta::EntraEnConflicto(db::Query &q) {
+    struct Etapa {
+        const char *filtro;
+        const char *parametro;
+        std::vector<std::string> codigos;
+    };
+    Etapa etapas[3] = {{"AND D.ARTICULO=:ARTICULO_", "ARTICULO_", {}},
+                       {"AND D.MARCA_=:MARCA_", "MARCA_", {}},
+                       {"AND D.SUBFAMILIA=:SUBFAMILIA", "SUBFAMILIA", {}}};
+    for (const auto &a : Articulos) etapas[0].codigos.push_back(a->ARTICULO_);
+    for (const auto &m : Marcas) etapas[1].codigos.push_back(m->MARCA_);
+    for (const auto &sf : SubFamilias) etapas[2].codigos.push_back(sf->SUBFAMILIA_);
+
+    for (const Etapa &etapa : etapas) {
+        if (etapa.codigos.empty()) continue;
+        std::vector<std::string> sql;
+        for (const char *tabla : {"OFERTA_DTO", "OFERTA_VOL", "OFERTA_XY"}) {
+            if (!sql.empty()) sql.emplace_back("UNION");
+            sql.push_back(std::string("SELECT O.OFERTA_ FROM ") + tabla +
+                          " O JOIN OFERTADETALLE D ON D.OFERTA_=O.OFERTA_ AND D.TIPO_=O.TIPO_ ");
+            sql.emplace_back("WHERE O.OFERTA_<>:OFERTA_ AND ((O.FECHAINI<:INICIO AND O.FECHAFIN>:INICIO) OR "
+                             "(O.FECHAINI>=:INICIO AND O.FECHAINI<=:FIN)) ");
+            sql.emplace_back(etapa.filtro);
+        }
+        framework::SetSql(q, sql, {{"OFERTA_", OFERTA_}, {"INICIO", SoloFecha(FECHAINI)}, {"FIN", SoloFecha(FECHAFIN)}});
+        for (const std::string &codigo : etapa.codigos) {
+            q.param(etapa.parametro).setString(codigo);
+            q.open();
+            const bool choca = q.recordCount() > 0;
+            q.close();
+            if (choca) return true;
+        }
+    }
+    return false;
+}
+
+// ---- The kinds' protocol -------------------------------------------------------------
+
+std::string TOferta::PalabraTipo() const {
+    switch (TIPO_) {
+    case 1: return "DTO";
+    case 2: return "XY";
+    case 3: return "VOL";
+    default: return {};
+    }
+}
+
+SqlParams TOferta::ParametrosTipo() const {
+    return {{"OFERTA_", OFERTA_},
+            {"FECHAINI", SoloFecha(FECHAINI)},
+            {"HORAINI", SoloHora(HORAINI)},
+            {"FECHAFIN", SoloFecha(FECHAFIN)},
+            {"HORAFIN", SoloHora(HORAFIN)},
+            {"SINCRONIZADO", SN(SINCRONIZADO)},
+            {"TIPO_", TIPO_},
+            {"DIASEMANA", GetDiasSemana()}};
+}
+
+void TOferta::SetDatosComunes(const db::Query &ds) {
+    OFERTA_ = ds.field("OFERTA_").asInteger();
+    if (ds.hasField("TIPO_")) TIPO_ = ds.field("TIPO_").asInteger();
+    if (ds.hasField("FECHAINI")) FECHAINI = ds.field("FECHAINI").asDateTime();
+    if (ds.hasField("HORAINI")) HORAINI = ds.field("HORAINI").asDateTime();
+    if (ds.hasField("FECHAFIN")) FECHAFIN = ds.field("FECHAFIN").asDateTime();
+    if (ds.hasField("HORAFIN")) HORAFIN = ds.field("HORAFIN").asDateTime();
+    if (ds.hasField("CODIGO_PROMOCION")) CODIGO_PROMOCION = ds.field("CODIGO_PROMOCION").asString();
+    if (ds.hasField("SINCRONIZADO")) SINCRONIZADO = ds.field("SINCRONIZADO").asString() == "S";
+    if (ds.hasField("ACUMULA_POR_ART")) ACUMULA_POR_ART = ds.field("ACUMULA_POR_ART").asString() == "S";
+    if (ds.hasField("TEXTO_MAILING")) TEXTO_MAILING = ds.field("TEXTO_MAILING").asString();
+    if (ds.hasField("ENVIADA")) ENVIADA = ds.field("ENVIADA").asString() == "S";
+    if (ds.hasField("DIASEMANA")) SetDiasSemana(ds.field("DIASEMANA").asString());
+}
+
+int TOferta::ConsultarOferta(db::Query &q, const std::string &cabecera, bool valoresXY) {
+    if (RunRead(q, {cabecera}, {{"OFERTA_", OFERTA_}}) == 0) return 0;
+    LimpiarSubFamilias();
+    LimpiarMarcas();
+    LimpiarArticulos();
+    LimpiarHorario();
+
+    std::string columnas =
+        "SELECT O.OFERTA_, O.TIPO, O.SUBFAMILIA, S.NOMBRE AS SUBFNOM, O.ARTICULO, A.NOMBRE AS NOMART, O.MARCA_, "
+        "M.MARCA AS NOMBRE_MARCA";
+    if (valoresXY) columnas += ", O.APLICADTO, O.INCOFER";
+    framework::SetSql(q,
+                      {columnas,
+                       "FROM OFERTADETALLE O LEFT OUTER JOIN SUBFAMILIA S ON O.SUBFAMILIA=S.SUBFAMILIA_ LEFT OUTER "
+                       "JOIN ARTICULO A ON O.ARTICULO=A.ARTICULO_ LEFT OUTER JOIN MARCA M ON M.MARCA_=O.MARCA_",
+                       "WHERE O.oferta_ = :OFERTA_"},
+                      {{"OFERTA_", OFERTA_}});
+    q.open();
+    for (; !q.eof(); q.next()) {
+        const int aplicaDto = valoresXY ? q.field("APLICADTO").asInteger() : 0;
+        const double incOfer = valoresXY ? q.field("INCOFER").asFloat() : 0.0;
+        if (const std::string c = q.field("SUBFAMILIA").asString(); !c.empty()) {
+            TSubFamilia &sf = AddSubFamilia(c, q.field("SUBFNOM").asString());
+            sf.ReglaCodigo = aplicaDto;
+            sf.INCOFER = incOfer;
+        }
+        if (const std::string c = q.field("ARTICULO").asString(); !c.empty()) {
+            TArticulo &a = AddArticulo(c, q.field("NOMART").asString());
+            a.ReglaCodigo = aplicaDto;
+            a.INCPRECIO = incOfer;
+        }
+        if (const std::string c = q.field("MARCA_").asString(); !c.empty()) {
+            TMarca &m = AddMarca(c, q.field("NOMBRE_MARCA").asString());
+            m.ReglaCodigo = aplicaDto;
+            m.INCOFER = incOfer;
+        }
+    }
+    const int filas = q.recordCount();
+    q.close();
+    if (filas == 0) return 1;
+    CargarHorario(q);
+    return filas;
+}
+
+int TOferta::InsertarOferta(db::Statement &s, const std::vector<std::string> &filaTipo, const SqlParams &params,
+                            bool valoresXY) {
+    TOferta::Insertar(s);
+    const int filas = RunWrite(s, filaTipo, params);
+    InsertarDetalle(s, valoresXY);
+    SetNuevo(false);
+    SetModificado(false);
+    SetCargado(false);
+    return filas;
+}
+
+int TOferta::ActualizarOferta(db::Statement &s, const std::vector<std::string> &filaTipo, const SqlParams &params) {
+    bool usada;
+    {
+        db::Query q(s.transaction());
+        usada = EstaAplicada(q);
+    }
+    int filas;
+    if (!usada) {
+        Eliminar(s);
+        filas = Insertar(s);
+    } else {
+        TOferta::Actualizar(s);
+        filas = RunWrite(s, filaTipo, params);
+        EliminarDetalle(s);
+        InsertarDetalle(s);
+    }
+    SetNuevo(false);
+    SetModificado(false);
+    SetCargado(true);
+    return filas;
+}
+
+// ---- Price and discount on the last line -------------------------------------------------
+
+void TOferta::AplicarPrecioODescuento(TDocumentoVenta &documento, double precio, double dto) {
+    try {
+        const bool conLineas = documento.Lineas && !documento.Lineas->empty();
+        if (precio > 0) {
+            if (conLineas) AplicarPrecioUltimaLinea(documento, precio);
+        } else if (dto > 0 && conLineas) {
+            AplicarDescuentoUltimaLinea(documento, dto);
+        }
+    } catch (const std::exception &) {
+        // An offer that cannot be applied leaves the sale as it stands.
+    }
+}
+
+void TOferta::AplicarPrecioUltimaLinea(TDocumentoVenta &documento, double precio) {
+    if (!documento.Lineas || documento.Lineas->empty() || !documento.Lineas->back()) return;
+    TLineaVenta &l = *documento.Lineas->back();
+    // The base moves by the whole line's change, not one unit's.
+    const double diferencia = (precio - l.PRECIO) * l.CANTIDAD;
+    l.SetPrecio(precio);
+    documento.SetBase(documento.BASE + diferencia);
+    l.SetEnOferta(true);
+    l.CalcularImportes();
+}
+
+void TOferta::AplicarDescuentoUltimaLinea(TDocumentoVenta &documento, double dto) {
+    if (!documento.Lineas || documento.Lineas->empty() || !documento.Lineas->back()) return;
+    TLineaVenta &l = *documento.Lineas->back();
+    if (l.CANTIDAD == 0) return;  // no per-unit discount of no units
+    const double d = static_cast<double>(static_cast<long double>(l.PRECIO) * l.CANTIDAD * dto / 100);
+    l.SetConcepto(l.CONCEPTO + " " + FormatFloat("###0.00", dto) + "%");
+    l.SetDto(dto);
+    l.SetImpDto(d / l.CANTIDAD);
+    l.SetCuantiaDto(d);
+    l.SetEnOferta(true);
+    l.CalcularImportes();
+    documento.SetBase(documento.BASE - d);
+}

@@ -39,6 +39,7 @@ class OfertaPrueba : public TOferta {
 public:
     void Init() override {}
     void SetDatos(const db::Query &) override {}
+    void Aplicar(TDocumentoVenta &) override {}
 };
 
 // Every field of the article away from its default; the lists hold one item each.
