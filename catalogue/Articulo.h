@@ -87,6 +87,22 @@ public:
     // rewritten; every step runs whatever the row count. Returns the rows of
     // the ARTICULO update.
     virtual int ActualizarCompleto(db::Statement &s, db::Query &q, bool conStock);
+    // Writes only the six tariffs (TARIFA1…3, TARIFA1S…3S) of the row;
+    // loaded, not new, not modified. Returns the rows affected.
+    virtual int ActualizarTarifas(db::Statement &s);
+    // Subtracts units × factor from CANTDISPONIBLE inside the database (the
+    // selected breakdown's factor, else the article's; always the article's
+    // for a dish of a set-menu course) and commits the statement's
+    // transaction at once, with whatever else it holds. On failure it asks
+    // whether to show the error, shows it on Yes, rolls the transaction back
+    // and returns false, so the caller knows its pending writes are gone.
+    virtual bool DescontarCantDisponible(db::Statement &s, double unidades);
+
+    // Replaces the offers in force by those valid at that moment (its date,
+    // time and weekday) for the article's code, its brand and its
+    // subfamily, in that order, each read in full; an offer met in two
+    // passes is listed twice. Returns the rows the three passes found.
+    int CargarOfertasVigentes(db::Query &q, db::DateTime momento);
 
     // By code (its first 14 characters) when the code is set or the name is
     // empty, else by name (its first 60 characters, without regard to case);
