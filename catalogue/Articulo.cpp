@@ -74,15 +74,15 @@ db::Value TextoONulo(const std::string &texto) { return texto.empty() ? db::Valu
 db::Value SN(bool value) { return db::Value(value ? "S" : "N"); }
 bool EsS(const db::Query &ds, const char *columna) { return ds.field(columna).asString() == "S"; }
 
-template <class T>
-int Limpiar(std::vector<std::unique_ptr<T>> &lista) {
+template <class L>
+int Limpiar(L &lista) {
     const int n = static_cast<int>(lista.size());
     lista.clear();
     return n;
 }
 
-template <class T>
-T *Item(const std::vector<std::unique_ptr<T>> &lista, int index) {
+template <class L>
+auto Item(const L &lista, int index) {
     if (index < 0 || index >= static_cast<int>(lista.size())) throw std::out_of_range("TArticulo: índice de lista");
     return lista[static_cast<std::size_t>(index)].get();
 }
@@ -96,6 +96,14 @@ void Copiar(std::vector<std::unique_ptr<T>> &lista, const std::vector<std::uniqu
         copia->Assign(*item);
         lista.push_back(std::move(copia));
     }
+}
+
+// A copied satellite list is as loaded or set as the one it copies: the copy
+// of a list that was never loaded does not rewrite the stored rows.
+template <class T>
+void Copiar(TListaSatelite<T> &lista, const TListaSatelite<T> &otra) {
+    Copiar(lista.items(), otra.items());
+    lista.SetFijada(otra.Fijada());
 }
 
 }  // namespace
@@ -249,6 +257,7 @@ void TArticulo::Init() {
     CANTDISPONIBLE = 0;
     NUM_LIN_COMANDA = -1;
     MIN_CANT_VENTA_WEB = MAX_CANT_VENTA_WEB = 0;
+    OlvidarListas();
     SetNuevo(true);
     SetModificado(false);
     SetCargado(false);
@@ -354,6 +363,7 @@ TArticulo &TArticulo::Assign(const TArticulo &otro) {
         copia->Articulo = this;
         Almacenes.push_back(std::move(copia));
     }
+    Almacenes.SetFijada(otro.Almacenes.Fijada());
 
     Desgloses->Assign(*otro.Desgloses);
     Desgloses->Articulo = this;
@@ -544,12 +554,14 @@ int TArticulo::ConsultarDatos(db::Query &q, bool desglose) {
     if (count > 0) {
         q.first();
         SetDatos(q);
+        CargarPropiedades(q);
         try {
             Desgloses->Cargar(q, desglose);
         } catch (const std::exception &) {
             // The article reads without the breakdowns it could not read.
         }
         Ficheros->Cargar(q);
+        OlvidarListas();
         SetCargado(true);
         SetNuevo(false);
         SetModificado(false);
@@ -673,10 +685,33 @@ SqlParams TArticulo::Parametros() const {
 int TArticulo::Insertar(db::Statement &s) {
     static const std::string sql = InsertSql();
     const int rows = RunWrite(s, {sql}, Parametros());
-    if (!Almacenes.empty()) {
+    GuardarPerfil(s);
+    const auto &almacenes = std::as_const(Almacenes);
+    const auto &codigos = std::as_const(CodigosBarras);
+    const auto &referencias = std::as_const(RefsProveedor);
+    if (!almacenes.empty()) {
         s.transaction().ensureStarted();
-        for (const auto &almacen : Almacenes) almacen->InsertarArtAlmacen(s);
+        for (const auto &almacen : almacenes) almacen->InsertarArtAlmacen(s);
     }
+    if (!codigos.empty()) {
+        s.transaction().ensureStarted();
+        for (const auto &codigo : codigos) {
+            if (!codigo->Desglose && !codigo->Articulo) codigo->Articulo = this;
+            codigo->Insertar(s);
+        }
+    }
+    if (!referencias.empty()) {
+        s.transaction().ensureStarted();
+        for (const auto &referencia : referencias) {
+            referencia->SetArticulo(this);
+            referencia->Insertar(s);
+        }
+    }
+    InsertarGruposExtra(s);
+    InsertarImpresoras(s);
+    InsertarMonitores(s);
+    InsertarAlergenos(s);
+    InsertarPropiedades(s);
     Desgloses->Insertar(s);
     Ficheros->Guardar(s);
     SetCargado(false);
@@ -685,9 +720,32 @@ int TArticulo::Insertar(db::Statement &s) {
     return rows;
 }
 
-int TArticulo::ActualizarCompleto(db::Statement &s, db::Query & /*q*/, bool /*conStock*/) {
+int TArticulo::ActualizarCompleto(db::Statement &s, db::Query &q, bool conStock) {
     static const std::string sql = UpdateSql();
     const int rows = RunWrite(s, {sql}, Parametros());
+    GuardarPerfil(s);
+    s.sql().clear();
+    if (Almacenes.Fijada()) SincronizarAlmacenes(s, q, conStock);
+    if (CodigosBarras.Fijada()) SincronizarCodigosBarras(s, q);
+    if (RefsProveedor.Fijada()) SincronizarRefsProveedor(s, q);
+    // The lists written again whole: delete, then insert in list order.
+    using Escritura = int (TArticulo::*)(db::Statement &);
+    const struct {
+        bool fijada;
+        Escritura eliminar, insertar;
+    } reescrituras[] = {
+        {GruposExtra.Fijada(), &TArticulo::EliminarGruposExtra, &TArticulo::InsertarGruposExtra},
+        {Impresoras.Fijada(), &TArticulo::EliminarImpresoras, &TArticulo::InsertarImpresoras},
+        {Monitores.Fijada(), &TArticulo::EliminarMonitores, &TArticulo::InsertarMonitores},
+        {Alergenos.Fijada(), &TArticulo::EliminarAlergenos, &TArticulo::InsertarAlergenos},
+    };
+    for (const auto &r : reescrituras) {
+        if (!r.fijada) continue;
+        (this->*r.eliminar)(s);
+        (this->*r.insertar)(s);
+    }
+    EliminarPropiedades(s);
+    InsertarPropiedades(s);
     s.sql().clear();
     Desgloses->Actualizar(s);
     Ficheros->Eliminar(s);

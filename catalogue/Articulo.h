@@ -12,8 +12,18 @@
 // ArticuloSuelto, which frees them with it). Every read and write uses the
 // five: an operation that finds one unset throws std::runtime_error naming it.
 //
+// Satellite rows. The article writes the rows of its lists (stock rows, bar
+// codes, supplier references, extras groups, printers, kitchen monitors,
+// properties, allergens) and its group and position per profile. The read
+// loads only the properties; a caller that needs another list loads it
+// (CargarAlmacenes, CargarGruposExtra) or fills it. The full update rewrites
+// the properties and each other list that was loaded or set since the
+// article was read or reset (TListaSatelite), and leaves the rows of the
+// others as they are.
+//
 // Reads take the caller's query, writes the caller's statement, on the
 // caller's transaction; nothing commits. Database errors reach the caller.
+#include "catalogue/ListaSatelite.h"
 #include "db/DateTime.h"
 #include "framework/Color.h"
 #include "framework/Font.h"
@@ -68,8 +78,10 @@ public:
     void SetDatos(const db::Query &ds) override;
     // Takes code and name from the row when the code is stored.
     bool Existe(db::Query &q) override;
-    // The ARTICULO row with its 88 columns, then one ARTALMACEN row per
-    // warehouse row (each linked to an article) and the attachments. Returns
+    // The ARTICULO row with its 88 columns, the profile's place, one
+    // ARTALMACEN row per warehouse row (each linked to an article), the bar
+    // codes, supplier references, extras groups, printers, monitors,
+    // allergens and properties in list order, and the attachments. Returns
     // the rows of the ARTICULO insert.
     int Insertar(db::Statement &s) override;
     int Consultar(db::Query &q) override { return ConsultarDatos(q, false); }
@@ -83,9 +95,13 @@ public:
     void SetKeyValue(const db::Value &value) override { ARTICULO_ = value.toString(); }
     std::string GetDescripcion() const override { return NOMBRE; }
     std::string GetDescripcionAux() const override { return IMAGEN; }
-    // The ARTICULO row with 87 columns (by code), then the attachments
-    // rewritten; every step runs whatever the row count. Returns the rows of
-    // the ARTICULO update.
+    // The ARTICULO row with 87 columns (by code), the profile's place, then
+    // each loaded or set list re-synchronised: stock rows (the stock column
+    // only with conStock; existence tested on q), own bar codes (breakdown 0)
+    // and supplier references keep their listed rows and lose the others;
+    // extras groups, printers, monitors and allergens are deleted and
+    // written again; then the properties and the attachments. Every step
+    // runs whatever the row count. Returns the rows of the ARTICULO update.
     virtual int ActualizarCompleto(db::Statement &s, db::Query &q, bool conStock);
     // Writes only the six tariffs (TARIFA1…3, TARIFA1S…3S) of the row;
     // loaded, not new, not modified. Returns the rows affected.
@@ -107,7 +123,8 @@ public:
     // By code (its first 14 characters) when the code is set or the name is
     // empty, else by name (its first 60 characters, without regard to case);
     // GRUPO_ and POSICION are the profile's (ART_PERFIL) when it has a row.
-    // Loads the first row found and its attachments; returns the rows found.
+    // Loads the first row found, its properties and its attachments, and
+    // marks every satellite list as not loaded; returns the rows found.
     int ConsultarDatos(db::Query &q, bool desglose);
 
     // Deep copy. Not copied: bar codes, supplier references, offers in force,
@@ -115,6 +132,35 @@ public:
     // Parts are copied into this article's own objects: a part the other has
     // and this article lacks throws std::runtime_error before anything changes.
     TArticulo &Assign(const TArticulo &otro);
+
+    // ---- Satellite rows ----
+    // With a profile: its ART_PERFIL row written (group not blank) or deleted
+    // (blank group); without: GRUPO_ and POSICION of the ARTICULO row.
+    int GuardarPerfil(db::Statement &s);
+    // Replaces the stock rows by the article's ARTALMACEN rows, by warehouse.
+    int CargarAlmacenes(db::Query &q);
+    bool ExisteEnAlmacen(db::Query &q, const std::string &almacen);
+    // Replaces the groups by the article's, in its order, with its own limits
+    // where it has them.
+    int CargarGruposExtra(db::Query &q);
+    int InsertarGruposExtra(db::Statement &s);  // returns the number of groups
+    int EliminarGruposExtra(db::Statement &s);
+    double GetIncExtras() const;  // the sum of the extras' increments
+    int InsertarImpresoras(db::Statement &s);  // returns the number of printers
+    int EliminarImpresoras(db::Statement &s);
+    int InsertarMonitores(db::Statement &s);  // returns the number of monitors
+    int EliminarMonitores(db::Statement &s);
+    // Whether a monitor's key, as text, equals the code exactly (letter case counts).
+    bool TieneMonitor(const std::string &codigo) const;
+    // Replaces the property set by the article's properties, by code.
+    int CargarPropiedades(db::Query &q);
+    int InsertarPropiedades(db::Statement &s);  // returns the number of properties
+    int EliminarPropiedades(db::Statement &s);
+    bool TienePropiedadesDinamicas() const;
+    int InsertarAlergenos(db::Statement &s);  // returns the number of allergens
+    int EliminarAlergenos(db::Statement &s);
+    // Whether the article's code is a combined article's (COMBINADO).
+    bool EsCombinado(db::Query &q);
 
     // The selected breakdown's factor, else the article's.
     double GetFactorEfectivo() const;
@@ -270,27 +316,32 @@ public:
     std::int32_t MAX_CANT_VENTA_WEB = 0;
     bool DISPONIBILIDAD = false;      // the available quantity is tracked
     double CANTDISPONIBLE = 0;
-    std::vector<std::unique_ptr<TAlmacen>> Almacenes;  // stock rows, linked to this article
+    TListaSatelite<TAlmacen> Almacenes;  // stock rows, linked to this article
     TMagnitud *Magnitud = nullptr;    // not owned
     TIva *Iva = nullptr;              // sale VAT type; not owned
     const std::unique_ptr<TConjuntoDesgloses> Desgloses;  // owned by this article
-    std::vector<std::unique_ptr<TRefProveedor>> RefsProveedor;
+    TListaSatelite<TRefProveedor> RefsProveedor;
     TGrupo *Grupo = nullptr;          // set-menu course holding the article; not owned
     TSubFamilia *SubFamilia = nullptr;  // not owned
     std::vector<std::unique_ptr<TOferta>> Ofertas;  // offers in force
-    std::vector<std::unique_ptr<TCodigoBarras>> CodigosBarras;
+    TListaSatelite<TCodigoBarras> CodigosBarras;  // own codes (breakdown 0)
     const std::unique_ptr<TIva> IvaCompra;  // purchase VAT type
     std::vector<std::unique_ptr<TExtraArticulo>> Extras;
-    std::vector<std::unique_ptr<TGrupoExtraArticulo>> GruposExtra;
-    std::vector<std::unique_ptr<TImpresora>> Impresoras;
+    TListaSatelite<TGrupoExtraArticulo> GruposExtra;
+    TListaSatelite<TImpresora> Impresoras;
     std::unique_ptr<TTasa> Tasa;      // fee, or none
-    std::vector<std::unique_ptr<TZeltora>> Monitores;
+    TListaSatelite<TZeltora> Monitores;  // kitchen monitors an order line goes to
     const std::unique_ptr<TMarca> Marca;
     const std::unique_ptr<TConjuntoPropiedades> Propiedades;
-    std::vector<std::unique_ptr<TAlergeno>> Alergenos;
+    TListaSatelite<TAlergeno> Alergenos;
 
 private:
     SqlParams Parametros() const;
+    // The lists the full update rewrites, loaded or set or not.
+    void OlvidarListas();
+    void SincronizarAlmacenes(db::Statement &s, db::Query &q, bool conStock);
+    void SincronizarCodigosBarras(db::Statement &s, db::Query &q);
+    void SincronizarRefsProveedor(db::Statement &s, db::Query &q);
 };
 
 // Frees a bare article together with its subfamily, that subfamily's family,

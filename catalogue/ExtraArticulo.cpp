@@ -1,6 +1,7 @@
 #include "catalogue/ExtraArticulo.h"
 
 #include "catalogue/FuenteBoton.h"
+#include "framework/StrUtils.h"
 
 #include <stdexcept>
 
@@ -14,6 +15,9 @@ TFont FuenteBlancaNegrita(int tamano) {
     f.Include(fsBold);
     return f;
 }
+
+db::Value ColorONulo(TColor color) { return color == clNone ? db::Value() : db::Value(static_cast<int>(color)); }
+db::Value EnteroONulo(int valor) { return valor != 0 ? db::Value(valor) : db::Value(); }
 }  // namespace
 
 TComentario &TComentario::Assign(const TComentario &otro) {
@@ -129,4 +133,141 @@ TArticulo *TGrupoExtraArticulo::GetArticulo(int index) const {
     if (index < 0 || index >= static_cast<int>(Articulos.size()))
         throw std::out_of_range("TGrupoExtraArticulo::GetArticulo");
     return Articulos[static_cast<std::size_t>(index)].get();
+}
+
+// ---- Group rows and their extras ---------------------------------------------------
+
+int TGrupoExtraArticulo::Consultar(db::Query &q) {
+    LimpiarExtras();
+    framework::SetSql(q,
+                      {"SELECT G.GRUPOEXTRA_, G.DESCGRUPOEXTRA, G.MINIMO, G.MAXIMO, G.COLORBOTON, G.FONTNAME, "
+                       "G.FONTCOLOR, G.FONTSIZE, G.FONTSTYLE",
+                       "FROM GRUPOEXTRA G", "WHERE G.GRUPOEXTRA_ = :GRUPOEXTRA_"},
+                      {{"GRUPOEXTRA_", GRUPOEXTRA_}});
+    q.open();
+    const int count = q.recordCount();
+    if (count > 0) {
+        q.first();
+        SetDatos(q);
+        CargarExtras(q);
+        SetNuevo(false);
+        SetModificado(false);
+    }
+    q.close();
+    return count;
+}
+
+namespace {
+SqlParams ParametrosGrupo(const TGrupoExtraArticulo &g) {
+    SqlParams p = {{"GRUPOEXTRA_", g.GRUPOEXTRA_},
+                   {"DESCGRUPOEXTRA", g.DESCGRUPOEXTRA},
+                   {"MINIMO", EnteroONulo(g.MINIMO)},
+                   {"MAXIMO", EnteroONulo(g.MAXIMO)},
+                   {"COLORBOTON", ColorONulo(g.COLORBOTON)}};
+    ParametrosFuenteBoton(p, g.Fuente);
+    return p;
+}
+}  // namespace
+
+int TGrupoExtraArticulo::Insertar(db::Statement &s) {
+    const int rows = RunWrite(s,
+                              {"INSERT INTO GRUPOEXTRA (GRUPOEXTRA_, DESCGRUPOEXTRA, MINIMO, MAXIMO, COLORBOTON, "
+                               "fontname, fontcolor, fontsize, fontstyle) VALUES (:GRUPOEXTRA_, :DESCGRUPOEXTRA, "
+                               ":MINIMO, :MAXIMO, :COLORBOTON,  :fontname, :fontcolor, :fontsize, :fontstyle)"},
+                              ParametrosGrupo(*this));
+    InsertarExtras(s);
+    SetNuevo(false);
+    SetModificado(false);
+    SetCargado(false);
+    return rows;
+}
+
+int TGrupoExtraArticulo::Actualizar(db::Statement &s) {
+    const int rows = RunWrite(s,
+                              {"UPDATE GRUPOEXTRA SET DESCGRUPOEXTRA=:DESCGRUPOEXTRA, MINIMO=:MINIMO, MAXIMO=:MAXIMO, "
+                               "COLORBOTON=:COLORBOTON, fontname=:fontname, fontcolor=:fontcolor, fontsize=:fontsize, "
+                               "fontstyle=:fontstyle WHERE GRUPOEXTRA_=:GRUPOEXTRA_"},
+                              ParametrosGrupo(*this));
+    EliminarExtras(s);
+    InsertarExtras(s);
+    SetCargado(true);
+    SetNuevo(false);
+    SetModificado(false);
+    return rows;
+}
+
+int TGrupoExtraArticulo::Eliminar(db::Statement &s) {
+    const int rows =
+        RunWrite(s, {"DELETE FROM GRUPOEXTRA WHERE GRUPOEXTRA_ = :GRUPOEXTRA_"}, {{"GRUPOEXTRA_", GRUPOEXTRA_}});
+    SetNuevo(false);
+    SetModificado(false);
+    SetCargado(false);
+    return rows;
+}
+
+int TGrupoExtraArticulo::CargarExtras(db::Query &q) {
+    LimpiarExtras();
+    framework::SetSql(q,
+                      {"SELECT E.ARTICULO_, E.DESCEXTRA, E.COMENTARIO, E.FACTOREXTRA, E.INCEXTRA, E.ORDENEXTRA, "
+                       "E.COLORBOTON AS EXTRACOLOR, E.FONTNAME AS EXTRAFONTNAME, E.FONTCOLOR AS EXTRAFONTCOLOR, "
+                       "E.FONTSIZE AS EXTRAFONTSIZE, E.FONTSTYLE AS EXTRAFONTSTYLE, A.*,I.*,IC.*,M.*,ICT.*,IVT.*",
+                       "FROM EXTRAART E", "LEFT OUTER JOIN ARTICULO A ON E.ARTICULO_=A.ARTICULO_ ",
+                       "LEFT OUTER JOIN IVA I ON A.IVA_=I.IVA_ ", "LEFT OUTER JOIN IVA IC ON A.IVACOMPRA_=IC.IVA_ ",
+                       "LEFT OUTER JOIN magnitud m on a.magnitud_ = m. magnitud_ ",
+                       "LEFT OUTER JOIN IVA ICT ON A.IVACOMPRATASAS_=ICT.IVA_ ",
+                       "LEFT OUTER JOIN IVA IVT ON A.IVAVENTATASAS_=IVT.IVA_ ", "WHERE E.GRUPOEXTRA_ = :GRUPOEXTRA_",
+                       "ORDER BY E.ORDENEXTRA ASC;"},
+                      {{"GRUPOEXTRA_", GRUPOEXTRA_}});
+    static const TColumnasFuente columnas{"EXTRAFONTNAME", "EXTRAFONTCOLOR", "EXTRAFONTSIZE", "EXTRAFONTSTYLE"};
+    q.open();
+    for (q.first(); !q.eof(); q.next()) {
+        auto extra = std::make_unique<TExtraArticulo>();
+        extra->ORDENEXTRA = q.field("ORDENEXTRA").asInteger();
+        extra->FACTOREXTRA = q.field("FACTOREXTRA").asFloat();
+        extra->INCEXTRA = q.field("INCEXTRA").asFloat();
+        const db::Field color = q.field("EXTRACOLOR");
+        extra->COLORBOTON = color.isNull() ? clNone : color.asInteger();
+        if (!LeerFuenteBoton(q, extra->Fuente, columnas)) extra->Fuente = TExtraArticulo::FuenteDefecto();
+        if (q.field("ARTICULO_").isNull()) {
+            if (!q.field("COMENTARIO").isNull()) {
+                extra->Comentario = std::make_unique<TComentario>();
+                extra->Comentario->Texto = q.field("COMENTARIO").asString();
+            }
+        } else {
+            extra->Articulo = CrearArticuloSuelto(TFamiliaSubFamilia::Separada);
+            extra->Articulo->SetDatos(q);
+            // The name stored with the extra wins over the article's own.
+            if (!q.field("DESCEXTRA").isNull()) extra->Articulo->SetNombre(q.field("DESCEXTRA").asString());
+        }
+        Extras.push_back(std::move(extra));
+    }
+    const int count = q.recordCount();
+    q.close();
+    return count;
+}
+
+int TGrupoExtraArticulo::InsertarExtras(db::Statement &s) {
+    for (const auto &extra : Extras) {
+        const bool conArticulo = extra->Articulo && !Trim(extra->Articulo->ARTICULO_).empty();
+        const bool conComentario = extra->Comentario && !Trim(extra->GetTexto()).empty();
+        SqlParams p = {{"GRUPOEXTRA_", GRUPOEXTRA_},
+                       {"ORDENEXTRA", std::to_string(extra->ORDENEXTRA)},
+                       {"FACTOREXTRA", extra->FACTOREXTRA},
+                       {"INCEXTRA", extra->INCEXTRA},
+                       {"ARTICULO_", conArticulo ? db::Value(extra->Articulo->ARTICULO_) : db::Value()},
+                       {"DESCEXTRA", conArticulo ? db::Value(extra->Articulo->NOMBRE) : db::Value()},
+                       {"COMENTARIO", conComentario ? db::Value(extra->GetTexto()) : db::Value()},
+                       {"COLORBOTON", ColorONulo(extra->COLORBOTON)}};
+        ParametrosFuenteBoton(p, extra->Fuente);
+        RunWrite(s,
+                 {"INSERT INTO EXTRAART (GRUPOEXTRA_,ORDENEXTRA,FACTOREXTRA,INCEXTRA,ARTICULO_,DESCEXTRA,COMENTARIO,"
+                  "COLORBOTON,FONTNAME,FONTCOLOR,FONTSIZE,FONTSTYLE) VALUES (:GRUPOEXTRA_,:ORDENEXTRA,:FACTOREXTRA,"
+                  ":INCEXTRA,:ARTICULO_,:DESCEXTRA,:COMENTARIO,:COLORBOTON,:FONTNAME,:FONTCOLOR,:FONTSIZE,:FONTSTYLE)"},
+                 p);
+    }
+    return static_cast<int>(Extras.size());
+}
+
+int TGrupoExtraArticulo::EliminarExtras(db::Statement &s) {
+    return RunWrite(s, {"DELETE FROM EXTRAART WHERE GRUPOEXTRA_ = :GRUPOEXTRA_"}, {{"GRUPOEXTRA_", GRUPOEXTRA_}});
 }

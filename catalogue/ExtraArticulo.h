@@ -62,6 +62,14 @@ public:
     // ORDENEXTRA, MINIMO and MAXIMO when present, then an article's own
     // MINEXTRAS and MAXEXTRAS override the group's limits.
     void SetDatos(const db::Query &ds) override;
+    // The group's row and its extras; 0, and no extras, when it is not stored.
+    int Consultar(db::Query &q) override;
+    // The group's row (limits of 0 and no colour as NULL), then its extras.
+    int Insertar(db::Statement &s) override;
+    // The group's row, then its extras deleted and written again.
+    int Actualizar(db::Statement &s) override;
+    // The group's row only: its EXTRAART rows stay.
+    int Eliminar(db::Statement &s) override;
     db::Value GetKeyValue() const override { return db::Value(GRUPOEXTRA_); }
     void SetKeyValue(const db::Value &value) override { GRUPOEXTRA_ = value.toString(); }
     std::string GetDescripcion() const override { return DESCGRUPOEXTRA; }
@@ -69,6 +77,14 @@ public:
     // Code, description, limits, colour, font and copies of the extras; the
     // order stays.
     TGrupoExtraArticulo &Assign(const TGrupoExtraArticulo &otro);
+    // Replaces the extras by the group's EXTRAART rows in their order: an
+    // article (read with its VAT and unit, DESCEXTRA as its name when
+    // stored), a comment, or neither. The extras' group code stays empty.
+    int CargarExtras(db::Query &q);
+    // One EXTRAART row per extra in list order, with its own order number;
+    // returns the number of extras.
+    int InsertarExtras(db::Statement &s);
+    int EliminarExtras(db::Statement &s);
     int LimpiarExtras();
     TExtraArticulo *GetExtra(int index) const;  // throws std::out_of_range
     TArticulo *GetArticulo(int index) const;    // throws std::out_of_range

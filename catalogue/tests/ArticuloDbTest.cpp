@@ -500,7 +500,7 @@ TEST_F(ArticuloDbTest, DeleteClearsItsThreeSatellitesAndLeavesTheOtherRows) {
     Exec("INSERT INTO CODIGOBARRAS (CODIGO_, ARTICULO_, DESGLOSE_) VALUES ('8410000000001', 'OTRO', 0)");
     Exec("INSERT INTO REFSPROVEEDOR (ARTICULO_, PROVEEDOR_, REFARTICULO_) VALUES ('A1', 'P01', 'R1')");
     Exec("INSERT INTO REFSPROVEEDOR (ARTICULO_, PROVEEDOR_, REFARTICULO_) VALUES ('OTRO', 'P01', 'R1')");
-    Exec("INSERT INTO ART_PERFIL VALUES ('CAMAREROS', 'A1', 'BAR', 1)");
+    // The insert wrote the profile's place (ART_PERFIL), which the delete leaves.
     Exec("INSERT INTO FICHERO_ARTICULO (ARTICULO_, PATH) VALUES ('A1', '/x')");
     Exec("INSERT INTO ARTICULO (ARTICULO_, NOMBRE) VALUES ('OTRO', 'Otro')");
 

@@ -1,0 +1,92 @@
+/* Extras groups and their extras, and the rows an article keeps beside its
+   ARTICULO row: its extras groups with its own order and limits, the
+   printers and kitchen monitors its order lines go to, its properties and
+   its allergens; and the combined articles. No foreign keys: deleting an
+   extras group leaves its EXTRAART rows, and deleting an article leaves
+   these rows, and neither may fail on them. The routing and property rows
+   carry no key of their own: an article writes its lists as they stand. */
+
+/* MINIMO and MAXIMO are NULL for no limit; COLORBOTON is NULL for no colour,
+   FONTSTYLE for a font without style (read back bold). */
+CREATE TABLE GRUPOEXTRA (
+  GRUPOEXTRA_    VARCHAR(8) NOT NULL,
+  DESCGRUPOEXTRA VARCHAR(50),
+  MINIMO         INTEGER,
+  MAXIMO         INTEGER,
+  COLORBOTON     INTEGER,
+  FONTNAME       VARCHAR(50),
+  FONTCOLOR      INTEGER,
+  FONTSIZE       SMALLINT,
+  FONTSTYLE      SMALLINT,
+  CONSTRAINT PK_GRUPOEXTRA PRIMARY KEY (GRUPOEXTRA_)
+);
+
+/* An extra is an article (ARTICULO_, with DESCEXTRA shown as its name) or a
+   comment; a row may hold neither. */
+CREATE TABLE EXTRAART (
+  GRUPOEXTRA_ VARCHAR(8) NOT NULL,
+  ORDENEXTRA  INTEGER DEFAULT 1,
+  FACTOREXTRA DOUBLE PRECISION DEFAULT 1,
+  INCEXTRA    DOUBLE PRECISION DEFAULT 0,
+  ARTICULO_   VARCHAR(14),
+  DESCEXTRA   VARCHAR(60),
+  COMENTARIO  VARCHAR(100),
+  COLORBOTON  INTEGER,
+  FONTNAME    VARCHAR(50),
+  FONTCOLOR   INTEGER,
+  FONTSIZE    SMALLINT,
+  FONTSTYLE   SMALLINT
+);
+
+CREATE INDEX IDX_EXTRAART_GRUPO ON EXTRAART (GRUPOEXTRA_, ORDENEXTRA);
+
+/* MINEXTRAS and MAXEXTRAS are NULL when the group's own limits hold. */
+CREATE TABLE ARTGRUPOEXTRA (
+  GRUPOEXTRA_ VARCHAR(8) NOT NULL,
+  ARTICULO_   VARCHAR(14) NOT NULL,
+  ORDENEXTRA  INTEGER DEFAULT 1,
+  MINEXTRAS   INTEGER,
+  MAXEXTRAS   INTEGER
+);
+
+CREATE INDEX IDX_ARTGRUPOEXTRA_ARTICULO ON ARTGRUPOEXTRA (ARTICULO_);
+
+CREATE TABLE ARTIMPRE (
+  ARTICULO_ VARCHAR(14) NOT NULL,
+  CODIMPRE_ VARCHAR(8) NOT NULL
+);
+
+CREATE INDEX IDX_ARTIMPRE_ARTICULO ON ARTIMPRE (ARTICULO_);
+
+/* The kitchen monitors (ZELTORA) an order line of the article goes to. */
+CREATE TABLE ARTMONITOR (
+  ARTICULO_ VARCHAR(14) NOT NULL,
+  CODMON_   VARCHAR(8) NOT NULL
+);
+
+CREATE INDEX IDX_ARTMONITOR_ARTICULO ON ARTMONITOR (ARTICULO_);
+
+CREATE TABLE ART_PROP (
+  ARTICULO_  VARCHAR(14) NOT NULL,
+  PROPIEDAD_ VARCHAR(8) NOT NULL
+);
+
+CREATE INDEX IDX_ART_PROP_ARTICULO ON ART_PROP (ARTICULO_);
+
+CREATE TABLE ARTALER (
+  ARTICULO_ VARCHAR(14) NOT NULL,
+  CODALER_  VARCHAR(8) NOT NULL
+);
+
+CREATE INDEX IDX_ARTALER_ARTICULO ON ARTALER (ARTICULO_);
+
+/* A combined article: ARTICULO_ is its own (base) article, NULL when blank;
+   PROPIEDAD_ and VALOR_PROP are both NULL unless both are given. */
+CREATE TABLE COMBINADO (
+  COMBINADO_ VARCHAR(14) NOT NULL,
+  ARTICULO_  VARCHAR(14),
+  NOMBRE     VARCHAR(60),
+  PROPIEDAD_ VARCHAR(8),
+  VALOR_PROP VARCHAR(50),
+  CONSTRAINT PK_COMBINADO PRIMARY KEY (COMBINADO_)
+);
