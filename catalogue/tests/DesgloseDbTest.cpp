@@ -710,6 +710,28 @@ TEST_F(DesgloseDbTest, BuscarIgualStopsAtTheFirstBreakdownWithAnotherNumberOfVal
 
 // ---- The article ------------------------------------------------------------
 
+TEST_F(DesgloseDbTest, TheArticleReadsItsBreakdowns) {
+    Exec("INSERT INTO ART_PROP (ARTICULO_, PROPIEDAD_) VALUES ('A1', 'COLOR')");
+    Guardado(2, {{"COLOR", "A"}}, {{"A01", 5}});
+    Exec("INSERT INTO CODIGOBARRAS (CODIGO_, TIPO, ARTICULO_, DESGLOSE_) VALUES ('222', 'EAN13', 'A1', 2)");
+    ArticuloSuelto a = CrearArticuloSuelto(TFamiliaSubFamilia::Separada);
+    a->SetCodigo("A1");
+    EXPECT_EQ(a->Consultar(*q_), 1);
+    ASSERT_EQ(Codigos(*a->Desgloses), (std::vector<int>{1, 2, 3}));
+    EXPECT_TRUE(a->GetDesglose(0)->Nuevo);
+    EXPECT_FALSE(a->GetDesglose(1)->Nuevo);
+    EXPECT_EQ(a->GetDesglose(1)->Stocks.size(), 1u);
+    EXPECT_EQ(a->GetDesglose(1)->CodigosBarras.size(), 1u);
+    EXPECT_EQ(a->GetDesglose(1)->MARGENT[0], 30);
+    EXPECT_FALSE(a->Modificado);  // the read ends unmodified, combinations added or not
+
+    ArticuloSuelto plano = CrearArticuloSuelto(TFamiliaSubFamilia::Separada);
+    plano->SetCodigo("A1");
+    EXPECT_EQ(plano->ConsultarDatos(*q_, true), 1);
+    EXPECT_EQ(Codigos(*plano->Desgloses), (std::vector<int>{2}));
+    EXPECT_TRUE(plano->GetDesglose(0)->CodigosBarras.empty());
+}
+
 TEST_F(DesgloseDbTest, TheArticleSavesItsBreakdowns) {
     ArticuloSuelto nuevo = Articulo({"TALLA"}, "A9");
     nuevo->SetNuevo(true);
