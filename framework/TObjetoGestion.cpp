@@ -150,7 +150,9 @@ int TObjetoGestion::Consultar(db::Query &q) {
     return count;
 }
 
-int TObjetoGestion::Eliminar(db::Statement &s) {
+int TObjetoGestion::Eliminar(db::Statement &s) { return EliminarFilas(s).value_or(0); }
+
+std::optional<int> TObjetoGestion::EliminarFilas(db::Statement &s) {
     try {
         int rows = RunWrite(s, {"DELETE FROM " + NombreTabla + " WHERE " + CamposClave + "=:CODIGO"},
                             {{"CODIGO", KeyParam()}});
@@ -160,7 +162,7 @@ int TObjetoGestion::Eliminar(db::Statement &s) {
         return rows;
     } catch (const std::exception &e) {
         ShowError(Format("Eliminar - %s\n\n%s", NombreObjeto, e.what()));
-        return 0;
+        return std::nullopt;
     }
 }
 

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -112,6 +113,10 @@ protected:
     static int RunWrite(db::Statement &s, const std::vector<std::string> &sql, const SqlParams &params = {});
     // The key as the generic statements bind it: a missing key is the empty text.
     db::Value KeyParam() const;
+    // The generic delete of Eliminar: the rows affected, or no value when it
+    // failed (the error box has then been shown). For a class that must not
+    // go on after a failed delete.
+    std::optional<int> EliminarFilas(db::Statement &s);
     // Next, Prior, First and Last end here: the key of the browse data set's
     // current record becomes the object's key. The generic form reads the
     // key column as text into SetKeyValue; a class whose key is not one

@@ -1,5 +1,64 @@
 #include "parties/TablaComision.h"
 
+#include "catalogue/Familia.h"
+#include "catalogue/SubFamilia.h"
+
+namespace {
+
+db::Value TextOrNull(const std::string &s) { return s.empty() ? db::Value() : db::Value(s); }
+
+constexpr int kCodigoMaximo = 32767;  // the codes are 16-bit
+
+}  // namespace
+
+// ---- Line ---------------------------------------------------------------
+
+TLineaTablaComision::TLineaTablaComision()
+    : FAMILIA_(std::make_unique<TFamilia>()),
+      SUBFAMILIA_(std::make_unique<TSubFamilia>()),
+      ARTICULO_(CrearArticuloSuelto(TFamiliaSubFamilia::Separada)) {}
+
+TLineaTablaComision::~TLineaTablaComision() = default;
+
+TLineaTablaComision &TLineaTablaComision::Assign(const TLineaTablaComision &otra) {
+    if (this == &otra) return *this;
+    ARTICULO_->Assign(*otra.ARTICULO_);
+    FAMILIA_->Assign(*otra.FAMILIA_);
+    SUBFAMILIA_->Assign(*otra.SUBFAMILIA_);
+    COMISION = otra.COMISION;
+    return *this;
+}
+
+void TLineaTablaComision::SetDatos(const db::Query &ds) {
+    if (ds.hasField("ARTICULO_")) ARTICULO_->SetCodigo(ds.field("ARTICULO_").asString());
+    if (ds.hasField("NOMART")) ARTICULO_->SetNombre(ds.field("NOMART").asString());
+    if (ds.hasField("SUBFAMILIA_")) SUBFAMILIA_->SetCodigo(ds.field("SUBFAMILIA_").asString());
+    if (ds.hasField("NOMSUBF")) SUBFAMILIA_->SetNombre(ds.field("NOMSUBF").asString());
+    if (ds.hasField("FAMILIA_")) FAMILIA_->SetCodigo(ds.field("FAMILIA_").asString());
+    if (ds.hasField("NOMFAM")) FAMILIA_->SetNombre(ds.field("NOMFAM").asString());
+    if (ds.hasField("COMISION")) SetComision(ds.field("COMISION").asFloat());
+}
+
+int TLineaTablaComision::Insertar(db::Statement &s) {
+    s.close();
+    s.sql().clear();
+    s.sql().add(
+        "INSERT INTO COMISIONVENDEDOR (TABLACOMISION_, NUM_LIN, ARTICULO_, SUBFAMILIA_, FAMILIA_, COMISION) VALUES "
+        "(:TABLACOMISION_, :NUM_LIN, :ARTICULO_, :SUBFAMILIA_, :FAMILIA_, :COMISION)");
+    s.param("TABLACOMISION_").setInteger(TABLACOMISION_ ? TABLACOMISION_->TABLACOMISION_ : 0);
+    s.param("NUM_LIN").setInteger(NUM_LIN);
+    s.param("ARTICULO_").setValue(TextOrNull(ARTICULO_->ARTICULO_));
+    s.param("SUBFAMILIA_").setValue(TextOrNull(SUBFAMILIA_->SUBFAMILIA_));
+    s.param("FAMILIA_").setValue(TextOrNull(FAMILIA_->FAMILIA_));
+    s.param("COMISION").setFloat(COMISION);
+    s.execute();
+    int rows = static_cast<int>(s.rowsAffected());
+    s.close();
+    return rows;
+}
+
+// ---- Table --------------------------------------------------------------
+
 TTablaComision::TTablaComision() {
     NombreObjeto = "Tabla de comisiones";
     TipoObjeto = "TCOMIS";
@@ -16,6 +75,13 @@ int TTablaComision::ClearLineas() {
     return n;
 }
 
+void TTablaComision::AddLinea(std::unique_ptr<TLineaTablaComision> linea) {
+    if (!linea) return;
+    linea->TABLACOMISION_ = this;
+    linea->SetNumLin(static_cast<int>(Lineas.size()));
+    Lineas.push_back(std::move(linea));
+}
+
 void TTablaComision::Init() {
     TABLACOMISION_ = 0;
     ClearLineas();
@@ -24,17 +90,96 @@ void TTablaComision::Init() {
     SetCargado(false);
 }
 
+db::Value TTablaComision::GetPrimerCodigoLibre(db::Query &q) {
+    framework::SetSql(
+        q, {"SELECT tablacomision_ FROM COMISIONVENDEDOR GROUP BY tablacomision_ ORDER BY tablacomision_ ASC;"});
+    q.open();
+    // The counter moves in step with the codes: it stops below the first
+    // code it does not reach, after the last code, or at the ceiling.
+    int codigo = 1;
+    q.first();
+    while (!q.eof() && codigo < kCodigoMaximo && codigo >= q.field(0).asInteger()) {
+        ++codigo;
+        q.next();
+    }
+    // At the ceiling the codes still ahead may hold it.
+    bool ocupado = false;
+    if (codigo == kCodigoMaximo) {
+        for (; !q.eof() && !ocupado; q.next()) ocupado = q.field(0).asInteger() == kCodigoMaximo;
+    }
+    q.close();
+    return ocupado ? db::Value() : db::Value(codigo);
+}
+
 void TTablaComision::SetDatos(const db::Query &ds) {
     if (ds.hasField("TABLACOMISION_"))
         TABLACOMISION_ = static_cast<std::int16_t>(ds.field("TABLACOMISION_").asInteger());
+    ClearLineas();
+    if (ds.hasField("ARTICULO_")) {
+        // The lines are the rows from here on: walking them moves the caller's data set.
+        auto &rows = const_cast<db::Query &>(ds);
+        for (; !rows.eof(); rows.next()) {
+            if (rows.field("NUM_LIN").asInteger() < 0) continue;  // an empty table's placeholder
+            auto linea = std::make_unique<TLineaTablaComision>();
+            linea->SetDatos(rows);
+            AddLinea(std::move(linea));
+        }
+    }
+    SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
-    SetCargado(true);
 }
 
-TTablaComision &TTablaComision::Assign(const TTablaComision &other) {
-    TABLACOMISION_ = other.TABLACOMISION_;
+int TTablaComision::Insertar(db::Statement &s) {
+    if (Lineas.empty())
+        return RunWrite(s, {"INSERT INTO COMISIONVENDEDOR (TABLACOMISION_, NUM_LIN) VALUES (:TABLACOMISION_, :NUM_LIN)"},
+                        {{"TABLACOMISION_", static_cast<int>(TABLACOMISION_)}, {"NUM_LIN", -1}});
+    int escritas = 0;
+    for (const auto &linea : Lineas)
+        if (linea->Insertar(s) > 0) ++escritas;
+    return escritas;
+}
+
+int TTablaComision::Consultar(db::Query &q) {
+    framework::SetSql(
+        q,
+        {"SELECT T.TABLACOMISION_, T.NUM_LIN, T.ARTICULO_, T.SUBFAMILIA_, T.FAMILIA_, T.COMISION, A.NOMBRE AS NOMART, "
+         "F.NOMBRE AS NOMFAM, S.NOMBRE AS NOMSUBF",
+         "FROM COMISIONVENDEDOR T LEFT OUTER JOIN ARTICULO A ON T.ARTICULO_=A.ARTICULO_ LEFT OUTER JOIN SUBFAMILIA S "
+         "ON T.SUBFAMILIA_=S.SUBFAMILIA_ LEFT OUTER JOIN FAMILIA F ON T.FAMILIA_=F.FAMILIA_",
+         "WHERE T.TABLACOMISION_=:CODIGO", "ORDER BY T.TABLACOMISION_ ASC, T.NUM_LIN ASC;"},
+        {{"CODIGO", static_cast<int>(TABLACOMISION_)}});
+    q.open();
+    int count = 0;
+    if (q.recordCount() > 0) {
+        q.first();
+        SetDatos(q);
+        count = q.recordCount();
+        SetNuevo(false);
+        SetModificado(false);
+    }
+    q.close();
+    return count;
+}
+
+int TTablaComision::Actualizar(db::Statement &s) {
+    // Inserting after a failed delete would write the lines beside the old ones.
+    if (!EliminarFilas(s)) return 0;
+    int escritas = Insertar(s);
+    SetCargado(true);
+    SetNuevo(false);
+    SetModificado(false);
+    return escritas;
+}
+
+TTablaComision &TTablaComision::Assign(const TTablaComision &otra) {
+    if (this == &otra) return *this;
+    TABLACOMISION_ = otra.TABLACOMISION_;
     ClearLineas();
-    for (const auto &l : other.Lineas) Lineas.push_back(std::make_unique<TLineaTablaComision>(*l));
+    for (const auto &l : otra.Lineas) {
+        auto linea = std::make_unique<TLineaTablaComision>();
+        linea->Assign(*l);
+        AddLinea(std::move(linea));
+    }
     return *this;
 }
