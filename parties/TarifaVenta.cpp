@@ -114,10 +114,11 @@ void TLineaTarifaVenta::SetDatos(const db::Query &ds) {
         IVA_->SetDatos(ds);  // the IVA columns joined by the tariff's read
 
     // The article carries its code only, no properties, so its breakdown set
-    // holds no stored breakdown: only the plain breakdown 1 can be selected.
+    // loads no stored breakdown: only the plain breakdown 1 can be selected.
     DesgloseLeido = ds.field("DESGLOSE_").asInteger();
     TConjuntoDesgloses &desgloses = *ARTICULO_->Desgloses;
-    desgloses.Clear();
+    db::Query propia(ds.transaction());  // the caller's query is still open on the lines
+    desgloses.Cargar(propia, false);
     if (DesgloseLeido == 1 && desgloses.GetCount() == 0) desgloses.Add(std::make_unique<TDesglose>());
     desgloses.SeleccionarPorCodigo(DesgloseLeido);
 }
