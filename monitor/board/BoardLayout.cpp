@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -39,7 +40,7 @@ void DropLastChar(std::string &s)
 
 int WholeMinutesBetween(const db::DateTime &a, const db::DateTime &b)
 {
-    return static_cast<int>(WholeSecondsBetween(a, b) / 60);
+    return static_cast<int>(std::min<std::int64_t>(WholeSecondsBetween(a, b) / 60, INT_MAX));
 }
 
 std::int64_t WholeSecondsBetween(const db::DateTime &a, const db::DateTime &b)
@@ -73,12 +74,29 @@ TColor ContrastColor(TColor color)
 
 std::string OrderElapsedText(int minutes, const db::DateTime &start)
 {
+    minutes = std::clamp(minutes, 0, kMaxShownMinutes);
     const std::string at = " (" + start.format("hh:nn") + ")";
     if (minutes < 60) return Format("%d min", minutes) + at;
     return Format("%d h %d min", minutes / 60, minutes % 60) + at;
 }
 
-std::string LineElapsedText(int minutes) { return SecondsToMinSec(minutes); }
+std::string LineElapsedText(int minutes) { return SecondsToMinSec(std::clamp(minutes, 0, kMaxShownMinutes)); }
+
+std::string QuantityLabelText(double cantidad)
+{
+    const char *const mask = "##,##0.###";
+    if (std::isnan(cantidad)) return "x?";
+    if (cantidad > kMaxShownQuantity) return "x>" + FormatFloat(mask, kMaxShownQuantity);
+    if (cantidad < -kMaxShownQuantity) return "x<" + FormatFloat(mask, -kMaxShownQuantity);
+    return "x" + FormatFloat(mask, cantidad);
+}
+
+int PreparationAllowance(int tiempoPrepPlato, double cantidad)
+{
+    const double minutes = std::fabs(static_cast<double>(tiempoPrepPlato) * cantidad);
+    if (std::isnan(minutes)) return 0;
+    return minutes < static_cast<double>(INT_MAX) ? static_cast<int>(minutes) : INT_MAX;
+}
 
 int StateImageIndex(const TLineaComandaData &line)
 {
@@ -542,7 +560,7 @@ bool TBoardLayoutBuilder::AddLine(int panelIndex, int & /*lines*/, bool withHead
 
     if (!row.EsExtra) {
         const bool cancelled = rlc && line.Data.Cancelada;
-        const std::string qtyText = "x" + FormatFloat("##,##0.###", row.Cantidad);
+        const std::string qtyText = QuantityLabelText(row.Cantidad);
         LayoutText qty;
         qty.Font = p_.ContentFont;
         if (IsSet(s_.ColorCantidad)) qty.Font.Color = s_.ColorCantidad;
@@ -608,7 +626,7 @@ bool TBoardLayoutBuilder::AddLine(int panelIndex, int & /*lines*/, bool withHead
             bottomAligned(time, anchor - 35);
             line.Time = time;
             line.TimeStart = row.HoraEnvio;
-            line.TimeAllowance = static_cast<int>(std::fabs(row.TiempoPrepPlato * row.Cantidad));
+            line.TimeAllowance = PreparationAllowance(row.TiempoPrepPlato, row.Cantidad);
         }
         // The dish's name ends at the latest 5 pixels before the first label
         // on its right (the shrinking above can leave it longer when the
@@ -702,7 +720,13 @@ void TBoardLayoutBuilder::AddComment(const std::string &text, int panelIndex, in
     panel.Blocks.push_back(block);
     const int blockIndex = static_cast<int>(panel.Blocks.size()) - 1;
 
-    const std::vector<std::string> parts = CommentLines(text);
+    std::vector<std::string> parts = CommentLines(text);
+    // A block never pushes the order's other dishes off the screen (the board
+    // scrolls only sideways): it shows the first lines and says there is more.
+    if (parts.size() > static_cast<std::size_t>(kMaxCommentLines)) {
+        parts.resize(static_cast<std::size_t>(kMaxCommentLines));
+        parts.back() = "…";
+    }
     for (std::size_t i = 0; i < parts.size(); ++i) {
         AddCommentLine(parts[i], panelIndex, blockIndex, static_cast<int>(i), height);
         out_.Panels[static_cast<std::size_t>(panelIndex)].Blocks[static_cast<std::size_t>(blockIndex)].Rect.Height +=
@@ -742,7 +766,14 @@ void TBoardLayoutBuilder::AddCommentLine(const std::string &text, int panelIndex
     const int h = m_.TextHeight(line.Font);
     line.MouseDown = false;
     line.DblClick = false;
-    line.Label = LayoutRect{10, (h + 5) * index + 5, m_.TextWidth(line.Font, text), h};
+    // A line wider than its block ends in "…" inside it.
+    const int room = std::max(0, out_.Panels[static_cast<std::size_t>(panelIndex)]
+                                         .Blocks[static_cast<std::size_t>(block)]
+                                         .Rect.Width -
+                                     20);
+    const int width = m_.TextWidth(line.Font, text);
+    line.Ellipsis = width > room;
+    line.Label = LayoutRect{10, (h + 5) * index + 5, std::min(width, room), h};
     line.Icon = LayoutRect{10, line.Label.Top, p_.IconWidth, p_.IconHeight};
     height = h + 5;
     line.Look = ComputeLineLook(line.Data, false, line.BaseColor, line.LabelColor);

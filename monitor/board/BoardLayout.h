@@ -32,7 +32,8 @@ constexpr TColor ActiveCaption = 0xD1B499;  // selected line: the usual active-c
 constexpr TColor DragBackground = 0x808080;
 }  // namespace BoardColor
 
-// Whole minutes and seconds between two times, whichever comes first.
+// Whole minutes and seconds between two times, whichever comes first; the
+// minutes stop at the largest int (a row dated in year 9999 is far, not negative).
 int WholeMinutesBetween(const db::DateTime &a, const db::DateTime &b);
 std::int64_t WholeSecondsBetween(const db::DateTime &a, const db::DateTime &b);
 
@@ -40,10 +41,23 @@ std::int64_t WholeSecondsBetween(const db::DateTime &a, const db::DateTime &b);
 // System colours count as what the platform shows for them.
 TColor ContrastColor(TColor color);
 
+// What the board shows of a row stays within bounds whatever the row holds:
+// a terminal that wrote a quantity of 1e308, a send time in year 9999 or a
+// comment of hundreds of lines gets texts and blocks of a sane size.
+constexpr int kMaxShownMinutes = 999 * 60 + 59;   // elapsed texts stop at 999 h 59 min
+constexpr double kMaxShownQuantity = 99999;       // larger quantities read "x>99.999"
+constexpr int kMaxCommentLines = 10;              // a longer comment ends in a line "…"
+
 // The elapsed text of an order header: "12 min (13:05)", "1 h 5 min (12:00)".
 std::string OrderElapsedText(int minutes, const db::DateTime &start);
 // The elapsed text of a dish line: the minutes as hours and minutes, "01:15".
 std::string LineElapsedText(int minutes);
+// The quantity label of a dish: "x2", "x1,5", "x-1"; "x>99.999" and "x<-99.999"
+// beyond the bound, "x?" for what is not a number.
+std::string QuantityLabelText(double cantidad);
+// The preparation time a dish may take, in whole minutes: |TIEMPOPREPLATO ×
+// CANTIDAD|, at most the largest int (such a dish is never late).
+int PreparationAllowance(int tiempoPrepPlato, double cantidad);
 
 // The state icon of a line (index into the board's state images), -1 for none.
 int StateImageIndex(const TLineaComandaData &line);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -751,4 +753,145 @@ TEST(LineLook, CancelledSelectedAndExtra)
     d.Estado = "2";
     EXPECT_FALSE(ComputeLineLook(d, false, clBlack, clBlack).IconVisible);
     EXPECT_FALSE(ComputeLineLook(d, true, clBlack, clBlack).IconVisible);
+}
+
+// Rows a broken or hostile terminal could write: every text the board shows
+// stays short, every label stays inside its panel, and the order's other
+// dishes stay on the screen (the board scrolls only sideways).
+TEST(BoardLayout, HostileRowsGiveSaneTextsAndGeometry)
+{
+    const db::DateTime year9999 = db::DateTime::fromParts(9999, 12, 31, 23, 59, 0);
+    const db::DateTime year1 = db::DateTime::fromParts(1, 1, 1, 0, 0, 0);
+    std::string manyLines;
+    for (int i = 0; i < 250; ++i) manyLines += "sin sal\r\n";
+    struct Case {
+        const char *name;
+        std::function<void(BoardRow &)> change;
+        std::function<void(const TBoardLayout &, const LayoutLine &)> check;
+    };
+    const std::vector<Case> cases{
+        {"quantity 1e308",
+         [](BoardRow &r) { r.Cantidad = r.CantidadTotal = r.CantidadMaxima = r.CantidadMinima = 1e308; },
+         [](const TBoardLayout &, const LayoutLine &l) { EXPECT_EQ(l.Quantity->Text, "x>99.999"); }},
+        {"quantity -1e308",
+         [](BoardRow &r) { r.Cantidad = r.CantidadMinima = -1e308; },
+         [](const TBoardLayout &, const LayoutLine &l) {
+             EXPECT_EQ(l.Quantity->Text, "x<-99.999");
+             EXPECT_TRUE(l.QuantityRed);
+         }},
+        {"quantity not a number",
+         [](BoardRow &r) { r.Cantidad = std::nan(""); },
+         [](const TBoardLayout &, const LayoutLine &l) { EXPECT_EQ(l.Quantity->Text, "x?"); }},
+        {"quantity at the bound",
+         [](BoardRow &r) { r.Cantidad = 99999; },
+         [](const TBoardLayout &, const LayoutLine &l) { EXPECT_EQ(l.Quantity->Text, "x99.999"); }},
+        {"preparation time × quantity past 2^31",
+         [](BoardRow &r) {
+             r.TiempoPrepPlato = INT_MAX;
+             r.Cantidad = 3;
+         },
+         [](const TBoardLayout &, const LayoutLine &l) { EXPECT_EQ(l.TimeAllowance, INT_MAX); }},
+        {"negative preparation time",
+         [](BoardRow &r) { r.TiempoPrepPlato = INT_MIN; },
+         [](const TBoardLayout &, const LayoutLine &l) { EXPECT_EQ(l.TimeAllowance, INT_MAX); }},
+        {"preparation time × huge quantity",
+         [](BoardRow &r) {
+             r.TiempoPrepPlato = 5;
+             r.Cantidad = 1e308;
+         },
+         [](const TBoardLayout &, const LayoutLine &l) { EXPECT_EQ(l.TimeAllowance, INT_MAX); }},
+        {"sent in year 9999",
+         [&](BoardRow &r) { r.Hora = r.HoraEnvio = r.FechaHoraEnvio = r.LastUpdate = year9999; },
+         [](const TBoardLayout &l, const LayoutLine &line) {
+             EXPECT_EQ(line.Time->Text, "999:59");
+             const LayoutHeader &h = *l.Panels[0].Header;
+             EXPECT_EQ(h.ElapsedMinutes, INT_MAX);
+             EXPECT_EQ(h.Elapsed->Text, "999 h 59 min (23:59)");
+         }},
+        {"sent in year 1",
+         [&](BoardRow &r) { r.Hora = r.HoraEnvio = r.FechaHoraEnvio = r.LastUpdate = year1; },
+         [](const TBoardLayout &l, const LayoutLine &line) {
+             EXPECT_EQ(line.Time->Text, "999:59");
+             EXPECT_EQ(l.Panels[0].Header->Elapsed->Text, "999 h 59 min (00:00)");
+         }},
+        {"comment of 250 line breaks",
+         [&](BoardRow &r) { r.Comentario = manyLines; },
+         [](const TBoardLayout &l, const LayoutLine &) {
+             std::vector<std::string> shown;
+             for (const LayoutLine &c : l.Lines)
+                 if (c.Kind == LineKind::Comment) shown.push_back(c.Text);
+             ASSERT_EQ(shown.size(), static_cast<std::size_t>(kMaxCommentLines));
+             EXPECT_EQ(shown.front(), "sin sal");
+             EXPECT_EQ(shown.back(), "…");
+         }},
+        {"comment of 500 characters on one line",
+         [](BoardRow &r) { r.Comentario = std::string(500, 'W'); },
+         [](const TBoardLayout &l, const LayoutLine &) {
+             for (const LayoutLine &c : l.Lines)
+                 if (c.Kind == LineKind::Comment) {
+                     EXPECT_TRUE(c.Ellipsis);
+                 }
+         }},
+        {"dish name of 100 characters without a blank",
+         [](BoardRow &r) { r.Concepto = std::string(100, 'M'); },
+         [](const TBoardLayout &, const LayoutLine &l) { EXPECT_TRUE(l.Ellipsis); }},
+        {"diner position 2^31-1", [](BoardRow &r) { r.PosComensal = INT_MAX; }, nullptr},
+        {"course order 2^31-1", [](BoardRow &r) { r.OrdenArt = INT_MAX; }, nullptr},
+    };
+
+    for (const bool quantityLeft : {false, true}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (quantityLeft ? ", quantity on the left" : ""));
+            Board b(3, 700);
+            b.settings.MostrarTiempoLinea = true;
+            b.settings.MostrarCantidadIzqOrdenDcha = quantityLeft;
+            BoardRow hostile = Dish("A", "Croquetas");
+            c.change(hostile);
+            const TBoardLayout l = b.Build({hostile, Dish("A", "Pan"), Dish("A", "Agua")});
+
+            ASSERT_FALSE(l.Lines.empty());
+            const LayoutLine &first = l.Lines[0];
+            ASSERT_TRUE(first.Quantity && first.Time);
+            if (c.check) c.check(l, first);
+
+            int dishes = 0;
+            for (const LayoutLine &line : l.Lines) {
+                const LayoutPanel &panel = l.Panels[static_cast<std::size_t>(line.Panel)];
+                const int pw = panel.Rect.Width;
+                if (line.Kind == LineKind::Comment) {
+                    const LayoutRect &block = panel.Blocks[static_cast<std::size_t>(line.Block)].Rect;
+                    EXPECT_GE(block.Left, 0);
+                    EXPECT_LE(block.Right(), pw);
+                    EXPECT_LE(line.Label.Right(), block.Width) << line.Text;
+                    EXPECT_LE(block.Height, kMaxCommentLines * 22 + 5);
+                    continue;
+                }
+                ++dishes;
+                // Every dish is on the screen, below the header, in its panel.
+                EXPECT_LE(panel.Rect.Top + line.Label.Bottom(), 700) << line.Text;
+                EXPECT_GE(line.Label.Width, 0);
+                EXPECT_LE(line.Label.Right(), pw) << line.Text;
+                for (const std::optional<LayoutText> *side : {&line.Quantity, &line.Course, &line.Diner, &line.Time}) {
+                    if (!*side) continue;
+                    const LayoutText &t = **side;
+                    EXPECT_GE(t.Rect.Left, 0) << t.Text;
+                    EXPECT_LE(t.Rect.Right(), pw) << t.Text;
+                    EXPECT_LE(Utf8Length(t.Text), 12u) << t.Text;
+                    EXPECT_NE(t.Text.rfind('-', 0), 0u) << t.Text;  // no negative time
+                    // The name never runs under a label on its right.
+                    if (t.Rect.Left >= line.Label.Left && !t.Text.empty()) {
+                        EXPECT_LE(line.Label.Right(), t.Rect.Left) << t.Text;
+                    }
+                }
+                EXPECT_GE(line.TimeAllowance, 0);
+            }
+            EXPECT_EQ(dishes, 3);
+            for (const LayoutPanel &p : l.Panels) {
+                EXPECT_LE(p.Rect.Bottom(), 700);
+                if (!p.Header || !p.Header->Elapsed) continue;
+                EXPECT_GE(p.Header->ElapsedMinutes, 0);
+                EXPECT_LE(Utf8Length(p.Header->Elapsed->Text), 20u) << p.Header->Elapsed->Text;
+            }
+        }
+    }
 }

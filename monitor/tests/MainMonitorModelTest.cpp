@@ -25,6 +25,9 @@ TEST(MainMonitorModel, StatusLineTexts)
     EXPECT_EQ(PlatosText(7), "7 platos");
     EXPECT_EQ(PlatosText(2.5), "2,5 platos");
     EXPECT_EQ(PlatosText(1234.567), "1.234,57 platos");
+    EXPECT_EQ(PlatosText(1e308), ">9.999.999 platos");
+    EXPECT_EQ(PlatosText(-1e308), "<-9.999.999 platos");
+    EXPECT_EQ(PlatosText(1e308 * 10), ">9.999.999 platos");
 }
 
 TEST(MainMonitorModel, UserAndModeTexts)

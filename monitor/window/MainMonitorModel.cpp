@@ -66,6 +66,10 @@ std::string ComandasText(int orderPanels)
 
 std::string PlatosText(double dishes)
 {
+    // A board holding a hostile quantity (1e308) still gets a short text.
+    constexpr double kMax = 9999999;
+    if (!(dishes <= kMax)) return ">" + FormatFloat("#,##0 platos", kMax);
+    if (dishes < -kMax) return "<" + FormatFloat("#,##0 platos", -kMax);
     return FormatFloat("#,##0.## platos", dishes);
 }
 
