@@ -7,6 +7,7 @@
 #include <cctype>
 #include <firebird/Interface.h>
 #include <ibase.h>
+#include <sys/stat.h>
 
 namespace db {
 
@@ -36,6 +37,15 @@ IProvider *provider()
 {
     // The engine's own code for a connection string it cannot use.
     throw Error("Cadena de conexión no válida (" + std::string(why) + "): \"" + s + "\"", isc::bad_conn_str);
+}
+
+// The device and inode a local path names now.
+std::optional<std::pair<unsigned long long, unsigned long long>> fileIdentity(const std::string &path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return std::make_pair(static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino));
 }
 
 }  // namespace
@@ -112,9 +122,11 @@ Database::Address Database::parse(const std::string &s)
 
 void Database::attach(bool create, int pageSize, const std::string &charset)
 {
+    if (att_ && lost_)
+        disconnect();
     if (att_)
         throw Error("La base de datos ya está conectada: " + connectionString_);
-    parse(connectionString_);
+    const Address address = parse(connectionString_);
 
     detail::Status st;
     IXpbBuilder *dpb = util()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
@@ -125,6 +137,8 @@ void Database::attach(bool create, int pageSize, const std::string &charset)
         dpb->insertString(&st, isc_dpb_lc_ctype, "UTF8");
         if (!role_.empty())
             dpb->insertString(&st, isc_dpb_sql_role_name, role_.c_str());
+        if (connectTimeout_ > 0)
+            dpb->insertInt(&st, isc_dpb_connect_timeout, connectTimeout_);
         if (create) {
             dpb->insertInt(&st, isc_dpb_page_size, pageSize);
             dpb->insertInt(&st, isc_dpb_sql_dialect, 3);
@@ -143,7 +157,12 @@ void Database::attach(bool create, int pageSize, const std::string &charset)
             st.check();
         }
         att_ = att;
+        lost_ = false;
         ++serial_;
+        file_.reset();
+        if (address.host.empty())
+            if (const auto id = fileIdentity(address.path))
+                file_ = FileId{address.path, id->first, id->second};
     } catch (...) {
         dpb->dispose();
         throw;
@@ -181,6 +200,18 @@ void Database::disconnect()
     if (st.failed())
         att_->release();  // the connection is already gone: just drop the handle
     att_ = nullptr;
+    lost_ = false;
+}
+
+bool Database::ping()
+{
+    if (!att_ || lost_)
+        return false;
+    detail::Status st;
+    att_->ping(&st);
+    if (st.failed())
+        lost_ = true;
+    return !lost_;
 }
 
 void Database::dropDatabase()
@@ -197,9 +228,17 @@ void Database::dropDatabase()
     att_ = nullptr;
 }
 
+bool Database::fileInPlace() const
+{
+    if (!att_ || !file_)
+        return true;
+    const auto id = fileIdentity(file_->path);
+    return id && id->first == file_->device && id->second == file_->inode;
+}
+
 bool Database::connected() const
 {
-    return att_ != nullptr;
+    return att_ != nullptr && !lost_;
 }
 
 IAttachment *Database::attachment() const

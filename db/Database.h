@@ -7,8 +7,10 @@
 // that crosses this layer is UTF-8.
 #include "db/Error.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,15 +40,43 @@ public:
     void setRole(std::string r) { role_ = std::move(r); }
     const std::string &role() const { return role_; }
 
-    void connect();     // throws Error with the engine's code
+    // Seconds a connect may take to reach a server (0: the client's default,
+    // which can be minutes for a host that does not answer).
+    void setConnectTimeout(int seconds) { connectTimeout_ = seconds; }
+    int connectTimeout() const { return connectTimeout_; }
+
+    // Throws Error with the engine's code. A connection found lost is dropped
+    // first, so connect() also makes a lost connection anew.
+    void connect();
     void disconnect();  // rolls back open transactions of this connection; never throws
+    // Connected, and the connection not found lost.
     bool connected() const;
+    // The connection is gone (a statement or transaction on it failed so, or
+    // the event alerter found it so): connected() turns false; the handle stays until
+    // disconnect() or connect() drops it. Any thread may call it.
+    void markLost() { lost_ = true; }
+    // Marks the connection lost when the error says it is (Transaction and
+    // the commands call it with every error of theirs).
+    void noteError(const Error &e)
+    {
+        if (e.connectionLost()) lost_ = true;
+    }
+    // Asks the engine whether the connection still answers; false (and the
+    // connection marked lost) when it does not. False when not connected.
+    bool ping();
 
     // Creates the database file named by the connection string and leaves the
     // connection open. The default charset applies to columns declared without one.
     void createDatabase(int pageSize = 16384, const std::string &defaultCharset = "UTF8");
     // Drops the connected database (tests).
     void dropDatabase();
+
+    // Local (embedded) connections: whether the connection's path still names
+    // the file the connection opened (same device and inode). A removed or
+    // replaced file stays open in the engine, so whatever is written from then
+    // on is lost. Cheap (one stat). True when not connected, for a server
+    // connection, and when the file could not be identified at connect.
+    bool fileInPlace() const;
 
     // Internal handle for Transaction, Query, Statement and EventAlerter.
     Firebird::IAttachment *attachment() const;
@@ -74,10 +104,17 @@ private:
     std::string user_ = "SYSDBA";
     std::string password_ = "masterkey";
     std::string role_;
+    int connectTimeout_ = 0;
     Firebird::IAttachment *att_ = nullptr;
+    std::atomic<bool> lost_{false};  // the event alerter's thread sets it too
     class Transaction *firstTransaction_ = nullptr;  // intrusive list of live transactions
     std::vector<class EventAlerter *> alerters_;     // unregistered before the connection closes
     std::uint64_t serial_ = 0;
+    struct FileId {
+        std::string path;
+        unsigned long long device = 0, inode = 0;
+    };
+    std::optional<FileId> file_;  // the opened file of a local connection
 };
 
 // The process-wide client library objects.

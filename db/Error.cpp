@@ -18,4 +18,12 @@ bool Error::connectionLost() const
     return false;
 }
 
+bool Error::updateConflict() const
+{
+    for (long c : {isc::deadlock, isc::update_conflict, isc::lock_conflict, isc::concurrent_transaction})
+        if (hasCode(c))
+            return true;
+    return false;
+}
+
 }  // namespace db

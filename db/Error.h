@@ -20,6 +20,7 @@ constexpr long foreign_key = 335544466;
 constexpr long lock_conflict = 335544345;
 constexpr long deadlock = 335544336;          // no wait: update conflicts with a concurrent update
 constexpr long update_conflict = 335544451;
+constexpr long concurrent_transaction = 335544878;  // concurrent transaction number is N
 constexpr long bad_db_format = 335544323;
 constexpr long bad_conn_str = 335544972;      // invalid connection string
 constexpr long att_shutdown = 335544856;      // connection shut down (attachment killed)
@@ -39,6 +40,9 @@ public:
     void addCode(long c) { codes_.push_back(c); }
     // The connection is gone (network failure, server stopped, attachment shut down).
     bool connectionLost() const;
+    // Another transaction holds a change of the same row (a no-wait update
+    // conflict, a deadlock or a lock conflict).
+    bool updateConflict() const;
 
 private:
     long code_;

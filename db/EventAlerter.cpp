@@ -9,6 +9,7 @@
 #include <firebird/Interface.h>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace db {
@@ -70,6 +71,8 @@ struct EventAlerter::Impl : std::enable_shared_from_this<EventAlerter::Impl> {
         bool dead = false;
     };
 
+    // A buffer of counts for a block, or (empty buffer) a call without data:
+    // the connection is to be checked.
     struct Delivery {
         std::size_t block;
         std::vector<unsigned char> buffer;
@@ -101,10 +104,15 @@ struct EventAlerter::Impl : std::enable_shared_from_this<EventAlerter::Impl> {
     };
 
     IAttachment *att = nullptr;
+    std::atomic<bool> *dbLost = nullptr;  // the Database's flag: it outlives the worker
     std::vector<Block> blocks;
     Handler handler;
     Dispatcher dispatcher;
+    LostHandler lostHandler;
+    std::chrono::milliseconds checkInterval{0};
     std::atomic<bool> active{false};
+    std::atomic<bool> stopped{false};  // unregistered: nothing reaches the owner any more
+    bool lost = false;                 // worker only
 
     // Guards only the queue; never held while calling the engine.
     std::mutex m;
@@ -117,10 +125,11 @@ struct EventAlerter::Impl : std::enable_shared_from_this<EventAlerter::Impl> {
     void deliver(std::size_t block, unsigned length, const unsigned char *events)
     {
         // An empty call is the client library confirming a cancellation (it makes
-        // one when a request is released), not a delivery.
-        if (length == 0 || !events)
-            return;
-        Delivery d{block, std::vector<unsigned char>(events, events + length)};
+        // one when a request is released) or telling that the server went away:
+        // the worker checks the connection.
+        Delivery d{block, {}};
+        if (length > 0 && events)
+            d.buffer.assign(events, events + length);
         {
             std::lock_guard<std::mutex> lock(m);
             if (stopping)
@@ -133,17 +142,63 @@ struct EventAlerter::Impl : std::enable_shared_from_this<EventAlerter::Impl> {
     void run()
     {
         for (;;) {
-            Delivery d;
+            std::optional<Delivery> d;
+            bool armed = false;
             {
                 std::unique_lock<std::mutex> lock(m);
-                cv.wait(lock, [&] { return stopping || (ready && !queue.empty()); });
+                auto due = [&] { return stopping || (ready && !queue.empty()); };
+                if (checkInterval.count() > 0)
+                    cv.wait_for(lock, checkInterval, due);
+                else
+                    cv.wait(lock, due);
                 if (stopping)
                     return;
-                d = std::move(queue.front());
-                queue.pop_front();
+                armed = ready;
+                if (ready && !queue.empty()) {
+                    d = std::move(queue.front());
+                    queue.pop_front();
+                }
             }
-            handle(d);
+            if (lost)
+                continue;  // nothing more will come; wait for the unregistration
+            if (!d || d->buffer.empty()) {
+                if (armed)
+                    check();
+                continue;
+            }
+            handle(*d);
         }
+    }
+
+    // Pings the connection; a failure is a lost connection.
+    void check()
+    {
+        detail::Status st;
+        att->ping(&st);
+        if (st.failed())
+            connectionLost(st.error("eventos"));
+    }
+
+    void connectionLost(const Error &e)
+    {
+        lost = true;
+        active = false;
+        {
+            std::lock_guard<std::mutex> lock(m);
+            if (stopping)
+                return;
+        }
+        if (dbLost)
+            *dbLost = true;
+        auto self = shared_from_this();
+        auto call = [self, e] {
+            if (!self->stopped && self->lostHandler)
+                self->lostHandler(e);
+        };
+        if (dispatcher)
+            dispatcher(std::move(call));
+        else
+            call();
     }
 
     void handle(const Delivery &d)
@@ -170,8 +225,10 @@ struct EventAlerter::Impl : std::enable_shared_from_this<EventAlerter::Impl> {
         // Re-arm with the counts just received before anything else, so posts that
         // arrive meanwhile are delivered next time instead of lost.
         detail::Status st;
-        if (!arm(b, st))
+        if (!arm(b, st)) {
             b.dead = true;  // the connection is gone: nothing more will come
+            connectionLost(st.error("eventos"));
+        }
         for (auto &[name, count] : fired) {
             auto self = shared_from_this();
             auto call = [self, name = name, count = count] {
@@ -202,6 +259,7 @@ struct EventAlerter::Impl : std::enable_shared_from_this<EventAlerter::Impl> {
     void stop()
     {
         active = false;
+        stopped = true;
         {
             std::lock_guard<std::mutex> lock(m);
             stopping = true;
@@ -271,8 +329,11 @@ void EventAlerter::registerEvents()
 
     auto impl = std::make_shared<Impl>();
     impl->att = att;
+    impl->dbLost = &db_->lost_;
     impl->handler = handler_;
     impl->dispatcher = dispatcher_;
+    impl->lostHandler = lostHandler_;
+    impl->checkInterval = checkInterval_;
     for (std::size_t i = 0; i < names_.size(); i += namesPerBlock) {
         Impl::Block b;
         b.names.assign(names_.begin() + static_cast<long>(i),

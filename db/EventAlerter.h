@@ -8,8 +8,18 @@
 // owner's thread (a Qt program passes a queued call). The callback that the
 // engine delivers right after registration carries the initial counts and is
 // not an event.
+//
+// A lost connection stops every delivery without a word from the engine, so
+// the alerter watches it: its thread pings the connection at every check
+// interval and whenever the client library calls back without data (which it
+// does when the server goes away), and a failed ping or re-arm is a lost
+// connection: registered() turns false, the database no longer reads as
+// connected, and the lost handler runs once (through the dispatcher). Events
+// come again only after the connection is made anew and the events are
+// registered again.
 #include "db/Database.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -33,14 +43,22 @@ public:
 
     void setEvents(std::vector<std::string> names);  // only while unregistered
     const std::vector<std::string> &events() const { return names_; }
-    // Both are taken at registerEvents(): set them before.
+    // The connection was found lost (see above); the error says how.
+    using LostHandler = std::function<void(const Error &)>;
+
+    // All are taken at registerEvents(): set them before.
     void setHandler(Handler h) { handler_ = std::move(h); }
     void setDispatcher(Dispatcher d) { dispatcher_ = std::move(d); }
+    void setLostHandler(LostHandler h) { lostHandler_ = std::move(h); }
+    // How often the connection is checked while no event comes (0: only when
+    // the client library calls back without data).
+    void setCheckInterval(std::chrono::milliseconds interval) { checkInterval_ = interval; }
 
     void registerEvents();  // throws Error
     // Cancels with the engine; no handler runs after it returns. Database::disconnect
     // calls it for every alerter of the connection.
     void unregisterEvents();
+    // Registered and its connection not found lost.
     bool registered() const;
 
 private:
@@ -51,6 +69,8 @@ private:
     std::vector<std::string> names_;
     Handler handler_;
     Dispatcher dispatcher_;
+    LostHandler lostHandler_;
+    std::chrono::milliseconds checkInterval_{2000};
 };
 
 }  // namespace db

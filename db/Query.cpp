@@ -752,9 +752,14 @@ std::string Command::preparedText()
 
 void Command::execute(bool wantRows)
 {
-    ensurePrepared();
-    rowsAffected_ = -1;
-    p_->run(*this, params_, occurrences_, *tr_, wantRows, rowsAffected_);
+    try {
+        ensurePrepared();
+        rowsAffected_ = -1;
+        p_->run(*this, params_, occurrences_, *tr_, wantRows, rowsAffected_);
+    } catch (const Error &e) {
+        tr_->database().noteError(e);
+        throw;
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -62,7 +62,9 @@ void Transaction::start()
     if (st.failed()) {
         if (tra)
             tra->release();
-        st.check();
+        const Error e = st.error();
+        db_->noteError(e);
+        throw e;
     }
     tra_ = tra;
 }
@@ -78,7 +80,12 @@ void Transaction::commit()
         throw Error("No hay ninguna transacción activa que confirmar");
     detail::Status st;
     tra_->commit(&st);
-    st.check();  // on failure the transaction stays open: the caller may roll back
+    if (st.failed()) {  // the transaction stays open: the caller may roll back
+        const Error e = st.error();
+        if (db_)
+            db_->noteError(e);
+        throw e;
+    }
     finished();
 }
 
@@ -101,7 +108,10 @@ void Transaction::rollback()
         // The connection is gone or the engine refused: the transaction is dead either way.
         tra_->release();
         finished();
-        st.check();
+        const Error e = st.error();
+        if (db_)
+            db_->noteError(e);
+        throw e;
     }
     finished();
 }

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -365,12 +366,31 @@ PrivateServer::PrivateServer() : password_(randomText(16))
             db::writeEngineRoot(root, settings);
         }
         port_ = settings.serverPort;
-        if (start()) return;
+        if (tryStart()) return;
     }
     throw std::runtime_error("PrivateServer: the server did not start: " + readFile(dir_.file("server.log")));
 }
 
-bool PrivateServer::start()
+void PrivateServer::stop(bool kill)
+{
+    if (!server_) return;
+    if (kill) ::kill(static_cast<pid_t>(server_->pid()), SIGKILL);
+    server_->stop();
+    server_.reset();
+}
+
+void PrivateServer::start()
+{
+    if (server_) return;
+    // The port stays ours for a moment after the stop; try a little longer.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (tryStart()) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    throw std::runtime_error("PrivateServer: the server did not start again: " + readFile(dir_.file("server.log")));
+}
+
+bool PrivateServer::tryStart()
 {
     server_ = std::make_unique<ChildProcess>(std::vector<std::string>{serverProgram()},
                                              std::map<std::string, std::string>{{"FIREBIRD", dir_.path()}},

@@ -69,6 +69,12 @@ class PrivateServer {
 public:
     PrivateServer();
     ~PrivateServer();
+    // Stops the server under its connections (SIGTERM, or SIGKILL when
+    // `kill`) and starts it again on the same port and files; start() throws
+    // when it does not come up within 20 s.
+    void stop(bool kill = false);
+    void start();
+    bool running() const { return server_ != nullptr; }
     int port() const { return port_; }
     const std::string &password() const { return password_; }
     // "127.0.0.1/<port>:<path>"
@@ -81,7 +87,7 @@ public:
     std::unique_ptr<db::Database> connect(const std::string &path) const;
 
 private:
-    bool start();  // false when the port was taken meanwhile
+    bool tryStart();  // false when the port was taken meanwhile
     TempDir dir_;
     int port_ = 0;
     std::string password_;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using namespace db;
 
 TEST(DatabaseParse, ConnectionStrings)
@@ -286,4 +288,39 @@ TEST(ReadScope, EndsOnlyTheReadItStarted)
     }
     EXPECT_TRUE(rw.inTransaction());
     rw.rollback();
+}
+
+// A local file removed or replaced under an open connection: the engine keeps
+// the old file open, so the connection says it is no longer in place.
+TEST(DatabaseLifetime, FileInPlaceFollowsThePath)
+{
+    namespace fs = std::filesystem;
+    dbtest::LocalDb t;
+    EXPECT_TRUE(t.db().fileInPlace());
+    const std::string moved = t.dir() + "/moved.fdb";
+
+    // Renamed away and back: the same file, in place again.
+    fs::rename(t.path(), moved);
+    EXPECT_FALSE(t.db().fileInPlace());
+    fs::rename(moved, t.path());
+    EXPECT_TRUE(t.db().fileInPlace());
+
+    // Another file at the path is not the open one.
+    fs::copy_file(t.path(), moved);
+    fs::rename(moved, t.path());
+    EXPECT_FALSE(t.db().fileInPlace());
+
+    // A new connection takes the file the path names now.
+    t.db().disconnect();
+    EXPECT_TRUE(t.db().fileInPlace());  // not connected: nothing to tell
+    t.db().connect();
+    EXPECT_TRUE(t.db().fileInPlace());
+
+    // A removed folder.
+    fs::remove_all(t.dir());
+    EXPECT_FALSE(t.db().fileInPlace());
+
+    // Server connections are not checked here.
+    Database remote("127.0.0.1/3050:/nowhere.fdb");
+    EXPECT_TRUE(remote.fileInPlace());
 }

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -292,4 +293,95 @@ TEST(EventServer, DeliveredThroughTheNetworkProtocol)
     EXPECT_EQ(owner.count("NET"), 3);
     alerter.unregisterEvents();
     listen.disconnect();
+}
+
+// A server that stops under a registered alerter: the alerter says so once
+// (the client library calls back without data, a ping fails), the database no
+// longer reads as connected, and after the server is back a new connection's
+// registration delivers again.
+TEST(EventServer, AServerThatGoesAwayIsReportedAndEventsComeBackAfterReconnecting)
+{
+    {
+        testsupport::PrivateServer server;
+        const std::string path = server.createDatabase("ev.fdb", testsupport::Schema::Empty);
+        auto listenDb = server.connect(path);
+        Database &listen = *listenDb;
+        Owner owner;
+        EventAlerter alerter(listen);
+        owner.attach(alerter);
+        int lost = 0;
+        std::string why;
+        alerter.setLostHandler([&](const Error &e) {
+            ++lost;
+            why = e.what();
+        });
+        alerter.setCheckInterval(60s);  // the client library's call must be enough
+        alerter.setEvents({"NET"});
+        alerter.registerEvents();
+        owner.pumpFor(200ms);
+        EXPECT_TRUE(alerter.registered());
+
+        const auto stopped = std::chrono::steady_clock::now();
+        server.stop(true);
+        EXPECT_TRUE(owner.pumpUntil([&] { return lost > 0; }, 10s)) << "no word of the lost server";
+        std::cout << "lost reported after "
+                  << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - stopped)
+                         .count()
+                  << " ms: " << why << "\n";
+        owner.pumpFor(300ms);
+        EXPECT_EQ(lost, 1);
+        EXPECT_FALSE(alerter.registered());
+        EXPECT_FALSE(listen.connected());
+
+        server.start();
+        alerter.unregisterEvents();
+        listen.connect();  // drops the dead handle first
+        EXPECT_TRUE(listen.connected());
+        alerter.registerEvents();
+        owner.pumpFor(200ms);
+        auto post = server.connect(path);
+        Poster poster(*post);
+        poster.post({"NET"});
+        poster.commit();
+        EXPECT_TRUE(owner.pumpUntil([&] { return owner.count("NET") >= 1; }, 10s));
+        EXPECT_EQ(lost, 1);
+        alerter.unregisterEvents();
+    }
+}
+
+// A connection killed by the administrator (or shut down): the alerter's
+// periodic check finds it.
+TEST_F(EventTest, AKilledConnectionIsFoundByTheCheck)
+{
+    alerter->setCheckInterval(100ms);
+    int lost = 0;
+    alerter->setLostHandler([&](const Error &e) {
+        ++lost;
+        EXPECT_TRUE(e.connectionLost()) << e.what();
+    });
+    alerter->setEvents({"COC"});
+    registerAndSettle();
+    Transaction tr(*other);
+    Statement kill(tr);
+    kill.sql().add("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
+    kill.execute();
+    tr.commit();
+    EXPECT_TRUE(owner.pumpUntil([&] { return lost > 0; }, 5s));
+    owner.pumpFor(300ms);
+    EXPECT_EQ(lost, 1);
+    EXPECT_FALSE(alerter->registered());
+    EXPECT_FALSE(t.db().connected());
+    EXPECT_FALSE(t.db().ping());
+
+    // Anew: connect drops the dead handle; the events come again.
+    alerter->unregisterEvents();
+    t.db().connect();
+    EXPECT_TRUE(t.db().ping());
+    alerter->registerEvents();
+    owner.pumpFor(200ms);
+    poster = std::make_unique<Poster>(*other);
+    poster->post({"COC"});
+    poster->commit();
+    EXPECT_TRUE(owner.pumpUntil([&] { return owner.count("COC") >= 1; }, 5s));
+    EXPECT_EQ(lost, 1);
 }

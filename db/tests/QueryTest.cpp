@@ -380,6 +380,8 @@ TEST_F(QueryTest, ReadCommittedSeesOtherCommitsAndDoesNotWait)
     } catch (const Error &e) {
         EXPECT_EQ(e.code(), isc::deadlock) << e.what();
         EXPECT_TRUE(e.hasCode(isc::update_conflict)) << e.what();
+        EXPECT_TRUE(e.updateConflict());
+        EXPECT_FALSE(e.connectionLost());
     }
     tr2.commit();
     t.tr().rollback();
