@@ -40,6 +40,18 @@ TPanelMonitorData::TPanelMonitorData(db::Transaction &reads, db::Statement &stat
 {
 }
 
+bool TPanelMonitorData::CheckDatabaseInPlace()
+{
+    if (databaseGone_) return false;
+    if (statement_.transaction().database().fileInPlace()) return true;
+    databaseGone_ = true;
+    if (OnDatabaseGone)
+        OnDatabaseGone();
+    else
+        Show(kDatabaseGoneMessage, "", mb::IconError, true);
+    return false;
+}
+
 BoardRequest TPanelMonitorData::Request(const BoardFilter &filter, bool withCourses) const
 {
     BoardRequest r;
@@ -52,6 +64,7 @@ BoardRequest TPanelMonitorData::Request(const BoardFilter &filter, bool withCour
 
 void TPanelMonitorData::Apply(BoardSnapshot s)
 {
+    CheckDatabaseInPlace();
     Rows = std::move(s.Rows);
     Summary = std::move(s.Summary);
     SummaryALaCarte = std::move(s.SummaryALaCarte);
@@ -105,13 +118,23 @@ void TPanelMonitorData::Show(const std::string &message, const std::string &capt
     Notify(m);
 }
 
-void TPanelMonitorData::Report(const std::exception &e) const { Show(e.what(), "", mb::IconError, false); }
+void TPanelMonitorData::Report(const std::exception &e) const
+{
+    // Two cooks on one line at the same moment: the later one's change is
+    // rolled back and the reload that follows every failed write shows what
+    // the other one did.
+    if (const auto *dbError = dynamic_cast<const db::Error *>(&e); dbError && dbError->updateConflict()) {
+        Show(kConflictMessage, "", mb::IconWarning, true);
+        return;
+    }
+    Show(e.what(), "", mb::IconError, false);
+}
 
 WriteResult TPanelMonitorData::ApplyState(const std::vector<TLineaComandaData *> &lines, const std::string &state,
                                           const std::string &incident)
 {
     WriteResult result = WriteResult::Unchanged;
-    if (!CanChangeStates()) {
+    if (!CanChangeStates() || (!lines.empty() && !CheckDatabaseInPlace())) {
         result = WriteResult::Refused;
     } else if (!lines.empty()) {
         const LineWriteContext c = WriteContext();
@@ -154,7 +177,7 @@ WriteResult TPanelMonitorData::AdvanceState(TLineaComandaData &line)
     const std::string from = line.Estado;
     if (from != EstadoPrep::Espera && from != EstadoPrep::Preparacion && from != EstadoPrep::Listo)
         return WriteResult::Unchanged;
-    if (!CanChangeStates()) return WriteResult::Refused;
+    if (!CanChangeStates() || !CheckDatabaseInPlace()) return WriteResult::Refused;
 
     const LineWriteContext c = WriteContext();
     db::Transaction &tr = statement_.transaction();
@@ -217,6 +240,7 @@ WriteResult TPanelMonitorData::LineDragDrop(const TLineaComandaData &dragged, TL
         Show("¡No dispone de permiso para modificar menús!", kCaptionMover, mb::IconWarning, true);
         return WriteResult::Refused;
     }
+    if (!CheckDatabaseInPlace()) return WriteResult::Refused;
     const int from = dragged.NumLinMenu;
     const int to = target.NumLinMenu;
     db::Transaction &tr = statement_.transaction();

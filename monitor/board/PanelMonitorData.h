@@ -13,10 +13,12 @@
 //
 // Writes: each user action is one transaction of the statement's transaction
 // object, committed once at its end. On any failure the transaction is rolled
-// back, the error is shown (Notify, error icon) and the action answers
-// Failed, after which the caller reloads the board. Every path that writes a
-// state needs the MONITOR save right; moving a menu dish needs the MEN_CMB_PK
-// save right.
+// back, the error is shown (Notify, error icon; a conflict with another
+// monitor's change of the same lines shows kConflictMessage instead of the
+// engine's text) and the action answers Failed, after which the caller
+// reloads the board. Every path that writes a state needs the MONITOR save
+// right; moving a menu dish needs the MEN_CMB_PK save right; none writes
+// into a database file that is no longer in place.
 #include "monitor/board/BoardQuery.h"
 #include "monitor/board/BoardReads.h"
 #include "monitor/board/BoardRow.h"
@@ -46,6 +48,13 @@ enum class WriteResult {
 
 class TPanelMonitorData {
 public:
+    // What a write that met another monitor's change of the same lines shows.
+    static constexpr const char *kConflictMessage =
+        "Otro monitor ha cambiado estas líneas al mismo tiempo. El tablero ya muestra su estado actual.";
+    // What the board shows once the database file is no longer in place.
+    static constexpr const char *kDatabaseGoneMessage =
+        "La base de datos ya no está en su sitio; no se guarda nada hasta reiniciar el programa.";
+
     // Not owned: the transaction of the reads on this thread (read only, read
     // committed) and the update statement, whose transaction the writes start
     // and end.
@@ -59,6 +68,17 @@ public:
     // them is over: a message box runs an event loop, and a reload queued
     // before it would free the line widgets the event is still using.
     std::function<void(const framework::MessageRequest &)> Notify;
+
+    // The database file of an embedded connection removed or replaced under
+    // the program (db::Database::fileInPlace): the engine keeps writing into
+    // the file it opened, which is lost. From the first time this is seen,
+    // at a refresh or before a write, every write is refused (Refused) and
+    // OnDatabaseGone runs once; without it, kDatabaseGoneMessage is shown
+    // once through Notify.
+    std::function<void()> OnDatabaseGone;
+    bool DatabaseGone() const { return databaseGone_; }
+    // False once the database is no longer in place (see above).
+    bool CheckDatabaseInPlace();
 
     // What the last refresh produced.
     std::vector<BoardRow> Rows;                  // in board order
@@ -112,4 +132,5 @@ private:
     void Show(const std::string &message, const std::string &caption, int flags, bool beep) const;
     db::Transaction &reads_;
     db::Statement &statement_;
+    bool databaseGone_ = false;
 };

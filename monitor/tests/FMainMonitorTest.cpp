@@ -863,3 +863,33 @@ TEST_F(MainWindow, ADoubleClickAdvancesTheDishWhenTheSettingsSaySo)
 }
 
 }  // namespace
+
+namespace {
+
+// The business database's file moved away under the running program: the
+// board says so in its banner (no box), and a tap writes nothing.
+TEST_F(MainWindow, ADatabaseNoLongerInPlaceIsShownOnTheBoardAndNothingIsWritten)
+{
+    k.Exec("DELETE FROM ZELTORA WHERE CODMON_='BAR'");
+    Start();
+    EXPECT_EQ(window->DatabaseNotice(), "");
+    const std::string path = k.Db().path();
+    fs::rename(path, path + ".aparte");
+
+    window->acRefrescarExecute();
+    EXPECT_EQ(window->DatabaseNotice(), TPanelMonitorData::kDatabaseGoneMessage);
+    EXPECT_TRUE(window->lbAvisoBD->isVisible());
+    EXPECT_LE(window->lbAvisoBD->height(), 40);
+    wintest::Pump(50);
+    window->grab().save(wintest::ScreenshotPath(QStringLiteral("main-window-database-gone.png")));
+
+    Select(k.Croquetas.IdLin);
+    window->acListo->trigger();
+    wintest::Pump(50);
+    // The open file (the connection still reads it) holds nothing new.
+    EXPECT_EQ(k.State(k.Croquetas.IdEnvio, k.Croquetas.NumLinComanda).Estado, "0");
+    EXPECT_TRUE(messages.messages().empty()) << messages.last().message;
+    EXPECT_EQ(window->DatabaseNotice(), TPanelMonitorData::kDatabaseGoneMessage);
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <stdexcept>
 #include <thread>
@@ -664,13 +665,70 @@ TEST(WriteFailureTest, LineHeldByAnotherMonitorFailsTheWholeBatch)
 
     EXPECT_EQ(b.data.ApplyState({&ensalada, &croquetas}, EstadoPrep::Listo), WriteResult::Failed);
     ExpectState(w, w.Ensalada, "0", 0);
+    EXPECT_EQ(ensalada.Estado, "0");
+    // The cook is told in the kitchen's words, not the engine's.
     ASSERT_EQ(messages.messages().size(), 1u);
-    EXPECT_EQ(messages.last().flags & mb::IconMask, mb::IconError);
+    EXPECT_EQ(messages.last().message, TPanelMonitorData::kConflictMessage);
+    EXPECT_EQ(messages.last().flags & mb::IconMask, mb::IconWarning);
 
-    // Once the other monitor has committed, the cook's retry goes through.
+    // The double-click on the same line meets the same conflict.
+    EXPECT_EQ(b.data.AdvanceState(croquetas), WriteResult::Failed);
+    EXPECT_EQ(croquetas.Estado, "0");
+    ASSERT_EQ(messages.messages().size(), 2u);
+    EXPECT_EQ(messages.last().message, TPanelMonitorData::kConflictMessage);
+
+    // Once the other monitor has committed, the reload shows its change and
+    // the cook's retry goes through.
     otherTr.commit();
     ExpectState(w, w.Croquetas, "1", 0);
+    b.Reload(EstadoFiltro::Pendiente);
+    EXPECT_EQ(b.Line("Croquetas").Estado, "1");
     EXPECT_EQ(b.data.ApplyState({&ensalada, &croquetas}, EstadoPrep::Listo), WriteResult::Done);
     ExpectState(w, w.Ensalada, "2", 0);
     ExpectState(w, w.Croquetas, "2", 0);
+}
+
+// The database folder removed (or the file replaced) under an open embedded
+// monitor: the engine would go on writing into the file it holds open, lost
+// at the end. Nothing is written and the cook is told once.
+TEST(WriteFailureTest, NoWriteIntoADatabaseNoLongerInPlace)
+{
+    namespace fs = std::filesystem;
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "file replaced" : "folder removed");
+        testsupport::MessageRecorder messages;
+        KitchenWorld w;
+        Board b(w);
+        int gone = 0;
+        b.data.OnDatabaseGone = [&] { ++gone; };
+        TLineaComandaData croquetas = b.Line("Croquetas"), sopa = b.Line("Sopa");
+        // Still in place: writes as always.
+        EXPECT_EQ(b.data.ApplyState({&sopa}, EstadoPrep::Preparacion), WriteResult::Done);
+
+        const std::string path = w.Db().path();
+        if (replaced) {
+            fs::copy_file(path, path + ".copy");
+            fs::rename(path + ".copy", path);
+        } else {
+            fs::remove_all(w.Db().dir().path());
+        }
+
+        EXPECT_EQ(b.data.ApplyState({&croquetas}, EstadoPrep::Listo), WriteResult::Refused);
+        EXPECT_EQ(croquetas.Estado, "0");
+        EXPECT_EQ(b.data.AdvanceState(croquetas), WriteResult::Refused);
+        EXPECT_TRUE(b.data.DatabaseGone());
+        EXPECT_EQ(gone, 1);
+        EXPECT_TRUE(messages.messages().empty());
+        // What the open file holds: nothing was written after the move.
+        ExpectState(w, w.Croquetas, "0", 0);
+        ExpectState(w, w.Sopa, "1", 0);
+
+        // A board data without a window shows the text once.
+        Board alone(w);
+        alone.Reload(EstadoFiltro::Pendiente);
+        TLineaComandaData flan = alone.Line("Flan");
+        EXPECT_EQ(alone.data.ApplyState({&flan}, EstadoPrep::Listo), WriteResult::Refused);
+        ASSERT_EQ(messages.messages().size(), 1u);
+        EXPECT_EQ(messages.last().message, TPanelMonitorData::kDatabaseGoneMessage);
+    }
 }

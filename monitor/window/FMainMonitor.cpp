@@ -71,6 +71,7 @@ namespace {
 constexpr int kTitleHeight = 22;
 constexpr int kControlsHeight = 44;
 constexpr int kStatusHeight = 20;
+constexpr int kNoticeHeight = 36;
 constexpr int kSummaryWidth = 300;
 constexpr int kSummaryCompact = 36;
 constexpr int kMenuWidth = 200;
@@ -430,6 +431,13 @@ void TFMainMonitor::BuildWindow()
     pnMain = new QWidget(this);
     pnMain->setObjectName("pnMain");
     Fill(pnMain, Qt::white);
+    lbAvisoBD = new QLabel(pnMain);
+    lbAvisoBD->setObjectName("lbAvisoBD");
+    lbAvisoBD->setFont(PixelFont(QStringLiteral("Arial"), 18, true));
+    lbAvisoBD->setAlignment(Qt::AlignCenter);
+    lbAvisoBD->setWordWrap(true);
+    lbAvisoBD->setStyleSheet(QStringLiteral("color: white; background: #C0392B;"));
+    lbAvisoBD->hide();
     svResumen = new SummaryPanel(pnMain);
     svResumen->Opened = [this] { cpEst()->show(); svResumen->Arrange(); };
     svResumen->Closing = [this] { cpEst()->hide(); };
@@ -626,6 +634,7 @@ void TFMainMonitor::LayoutWindow()
     pnControles->setGeometry(0, h - kStatusHeight - kControlsHeight, w, kControlsHeight);
     const int mainTop = kTitleHeight, mainHeight = std::max(0, h - kTitleHeight - kControlsHeight - kStatusHeight);
     pnMain->setGeometry(0, mainTop, w, mainHeight);
+    lbAvisoBD->setGeometry(0, 0, w, kNoticeHeight);
     svResumen->Place();
 
     // The bottom bar, left to right.
@@ -699,6 +708,7 @@ void TFMainMonitor::CreateBoard()
         return data_.Reading([user] { return user->PermisoCambioMenu(); });
     };
     BoardData->Permissions.BitGuardar = user->BitGuardar;
+    BoardData->OnDatabaseGone = [this] { ShowDatabaseNotice(TPanelMonitorData::kDatabaseGoneMessage); };
     BalloonCustomHint = std::make_unique<TQtBalloonHint>(ImageList32.get(), 3000);
 
     Board = new TPanelMonitor(pnMain);
@@ -758,6 +768,18 @@ void TFMainMonitor::RefreshBoard(QObject *)
 {
     if (closed_ || !Board) return;
     Board->Refresh(BoardFilterNow(), TPanelMonitor::RefreshKind::Reload);
+}
+
+void TFMainMonitor::ShowDatabaseNotice(const std::string &text)
+{
+    lbAvisoBD->setText(QString::fromStdString(text));
+    lbAvisoBD->setVisible(!text.empty());
+    if (!text.empty()) lbAvisoBD->raise();
+}
+
+std::string TFMainMonitor::DatabaseNotice() const
+{
+    return lbAvisoBD->isHidden() ? std::string() : lbAvisoBD->text().toStdString();
 }
 
 void TFMainMonitor::RefreshAll()

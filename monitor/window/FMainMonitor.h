@@ -153,9 +153,17 @@ public:
     // The folder of the program's executable (remote help).
     std::string ProgramFolder;
 
+    // A notice across the top of the board about the database: it cannot be
+    // reached (while the program reconnects) or its file is no longer in
+    // place. A banner, never a modal box: the kitchen keeps its board. An
+    // empty text hides it.
+    void ShowDatabaseNotice(const std::string &text);
+    std::string DatabaseNotice() const;
+
     // ---- Parts ----
     TGPanel *pnTitulo;
     QLabel *lbTitulo;
+    QLabel *lbAvisoBD;  // the database notice, over the top of the board
     QWidget *pnMain;
     mainmonitor::SummaryPanel *svResumen;
     QWidget *pnControles, *pnFilter, *pnACTB_COMANDA, *pnScrollCtrls, *pnMinimize;
