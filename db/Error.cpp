@@ -11,8 +11,11 @@ bool Error::hasCode(long c) const
 
 bool Error::connectionLost() const
 {
+    // 335544324, invalid database handle (no active connection): what a
+    // connection killed under its user answers at its next call.
+    constexpr long badDbHandle = 335544324;
     for (long c : {isc::network_error, isc::conn_lost, isc::net_read_err, isc::net_write_err, isc::att_shutdown,
-                   isc::shutdown})
+                   isc::shutdown, badDbHandle})
         if (hasCode(c))
             return true;
     return false;

@@ -15,6 +15,7 @@ TBoardConnection::TBoardConnection(std::string connectionString, std::string use
 TBoardConnection::TBoardConnection(const db::Database &like)
     : TBoardConnection(like.connectionString(), like.user(), like.password(), like.role())
 {
+    db_.setConnectTimeout(like.connectTimeout());
 }
 
 void TBoardConnection::Open()
@@ -87,33 +88,40 @@ TBoardReader::Result TBoardReader::ReadOne(const BoardRequest &request, std::uin
     Result r;
     r.Serial = serial;
     r.StartNs = TRefreshTrace::NowNs();
-    try {
-        connection_->Open();
-        if (!tr_) {
-            // One view of the database for all the statements of a read.
-            db::TransactionOptions o = db::TransactionOptions::ReadOnly();
-            o.isolation = db::Isolation::Snapshot;
-            tr_ = std::make_unique<db::Transaction>(connection_->Database(), o);
-            reads_ = std::make_unique<TBoardReads>(*tr_);
-        }
-        tr_->start();
-        r.Snapshot = reads_->Read(request);
-        tr_->commit();
-        // Laid out here too, so the owner's thread only builds widgets.
-        if (request.Layout && Metrics)
-            r.Snapshot->Layout =
-                std::make_shared<PreparedLayout>(PrepareLayout(*request.Layout, *Metrics, r.Snapshot->Rows));
-    } catch (const std::exception &e) {
-        r.Snapshot.reset();
-        r.Error = e.what();
-        if (tr_ && tr_->inTransaction()) {
-            try {
-                tr_->rollback();
-            } catch (const std::exception &) {
+    for (int attempt = 0;; ++attempt) {
+        try {
+            connection_->Open();
+            if (!tr_) {
+                // One view of the database for all the statements of a read.
+                db::TransactionOptions o = db::TransactionOptions::ReadOnly();
+                o.isolation = db::Isolation::Snapshot;
+                tr_ = std::make_unique<db::Transaction>(connection_->Database(), o);
+                reads_ = std::make_unique<TBoardReads>(*tr_);
             }
+            tr_->start();
+            r.Snapshot = reads_->Read(request);
+            tr_->commit();
+            // Laid out here too, so the owner's thread only builds widgets.
+            if (request.Layout && Metrics)
+                r.Snapshot->Layout =
+                    std::make_shared<PreparedLayout>(PrepareLayout(*request.Layout, *Metrics, r.Snapshot->Rows));
+            r.Error.clear();
+            r.ConnectionLost = false;
+            break;
+        } catch (const std::exception &e) {
+            r.Snapshot.reset();
+            r.Error = e.what();
+            if (tr_ && tr_->inTransaction()) {
+                try {
+                    tr_->rollback();
+                } catch (const std::exception &) {
+                }
+            }
+            const auto *dbError = dynamic_cast<const db::Error *>(&e);
+            r.ConnectionLost = dbError && dbError->connectionLost();
+            if (r.ConnectionLost) connection_->Close();
+            if (!r.ConnectionLost || attempt > 0) break;
         }
-        const auto *dbError = dynamic_cast<const db::Error *>(&e);
-        if (dbError && dbError->connectionLost()) connection_->Close();
     }
     r.EndNs = TRefreshTrace::NowNs();
     return r;

@@ -11,8 +11,9 @@
 // serial the result answers with; which results to use is the owner's call.
 //
 // The attachment lives behind TBoardConnection: the reader opens it before
-// each read and closes it when a read finds the connection lost, so the next
-// read attaches anew.
+// each read and closes it when a read finds the connection lost; the read is
+// then tried once more on a new attachment (a server restarted between two
+// reads costs nothing), and only a second loss is the result's.
 #include "db/Database.h"
 #include "monitor/board/BoardReads.h"
 
@@ -48,6 +49,7 @@ public:
         std::uint64_t Serial = 0;
         std::optional<BoardSnapshot> Snapshot;  // nothing when the read failed
         std::string Error;                      // the failure, in the engine's words
+        bool ConnectionLost = false;            // the failure was the database out of reach
         std::int64_t StartNs = 0, EndNs = 0;    // the read, on the monotonic clock
     };
     // Runs a closure on the owner's thread; must not wait for that thread.

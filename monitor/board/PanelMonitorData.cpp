@@ -91,7 +91,13 @@ bool TPanelMonitorData::HasRight(const std::function<int()> &permiso) const
 {
     if (!permiso) return false;
     const int w = Permissions.BitGuardar;
-    return (permiso() & w) == w;
+    try {
+        return (permiso() & w) == w;
+    } catch (const db::Error &e) {
+        if (!e.connectionLost() || !OnConnectionLost) throw;
+        OnConnectionLost();
+        return false;
+    }
 }
 
 bool TPanelMonitorData::CanChangeStates() const
@@ -120,6 +126,11 @@ void TPanelMonitorData::Show(const std::string &message, const std::string &capt
 
 void TPanelMonitorData::Report(const std::exception &e) const
 {
+    if (const auto *dbError = dynamic_cast<const db::Error *>(&e);
+        dbError && dbError->connectionLost() && OnConnectionLost) {
+        OnConnectionLost();
+        return;
+    }
     // Two cooks on one line at the same moment: the later one's change is
     // rolled back and the reload that follows every failed write shows what
     // the other one did.

@@ -76,6 +76,10 @@ public:
     // OnDatabaseGone runs once; without it, kDatabaseGoneMessage is shown
     // once through Notify.
     std::function<void()> OnDatabaseGone;
+    // A read of a right or a write that found the database out of reach: the
+    // action answers Refused or Failed and, with this set, nothing is shown
+    // (the owner says it once for the whole program).
+    std::function<void()> OnConnectionLost;
     bool DatabaseGone() const { return databaseGone_; }
     // False once the database is no longer in place (see above).
     bool CheckDatabaseInPlace();

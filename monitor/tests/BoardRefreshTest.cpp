@@ -139,6 +139,11 @@ TEST(BoardRefresh, AFailedReadIsReportedAndTheBoardKeepsWhatItShows)
         t.commit();
     }
     s.world.Exec("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID=" + std::to_string(attachment));
+    // The reader tries once more on a new attachment: here the database is
+    // out of its reach meanwhile.
+    db::Database &readerDb = s.board->Reader()->Connection().Database();
+    const std::string where = readerDb.connectionString();
+    readerDb.setConnectionString(where + ".elsewhere");
     const int shown = s.board->RefreshesShown();
     s.board->Refresh(BoardFilter{});
     ASSERT_TRUE(s.Settle());
@@ -148,6 +153,7 @@ TEST(BoardRefresh, AFailedReadIsReportedAndTheBoardKeepsWhatItShows)
     EXPECT_EQ(s.errors.size(), 1u);
 
     // The next read attaches again.
+    readerDb.setConnectionString(where);
     s.world.Exec("UPDATE LINEACOMANDA SET FINALIZADO=1 WHERE IDLIN_COMANDA=" + std::to_string(s.world.Paella.IdLin));
     s.board->Refresh(BoardFilter{});
     ASSERT_TRUE(s.Settle());

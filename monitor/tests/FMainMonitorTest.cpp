@@ -8,6 +8,7 @@
 #include "parties/Vendedor.h"
 #include "monitor/widgets/BoardWidgets.h"
 #include "monitor/startup/ConfigMonitor.h"
+#include "monitor/startup/ConnectionWatch.h"
 #include "monitor/widgets/LabelComanda.h"
 #include "monitor/startup/MonitorData.h"
 #include "monitor/widgets/PanelMonitor.h"
@@ -877,6 +878,7 @@ TEST_F(MainWindow, ADatabaseNoLongerInPlaceIsShownOnTheBoardAndNothingIsWritten)
     fs::rename(path, path + ".aparte");
 
     window->acRefrescarExecute();
+    Settle();
     EXPECT_EQ(window->DatabaseNotice(), TPanelMonitorData::kDatabaseGoneMessage);
     EXPECT_TRUE(window->lbAvisoBD->isVisible());
     EXPECT_LE(window->lbAvisoBD->height(), 40);
@@ -884,12 +886,84 @@ TEST_F(MainWindow, ADatabaseNoLongerInPlaceIsShownOnTheBoardAndNothingIsWritten)
     window->grab().save(wintest::ScreenshotPath(QStringLiteral("main-window-database-gone.png")));
 
     Select(k.Croquetas.IdLin);
+    window->UpdateActions();
     window->acListo->trigger();
     wintest::Pump(50);
+    EXPECT_EQ(window->Board->SelectedCount(), 0) << "the tap was made";
     // The open file (the connection still reads it) holds nothing new.
     EXPECT_EQ(k.State(k.Croquetas.IdEnvio, k.Croquetas.NumLinComanda).Estado, "0");
     EXPECT_TRUE(messages.messages().empty()) << messages.last().message;
     EXPECT_EQ(window->DatabaseNotice(), TPanelMonitorData::kDatabaseGoneMessage);
+}
+
+}  // namespace
+
+namespace {
+
+// The program's attachments to the business database dropped under it (as a
+// server restart or an administrator's DELETE FROM MON$ATTACHMENTS drops
+// them): the banner says so once and no box comes, a tap meanwhile writes
+// nothing, the program connects anew by itself, hears the events again and a
+// tap after the return is written once.
+TEST_F(MainWindow, ALostConnectionIsShownOnceAndTheBoardComesBackLive)
+{
+    k.Exec("DELETE FROM ZELTORA WHERE CODMON_='BAR'");
+    Start();
+    TConnectionWatch &watch = *window->Connection;
+    watch.FirstPause = std::chrono::milliseconds(1500);  // time to look at the banner
+    int lost = 0, back = 0;
+    const auto onLost = watch.OnLost;
+    const auto onBack = watch.OnBack;
+    watch.OnLost = [&] {
+        ++lost;
+        onLost();
+    };
+    watch.OnBack = [&] {
+        ++back;
+        onBack();
+    };
+
+    k.Exec("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
+    // The event listener's check finds it within its interval.
+    ASSERT_TRUE(wintest::WaitFor([&] { return lost > 0; }));
+    EXPECT_EQ(window->DatabaseNotice(), TFMainMonitor::kNoConnectionMessage);
+    EXPECT_TRUE(window->lbAvisoBD->isVisible());
+    window->grab().save(wintest::ScreenshotPath(QStringLiteral("main-window-reconnecting.png")));
+
+    // A tap while away: refused quietly, the banner says why.
+    Select(k.Croquetas.IdLin);
+    window->UpdateActions();
+    window->acListo->trigger();
+    wintest::Pump(50);
+    EXPECT_EQ(window->Board->SelectedCount(), 0) << "the tap was made";
+    EXPECT_EQ(k.State(k.Croquetas.IdEnvio, k.Croquetas.NumLinComanda).Estado, "0");
+    window->acRefrescarExecute();
+
+    ASSERT_TRUE(wintest::WaitFor([&] { return back == 1; }));
+    Settle();
+    EXPECT_EQ(lost, 1);
+    EXPECT_EQ(window->DatabaseNotice(), "");
+    EXPECT_TRUE(messages.messages().empty()) << messages.last().message;
+
+    // Events are heard again.
+    const int reloads = window->BoardReloads;
+    kitchen::Linea l{.IdComanda = 102, .IdEnvio = 6, .IdLin = 40, .NumLinComanda = 7, .NumLin = 7, .Minutos = 1,
+                     .Concepto = "Lubina", .LOrdArt = 2};
+    k.Add(l);
+    k.Flush();
+    PostEvent("COC-#EO#");
+    ASSERT_TRUE(ReloadedPast(reloads));
+    Settle();
+    EXPECT_NE(Line(40), nullptr);
+
+    // A tap after the return is written.
+    Select(k.Croquetas.IdLin);
+    window->UpdateActions();
+    window->acListo->trigger();
+    Settle();
+    EXPECT_EQ(k.State(k.Croquetas.IdEnvio, k.Croquetas.NumLinComanda).Estado, "2");
+    EXPECT_TRUE(messages.messages().empty()) << messages.last().message;
+    EXPECT_EQ(lost, 1);
 }
 
 }  // namespace

@@ -174,7 +174,7 @@ void TPanelMonitor::UseReader(std::unique_ptr<TBoardConnection> connection)
             if (self) QMetaObject::invokeMethod(self.data(), std::move(f), Qt::QueuedConnection);
         },
         [this](TBoardReader::Result r) {
-            OnRead(r.Serial, std::move(r.Snapshot), r.Error, (r.EndNs - r.StartNs) / 1e6);
+            OnRead(r.Serial, std::move(r.Snapshot), r.Error, r.ConnectionLost, (r.EndNs - r.StartNs) / 1e6);
         });
     reader_->Metrics = readerMetrics_.get();
 }
@@ -222,7 +222,7 @@ void TPanelMonitor::Send(const Ask &ask)
 }
 
 void TPanelMonitor::OnRead(std::uint64_t serial, std::optional<BoardSnapshot> snapshot, const std::string &error,
-                           double readMs)
+                           bool lost, double readMs)
 {
     if (serial != inFlight_) return;
     const bool dropped = inFlightDropped_;
@@ -236,6 +236,10 @@ void TPanelMonitor::OnRead(std::uint64_t serial, std::optional<BoardSnapshot> sn
     }
     if (dropped) return;
     if (!snapshot) {
+        if (lost && OnConnectionLost) {
+            OnConnectionLost();
+            return;
+        }
         ReportReadError(error);
         return;
     }

@@ -117,6 +117,9 @@ public:
     // A read that failed, on this thread; once until a read succeeds again.
     // Without it the error is shown with ShowCustomMessage.
     std::function<void(const std::string &message)> OnReadError;
+    // A read that found the database out of reach (instead of OnReadError),
+    // every time; the board keeps what it shows.
+    std::function<void()> OnConnectionLost;
     // What the last refresh shown took: its read (on the reader's thread) and
     // its build here (the slices and the swap, not the waits between them).
     struct RefreshTiming {
@@ -218,7 +221,7 @@ private:
 
     void ReadSettings();
     void Send(const Ask &ask);
-    void OnRead(std::uint64_t serial, std::optional<BoardSnapshot> snapshot, const std::string &error,
+    void OnRead(std::uint64_t serial, std::optional<BoardSnapshot> snapshot, const std::string &error, bool lost,
                 double readMs);
     void Deliver(Ready ready);
     bool Blocked(const Ask &from) const;

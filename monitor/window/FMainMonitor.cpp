@@ -16,6 +16,7 @@
 #include "monitor/dialogs/FTouchSplash.h"
 #include "monitor/widgets/GestureRecognizer.h"
 #include "monitor/window/MainMonitorImages.h"
+#include "monitor/startup/ConnectionWatch.h"
 #include "monitor/startup/MonitorData.h"
 #include "monitor/startup/MonitorStartupUiQt.h"
 #include "monitor/widgets/PanelMonitor.h"
@@ -354,10 +355,21 @@ TFMainMonitor::TFMainMonitor(TMonitorData &data, QWidget *parent)
         return login.Identificado;
     };
     RunConfigDialog = [this] {
-        TConfigMonitorArgs args = TConfigMonitorArgs::From(data_);
-        args.Images32 = ImageList32.get();
-        TFConfigMonitor dialog(this, args);
-        return dialog.exec();
+        auto run = [this] {
+            TConfigMonitorArgs args = TConfigMonitorArgs::From(data_);
+            args.Images32 = ImageList32.get();
+            TFConfigMonitor dialog(this, args);
+            return dialog.exec();
+        };
+        try {
+            return run();
+        } catch (const db::Error &e) {
+            // A connection found lost only now: the dialog opens with what it
+            // can read from the others.
+            if (!e.connectionLost() || !Connection) throw;
+            Connection->ReportLost();
+            return run();
+        }
     };
     ShowAbout = [] {
         if (!FTouchSplash) return;
@@ -378,6 +390,13 @@ TFMainMonitor::TFMainMonitor(TMonitorData &data, QWidget *parent)
     connect(Timer, &QTimer::timeout, this, [this] { Guarded([this] { TimerTimer(); }); });
     QAux = std::make_unique<db::Query>(data_.ReadTransaction);
     SQL = std::make_unique<db::Statement>(data_.IBTransaction);
+    Connection = std::make_unique<TConnectionWatch>();
+    for (db::Database *d : {&data_.TPVDB, &data_.TPVSISTEMA, &data_.MONSISTEMA})
+        if (d->connected()) Connection->Watch(*d);
+    Connection->OnLost = [this] {
+        if (!closed_) ShowDatabaseNotice(kNoConnectionMessage);
+    };
+    Connection->OnBack = [this] { Reconnected(); };
     ChooseAndReadMonitor();
 
     // 6-7.
@@ -695,7 +714,20 @@ void TFMainMonitor::RegisterEvents()
     BDEvents->setDispatcher([this](std::function<void()> f) {
         QMetaObject::invokeMethod(this, std::move(f), Qt::QueuedConnection);
     });
+    BDEvents->setLostHandler([this](const db::Error &) {
+        if (Connection) Connection->ReportLost();
+    });
     BDEvents->registerEvents();
+}
+
+void TFMainMonitor::Reconnected()
+{
+    if (closed_) return;
+    ShowDatabaseNotice(BoardData && BoardData->DatabaseGone() ? TPanelMonitorData::kDatabaseGoneMessage : "");
+    Guarded([this] {
+        if (BDEvents) RegisterEvents();
+        RefreshAll();
+    });
 }
 
 void TFMainMonitor::CreateBoard()
@@ -709,6 +741,7 @@ void TFMainMonitor::CreateBoard()
     };
     BoardData->Permissions.BitGuardar = user->BitGuardar;
     BoardData->OnDatabaseGone = [this] { ShowDatabaseNotice(TPanelMonitorData::kDatabaseGoneMessage); };
+    BoardData->OnConnectionLost = [this] { Connection->ReportLost(); };
     BalloonCustomHint = std::make_unique<TQtBalloonHint>(ImageList32.get(), 3000);
 
     Board = new TPanelMonitor(pnMain);
@@ -718,6 +751,7 @@ void TFMainMonitor::CreateBoard()
     Board->OnRefresh = [this](QObject *sender) { RefreshBoard(sender); };
     Board->OnFullRefresh = [this](QObject *) { RefreshAll(); };
     Board->OnRefreshed = [this] { BoardRefreshed(); };
+    Board->OnConnectionLost = [this] { Connection->ReportLost(); };
     Board->OnReadError = [this](const std::string &message) {
         ShowCustomMessage(message, windowTitle().toStdString(), mb::IconError);
     };
@@ -973,6 +1007,8 @@ void TFMainMonitor::Guarded(const std::function<void()> &handler)
         handler();
     } catch (const EAbort &) {
     } catch (const std::exception &e) {
+        // A lost connection is said once, in the banner, not in a box per action.
+        if (Connection && Connection->Report(e)) return;
         ShowCustomMessage(e.what(), windowTitle().toStdString(), mb::IconError);
     }
 }

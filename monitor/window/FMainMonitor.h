@@ -32,6 +32,7 @@ class QToolBar;
 class QToolButton;
 class QTreeWidget;
 class TBitBtnWithColor;
+class TConnectionWatch;
 class TGPanel;
 class TImageList;
 class TMonitorData;
@@ -159,6 +160,11 @@ public:
     // empty text hides it.
     void ShowDatabaseNotice(const std::string &text);
     std::string DatabaseNotice() const;
+    static constexpr const char *kNoConnectionMessage = "Sin conexión con la base de datos: reconectando…";
+    // Keeps the program's connections (business, suite and own system
+    // databases) through a lost server: the banner while it is away, the
+    // events registered again and everything reloaded when it is back.
+    std::unique_ptr<TConnectionWatch> Connection;
 
     // ---- Parts ----
     TGPanel *pnTitulo;
@@ -211,6 +217,8 @@ private:
     void LayoutWindow();
     void ChooseAndReadMonitor();
     void RegisterEvents();
+    // The watched connections are back: events anew, everything reloaded.
+    void Reconnected();
     void CreateBoard();
     void ApplyState(const std::string &state, const std::string &incident = "");
     void FillSummaryViews();
