@@ -9,6 +9,7 @@
 #include "parties/CentrosAdministrativos.h"
 #include "parties/GrupoCliente.h"
 #include "parties/Subcuenta.h"
+#include "parties/TarifaVenta.h"
 #include "parties/TarjetaFidelizacion.h"
 #include "parties/Vendedor.h"
 #include "treasury/Banco.h"
@@ -142,6 +143,7 @@ const std::vector<Columna> &MapaColumnas() {
         SiNo("CLIVALIDADO", &C::CLIVALIDADO),
         Texto("ORDENRUTA", &C::ORDENRUTA),
         Con("VENDEDOR_CLI", [](C &c, const db::Query &ds) { c.Vendedor->SetVendedor(F(ds, "VENDEDOR_CLI").asString()); }),
+        Con("TABLA_DTOS", [](C &c, const db::Query &ds) { c.TablaDtos->SetCodigo(F(ds, "TABLA_DTOS").asInteger()); }),
         Doble("PORRETENCION", &C::PORRETENCION),
         Doble("INCREMENTO", &C::INCREMENTO),
         Texto("EAN13", &C::EAN13),
@@ -231,6 +233,7 @@ TCliente::TCliente()
     : Vendedor(std::make_unique<TVendedor>()),
       Ruta(std::make_unique<TRuta>()),
       CentrosAdministrativos(std::make_unique<TCentrosAdministrativos>()),
+      TablaDtos(std::make_unique<TTarifaVenta>()),
       Grupo(std::make_unique<TGrupoCliente>()),
       TarjetaFidelizacion(std::make_unique<TTarjetaFidelizacion>()),
       Municipio(std::make_unique<TMunicipio>()),
@@ -331,6 +334,7 @@ void TCliente::Init() {
     } catch (const std::exception &e) {
         ShowCustomMessage(e.what());
     }
+    TablaDtos->Init();
 
     PATH_CARPETA_DOCUMENTACION.clear();
     DTO_MAT = DTO_MO = DTO_MAQ = DTO_ITEMS = 0.0;
@@ -405,6 +409,7 @@ TCliente &TCliente::Assign(const TCliente &o) {
     Ruta->Assign(*o.Ruta);
     ORDENRUTA = o.ORDENRUTA;
     CuentaBancaria->Assign(*o.CuentaBancaria);
+    TablaDtos->Assign(*o.TablaDtos);
 
     ClearDireccionesEnvio();
     for (const auto &d : o.DireccionesEnvio) {

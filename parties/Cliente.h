@@ -33,6 +33,7 @@ class TGrupoCliente;
 class TMunicipio;
 class TRuta;
 class TSubcuenta;
+class TTarifaVenta;
 class TTarjetaFidelizacion;
 class TVendedor;
 
@@ -223,6 +224,7 @@ public:
     std::vector<std::unique_ptr<TSubcuenta>> Subcuentas;
     std::vector<std::unique_ptr<TObservacionSeguimiento>> Seguimientos;  // newest first
     std::unique_ptr<TCentrosAdministrativos> CentrosAdministrativos;
+    std::unique_ptr<TTarifaVenta> TablaDtos;  // discount table: its TARIFA_ holds TABLA_DTOS
     std::unique_ptr<TGrupoCliente> Grupo;  // GRUPO
     std::unique_ptr<TTarjetaFidelizacion> TarjetaFidelizacion;  // the TFIDE_ columns
     std::unique_ptr<TMunicipio> Municipio;  // MUNICIPIO_, MUNICIPIO

@@ -7,6 +7,7 @@
 #include "parties/CentrosAdministrativos.h"
 #include "parties/Cliente.h"
 #include "parties/GrupoCliente.h"
+#include "parties/TarifaVenta.h"
 #include "parties/TarjetaFidelizacion.h"
 #include "parties/Vendedor.h"
 #include "testsupport/MasterDbTest.h"
@@ -70,7 +71,10 @@ TEST_F(ClienteLecturaTest, SetDatosReadsEachColumnByItsRule) {
              EXPECT_EQ(c.ACTIVO, 'N');
              EXPECT_EQ(c.CEE, '\0');
          }},
-        {"2 AS LOPD_FIRMADO", [](auto &c) { EXPECT_TRUE(c.LOPD_FIRMADO); }},
+        {"2 AS LOPD_FIRMADO, 5 AS TABLA_DTOS", [](auto &c) {
+             EXPECT_TRUE(c.LOPD_FIRMADO);
+             EXPECT_EQ(c.TablaDtos->TARIFA_, 5);
+         }},
         {"-1 AS LOPD_FIRMADO", [](auto &c) { EXPECT_FALSE(c.LOPD_FIRMADO); }},
         {"0 AS LOPD_FIRMADO", [](auto &c) { EXPECT_FALSE(c.LOPD_FIRMADO); }},
         {"CAST(NULL AS SMALLINT) AS LOPD_FIRMADO", [](auto &c) { EXPECT_FALSE(c.LOPD_FIRMADO); }},

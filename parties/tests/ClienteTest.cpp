@@ -6,6 +6,7 @@
 #include "parties/Cliente.h"
 #include "parties/GrupoCliente.h"
 #include "parties/Subcuenta.h"
+#include "parties/TarifaVenta.h"
 #include "parties/TarjetaFidelizacion.h"
 #include "parties/Vendedor.h"
 #include "testsupport/MessageRecorder.h"
@@ -107,6 +108,7 @@ void Ensuciar(TCliente &c) {
     c.CuentaCobro->SetCuenta(654321);
     c.CentrosAdministrativos->OC_CODIGO = "L01";
     c.TarjetaFidelizacion->TFIDE_NUMERO_ = "T-1";
+    c.TablaDtos->SetCodigo(3);
     c.Contactos.push_back(std::make_unique<TContactoCliente>());
     c.Seguimientos.push_back(std::make_unique<TObservacionSeguimiento>());
     AddDireccion(c, "Calle Mayor 1");
@@ -215,6 +217,7 @@ TEST(ClienteTest, InitResetsEveryFieldAndKeepsWhatItMust) {
         {"its bank ", [](auto &c) { return Txt((long long)c.BancoCobro->ENTIDAD); }, "0"},
         {"CentrosAdministrativos", [](auto &c) { return c.CentrosAdministrativos->OC_CODIGO; }, ""},
         {"TarjetaFidelizacion", [](auto &c) { return c.TarjetaFidelizacion->TFIDE_NUMERO_; }, ""},
+        {"TablaDtos", [](auto &c) { return Txt((long long)c.TablaDtos->TARIFA_); }, "0"},
         {"lists", [](auto &c) {
              return Txt((long long)(c.Contactos.size() + c.Seguimientos.size() + c.DireccionesEnvio.size() +
                                     c.Subcuentas.size() + c.Automoviles.size()));
@@ -371,6 +374,7 @@ TEST(ClienteTest, AssignRules) {
              o.ACTIVO = 'N';
              o.TarjetaFidelizacion->TFIDE_NUMERO_ = "T-9";
              o.TarjetaFidelizacion->TFIDE_SALDO = 120;
+             o.TablaDtos->SetCodigo(6);
          },
          [](auto &d) {
              EXPECT_EQ(d.Grupo->GRUPO_CLIENTE_, "MAYOR");
@@ -386,6 +390,7 @@ TEST(ClienteTest, AssignRules) {
              EXPECT_EQ(d.TarjetaFidelizacion->TFIDE_NUMERO_, "T-9");
              EXPECT_EQ(d.TarjetaFidelizacion->TFIDE_SALDO, 120);
              EXPECT_EQ(d.TarjetaFidelizacion->Cliente, &d);  // the copy's card stays ours
+             EXPECT_EQ(d.TablaDtos->TARIFA_, 6);
          }},
     };
     for (const Regla &r : reglas) {
