@@ -300,7 +300,7 @@ TEST_F(MainWindow, AnEventFromAnotherStationReloadsAndSoundsTheAlert)
 }
 
 // A spoken alert that cannot be given is an error to the event's handler,
-// reported after the board has taken the new order: never instead of it.
+// reported once the board has been asked for the new order: never instead of it.
 TEST_F(MainWindow, AFailingSpokenAlertNeverKeepsTheNewOrderAway)
 {
     k.Exec("DELETE FROM ZELTORA WHERE CODMON_='BAR'");
@@ -315,6 +315,10 @@ TEST_F(MainWindow, AFailingSpokenAlertNeverKeepsTheNewOrderAway)
     messages.clear();
     PostEvent("COC");
     ASSERT_TRUE(wintest::PumpUntil([&] { return !messages.empty(); }));
+    // The board was asked for before the error was reported; its read runs on
+    // the reader thread, so the new order arrives with it.
+    ASSERT_TRUE(ReloadedPast(reloads));
+    wintest::Pump(100);
     EXPECT_EQ(alerts.Spoken, 1);
     EXPECT_EQ(window->BoardReloads, reloads + 1);
     EXPECT_EQ(Lines(), lines + 1);
