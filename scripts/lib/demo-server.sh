@@ -76,7 +76,9 @@ demo_server_start() {
     pid=$!
     echo "$pid" >"$dir/firebird.pid"
     deadline=$((SECONDS + 20))
-    while [ "$SECONDS" -lt "$deadline" ] && demo_server_ours "$dir" "$pid"; do
+    # The process just started is ours: until it has become the server its
+    # environment is still this shell's, so only whether it lives is asked here.
+    while [ "$SECONDS" -lt "$deadline" ] && kill -0 "$pid" 2>/dev/null; do
       if demo_server_port_open "$port"; then
         sleep 0.1  # another program that holds the port makes ours end at once
         if demo_server_alive "$dir"; then return 0; fi
