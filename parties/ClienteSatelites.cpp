@@ -8,21 +8,6 @@
 
 namespace {
 
-// The province, country and municipality columns of a contact or an address.
-// A province without a code is written with the item's own province text (an
-// address imported from an online order has only that); NULL codes for 0, and
-// no municipality at all unless its code is above 0.
-void AddDomicilio(SqlParams &p, const TProvincia &provincia, const std::string &textoProvincia, const TPais &pais,
-                  const TMunicipio &municipio) {
-    p.emplace_back("Provincia", provincia.PROVINCIA_ != 0 ? provincia.PROVINCIA : textoProvincia);
-    p.emplace_back("Pais", pais.PAIS);
-    p.emplace_back("Provincia_", provincia.PROVINCIA_ != 0 ? db::Value(provincia.PROVINCIA_) : db::Value());
-    p.emplace_back("Pais_", pais.PAIS_ != 0 ? db::Value(pais.PAIS_) : db::Value());
-    bool conMunicipio = municipio.MUNICIPIO_ > 0;
-    p.emplace_back("MUNICIPIO_", conMunicipio ? db::Value(municipio.MUNICIPIO_) : db::Value());
-    p.emplace_back("MUNICIPIO", conMunicipio ? db::Value(municipio.MUNICIPIO) : db::Value());
-}
-
 // Runs the select and hands each row to a new item of the list; returns the rows.
 template <class T, class Add>
 int CargarLista(db::Query &q, const std::vector<std::string> &sql, int cliente, Add add) {
@@ -70,20 +55,8 @@ int TCliente::EliminarContactos(db::Statement &s) { return Borrar(s, "CONTACTOCL
 int TCliente::GuardarContactos(db::Statement &s) {
     int numero = 0;
     for (const auto &c : Contactos) {
-        SqlParams p = {{"cliente_", CLIENTE_},
-                       {"numerocont_", ++numero},
-                       {"Nombre", c->CONTACTO_NOMBRE},
-                       {"APELLIDO1", c->CONTACTO_APELLIDO1},
-                       {"APELLIDO2", c->CONTACTO_APELLIDO2},
-                       {"CONTACTO_NIF", c->CONTACTO_NIF},
-                       {"Direccion", c->CONTACTO_DIRECCION},
-                       {"Poblacion", c->CONTACTO_POBLACION},
-                       {"CPostal", c->CONTACTO_CPOSTAL},
-                       {"Telefono1", c->CONTACTO_TELEFONO1},
-                       {"Telefono2", c->CONTACTO_TELEFONO2},
-                       {"Fax", c->CONTACTO_FAX},
-                       {"Email", c->CONTACTO_EMAIL}};
-        AddDomicilio(p, c->Provincia, c->CONTACTO_PROVINCIA, c->Pais, *c->Municipio);
+        SqlParams p = {{"cliente_", CLIENTE_}, {"numerocont_", ++numero}};
+        c->AddParametros(p);
         framework::SetSql(
             s,
             {"INSERT INTO CONTACTOCLI (cliente_,numerocont_,CONTACTO_Nombre,CONTACTO_APELLIDO1,CONTACTO_APELLIDO2,"

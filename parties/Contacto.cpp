@@ -62,3 +62,25 @@ void TContacto::SetDatos(const db::Query &ds) {
     if (has("MUNICIPIO_")) Municipio->SetCodigo(ds.field("MUNICIPIO_").asInteger());
     if (has("MUNICIPIO")) Municipio->SetNombre(text("MUNICIPIO"));
 }
+
+void TContacto::AddParametros(SqlParams &p) const {
+    for (auto [nombre, valor] : {std::pair{"Nombre", &CONTACTO_NOMBRE}, std::pair{"APELLIDO1", &CONTACTO_APELLIDO1},
+                                 std::pair{"APELLIDO2", &CONTACTO_APELLIDO2}, std::pair{"CONTACTO_NIF", &CONTACTO_NIF},
+                                 std::pair{"Direccion", &CONTACTO_DIRECCION}, std::pair{"Poblacion", &CONTACTO_POBLACION},
+                                 std::pair{"CPostal", &CONTACTO_CPOSTAL}, std::pair{"Telefono1", &CONTACTO_TELEFONO1},
+                                 std::pair{"Telefono2", &CONTACTO_TELEFONO2}, std::pair{"Fax", &CONTACTO_FAX},
+                                 std::pair{"Email", &CONTACTO_EMAIL}})
+        p.emplace_back(nombre, *valor);
+    AddDomicilio(p, Provincia, CONTACTO_PROVINCIA, Pais, *Municipio);
+}
+
+void AddDomicilio(SqlParams &p, const TProvincia &provincia, const std::string &textoProvincia, const TPais &pais,
+                  const TMunicipio &municipio) {
+    p.emplace_back("Provincia", provincia.PROVINCIA_ != 0 ? provincia.PROVINCIA : textoProvincia);
+    p.emplace_back("Pais", pais.PAIS);
+    p.emplace_back("Provincia_", provincia.PROVINCIA_ != 0 ? db::Value(provincia.PROVINCIA_) : db::Value());
+    p.emplace_back("Pais_", pais.PAIS_ != 0 ? db::Value(pais.PAIS_) : db::Value());
+    bool conMunicipio = municipio.MUNICIPIO_ > 0;
+    p.emplace_back("MUNICIPIO_", conMunicipio ? db::Value(municipio.MUNICIPIO_) : db::Value());
+    p.emplace_back("MUNICIPIO", conMunicipio ? db::Value(municipio.MUNICIPIO) : db::Value());
+}

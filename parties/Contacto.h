@@ -9,6 +9,7 @@
 // TContactoCliente items (CONTACTOCLI), a supplier as TContactoProveedor
 // items (CONTACTOPROV).
 #include "db/Query.h"
+#include "framework/TObjetoGestion.h"
 #include "framework/Municipio.h"
 #include "framework/Pais.h"
 #include "framework/Provincia.h"
@@ -29,6 +30,9 @@ public:
     // NULL reads as an empty text or 0. PAIS_ sets the country's code and the
     // province's own country code.
     virtual void SetDatos(const db::Query &ds);
+    // The contact's columns as its owner's insert binds them: the texts, then
+    // the province, country and municipality (AddDomicilio).
+    void AddParametros(SqlParams &p) const;
 
     int NUMEROCONT_ = 0;  // number within the owner, as loaded
     std::string CONTACTO_NOMBRE;
@@ -48,6 +52,14 @@ public:
     TPais Pais;
     std::unique_ptr<TMunicipio> Municipio;  // always present
 };
+
+// The province, country and municipality columns of a party, a contact or an
+// address: Provincia, Pais, Provincia_, Pais_, MUNICIPIO_, MUNICIPIO. A
+// province without a code is written with the item's own province text (an
+// address imported from an online order has only that); NULL codes for 0,
+// and no municipality at all unless its code is above 0.
+void AddDomicilio(SqlParams &p, const TProvincia &provincia, const std::string &textoProvincia, const TPais &pais,
+                  const TMunicipio &municipio);
 
 // A contact of a customer (CONTACTOCLI).
 class TContactoCliente : public TContacto {

@@ -6,6 +6,7 @@
 #include "framework/StrUtils.h"
 #include "parties/Vendedor.h"
 #include "treasury/Banco.h"
+#include "treasury/Cartera.h"
 #include "treasury/CuentaBancaria.h"
 #include "treasury/FormaPago.h"
 
@@ -39,7 +40,8 @@ TProveedor::TProveedor()
       BancoCuenta(std::make_unique<TBanco>()),
       CuentaBancaria(std::make_unique<TCuentaBancaria>()),
       BancoPago(std::make_unique<TBanco>()),
-      CuentaPago(std::make_unique<TCuentaBancaria>()) {
+      CuentaPago(std::make_unique<TCuentaBancaria>()),
+      CarteraPagos(std::make_unique<TCarteraPagos>()) {
     NombreObjeto = "Proveedor";
     TipoObjeto = "PROV";
     NombreTabla = "PROVEEDOR";
@@ -47,6 +49,7 @@ TProveedor::TProveedor()
     LongitudCodigo = 8;
     CuentaBancaria->SetBanco(BancoCuenta.get());
     CuentaPago->SetBanco(BancoPago.get());
+    CarteraPagos->Proveedor = this;
     Pais.Init();
     SetFicheros(std::make_unique<TConjuntoFicherosObjeto>(this, "FICHERO_PROVEEDOR", "PROVEEDOR_"));
 }
@@ -76,6 +79,7 @@ void TProveedor::Init() {
     BancoCuenta->Init();
     CuentaPago->Init();
     BancoPago->Init();
+    CarteraPagos->Init();
     DIAPAGO1 = DIAPAGO2 = DIAPAGO3 = 0;
     OBS_ESTADO.clear();
     PORRETENCION = LIMITECOMPRA = 0.0;
@@ -86,6 +90,7 @@ void TProveedor::Init() {
     CTACONANTICIPOS.clear();
     ANTICIPOS = 0.0;
     PRVVALIDADO = false;
+    ClearContactos();
     PATH_CARPETA_DOCUMENTACION.clear();
     INTST_CONDICIONES_.clear();
     INTST_NATURALEZA_ = INTST_TRANSPORTE_ = INTST_PUERTO_ = INTST_REG_ = 0;
@@ -220,6 +225,11 @@ int TProveedor::Consultar(db::Query &q) {
         MarcarCargado();
         Provincia.Consultar(q);
         Pais.Consultar(q);
+        try {
+            ConsultarContactos(q);
+        } catch (const std::exception &) {
+            // the contacts read before the error stay
+        }
         Ficheros->Cargar(q);
         SetNuevo(false);
         SetModificado(false);
@@ -296,21 +306,13 @@ SqlParams TProveedor::ParametrosFila() const {
     const std::string &vendedor = Vendedor->VENDEDOR_;
     const TBanco &banco = *BancoCuenta;
     bool sinBanco = banco.ENTIDAD == 0 && banco.SUCURSAL == 0;  // the two codes go NULL together
-    bool sinMunicipio = Municipio->MUNICIPIO_ <= 0;
-    return {
+    SqlParams p = {
         {"proveedor_", PROVEEDOR_},
         {"nombre", NOMBRE},
         {"nif", NIF},
         {"direccion", DIRECCION},
         {"poblacion", POBLACION},
         {"cpostal", CPOSTAL},
-        // A province kept only as text (no code) is written as that text.
-        {"provincia", Provincia.PROVINCIA_ == 0 ? PROVINCIA : Provincia.PROVINCIA},
-        {"pais", Pais.PAIS},
-        {"PROVINCIA_", EnteroONulo(Provincia.PROVINCIA_, Provincia.PROVINCIA_ == 0)},
-        {"PAIS_", EnteroONulo(Pais.PAIS_, Pais.PAIS_ == 0)},
-        {"MUNICIPIO_", EnteroONulo(Municipio->MUNICIPIO_, sinMunicipio)},
-        {"MUNICIPIO", sinMunicipio ? db::Value() : db::Value(Municipio->MUNICIPIO)},
         {"email", EMAIL},
         {"tipoiva", static_cast<int>(TIPOIVA)},
         {"activo", UnaLetra(ACTIVO)},
@@ -360,6 +362,9 @@ SqlParams TProveedor::ParametrosFila() const {
         {"RETO_TIPOPER", RETO_TIPOPER},
         {"TICKETBAI", UnaLetra(TICKETBAI)},
     };
+    // A province kept only as text (no code) is written as that text.
+    AddDomicilio(p, Provincia, PROVINCIA, Pais, *Municipio);
+    return p;
 }
 
 int TProveedor::Insertar(db::Statement &s) {
@@ -421,6 +426,8 @@ int TProveedor::Actualizar(db::Statement &s) {
     // A code with no row: its contacts and attachments belong to no supplier
     // and stay as they are.
     if (rows == 0) return 0;
+    EliminarContactos(s);
+    GuardarContactos(s);
     if (CuentaBancaria->Modificado) CuentaBancaria->ActualizarIBAN(s);
     if (BancoCuenta->Modificado) BancoCuenta->ActualizarBIC(s);
     Ficheros->Eliminar(s);
@@ -437,7 +444,10 @@ int TProveedor::Eliminar(db::Statement &s) {
         int rows = RunWrite(s, {"DELETE FROM PROVEEDOR WHERE PROVEEDOR_=:CODIGO"}, {{"CODIGO", PROVEEDOR_}});
         // The contacts and files go with the row, so a later supplier given
         // the same code does not inherit them.
-        if (rows > 0) Ficheros->Eliminar(s);
+        if (rows > 0) {
+            EliminarContactos(s);
+            Ficheros->Eliminar(s);
+        }
         SetNuevo(false);
         SetModificado(false);
         SetCargado(false);
@@ -468,4 +478,52 @@ int TProveedor::SumarDebeHaber(db::Statement &s, double debe, double haber) {
                      "SALDO = (COALESCE(HABER, 0) + :HABER) - (COALESCE(DEBE, 0) + :DEBE)",
                      "WHERE PROVEEDOR_ = :PROVEEDOR_"},
                     {{"PROVEEDOR_", PROVEEDOR_}, {"DEBE", debe}, {"HABER", haber}});
+}
+
+// ---- Contacts ----------------------------------------------------------
+
+int TProveedor::ConsultarContactos(db::Query &q) {
+    ClearContactos();
+    framework::SetSql(q, {"SELECT *", "FROM CONTACTOPROV", "WHERE PROVEEDOR_ = :PROVEEDOR_", "ORDER BY NUMEROCONT_ ASC"},
+                      {{"PROVEEDOR_", PROVEEDOR_}});
+    q.open();
+    for (q.first(); !q.eof(); q.next()) {
+        Contactos.push_back(std::make_unique<TContactoProveedor>());
+        Contactos.back()->SetDatos(q);
+    }
+    int count = q.recordCount();
+    q.close();
+    return count;
+}
+
+int TProveedor::ClearContactos() {
+    int n = static_cast<int>(Contactos.size());
+    Contactos.clear();
+    return n;
+}
+
+int TProveedor::EliminarContactos(db::Statement &s) {
+    return RunWrite(s, {"DELETE FROM CONTACTOPROV WHERE proveedor_ = :proveedor_"}, {{"proveedor_", PROVEEDOR_}});
+}
+
+int TProveedor::GuardarContactos(db::Statement &s) {
+    int rows = 0;
+    int numero = 0;
+    for (const auto &c : Contactos) {
+        SqlParams p = {{"proveedor_", PROVEEDOR_}, {"numerocont_", ++numero}};
+        c->AddParametros(p);
+        framework::SetSql(
+            s,
+            {"INSERT INTO CONTACTOPROV (proveedor_,numerocont_,CONTACTO_Nombre,CONTACTO_APELLIDO1,CONTACTO_APELLIDO2,"
+             "CONTACTO_NIF,CONTACTO_Direccion,CONTACTO_Poblacion,CONTACTO_Provincia,CONTACTO_CPostal,CONTACTO_Pais,"
+             "CONTACTO_Telefono1,CONTACTO_Telefono2,CONTACTO_Fax,CONTACTO_Email,Provincia_,Pais_,MUNICIPIO_, "
+             "MUNICIPIO) VALUES (:proveedor_,:numerocont_,:Nombre,:APELLIDO1,:APELLIDO2,:CONTACTO_NIF,:Direccion,"
+             ":Poblacion,:Provincia,:CPostal,:Pais,:Telefono1,:Telefono2,:Fax,:Email,:Provincia_,:Pais_,:MUNICIPIO_, "
+             ":MUNICIPIO)"},
+            p);
+        s.execute();
+        rows = static_cast<int>(s.rowsAffected());
+    }
+    s.close();
+    return rows;
 }

@@ -17,12 +17,15 @@
 #include "framework/Pais.h"
 #include "framework/Provincia.h"
 #include "framework/TObjetoGestion.h"
+#include "parties/Contacto.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TBanco;
+class TCarteraPagos;
 class TCuentaBancaria;
 class TFormaPago;
 class TMunicipio;
@@ -77,6 +80,14 @@ public:
     // statement, so what other terminals recorded meanwhile is kept. The
     // object is not changed; returns the rows affected.
     int SumarDebeHaber(db::Statement &s, double debe, double haber);
+
+    // The contacts (CONTACTOPROV), in number order; returns the rows read.
+    int ConsultarContactos(db::Query &q);
+    int ClearContactos();  // the contacts freed
+    int EliminarContactos(db::Statement &s);  // the rows deleted
+    // One row per contact, numbered 1..n by position (the contacts' own
+    // numbers are not used); the rows of the last insert (0 for none).
+    int GuardarContactos(db::Statement &s);
 
     void SetCodigo(const std::string &value) { PROVEEDOR_ = value; }
     void SetNombre(const std::string &value) { NOMBRE = value; }
@@ -140,6 +151,7 @@ public:
     std::string ROPO;
     std::string RETO_TIPOPER;
     char TICKETBAI = 'N';
+    std::vector<std::unique_ptr<TContactoProveedor>> Contactos;
     std::unique_ptr<TVendedor> Vendedor;    // only its code VENDEDOR_PRO is read and written
     std::unique_ptr<TMunicipio> Municipio;  // MUNICIPIO_, MUNICIPIO
     std::unique_ptr<TFormaPago> FormaPago;  // FORMAPAGO_
@@ -148,6 +160,7 @@ public:
     std::unique_ptr<TCuentaBancaria> CuentaBancaria;  // CUENTA_
     std::unique_ptr<TBanco> BancoPago;                // CuentaPago's bank: ENTIDAD_PAGO, SUCURSAL_PAGO
     std::unique_ptr<TCuentaBancaria> CuentaPago;      // CUENTA_PAGO
+    std::unique_ptr<TCarteraPagos> CarteraPagos;      // points back to this supplier
     std::string PROVEEDOR_;
 
 private:

@@ -16,3 +16,4 @@ int TCartera::ClearMovimientos() {
 }
 
 TCarteraCobros::~TCarteraCobros() = default;
+TCarteraPagos::~TCarteraPagos() = default;

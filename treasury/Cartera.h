@@ -9,6 +9,7 @@
 #include <vector>
 
 class TCliente;
+class TProveedor;
 
 class TCartera : public TObjetoGestion {
 public:
@@ -34,4 +35,14 @@ public:
     ~TCarteraCobros() override;
 
     TCliente *Cliente = nullptr;  // the owning customer; not owned
+};
+
+// The payables portfolio of a supplier, which creates it and points it at
+// itself at once.
+class TCarteraPagos : public TCartera {
+public:
+    TCarteraPagos() = default;
+    ~TCarteraPagos() override;
+
+    TProveedor *Proveedor = nullptr;  // the owning supplier; not owned
 };

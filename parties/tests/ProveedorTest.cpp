@@ -4,10 +4,12 @@
 #include "db/Error.h"
 #include "framework/FicherosAdjuntos.h"
 #include "framework/Municipio.h"
+#include "parties/Contacto.h"
 #include "parties/Proveedor.h"
 #include "parties/Vendedor.h"
 #include "testsupport/MasterDbTest.h"
 #include "treasury/Banco.h"
+#include "treasury/Cartera.h"
 #include "treasury/CuentaBancaria.h"
 #include "treasury/FormaPago.h"
 
@@ -925,6 +927,147 @@ TEST(ProveedorSaldoConcurrenteTest, SumarDebeHaberKeepsWhatAnotherConnectionReco
     EXPECT_EQ(p.SumarDebeHaber(s, 5, 10), 1);
     tr.commit();
     EXPECT_EQ(base.scalar("SELECT SALDO FROM PROVEEDOR WHERE PROVEEDOR_ = 'C2'").toDouble(), 5.0);
+}
+
+// ---- Contacts and portfolio -------------------------------------------------
+
+TEST_F(ProveedorTest, ThePortfolioPointsBackAndInitEmptiesItAndTheContacts) {
+    TProveedor p;
+    ASSERT_TRUE(p.CarteraPagos);
+    EXPECT_EQ(p.CarteraPagos->Proveedor, &p);
+    p.CarteraPagos->Movimientos.push_back(std::make_unique<TProveedor>());
+    p.Contactos.push_back(std::make_unique<TContactoProveedor>());
+    p.Contactos.push_back(std::make_unique<TContactoProveedor>());
+    p.Init();
+    EXPECT_TRUE(p.CarteraPagos->Movimientos.empty());
+    EXPECT_EQ(p.CarteraPagos->Proveedor, &p);
+    EXPECT_TRUE(p.Contactos.empty());
+    EXPECT_EQ(p.ClearContactos(), 0);
+}
+
+TEST_F(ProveedorTest, ConsultarLoadsTheContactsInNumberOrder) {
+    Exec(kFilaCompleta);
+    Exec("INSERT INTO CONTACTOPROV (PROVEEDOR_, NUMEROCONT_, CONTACTO_NOMBRE, CONTACTO_PROVINCIA, PROVINCIA_, PAIS_, "
+         "MUNICIPIO_, MUNICIPIO) VALUES ('P001', 5, 'Segunda', 'Álava', 1, 724, 59, 'Vitoria')");
+    Exec("INSERT INTO CONTACTOPROV (PROVEEDOR_, NUMEROCONT_, CONTACTO_NOMBRE) VALUES ('P001', 2, 'Primera')");
+    Exec("INSERT INTO CONTACTOPROV (PROVEEDOR_, NUMEROCONT_, CONTACTO_NOMBRE) VALUES ('OTRO', 1, 'Ajena')");
+    TProveedor p;
+    p.SetCodigo("P001");
+    ASSERT_EQ(p.Consultar(*q_), 1);
+    ASSERT_EQ(p.Contactos.size(), 2u);
+    EXPECT_EQ(p.Contactos[0]->NUMEROCONT_, 2);
+    EXPECT_EQ(p.Contactos[0]->CONTACTO_NOMBRE, "Primera");
+    EXPECT_EQ(p.Contactos[1]->CONTACTO_NOMBRE, "Segunda");
+    EXPECT_EQ(p.Contactos[1]->Provincia.PROVINCIA, "Álava");
+    EXPECT_EQ(p.Contactos[1]->Municipio->MUNICIPIO, "Vitoria");
+    // A second read replaces the list.
+    ASSERT_EQ(p.Consultar(*q_), 1);
+    EXPECT_EQ(p.Contactos.size(), 2u);
+    EXPECT_EQ(p.ConsultarContactos(*q_), 2);
+    EXPECT_FALSE(q_->active());
+}
+
+// Contacts are stored only by the update, renumbered by position; the
+// objects keep their numbers until the next read.
+TEST_F(ProveedorEscrituraTest, ContactsAreStoredFromTheFirstUpdateRenumbered) {
+    TProveedor p;
+    Rellenar(p);
+    for (int numero : {4, 7, 9}) {
+        auto c = std::make_unique<TContactoProveedor>();
+        c->NUMEROCONT_ = numero;
+        c->CONTACTO_NOMBRE = "Contacto " + std::to_string(numero);
+        p.Contactos.push_back(std::move(c));
+    }
+    ASSERT_EQ(p.Insertar(*s_), 1);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM CONTACTOPROV").toInt(), 0);
+    ASSERT_EQ(p.Actualizar(*s_), 1);
+    EXPECT_EQ(Scalar("SELECT LIST(NUMEROCONT_ || ':' || CONTACTO_NOMBRE, ',') FROM (SELECT * FROM CONTACTOPROV "
+                     "WHERE PROVEEDOR_ = 'W1' ORDER BY NUMEROCONT_)")
+                  .toString(),
+              "1:Contacto 4,2:Contacto 7,3:Contacto 9");
+    EXPECT_EQ(p.Contactos[0]->NUMEROCONT_, 4);
+    ASSERT_EQ(p.Actualizar(*s_), 1);  // rewritten, not added
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM CONTACTOPROV").toInt(), 3);
+    p.ClearContactos();
+    ASSERT_EQ(p.Actualizar(*s_), 1);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM CONTACTOPROV").toInt(), 0);
+    EXPECT_EQ(p.GuardarContactos(*s_), 0);  // nothing to insert
+}
+
+TEST_F(ProveedorEscrituraTest, ContactNullRulesAndATextOnlyProvince) {
+    TProveedor p;
+    Rellenar(p);
+    auto con = std::make_unique<TContactoProveedor>();
+    con->CONTACTO_NOMBRE = "Con códigos";
+    con->Provincia.SetCodigo(41);
+    con->Provincia.SetNombre("Sevilla");
+    con->CONTACTO_PROVINCIA = "texto no guardado";
+    con->Municipio->SetCodigo(41091);
+    con->Municipio->SetNombre("Sevilla");
+    auto sin = std::make_unique<TContactoProveedor>();
+    sin->CONTACTO_NOMBRE = "Sin códigos";
+    sin->CONTACTO_PROVINCIA = "Condado de Treviño";
+    sin->Pais.SetCodigo(0);
+    sin->Municipio->SetNombre("sin código");
+    p.Contactos.push_back(std::move(con));
+    p.Contactos.push_back(std::move(sin));
+    ASSERT_EQ(p.Insertar(*s_), 1);
+    ASSERT_EQ(p.Actualizar(*s_), 1);
+    auto fila = [&](int n, const std::string &columna) {
+        return Scalar("SELECT " + columna + " FROM CONTACTOPROV WHERE PROVEEDOR_ = 'W1' AND NUMEROCONT_ = " +
+                      std::to_string(n));
+    };
+    EXPECT_EQ(fila(1, "CONTACTO_PROVINCIA").toString(), "Sevilla");
+    EXPECT_EQ(fila(1, "PROVINCIA_").toInt(), 41);
+    EXPECT_EQ(fila(1, "PAIS_").toInt(), 724);
+    EXPECT_EQ(fila(1, "MUNICIPIO").toString(), "Sevilla");
+    EXPECT_EQ(fila(2, "CONTACTO_PROVINCIA").toString(), "Condado de Treviño");
+    EXPECT_TRUE(fila(2, "PROVINCIA_").isNull());
+    EXPECT_TRUE(fila(2, "PAIS_").isNull());
+    EXPECT_TRUE(fila(2, "MUNICIPIO_").isNull());
+    EXPECT_TRUE(fila(2, "MUNICIPIO").isNull());
+    EXPECT_EQ(fila(2, "CONTACTO_NIF").toString(), "");  // empty texts stay empty
+}
+
+TEST_F(ProveedorEscrituraTest, DeleteAndMissingUpdateWithContacts) {
+    TProveedor p;
+    Rellenar(p);
+    p.Contactos.push_back(std::make_unique<TContactoProveedor>());
+    ASSERT_EQ(p.Insertar(*s_), 1);
+    ASSERT_EQ(p.Actualizar(*s_), 1);
+    Exec("INSERT INTO CONTACTOPROV (PROVEEDOR_, NUMEROCONT_) VALUES ('OTRO', 1)");
+    Exec("INSERT INTO CONTACTOPROV (PROVEEDOR_, NUMEROCONT_) VALUES ('SINFILA', 1)");
+    EXPECT_EQ(p.Eliminar(*s_), 1);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM CONTACTOPROV WHERE PROVEEDOR_ = 'W1'").toInt(), 0);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM CONTACTOPROV").toInt(), 2);
+
+    // A code with no row keeps the contacts stored under it.
+    TProveedor nadie;
+    Rellenar(nadie);
+    nadie.SetCodigo("SINFILA");
+    EXPECT_EQ(nadie.Actualizar(*s_), 0);
+    EXPECT_EQ(nadie.Eliminar(*s_), 0);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM CONTACTOPROV WHERE PROVEEDOR_ = 'SINFILA'").toInt(), 1);
+    EXPECT_TRUE(messages_.empty());
+}
+
+// The contacts' read failing does not fail the supplier's.
+TEST(ProveedorSinContactosTest, ConsultarSwallowsAContactReadError) {
+    testsupport::TestDatabase base;
+    base.exec("INSERT INTO PROVEEDOR (PROVEEDOR_, NOMBRE) VALUES ('P1', 'Sin tabla de contactos')");
+    base.exec("DROP TABLE CONTACTOPROV");
+    db::Transaction tr(base.db());
+    db::Query q(tr);
+    TProveedor p;
+    p.SetCodigo("P1");
+    p.Contactos.push_back(std::make_unique<TContactoProveedor>());
+    EXPECT_EQ(p.Consultar(q), 1);
+    EXPECT_EQ(p.NOMBRE, "Sin tabla de contactos");
+    EXPECT_TRUE(p.Contactos.empty());
+    EXPECT_FALSE(q.active());
+    TProveedor otro;
+    otro.SetCodigo("P1");
+    EXPECT_THROW(otro.ConsultarContactos(q), db::Error);  // alone, the error reaches the caller
 }
 
 }  // namespace
