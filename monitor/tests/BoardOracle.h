@@ -1,6 +1,6 @@
 #pragma once
-// The board statement of each monitor mode as the kitchen display's
-// specification gives it, one statement per refresh: the oracle that the
+// The board statement of each monitor mode as the board first read it, one
+// statement per refresh: the oracle that the
 // board's own reads (TBoardReads) must match row for row and value for value.
 // In mode 0 the orders' identity text IDCOMANDA_ALT in the sort may be
 // replaced by the parked ticket's parts as numbers (mendedOrder), the order

@@ -1,5 +1,5 @@
-// The board's reads against the board statement of each mode as the
-// specification gives it (BoardOracle.h): the same rows, in the same order,
+// The board's reads against the single board statement of each mode that
+// they replace (BoardOracle.h): the same rows, in the same order,
 // with the same values, for every mode, state and course filter, room and
 // sort direction, on a kitchen with set menus, extras, comments, cancelled and
 // moved lines, finished orders, and parked tickets 2, 10 and 100 and tickets
