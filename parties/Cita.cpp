@@ -1,0 +1,237 @@
+#include "parties/Cita.h"
+
+#include "catalogue/Desglose.h"
+#include "parties/Cliente.h"
+#include "parties/EstadoCita.h"
+#include "parties/Vendedor.h"
+
+#include <cmath>
+#include <exception>
+#include <limits>
+
+namespace {
+
+// The whole minutes of a line's factor, truncated toward zero; a factor out
+// of the column's range is held at its end rather than overflowing.
+std::int32_t Minutos(double factor) {
+    using Limites = std::numeric_limits<std::int32_t>;
+    if (std::isnan(factor)) return 0;
+    const double minutos = std::trunc(factor);
+    if (minutos <= Limites::min()) return Limites::min();
+    if (minutos >= Limites::max()) return Limites::max();
+    return static_cast<std::int32_t>(minutos);
+}
+
+}  // namespace
+
+TCita::TCita()
+    : Cliente(std::make_unique<TCliente>()),
+      Vendedor(std::make_unique<TVendedor>()),
+      Estado(std::make_unique<TEstadoCita>()) {
+    NombreTabla = "CITA";
+    CamposClave = "CITA_";
+    NombreObjeto = "Cita";
+    TipoObjeto = "CITA";
+    ClaveNumerica = true;
+}
+
+TCita::~TCita() = default;
+
+void TCita::Init() {
+    cita_ = 0;
+    contacto.clear();
+    telefono.clear();
+    fecha_ini = db::DateTime();
+    fecha_fin = db::DateTime();
+    Cliente->Init();
+    Vendedor->Init();
+    Estado->Init();
+    ClearArticulos();
+    eventcalendarid.clear();
+    eventid.clear();
+    eventsequence = 0;
+    enviada = false;
+    email.clear();
+    id.clear();
+    observaciones.clear();
+    motivo_cancelacion.clear();
+    fianza = 0.0;
+    SetNuevo(true);
+    SetModificado(false);
+    SetCargado(false);
+}
+
+void TCita::ClearArticulos() { Articulos.clear(); }
+
+db::Value TCita::GetPrimerCodigoLibre(db::Query &q) {
+    return db::Value(parties::PrimerNumeroLibre(q, "SELECT cita_ FROM cita ORDER BY cita_ ASC;", "cita_"));
+}
+
+void TCita::TakeKeyFromDataSet() { cita_ = DataSet->isEmpty() ? 0 : DataSet->field("cita_").asInteger(); }
+
+void TCita::SetDatos(const db::Query &ds) {
+    try {
+        cita_ = ds.field("cita_").asInteger();
+        Cliente->SetCodigo(ds.field("cliente_").asInteger());
+        Vendedor->SetVendedor(ds.field("vendedor_").asString());
+        contacto = ds.field("contacto").asString();
+        telefono = ds.field("telefono").asString();
+        fecha_ini = ds.field("fecha_ini").asDateTime();
+        fecha_fin = ds.field("fecha_fin").asDateTime();
+        Estado->SetCodigo(ds.field("ESTADO_").asInteger());
+        // Present when the read joins the state: "E.COLOR as COLORESTADO".
+        if (ds.hasField("COLORESTADO") && Estado->ESTADO_ != 0)
+            Estado->SetColor(ds.field("COLORESTADO").asInteger());
+        eventid = ds.field("EventId").asString();
+        eventcalendarid = ds.field("EventCalendarId").asString();
+        eventsequence = ds.field("EventSequence").asInteger();
+        enviada = ds.field("enviada").asString() == "S";
+        email = ds.field("email").asString();
+        id = ds.field("id").asString();
+        observaciones = ds.field("observaciones").asString();
+        fianza = ds.field("fianza").asFloat();
+        motivo_cancelacion = ds.field("motivo_cancelacion").asString();
+    } catch (const std::exception &) {
+        // A row of an older or narrower select: what was read stays, the rest
+        // and the flags keep their values.
+        return;
+    }
+    SetCargado(true);
+    SetNuevo(false);
+    SetModificado(false);
+}
+
+int TCita::Consultar(db::Query &q) {
+    const int count = RunRead(q, {"SELECT * FROM CITA WHERE cita_ = :cita_"}, {{"cita_", cita_}});
+    if (count > 0) {  // also when the guarded load stopped part-way
+        SetNuevo(false);
+        SetModificado(false);
+    }
+    ConsultarArticulos(q);
+    return count;
+}
+
+int TCita::ConsultarArticulos(db::Query &q) {
+    ClearArticulos();
+    db::Query articulos(q.transaction());  // the article reads, while q walks the lines
+    framework::SetSql(q, {"SELECT * FROM ARTCITA WHERE CITA_ = :cita_ ORDER BY ORDEN ASC, ARTICULO_ ASC;"},
+                      {{"cita_", cita_}});
+    q.open();
+    for (q.first(); !q.eof(); q.next()) {
+        // The subfamily's family is the article's own, as the article master
+        // stores one family for both.
+        ArticuloSuelto articulo = CrearArticuloSuelto(TFamiliaSubFamilia::Compartida);
+        articulo->SetCodigo(q.field("ARTICULO_").asString());
+        articulo->Consultar(articulos);
+        // The line's concept and minutes replace the master's name and factor.
+        articulo->SetNombre(q.field("CONCEPTO").asString());
+        articulo->SetFactor(q.field("TIEMPO_MM").asInteger());
+        // The line stores the breakdown's code, not its place in the set.
+        const int desglose = q.field("DESGLOSE_").asInteger();
+        if (desglose != 0) articulo->Desgloses->SeleccionarPorCodigo(desglose);
+        Articulos.push_back(std::move(articulo));
+    }
+    const int count = q.recordCount();
+    q.close();
+    return count;
+}
+
+SqlParams TCita::Parametros() const {
+    return {{"cita_", cita_},
+            {"vendedor_", Vendedor->VENDEDOR_},
+            {"cliente_", Cliente->CLIENTE_},
+            {"contacto", contacto},
+            {"telefono", telefono},
+            {"fecha_ini", fecha_ini},
+            {"fecha_fin", fecha_fin},
+            {"estado_", Estado->ESTADO_ != 0 ? db::Value(Estado->ESTADO_) : db::Value()},
+            {"eventid", eventid},
+            {"eventcalendarid", eventcalendarid},
+            {"eventsequence", eventsequence},
+            {"enviada", std::string(enviada ? "S" : "N")},
+            {"email", email},
+            {"id", id},
+            {"observaciones", observaciones},
+            {"motivo_cancelacion", motivo_cancelacion},
+            {"fianza", fianza}};
+}
+
+int TCita::Insertar(db::Statement &s) {
+    const int rows = RunWrite(
+        s,
+        {"INSERT INTO CITA (cita_, vendedor_, cliente_, contacto, telefono, fecha_ini, fecha_fin,estado_, eventid, "
+         "eventcalendarid,",
+         "eventsequence, enviada, email,id,observaciones, motivo_cancelacion,fianza) VALUES (:cita_, :vendedor_, "
+         ":cliente_, :contacto, :telefono, :fecha_ini, :fecha_fin,:estado_,:eventid,",
+         ":eventcalendarid,:eventsequence,:enviada, :email,:id,:observaciones,:motivo_cancelacion,:fianza)"},
+        Parametros());
+    InsertarArticulos(s);
+    SetNuevo(false);
+    SetModificado(false);
+    SetCargado(false);
+    return rows;
+}
+
+int TCita::Actualizar(db::Statement &s) {
+    const int rows = RunWrite(
+        s,
+        {"UPDATE CITA SET vendedor_ = :vendedor_, cliente_ = :cliente_, contacto = :contacto, telefono = :telefono, "
+         "fecha_ini = :fecha_ini, ",
+         "fecha_fin = :fecha_fin, estado_ = :estado_, eventid = :eventid, eventcalendarid = :eventcalendarid, "
+         "eventsequence = :eventsequence, ",
+         "enviada=:enviada, email=:email, id=:id, observaciones=:observaciones, motivo_cancelacion = "
+         ":motivo_cancelacion, fianza = :fianza WHERE cita_ = :cita_"},
+        Parametros());
+    EliminarArticulos(s);
+    InsertarArticulos(s);
+    SetCargado(true);
+    SetNuevo(false);
+    SetModificado(false);
+    return rows;
+}
+
+int TCita::Eliminar(db::Statement &s) {
+    EliminarArticulos(s);
+    const int rows = RunWrite(s, {"DELETE FROM CITA WHERE cita_ = :cita_"}, {{"cita_", cita_}});
+    SetNuevo(false);
+    SetModificado(false);
+    SetCargado(false);
+    return rows;
+}
+
+int TCita::InsertarArticulos(db::Statement &s) {
+    if (Articulos.empty()) return 0;
+    framework::SetSql(s, {"INSERT INTO ARTCITA (cita_, articulo_, concepto, orden, tiempo_mm, desglose_) VALUES "
+                          "(:cita_, :articulo_, :concepto, :orden, :tiempo_mm, :desglose_)"});
+    int rows = 0;
+    int orden = 0;
+    for (const ArticuloSuelto &articulo : Articulos) {
+        s.param("cita_").setInteger(cita_);
+        s.param("articulo_").setString(articulo->ARTICULO_);
+        s.param("concepto").setString(articulo->NOMBRE);
+        s.param("orden").setInteger(orden++);
+        s.param("tiempo_mm").setInteger(Minutos(articulo->FACTOR));
+        if (const TDesglose *elegido = articulo->Desgloses->GetSeleccionado())
+            s.param("desglose_").setInteger(elegido->DESGLOSE_);
+        else
+            s.param("desglose_").clear();
+        s.execute();
+        rows += static_cast<int>(s.rowsAffected());
+    }
+    return rows;
+}
+
+int TCita::EliminarArticulos(db::Statement &s) {
+    return RunWrite(s, {"DELETE FROM ARTCITA WHERE cita_ = :cita_"}, {{"cita_", cita_}});
+}
+
+int TCita::ActualizarEnviada(db::Statement &s, bool enviadaCita) {
+    struct Cerrar {
+        db::Statement &s;
+        ~Cerrar() { s.close(); }
+    } cerrar{s};
+    framework::SetSql(s, {"UPDATE CITA SET ENVIADA=:ENVIADA", "WHERE CITA_=:CITA_"},
+                      {{"CITA_", cita_}, {"ENVIADA", std::string(enviadaCita ? "S" : "N")}});
+    s.execute();
+    return static_cast<int>(s.rowsAffected());
+}

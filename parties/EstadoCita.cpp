@@ -1,0 +1,97 @@
+#include "parties/EstadoCita.h"
+
+namespace parties {
+
+int PrimerNumeroLibre(db::Query &q, const std::string &sql, const std::string &columna) {
+    constexpr int kMaximo = 99999999;
+    framework::SetSql(q, {sql});
+    q.open();
+    int i = 1;
+    q.first();
+    while (i < kMaximo) {
+        const int guardado = q.isEmpty() ? 0 : q.field(columna).asInteger();
+        if (guardado != i || q.eof()) break;
+        ++i;
+        q.next();
+    }
+    return i;
+}
+
+}  // namespace parties
+
+TEstadoCita::TEstadoCita() {
+    NombreTabla = "ESTADOCITA";
+    CamposClave = "ESTADO_";
+    NombreObjeto = "Estado Cita";
+    TipoObjeto = "ESTCIT";
+    ClaveNumerica = true;
+}
+
+TEstadoCita::~TEstadoCita() = default;
+
+void TEstadoCita::Init() {
+    ESTADO_ = 0;
+    NOMBRE.clear();
+    DESCRIPCION.clear();
+    COLOR = 0;
+    SetNuevo(true);
+    SetModificado(false);
+    SetCargado(false);
+}
+
+db::Value TEstadoCita::GetPrimerCodigoLibre(db::Query &q) {
+    return db::Value(parties::PrimerNumeroLibre(q, "SELECT ESTADO_ FROM ESTADOCITA ORDER BY estado_ ASC;", "estado_"));
+}
+
+void TEstadoCita::SetDatos(const db::Query &ds) {
+    ESTADO_ = ds.field("estado_").asInteger();
+    NOMBRE = ds.field("nombre").asString();
+    DESCRIPCION = ds.field("descripcion").asString();
+    COLOR = ds.field("color").asInteger();
+    SetCargado(true);
+    SetNuevo(false);
+    SetModificado(false);
+}
+
+void TEstadoCita::TakeKeyFromDataSet() { ESTADO_ = DataSet->isEmpty() ? 0 : DataSet->field("ESTADO_").asInteger(); }
+
+int TEstadoCita::Consultar(db::Query &q) {
+    return RunRead(q, {"SELECT * FROM ESTADOCITA WHERE estado_ = :estado_"}, {{"estado_", ESTADO_}});
+}
+
+int TEstadoCita::Insertar(db::Statement &s) {
+    const int rows = RunWrite(s,
+                              {"INSERT INTO ESTADOCITA ", " (ESTADO_, NOMBRE, DESCRIPCION, COLOR)",
+                               " VALUES (:ESTADO_, :NOMBRE, :DESCRIPCION, :COLOR)"},
+                              {{"ESTADO_", std::to_string(ESTADO_)},
+                               {"NOMBRE", NOMBRE},
+                               {"DESCRIPCION", DESCRIPCION},
+                               {"COLOR", COLOR}});
+    SetNuevo(false);
+    SetModificado(false);
+    SetCargado(false);
+    return rows;
+}
+
+int TEstadoCita::Actualizar(db::Statement &s) {
+    const int rows = RunWrite(s,
+                              {"UPDATE ESTADOCITA SET NOMBRE=:NOMBRE, DESCRIPCION=:DESCRIPCION, COLOR=:COLOR ",
+                               "WHERE ESTADO_=:ESTADO_"},
+                              {{"ESTADO_", ESTADO_},
+                               {"NOMBRE", NOMBRE},
+                               {"DESCRIPCION", DESCRIPCION},
+                               {"COLOR", COLOR}});
+    SetCargado(true);
+    SetNuevo(false);
+    SetModificado(false);
+    return rows;
+}
+
+int TEstadoCita::Eliminar(db::Statement &s) {
+    const int rows =
+        RunWrite(s, {"DELETE FROM ESTADOCITA WHERE ESTADO_=:ESTADO_"}, {{"ESTADO_", std::to_string(ESTADO_)}});
+    SetNuevo(false);
+    SetModificado(false);
+    SetCargado(false);
+    return rows;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The state of an appointment (table ESTADOCITA, integer key ESTADO_): a
+// numbered state with a name, a description and the colour it is shown in.
+// The states are data; none is built in.
+#include "framework/TObjetoGestion.h"
+
+#include <cstdint>
+#include <string>
+
+class TEstadoCita : public TObjetoGestion {
+public:
+    TEstadoCita();
+    ~TEstadoCita() override;
+
+    void Init() override;
+    // The first number from 1 up that the stored numbers, in ascending
+    // order, do not reach: one past the highest without a gap, 1 on an empty
+    // table, at most 99999999.
+    db::Value GetPrimerCodigoLibre(db::Query &q) override;
+    // estado_, nombre, descripcion and color; a missing column raises out of
+    // it. Loaded, not new, not modified.
+    void SetDatos(const db::Query &ds) override;
+    // The state of ESTADO_; returns the record count.
+    int Consultar(db::Query &q) override;
+    int Insertar(db::Statement &s) override;    // flags all clear
+    int Actualizar(db::Statement &s) override;  // name, description, colour; loaded
+    int Eliminar(db::Statement &s) override;    // flags all clear
+    db::Value GetKeyValue() const override { return db::Value(static_cast<int>(ESTADO_)); }
+    void SetKeyValue(const db::Value &) override {}
+    std::string GetDescripcion() const override { return DESCRIPCION; }
+    std::string GetDescripcionAux() const override { return {}; }
+
+    void SetCodigo(std::int32_t codigo) { ESTADO_ = codigo; }
+    void SetColor(std::int32_t color) { COLOR = color; }
+
+    std::string NOMBRE;
+    std::string DESCRIPCION;
+    std::int32_t COLOR = 0;
+    std::int32_t ESTADO_ = 0;  // 0: no state
+
+protected:
+    void TakeKeyFromDataSet() override;  // ESTADO_ from the column "ESTADO_"
+};
+
+namespace parties {
+// The free-number walk of appointments and their states: over the numbers
+// that the query's SQL selects in ascending order, the first one from 1 up
+// that breaks the run 1, 2, 3… (at most 99999999). The query stays open.
+int PrimerNumeroLibre(db::Query &q, const std::string &sql, const std::string &columna);
+}  // namespace parties
