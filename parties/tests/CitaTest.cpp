@@ -11,6 +11,7 @@
 #include "parties/Vendedor.h"
 #include "testsupport/MasterDbTest.h"
 
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -251,6 +252,17 @@ TEST_F(CitaTest, LoadWithoutTheEventColumnsStopsThereSilently) {
     EXPECT_TRUE(c.enviada);
     EXPECT_EQ(c.fianza, 9);
     ExpectFlags(c, true, true, false);
+
+    // A value that does not convert ends the load there too.
+    q_->sql().clear();
+    q_->sql().add("SELECT 4 AS CITA_, 'cuarenta' AS CLIENTE_, 'V2' AS VENDEDOR_ FROM RDB$DATABASE");
+    q_->open();
+    EXPECT_NO_THROW(c.SetDatos(*q_));
+    q_->close();
+    EXPECT_EQ(c.cita_, 4);
+    EXPECT_EQ(c.Cliente->CLIENTE_, 40);
+    EXPECT_EQ(c.Vendedor->VENDEDOR_, "V9");
+    ExpectFlags(c, true, true, false);
 }
 
 TEST_F(CitaTest, StateColourComesFromTheJoinOnlyWithAState) {
@@ -316,6 +328,37 @@ TEST_F(CitaTest, SentFlagIsWrittenAloneAndTheObjectKeepsItsOwn) {
     TCita otra;
     otra.cita_ = 99;
     EXPECT_EQ(otra.ActualizarEnviada(*s_, true), 0);
+}
+
+TEST_F(CitaTest, SentFlagWriteThatMeetsAnotherWriterReachesTheCaller) {
+    // A committed appointment that another transaction is changing.
+    auto enOtra = [&](const std::string &sql) {
+        db::Transaction t(db_->db());
+        db::Statement st(t);
+        st.sql().add(sql);
+        st.execute();
+        t.commit();
+    };
+    enOtra("INSERT INTO CITA (CITA_, ENVIADA) VALUES (50, 'N')");
+    struct Borrar {
+        std::function<void()> borrar;
+        ~Borrar() { borrar(); }
+    } borrar{[&] {
+        if (tr_->inTransaction()) tr_->rollback();
+        enOtra("DELETE FROM CITA WHERE CITA_ = 50");
+    }};
+    db::Transaction otra(db_->db());
+    db::Statement cambio(otra);
+    cambio.sql().add("UPDATE CITA SET CONTACTO = 'otro' WHERE CITA_ = 50");
+    cambio.execute();
+
+    TCita c;
+    c.cita_ = 50;
+    EXPECT_THROW(c.ActualizarEnviada(*s_, true), db::Error);
+    EXPECT_FALSE(c.enviada);
+    otra.rollback();
+    EXPECT_EQ(c.ActualizarEnviada(*s_, true), 1);  // the same statement, once the row is free
+    EXPECT_EQ(Columna("ENVIADA", 50), db::Value("S"));
 }
 
 TEST_F(CitaTest, DeleteTakesTheLinesEvenWithoutTheAppointmentRow) {
