@@ -110,3 +110,209 @@ CREATE TABLE CAJA (
   ACTIVO                SMALLINT DEFAULT 1,
   CONSTRAINT PK_CAJA PRIMARY KEY (CAJA_)
 );
+
+/* A movement concept of the cash registers: a numbered, typed reason for
+   putting money into or taking it out of a register, with its ledger account. */
+CREATE TABLE CONCEPTOMOVIMIENTOCAJA (
+  CONCEPTO_           INTEGER NOT NULL,
+  TIPOMOVIMIENTO      INTEGER DEFAULT 0,
+  DESCRIPCIONCONCEPTO VARCHAR(100),
+  CTACONTABLE         VARCHAR(20),
+  CONSTRAINT PK_CONCEPTOMOVIMIENTOCAJA PRIMARY KEY (CONCEPTO_)
+);
+
+/* Money put into or taken out of a register during a shift, with its split
+   into cash, card and other methods and a count of the notes and coins.
+   Numbered within a series (SERIE_, MOVIMIENTO_ is how it is read); the row
+   is updated by the shift, register and number. The portfolio movements it
+   records point back to it (MOVIMIENTOCARTERA.SERIE_MOV_, MOVIMIENTOCAJA_). */
+CREATE TABLE MOVIMIENTOCAJA (
+  CAJA_           INTEGER NOT NULL,
+  TURNO_          INTEGER NOT NULL,
+  ALMACEN_        VARCHAR(10) NOT NULL,
+  SERIE_          INTEGER NOT NULL,
+  FECHA_APERTURA_ TIMESTAMP NOT NULL,
+  MOVIMIENTO_     INTEGER NOT NULL,
+  FECHAHORA       TIMESTAMP,
+  CONCEPTO_       INTEGER,
+  DESCRIPCION     VARCHAR(255),
+  REFERENCIA      VARCHAR(100),
+  IMPORTE         DOUBLE PRECISION DEFAULT 0,
+  CONTADO         DOUBLE PRECISION DEFAULT 0,
+  TARJETA         DOUBLE PRECISION DEFAULT 0,
+  OTRASFP         DOUBLE PRECISION DEFAULT 0,
+  SINCRONIZADO    VARCHAR(1) DEFAULT 'N',
+  CTACONTABLE     VARCHAR(20),
+  CONTABILIZADO   VARCHAR(1) DEFAULT 'N',
+  CLIENTE_        INTEGER,
+  TPVPC_CECABANK  VARCHAR(255),
+  TPVPC_REDSYS    VARCHAR(255),
+  CANT001C        INTEGER DEFAULT 0,
+  CANT002C        INTEGER DEFAULT 0,
+  CANT005C        INTEGER DEFAULT 0,
+  CANT010C        INTEGER DEFAULT 0,
+  CANT020C        INTEGER DEFAULT 0,
+  CANT050C        INTEGER DEFAULT 0,
+  CANT001E        INTEGER DEFAULT 0,
+  CANT002E        INTEGER DEFAULT 0,
+  CANT005E        INTEGER DEFAULT 0,
+  CANT010E        INTEGER DEFAULT 0,
+  CANT020E        INTEGER DEFAULT 0,
+  CANT050E        INTEGER DEFAULT 0,
+  CANT100E        INTEGER DEFAULT 0,
+  CANT200E        INTEGER DEFAULT 0,
+  CANT500E        INTEGER DEFAULT 0,
+  CONSTRAINT PK_MOVIMIENTOCAJA PRIMARY KEY (CAJA_, TURNO_, ALMACEN_, SERIE_, FECHA_APERTURA_, MOVIMIENTO_)
+);
+
+CREATE INDEX IDX_MOVIMIENTOCAJA_SERIE ON MOVIMIENTOCAJA (SERIE_, MOVIMIENTO_);
+
+/* The receivables and payables portfolio.
+
+   The portfolio's reads join these tables with each other, with the cash
+   movements and with the documents, and name DEBE, HABER, NUMERO, TIPO_,
+   VENCIMIENTO_, SUBTIPO, USADO, VTO_REF, NUM_REF, FACTURA_REF, IMPORTE_REF
+   and ES without a prefix: a table added to those joins must not carry
+   those names (NUMERO of a due date lives in its side table, not in
+   VENCIMIENTO). Flags are VARCHAR(1): an empty value stays empty. */
+
+/* A portfolio concept: customer concepts (TIPO_ 'C') and supplier concepts
+   (TIPO_ 'P') number independently. PARTIDA is the side a movement with this
+   concept books on: 'D' debit, 'H' credit. */
+CREATE TABLE CONCEPTOCARTERA (
+  CONCEPTO_     INTEGER NOT NULL,
+  TIPO_         VARCHAR(1) NOT NULL,
+  DESCRIPCION   VARCHAR(100),
+  PARTIDA       VARCHAR(1),
+  CONTRAPARTIDA VARCHAR(100),
+  CONSTRAINT PK_CONCEPTOCARTERA PRIMARY KEY (CONCEPTO_, TIPO_)
+);
+
+/* A due date (an instalment of a receivable or a payable). VENCIMIENTO_ is
+   unique over every kind (TIPO: 'C' sales invoice, 'P' purchase invoice,
+   'T' point of sale, 'A' customer advance, 'B' supplier advance); a side
+   table says whose it is. */
+CREATE TABLE VENCIMIENTO (
+  VENCIMIENTO_  INTEGER NOT NULL,
+  TIPO          VARCHAR(1),
+  FECHA         DATE,
+  CONCEPTO      VARCHAR(255),
+  IMPORTE       DOUBLE PRECISION DEFAULT 0,
+  ESTADO        VARCHAR(1) DEFAULT 'N',
+  REMESADO      VARCHAR(1) DEFAULT 'N',
+  TIPOPAGO      VARCHAR(10),
+  CONTABILIZADO VARCHAR(1) DEFAULT 'N',
+  REFERENCIA    VARCHAR(100),
+  DEVUELTO      VARCHAR(1) DEFAULT 'N',
+  VENDEDOR_     VARCHAR(10),
+  CID           VARCHAR(50),
+  CONSTRAINT PK_VENCIMIENTO PRIMARY KEY (VENCIMIENTO_)
+);
+
+/* The due dates of sales invoices: the customer, the invoice (SERIE_,
+   FACTURA_, both NULL without one), the instalment NUMERO within it, the
+   collected flag and the remittance. Goes with its due date. */
+CREATE TABLE VENCIMIENTOCOBRO (
+  VENCIMIENTO_ INTEGER NOT NULL,
+  CLIENTE_     INTEGER,
+  SERIE_       INTEGER,
+  FACTURA_     INTEGER,
+  NUMERO       INTEGER,
+  COBRADO      VARCHAR(1) DEFAULT 'N',
+  REMESA_      INTEGER,
+  CONSTRAINT PK_VENCIMIENTOCOBRO PRIMARY KEY (VENCIMIENTO_),
+  CONSTRAINT FK_VENCIMIENTOCOBRO_VTO FOREIGN KEY (VENCIMIENTO_) REFERENCES VENCIMIENTO (VENCIMIENTO_)
+    ON DELETE CASCADE
+);
+
+CREATE INDEX IDX_VENCIMIENTOCOBRO_FACTURA ON VENCIMIENTOCOBRO (SERIE_, FACTURA_);
+CREATE INDEX IDX_VENCIMIENTOCOBRO_CLIENTE ON VENCIMIENTOCOBRO (CLIENTE_);
+
+/* The due dates of purchase invoices, as VENCIMIENTOCOBRO for a supplier. */
+CREATE TABLE VENCIMIENTOPAGO (
+  VENCIMIENTO_ INTEGER NOT NULL,
+  PROVEEDOR_   VARCHAR(10),
+  SERIE_       INTEGER,
+  FACTURA_     INTEGER,
+  NUMERO       INTEGER,
+  PAGADO       VARCHAR(1) DEFAULT 'N',
+  REMESA_      INTEGER,
+  CONSTRAINT PK_VENCIMIENTOPAGO PRIMARY KEY (VENCIMIENTO_),
+  CONSTRAINT FK_VENCIMIENTOPAGO_VTO FOREIGN KEY (VENCIMIENTO_) REFERENCES VENCIMIENTO (VENCIMIENTO_)
+    ON DELETE CASCADE
+);
+
+CREATE INDEX IDX_VENCIMIENTOPAGO_FACTURA ON VENCIMIENTOPAGO (SERIE_, FACTURA_);
+CREATE INDEX IDX_VENCIMIENTOPAGO_PROVEEDOR ON VENCIMIENTOPAGO (PROVEEDOR_);
+
+/* The debit and credit entries of a due date; NUMERO 1 is its own first
+   entry. SUBTIPO: 'T' point of sale, 'A' advance, 'F' a reference to another
+   due date's movement (VTO_REF, NUM_REF), NULL for invoice due dates. A
+   movement recorded with a cash movement names it (SERIE_MOV_,
+   MOVIMIENTOCAJA_). The movements go with their due date, so an id freed
+   and taken again starts with none. */
+CREATE TABLE MOVIMIENTOCARTERA (
+  FECHA           DATE,
+  TIPO_           VARCHAR(1),
+  CONCEPTO_       INTEGER,
+  VENCIMIENTO_    INTEGER NOT NULL,
+  NUMERO          INTEGER NOT NULL,
+  CONCEPTO        VARCHAR(255),
+  DEBE            DOUBLE PRECISION DEFAULT 0,
+  HABER           DOUBLE PRECISION DEFAULT 0,
+  CONTABILIZADO   VARCHAR(1) DEFAULT 'N',
+  CONTRAPARTIDA   VARCHAR(100),
+  SUBTIPO         VARCHAR(1),
+  USADO           DOUBLE PRECISION DEFAULT 0,
+  VTO_REF         INTEGER,
+  NUM_REF         INTEGER,
+  VENDEDOR_       VARCHAR(10),
+  SERIE_MOV_      INTEGER,
+  MOVIMIENTOCAJA_ INTEGER,
+  REMESA_         INTEGER,
+  CONSTRAINT PK_MOVIMIENTOCARTERA PRIMARY KEY (VENCIMIENTO_, NUMERO),
+  CONSTRAINT FK_MOVIMIENTOCARTERA_VTO FOREIGN KEY (VENCIMIENTO_) REFERENCES VENCIMIENTO (VENCIMIENTO_)
+    ON DELETE CASCADE
+);
+
+CREATE INDEX IDX_MOVIMIENTOCARTERA_CAJA ON MOVIMIENTOCARTERA (SERIE_MOV_, MOVIMIENTOCAJA_);
+
+/* What of a due date (mostly an advance) a document has applied: ES 'S'
+   goods out, 'E' goods in; the document by type, series and number, or the
+   invoice. No key and no foreign key to VENCIMIENTO: a delivery note's save
+   deletes its advances and writes them back under the same ids, and the
+   invoice's references to them must outlive that. A due date's own delete
+   takes its references with it. */
+CREATE TABLE REFERENCIASVTO (
+  VENCIMIENTO_ INTEGER NOT NULL,
+  ES           VARCHAR(1),
+  SERIE_REF    INTEGER,
+  TIPO_REF     INTEGER,
+  NUMDOC_REF   INTEGER,
+  FACTURA_REF  INTEGER,
+  IMPORTE_REF  DOUBLE PRECISION DEFAULT 0
+);
+
+CREATE INDEX IDX_REFERENCIASVTO_VTO ON REFERENCIASVTO (VENCIMIENTO_);
+
+/* Every due date with its side: the party (TERCERO_ as text, since supplier
+   codes are text), its name and ledger account, the invoice and the settled
+   flag (COBRO_PAGO). CAJA_ and TICKET_ belong to the point-of-sale due dates. */
+CREATE VIEW VIEW_VENCIMIENTOS (VENCIMIENTO_, TIPO, FECHA, CONCEPTO, IMPORTE, ESTADO, REMESADO, TIPOPAGO,
+  REMESA_, SERIE_, FACTURA_, NUMERO, TERCERO_, NOMTERCERO, CONTABILIZADO, COBRO_PAGO, CTACONTABLE, REFERENCIA,
+  DEVUELTO, CID, VENDEDOR_, CAJA_, TICKET_) AS
+SELECT V.VENCIMIENTO_, V.TIPO, V.FECHA, V.CONCEPTO, V.IMPORTE, V.ESTADO, V.REMESADO, V.TIPOPAGO,
+       VC.REMESA_, VC.SERIE_, VC.FACTURA_, VC.NUMERO, CAST(VC.CLIENTE_ AS VARCHAR(20)), C.NOMBRE,
+       V.CONTABILIZADO, VC.COBRADO, C.CTACONTABLE, V.REFERENCIA, V.DEVUELTO, V.CID, V.VENDEDOR_,
+       CAST(NULL AS INTEGER), CAST(NULL AS INTEGER)
+FROM VENCIMIENTO V
+JOIN VENCIMIENTOCOBRO VC ON VC.VENCIMIENTO_ = V.VENCIMIENTO_
+LEFT JOIN CLIENTE C ON C.CLIENTE_ = VC.CLIENTE_
+UNION ALL
+SELECT V.VENCIMIENTO_, V.TIPO, V.FECHA, V.CONCEPTO, V.IMPORTE, V.ESTADO, V.REMESADO, V.TIPOPAGO,
+       VP.REMESA_, VP.SERIE_, VP.FACTURA_, VP.NUMERO, CAST(VP.PROVEEDOR_ AS VARCHAR(20)), P.NOMBRE,
+       V.CONTABILIZADO, VP.PAGADO, P.CTACON, V.REFERENCIA, V.DEVUELTO, V.CID, V.VENDEDOR_,
+       CAST(NULL AS INTEGER), CAST(NULL AS INTEGER)
+FROM VENCIMIENTO V
+JOIN VENCIMIENTOPAGO VP ON VP.VENCIMIENTO_ = V.VENCIMIENTO_
+LEFT JOIN PROVEEDOR P ON P.PROVEEDOR_ = VP.PROVEEDOR_;

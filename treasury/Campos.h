@@ -1,0 +1,42 @@
+#pragma once
+// Small column conversions shared by the portfolio's classes.
+#include "db/Query.h"
+#include "db/Value.h"
+
+#include <string>
+
+namespace cartera {
+
+// The first character of a flag column; NUL when it is empty or NULL.
+inline char FirstChar(const db::Field &f) {
+    std::string text = f.asString();
+    return text.empty() ? '\0' : text[0];
+}
+
+// A one-character flag as text; NUL (none) as the empty text, so no NUL byte
+// reaches a table.
+inline std::string OneChar(char c) { return c == '\0' ? std::string() : std::string(1, c); }
+
+// "S" or "N".
+inline std::string SN(bool value) { return value ? "S" : "N"; }
+
+// NULL for an empty text.
+inline db::Value TextOrNull(const std::string &s) { return s.empty() ? db::Value() : db::Value(s); }
+
+// NULL for a number below 1 (no reference, no document).
+inline db::Value PositiveOrNull(int n) { return n > 0 ? db::Value(n) : db::Value(); }
+
+// The first free number from 1 over the open query's first column, which
+// holds the taken numbers in ascending order; at most `tope`. Values below
+// the candidate (0, negatives, repeats) are passed over. Leaves the query open.
+inline int PrimerLibre(db::Query &q, int tope) {
+    int n = 1;
+    for (q.first(); !q.eof() && n < tope; q.next()) {
+        int valor = q.field(0).asInteger();
+        if (valor > n) break;
+        if (valor == n) ++n;
+    }
+    return n;
+}
+
+}  // namespace cartera
