@@ -1,0 +1,225 @@
+#include "treasury/MovimientoCartera.h"
+
+#include "framework/MessageHook.h"
+#include "framework/StrUtils.h"
+#include "treasury/Campos.h"
+#include "treasury/ConceptoCartera.h"
+#include "treasury/MovimientoCaja.h"
+#include "treasury/Vencimiento.h"
+
+#include <climits>
+#include <stdexcept>
+
+namespace {
+
+void Rechazar(const std::string &texto) { ShowCustomMessage(texto, "Eliminar movimiento", mb::IconWarning | mb::Ok); }
+
+}  // namespace
+
+TMovimientoCartera::TMovimientoCartera() : Tipo('\0') {}
+
+TMovimientoCartera::TMovimientoCartera(char tipo, std::unique_ptr<TConceptoCartera> concepto)
+    : Concepto(std::move(concepto)), Tipo(tipo) {}
+
+TMovimientoCartera::~TMovimientoCartera() = default;
+
+TMvtoCarteraCobro::TMvtoCarteraCobro() : TMovimientoCartera('C', std::make_unique<TConceptoCarteraCliente>()) {
+    NombreObjeto = "Mvto Cartera Cliente";
+    TipoObjeto = "CARCLI";
+}
+
+TMvtoCarteraCobro::~TMvtoCarteraCobro() = default;
+
+TMvtoCarteraPago::TMvtoCarteraPago() : TMovimientoCartera('P', std::make_unique<TConceptoCarteraProveedor>()) {
+    NombreObjeto = "Mvto Cartera Proveedor";
+    TipoObjeto = "CARPRV";
+}
+
+TMvtoCarteraPago::~TMvtoCarteraPago() = default;
+
+TVencimiento &TMovimientoCartera::VencimientoRequerido() const {
+    if (!Vencimiento) throw std::logic_error("El movimiento de cartera no tiene vencimiento");
+    return *Vencimiento;
+}
+
+void TMovimientoCartera::Init() {
+    FECHA = db::DateTime();
+    CONCEPTO.clear();
+    NUMERO = 0;
+    DEBE = 0.0;
+    HABER = 0.0;
+    CONTRAPARTIDA.clear();
+    CONTABILIZADO = false;
+    USADO = 0.0;
+    if (Concepto) Concepto->Init();
+    VTO_REF = 0;
+    NUM_REF = 0;
+    SUBTIPO = '\n';
+    REMESA_ = 0;
+    SetNuevo(false);
+    SetModificado(false);
+    SetCargado(false);
+}
+
+void TMovimientoCartera::SetDatos(const db::Query &ds) {
+    if (!ds.field("CONCEPTO_").isNull() && Concepto) {
+        Concepto->SetConcepto(ds.field("CONCEPTO_").asInteger());
+        if (ds.hasField("PARTIDA")) Concepto->SetPartida(cartera::FirstChar(ds.field("PARTIDA")));
+        if (ds.hasField("DESCRIPCION")) Concepto->SetDescripcion(ds.field("DESCRIPCION").asString());
+    }
+    FECHA = ds.field("FECHA").asDateTime();
+    NUMERO = static_cast<std::uint16_t>(ds.field("NUMERO").asInteger());
+    CONCEPTO = ds.field("CONCEPTO").asString();
+    DEBE = ds.field("DEBE").asFloat();
+    HABER = ds.field("HABER").asFloat();
+    CONTRAPARTIDA = ds.field("CONTRAPARTIDA").asString();
+    CONTABILIZADO = ds.field("CONTABILIZADO").asString() == "S";
+    SUBTIPO = cartera::FirstChar(ds.field("SUBTIPO"));
+    USADO = ds.field("USADO").asFloat();
+    if (!ds.field("VTO_REF").isNull()) VTO_REF = ds.field("VTO_REF").asInteger();
+    if (!ds.field("NUM_REF").isNull()) NUM_REF = ds.field("NUM_REF").asInteger();
+    if (!ds.field("VENDEDOR_").isNull()) Vendedor.SetVendedor(ds.field("VENDEDOR_").asString());
+    REMESA_ = ds.hasField("REMESA_") && !ds.field("REMESA_").isNull() ? ds.field("REMESA_").asInteger() : 0;
+    SetCargado(true);
+    SetNuevo(false);
+    SetModificado(false);
+}
+
+void TMovimientoCartera::SetImporte(double importe) {
+    char partida = Concepto ? Concepto->PARTIDA : '\0';
+    if (partida == 'D') DEBE = importe;
+    else if (partida == 'H') HABER = importe;
+}
+
+int TMovimientoCartera::GetSiguienteNumero(db::Query &q) {
+    framework::SetSql(q, {"SELECT numero FROM movimientocartera WHERE vencimiento_=:vencimiento_ ORDER BY numero ASC;"},
+                      {{"vencimiento_", VencimientoRequerido().VENCIMIENTO_}});
+    q.open();
+    int n = cartera::PrimerLibre(q, INT_MAX);
+    q.close();
+    return n;
+}
+
+int TMovimientoCartera::ActualizarUsado(db::Statement &s, double importe) {
+    return RunWrite(s,
+                    {"UPDATE MOVIMIENTOCARTERA SET USADO=:USADO ",
+                     "WHERE VENCIMIENTO_=:VENCIMIENTO_ AND NUMERO = 2 AND SUBTIPO ='A'"},
+                    {{"USADO", USADO + importe}, {"VENCIMIENTO_", VencimientoRequerido().VENCIMIENTO_}});
+}
+
+int TMovimientoCartera::Consultar(db::Query &q) {
+    // The cash movement is joined by its series too: numbers repeat across series.
+    framework::SetSql(q,
+                      {"SELECT *", "FROM MOVIMIENTOCARTERA M ",
+                       "left outer join movimientocaja caj on caj.movimiento_=m.movimientocaja_ and "
+                       "caj.serie_=m.serie_mov_",
+                       "left outer join conceptomovimientocaja cm on caj.concepto_=cm.concepto_",
+                       "WHERE tipo_=:tipo_ AND vencimiento_=:vencimiento_ AND numero=:numero"},
+                      {{"tipo_", cartera::OneChar(Tipo)},
+                       {"vencimiento_", VencimientoRequerido().VENCIMIENTO_},
+                       {"numero", static_cast<int>(NUMERO)}});
+    q.open();
+    if (!q.isEmpty()) {
+        q.first();
+        SetDatos(q);
+    }
+    int count = q.recordCount();
+    q.close();
+    return count;
+}
+
+SqlParams TMovimientoCartera::Parametros() const {
+    const char tipoVto = VencimientoRequerido().GetTipo();
+    // The due date's kind wins over this movement's own subtype, which is
+    // written only when it is 'F'.
+    std::string subtipo;
+    if (Tipo == 'C' && tipoVto == 'T') subtipo = "T";
+    else if (Tipo == 'C' && tipoVto == 'A') subtipo = "A";
+    else if (Tipo == 'P' && tipoVto == 'B') subtipo = "A";
+    else if (SUBTIPO == 'F') subtipo = "F";
+    int concepto = Concepto ? Concepto->CONCEPTO_ : 0;
+    return {{"SUBTIPO", cartera::TextOrNull(subtipo)},
+            {"FECHA", FECHA.date()},
+            {"TIPO_", cartera::OneChar(Tipo)},
+            {"CONCEPTO_", concepto != 0 ? db::Value(concepto) : db::Value()},
+            {"VENCIMIENTO_", VencimientoRequerido().VENCIMIENTO_},
+            {"NUMERO", static_cast<int>(NUMERO)},
+            {"CONCEPTO", CONCEPTO},
+            {"DEBE", DEBE},
+            {"HABER", HABER},
+            {"CONTABILIZADO", cartera::SN(CONTABILIZADO)},
+            {"CONTRAPARTIDA", cartera::TextOrNull(CONTRAPARTIDA)},
+            {"USADO", USADO},
+            {"VTO_REF", cartera::PositiveOrNull(VTO_REF)},
+            {"NUM_REF", cartera::PositiveOrNull(NUM_REF)}};
+}
+
+int TMovimientoCartera::Insertar(db::Statement &s) {
+    const TVencimiento &vto = VencimientoRequerido();
+    const std::string &vendedor = Vendedor.VENDEDOR_.empty() ? vto.Vendedor.VENDEDOR_ : Vendedor.VENDEDOR_;
+
+    SqlParams params = Parametros();
+    params.emplace_back("VENDEDOR_", cartera::TextOrNull(vendedor));
+    params.emplace_back("serie_mov_", MovimientoCaja ? db::Value(MovimientoCaja->GetSerieCaja()) : db::Value());
+    params.emplace_back("MOVIMIENTOCAJA_", MovimientoCaja ? db::Value(MovimientoCaja->MOVIMIENTO_) : db::Value());
+    params.emplace_back("REMESA_", REMESA_ != 0 ? db::Value(REMESA_) : db::Value());
+    int rows = RunWrite(s,
+                        {"INSERT INTO MOVIMIENTOCARTERA (FECHA,TIPO_,CONCEPTO_,VENCIMIENTO_,NUMERO,CONCEPTO,DEBE,HABER,"
+                         "CONTABILIZADO,CONTRAPARTIDA, SUBTIPO, USADO, VTO_REF, NUM_REF, VENDEDOR_, ",
+                         "serie_mov_, MOVIMIENTOCAJA_, REMESA_)",
+                         " VALUES (:FECHA,:TIPO_,:CONCEPTO_,:VENCIMIENTO_,:NUMERO,:CONCEPTO,:DEBE,:HABER,:CONTABILIZADO,"
+                         ":CONTRAPARTIDA,:SUBTIPO,:USADO, :VTO_REF, :NUM_REF, :VENDEDOR_, ",
+                         ":serie_mov_, :MOVIMIENTOCAJA_, :REMESA_)"},
+                        params);
+    SetNuevo(false);
+    SetModificado(false);
+    SetCargado(false);
+    return rows;
+}
+
+int TMovimientoCartera::Actualizar(db::Statement &s) {
+    SqlParams params = Parametros();
+    params.emplace_back("VENDEDOR_", cartera::TextOrNull(Vendedor.VENDEDOR_));
+    params.emplace_back("REMESA_", REMESA_ > 0 ? db::Value(REMESA_) : db::Value());
+    int rows = RunWrite(s,
+                        {"UPDATE MOVIMIENTOCARTERA SET FECHA=:FECHA,TIPO_=:TIPO_,CONCEPTO_=:CONCEPTO_,CONCEPTO=:CONCEPTO,"
+                         "DEBE=:DEBE,HABER=:HABER,CONTABILIZADO=:CONTABILIZADO,CONTRAPARTIDA=:CONTRAPARTIDA,"
+                         "SUBTIPO=:SUBTIPO, USADO=:USADO, VTO_REF=:VTO_REF, NUM_REF=:NUM_REF, VENDEDOR_=:VENDEDOR_, "
+                         "REMESA_=:REMESA_ WHERE VENCIMIENTO_=:VENCIMIENTO_ AND NUMERO=:NUMERO"},
+                        params);
+    SetCargado(true);
+    SetNuevo(false);
+    SetModificado(false);
+    return rows;
+}
+
+int TMovimientoCartera::Eliminar(db::Statement &s) {
+    if (Vencimiento && NUMERO == 1) {
+        const char tipoVto = Vencimiento->GetTipo();
+        if (tipoVto == 'C' && Vencimiento->GetSaldado() == 'S') {
+            Rechazar(Format("No se puede eliminar un movimiento de un vencimiento cobrado (%0.7d)",
+                            Vencimiento->VENCIMIENTO_));
+            return 0;
+        }
+        if (tipoVto == 'P' && Vencimiento->GetSaldado() == 'S') {
+            Rechazar(Format("No se puede eliminar un movimiento de un vencimiento pagado (%0.7d)",
+                            Vencimiento->VENCIMIENTO_));
+            return 0;
+        }
+    }
+    if (Vencimiento && Vencimiento->REMESADO && (!Concepto || Concepto->CONCEPTO_ == 0)) {
+        Rechazar(Format("No se puede eliminar un movimiento de un vencimiento remesado (%0.7d)",
+                        Vencimiento->VENCIMIENTO_));
+        return 0;
+    }
+    if (CONTABILIZADO) {
+        Rechazar("No se puede eliminar un movimiento contabilizado");
+        return 0;
+    }
+    int rows = RunWrite(s, {"DELETE FROM MOVIMIENTOCARTERA WHERE vencimiento_ = :vencimiento_ AND numero=:numero"},
+                        {{"vencimiento_", VencimientoRequerido().VENCIMIENTO_}, {"numero", static_cast<int>(NUMERO)}});
+    SetNuevo(false);
+    SetModificado(false);
+    SetCargado(false);
+    return rows;
+}

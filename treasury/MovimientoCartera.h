@@ -1,0 +1,118 @@
+#pragma once
+// A portfolio movement (table MOVIMIENTOCARTERA, keyed by VENCIMIENTO_ and
+// NUMERO): one debit or credit entry of a due date. Number 1 is the due
+// date's own first entry; later ones record collections, payments, uses of
+// advances and references to another due date's movement (subtype 'F').
+//
+// A movement is made as one of its two sides, which owns a portfolio concept
+// of its side: the concept's code goes to CONCEPTO_ and its side decides
+// where SetImporte books an amount. The owning due date and the cash
+// movement that produced it are pointed to, not owned. Every database
+// operation needs the due date's number: asked without a due date attached,
+// it throws std::logic_error before touching the query or statement.
+#include "framework/TObjetoGestion.h"
+#include "parties/Vendedor.h"
+#include "treasury/ConceptoCartera.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class TVencimiento;
+class TMovimientoCaja;
+
+class TMovimientoCartera : public TObjetoGestion {
+public:
+    // A movement of no side: TIPO_ NUL and no concept (the sides are what the
+    // portfolio makes; this one is for readers that only look).
+    TMovimientoCartera();
+    ~TMovimientoCartera() override;
+
+    // A movement has no browse data set.
+    void GotoKey() override {}
+    bool FindFirst() override { return false; }
+    bool Next() override { return false; }
+    bool Prior() override { return false; }
+    bool First() override { return false; }
+    bool Last() override { return false; }
+
+    // Everything back to its default (subtype the character 10, the concept's
+    // own Init) and all three flags cleared; the seller, the due date and the
+    // cash movement stay.
+    void Init() override;
+    // From a row of MOVIMIENTOCARTERA, alone or joined: a non-NULL CONCEPTO_
+    // gives the concept its code and, where the row has them, PARTIDA and
+    // DESCRIPCION; NULL references and seller leave those fields as they are.
+    void SetDatos(const db::Query &ds) override;
+    // SUBTIPO: 'T' or 'A' from the due date's kind, else 'F' when this
+    // movement's own subtype is 'F', else NULL. The seller is this movement's,
+    // else the due date's. With a cash movement, its number and its register's
+    // series.
+    int Insertar(db::Statement &s) override;
+    // By side, due date and number, joined with the cash movement and its
+    // concept: the cash movement's description becomes the concept's.
+    int Consultar(db::Query &q) override;
+    // Refused (a warning box, 0, nothing deleted) for the first movement of a
+    // collected or paid invoice due date, a movement without concept of a
+    // remitted due date, and a booked movement.
+    int Eliminar(db::Statement &s) override;
+    // As the insert, but the seller is only this movement's, and the cash
+    // movement's columns are not written.
+    int Actualizar(db::Statement &s) override;
+
+    // 'C' customer, 'P' supplier, NUL for a movement of no side.
+    char GetTipo() const { return Tipo; }
+    // Books the amount on the concept's side: DEBE for 'D', HABER for 'H';
+    // any other side (or no concept) drops it. The other column stays.
+    void SetImporte(double importe);
+    // The first free movement number of the due date (either side counts).
+    int GetSiguienteNumero(db::Query &q);
+    // USADO of movement 2 of the advance that owns this movement becomes this
+    // movement's used amount plus the amount; this object's stays as it is.
+    int ActualizarUsado(db::Statement &s, double importe);
+
+    void SetVencimiento(TVencimiento *value) { Vencimiento = value; }
+    void SetMovimientoCaja(TMovimientoCaja *value) { MovimientoCaja = value; }
+
+    // Fields, in this order.
+    db::DateTime FECHA;
+    std::string CONCEPTO;  // free text of the movement
+    std::uint16_t NUMERO = 0;
+    double DEBE = 0.0;
+    double HABER = 0.0;
+    std::string CONTRAPARTIDA;
+    bool CONTABILIZADO = false;
+    char SUBTIPO = '\n';  // the character 10: no subtype
+    double USADO = 0.0;
+    int VTO_REF = 0;  // 0: no reference
+    int NUM_REF = 0;
+    TVendedor Vendedor;  // VENDEDOR_ is its seller code
+    int REMESA_ = 0;     // 0: none
+    std::unique_ptr<TConceptoCartera> Concepto;  // of the side; none for a movement of no side
+    TVencimiento *Vencimiento = nullptr;         // the owning due date; not owned
+    TMovimientoCaja *MovimientoCaja = nullptr;   // the cash movement that produced it; not owned
+
+protected:
+    TMovimientoCartera(char tipo, std::unique_ptr<TConceptoCartera> concepto);
+
+private:
+    // The owning due date; throws when none is attached.
+    TVencimiento &VencimientoRequerido() const;
+    // The parameters both writes share.
+    SqlParams Parametros() const;
+    const char Tipo;
+};
+
+// A movement of a customer due date (TIPO_ 'C'), with a customer concept.
+class TMvtoCarteraCobro : public TMovimientoCartera {
+public:
+    TMvtoCarteraCobro();
+    ~TMvtoCarteraCobro() override;
+};
+
+// A movement of a supplier due date (TIPO_ 'P'), with a supplier concept.
+class TMvtoCarteraPago : public TMovimientoCartera {
+public:
+    TMvtoCarteraPago();
+    ~TMvtoCarteraPago() override;
+};
