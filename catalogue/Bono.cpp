@@ -35,6 +35,12 @@ void TBono::SetDatos(const db::Query &ds) {
     SetCargado(true);
 }
 
+void TBono::SetDatosCabecera(const db::Query &ds) {
+    CODIGO = ds.field("bono_").asString();
+    NOMBRE = ds.field("nombre").asString();
+    DIASCADUCIDAD = ds.field("DIASCADUCIDAD").asInteger();
+}
+
 TBono &TBono::operator=(const TBono &otro) {
     if (this != &otro) {
         Assign(otro);

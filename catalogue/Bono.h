@@ -18,6 +18,8 @@ public:
     // Code (bbono_, else bono_), name (bnombre, else nombre) and validity
     // (bdiascaducidad, else diascaducidad) when present.
     void SetDatos(const db::Query &ds) override;
+    // bono_, nombre and DIASCADUCIDAD into the voucher's fields only; the flags stay.
+    void SetDatosCabecera(const db::Query &ds) override;
 
     // The pack's copy of the other voucher, then its validity in days.
     TBono &operator=(const TBono &otro);

@@ -26,6 +26,54 @@ void TKit::Init() {
     SetCargado(false);
 }
 
+bool TKit::Existe(db::Query &q) {
+    framework::SetSql(q, {"SELECT " + CamposClave + " FROM " + NombreTabla + " WHERE " + CamposClave + " = :codigo_"},
+                      {{"codigo_", CODIGO}});
+    q.open();
+    const bool existe = q.recordCount() > 0;
+    q.close();
+    return existe;
+}
+
+int TKit::EliminarKit(db::Statement &s, const std::string &tablaLineas) {
+    const std::string donde = " WHERE " + CamposClave + " = :codigo_";
+    if (!tablaLineas.empty()) RunWrite(s, {"DELETE FROM " + tablaLineas + donde}, {{"codigo_", CODIGO}});
+    const int rows = RunWrite(s, {"DELETE FROM " + NombreTabla + donde}, {{"codigo_", CODIGO}});
+    LimpiarComponentes();
+    Guardado(true);
+    return rows;
+}
+
+void TKit::Guardado(bool cargado) {
+    SetNuevo(false);
+    SetModificado(false);
+    SetCargado(cargado);
+}
+
+void TKit::CargarComponentes(db::Query &) {}
+
+TResultadoDescuento TKit::DescontarCantDisponible(db::Statement &s, double unidades) {
+    TResultadoDescuento r;
+    if (!Componentes) return r;
+    for (const auto &componente : *Componentes) {
+        if (!componente || !componente->DISPONIBILIDAD) continue;
+        if (componente->DescontarCantDisponible(s, unidades))
+            ++r.Descontados;
+        else
+            r.Fallo = true;
+    }
+    return r;
+}
+
+double TKit::CalcularPrecioCoste() {
+    double suma = 0;
+    if (Componentes)
+        for (const auto &componente : *Componentes)
+            if (componente) suma += componente->PRECIOCOSTE * componente->FACTOR;
+    Articulo->SetPrecioCoste(suma);
+    return suma;
+}
+
 void TKit::SetCodigo(const std::string &codigo) {
     CODIGO = codigo;
     Articulo->SetCodigo(codigo);
@@ -52,6 +100,14 @@ void TKit::LimpiarComponentes() {
     if (Componentes) Componentes->clear();
 }
 
+void TKit::LiberarArticulo() { Articulo.reset(); }
+
+TArticulo &TKit::AddComponente() {
+    if (!Componentes) Componentes = std::make_unique<std::vector<ArticuloSuelto>>();
+    Componentes->push_back(CrearArticuloSuelto(TFamiliaSubFamilia::Compartida));
+    return *Componentes->back();
+}
+
 void TKit::AssignKit(const TKit &otro) {
     SetCodigo(otro.CODIGO);
     SetNombre(otro.NOMBRE);
@@ -76,4 +132,21 @@ void TKit::PresetArticulo(const std::string &familia, const std::string &subfami
     Articulo->GetIva().SetCodigo(iva);
     Articulo->IvaCompra->SetCodigo(iva);
     Articulo->GetMagnitud().SetCodigo(magnitud);
+}
+
+void TKit::PasoArticuloPropio(db::Statement &s, const std::function<void(bool existe, db::Query &q)> &paso) {
+    db::Query q(s.transaction());
+    TArticulo temporal;
+    temporal.SetCodigo(Articulo->ARTICULO_);
+    const bool existe = temporal.Existe(q);
+    paso(existe, q);
+}
+
+void TKit::GuardarArticuloPropio(db::Statement &s, bool actualizar) {
+    PasoArticuloPropio(s, [&](bool existe, db::Query &q) {
+        if (!existe)
+            Articulo->Insertar(s);
+        else if (actualizar)
+            Articulo->ActualizarCompleto(s, q, false);
+    });
 }

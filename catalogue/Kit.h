@@ -5,15 +5,23 @@
 // list of component articles whose FACTOR is their quantity in one kit. The
 // own article and the components are bare articles (ArticuloSuelto).
 //
-// Each kind names its own table (COMBINADO, MENU, PACK, BONO) and reads its
-// header row; so far the kits are built, copied and freed here, and read only
-// from a data set row.
+// Each kind names its own table (COMBINADO, MENU, PACK, BONO) and reads,
+// writes and deletes its rows; every save first recomputes the own article's
+// cost price (CalcularPrecioCoste) and stores the own article through the
+// own-article step below. No kit deletes its own article's row.
 #include "catalogue/Articulo.h"
 #include "framework/TObjetoGestion.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+// What a decrement of available quantities did.
+struct TResultadoDescuento {
+    int Descontados = 0;  // articles whose decrement was committed
+    bool Fallo = false;   // at least one decrement failed and was rolled back
+};
 
 class TKit : public TObjetoGestion {
 public:
@@ -27,6 +35,23 @@ public:
     // The kit's code only; the own article keeps its code.
     void SetKeyValue(const db::Value &value) override { CODIGO = value.toString(); }
     std::string GetDescripcion() const override { return NOMBRE; }
+    // Whether the kind's table holds a row under the kit's code.
+    bool Existe(db::Query &q) override;
+
+    // The light load of the components before a decrement: code, name,
+    // factor and stock flags only. Nothing here (a set menu has no list).
+    virtual void CargarComponentes(db::Query &q);
+    // The plain header columns of a row of the kind's own table.
+    virtual void SetDatosCabecera(const db::Query &ds) = 0;
+    // Decrements the available quantity of every component that tracks it
+    // (DISPONIBILIDAD), by the kit's units times the component's factor; each
+    // decrement commits or rolls back the statement's transaction by itself
+    // (TArticulo::DescontarCantDisponible). A failure does not stop the
+    // others. Without a component list nothing is written.
+    virtual TResultadoDescuento DescontarCantDisponible(db::Statement &s, double unidades);
+    // Σ PRECIOCOSTE × FACTOR of the components, stored as the own article's
+    // cost price and returned.
+    virtual double CalcularPrecioCoste();
 
     // Code and name go to the own article too; the price is its TARIFA1.
     void SetCodigo(const std::string &codigo);
@@ -39,6 +64,8 @@ public:
     int GetNumComponentes() const { return Componentes ? static_cast<int>(Componentes->size()) : 0; }
     // Frees every component with its parts and empties the list.
     void LimpiarComponentes();
+    // Frees the own article with its parts; only a destructor calls it.
+    void LiberarArticulo();
 
     std::string CODIGO;
     std::string NOMBRE;
@@ -54,4 +81,20 @@ protected:
     // The own article's preset codes of each kind.
     void PresetArticulo(const std::string &familia, const std::string &subfamilia, int iva,
                         const std::string &magnitud);
+    // The rows of the kind's lines table (none: no such table), then the
+    // kind's own row, whose count is returned; the components are freed.
+    // The own article's row stays.
+    int EliminarKit(db::Statement &s, const std::string &tablaLineas);
+    // The flags after a save or a delete: not new, not modified, loaded as given.
+    void Guardado(bool cargado);
+    // A new bare component appended to the list (created when missing).
+    TArticulo &AddComponente();
+
+    // The own-article step of a save: whether ARTICULO holds the own
+    // article's code, asked on a query of the statement's transaction, which
+    // `paso` then uses. The query is freed on every path; errors reach the caller.
+    void PasoArticuloPropio(db::Statement &s, const std::function<void(bool existe, db::Query &q)> &paso);
+    // The usual step: the own article inserted when its row is missing, and
+    // on an update rewritten (without stock values) when it is there.
+    void GuardarArticuloPropio(db::Statement &s, bool actualizar);
 };

@@ -1,10 +1,116 @@
 #include "catalogue/MenuTPV.h"
 
+#include "catalogue/Combinado.h"
+#include "catalogue/Desglose.h"
+#include "catalogue/Propiedad.h"
+#include "framework/FormatSettings.h"
+#include "framework/MessageHook.h"
+#include "framework/StrUtils.h"
+
+#include <stdexcept>
+
+namespace {
+
+const std::vector<std::string> &SqlConsulta() {
+    static const std::vector<std::string> sql = {
+        "SELECT M.MENU_ AS MMENU_, M.NOMBRE AS MNOMBRE, M.NPLATOS AS MNPLATOS, M.FIJO, M.ARTINDIVIDUAL, AM.ORDGRUPO AS "
+        "AMORDGRUPO, AM.ARTICULO_ AS AMARTICULO_, AM.DESGLOSE_, DPV.PROPIEDAD_, DPV.VALOR_, VP.DESCRIPCION AS "
+        "VALORDESC, AM.SUBFAMILIA_ AS AMSUBFAMILIA_, AM.FAMILIA_ AS AMFAMILIA_, AM.IVA_ AS AMIVA_, AM.MAGNITUD_ AS "
+        "AMMAGNITUD_, AM.PROVEEDOR_ AS AMPROVEEDOR_, AM.CANTIDAD AS AMCANTIDAD, AM.DESCRIPCION AS AMDESCRIPCION, "
+        "AM.MINPLATOS AS AMMINPLATOS, AM.MAXPLATOS AS AMMAXPLATOS, AM.INCPRECIO AS AMINCPRECIO, AM.MORDART, "
+        "A.AFECTA_STOCK AS AMAFECTA_STOCK, A.ARTICULO_, A.MAGNITUD_, A.IVA_, A.IVACOMPRA_, A.SUBFAMILIA_, A.FAMILIA_, "
+        "A.NOMBRE, A.TARIFA1, A.TARIFA1S, A.TARIFA2, A.TARIFA2S, A.TARIFA3, A.TARIFA3S, A.PTP, A.PRECIOCOSTE, "
+        "A.PUNTOVERDE, A.FACTOR, A.FACTORCOMPRA, A.IMPTASA, A.portasa,A.desc_tasa,A.tasa_inc,A.ctacontasaven,"
+        "A.ctacontasacom,A.DESCRIPCION2N, A.TIPO2N, A.TEXTO, A.CTACONVEN, A.CTACONCOM, A.ULTPROVEEDOR, "
+        "A.REFPROVEEDOR, A.IMAGEN, A.PROVEEDOR_, A.GRUPO_, A.POSICION, I.IVA, I.REC, A.COLORBOTON, A.FONTNAME, "
+        "A.FONTCOLOR, A.FONTSIZE, A.FONTSTYLE, A.FECHAALTA, A.FECHABAJA,A.textoampliado,A.peso,A.portes,A.fianza,"
+        "A.art_asociado_,A.sincronizado,A.timeupdate,A.intst_cn8,A.dto_compra,A.coste_bruto,A.pordto_maximo,A.litros,"
+        "A.ordart,A.extrasauto,A.tasa_,A.marca_,A.AFECTA_STOCK,A.CANJEABLE,A.PUNTOS_CANJE,A.ARTWEB,A.MARGENT1, "
+        "A.MARGENT2, A.MARGENT3, A.MARGENT1S, A.MARGENT2S, A.MARGENT3S, A.MARGENCOMT1, A.MARGENCOMT2, A.MARGENCOMT3, "
+        "A.MARGENCOMT1S, A.MARGENCOMT2S, A.MARGENCOMT3S, A.MARGENFIJO, A.TIEMPOPREPARACION, A.DISPONIBILIDAD, "
+        "A.CANTDISPONIBLE",
+        "FROM MENU M LEFT OUTER JOIN ARTMENU AM ON M.MENU_=AM.MENU_ LEFT OUTER JOIN ARTICULO A ON "
+        "A.ARTICULO_=AM.ARTICULO_ LEFT OUTER JOIN IVA I ON A.IVA_=I.IVA_",
+        "LEFT OUTER JOIN DESG_PROP_VAL DPV ON AM.ARTICULO_=DPV.ARTICULO_ AND AM.DESGLOSE_=DPV.DESGLOSE_",
+        "LEFT OUTER JOIN VALOR_PROP VP ON VP.PROPIEDAD_=DPV.PROPIEDAD_ AND VP.VALOR=DPV.VALOR_",
+        "WHERE M.MENU_ = :menu_ AND A.FECHABAJA IS NULL",
+        "ORDER BY M.MENU_, AM.ORDGRUPO, AM.GORDART"};
+    return sql;
+}
+
+
+// The breakdown of the dish on the current row, from its value rows (one per
+// property, consecutive); leaves the query on the first row after them.
+std::unique_ptr<TDesglose> LeerDesglose(db::Query &q, const TArticulo &plato) {
+    const int codigo = q.field("DESGLOSE_").asInteger();
+    const std::string articulo = q.field("AMARTICULO_").asString();
+    auto desglose = std::make_unique<TDesglose>();
+    desglose->SetCodigo(codigo);
+    while (!q.eof() && q.field("AMARTICULO_").asString() == articulo && q.field("DESGLOSE_").asInteger() == codigo) {
+        auto propiedad = std::make_unique<TPropiedad>();
+        propiedad->SetCodigo(q.field("PROPIEDAD_").asString());
+        const int i = plato.Propiedades->IndexOf(*propiedad);
+        if (i >= 0) {
+            const TPropiedad &suya = *plato.Propiedades->GetItem(i);
+            propiedad->SetNombre(suya.NOMBRE);
+            propiedad->SetDescripcion(suya.DESCRIPCION);
+            propiedad->SetValoresVariables(suya.VALORESVARIABLES);
+        }
+        auto valor = std::make_unique<TValorPropiedad>();
+        valor->SetValor(q.field("VALOR_").asString());
+        valor->SetDescripcion(q.field("VALORDESC").asString());
+        desglose->AddValor(std::move(valor), std::move(propiedad));
+        q.next();
+    }
+    return desglose;
+}
+
+bool MismasDescripciones(const TDesglose &leido, const TDesglose &candidato) {
+    for (int i = 0; i < leido.GetNumValores(); ++i) {
+        if (i >= candidato.GetNumValores()) return false;
+        if (Trim(leido.GetValor(i)->DESCRIPCION) != Trim(candidato.GetValor(i)->DESCRIPCION)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---- Courses -------------------------------------------------------------------------
+
 TGrupo::TGrupo() = default;
 
 TGrupo::~TGrupo() {
     LimpiarArticulos();
     Menu = nullptr;
+}
+
+int TGrupo::Cargar(db::Query &q) {
+    LimpiarArticulos();
+    if (!Menu) return 0;
+    framework::SetSql(q,
+                      {"SELECT AM.MENU_, AM.ORDGRUPO, AM.ARTICULO_, AM.CANTIDAD, AM.DESCRIPCION, AM.INCPRECIO, "
+                       "AM.MINPLATOS, AM.MAXPLATOS, MORDART, A.*",
+                       "FROM ARTMENU AM JOIN ARTICULO A ON AM.ARTICULO_=A.ARTICULO_",
+                       "WHERE AM.menu_ = :menu_ AND AM.ordgrupo = :ordgrupo", "ORDER BY AM.menu_, AM.ordgrupo"},
+                      {{"menu_", Menu->CODIGO}, {"ordgrupo", std::to_string(ORDGRUPO)}});
+    q.open();
+    const int count = q.recordCount();
+    if (count > 0) {
+        q.first();
+        NOMBRE = q.field("descripcion").asString();
+        MINPLATOS = q.field("MINPLATOS").asInteger();
+        MAXPLATOS = q.field("MAXPLATOS").asInteger();
+        for (; !q.eof(); q.next()) {
+            ArticuloSuelto plato = CrearArticuloSuelto(TFamiliaSubFamilia::Compartida);
+            plato->SetDatos(q);
+            plato->SetFactor(q.field("cantidad").asFloat());
+            plato->INCPRECIO = q.field("INCPRECIO").asFloat();
+            plato->SetOrdArt(static_cast<std::int16_t>(q.field("MORDART").asInteger()));
+            Articulos.push_back(std::move(plato));
+        }
+    }
+    q.close();
+    return count;
 }
 
 TGrupo &TGrupo::Assign(const TGrupo &otro) {
@@ -36,6 +142,20 @@ int TGrupo::IndexOfNumLinComanda(int numero) const {
     return -1;
 }
 
+int TGrupo::GetNumLinComandaLibre(int posicionGrupo, int numLin) const {
+    const int platos = GetNumArticulos();
+    for (int i = 0; i < platos; ++i) {
+        const std::string texto = FormatFloat("0000", numLin) + std::to_string(1000LL * posicionGrupo + 1000 + i);
+        int candidato = 0;
+        if (!TryStrToInt(texto, candidato))
+            throw std::out_of_range(Format("'%s' no es un valor entero válido", texto));
+        if (IndexOfNumLinComanda(candidato) == -1) return candidato;
+    }
+    return 1000 * posicionGrupo + platos + 999;
+}
+
+// ---- Menus ---------------------------------------------------------------------------
+
 TMenuTPV::TMenuTPV() {
     NombreTabla = "MENU";
     CamposClave = "MENU_";
@@ -45,7 +165,10 @@ TMenuTPV::TMenuTPV() {
     PresetArticulo("MEN", "MENU", 10, "U");
 }
 
-TMenuTPV::~TMenuTPV() { LimpiarGrupos(); }
+TMenuTPV::~TMenuTPV() {
+    LiberarArticulo();
+    LimpiarGrupos();
+}
 
 void TMenuTPV::Init() {
     Articulo->Init();
@@ -64,6 +187,213 @@ void TMenuTPV::SetDatos(const db::Query &ds) {
     SetNuevo(false);
     SetModificado(false);
     SetCargado(true);
+}
+
+void TMenuTPV::SetDatosCabecera(const db::Query &ds) {
+    CODIGO = ds.field("menu_").asString();
+    NOMBRE = ds.field("nombre").asString();
+    NPLATOS = ds.field("NPLATOS").asInteger();
+    SetNuevo(false);
+    SetModificado(false);
+    SetCargado(true);
+}
+
+
+TDesglose &TMenuTPV::SeleccionarDesglose(TArticulo &plato, std::unique_ptr<TDesglose> leido, db::Query &stock) {
+    for (int i = 0; i < plato.Desgloses->GetCount(); ++i) {
+        TDesglose &candidato = *plato.Desgloses->GetItem(i);
+        if (MismasDescripciones(*leido, candidato)) {
+            candidato.Seleccionado = true;
+            return candidato;
+        }
+    }
+    leido->Seleccionado = true;
+    leido->SetNuevo(false);
+    leido->SetCargado(true);
+    leido->Articulo = &plato;
+    if (plato.AFECTA_STOCK) leido->CargarStock(stock);
+    return plato.Desgloses->Add(std::move(leido));
+}
+
+int TMenuTPV::Consultar(db::Query &q) {
+    LimpiarGrupos();
+    framework::SetSql(q, SqlConsulta(), {{"menu_", CODIGO}});
+    q.open();
+    const int count = q.recordCount();
+    if (count == 0) {
+        q.close();
+        return 0;
+    }
+    db::Query satelites(q.transaction());  // the dishes' properties and stock rows
+    q.first();
+    SetDatos(q);
+    TGrupo *grupo = nullptr;
+    int ultimoOrden = -1;
+    while (!q.eof()) {
+        if (q.field("AMORDGRUPO").isNull()) {  // the one row of a menu without dishes
+            q.next();
+            continue;
+        }
+        const int orden = q.field("AMORDGRUPO").asInteger();
+        if (!grupo || orden != ultimoOrden) {
+            auto nuevo = std::make_unique<TGrupo>();
+            nuevo->SetNombre(q.field("AMDESCRIPCION").asString());
+            nuevo->SetOrdGrupo(orden);
+            nuevo->MINPLATOS = q.field("AMMINPLATOS").asInteger();
+            nuevo->MAXPLATOS = q.field("AMMAXPLATOS").asInteger();
+            nuevo->Menu = this;
+            grupo = nuevo.get();
+            Grupos.push_back(std::move(nuevo));
+            ultimoOrden = orden;
+        }
+        ArticuloSuelto plato = CrearArticuloSuelto(TFamiliaSubFamilia::Compartida);
+        plato->SetDatos(q);
+        plato->INCPRECIO = q.field("AMINCPRECIO").asFloat();
+        plato->SetFactor(q.field("AMCANTIDAD").asFloat());
+        plato->SetOrdArt(static_cast<std::int16_t>(q.field("MORDART").asInteger()));
+        plato->SetExtrasAuto(q.field("extrasauto").asInteger() != 0);
+        plato->SetAfectaStock(q.field("AFECTA_STOCK").asString() == "S");
+        plato->TIEMPOPREPARACION = q.field("TIEMPOPREPARACION").asInteger();
+        plato->Grupo = grupo;
+
+        if (q.field("DESGLOSE_").asInteger() > 0 && plato->CargarPropiedades(satelites) > 0) {
+            std::unique_ptr<TDesglose> leido = LeerDesglose(q, *plato);
+            SeleccionarDesglose(*plato, std::move(leido), satelites);
+            if (!q.eof()) q.prior();  // the row that ended the breakdown is the next dish's
+        }
+        if (const TDesglose *elegido = plato->Desgloses->GetSeleccionado())
+            plato->SetNombre(plato->NOMBRE + " " + TrimRight(elegido->GetTextoDescripciones()));
+        grupo->Articulos.push_back(std::move(plato));
+        q.next();
+    }
+    q.close();
+    Articulo->Consultar(q);
+    Articulo->CargarAlmacenes(q);
+    return count;
+}
+
+void TMenuTPV::InsertarPlatos(db::Statement &s) {
+    for (std::size_t i = 0; i < Grupos.size(); ++i) {
+        TGrupo &grupo = *Grupos[i];
+        grupo.SetOrdGrupo(static_cast<int>(i));
+        for (std::size_t j = 0; j < grupo.Articulos.size(); ++j) {
+            TArticulo &plato = *grupo.Articulos[j];
+            TDesglose *desglose = plato.Desgloses->GetSeleccionado();
+            if (desglose && desglose->Nuevo) desglose->Insertar(s);
+            RunWrite(s,
+                     {"INSERT INTO ARTMENU (menu_, ordgrupo, articulo_, desglose_, cantidad, descripcion, minplatos, "
+                      "maxplatos, incprecio, mordart, gordart) VALUES (:menu_, :ordgrupo, :articulo_, :desglose_, "
+                      ":cantidad, :descripcion, :minplatos, :maxplatos, :incprecio, :mordart, :gordart)"},
+                     {{"menu_", CODIGO},
+                      {"ordgrupo", static_cast<int>(i)},
+                      {"articulo_", plato.ARTICULO_},
+                      {"desglose_", desglose ? db::Value(desglose->DESGLOSE_) : db::Value()},
+                      {"cantidad", plato.FACTOR},
+                      {"descripcion", grupo.NOMBRE},
+                      {"minplatos", grupo.MINPLATOS},
+                      {"maxplatos", grupo.MAXPLATOS},
+                      {"incprecio", plato.INCPRECIO},
+                      {"mordart", static_cast<int>(plato.ORDART)},
+                      {"gordart", static_cast<int>(j)}});
+        }
+    }
+}
+
+int TMenuTPV::Insertar(db::Statement &s) {
+    CalcularPrecioCoste();
+    GuardarArticuloPropio(s, false);
+    const int rows = RunWrite(s,
+                              {"INSERT INTO MENU (menu_, nombre, nplatos, fijo, artindividual) VALUES (:menu_, "
+                               ":nombre, :nplatos, :fijo, :artindividual)"},
+                              {{"menu_", CODIGO},
+                               {"nombre", NOMBRE},
+                               {"nplatos", NPLATOS},
+                               {"fijo", FIJO ? 1 : 0},
+                               {"artindividual", ARTINDIVIDUAL ? 1 : 0}});
+    InsertarPlatos(s);
+    Guardado(false);
+    return rows;
+}
+
+int TMenuTPV::Actualizar(db::Statement &s) {
+    CalcularPrecioCoste();
+    GuardarArticuloPropio(s, true);
+    const int rows = RunWrite(s,
+                              {"UPDATE MENU SET nombre = :nombre, nplatos = :nplatos, fijo=:fijo, "
+                               "artindividual=:artindividual WHERE menu_ = :menu_"},
+                              {{"menu_", CODIGO},
+                               {"nombre", NOMBRE},
+                               {"nplatos", NPLATOS},
+                               {"fijo", FIJO ? 1 : 0},
+                               {"artindividual", ARTINDIVIDUAL ? 1 : 0}});
+    RunWrite(s, {"DELETE FROM ARTMENU WHERE menu_ = :menu_"}, {{"menu_", CODIGO}});
+    InsertarPlatos(s);
+    Guardado(true);
+    return rows;
+}
+
+int TMenuTPV::Eliminar(db::Statement &s) {
+    const int rows = EliminarKit(s, "ARTMENU");
+    LimpiarGrupos();
+    return rows;
+}
+
+double TMenuTPV::CalcularPrecioCoste() {
+    double total = 0;
+    for (const auto &grupo : Grupos) {
+        if (grupo->Articulos.empty()) continue;
+        double suma = 0;
+        for (const auto &plato : grupo->Articulos)
+            if (plato) suma += plato->PRECIOCOSTE * plato->FACTOR;
+        total += suma / static_cast<double>(grupo->Articulos.size());
+    }
+    Articulo->SetPrecioCoste(total);
+    return total;
+}
+
+int TMenuTPV::CargarGruposExtra(db::Query &q) {
+    int visitados = 0;
+    for (const auto &grupo : Grupos)
+        for (const auto &plato : grupo->Articulos) {
+            plato->CargarGruposExtra(q);
+            ++visitados;
+        }
+    return visitados;
+}
+
+TResultadoDescuento TMenuTPV::DescontarCantDisponibleMenu(db::Statement &s, db::Query &q, int unidades) {
+    TResultadoDescuento r;
+    for (const auto &grupo : Grupos)
+        for (const auto &plato : grupo->Articulos) {
+            if (plato->DISPONIBILIDAD) {
+                if (plato->DescontarCantDisponible(s, plato->CantidadComponente * unidades))
+                    ++r.Descontados;
+                else
+                    r.Fallo = true;
+            }
+            if (plato->EsCombinado(q)) {
+                TCombinado combinado;
+                combinado.SetCodigo(plato->ARTICULO_);
+                combinado.CargarComponentes(q);
+                if (combinado.DescontarCantDisponible(s, plato->CantidadComponente * plato->FACTOR * unidades).Fallo)
+                    r.Fallo = true;
+            }
+        }
+    return r;
+}
+
+bool TMenuTPV::ComprobarDisponibilidad(double unidades) {
+    std::string cortos;
+    for (const auto &grupo : Grupos)
+        for (const auto &plato : grupo->Articulos)
+            if (plato->DISPONIBILIDAD && plato->CANTDISPONIBLE < plato->GetFactorEfectivo() * unidades)
+                cortos += Format("%s: %s uds", plato->NOMBRE, FormatFloat("0.00", plato->CANTDISPONIBLE)) + "\n";
+    if (cortos.empty()) return true;
+    const std::string mensaje = Format(
+        "No se pueden añadir los siguientes artículos por falta de disponibilidad:\n\n%s\n\n¿Añadir de todos modos?",
+        cortos);
+    return ShowCustomMessage(mensaje, "Disponibilidad de artículo", mb::YesNo | mb::IconQuestion | mb::DefButton2, 0,
+                             true, false) == mb::IdYes;
 }
 
 TMenuTPV &TMenuTPV::Assign(const TMenuTPV &otro) {

@@ -1,13 +1,16 @@
 #pragma once
-// A set menu (table MENU): a fixed-price kit made of courses, each listing
-// the dishes a customer may choose from. A sale line of a menu holds one with
-// the chosen dishes in its courses.
+// A set menu (table MENU, dishes in ARTMENU): a fixed-price kit made of
+// courses, each listing the dishes a customer may choose from. A menu read
+// from the database carries every dish on offer; the menu of a sale line
+// carries the chosen dishes with the line's quantities, and numbers their
+// kitchen-order lines (TGrupo::GetNumLinComandaLibre).
 #include "catalogue/Kit.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
+class TDesglose;
 class TMenuTPV;
 
 // One course of a set menu (PRIMEROS, SEGUNDOS…) with its dishes, which are
@@ -19,6 +22,11 @@ public:
     TGrupo &operator=(const TGrupo &) = delete;
     virtual ~TGrupo();
 
+    // Reloads the course's dishes from ARTMENU by its menu's code and its
+    // course order (name and limits from the first row); nothing without a
+    // menu. Dishes keep the rows' order, discontinued ones included, and get
+    // no course reference. Returns the rows read.
+    virtual int Cargar(db::Query &q);
     // Name, order and limits, and copies of the dishes, which keep the other
     // dishes' INCPRECIO, FACTOR, ORDART and ORDENVIADO and belong to this
     // course. The menu is not copied.
@@ -29,11 +37,21 @@ public:
     int GetNumArticulos() const { return static_cast<int>(Articulos.size()); }
     // The first dish whose NUM_LIN_COMANDA is that number; -1 when none.
     int IndexOfNumLinComanda(int numero) const;
+    // The kitchen-order line number for a dish of this course, the course at
+    // position `posicionGrupo` of a menu sold on the line numbered `numLin`:
+    // the first of numLin ("0000") followed by 1000 × (posicionGrupo + 1) + i,
+    // i = 0 … dishes − 1, that no dish of the course holds. Terminals number
+    // menu dishes this way, so the numbers are kept as they are: with every
+    // candidate taken (never the case while the dish being numbered has none)
+    // it gives 1000 × posicionGrupo + dishes + 999; from the eleventh course
+    // on, candidates may repeat another course's. A candidate beyond 32 bits
+    // throws std::out_of_range.
+    int GetNumLinComandaLibre(int posicionGrupo, int numLin) const;
 
     void SetOrdGrupo(int value) { ORDGRUPO = value; }
     void SetNombre(const std::string &value) { NOMBRE = value; }
 
-    int ORDGRUPO = 0;           // position of the course in its menu
+    int ORDGRUPO = 0;           // position of the course in its menu; a new course is the first
     std::string NOMBRE;         // ARTMENU.DESCRIPCION of its dishes
     int MINPLATOS = 0;
     int MAXPLATOS = 1;
@@ -52,6 +70,39 @@ public:
     // Code (MMENU_, else MENU_), name (MNOMBRE, else NOMBRE), number of dishes
     // (MNPLATOS, else NPLATOS), fijo and artindividual (both required).
     void SetDatos(const db::Query &ds) override;
+    // menu_, nombre and NPLATOS into the menu's fields (not the own article).
+    void SetDatosCabecera(const db::Query &ds) override;
+    // The header with its courses and dishes in course and dish order
+    // (discontinued dishes left out), each dish with its menu values and its
+    // chosen breakdown, then the own article and its stock rows. Returns the
+    // rows of the joined read; 0 reads nothing.
+    int Consultar(db::Query &q) override;
+    // Cost price, the own article inserted when missing, the MENU row (its
+    // count), then the dish rows with the courses renumbered from 0.
+    int Insertar(db::Statement &s) override;
+    // As Insertar, the own article rewritten when present, the dish rows
+    // deleted and written anew.
+    int Actualizar(db::Statement &s) override;
+    // The ARTMENU rows, then the MENU row (its count); the courses are freed
+    // and the own article's row stays.
+    int Eliminar(db::Statement &s) override;
+    // The sum over the courses of each course's mean PRECIOCOSTE × FACTOR,
+    // stored as the own article's cost price.
+    double CalcularPrecioCoste() override;
+
+    // Every dish loads its extras groups; returns the dishes visited.
+    virtual int CargarGruposExtra(db::Query &q);
+    // Decrements the available quantity of every tracked dish by its
+    // component quantity × units, and for a dish that is a combined article
+    // the tracked components of that article (by component quantity × dish
+    // FACTOR × units). Descontados counts the tracked dishes whose decrement
+    // committed; Fallo tells that one decrement, of a dish or of a
+    // component, failed and was rolled back. The others go on.
+    virtual TResultadoDescuento DescontarCantDisponibleMenu(db::Statement &s, db::Query &q, int unidades);
+    // Whether the menu may be added for those units: true when no tracked
+    // dish is short, else the user's answer (No by default) to the list of
+    // short dishes.
+    virtual bool ComprobarDisponibilidad(double unidades);
 
     // Code, name, price, own article, number of dishes and flags, then copies
     // of the other's courses, which belong to this menu.
@@ -59,6 +110,13 @@ public:
     TGrupo *GetGrupo(int index) const;  // std::out_of_range outside the list
     int GetNumGrupos() const { return static_cast<int>(Grupos.size()); }
     void LimpiarGrupos();
+
+    // The breakdown a dish was read with (code and values of its ARTMENU
+    // rows) becomes the dish's selected one: the first of the dish's
+    // breakdowns whose values have the same trimmed descriptions, in order,
+    // else the read one itself, added to the dish as stored, with its stock
+    // rows (read on `stock`) when the dish's sales move stock.
+    static TDesglose &SeleccionarDesglose(TArticulo &plato, std::unique_ptr<TDesglose> leido, db::Query &stock);
 
     void SetNPlatos(int value) { NPLATOS = value; }
     void SetFijo(bool value) { FIJO = value; }
@@ -68,4 +126,7 @@ public:
     bool FIJO = false;
     bool ARTINDIVIDUAL = false;
     std::vector<std::unique_ptr<TGrupo>> Grupos;
+
+private:
+    void InsertarPlatos(db::Statement &s);
 };

@@ -29,6 +29,11 @@ void TPack::SetDatos(const db::Query &ds) {
     SetCargado(true);
 }
 
+void TPack::SetDatosCabecera(const db::Query &ds) {
+    CODIGO = ds.field("pack_").asString();
+    NOMBRE = ds.field("nombre").asString();
+}
+
 TPack &TPack::Assign(const TPack &otro) {
     AssignKit(otro);
     return *this;

@@ -13,6 +13,8 @@ public:
     void Init() override;
     // Code (ppack_, else pack_) and name (pnombre, else nombre).
     void SetDatos(const db::Query &ds) override;
+    // pack_ and nombre into the kit's fields only; the flags stay.
+    void SetDatosCabecera(const db::Query &ds) override;
 
     // Code, name, price, own article and copies of the components; nothing
     // of a voucher's own fields.
