@@ -19,9 +19,19 @@ public:
 
     // Texts and dates empty, the customer reset, the sub-account freed; a new vehicle.
     void Init() override;
-    // Loading a vehicle row belongs with the vehicle's reads and writes, which
-    // are not built yet: raises std::logic_error.
+    // Takes the texts and dates the data set has, then the owner: a row with
+    // a NUMERO gets a sub-account (CLIENTE_ and NUMERO, then whatever
+    // sub-account columns the row has) and customer code 0; otherwise the
+    // sub-account is freed and a non-NULL CLIENTE_ is the customer's code.
+    // The vehicle is then loaded, not new, not modified.
     void SetDatos(const db::Query &ds) override;
+    // The row of this plate; 0 when there is none (nothing changes).
+    int Consultar(db::Query &q) override;
+    // CLIENTE_ and NUMERO are the sub-account's when there is one, else the
+    // customer's code (NULL when not above 0) and NULL. The insert writes a
+    // date on the zero day (whatever its time) as NULL, the update as that day.
+    int Insertar(db::Statement &s) override;
+    int Actualizar(db::Statement &s) override;
     db::Value GetKeyValue() const override { return db::Value(MATRICULA_); }
     void SetKeyValue(const db::Value &value) override { MATRICULA_ = value.toString(); }
     std::string GetDescripcion() const override { return MODELO; }
@@ -49,4 +59,8 @@ public:
     std::string OBSERVACIONES;
     std::unique_ptr<TSubcuenta> Subcuenta;  // the sub-account it belongs to, or none
     std::unique_ptr<TCliente> Cliente;      // always present; only its code is used
+
+private:
+    // The row's parameters; dates on the zero day NULL when asked (the insert).
+    SqlParams ParametrosFila(bool fechaCeroNula) const;
 };

@@ -56,6 +56,20 @@ public:
     // addresses, contacts, notes and attachments. 0 when the code does not
     // exist (nothing changes). A row that fails to load raises its error.
     int Consultar(db::Query &q) override;
+    // Inserts the CLIENTE row (FECHAALTA 0 first becomes now, in the object
+    // too), then the follow-up notes and the attachments. On any failure the
+    // error's text is shown (no caption, OK), the flags stay and 0 is
+    // returned, so the caller rolls back and may try again.
+    int Insertar(db::Statement &s) override;
+    // Rewrites the row (SALDO, DEBE and HABER only with SaldoModificado),
+    // then the notes, addresses, contacts, the sub-accounts and vehicles when
+    // flagged, IBAN and BIC when marked modified, and the attachments. A code
+    // without a row returns 0 and writes nothing else. Errors reach the caller.
+    int Actualizar(db::Statement &s) override;
+    // Deletes the notes and the row, then, when the row went, every other
+    // satellite and the attachments. A failed row delete is shown as the root
+    // shows it and returns 0.
+    int Eliminar(db::Statement &s) override;
     db::Value GetKeyValue() const override { return db::Value(CLIENTE_); }
     void SetKeyValue(const db::Value &value) override { CLIENTE_ = value.toInt(); }
     std::string GetDescripcion() const override { return NOMBRE; }
@@ -96,7 +110,13 @@ public:
     int EliminarObservaciones(db::Statement &s);
     int GuardarObservaciones(db::Statement &s);  // the date of each note, not its time
     int ClearSubcuentas();                         // clears SubcuentasModificadas too
-    int ClearAutomoviles();                        // clears AutomovilesModificados too
+    int EliminarSubcuentas(db::Statement &s);
+    int GuardarSubcuentas(db::Statement &s);  // under this customer's code, each with its own number
+    int ClearAutomoviles();                   // clears AutomovilesModificados too
+    int EliminarAutomoviles(db::Statement &s);
+    // Inserts each vehicle with its own owner; one with none (no sub-account,
+    // no customer code) is first given this customer.
+    int GuardarAutomoviles(db::Statement &s);
 
     void SetCodigo(int value) { CLIENTE_ = value; }
     void SetFechaAlta(db::DateTime value) { FECHAALTA = value; }
@@ -241,4 +261,6 @@ public:
 
 private:
     void LeerDatos(const db::Query &ds);  // the load; errors reach the caller
+    // Every parameter of the insert (true) or the update (false) by name.
+    SqlParams ParametrosFila(bool insercion) const;
 };

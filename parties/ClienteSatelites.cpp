@@ -1,7 +1,7 @@
 // The customer's satellite rows: contacts (CONTACTOCLI), delivery addresses
-// (DIRECCIONENVIO), follow-up notes (OBSERVACIONES), and the emptying of the
-// sub-account and vehicle lists. Each list is saved by deleting the
-// customer's rows and inserting the list again in list order.
+// (DIRECCIONENVIO), follow-up notes (OBSERVACIONES), sub-accounts (SUBCUENTA)
+// and vehicles (AUTOMOVIL). Each list is saved by deleting the customer's
+// rows and inserting the list again in list order.
 #include "parties/Automovil.h"
 #include "parties/Cliente.h"
 #include "parties/Subcuenta.h"
@@ -146,7 +146,62 @@ int TCliente::ClearSubcuentas() {
     return Vaciar(Subcuentas);
 }
 
+int TCliente::EliminarSubcuentas(db::Statement &s) { return Borrar(s, "SUBCUENTA", CLIENTE_); }
+
+int TCliente::GuardarSubcuentas(db::Statement &s) {
+    for (const auto &sc : Subcuentas) {
+        SqlParams p = {{"CLIENTE_", CLIENTE_},
+                       {"NUMERO", sc->NUMERO},
+                       {"DESCRIPCION", sc->DESCRIPCION},
+                       {"NIF", sc->NIF},
+                       {"Direccion", sc->DIRECCION},
+                       {"Poblacion", sc->POBLACION},
+                       {"CPostal", sc->CPOSTAL},
+                       {"Email", sc->EMAIL},
+                       {"TLFFIJO", sc->TLFFIJO},
+                       {"TLFMOVIL", sc->TLFMOVIL},
+                       {"FAX", sc->FAX},
+                       {"OBSERVACIONES", sc->OBSERVACIONES},
+                       {"EAN13", sc->EAN13},
+                       {"RUTA_", sc->Ruta->RUTA_.empty() ? db::Value() : db::Value(sc->Ruta->RUTA_)},
+                       {"REFERENCIA", sc->REFERENCIA},
+                       // The sub-account's own place, as SetDatos reads it back.
+                       {"SCLONGITUD", sc->LONGITUD},
+                       {"SCLATITUD", sc->LATITUD},
+                       {"HUESPED_", db::Value()}};
+        AddDomicilio(p, sc->Provincia, sc->PROVINCIA, sc->Pais, *sc->Municipio);
+        framework::SetSql(
+            s,
+            {"INSERT INTO SUBCUENTA (NUMERO, DESCRIPCION, NIF, DIRECCION, POBLACION, PROVINCIA, CPOSTAL, PAIS, EMAIL, "
+             "TLFFIJO, ",
+             "TLFMOVIL, FAX, OBSERVACIONES, EAN13, RUTA_, CLIENTE_, REFERENCIA, PROVINCIA_, PAIS_, MUNICIPIO_, "
+             "MUNICIPIO, SCLONGITUD, SCLATITUD, HUESPED_) ",
+             "VALUES (:NUMERO,:DESCRIPCION,:NIF,:Direccion,:Poblacion,:Provincia,:CPostal,:Pais,:Email,:TLFFIJO,"
+             ":TLFMOVIL,:FAX,",
+             ":OBSERVACIONES, :EAN13, :RUTA_, :CLIENTE_, :REFERENCIA, :PROVINCIA_, :PAIS_, :MUNICIPIO_,:MUNICIPIO, "
+             ":SCLONGITUD, :SCLATITUD, :HUESPED_)"},
+            p);
+        s.execute();
+    }
+    s.close();
+    return 0;
+}
+
 int TCliente::ClearAutomoviles() {
     AutomovilesModificados = false;
     return Vaciar(Automoviles);
+}
+
+int TCliente::EliminarAutomoviles(db::Statement &s) { return Borrar(s, "AUTOMOVIL", CLIENTE_); }
+
+int TCliente::GuardarAutomoviles(db::Statement &s) {
+    for (const auto &a : Automoviles) {
+        // A vehicle stored without an owner would outlive every delete of its
+        // customer's vehicles and block the next save on its plate.
+        TCliente &duenyo = a->Subcuenta ? *a->Subcuenta->Cliente : *a->Cliente;
+        if (duenyo.CLIENTE_ <= 0) duenyo.SetCodigo(CLIENTE_);
+        a->Insertar(s);
+    }
+    s.close();
+    return 0;
 }

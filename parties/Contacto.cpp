@@ -40,27 +40,13 @@ void TContacto::SetDatos(const db::Query &ds) {
                                  std::pair{"CONTACTO_CPOSTAL", &CONTACTO_CPOSTAL},
                                  std::pair{"CONTACTO_POBLACION", &CONTACTO_POBLACION}})
         if (has(column)) *field = text(column);
-    if (has("CONTACTO_PROVINCIA")) {
-        CONTACTO_PROVINCIA = text("CONTACTO_PROVINCIA");
-        Provincia.SetNombre(CONTACTO_PROVINCIA);
-    }
-    if (has("CONTACTO_PAIS")) {
-        CONTACTO_PAIS = text("CONTACTO_PAIS");
-        Pais.SetNombre(CONTACTO_PAIS);
-    }
+    LeerDomicilio(ds, "CONTACTO_PROVINCIA", CONTACTO_PROVINCIA, "CONTACTO_PAIS", CONTACTO_PAIS, Provincia, Pais,
+                  *Municipio);
     for (auto [column, field] : {std::pair{"CONTACTO_TELEFONO1", &CONTACTO_TELEFONO1},
                                  std::pair{"CONTACTO_TELEFONO2", &CONTACTO_TELEFONO2},
                                  std::pair{"CONTACTO_FAX", &CONTACTO_FAX},
                                  std::pair{"CONTACTO_EMAIL", &CONTACTO_EMAIL}})
         if (has(column)) *field = text(column);
-    if (has("PROVINCIA_")) Provincia.SetCodigo(ds.field("PROVINCIA_").asInteger());
-    if (has("PAIS_")) {
-        int pais = ds.field("PAIS_").asInteger();
-        Provincia.Pais->SetCodigo(pais);
-        Pais.SetCodigo(pais);
-    }
-    if (has("MUNICIPIO_")) Municipio->SetCodigo(ds.field("MUNICIPIO_").asInteger());
-    if (has("MUNICIPIO")) Municipio->SetNombre(text("MUNICIPIO"));
 }
 
 void TContacto::AddParametros(SqlParams &p) const {
@@ -83,4 +69,25 @@ void AddDomicilio(SqlParams &p, const TProvincia &provincia, const std::string &
     bool conMunicipio = municipio.MUNICIPIO_ > 0;
     p.emplace_back("MUNICIPIO_", conMunicipio ? db::Value(municipio.MUNICIPIO_) : db::Value());
     p.emplace_back("MUNICIPIO", conMunicipio ? db::Value(municipio.MUNICIPIO) : db::Value());
+}
+
+void LeerDomicilio(const db::Query &ds, const char *columnaProvincia, std::string &textoProvincia,
+                   const char *columnaPais, std::string &textoPais, TProvincia &provincia, TPais &pais,
+                   TMunicipio &municipio) {
+    if (ds.hasField(columnaProvincia)) {
+        textoProvincia = ds.field(columnaProvincia).asString();
+        provincia.SetNombre(textoProvincia);
+    }
+    if (ds.hasField(columnaPais)) {
+        textoPais = ds.field(columnaPais).asString();
+        pais.SetNombre(textoPais);
+    }
+    if (ds.hasField("Provincia_")) provincia.SetCodigo(ds.field("Provincia_").asInteger());
+    if (ds.hasField("Pais_")) {
+        int codigo = ds.field("Pais_").asInteger();
+        provincia.Pais->SetCodigo(codigo);
+        pais.SetCodigo(codigo);
+    }
+    if (ds.hasField("MUNICIPIO_")) municipio.SetCodigo(ds.field("MUNICIPIO_").asInteger());
+    if (ds.hasField("MUNICIPIO")) municipio.SetNombre(ds.field("MUNICIPIO").asString());
 }

@@ -60,6 +60,13 @@ public:
 // and no municipality at all unless its code is above 0.
 void AddDomicilio(SqlParams &p, const TProvincia &provincia, const std::string &textoProvincia, const TPais &pais,
                   const TMunicipio &municipio);
+// The same columns as a load takes them, each only when the data set has it:
+// the province and country texts (columns named by the caller) into the
+// item's free text and the master's name, Provincia_, Pais_ (the country's
+// code and the province's own country's), MUNICIPIO_ and MUNICIPIO.
+void LeerDomicilio(const db::Query &ds, const char *columnaProvincia, std::string &textoProvincia,
+                   const char *columnaPais, std::string &textoPais, TProvincia &provincia, TPais &pais,
+                   TMunicipio &municipio);
 
 // A contact of a customer (CONTACTOCLI).
 class TContactoCliente : public TContacto {

@@ -1,5 +1,7 @@
 #include "parties/DireccionEnvio.h"
 
+#include "parties/Contacto.h"
+
 #include <utility>
 
 TDireccionEnvio::TDireccionEnvio() : Municipio(std::make_unique<TMunicipio>()) {}
@@ -30,22 +32,7 @@ void TDireccionEnvio::SetDatos(const db::Query &ds) {
                                  std::pair{"ENVIO_Poblacion", &ENVIO_Poblacion},
                                  std::pair{"ENVIO_CPostal", &ENVIO_CPostal}})
         if (has(column)) *field = text(column);
-    if (has("ENVIO_Provincia")) {
-        ENVIO_Provincia = text("ENVIO_Provincia");
-        Provincia.SetNombre(ENVIO_Provincia);
-    }
-    if (has("ENVIO_Pais")) {
-        ENVIO_Pais = text("ENVIO_Pais");
-        Pais.SetNombre(ENVIO_Pais);
-    }
-    if (has("Provincia_")) Provincia.SetCodigo(ds.field("Provincia_").asInteger());
-    if (has("Pais_")) {
-        int pais = ds.field("Pais_").asInteger();
-        Pais.SetCodigo(pais);
-        Provincia.Pais->SetCodigo(pais);
-    }
-    if (has("MUNICIPIO_")) Municipio->SetCodigo(ds.field("MUNICIPIO_").asInteger());
-    if (has("MUNICIPIO")) Municipio->SetNombre(text("MUNICIPIO"));
+    LeerDomicilio(ds, "ENVIO_Provincia", ENVIO_Provincia, "ENVIO_Pais", ENVIO_Pais, Provincia, Pais, *Municipio);
     for (auto [column, field] : {std::pair{"ENVIO_Telefono1", &ENVIO_Telefono1},
                                  std::pair{"ENVIO_Telefono2", &ENVIO_Telefono2},
                                  std::pair{"ENVIO_Fax", &ENVIO_Fax}, std::pair{"ENVIO_Email", &ENVIO_Email},

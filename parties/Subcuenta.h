@@ -4,6 +4,7 @@
 // address, phones, remarks, EAN-13 code, reference, route and coordinates.
 // It owns a whole customer: documents issued to a sub-account hold the
 // customer's data through it.
+#include "db/Query.h"
 #include "framework/Municipio.h"
 #include "framework/Pais.h"
 #include "framework/Provincia.h"
@@ -26,6 +27,16 @@ public:
     // the route's code and the coordinates. The customer and the delivery note
     // stay: a caller copying a sub-account under a customer sets the code.
     TSubcuenta &Assign(const TSubcuenta &other);
+    // Takes each column the data set has (names without regard to case): the
+    // customer's code, number, texts, province, country, municipality, route
+    // and coordinates (SCLONGITUD and SCLATITUD, as stored, after LONGITUD
+    // and LATITUD). NULL reads as "" or 0, but a NULL Observaciones or RUTA_
+    // leaves the remarks or the route as they were.
+    void SetDatos(const db::Query &ds);
+    // Reads the sub-account of Cliente's code and NUMERO and then its whole
+    // customer on the same query. Returns the sub-account rows (0: nothing
+    // changes and the customer is not read). Errors reach the caller.
+    int Consultar(db::Query &q);
     void SetNumero(int numero) { NUMERO = numero; }
 
     int NUMERO = 0;

@@ -223,3 +223,61 @@ CREATE TABLE FICHERO_CLIENTE (
 );
 
 CREATE INDEX IDX_FICHERO_CLIENTE ON FICHERO_CLIENTE (CLIENTE_);
+
+/* Sub-accounts: numbered by the caller within their customer; the key
+   refuses a number given twice. SCLONGITUD and SCLATITUD are the
+   sub-account's own place. HUESPED_ belongs to another program of the suite. */
+CREATE TABLE SUBCUENTA (
+  CLIENTE_      INTEGER NOT NULL,
+  NUMERO        INTEGER NOT NULL,
+  DESCRIPCION   VARCHAR(200),
+  NIF           VARCHAR(20),
+  DIRECCION     VARCHAR(200),
+  POBLACION     VARCHAR(100),
+  PROVINCIA     VARCHAR(100),
+  CPOSTAL       VARCHAR(10),
+  PAIS          VARCHAR(100),
+  EMAIL         VARCHAR(100),
+  TLFFIJO       VARCHAR(20),
+  TLFMOVIL      VARCHAR(20),
+  FAX           VARCHAR(20),
+  OBSERVACIONES VARCHAR(2000),
+  EAN13         VARCHAR(13),
+  RUTA_         VARCHAR(5),
+  REFERENCIA    VARCHAR(50),
+  PROVINCIA_    INTEGER,
+  PAIS_         INTEGER,
+  MUNICIPIO_    INTEGER,
+  MUNICIPIO     VARCHAR(100),
+  SCLONGITUD    DOUBLE PRECISION,
+  SCLATITUD     DOUBLE PRECISION,
+  HUESPED_      INTEGER,
+  CONSTRAINT PK_SUBCUENTA PRIMARY KEY (CLIENTE_, NUMERO)
+);
+
+/* Vehicles, keyed by their licence plate. A vehicle belongs to a
+   sub-account (CLIENTE_ and NUMERO) or to a customer directly (NUMERO
+   NULL); a customer's vehicles are found and deleted by CLIENTE_. */
+CREATE TABLE AUTOMOVIL (
+  MATRICULA_         VARCHAR(18) NOT NULL,
+  CLIENTE_           INTEGER,
+  NUMERO             INTEGER,
+  MODELO             VARCHAR(100),
+  BASTIDOR           VARCHAR(30),
+  FECHACOMPRA        DATE,
+  FECHA_INI_GARANTIA DATE,
+  FECHA_FIN_GARANTIA DATE,
+  TEXTO_GARANTIA     VARCHAR(1000),
+  ASEGURADORA        VARCHAR(100),
+  AGENTE_SEG         VARCHAR(100),
+  TLF_SEG            VARCHAR(20),
+  FAX_SEG            VARCHAR(20),
+  EMAIL_SEG          VARCHAR(100),
+  MARCA              VARCHAR(50),
+  CILINDRADA         VARCHAR(20),
+  COLOR              VARCHAR(30),
+  OBSERVACIONES      VARCHAR(2000),
+  CONSTRAINT PK_AUTOMOVIL PRIMARY KEY (MATRICULA_)
+);
+
+CREATE INDEX IDX_AUTOMOVIL_CLIENTE ON AUTOMOVIL (CLIENTE_);
