@@ -31,6 +31,7 @@ class TCuentaBancaria;
 class TFormaPago;
 class TGrupoCliente;
 class TMunicipio;
+class TPosibleCliente;
 class TRuta;
 class TSubcuenta;
 class TTarifaVenta;
@@ -79,6 +80,10 @@ public:
     // notes, CID, NombrePila, IDSINQRO, ES_AGENCIA, SaldoModificado, the flags
     // and the attachments are not copied.
     TCliente &Assign(const TCliente &other);
+    // Fills a new customer from the prospect it converts: the prospect's
+    // texts, seller, remarks, province, country and document type, and
+    // FECHAALTA today without a time. The code and every other field stay.
+    TCliente &AssignPosibleCliente(const TPosibleCliente &p);
 
     // The first customer whose IDSINQRO is ours, read whole. Returns the
     // number of customers with that identifier (0: nothing changes).

@@ -29,6 +29,7 @@ class TCarteraPagos;
 class TCuentaBancaria;
 class TFormaPago;
 class TMunicipio;
+class TPosibleProveedor;
 class TVendedor;
 
 class TProveedor : public TObjetoGestion {
@@ -71,6 +72,10 @@ public:
     // Copies another supplier's fields and masters; not CID, the flags, the
     // attachments, the contacts, the portfolio, nor the accounts' banks.
     TProveedor &Assign(const TProveedor &otro);
+    // Fills a new supplier from the prospect it converts: the prospect's
+    // code, texts, seller, remarks, province and country, and FECHAALTA today
+    // without a time. Every other field stays.
+    TProveedor &AssignPosibleProveedor(const TPosibleProveedor &p);
 
     int ActualizarSaldo(db::Statement &s);  // writes SALDO; rows affected
     // Writes DEBE and HABER as given (the fields stay); rows affected.
