@@ -188,4 +188,8 @@ public:
     bool EsPresupuesto = false;
     int EstadoPedido = 0;             // PEDIDO: 0 none, 1 and 2 ordered
     bool EnviadoEmail = false;        // ENVIADO_EMAIL
+    std::string CID;                  // CID, read when the row has it
+    // The NUM_LIN the next line row takes: a document sets it to 0 before it
+    // writes its lines and every line row written increments it.
+    int NumLinea = 0;
 };

@@ -80,4 +80,6 @@ public:
     double IMPORTEIVA1 = 0.0, IMPORTEIVA2 = 0.0, IMPORTEIVA3 = 0.0;
     double RECARGO1 = 0.0, RECARGO2 = 0.0, RECARGO3 = 0.0;
     double CONTADO = 0.0, CAMBIO = 0.0, CUENTA = 0.0, TARJETA = 0.0, VALE = 0.0;
+    // Set: a rewrite keeps the stored opening date-time of the shift.
+    bool MantenerFechaApertura = false;
 };

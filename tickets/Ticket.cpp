@@ -1,14 +1,331 @@
 #include "tickets/Ticket.h"
 
-TTicket::TTicket() {
+#include "framework/Serie.h"
+#include "tickets/ConjuntoDocsVenta.h"
+#include "tickets/LineaVenta.h"
+#include "tickets/PedidoSinqro.h"
+#include "treasury/Caja.h"
+#include "treasury/ConjuntoImportesFP.h"
+#include "treasury/VencimientoTPV.h"
+
+#include <climits>
+
+TTicket::TTicket() : Repartidor(std::make_unique<TVendedor>()) {
     NombreClase = "TTicket";
     SetTipo(13);
+    Lineas = std::make_unique<TListaLineasVenta>();
+    BASE = 0.0;
+    OBSERVACIONES.clear();
+    ImportesFP = std::make_unique<TConjuntoImportesFP>();
 }
 
-TTicket::~TTicket() = default;
+TTicket::~TTicket() {
+    Init();
+    Lineas.reset();
+    Vencimiento.reset();
+    ImportesFP.reset();
+    Repartidor.reset();
+    PedidoSinqro.reset();
+}
+
+namespace {
+// Replaces the statement's SQL, binds, runs and closes it: the rows affected.
+int Ejecutar(db::Statement &s, const std::vector<std::string> &sql, const SqlParams &params) {
+    framework::SetSql(s, sql, params);
+    s.execute();
+    const int n = static_cast<int>(s.rowsAffected());
+    s.close();
+    return n;
+}
+}  // namespace
+
+// ---- Key ----------------------------------------------------------------------
+
+int TTicket::GetSerie() const { return Turno.Caja->Serie.SERIE_; }
+
+void TTicket::SetSerie(int serie) {
+    Turno.Caja->Serie.SetSerie(serie);
+    Serie->SetSerie(serie);
+}
+
+SqlParams TTicket::Clave() const { return {{"TICKET_", Numero}, {"SERIE_", GetSerie()}}; }
+
+SqlParams TTicket::ClaveCaja() const {
+    return {{"TICKET_", Numero}, {"CAJA_", Turno.Caja->CAJA_}, {"SERIE_", GetSerie()}};
+}
+
+// ---- Lines and reset ----------------------------------------------------------
+
+void TTicket::Init() {
+    if (Lineas) Lineas->clear();
+}
+
+int TTicket::InitCompleto() {
+    Init();
+    Vencimiento.reset();
+    FECHACIERRE = db::DateTime();
+
+    // The shift: its opening date-time and time of day stay.
+    Turno.SetTurno(0);
+    Turno.Valor2 = Turno.Valor3 = Turno.Valor4 = 0.0;
+    Turno.Indicador1 = Turno.Indicador2 = false;
+    Turno.Caja->Init();
+    Serie->SetSerie(GetSerie());
+
+    // The place: its code stays, its kind goes; Init clears the rest and
+    // empties its documents.
+    Localizador.Init();
+    Localizador.SetTipo(std::string());
+
+    Vendedor.Init();
+    Cliente.Init();
+
+    Numero = 0;
+    NumeroTemporal = 0;
+    NumLinea = 0;
+    PORCOMI_VENDEDOR = 0.0;
+    NOMCLI.clear();
+    Total = 0.0;
+    PORDTO = IMPORTEDTO = BASE = CUANTIAIVA = CUANTIARECARGO = 0.0;
+    BASE1 = BASE2 = BASE3 = BASEEXENTA = 0.0;
+    IMPORTEIVA1 = IMPORTEIVA2 = IMPORTEIVA3 = 0.0;
+    RECARGO1 = RECARGO2 = RECARGO3 = 0.0;
+    CONTADO = CUENTA = TARJETA = VALE = 0.0;
+    InitImportesFP(0.0);
+    Validado = false;
+
+    FechaApertura = db::DateTime();
+    CAMBIO = 0.0;
+    ImporteVarsimo = 0.0f;
+    HabitacionVarsimo.clear();
+    Impreso = true;
+    ImpresoBorrador = false;
+    CargadoAparcado = false;
+    MantenerFechaApertura = false;
+    BONIFICACION = APAGAR = 0.0;
+    Sincronizado = false;
+    OBSERVACIONES.clear();
+
+    TicketDef = SerieDef = TicketAparcado = SerieAparcado = MaxOrdenEnviado = 0;
+    ValidadoAparcado = false;
+    HoraImpCuenta = HoraEnvOrden = db::DateTime();
+    EstadoPrep = "0";
+    ID_TERMINAL_COBRO.clear();
+    TarjetaFidelizacion.clear();
+    TpvpcRedsys.clear();
+    TpvpcCecabank.clear();
+    PuntosFidelizacion = 0;
+    TICKETBAI_ID = 0;
+
+    Repartidor->Init();
+    return 0;
+}
+
+// ---- Reading ------------------------------------------------------------------
+
+bool TTicket::Existe(db::Query &q) {
+    framework::SetSql(q, {"SELECT TICKET_ FROM TICKET WHERE TICKET_ = :TICKET_ AND SERIE_ = :SERIE_"}, Clave());
+    q.open();
+    const bool existe = q.recordCount() == 1;
+    q.close();
+    return existe;
+}
+
+int TTicket::Consultar(db::Query &q) {
+    Init();
+    framework::SetSql(q, {"SELECT * FROM TICKET WHERE TICKET_ = :TICKET_ AND SERIE_ = :SERIE_"}, Clave());
+    q.open();
+    if (!q.isEmpty()) {
+        q.first();
+        SetDatos(q);
+    }
+    const int n = q.recordCount();
+    ConsultarFormasPago(q);
+    q.close();
+    return n;
+}
+
+void TTicket::SetDatos(const db::Query &ds) {
+    db::Query work(ds.transaction());
+    auto f = [&ds](const char *name) { return ds.field(name); };
+    auto flag = [&ds](const char *name) { return ds.field(name).asString() == "S"; };
+
+    Numero = f("TICKET_").asInteger();
+    Turno.SetTurno(f("TURNO").asInteger());
+    Vendedor.SetVendedor(f("VENDEDOR_").asString());
+    Vendedor.SetNombre(f("NOMVENDEDOR").asString());
+    Turno.Caja->SetCodigo(f("CAJA_").asInteger());
+    Turno.Caja->Almacen.SetCodigo(f("ALMACEN_").asString());
+    SetSerie(f("SERIE_").asInteger());
+    Turno.SetFechaApertura(f("FECHA_APERTURA").asDateTime());
+    if (ds.hasField("CID")) CID = f("CID").asString();
+
+    Cliente.SetCodigo(f("CLIENTE_").asInteger());
+    Cliente.Consultar(work);
+
+    Localizador.SetCodigo(f("LOCALIZADOR").asString());
+    Localizador.SetTipo(f("TIPOLOCALIZADOR").asString());
+    Localizador.SetNComensales(f("NCOMENSALES").asInteger());
+    FechaApertura = f("FECHAAPERTURA").asDateTime();
+    FECHACIERRE = f("FECHACIERRE").asDateTime();
+
+    // The name and the discount stored with the ticket win over the customer's.
+    const std::string nomcli = f("NOMCLI").asString();
+    Cliente.SetNombre(nomcli);
+    SetNombreCliente(nomcli);
+    PORDTO = f("PORDTO").asFloat();
+    Cliente.SetDto(PORDTO);
+
+    IMPORTEDTO = f("IMPORTEDTO").asFloat();
+    PORCOMI_VENDEDOR = f("PORCOMI_VENDEDOR").asFloat();
+    BASE = f("BASE").asFloat();
+    CUANTIAIVA = f("CUANTIAIVA").asFloat();
+    CUANTIARECARGO = f("CUANTIARECARGO").asFloat();
+    Total = f("IMPORTETOTAL").asFloat();
+    CONTADO = f("CONTADO").asFloat();
+    CUENTA = f("CUENTA").asFloat();
+    TARJETA = f("TARJETA").asFloat();
+    VALE = f("VALE").asFloat();
+    ImporteVarsimo = static_cast<float>(f("VARSIMO").asFloat());
+    HabitacionVarsimo = f("HABITACION_VARSIMO").asString();
+    BASE1 = f("BASE1").asFloat();
+    BASE2 = f("BASE2").asFloat();
+    BASE3 = f("BASE3").asFloat();
+    BASEEXENTA = f("BASEEXENTA").asFloat();
+    IMPORTEIVA1 = f("IMPORTEIVA1").asFloat();
+    IMPORTEIVA2 = f("IMPORTEIVA2").asFloat();
+    IMPORTEIVA3 = f("IMPORTEIVA3").asFloat();
+    RECARGO1 = f("RECARGO1").asFloat();
+    RECARGO2 = f("RECARGO2").asFloat();
+    RECARGO3 = f("RECARGO3").asFloat();
+    CAMBIO = f("CAMBIO").asFloat();
+    Impreso = flag("IMPRESO");
+    Validado = flag("VALIDADO");
+    BONIFICACION = f("BONIFICACION").asFloat();
+    APAGAR = f("APAGAR").asFloat();
+    Sincronizado = flag("SINCRONIZADO");
+    SetObservaciones(f("OBSERVACIONES").asString());
+
+    // Columns that older tables lack.
+    auto has = [&ds](const char *name) { return ds.hasField(name); };
+    if (has("NUMCOMANDA")) NumComanda = f("NUMCOMANDA").asInteger();
+    if (has("REFERENCIA")) Referencia = f("REFERENCIA").asString();
+    if (has("ID_TERMINAL")) SetIdTerminal(f("ID_TERMINAL").asString());
+    if (has("ID_TERMINAL_COBRO")) SetIdTerminalCobro(f("ID_TERMINAL_COBRO").asString());
+    if (has("HORAIMPCUENTA")) HoraImpCuenta = f("HORAIMPCUENTA").asDateTime();
+    if (has("ID")) Id = f("ID").asString();
+    if (has("TFIDE_NUMERO_")) SetTarjetaFidelizacion(f("TFIDE_NUMERO_").asString());
+    if (has("TFIDE_MOV_PUNTOS")) SetPuntosFidelizacion(f("TFIDE_MOV_PUNTOS").asInteger());
+    if (has("TPVPC_CECABANK")) TpvpcCecabank = f("TPVPC_CECABANK").asString();
+    if (has("TPVPC_REDSYS")) TpvpcRedsys = f("TPVPC_REDSYS").asString();
+    if (has("SERIE_TICKET_RECT")) SerieTicketRect = f("SERIE_TICKET_RECT").asInteger();
+    if (has("NUMERO_TICKET_RECT")) NumeroTicketRect = f("NUMERO_TICKET_RECT").asInteger();
+    if (has("ENVIADO_EMAIL")) EnviadoEmail = flag("ENVIADO_EMAIL");
+    if (has("REPARTIDOR_")) {
+        Repartidor->SetVendedor(f("REPARTIDOR_").asString());
+        if (has("NOMREPARTIDOR")) Repartidor->SetNombre(f("NOMREPARTIDOR").asString());
+    }
+
+    Init();
+    ConsultarLineas(work);
+    ConsultarVencimiento(work);
+}
+
+int TTicket::ConsultarLineas(db::Query &) { return 0; }
+int TTicket::ConsultarFormasPago(db::Query &) { return 0; }
+int TTicket::ConsultarVencimiento(db::Query &) { return 0; }
+
+// ---- Numbering ----------------------------------------------------------------
+
+db::Value TTicket::GetListaNumeros(db::Query &q) {
+    framework::SetSql(q, {"SELECT DISTINCT ticket_ FROM ticket WHERE serie_=:serie_ ORDER BY ticket_ ASC;"},
+                      {{"serie_", GetSerie()}});
+    q.open();
+    const int col = 0;
+    if (!q.isEmpty()) {
+        q.first();
+        while (!q.eof() && q.field(col).asInteger() == 0) q.next();
+    }
+    int n = 1;
+    while (n < INT_MAX && !q.eof() && q.field(col).asInteger() == n) {
+        ++n;
+        q.next();
+    }
+    Numero = n;
+    return db::Value(n);
+}
+
+int TTicket::GetUltimoNumero(db::Query &q) {
+    framework::SetSql(q, {"SELECT MAX(ticket_) as LASTTICKET FROM ticket WHERE serie_=:serie_ AND caja_=:caja_;"},
+                      {{"serie_", GetSerie()}, {"caja_", Turno.Caja->CAJA_}});
+    q.open();
+    q.first();
+    const int n = q.field("LASTTICKET").asInteger();
+    q.close();
+    return n;
+}
+
+// ---- Writing ------------------------------------------------------------------
+
+int TTicket::EliminarLineas(db::Statement &s) {
+    return Ejecutar(s, {"DELETE FROM LINEAVENTA WHERE ticket_ = :ticket_ AND serie_ = :serie_"},
+                    {{"ticket_", Numero}, {"serie_", GetSerie()}});
+}
+
+int TTicket::Eliminar(db::Statement &s) {
+    EliminarLineas(s);
+    EliminarVencimiento(s);
+    const int n = Ejecutar(s, {"DELETE FROM TICKET WHERE ticket_ = :ticket_ AND serie_ = :serie_"},
+                           {{"ticket_", Numero}, {"serie_", GetSerie()}});
+    if (PedidoSinqro) {
+        PedidoSinqro->Ticket = Numero;
+        PedidoSinqro->Serie = GetSerie();
+        PedidoSinqro->Eliminar(s);
+    }
+    return n;
+}
+
+// One 'S'/'N' mark of the row of this number, register and series.
+int TTicket::ActualizarMarca(db::Statement &s, const std::string &columna, bool valor) {
+    SqlParams p = ClaveCaja();
+    p.emplace_back(columna, valor ? "S" : "N");
+    return Ejecutar(s,
+                    {"UPDATE TICKET SET " + columna + " = :" + columna +
+                     " WHERE TICKET_ = :TICKET_ AND CAJA_ = :CAJA_ AND SERIE_ = :SERIE_"},
+                    p);
+}
+
+int TTicket::ActualizarImpreso(db::Statement &s) { return ActualizarMarca(s, "IMPRESO", Impreso); }
+
+int TTicket::ActualizarValidado(db::Statement &s) { return ActualizarMarca(s, "VALIDADO", Validado); }
+
+// ---- Parts still to come --------------------------------------------------------
+
+int TTicket::Actualizar(db::Statement &) { return 0; }
+int TTicket::Insertar(db::Statement &) { return 0; }
+void TTicket::CalcularTotales(db::Query &) {}
+void TTicket::ActualizarStock(db::Statement &) {}
+void TTicket::DeshacerStock(db::Statement &) {}
+int TTicket::ActualizarTicketBAI(db::Statement &) { return 0; }
+int TTicket::EliminarVencimiento(db::Statement &) { return 0; }
+int TTicket::ActualizarAparcado(db::Statement &) { return 0; }
+int TTicket::EliminarAparcado(db::Statement &, bool) { return 0; }
+int TTicket::ConsultarAparcado(db::Query &) { return 0; }
+int TTicket::GetSiguienteNumeroAparcado(db::Query &) { return 0; }
+db::Value TTicket::GetListaReservados(db::Query &) { return db::Value(0); }
+int TTicket::ConsultarReservado(db::Query &) { return 0; }
+int TTicket::EliminarReservado(db::Statement &) { return 0; }
+int TTicket::ActualizarReservado(db::Statement &) { return 0; }
+void TTicket::RecalcularLineas(bool, bool, bool, db::Query &) {}
+void TTicket::RecalcularTotales() {}
+int TTicket::ActualizarContado(db::Statement &) { return 0; }
+int TTicket::ActualizarCambio(db::Statement &) { return 0; }
+int TTicket::MarcarComandaImpresa(db::Statement &) { return 0; }
+int TTicket::ConsultarAparcadoPorId(db::Query &) { return 0; }
+int TTicket::ActualizarEnviadoEmail(db::Statement &) { return 0; }
 
 bool TTicket::LineasPuntos(bool netos, std::vector<TLineaPuntos> &lineas, db::DateTime &momento,
-                         bool &divisionSimple) const {
+                           bool &divisionSimple) const {
     divisionSimple = true;  // tickets divide on 32-bit floating values
     return LineasPuntosVenta(netos, lineas, momento);
 }

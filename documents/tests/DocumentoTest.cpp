@@ -52,7 +52,7 @@ TEST_F(DocumentoTest, Construction) {
     EXPECT_EQ(ticket.Serie->SIGALBARANVENTA, 1);
     EXPECT_FALSE(ticket.Firma);
     EXPECT_FALSE(ticket.Ficheros);
-    EXPECT_FALSE(ticket.Lineas);
+    EXPECT_TRUE(ticket.Lineas && ticket.Lineas->empty());  // the ticket makes its line list
     EXPECT_EQ(ticket.Total, 0);
     EXPECT_EQ(ticket.PuntosFidelizacion, 0);
 

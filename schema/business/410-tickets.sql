@@ -76,3 +76,117 @@ CREATE TABLE LINEAVENTA_RESERVADO (
 CREATE TABLE LINEAVENTA_TEMP (
   OFERTA_ INTEGER
 );
+
+/* Closed tickets, keyed by number and series; CAJA_ is the register that
+   made the ticket. Numbers are never taken from a generator: a new ticket
+   takes the first gap of its series, or the highest number of its series
+   and register plus one (IDX_TICKET_SERIE serves both scans). Flags are
+   'S'/'N'. CID is read when present and never written by the ticket. */
+CREATE TABLE TICKET (
+  TICKET_            INTEGER NOT NULL,
+  CAJA_              INTEGER,
+  TURNO              INTEGER,
+  VENDEDOR_          VARCHAR(10),
+  NOMVENDEDOR        VARCHAR(50),
+  ALMACEN_           VARCHAR(10),
+  SERIE_             INTEGER NOT NULL,
+  FECHA_APERTURA     TIMESTAMP,
+  CLIENTE_           INTEGER,
+  LOCALIZADOR        VARCHAR(10),
+  TIPOLOCALIZADOR    VARCHAR(10),
+  NCOMENSALES        INTEGER,
+  FECHAAPERTURA      TIMESTAMP,
+  FECHACIERRE        TIMESTAMP,
+  NUMLINEAS          INTEGER,
+  NOMCLI             VARCHAR(100),
+  PORDTO             DOUBLE PRECISION,
+  IMPORTEDTO         DOUBLE PRECISION,
+  PORCOMI_VENDEDOR   DOUBLE PRECISION,
+  BASE               DOUBLE PRECISION,
+  CUANTIAIVA         DOUBLE PRECISION,
+  CUANTIARECARGO     DOUBLE PRECISION,
+  IMPORTETOTAL       DOUBLE PRECISION,
+  CONTADO            DOUBLE PRECISION,
+  CUENTA             DOUBLE PRECISION,
+  TARJETA            DOUBLE PRECISION,
+  VALE               DOUBLE PRECISION,
+  OTRASFP            DOUBLE PRECISION,
+  VARSIMO            DOUBLE PRECISION,
+  HABITACION_VARSIMO VARCHAR(20),
+  BASE1              DOUBLE PRECISION,
+  BASE2              DOUBLE PRECISION,
+  BASE3              DOUBLE PRECISION,
+  BASEEXENTA         DOUBLE PRECISION,
+  IMPORTEIVA1        DOUBLE PRECISION,
+  IMPORTEIVA2        DOUBLE PRECISION,
+  IMPORTEIVA3        DOUBLE PRECISION,
+  RECARGO1           DOUBLE PRECISION,
+  RECARGO2           DOUBLE PRECISION,
+  RECARGO3           DOUBLE PRECISION,
+  CAMBIO             DOUBLE PRECISION,
+  IMPRESO            VARCHAR(1) DEFAULT 'N',
+  VALIDADO           VARCHAR(1) DEFAULT 'N',
+  BONIFICACION       DOUBLE PRECISION,
+  APAGAR             DOUBLE PRECISION,
+  SINCRONIZADO       VARCHAR(1) DEFAULT 'N',
+  OBSERVACIONES      VARCHAR(500),
+  NUMCOMANDA         INTEGER,
+  REFERENCIA         VARCHAR(100),
+  ID_TERMINAL        VARCHAR(50),
+  ID_TERMINAL_COBRO  VARCHAR(50),
+  HORAIMPCUENTA      TIMESTAMP,
+  ID                 VARCHAR(40),
+  TFIDE_NUMERO_      VARCHAR(20),
+  TFIDE_MOV_PUNTOS   INTEGER,
+  TPVPC_CECABANK     VARCHAR(500),
+  TPVPC_REDSYS       VARCHAR(500),
+  TICKETBAI_ID       INTEGER DEFAULT 0,
+  SERIE_TICKET_RECT  INTEGER,
+  NUMERO_TICKET_RECT INTEGER,
+  ENVIADO_EMAIL      VARCHAR(1) DEFAULT 'N',
+  REPARTIDOR_        VARCHAR(10),
+  NOMREPARTIDOR      VARCHAR(50),
+  CID                VARCHAR(40),
+  CONSTRAINT PK_TICKET PRIMARY KEY (TICKET_, SERIE_)
+);
+
+CREATE INDEX IDX_TICKET_SERIE ON TICKET (SERIE_, TICKET_);
+
+/* Channels of the online-ordering platform: SINQ_CANAL_ is the platform's
+   code of the channel (the market of its orders). CLIENTE_ and LOCALIZADOR_
+   carry no foreign key: an update writes 0 and the empty text for none. */
+CREATE TABLE SINQRO_CANAL (
+  CANAL_       INTEGER NOT NULL,
+  SINQ_CANAL_  VARCHAR(50),
+  NOMBRE       VARCHAR(100),
+  DESCRIPCION  VARCHAR(200),
+  CLIENTE_     INTEGER,
+  LOCALIZADOR_ VARCHAR(10),
+  ACEPTA_AUTO  VARCHAR(1) DEFAULT 'S',
+  COMANDA_AUTO VARCHAR(1) DEFAULT 'S',
+  AVISO        VARCHAR(1) DEFAULT 'S',
+  FORMA_PAGO   VARCHAR(10),
+  CONSTRAINT PK_SINQRO_CANAL PRIMARY KEY (CANAL_)
+);
+
+CREATE INDEX IDX_SINQRO_CANAL_SINQ ON SINQRO_CANAL (SINQ_CANAL_);
+
+/* Orders received from the platform, kept whole as JSON. An order is found
+   by the platform's SINQ_ID, or by the ticket that serves it (a parked one
+   while APARCADO is 'S'); an order may lack its platform id, so there is no
+   primary key. */
+CREATE TABLE SINQRO_PEDIDO (
+  SERIE_         INTEGER,
+  TICKET_        INTEGER,
+  SINQ_ID        VARCHAR(50),
+  TIPO           VARCHAR(50),
+  ESTADO         VARCHAR(50),
+  APARCADO       VARCHAR(1) DEFAULT 'N',
+  CLIENTE_FINAL_ INTEGER,
+  CANAL_         INTEGER,
+  FECHA          TIMESTAMP,
+  JSONDATA       BLOB SUB_TYPE TEXT
+);
+
+CREATE INDEX IDX_SINQRO_PEDIDO_SINQ_ID ON SINQRO_PEDIDO (SINQ_ID);
+CREATE INDEX IDX_SINQRO_PEDIDO_TICKET ON SINQRO_PEDIDO (TICKET_, SERIE_, APARCADO);

@@ -1,0 +1,45 @@
+#pragma once
+// A small JSON reader and writer: parse a text, look members up by name or by
+// a dotted path, take a value's text, serialise. The online orders read the
+// platform's order objects through it.
+//
+// A TJsonValue shares the parsed document it came from, so members looked up
+// stay valid as long as any value of the document lives.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+class TJsonValue {
+public:
+    // The value of a JSON text; none when the text is not JSON.
+    static std::optional<TJsonValue> Parse(const std::string &text);
+
+    bool IsObject() const;
+    bool IsString() const;
+    bool IsNumber() const;
+
+    // The member of an object; none when it is missing or this is no object.
+    std::optional<TJsonValue> Member(const std::string &name) const;
+    bool Has(const std::string &name) const { return Member(name).has_value(); }
+
+    // Typed lookups by a path of member names joined by "." ("consumer.id"):
+    // false when a step is missing or the value does not convert. A text is
+    // a string's own text or a number's digits; an integer is a whole number
+    // within 32 bits, or a string holding exactly one.
+    bool TryGetText(const std::string &path, std::string &value) const;
+    bool TryGetInt(const std::string &path, int &value) const;
+
+    // The value's text: a string unchanged, a number as its digits, true and
+    // false as such, null empty, objects and arrays serialised.
+    std::string Text() const;
+    // The value serialised as compact JSON text.
+    std::string Serialize() const;
+
+private:
+    struct Doc;
+    TJsonValue(std::shared_ptr<const Doc> doc, const void *node) : doc_(std::move(doc)), node_(node) {}
+    std::optional<TJsonValue> Path(const std::string &path) const;
+    std::shared_ptr<const Doc> doc_;
+    const void *node_ = nullptr;  // a node of doc_
+};

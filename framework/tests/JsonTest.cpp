@@ -1,0 +1,81 @@
+// The JSON reader: parsing, member and path lookups, a value's text and the
+// typed lookups that answer false when a value is missing or does not convert.
+#include "framework/Json.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace {
+
+const char *const kDoc = R"({"id": 12345, "name": "Eva", "total": 23.5, "neg": -7, "big": 3000000000,
+    "ok": true, "none": null, "txtnum": "42", "txt": "4 2",
+    "consumer": {"id": 77, "address": {"city": "Soria"}}, "list": [1, 2]})";
+
+TEST(JsonTest, TextIsNotJsonAndNotAnObject) {
+    EXPECT_FALSE(TJsonValue::Parse("no es json"));
+    EXPECT_FALSE(TJsonValue::Parse("{\"a\": 1"));
+    EXPECT_FALSE(TJsonValue::Parse(""));
+    std::optional<TJsonValue> lista = TJsonValue::Parse("[1, 2]");
+    ASSERT_TRUE(lista);
+    EXPECT_FALSE(lista->IsObject());
+    EXPECT_FALSE(lista->Member("a")) << "a non-object has no members";
+}
+
+TEST(JsonTest, TypedPathLookups) {
+    std::optional<TJsonValue> d = TJsonValue::Parse(kDoc);
+    ASSERT_TRUE(d && d->IsObject());
+    const struct {
+        const char *ruta;
+        std::optional<std::string> texto;
+        std::optional<int> entero;
+    } casos[] = {
+        {"id", "12345", 12345},
+        {"name", "Eva", std::nullopt},
+        {"total", "23.5", std::nullopt},
+        {"neg", "-7", -7},
+        {"big", "3000000000", std::nullopt},
+        {"ok", std::nullopt, std::nullopt},
+        {"none", std::nullopt, std::nullopt},
+        {"txtnum", "42", 42},
+        {"txt", "4 2", std::nullopt},
+        {"consumer.id", "77", 77},
+        {"consumer.address.city", "Soria", std::nullopt},
+        {"consumer.address", std::nullopt, std::nullopt},
+        {"consumer.missing", std::nullopt, std::nullopt},
+        {"missing.id", std::nullopt, std::nullopt},
+        {"list", std::nullopt, std::nullopt},
+    };
+    for (const auto &c : casos) {
+        std::string texto = "previo";
+        int entero = -1;
+        EXPECT_EQ(d->TryGetText(c.ruta, texto), c.texto.has_value()) << c.ruta;
+        EXPECT_EQ(texto, c.texto.value_or("previo")) << c.ruta;
+        EXPECT_EQ(d->TryGetInt(c.ruta, entero), c.entero.has_value()) << c.ruta;
+        EXPECT_EQ(entero, c.entero.value_or(-1)) << c.ruta;
+    }
+}
+
+TEST(JsonTest, MembersTextsAndSerialising) {
+    std::optional<TJsonValue> d = TJsonValue::Parse(kDoc);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->Member("id")->Text(), "12345");
+    EXPECT_EQ(d->Member("ok")->Text(), "true");
+    EXPECT_EQ(d->Member("none")->Text(), "");
+    EXPECT_FALSE(d->Member("nada"));
+    std::optional<TJsonValue> consumidor = d->Member("consumer");
+    ASSERT_TRUE(consumidor && consumidor->IsObject());
+    EXPECT_EQ(consumidor->Serialize(), R"({"address":{"city":"Soria"},"id":77})");
+    // A serialised document parses back to the same document.
+    EXPECT_EQ(TJsonValue::Parse(d->Serialize())->Serialize(), d->Serialize());
+    // A member outlives the value it was taken from.
+    std::optional<TJsonValue> ciudad;
+    {
+        std::optional<TJsonValue> otro = TJsonValue::Parse(R"({"a": {"b": "c"}})");
+        ciudad = otro->Member("a");
+    }
+    EXPECT_EQ(ciudad->Member("b")->Text(), "c");
+}
+
+}  // namespace

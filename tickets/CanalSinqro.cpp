@@ -1,0 +1,127 @@
+#include "tickets/CanalSinqro.h"
+
+#include "framework/StrUtils.h"
+
+#include <string>
+
+TCanalSinqro::TCanalSinqro() {
+    NombreObjeto = "Canal Sinqro";
+    TipoObjeto = "CANALSINQRO";
+    NombreTabla = "SINQRO_CANAL";
+    CamposClave = "CANAL_";
+    ClaveNumerica = true;
+    Init();
+}
+
+TCanalSinqro::~TCanalSinqro() = default;
+
+void TCanalSinqro::Init() {
+    Codigo = 0;
+    SinqCanal.clear();
+    Nombre.clear();
+    Descripcion.clear();
+    FormaPago.clear();
+    Cliente = std::make_unique<TCliente>();
+    Cliente->SetCodigo(0);
+    Cliente->Init();
+    Localizador = std::make_unique<TLocalizador>();
+    Localizador->SetCodigo(std::string());
+    Localizador->Init();
+    Aviso = ComandaAuto = AceptaAuto = true;
+    SetNuevo(true);
+    SetModificado(false);
+    SetCargado(false);
+}
+
+void TCanalSinqro::SetDatos(const db::Query &ds) {
+    Init();
+    Codigo = ds.field("CANAL_").asInteger();
+    SinqCanal = ds.field("SINQ_CANAL_").asString();
+    Nombre = ds.field("NOMBRE").asString();
+    Descripcion = ds.field("DESCRIPCION").asString();
+    if (!ds.field("CLIENTE_").isNull()) Cliente->SetCodigo(ds.field("CLIENTE_").asInteger());
+    if (!ds.field("LOCALIZADOR_").isNull()) Localizador->SetCodigo(ds.field("LOCALIZADOR_").asString());
+    AceptaAuto = ds.field("ACEPTA_AUTO").asString() == "S";
+    ComandaAuto = ds.field("COMANDA_AUTO").asString() == "S";
+    Aviso = ds.field("AVISO").asString() == "S";
+    FormaPago = Trim(ds.field("FORMA_PAGO").asString());
+    SetCargado(true);
+    SetNuevo(false);
+    SetModificado(false);
+}
+
+int TCanalSinqro::ConsultarPor(db::Query &q, const std::string &where, const SqlParams &params) {
+    framework::SetSql(q, {"SELECT * ", "FROM SINQRO_CANAL", where}, params);
+    q.open();
+    const int n = q.recordCount();
+    if (n > 0) {
+        q.first();
+        SetDatos(q);
+        Cliente->Consultar(q);
+        Localizador->Consultar(q);
+        SetNuevo(false);
+        SetModificado(false);
+    }
+    q.close();
+    return n;
+}
+
+int TCanalSinqro::Consultar(db::Query &q) {
+    // CANAL_ travels as its decimal text; the engine converts it.
+    return ConsultarPor(q, "WHERE CANAL_=:CANAL_", {{"CANAL_", std::to_string(Codigo)}});
+}
+
+int TCanalSinqro::ConsultarPorSinqCanal(db::Query &q) {
+    return ConsultarPor(q, "WHERE SINQ_CANAL_=:SINQ_CANAL_", {{"SINQ_CANAL_", SinqCanal}});
+}
+
+SqlParams TCanalSinqro::Parametros(bool nulos) const {
+    const int cliente = Cliente ? Cliente->CLIENTE_ : 0;
+    const std::string localizador = Localizador ? Localizador->LOCALIZADOR_ : std::string();
+    auto sn = [](bool b) { return db::Value(b ? "S" : "N"); };
+    return {{"CANAL_", Codigo},
+            {"SINQ_CANAL_", SinqCanal},
+            {"NOMBRE", Nombre},
+            {"DESCRIPCION", Descripcion},
+            {"CLIENTE_", nulos && cliente == 0 ? db::Value() : db::Value(cliente)},
+            {"LOCALIZADOR_", nulos && localizador.empty() ? db::Value() : db::Value(localizador)},
+            {"ACEPTA_AUTO", sn(AceptaAuto)},
+            {"COMANDA_AUTO", sn(ComandaAuto)},
+            {"AVISO", sn(Aviso)},
+            {"FORMA_PAGO", FormaPago}};
+}
+
+int TCanalSinqro::Insertar(db::Statement &s) {
+    const int n = RunWrite(s,
+                           {"INSERT INTO SINQRO_CANAL ",
+                            " (CANAL_, SINQ_CANAL_, NOMBRE, DESCRIPCION, CLIENTE_, LOCALIZADOR_, ",
+                            " ACEPTA_AUTO, COMANDA_AUTO, AVISO, FORMA_PAGO) ", " VALUES ",
+                            " (:CANAL_, :SINQ_CANAL_, :NOMBRE, :DESCRIPCION, :CLIENTE_, :LOCALIZADOR_, ",
+                            " :ACEPTA_AUTO, :COMANDA_AUTO, :AVISO, :FORMA_PAGO) "},
+                           Parametros(true));
+    SetNuevo(false);
+    SetModificado(false);
+    SetCargado(false);
+    return n;
+}
+
+int TCanalSinqro::Actualizar(db::Statement &s) {
+    const int n = RunWrite(s,
+                           {"UPDATE SINQRO_CANAL SET ", "SINQ_CANAL_=:SINQ_CANAL_, NOMBRE=:NOMBRE, DESCRIPCION=:DESCRIPCION, ",
+                            "CLIENTE_=:CLIENTE_, LOCALIZADOR_=:LOCALIZADOR_, ",
+                            "ACEPTA_AUTO=:ACEPTA_AUTO, COMANDA_AUTO=:COMANDA_AUTO, AVISO=:AVISO, FORMA_PAGO = :FORMA_PAGO ",
+                            "WHERE CANAL_=:CANAL_"},
+                           Parametros(false));
+    SetCargado(true);
+    SetNuevo(false);
+    SetModificado(false);
+    return n;
+}
+
+int TCanalSinqro::Eliminar(db::Statement &s) {
+    const int n = RunWrite(s, {"DELETE FROM SINQRO_CANAL WHERE CANAL_=:CANAL_"}, {{"CANAL_", std::to_string(Codigo)}});
+    SetNuevo(false);
+    SetModificado(false);
+    SetCargado(false);
+    return n;
+}

@@ -1,0 +1,379 @@
+// Online orders: channels (round trip, NULL on insert against 0 and empty on
+// update, lookup by the platform's code), orders (round trip by SINQ_ID and by
+// ticket, the update's and the delete's WHERE), and the import of the
+// platform's JSON order object.
+#include "framework/StrUtils.h"
+#include "testsupport/MasterDbTest.h"
+#include "tickets/CanalSinqro.h"
+#include "tickets/PedidoSinqro.h"
+
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+class SinqroTest : public MasterDbTest<> {
+protected:
+    // Channel 3, market "MK1", serving customer 15 at place M07.
+    void Canal() {
+        Exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (15, 'Cliente del canal')");
+        Exec("INSERT INTO LOCALIZADOR (LOCALIZADOR_, TIPO, DESCLOC) VALUES ('M07', 'MESA', 'Terraza 7')");
+        Exec("INSERT INTO SINQRO_CANAL (CANAL_, SINQ_CANAL_, NOMBRE, DESCRIPCION, CLIENTE_, LOCALIZADOR_, "
+             "ACEPTA_AUTO, COMANDA_AUTO, AVISO, FORMA_PAGO) VALUES "
+             "(3, 'MK1', 'Mercado Uno', 'Reparto', 15, 'M07', 'S', 'N', 'S', ' TJ ')");
+    }
+};
+
+TEST_F(SinqroTest, AChannelIsReadWithItsCustomerAndPlace) {
+    Canal();
+    for (bool porCodigo : {true, false}) {
+        TCanalSinqro c;
+        if (porCodigo)
+            c.SetCodigo(3);
+        else
+            c.SetSinqCanal("MK1");
+        EXPECT_EQ(porCodigo ? c.Consultar(*q_) : c.ConsultarPorSinqCanal(*q_), 1);
+        EXPECT_EQ(c.Codigo, 3);
+        EXPECT_EQ(c.SinqCanal, "MK1");
+        EXPECT_EQ(c.Nombre, "Mercado Uno");
+        EXPECT_EQ(c.Descripcion, "Reparto");
+        EXPECT_TRUE(c.AceptaAuto);
+        EXPECT_FALSE(c.ComandaAuto);
+        EXPECT_TRUE(c.Aviso);
+        EXPECT_EQ(c.FormaPago, "TJ");
+        EXPECT_EQ(c.Cliente->NOMBRE, "Cliente del canal");
+        EXPECT_EQ(c.Localizador->DESCLOC, "Terraza 7");
+        EXPECT_FALSE(c.Nuevo);
+        EXPECT_TRUE(c.Cargado);
+    }
+    TCanalSinqro otro;
+    otro.SetSinqCanal("MK9");
+    EXPECT_EQ(otro.ConsultarPorSinqCanal(*q_), 0);
+}
+
+TEST_F(SinqroTest, AChannelRoundTripsAndIsDeleted) {
+    TCanalSinqro c;
+    c.SetCodigo(8);
+    c.SetSinqCanal("MK8");
+    c.SetNombre("Ocho");
+    c.Descripcion = "Recogida";
+    c.Aviso = false;
+    c.AceptaAuto = false;
+    c.FormaPago = "EF";
+    c.Cliente->SetCodigo(15);
+    c.Localizador->SetCodigo("B02");
+    EXPECT_EQ(c.Insertar(*s_), 1);
+    TCanalSinqro leido;
+    leido.SetCodigo(8);
+    ASSERT_EQ(leido.Consultar(*q_), 1);
+    EXPECT_EQ(leido.SinqCanal, "MK8");
+    EXPECT_EQ(leido.Nombre, "Ocho");
+    EXPECT_EQ(leido.Descripcion, "Recogida");
+    EXPECT_FALSE(leido.Aviso);
+    EXPECT_TRUE(leido.ComandaAuto);
+    EXPECT_FALSE(leido.AceptaAuto);
+    EXPECT_EQ(leido.FormaPago, "EF");
+    EXPECT_EQ(leido.Cliente->CLIENTE_, 15);
+    EXPECT_EQ(leido.Localizador->LOCALIZADOR_, "B02");
+
+    leido.SetNombre("Ocho bis");
+    EXPECT_EQ(leido.Actualizar(*s_), 1);
+    EXPECT_EQ(Scalar("SELECT NOMBRE FROM SINQRO_CANAL WHERE CANAL_ = 8").toString(), "Ocho bis");
+    EXPECT_EQ(leido.Eliminar(*s_), 1);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM SINQRO_CANAL").toInt(), 0);
+}
+
+TEST_F(SinqroTest, NoCustomerOrPlaceIsNullOnInsertAndZeroOrEmptyOnUpdate) {
+    TCanalSinqro c;
+    c.SetCodigo(4);
+    c.Insertar(*s_);
+    EXPECT_TRUE(Scalar("SELECT CLIENTE_ FROM SINQRO_CANAL WHERE CANAL_ = 4").isNull());
+    EXPECT_TRUE(Scalar("SELECT LOCALIZADOR_ FROM SINQRO_CANAL WHERE CANAL_ = 4").isNull());
+    c.Actualizar(*s_);
+    EXPECT_EQ(Scalar("SELECT CLIENTE_ FROM SINQRO_CANAL WHERE CANAL_ = 4"), db::Value(0));
+    EXPECT_EQ(Scalar("SELECT LOCALIZADOR_ FROM SINQRO_CANAL WHERE CANAL_ = 4"), db::Value(""));
+}
+
+// ---- Orders -----------------------------------------------------------------
+
+// The platform's order object, member by member (raw JSON); a member given
+// as std::nullopt is left out.
+std::string Pedido(const std::map<std::string, std::optional<std::string>> &cambios = {}) {
+    std::map<std::string, std::optional<std::string>> m = {
+        {"id", R"("P-100")"},
+        {"type", R"("DELIVERY")"},
+        {"status", R"({"code": "accepted"})"},
+        {"comment", R"("Sin cebolla")"},
+        {"cancellationComment", R"("Tarde")"},
+        {"consumer", R"({"id": 77, "name": "Eva", "lastname": "Gil", "phone": "600111222"})"},
+        {"market", R"({"code": "MK1", "name": "Mercado Uno"})"},
+        {"createdAt", R"("2026-03-01T12:30:00+01:00")"},
+        {"executionTime", R"("2026-03-01T13:15:00+01:00")"},
+        {"totalAmount", "23.5"},
+        {"deliveryAddress",
+         R"({"street": "Calle Mayor 1", "city": "Soria", "postalCode": "42001", "province": "Soria", "details": "2B"})"},
+    };
+    for (const auto &[k, v] : cambios) m[k] = v;
+    std::string texto = "{";
+    for (const auto &[k, v] : m)
+        if (v) texto += (texto.size() > 1 ? ", \"" : "\"") + k + "\": " + *v;
+    return texto + "}";
+}
+
+class PedidoSinqroTest : public SinqroTest {
+protected:
+    void SetUp() override {
+        SinqroTest::SetUp();
+        Canal();
+    }
+    // Imports the text; the error's message, or empty.
+    std::string Cargar(TPedidoSinqro &p, const std::string &json) {
+        std::optional<TJsonValue> v = TJsonValue::Parse(json);
+        EXPECT_TRUE(v) << json;
+        try {
+            EXPECT_TRUE(p.CargarJSON(*v, *q_));
+        } catch (const std::exception &e) {
+            return e.what();
+        }
+        return {};
+    }
+};
+
+TEST_F(PedidoSinqroTest, AnOrderRoundTripsBySinqIdAndByTicket) {
+    TPedidoSinqro p;
+    ASSERT_EQ(Cargar(p, Pedido()), "");
+    p.Serie = 3;
+    p.Ticket = 41;
+    p.Aparcado = true;
+    EXPECT_EQ(p.Insertar(*s_), 1);
+    EXPECT_EQ(Scalar("SELECT CLIENTE_FINAL_ FROM SINQRO_PEDIDO").toInt(), 15) << "the channel's customer";
+
+    TPedidoSinqro porId;
+    porId.SinqId = "P-100";
+    ASSERT_EQ(porId.ConsultarPorSinqId(*q_), 1);
+    EXPECT_EQ(porId.Serie, 3);
+    EXPECT_EQ(porId.Ticket, 41);
+    EXPECT_EQ(porId.Tipo, "DELIVERY");
+    EXPECT_EQ(porId.Estado, "accepted");
+    EXPECT_TRUE(porId.Aparcado);
+    EXPECT_EQ(porId.Fecha, p.Fecha);
+    EXPECT_EQ(porId.JsonData, p.JsonData);
+    EXPECT_EQ(porId.Cliente->CLIENTE_, 15);
+    EXPECT_EQ(porId.Cliente->NOMBRE, "Cliente del canal") << "the order's customer is the channel's, read";
+    EXPECT_EQ(porId.Canal->SinqCanal, "MK1") << "the channel is read";
+    EXPECT_EQ(porId.Comentario, "") << "no JSON import by SINQ_ID";
+
+    TPedidoSinqro porTicket;
+    porTicket.Serie = 3;
+    porTicket.Ticket = 41;
+    ASSERT_EQ(porTicket.Consultar(*q_), 1);
+    EXPECT_EQ(porTicket.SinqId, "P-100");
+    EXPECT_EQ(porTicket.Comentario, "Sin cebolla") << "the stored JSON is imported again";
+    EXPECT_DOUBLE_EQ(porTicket.ImporteTotal, 23.5);
+    EXPECT_EQ(porTicket.DireccionEnvio->ENVIO_Poblacion, "Soria");
+    EXPECT_FALSE(q_->active());
+
+    TPedidoSinqro ninguno;
+    ninguno.Serie = 3;
+    ninguno.Ticket = 42;
+    EXPECT_EQ(ninguno.Consultar(*q_), 0);
+}
+
+TEST_F(PedidoSinqroTest, StoredDataThatIsNotAJsonObjectIsAnErrorAndClosesTheQuery) {
+    for (const char *json : {"no es json", "[1, 2]"}) {
+        Exec("DELETE FROM SINQRO_PEDIDO");
+        Exec(std::string("INSERT INTO SINQRO_PEDIDO (SERIE_, TICKET_, SINQ_ID, JSONDATA) VALUES (3, 41, 'P-1', '") +
+             json + "')");
+        TPedidoSinqro p;
+        p.Serie = 3;
+        p.Ticket = 41;
+        EXPECT_THROW(p.Consultar(*q_), std::runtime_error) << json;
+        EXPECT_FALSE(q_->active());
+    }
+}
+
+TEST_F(PedidoSinqroTest, AFailingRowReachesTheCaller) {
+    Exec("INSERT INTO SINQRO_PEDIDO (SERIE_, TICKET_, SINQ_ID) VALUES (3, 41, 'P-1')");
+    q_->sql().add("SELECT SERIE_, TICKET_, SINQ_ID FROM SINQRO_PEDIDO");
+    q_->open();
+    TPedidoSinqro p;
+    EXPECT_ANY_THROW(p.SetDatos(*q_));
+    EXPECT_EQ(p.SinqId, "P-1") << "read up to the missing column";
+}
+
+TEST_F(PedidoSinqroTest, TheUpdateAndTheDeleteChooseTheirRow) {
+    const struct {
+        const char *nombre;
+        const char *sinqId;
+        int serie, ticket;
+        const char *fila;  // the SINQ_ID of the row written
+        int serieFila;     // its series, which the update keeps
+    } casos[] = {
+        {"by SINQ_ID", "P-2", 9, 9, "P-2", 5},
+        {"by ticket", "", 3, 41, "P-1", 3},
+        {"empty id and no ticket: by the empty SINQ_ID", "", 0, 0, "", 0},
+    };
+    for (const auto &c : casos) {
+        Exec("DELETE FROM SINQRO_PEDIDO");
+        Exec("INSERT INTO SINQRO_PEDIDO (SERIE_, TICKET_, SINQ_ID, TIPO) VALUES (3, 41, 'P-1', 'a')");
+        Exec("INSERT INTO SINQRO_PEDIDO (SERIE_, TICKET_, SINQ_ID, TIPO) VALUES (5, 50, 'P-2', 'a')");
+        Exec("INSERT INTO SINQRO_PEDIDO (SERIE_, TICKET_, SINQ_ID, TIPO) VALUES (0, 0, '', 'a')");
+        TPedidoSinqro p;
+        p.SinqId = c.sinqId;
+        p.Serie = c.serie;
+        p.Ticket = c.ticket;
+        p.Tipo = "b";
+        EXPECT_EQ(p.Actualizar(*s_), 1) << c.nombre;
+        EXPECT_EQ(Scalar(std::string("SELECT TIPO FROM SINQRO_PEDIDO WHERE SINQ_ID = '") + c.fila + "'").toString(),
+                  "b")
+            << c.nombre;
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM SINQRO_PEDIDO WHERE TIPO = 'b'").toInt(), 1) << c.nombre;
+        EXPECT_EQ(Scalar(std::string("SELECT SERIE_ FROM SINQRO_PEDIDO WHERE SINQ_ID = '") + c.fila + "'").toInt(),
+                  c.serieFila)
+            << c.nombre << ": the ticket's key is never rewritten";
+        if (c.serie != 0) {
+            EXPECT_EQ(p.Eliminar(*s_), 1) << c.nombre;
+            EXPECT_EQ(Scalar(std::string("SELECT COUNT(*) FROM SINQRO_PEDIDO WHERE SINQ_ID = '") + c.fila + "'")
+                          .toInt(),
+                      0)
+                << c.nombre;
+        }
+    }
+}
+
+TEST_F(PedidoSinqroTest, AnOrderWithoutIdIsRefusedUnchanged) {
+    TPedidoSinqro p;
+    p.JsonData = "{\"previo\": 1}";
+    p.Tipo = "previo";
+    EXPECT_EQ(Cargar(p, Pedido({{"id", std::nullopt}})), "El pedido no contiene ID. No se mostrará.");
+    EXPECT_EQ(p.JsonData, "{\"previo\": 1}");
+    EXPECT_EQ(p.Tipo, "previo");
+}
+
+TEST_F(PedidoSinqroTest, ImportsTheOrderMemberByMember) {
+    const db::DateTime antes = db::DateTime::now();
+    const struct Caso {
+        const char *nombre;
+        std::map<std::string, std::optional<std::string>> cambios;
+        std::string estadoPrevio;
+        std::string sinqId, estado, comentario;
+        double total;
+        bool fechaAhora;
+    } casos[] = {
+        {"plain", {}, "", "P-100", "accepted", "Sin cebolla", 23.5, false},
+        {"a number as id", {{"id", "12345"}}, "", "12345", "accepted", "Sin cebolla", 23.5, false},
+        {"cancelled by the platform", {{"status", R"({"code": "cancelled_by_sp"})"}}, "", "P-100", "cancelled_by_sp",
+         "Tarde", 23.5, false},
+        {"charged stays charged", {{"status", R"({"code": "cancelled_by_sp"})"}}, "korvane", "P-100", "korvane",
+         "Sin cebolla", 23.5, false},
+        {"charged needs no status", {{"status", std::nullopt}}, "korvane", "P-100", "korvane", "Sin cebolla", 23.5,
+         false},
+        {"no total", {{"totalAmount", std::nullopt}}, "", "P-100", "accepted", "Sin cebolla", 0, false},
+        {"total with a comma", {{"totalAmount", R"("17,25")"}}, "", "P-100", "accepted", "Sin cebolla", 17.25, false},
+        {"total as a text with a point", {{"totalAmount", R"("17.25")"}}, "", "P-100", "accepted", "Sin cebolla",
+         17.25, false},
+        {"dates that do not convert", {{"createdAt", R"("ayer")"}, {"executionTime", R"("2026-13-45")"}}, "",
+         "P-100", "accepted", "Sin cebolla", 23.5, true},
+    };
+    for (const Caso &c : casos) {
+        TPedidoSinqro p;
+        p.Estado = c.estadoPrevio;
+        ASSERT_EQ(Cargar(p, Pedido(c.cambios)), "") << c.nombre;
+        EXPECT_EQ(p.SinqId, c.sinqId) << c.nombre;
+        EXPECT_EQ(p.Tipo, "DELIVERY") << c.nombre;
+        EXPECT_EQ(p.Estado, c.estado) << c.nombre;
+        EXPECT_EQ(p.Comentario, c.comentario) << c.nombre;
+        EXPECT_DOUBLE_EQ(p.ImporteTotal, c.total) << c.nombre;
+        if (c.fechaAhora) {
+            EXPECT_GE(p.Fecha, antes) << c.nombre;
+            EXPECT_GE(p.FechaEjecucion, antes) << c.nombre;
+        } else {
+            EXPECT_EQ(p.Fecha, ISO8601ToDateTime("2026-03-01T12:30:00+01:00")) << c.nombre;
+            EXPECT_EQ(p.FechaEjecucion, ISO8601ToDateTime("2026-03-01T13:15:00+01:00")) << c.nombre;
+        }
+        EXPECT_EQ(p.Canal->Codigo, 3) << c.nombre;
+        std::optional<TJsonValue> guardado = TJsonValue::Parse(p.JsonData);
+        ASSERT_TRUE(guardado && guardado->IsObject()) << c.nombre;
+        EXPECT_EQ(guardado->Serialize(), TJsonValue::Parse(Pedido(c.cambios))->Serialize()) << c.nombre;
+    }
+}
+
+TEST_F(PedidoSinqroTest, MissingRequiredMembersAreClearErrors) {
+    for (const char *miembro : {"type", "status", "comment", "consumer", "market", "createdAt", "executionTime"}) {
+        TPedidoSinqro p;
+        const std::string error = Cargar(p, Pedido({{miembro, std::nullopt}}));
+        EXPECT_NE(error.find(std::string("\"") + miembro + "\""), std::string::npos) << miembro << ": " << error;
+    }
+    TPedidoSinqro p;
+    EXPECT_NE(Cargar(p, Pedido({{"consumer", "5"}})).find("\"consumer\""), std::string::npos);
+    TPedidoSinqro cancelado;
+    EXPECT_NE(Cargar(cancelado,
+                     Pedido({{"status", R"({"code": "cancelled_by_sp"})"}, {"cancellationComment", std::nullopt}}))
+                  .find("\"cancellationComment\""),
+              std::string::npos);
+}
+
+TEST_F(PedidoSinqroTest, AKnownConsumerIsTheSuitesCustomerAndAnUnknownOneStaysInMemory) {
+    Exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE, IDSINQRO) VALUES (21, 'Eva Gil (ficha)', 77)");
+    TPedidoSinqro conocido;
+    ASSERT_EQ(Cargar(conocido, Pedido()), "");
+    EXPECT_EQ(conocido.Cliente->CLIENTE_, 21);
+    EXPECT_EQ(conocido.Cliente->NOMBRE, "Eva Gil (ficha)");
+
+    const int clientes = Scalar("SELECT COUNT(*) FROM CLIENTE").toInt();
+    TPedidoSinqro nuevo;
+    nuevo.Cliente->SetCodigo(99);
+    ASSERT_EQ(Cargar(nuevo, Pedido({{"consumer", R"({"id": 78, "name": "Leo", "lastname": "Paz", "phone": "611"})"}})),
+              "");
+    EXPECT_EQ(nuevo.Cliente->CLIENTE_, 0) << "a new customer replaces the old one";
+    EXPECT_EQ(nuevo.Cliente->IDSINQRO, 78);
+    EXPECT_EQ(nuevo.Cliente->NOMBRE, "Leo");
+    EXPECT_EQ(nuevo.Cliente->APELLIDO1, "Paz");
+    EXPECT_EQ(nuevo.Cliente->TLFMOVIL, "611");
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM CLIENTE").toInt(), clientes) << "nothing is stored";
+
+    // A consumer without an id (or with one that is no integer) looks up 0.
+    Exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE, IDSINQRO) VALUES (22, 'Cero', 0)");
+    for (const char *consumidor : {R"({"name": "Sin id"})", R"({"id": "x7"})", R"({"id": 7.5})"}) {
+        TPedidoSinqro sinId;
+        ASSERT_EQ(Cargar(sinId, Pedido({{"consumer", consumidor}})), "") << consumidor;
+        EXPECT_EQ(sinId.Cliente->CLIENTE_, 22) << consumidor;
+    }
+}
+
+TEST_F(PedidoSinqroTest, AnUnknownMarketIsNamedAndWhatWasReadStays) {
+    TPedidoSinqro p;
+    EXPECT_EQ(Cargar(p, Pedido({{"market", R"({"code": "MK5", "name": "Cinco"})"}})),
+              "El canal MK5 - Cinco no existe, debe crearlo en mantenimiento de canales con el identificador MK5.");
+    EXPECT_EQ(p.SinqId, "P-100");
+    EXPECT_EQ(p.Tipo, "DELIVERY");
+    EXPECT_DOUBLE_EQ(p.ImporteTotal, 23.5);
+    EXPECT_EQ(p.Canal->SinqCanal, "MK5");
+    EXPECT_EQ(p.Canal->Nombre, "Cinco");
+    EXPECT_EQ(p.DireccionEnvio->ENVIO_Direccion, "") << "the address comes after the lookup";
+}
+
+TEST_F(PedidoSinqroTest, TheDeliveryAddressIsReplacedOnlyWhenPresent) {
+    TPedidoSinqro p;
+    p.DireccionEnvio->SetDireccion("Anterior 9");
+    TDireccionEnvio *anterior = p.DireccionEnvio.get();
+    ASSERT_EQ(Cargar(p, Pedido({{"deliveryAddress", std::nullopt}})), "");
+    EXPECT_EQ(p.DireccionEnvio.get(), anterior);
+    EXPECT_EQ(p.DireccionEnvio->ENVIO_Direccion, "Anterior 9");
+
+    ASSERT_EQ(Cargar(p, Pedido()), "");
+    EXPECT_EQ(p.DireccionEnvio->ENVIO_Direccion, "Calle Mayor 1");
+    EXPECT_EQ(p.DireccionEnvio->ENVIO_Poblacion, "Soria");
+    EXPECT_EQ(p.DireccionEnvio->ENVIO_CPostal, "42001");
+    EXPECT_EQ(p.DireccionEnvio->ENVIO_Provincia, "Soria");
+    EXPECT_EQ(p.DireccionEnvio->ENVIO_Obra, "2B");
+
+    ASSERT_EQ(Cargar(p, Pedido({{"deliveryAddress", R"({"street": "Solo calle", "postalCode": 42002})"}})), "");
+    EXPECT_EQ(p.DireccionEnvio->ENVIO_Direccion, "Solo calle");
+    EXPECT_EQ(p.DireccionEnvio->ENVIO_CPostal, "42002") << "a number gives its digits";
+    EXPECT_EQ(p.DireccionEnvio->ENVIO_Poblacion, "");
+}
+
+}  // namespace
