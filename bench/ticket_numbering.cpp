@@ -6,8 +6,9 @@
 // a gap; the early gap should cost almost nothing beyond the query.
 //
 // Counters per call: open_ms (the query run and its rows fetched, measured
-// apart with the same statement) and numero (the answer, which must be
-// 200001 and 3).
+// apart with the same statement), floor_ms (the engine's own visit of the
+// series' rows, "SELECT COUNT(*)", which no client-side change goes below)
+// and numero (the answer, which must be 200001 and 3).
 #include "db/Query.h"
 #include "testsupport/TestDatabase.h"
 #include "tickets/Ticket.h"
@@ -48,8 +49,11 @@ void BM_GetListaNumeros(benchmark::State &state, int serie, int esperado) {
     testsupport::TestDatabase &db = Mundo();
     db::Transaction tr(db.db());
     db::Query q(tr);
-    double abrir = 0;
+    double abrir = 0, suelo = 0;
     int numero = 0;
+    db::Query cuenta(tr);
+    cuenta.sql().add("SELECT COUNT(*) FROM TICKET WHERE SERIE_ = :SERIE_");
+    cuenta.param("SERIE_").setInteger(serie);
     for (auto _ : state) {
         TTicket t;
         t.SetSerie(serie);
@@ -62,12 +66,18 @@ void BM_GetListaNumeros(benchmark::State &state, int serie, int esperado) {
         q.open();
         const auto t3 = Clock::now();
         q.close();
+        const auto t4 = Clock::now();
+        cuenta.open();
+        const auto t5 = Clock::now();
+        cuenta.close();
         state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
         abrir += std::chrono::duration<double, std::milli>(t3 - t2).count();
+        suelo += std::chrono::duration<double, std::milli>(t5 - t4).count();
     }
     tr.commit();
     if (numero != esperado) state.SkipWithError("the walk did not stop at the first gap");
     state.counters["open_ms"] = benchmark::Counter(abrir, benchmark::Counter::kAvgIterations);
+    state.counters["floor_ms"] = benchmark::Counter(suelo, benchmark::Counter::kAvgIterations);
     state.counters["numero"] = numero;
 }
 
