@@ -247,6 +247,7 @@ void TArticulo::Init() {
     CANJEABLE = false;
     PUNTOS_CANJE = 0;
     CantidadComponente = 1.0;
+    UdsConsumidas = 0;
     ARTWEB = false;
     MARGENFIJO = false;
     MARGENT = MARGENTS = MARGENCOMT = MARGENCOMTS = {};
@@ -389,6 +390,7 @@ TArticulo &TArticulo::Assign(const TArticulo &otro) {
     TIEMPOPREPARACION = otro.TIEMPOPREPARACION;
     Marca->Assign(*otro.Marca);
     CantidadComponente = otro.CantidadComponente;
+    UdsConsumidas = otro.UdsConsumidas;
     AFECTA_STOCK = otro.AFECTA_STOCK;
     CANJEABLE = otro.CANJEABLE;
     PUNTOS_CANJE = otro.PUNTOS_CANJE;

@@ -300,6 +300,7 @@ public:
     std::int32_t TIEMPOPREPARACION = 0;
     std::int32_t POSCOMENSAL = 0;     // diner of the sale line
     double CantidadComponente = 1.0;  // per unit of the composite article holding it
+    double UdsConsumidas = 0;         // units used so far, as a component of a customer voucher
     std::int32_t NUM_LIN_COMANDA = -1;  // kitchen-order line; -1: none
     bool AFECTA_STOCK = true;         // sales decrement stock
     bool CANJEABLE = false;           // redeemable for points

@@ -1,5 +1,16 @@
 #include "catalogue/Bono.h"
 
+#include "db/Error.h"
+#include "framework/StrUtils.h"
+
+#include <stdexcept>
+
+namespace {
+
+bool ConDia(db::DateTime d) { return static_cast<long long>(d.days()) != 0; }
+
+}  // namespace
+
 TBono::TBono() {
     NombreTabla = "BONO";
     CamposClave = "BONO_";
@@ -28,8 +39,18 @@ void TBono::Init() {
 void TBono::SetDatos(const db::Query &ds) {
     SetCodigo(ds.field(ds.hasField("bbono_") ? "bbono_" : "bono_").asString());
     SetNombre(ds.field(ds.hasField("bnombre") ? "bnombre" : "nombre").asString());
-    if (ds.hasField("bdiascaducidad")) DIASCADUCIDAD = ds.field("bdiascaducidad").asInteger();
-    else if (ds.hasField("diascaducidad")) DIASCADUCIDAD = ds.field("diascaducidad").asInteger();
+    if (ds.hasField("bdiascaducidad"))
+        DIASCADUCIDAD = ds.field("bdiascaducidad").asInteger();
+    else if (ds.hasField("diascaducidad"))
+        DIASCADUCIDAD = ds.field("diascaducidad").asInteger();
+    if (ds.hasField("FECHACADUCIDAD")) FECHACADUCIDAD = ds.field("FECHACADUCIDAD").asDateTime();
+    if (ds.hasField("FECHA")) FECHA = ds.field("FECHA").asDateTime();
+    if (ds.hasField("CONSUMIDO")) CONSUMIDO = ds.field("CONSUMIDO").asInteger() != 0;
+    if (ds.hasField("DOCVENTA")) DocField = TrimRight(ds.field("DOCVENTA").asString());  // a CHAR: padded
+    if (ds.hasField("SERIE_")) SERIE_ = ds.field("SERIE_").asInteger();
+    if (ds.hasField("NUMDOC")) NDOC = ds.field("NUMDOC").asInteger();
+    if (ds.hasField("DELEGACION")) DELEGACION = ds.field("DELEGACION").asInteger();
+    if (ds.hasField("OBSERVACIONES")) OBSERVACIONES = ds.field("OBSERVACIONES").asString();
     SetNuevo(false);
     SetModificado(false);
     SetCargado(true);
@@ -39,6 +60,154 @@ void TBono::SetDatosCabecera(const db::Query &ds) {
     CODIGO = ds.field("bono_").asString();
     NOMBRE = ds.field("nombre").asString();
     DIASCADUCIDAD = ds.field("DIASCADUCIDAD").asInteger();
+}
+
+int TBono::Consultar(db::Query &q) {
+    return ConsultarConComponentes(
+        q,
+        {"SELECT B.BONO_ AS BBONO_, B.NOMBRE AS BNOMBRE, B.DIASCADUCIDAD, AB.ARTICULO_ AS ABARTICULO_, AB.FACTOR AS "
+         "ABFACTOR, " +
+             ColumnasArticulo() + ", A.DISPONIBILIDAD, A.CANTDISPONIBLE",
+         "FROM BONO B LEFT OUTER JOIN ARTBONO AB ON B.BONO_=AB.BONO_ LEFT OUTER JOIN ARTICULO A ON "
+         "A.ARTICULO_=AB.ARTICULO_ LEFT OUTER JOIN IVA I ON A.IVA_=I.IVA_",
+         "WHERE B.BONO_ = :bono_"},
+        {{"bono_", CODIGO}}, "ABARTICULO_", "ABFACTOR");
+}
+
+int TBono::Insertar(db::Statement &s) {
+    return GuardarPack(s, false,
+                       "INSERT INTO BONO (bono_, nombre, diascaducidad) VALUES (:bono_, :nombre, :diascaducidad)",
+                       {{"bono_", CODIGO}, {"nombre", NOMBRE}, {"diascaducidad", DIASCADUCIDAD}}, "ARTBONO", "bono_");
+}
+
+int TBono::Actualizar(db::Statement &s) {
+    return GuardarPack(s, true,
+                       "UPDATE BONO SET nombre = :nombre, diascaducidad=:diascaducidad WHERE bono_ = :bono_",
+                       {{"bono_", CODIGO}, {"nombre", NOMBRE}, {"diascaducidad", DIASCADUCIDAD}}, "ARTBONO", "bono_");
+}
+
+int TBono::Eliminar(db::Statement &s) { return EliminarKit(s, ""); }
+
+void TBono::CargarComponentes(db::Query &q) {
+    LimpiarComponentes();
+    framework::SetSql(q,
+                      {"SELECT AB.*, B.*, A.AFECTA_STOCK FROM ARTBONO AB JOIN BONO B ON AB.BONO_=B.BONO_ JOIN ARTICULO A "
+                       "ON AB.ARTICULO_=A.ARTICULO_ WHERE B.BONO_ = :bono_ ORDER BY AB.bono_, AB.articulo_"},
+                      {{"bono_", CODIGO}});
+    q.open();
+    for (q.first(); !q.eof(); q.next()) {
+        SetNombre(q.field("nombre").asString());
+        DIASCADUCIDAD = q.field("DIASCADUCIDAD").asInteger();
+        TArticulo &componente = AddComponente();
+        componente.SetCodigo(q.field("articulo_").asString());
+        componente.SetFactor(q.field("factor").asFloat());
+        componente.SetAfectaStock(q.field("AFECTA_STOCK").asString() == "S");
+    }
+    q.close();
+}
+
+// ---- Customer vouchers -----------------------------------------------------------------
+
+int TBono::GetPrimerIdCliBonoLibre(db::Statement &s, int bloque, int delegacion) {
+    // The walk needs the rows in order: a query on the statement's transaction.
+    db::Query q(s.transaction());
+    long long bajo = 1, alto = 2147483647;
+    if (delegacion != -1 && delegacion != 0) {
+        bajo = static_cast<long long>(bloque) * 1000000 + 1;
+        alto = static_cast<long long>(bloque) * 1000000 + 999999;
+        framework::SetSql(q, {"SELECT IDCLIBONO_ FROM CLIBONO WHERE IDCLIBONO_ >= :MINIMOBONO ORDER BY IDCLIBONO_ ASC;"},
+                          {{"MINIMOBONO", static_cast<int>(bajo)}});
+    } else {
+        framework::SetSql(q, {"select IDCLIBONO_ from CLIBONO WHERE IDCLIBONO_>0 ORDER BY IDCLIBONO_ ASC;"});
+    }
+    q.open();
+    q.first();
+    long long candidato = bajo;
+    while (candidato < alto && !q.eof() && q.field("IDCLIBONO_").asInt64() == candidato) {
+        ++candidato;
+        q.next();
+    }
+    q.close();
+    IDCLIBONO_ = static_cast<int>(candidato);
+    return IDCLIBONO_;
+}
+
+int TBono::InsertarCliBono(db::Statement &s, int cliente) {
+    // The column is pasted into the statement: only the two document columns pass.
+    const std::string columna = LowerCase(DocField);
+    if (columna != "ticket_" && columna != "factura_")
+        throw std::invalid_argument(Format("No se puede emitir el bono de cliente %d: la columna de documento '%s' no "
+                                           "es válida (ticket_ o factura_)",
+                                           IDCLIBONO_, DocField));
+    std::string sql =
+        "INSERT INTO CLIBONO (idclibono_, cliente_, bono_, nombre, fecha, fechacaducidad, serie_, docfield_, "
+        "delegacion, observaciones) VALUES (:idclibono_, :cliente_, :bono_, :nombre, :fecha, :fechacaducidad, "
+        ":serie_, :ndoc_, :delegacion, :observaciones)";
+    sql.replace(sql.find("docfield_"), std::string("docfield_").size(), DocField);
+    try {
+        RunWrite(s, {sql},
+                 {{"idclibono_", IDCLIBONO_},
+                  {"cliente_", cliente},
+                  {"bono_", CODIGO},
+                  {"nombre", NOMBRE},
+                  {"fecha", ConDia(FECHA) ? db::Value(FECHA.date()) : db::Value(db::DateTime::now())},
+                  {"fechacaducidad", ConDia(FECHACADUCIDAD) ? db::Value(FECHACADUCIDAD.date()) : db::Value()},
+                  {"serie_", SERIE_},
+                  {"ndoc_", NDOC},
+                  {"delegacion", DELEGACION},
+                  {"observaciones", OBSERVACIONES}});
+    } catch (const db::Error &e) {
+        // Another terminal took the number first (committed, or still in its transaction).
+        if (!e.hasCode(db::isc::unique_key_violation) && !e.hasCode(db::isc::lock_conflict) &&
+            !e.hasCode(db::isc::deadlock))
+            throw;
+        throw db::Error(Format("El bono de cliente número %d ya existe: otro terminal lo ha emitido.\n\n%s", IDCLIBONO_,
+                               e.what()),
+                        e.code(), e.sqlCode());
+    }
+    for (const auto &componente : *Componentes)
+        RunWrite(s, {"INSERT INTO ARTCLIBONO (idclibono_, articulo_, uds) VALUES (:idclibono_, :articulo_, :uds)"},
+                 {{"idclibono_", std::to_string(IDCLIBONO_)},
+                  {"articulo_", componente->ARTICULO_},
+                  {"uds", componente->FACTOR}});
+    return GetNumComponentes();
+}
+
+int TBono::ConsultarCliBono(db::Query &q, int numero) {
+    const int id = numero == 0 ? IDCLIBONO_ : numero;
+    return ConsultarConComponentes(
+        q,
+        {"SELECT B.IDCLIBONO_, B.BONO_ AS BBONO_, B.NOMBRE AS BNOMBRE, B.FECHACADUCIDAD, B.CONSUMIDO, B.FECHA, CASE WHEN "
+         "B.TICKET_ IS NOT NULL THEN 'TICKET' WHEN B.FACTURA_ IS NOT NULL THEN 'FACTURA' ELSE '' END AS DOCVENTA, "
+         "B.SERIE_, COALESCE(B.TICKET_,B.FACTURA_) AS NUMDOC, B.DELEGACION, B.OBSERVACIONES, AB.ARTICULO_ AS "
+         "ABARTICULO_, AB.UDS AS ABUDS, AB.UDS_CONSUMIDAS AS ABUDS_CONSUMIDAS, " +
+             ColumnasArticulo(),
+         "FROM CLIBONO B LEFT OUTER JOIN ARTCLIBONO AB ON B.IDCLIBONO_=AB.IDCLIBONO_ LEFT OUTER JOIN ARTICULO A ON "
+         "A.ARTICULO_=AB.ARTICULO_ LEFT OUTER JOIN IVA I ON A.IVA_=I.IVA_",
+         "WHERE B.IDCLIBONO_ = :bono_"},
+        {{"bono_", id}}, "ABARTICULO_", "ABUDS", [this](TArticulo &componente, const db::Query &fila) {
+            IDCLIBONO_ = fila.field("IDCLIBONO_").asInteger();
+            componente.UdsConsumidas = fila.field("ABUDS_CONSUMIDAS").asFloat();
+        });
+}
+
+int TBono::EliminarCliBono(db::Statement &s, int numero) {
+    const int rows =
+        RunWrite(s, {"DELETE FROM CLIBONO WHERE IDCLIBONO_ = :bono_"}, {{"bono_", numero == 0 ? IDCLIBONO_ : numero}});
+    Init();
+    return rows;
+}
+
+void TBono::InsertarConsumo(db::Statement &s, const std::string &vendedor, int numero) {
+    const std::string id = std::to_string(numero == 0 ? IDCLIBONO_ : numero);
+    for (const auto &componente : *Componentes)
+        RunWrite(s,
+                 {"INSERT INTO CONSUMO_ARTCLIBONO (IDCLIBONO_, VENDEDOR_, ARTICULO_, UDS) VALUES (:IDCLIBONO_, "
+                  ":VENDEDOR_, :ARTICULO_, :UDS)"},
+                 {{"IDCLIBONO_", id},
+                  {"VENDEDOR_", vendedor},
+                  {"ARTICULO_", componente->ARTICULO_},
+                  {"UDS", componente->UdsConsumidas}});
 }
 
 TBono &TBono::operator=(const TBono &otro) {

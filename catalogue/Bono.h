@@ -1,8 +1,12 @@
 #pragma once
-// A prepaid voucher (table BONO): a pack sold in advance, valid for some
-// days. Selling one issues a customer voucher (CLIBONO) with the issuing
-// document; the fields below hold what the next issue writes, or what a
-// customer voucher read back holds.
+// A prepaid voucher (table BONO, components in ARTBONO): a pack sold in
+// advance, valid for some days. Selling one issues a customer voucher
+// (CLIBONO, its components in ARTCLIBONO) under a number of its own, with the
+// issuing document; each use records the units consumed
+// (CONSUMO_ARTCLIBONO). The same object serves both roles: after Consultar
+// it is the catalogue voucher, after ConsultarCliBono the customer voucher it
+// read, and InsertarCliBono issues from whatever it holds (each component's
+// FACTOR as its units).
 #include "catalogue/Pack.h"
 #include "db/DateTime.h"
 
@@ -15,11 +19,53 @@ public:
 
     // Every voucher field but the observations and the branch, then the pack's reset.
     void Init() override;
-    // Code (bbono_, else bono_), name (bnombre, else nombre) and validity
-    // (bdiascaducidad, else diascaducidad) when present.
+    // Code (bbono_, else bono_), name (bnombre, else nombre), validity
+    // (bdiascaducidad, else diascaducidad) and, each when present, the
+    // customer voucher's FECHACADUCIDAD, FECHA, CONSUMIDO, DOCVENTA, SERIE_,
+    // NUMDOC, DELEGACION and OBSERVACIONES.
     void SetDatos(const db::Query &ds) override;
     // bono_, nombre and DIASCADUCIDAD into the voucher's fields only; the flags stay.
     void SetDatosCabecera(const db::Query &ds) override;
+    // The own article and its stock rows, then the header and the
+    // components (FACTOR from ABFACTOR). Returns the rows of the joined read.
+    int Consultar(db::Query &q) override;
+    // As the pack's, with BONO (validity included) and ARTBONO.
+    int Insertar(db::Statement &s) override;
+    int Actualizar(db::Statement &s) override;
+    // The BONO row only (its ARTBONO rows go with it in the database); the
+    // components are freed and the own article's row stays.
+    int Eliminar(db::Statement &s) override;
+    // Name and validity, and the components' code, factor and stock flag,
+    // ordered by article; no availability flag, so nothing is decremented.
+    void CargarComponentes(db::Query &q) override;
+
+    // The first customer voucher number, from the bottom of the range up,
+    // that no CLIBONO row holds (the top of the range when every lower one
+    // is taken); stored as IDCLIBONO_ and returned. With a branch other than
+    // -1 and 0 the range is the block's million (block × 1 000 000 + 1 …
+    // + 999 999), else 1 … 2 147 483 647. Two terminals may pick the same
+    // number: the key refuses the second issue (InsertarCliBono).
+    virtual int GetPrimerIdCliBonoLibre(db::Statement &s, int bloque, int delegacion);
+    // Reads customer voucher `numero` (0: IDCLIBONO_): dates, consumed flag,
+    // the issuing document's kind (DOCVENTA: "TICKET", "FACTURA" or "") and
+    // number, series, branch, observations, and its components with the
+    // units issued (FACTOR) and consumed (UdsConsumidas). The own article
+    // and its stock rows are read first. Returns the rows of the joined read.
+    virtual int ConsultarCliBono(db::Query &q, int numero);
+    // Deletes customer voucher `numero` (0: IDCLIBONO_), its component and
+    // consumption rows going with it, then resets the voucher. Returns the rows affected.
+    virtual int EliminarCliBono(db::Statement &s, int numero);
+    // One consumption row per component, with its UdsConsumidas as the units,
+    // for customer voucher `numero` (0: IDCLIBONO_) and the seller.
+    virtual void InsertarConsumo(db::Statement &s, const std::string &vendedor, int numero);
+    // Issues customer voucher IDCLIBONO_ to the customer: the CLIBONO row with
+    // the document number in the column DocField names ("ticket_" or
+    // "factura_", any letter case; anything else throws std::invalid_argument
+    // before writing), no expiry when FECHACADUCIDAD is unset, now when FECHA
+    // is unset; then one ARTCLIBONO row per component with its FACTOR as
+    // units. A number already taken throws db::Error naming it, with nothing
+    // written. Returns the number of components.
+    virtual int InsertarCliBono(db::Statement &s, int cliente);
 
     // The pack's copy of the other voucher, then its validity in days.
     TBono &operator=(const TBono &otro);
@@ -36,7 +82,7 @@ public:
     int DIASCADUCIDAD = 0;        // validity in days
     int IDCLIBONO_ = 0;           // customer voucher number
     db::DateTime FECHACADUCIDAD;  // day 0: none
-    db::DateTime FECHA;           // issue date
+    db::DateTime FECHA;           // issue date; day 0: none
     bool CONSUMIDO = false;       // read only
     std::string DocField;         // on issue the CLIBONO column of the document; on read DOCVENTA
     int SERIE_ = 0;

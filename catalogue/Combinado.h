@@ -47,5 +47,4 @@ public:
 
 private:
     SqlParams Cabecera() const;
-    void InsertarComponentes(db::Statement &s);
 };

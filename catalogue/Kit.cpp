@@ -26,6 +26,21 @@ void TKit::Init() {
     SetCargado(false);
 }
 
+const std::string &TKit::ColumnasArticulo() {
+    static const std::string columnas =
+        "A.ARTICULO_, A.MAGNITUD_, A.IVA_, A.IVACOMPRA_, A.SUBFAMILIA_, A.FAMILIA_, A.NOMBRE, A.TARIFA1, A.TARIFA1S, "
+        "A.TARIFA2, A.TARIFA2S, A.TARIFA3, A.TARIFA3S, A.PTP, A.PRECIOCOSTE, A.PUNTOVERDE, A.FACTOR, A.FACTORCOMPRA, "
+        "A.IMPTASA, A.portasa,A.desc_tasa,A.tasa_inc,A.ctacontasaven,A.ctacontasacom,A.DESCRIPCION2N, A.TIPO2N, "
+        "A.TEXTO, A.CTACONVEN, A.CTACONCOM, A.ULTPROVEEDOR, A.REFPROVEEDOR, A.IMAGEN, A.PROVEEDOR_, A.GRUPO_, "
+        "A.POSICION, I.IVA, I.REC, A.COLORBOTON, A.FONTNAME, A.FONTCOLOR, A.FONTSIZE, A.FONTSTYLE, A.FECHAALTA, "
+        "A.FECHABAJA,A.textoampliado,A.peso,A.portes,A.fianza,A.art_asociado_,A.sincronizado,A.timeupdate,A.intst_cn8,"
+        "A.dto_compra,A.coste_bruto,A.pordto_maximo,A.litros,A.ordart,A.extrasauto,A.tasa_,A.marca_,A.AFECTA_STOCK,"
+        "A.CANJEABLE,A.PUNTOS_CANJE,A.ARTWEB,A.MARGENT1, A.MARGENT2, A.MARGENT3, A.MARGENT1S, A.MARGENT2S, "
+        "A.MARGENT3S, A.MARGENCOMT1, A.MARGENCOMT2, A.MARGENCOMT3, A.MARGENCOMT1S, A.MARGENCOMT2S, A.MARGENCOMT3S, "
+        "A.MARGENFIJO";
+    return columnas;
+}
+
 bool TKit::Existe(db::Query &q) {
     framework::SetSql(q, {"SELECT " + CamposClave + " FROM " + NombreTabla + " WHERE " + CamposClave + " = :codigo_"},
                       {{"codigo_", CODIGO}});
@@ -42,6 +57,48 @@ int TKit::EliminarKit(db::Statement &s, const std::string &tablaLineas) {
     LimpiarComponentes();
     Guardado(true);
     return rows;
+}
+
+int TKit::ConsultarConComponentes(db::Query &q, const std::vector<std::string> &sql, const SqlParams &params,
+                                  const std::string &columnaArticulo, const std::string &columnaFactor,
+                                  const std::function<void(TArticulo &, const db::Query &)> &porFila) {
+    LimpiarComponentes();
+    Articulo->Consultar(q);
+    Articulo->CargarAlmacenes(q);
+    framework::SetSql(q, sql, params);
+    q.open();
+    const int count = q.recordCount();
+    if (count > 0) {
+        q.first();
+        SetDatos(q);
+        for (; !q.eof(); q.next()) {
+            if (q.field(columnaArticulo).isNull()) continue;
+            TArticulo &componente = AddComponente();
+            componente.SetDatos(q);
+            componente.SetFactor(q.field(columnaFactor).asFloat());
+            if (porFila) porFila(componente, q);
+        }
+    }
+    q.close();
+    return count;
+}
+
+void TKit::AddComponenteLigero(const db::Query &q, const std::string &columnaNombre) {
+    TArticulo &componente = AddComponente();
+    componente.SetCodigo(q.field("articulo_").asString());
+    componente.SetNombre(q.field(columnaNombre).asString());
+    componente.SetFactor(q.field("factor").asFloat());
+    componente.SetAfectaStock(q.field("AFECTA_STOCK").asString() == "S");
+    componente.SetDisponibilidad(q.field("DISPONIBILIDAD").asInteger() != 0);
+    componente.CANTDISPONIBLE = q.field("CANTDISPONIBLE").asFloat();
+}
+
+void TKit::InsertarLineas(db::Statement &s, const std::string &tablaLineas, const std::string &clave) {
+    if (!Componentes) return;
+    const std::string sql = "INSERT INTO " + tablaLineas + " (" + clave + ", articulo_, factor) VALUES (:" + clave +
+                            ", :articulo_, :factor)";
+    for (const auto &componente : *Componentes)
+        RunWrite(s, {sql}, {{clave, CODIGO}, {"articulo_", componente->ARTICULO_}, {"factor", componente->FACTOR}});
 }
 
 void TKit::Guardado(bool cargado) {

@@ -66,6 +66,9 @@ public:
     void LimpiarComponentes();
     // Frees the own article with its parts; only a destructor calls it.
     void LiberarArticulo();
+    // The component article's columns of the kinds' joined reads (A the
+    // article, I its sale VAT type), from A.ARTICULO_ to A.MARGENFIJO.
+    static const std::string &ColumnasArticulo();
 
     std::string CODIGO;
     std::string NOMBRE;
@@ -85,6 +88,21 @@ protected:
     // kind's own row, whose count is returned; the components are freed.
     // The own article's row stays.
     int EliminarKit(db::Statement &s, const std::string &tablaLineas);
+    // The joined read of the kinds with a component list: the components
+    // freed, the own article and its stock rows read by its current code,
+    // then `sql`: the header from the first row (SetDatos) and a bare
+    // component from every row whose `columnaArticulo` is not NULL, reading
+    // the row, with FACTOR from `columnaFactor`; `porFila`, when given, takes
+    // each component with its row. Returns the record count.
+    int ConsultarConComponentes(db::Query &q, const std::vector<std::string> &sql, const SqlParams &params,
+                                const std::string &columnaArticulo, const std::string &columnaFactor,
+                                const std::function<void(TArticulo &, const db::Query &)> &porFila = {});
+    // A bare component from a row of a light load: code (articulo_), name
+    // (the `columnaNombre` column), factor and the stock flags.
+    void AddComponenteLigero(const db::Query &q, const std::string &columnaNombre);
+    // One row per component, in list order, into the kind's lines table:
+    // (<clave>, articulo_, factor) with the kit's code, the component's code and FACTOR.
+    void InsertarLineas(db::Statement &s, const std::string &tablaLineas, const std::string &clave);
     // The flags after a save or a delete: not new, not modified, loaded as given.
     void Guardado(bool cargado);
     // A new bare component appended to the list (created when missing).
