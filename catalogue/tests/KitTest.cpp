@@ -1,6 +1,7 @@
 // The composite-article base and combined articles: presets, cost price, the
 // own article kept in step, the decrement of tracked components (a failing
 // one reported), and the COMBINADO rows against the engine.
+#include "catalogue/Bono.h"
 #include "catalogue/Combinado.h"
 #include "catalogue/Familia.h"
 #include "catalogue/Iva.h"
@@ -36,10 +37,14 @@ public:
 TEST(KitTest, EachKindPresetsItsOwnArticleAtConstructionAndInit) {
     struct Caso {
         const char *tabla, *clave, *nombre, *tipo, *familia, *subfamilia;
+        int iva;
         std::function<std::unique_ptr<TKit>()> crear;
     } casos[] = {
-        {"COMBINADO", "COMBINADO_", "Combinado", "COMBI", "COM", "COMB", [] { return std::make_unique<TCombinado>(); }},
-        {"MENU", "MENU_", "Menú", "MENU", "MEN", "MENU", [] { return std::make_unique<TMenuTPV>(); }},
+        {"COMBINADO", "COMBINADO_", "Combinado", "COMBI", "COM", "COMB", 10,
+         [] { return std::make_unique<TCombinado>(); }},
+        {"MENU", "MENU_", "Menú", "MENU", "MEN", "MENU", 10, [] { return std::make_unique<TMenuTPV>(); }},
+        {"PACK", "PACK_", "Pack de artículos", "PACKAR", "PAC", "PACK", 21, [] { return std::make_unique<TPack>(); }},
+        {"BONO", "BONO_", "Bono", "BONO", "", "", 21, [] { return std::make_unique<TBono>(); }},
     };
     for (const Caso &c : casos) {
         std::unique_ptr<TKit> kit = c.crear();
@@ -61,8 +66,8 @@ TEST(KitTest, EachKindPresetsItsOwnArticleAtConstructionAndInit) {
             EXPECT_EQ(a.GetFamilia().FAMILIA_, c.familia);
             EXPECT_EQ(a.GetSubFamilia().SUBFAMILIA_, c.subfamilia);
             EXPECT_EQ(a.GetSubFamilia().Familia, a.Familia) << "a kit's own article shares its family";
-            EXPECT_EQ(a.GetIva().IVA_, 10);
-            EXPECT_EQ(a.IvaCompra->IVA_, 10);
+            EXPECT_EQ(a.GetIva().IVA_, c.iva);
+            EXPECT_EQ(a.IvaCompra->IVA_, c.iva);
             EXPECT_EQ(a.GetMagnitud().MAGNITUD_, "U");
             EXPECT_EQ(kit->GetNumComponentes(), 0);
             // Dirty everything before the reset.
