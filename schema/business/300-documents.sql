@@ -118,13 +118,18 @@ CREATE TABLE SERIE (
 );
 
 /* Goods out: sales quotes (8), customer orders (9), sales delivery notes (10)
-   and the stock sheets (20 transfer, 21 inventory, 22 manufacturing). */
+   and the stock sheets (20 transfer, 21 inventory, 22 manufacturing).
+   STOCK 'S' marks a document that moved stock. The rebate totals sum the
+   lines' CANTIDAD, BASE and IMPORTEIVA unprefixed: this header must not
+   have columns of those names. */
 CREATE TABLE SALIDAALMACEN (
   NUMEROSALIDA_ INTEGER NOT NULL,
   SERIE_        INTEGER NOT NULL,
   TIPO_         INTEGER NOT NULL,
   FECHA         TIMESTAMP,
   TOTAL         DOUBLE PRECISION,
+  CLIENTE_      INTEGER,
+  STOCK         VARCHAR(1),
   SA_FIRMA      BLOB SUB_TYPE 0,
   SA_FECHAFIRMA TIMESTAMP,
   CONSTRAINT PK_SALIDAALMACEN PRIMARY KEY (TIPO_, SERIE_, NUMEROSALIDA_)
@@ -166,10 +171,14 @@ CREATE TABLE FICHERO_ENTRADAALMACEN (
 
 CREATE INDEX IDX_FICHERO_ENTRADAALMACEN ON FICHERO_ENTRADAALMACEN (TIPO_, SERIE_, NUMERO_);
 
-/* Sales invoices, over delivery notes or issued at a point of sale. */
+/* Sales invoices, over delivery notes or issued at a point of sale. The
+   rebate totals sum the lines' CANTIDAD unprefixed: no column of that name
+   here. */
 CREATE TABLE FACTURA (
   FACTURA_      INTEGER NOT NULL,
   SERIE_        INTEGER NOT NULL,
+  CLIENTE_      INTEGER,
+  FECHA_APERTURA TIMESTAMP,
   TICKETBAI_ID  INTEGER,
   FV_FIRMA      BLOB SUB_TYPE 0,
   FV_FECHAFIRMA TIMESTAMP,

@@ -63,12 +63,37 @@ CREATE TABLE LINEAVENTA (
   CONSTRAINT PK_LINEAVENTA PRIMARY KEY (TICKET_, SERIE_, NUM_LIN)
 );
 
-/* Lines of point-of-sale invoices, reserved tickets and tickets being
-   entered. So far only what the offers read: the offer a line used. */
+/* The rebate totals find a customer's lines through the article, family or
+   subfamily (the primary key serves the ticket's lines). */
+CREATE INDEX IDX_LINEAVENTA_ARTICULO ON LINEAVENTA (ARTICULO_);
+CREATE INDEX IDX_LINEAVENTA_FAMILIA ON LINEAVENTA (FAMILIA_);
+CREATE INDEX IDX_LINEAVENTA_SUBFAMILIA ON LINEAVENTA (SUBFAMILIA_);
+
+/* Lines of point-of-sale invoices, keyed by the invoice (FACTURA_, SERIE_)
+   and the line number. So far what the offers and the rebate totals read:
+   the offer a line used, the article with its family and subfamily, the
+   quantity, the taxable base and the VAT amount. */
 CREATE TABLE LINEAFACTURA (
-  OFERTA_ INTEGER
+  FACTURA_    INTEGER,
+  SERIE_      INTEGER,
+  CAJA_       INTEGER,
+  NUM_LIN     INTEGER,
+  ARTICULO_   VARCHAR(20),
+  SUBFAMILIA_ VARCHAR(10),
+  FAMILIA_    VARCHAR(10),
+  CANTIDAD    DOUBLE PRECISION,
+  BASE        DOUBLE PRECISION,
+  CUANTIAIVA  DOUBLE PRECISION,
+  OFERTA_     INTEGER
 );
 
+CREATE INDEX IDX_LINEAFACTURA_DOC ON LINEAFACTURA (FACTURA_, SERIE_);
+CREATE INDEX IDX_LINEAFACTURA_ARTICULO ON LINEAFACTURA (ARTICULO_);
+CREATE INDEX IDX_LINEAFACTURA_FAMILIA ON LINEAFACTURA (FAMILIA_);
+CREATE INDEX IDX_LINEAFACTURA_SUBFAMILIA ON LINEAFACTURA (SUBFAMILIA_);
+
+/* Reserved tickets and tickets being entered: so far only the offer a line
+   used. */
 CREATE TABLE LINEAVENTA_RESERVADO (
   OFERTA_ INTEGER
 );
