@@ -742,7 +742,7 @@ const char *const kCargar[] = {
     "JOIN DESG_ALMACEN DA ON (D.DESGLOSE_=DA.DESGLOSE_ AND D.ARTICULO_ = DA.ARTICULO_)",
     "JOIN ARTICULO A ON A.ARTICULO_=D.ARTICULO_",
     "WHERE D.ARTICULO_ = :articulo_",
-    "UNION",
+    "UNION ALL",
 };
 
 std::vector<std::string> SqlCargar() {
@@ -756,8 +756,7 @@ std::vector<std::string> SqlCargar() {
                 "FROM DESGLOSE D", kCargar[7], kCargar[8], "JOIN ARTICULO A ON A.ARTICULO_=D.ARTICULO_",
                 "WHERE D.ARTICULO_ = :articulo_ AND D.DESGLOSE_ NOT IN (SELECT DG.DESGLOSE_ FROM DESGLOSE DG JOIN "
                 "DESG_ALMACEN DAL ON (DG.DESGLOSE_=DAL.DESGLOSE_ AND DG.ARTICULO_ = DAL.ARTICULO_) WHERE "
-                "DG.ARTICULO_=:articulo_)",
-                "ORDER BY 1 ASC, 31 ASC, 24;"});
+                "DG.ARTICULO_=:articulo_)"});
     return sql;
 }
 
@@ -772,6 +771,12 @@ int TConjuntoDesgloses::Cargar(db::Query &q, bool plano) {
     static const std::vector<std::string> sql = SqlCargar();
     framework::SetSql(q, sql, {{"articulo_", Articulo->ARTICULO_}});
     q.open();
+    // The grouping walk wants the rows by breakdown, warehouse and property.
+    // The engine would sort these wide rows (several KB each) on disk once an
+    // article has a few hundred breakdowns; ordered here they cost almost
+    // nothing. The two branches never share a breakdown and the keys make
+    // every row distinct, so UNION ALL gives the rows UNION would.
+    q.sortRows({q.fieldIndex("DESGLOSE_"), q.fieldIndex("ALMACEN_"), q.fieldIndex("PROPIEDAD_")});
     int resultado = q.recordCount();
     const bool dinamicas = propiedades.HayValoresDinamicos();
     q.first();

@@ -913,7 +913,93 @@ bool sameValue(const Value &column, const Value &key)
     }
 }
 
+// Texts compared as the engine compares CHAR and VARCHAR: the shorter one as
+// if padded with blanks.
+int compareText(const std::string &a, const std::string &b)
+{
+    const std::size_t n = std::min(a.size(), b.size());
+    if (const int c = std::memcmp(a.data(), b.data(), n))
+        return c;
+    const std::string &longer = a.size() > b.size() ? a : b;
+    for (std::size_t i = n; i < longer.size(); ++i) {
+        const auto ch = static_cast<unsigned char>(longer[i]);
+        if (ch != ' ')
+            return (ch < ' ') == (&longer == &a) ? -1 : 1;
+    }
+    return 0;
+}
+
+// A value as a sort key, converted once: comparing converted keys spares a
+// text copy per comparison.
+struct SortKey {
+    enum Class { Null, Integer, Real, Time, Binary, Text } cls = Null;
+    std::int64_t i = 0;
+    double d = 0;
+    DateTime t;
+    Bytes b;
+    std::string s;
+
+    explicit SortKey(const Value &v)
+    {
+        switch (v.type()) {
+        case Value::Type::Null: break;
+        case Value::Type::Int:
+        case Value::Type::Int64: cls = Integer, i = v.toInt64(), d = static_cast<double>(i); break;
+        case Value::Type::Double: cls = Real, d = v.toDouble(); break;
+        case Value::Type::DateTime: cls = Time, t = v.toDateTime(); break;
+        case Value::Type::Blob: cls = Binary, b = v.toBytes(); break;
+        case Value::Type::Text: cls = Text, s = v.toString(); break;
+        }
+    }
+};
+
+template <typename T> int threeWay(const T &a, const T &b) { return a < b ? -1 : (b < a ? 1 : 0); }
+
+// Ascending order of two keys of one column, NULLs first.
+int compareKeys(const SortKey &a, const SortKey &b)
+{
+    const bool numA = a.cls == SortKey::Integer || a.cls == SortKey::Real;
+    const bool numB = b.cls == SortKey::Integer || b.cls == SortKey::Real;
+    if (numA && numB)
+        return a.cls == SortKey::Integer && b.cls == SortKey::Integer ? threeWay(a.i, b.i) : threeWay(a.d, b.d);
+    if (a.cls != b.cls)  // NULL against a value (one column holds one type)
+        return threeWay(a.cls, b.cls);
+    switch (a.cls) {
+    case SortKey::Time: return threeWay(a.t, b.t);
+    case SortKey::Binary: return threeWay(a.b, b.b);
+    case SortKey::Text: return compareText(a.s, b.s);
+    default: return 0;
+    }
+}
+
 }  // namespace
+
+void Query::sortRows(const std::vector<int> &columns)
+{
+    requireRow();
+    for (const int c : columns)
+        if (c < 0 || c >= fieldCount())
+            throw Error("Columna de ordenación fuera de rango: " + std::to_string(c));
+    std::vector<std::vector<SortKey>> keys(rows_.size());
+    for (std::size_t r = 0; r < rows_.size(); ++r)
+        for (const int c : columns)
+            keys[r].emplace_back(rows_[r][c]);
+    std::vector<std::size_t> order(rows_.size());
+    for (std::size_t r = 0; r < order.size(); ++r)
+        order[r] = r;
+    std::stable_sort(order.begin(), order.end(), [&keys](std::size_t x, std::size_t y) {
+        for (std::size_t k = 0; k < keys[x].size(); ++k)
+            if (const int r = compareKeys(keys[x][k], keys[y][k]))
+                return r < 0;
+        return false;
+    });
+    std::vector<std::vector<Value>> sorted;
+    sorted.reserve(rows_.size());
+    for (const std::size_t r : order)
+        sorted.push_back(std::move(rows_[r]));
+    rows_ = std::move(sorted);
+    first();
+}
 
 bool Query::locate(const std::string &keyColumns, const std::vector<Value> &values)
 {
@@ -959,6 +1045,10 @@ void Query::gotoBookmark(Bookmark b)
 
 int Query::fieldIndex(const std::string &name) const
 {
+    // Names are kept in upper case, as most callers write them: look the name
+    // up as given before paying for an upper-case copy.
+    if (const auto exact = index_.find(name); exact != index_.end())
+        return exact->second;
     const auto it = index_.find(upper(name));
     return it == index_.end() ? -1 : it->second;
 }

@@ -170,6 +170,13 @@ public:
     // Semicolon-separated key columns, one value each; exact comparison.
     // On success the row becomes current.
     bool locate(const std::string &keyColumns, const std::vector<Value> &values);
+    // Orders the fetched rows by the given 0-based columns, ascending, as the
+    // engine's ORDER BY would: NULLs first, numbers by value, texts by their
+    // bytes with trailing blanks not counting, date-times in time order; rows
+    // that tie keep their order. Goes to the first row. Lets a statement whose
+    // sort would spill out of the engine's sort memory (wide rows) hand back
+    // its rows unordered and be ordered here.
+    void sortRows(const std::vector<int> &columns);
     using Bookmark = int;
     Bookmark bookmark() const { return row_; }
     void gotoBookmark(Bookmark b);

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 using namespace db;
 
 namespace {
@@ -228,6 +232,52 @@ TEST_F(QueryTest, LocateOnSeveralKeysConvertsLikeAVariant)
     EXPECT_EQ(q.field("C").asInteger(), 20);
     EXPECT_FALSE(q.locate("A", {Value("dos")}));
     EXPECT_THROW(q.locate("A;Z", {Value(1), Value(2)}), Error);
+}
+
+// Rows ordered in memory come in the order the engine's ORDER BY gives them:
+// NULLs first, blanks at the end of a text not counting, control characters
+// before the blank, bytes beyond ASCII after it, numbers and times by value.
+// ID breaks every tie, so both orders are total.
+TEST_F(QueryTest, SortedRowsFollowTheEnginesOrder)
+{
+    t.exec("CREATE TABLE ORD (ID INTEGER NOT NULL, TXT VARCHAR(10), NUM DOUBLE PRECISION, ENT BIGINT, DIA TIMESTAMP)");
+    const char *filas[] = {
+        "(1, 'b', 2.5, 7, '2026-01-02 10:00')",       "(2, 'a ', -1, NULL, '2025-12-31 23:59')",
+        "(3, NULL, NULL, -3, NULL)",                   "(4, 'a', 10, 7, '2026-01-02 09:00')",
+        "(5, 'a' || ASCII_CHAR(9), 2.25, 0, NULL)",   "(6, 'ñ', -1, 100000000000, '2026-01-02 10:00')",
+        "(7, '', 0, -3, '2024-06-01 00:00')",          "(8, 'B', 1E10, 7, '2026-01-02 10:00')",
+        "(9, 'z', NULL, NULL, '2025-12-31 23:59')",   "(10, 'ab', 2.5, 0, '2024-06-01 00:00')",
+    };
+    for (const char *f : filas)
+        t.exec(std::string("INSERT INTO ORD (ID, TXT, NUM, ENT, DIA) VALUES ") + f);
+
+    auto ids = [](Query &q) {
+        std::vector<int> v;
+        for (q.first(); !q.eof(); q.next())
+            v.push_back(q.field("ID").asInteger());
+        return v;
+    };
+    const std::vector<std::pair<std::vector<int>, std::string>> casos = {
+        {{1, 0}, "2, 1"}, {{2, 0}, "3, 1"}, {{3, 0}, "4, 1"}, {{4, 0}, "5, 1"}, {{3, 2, 1, 0}, "4, 3, 2, 1"},
+    };
+    for (const auto &[columnas, orderBy] : casos) {
+        Query motor(t.tr());
+        motor.sql().add("SELECT ID, TXT, NUM, ENT, DIA FROM ORD ORDER BY " + orderBy);
+        motor.open();
+        Query memoria(t.tr());
+        memoria.sql().add("SELECT ID, TXT, NUM, ENT, DIA FROM ORD ORDER BY ID DESC");
+        memoria.open();
+        memoria.last();
+        memoria.sortRows(columnas);
+        EXPECT_EQ(memoria.recNo(), 1) << orderBy;
+        EXPECT_EQ(ids(memoria), ids(motor)) << "ORDER BY " << orderBy;
+    }
+
+    Query q(t.tr());
+    q.sql().add("SELECT ID FROM ORD");
+    EXPECT_THROW(q.sortRows({0}), Error);  // not open
+    q.open();
+    EXPECT_THROW(q.sortRows({1}), Error);
 }
 
 TEST_F(QueryTest, DuplicateColumnNamesGetSuffixes)

@@ -11,6 +11,7 @@
 #include "catalogue/OfertaVol.h"
 #include "catalogue/OfertaXY.h"
 #include "catalogue/Pack.h"
+#include "catalogue/Propiedad.h"
 #include "catalogue/SubFamilia.h"
 #include "documents/tests/DocumentosPrueba.h"
 #include "framework/Magnitud.h"
@@ -96,6 +97,8 @@ struct CasoImportes {
     bool porCajas = false;
     double factorArticulo = 1;
     std::optional<double> factorDesglose;  // a selected breakdown with this sale factor
+    std::string formula;                   // the article's stock formula over the breakdown's values
+    std::vector<std::string> medidas;      // the selected breakdown's values (p1, p2, …)
     bool conDocumento = true;
     bool exento = false, recargoCliente = false, recargoSerie = false;
     // Expected.
@@ -120,8 +123,17 @@ TEST_P(CalcularImportesTest, Amounts) {
         auto d = std::make_unique<TDesglose>();
         d->SetFactor(*c.factorDesglose);
         d->Seleccionado = true;
+        for (const std::string &medida : c.medidas) {
+            auto propiedad = std::make_unique<TPropiedad>();
+            propiedad->SetCodigo("P" + medida);
+            l.Articulo.Propiedades->Add(std::move(propiedad));
+            auto valor = std::make_unique<TValorPropiedad>();
+            valor->SetDescripcion(medida);
+            d->AddValor(std::move(valor));
+        }
         l.Articulo.Desgloses->Add(std::move(d));
     }
+    l.Articulo.FORMULASTOCK = c.formula;
     l.SetCantidad(c.cantidad);
     l.SetPrecio(c.precio);
     l.SetDto(c.dto);
@@ -214,6 +226,20 @@ std::vector<CasoImportes> Casos() {
         c.factorArticulo = 12, c.factorDesglose = 6;
         c.base = 10, c.impDto = 0, c.cuantiaDto = 0, c.iva = 21, c.cuantiaIva = 2.1, c.porRecargo = 0, c.recargo = 0,
         c.importeTotal = 10;
+        v.push_back(c);
+    }
+    {   // A breakdown measured by its values: the stock formula weighs the price, not the discount.
+        auto c = Caso("FormulaDeStockDelDesglose");
+        c.factorDesglose = 1, c.formula = "p1*p2", c.medidas = {"2", "3"}, c.dto = 10;
+        c.base = 6 * 2 * 5 - 1, c.impDto = 0.5, c.cuantiaDto = 1, c.iva = 21, c.cuantiaIva = 59 * 0.21,
+        c.porRecargo = 0, c.recargo = 0, c.importeTotal = 59;
+        v.push_back(c);
+    }
+    {   // Formula and boxes together: the box factor makes the units, the formula weighs them.
+        auto c = Caso("FormulaDeStockYCajas");
+        c.porCajas = true, c.factorDesglose = 4, c.formula = "p1+1", c.medidas = {"2"};
+        c.base = 3 * 8 * 5, c.impDto = 0, c.cuantiaDto = 0, c.iva = 21, c.cuantiaIva = 120 * 0.21, c.porRecargo = 0,
+        c.recargo = 0, c.importeTotal = 120;
         v.push_back(c);
     }
     {   // A returned line: negative amounts, no rounding.
