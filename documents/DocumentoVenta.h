@@ -28,6 +28,10 @@ public:
     virtual int InitCompleto();  // nothing here; the ticket's full reset
     virtual int ConsultarLineas(db::Query &q) = 0;
     virtual int EliminarLineas(db::Statement &s) = 0;
+    // The numbering block and branch of the customer vouchers its voucher
+    // lines issue: none here (block 0, branch -1).
+    virtual int GetInicioIdCliBono() const { return 0; }
+    virtual int GetDelegacion() const { return -1; }
 
     // The lines of a ticket or a point-of-sale invoice as the loyalty points
     // count them (without taxes when netos), at the opening of the shift.

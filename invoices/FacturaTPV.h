@@ -10,4 +10,9 @@ public:
 
     bool LineasPuntos(bool netos, std::vector<TLineaPuntos> &lineas, db::DateTime &momento,
                       bool &divisionSimple) const override;
+    int GetInicioIdCliBono() const override { return InicioIdCliBono; }
+    int GetDelegacion() const override { return Delegacion; }
+
+    int InicioIdCliBono = 0;  // numbering block of the customer vouchers issued
+    int Delegacion = -1;      // branch stored with them (-1: none)
 };

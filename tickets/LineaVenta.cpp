@@ -59,10 +59,6 @@ int TLineaVenta::GetComentariosUsados(db::Query &q) {
     return q.recordCount();
 }
 
-int TLineaVenta::Insertar(db::Statement &, const std::string &tabla) {
-    throw std::logic_error("TLineaVenta::Insertar: la escritura de líneas en " + tabla + " no está disponible");
-}
-
 void TLineaVenta::CalcularImportes() {
     if (Articulo.ARTICULO_.empty()) return;
     const TIva &iva = Articulo.GetIva();

@@ -44,7 +44,14 @@ public:
     // family code, in ascending order; returns the record count.
     virtual int GetComentariosUsados(db::Query &q);
     // Writes the line to the named line table (LINEAVENTA, LINEAFACTURA,
-    // LINEAVENTA_TEMP, LINEAVENTA_APARCADO, LINEAVENTA_RESERVADO).
+    // LINEAVENTA_TEMP, LINEAVENTA_APARCADO, LINEAVENTA_RESERVADO; any other
+    // name throws std::invalid_argument before writing): the line's row, its
+    // breakdown's property rows (a new breakdown stored first), the rows of
+    // its menu's dishes with their extras, the rows of its article's extras
+    // and, for a voucher line of a new closed ticket or point-of-sale
+    // invoice, one customer voucher per whole unit. Every row takes the
+    // owning document's counter NumLinea as NUM_LIN and increments it.
+    // Returns the rows of the line's own insert; errors reach the caller.
     virtual int Insertar(db::Statement &s, const std::string &tabla);
     // Rates and amounts from the article, quantity, price and discount, the
     // customer and the register's series of the owning document. No rounding.
@@ -56,6 +63,25 @@ public:
     // Writes the line's kitchen-order rows (LINEACOMANDA) for one monitor and
     // one sending.
     virtual int GuardarLineaComanda(db::Statement &s, const std::string &codMon, int idEnvio);
+
+    // The dish rows of a menu line (with their property rows and extras), in
+    // course and dish order; a parked dish without a kitchen-order line
+    // number gets one. Returns the rows of the last statement.
+    int InsertarMenu(db::Statement &s, const std::string &tabla);
+    // One row per extra of `padre` (the line's article or a dish), whose row
+    // is NUM_LIN `numLinPadre`, in course `grupo` (empty outside a menu).
+    // Returns the rows of the last insert.
+    int InsertarExtras(db::Statement &s, const std::string &tabla, const TArticulo &padre, int numLinPadre,
+                       const std::string &grupo);
+    // Issues one customer voucher of the line's voucher kit to the
+    // document's customer; the result of TBono::InsertarCliBono.
+    int InsertarBonoCliente(db::Statement &s);
+    // Stores RAPEL_GENERADO and RAPEL_CODIGO in the LINEAVENTA row the line
+    // stands for: a ticket's own line (no ticket reference) its row NUM_LIN
+    // of the ticket's number and series; any other line the row at its
+    // position NUM_LIN_ART of the ticket it refers to (none without a
+    // reference). Returns the rows updated.
+    int ActualizarRapel(db::Statement &s);
 
     // Copies another line into this one (a menu or kit this line held is
     // freed first); the rebate values and the offer-used mark are not copied,
@@ -155,6 +181,7 @@ public:
     double PORCOMISION = 0;       // seller commission, percent
     double COMISION = 0;          // commission amount
     std::string CODBARRAS;        // scanned bar code
+    int NUM_LIN = -1;             // NUM_LIN of the line's own row when last written or read; -1: none
 
 private:
     // The article's parts, which the article does not free.

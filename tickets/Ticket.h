@@ -57,6 +57,8 @@ public:
     int InitCompleto() override;
     int ConsultarLineas(db::Query &q) override;  // the line reading: nothing yet, 0
     int EliminarLineas(db::Statement &s) override;  // the LINEAVENTA rows; rows deleted
+    int GetInicioIdCliBono() const override { return InicioIdCliBono; }
+    int GetDelegacion() const override { return Delegacion; }
 
     // The operations the ticket adds, in slot order.
     // The first free number of the series (rows numbered 0 skipped), which

@@ -459,7 +459,7 @@ TEST_F(OfertaDbTest, AnOfferNeverCollidesWithItself) {
     o->AddSubFamilia("S1");
     o->Insertar(*s_);
     EXPECT_FALSE(o->EntraEnConflicto(*q_));
-    Exec("INSERT INTO LINEAVENTA_TEMP (OFERTA_) VALUES (60)");
+    Exec("INSERT INTO LINEAVENTA_TEMP (TICKET_, SERIE_, NUM_LIN, OFERTA_) VALUES (1, 1, 1, 60)");
     EXPECT_EQ(o->Actualizar(*s_), 1);  // in place, its own rows are no collision
 }
 
@@ -481,10 +481,10 @@ TEST_F(OfertaDbTest, AUseInAnyLineTableCounts) {
     const std::string filas[] = {
         "INSERT INTO LINEASALIDA (OFERTA_) VALUES (70)",
         "INSERT INTO LINEAVENTA (TICKET_, SERIE_, NUM_LIN, OFERTA_) VALUES (1, 1, 1, 70)",
-        "INSERT INTO LINEAFACTURA (OFERTA_) VALUES (70)",
+        "INSERT INTO LINEAFACTURA (FACTURA_, SERIE_, NUM_LIN, OFERTA_) VALUES (1, 1, 1, 70)",
         "INSERT INTO LINEAVENTA_APARCADO (TICKET_, SERIE_, NUM_LIN, OFERTA_) VALUES (1, 1, 1, 70)",
-        "INSERT INTO LINEAVENTA_RESERVADO (OFERTA_) VALUES (70)",
-        "INSERT INTO LINEAVENTA_TEMP (OFERTA_) VALUES (70)",
+        "INSERT INTO LINEAVENTA_RESERVADO (TICKET_, NUM_LIN, OFERTA_) VALUES (1, 1, 70)",
+        "INSERT INTO LINEAVENTA_TEMP (TICKET_, SERIE_, NUM_LIN, OFERTA_) VALUES (1, 1, 1, 70)",
         "INSERT INTO LINEACOMANDA (IDCOMANDA, OFERTA_) VALUES (1, 70)",
     };
     TOfertaDto o;
