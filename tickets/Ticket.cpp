@@ -231,7 +231,6 @@ void TTicket::SetDatos(const db::Query &ds) {
     ConsultarVencimiento(work);
 }
 
-int TTicket::ConsultarLineas(db::Query &) { return 0; }
 int TTicket::ConsultarFormasPago(db::Query &) { return 0; }
 int TTicket::ConsultarVencimiento(db::Query &) { return 0; }
 

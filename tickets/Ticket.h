@@ -55,7 +55,11 @@ public:
     // ID_TERMINAL, the voucher numbering, the rectified ticket, the online
     // order, the new and modified flags) stays.
     int InitCompleto() override;
-    int ConsultarLineas(db::Query &q) override;  // the line reading: nothing yet, 0
+    // Appends the lines of the LINEAVENTA rows of this number and series (a
+    // line with its offer, menu, kit, breakdown and extras), reading what
+    // they name on a query of the same transaction; returns the rows read. A
+    // line cancelling one not read before it throws std::out_of_range.
+    int ConsultarLineas(db::Query &q) override;
     int EliminarLineas(db::Statement &s) override;  // the LINEAVENTA rows; rows deleted
     int GetInicioIdCliBono() const override { return InicioIdCliBono; }
     int GetDelegacion() const override { return Delegacion; }

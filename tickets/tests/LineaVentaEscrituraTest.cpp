@@ -9,6 +9,9 @@
 #include "catalogue/Iva.h"
 #include "catalogue/MenuTPV.h"
 #include "catalogue/OfertaDto.h"
+#include "catalogue/OfertaVol.h"
+#include "catalogue/OfertaXY.h"
+#include "catalogue/Pack.h"
 #include "catalogue/Propiedad.h"
 #include "catalogue/SubFamilia.h"
 #include "documents/tests/DocumentosPrueba.h"
@@ -21,6 +24,7 @@
 #include "treasury/Caja.h"
 
 #include <functional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -483,6 +487,222 @@ TEST_F(LineaVentaEscrituraTest, AnInvoiceLineUpdatesItsTicketsRowOrNothing) {
     sinTicket.SetRapelCodigo(6);
     EXPECT_EQ(sinTicket.ActualizarRapel(*s_), 0);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM LINEAVENTA WHERE RAPEL_CODIGO=6").toInt(), 0);
+}
+
+// ---- reading the lines back ---------------------------------------------------------------
+
+class LecturaLineasTest : public LineaVentaEscrituraTest {
+public:
+    void SetUp() override {
+        LineaVentaEscrituraTest::SetUp();
+        ticket_.SetNuevo(false);  // no customer vouchers here
+        for (const char *a : {"MEN", "P1", "P2", "X1", "X2", "X9", "A", "CB", "PK", "BN", "CAM"})
+            Exec(std::string("INSERT INTO ARTICULO (ARTICULO_, NOMBRE, FACTOR) VALUES ('") + a + "', 'Ficha " + a +
+                 "', 1)");
+        // The article row's own values, which the line's columns of the same names hide.
+        Exec("UPDATE ARTICULO SET PRECIOCOSTE=9, SUBFAMILIA_='ZZ' WHERE ARTICULO_='A'");
+        Exec("INSERT INTO COMBINADO (COMBINADO_, ARTICULO_, NOMBRE) VALUES ('CB', 'CB', 'Combinado')");
+        Exec("INSERT INTO PACK (PACK_, NOMBRE) VALUES ('PK', 'Pack')");
+        Exec("INSERT INTO BONO (BONO_, NOMBRE, DIASCADUCIDAD) VALUES ('BN', 'Bono', 10)");
+        Exec("INSERT INTO OFERTA (OFERTA_, TIPO_) VALUES (1, 1)");
+        Exec("INSERT INTO OFERTA (OFERTA_, TIPO_) VALUES (2, 2)");
+        Exec("INSERT INTO OFERTA (OFERTA_, TIPO_) VALUES (3, 3)");
+        Exec("INSERT INTO OFERTA (OFERTA_, TIPO_) VALUES (4, 9)");
+        Exec("INSERT INTO PROPIEDAD (PROPIEDAD_, NOMBRE) VALUES ('TALLA', 'Talla')");
+        Exec("INSERT INTO PROPIEDAD (PROPIEDAD_, NOMBRE) VALUES ('COLOR', 'Color')");
+        Exec("INSERT INTO ART_PROP (ARTICULO_, PROPIEDAD_) VALUES ('CAM', 'TALLA')");
+        Exec("INSERT INTO ART_PROP (ARTICULO_, PROPIEDAD_) VALUES ('CAM', 'COLOR')");
+        for (const char *v : {"('TALLA', 'M')", "('TALLA', 'L')", "('COLOR', 'R')", "('COLOR', 'V')"})
+            Exec(std::string("INSERT INTO VALOR_PROP (PROPIEDAD_, VALOR) VALUES ") + v);
+        Exec("INSERT INTO DESGLOSE (ARTICULO_, DESGLOSE_, FACTOR) VALUES ('CAM', 4, 2.5)");
+        Exec("INSERT INTO DESG_PROP_VAL VALUES ('TALLA', 'M', 4, 'CAM')");
+        Exec("INSERT INTO DESG_PROP_VAL VALUES ('COLOR', 'R', 4, 'CAM')");
+    }
+
+    // A breakdown of the CAM article with these values, selected on the line.
+    void Desglose(TLineaVenta &l, int codigo, const std::string &talla, const std::string &color) {
+        auto d = std::make_unique<TDesglose>();
+        d->DESGLOSE_ = codigo;
+        d->Articulo = &l.Articulo;
+        d->Seleccionado = true;
+        d->SetNuevo(false);
+        for (const auto &[propiedad, valor] : {std::pair{"TALLA", talla}, std::pair{"COLOR", color}}) {
+            auto v = std::make_unique<TValorPropiedad>();
+            v->SetValor(valor);
+            auto p = std::make_unique<TPropiedad>();
+            p->SetCodigo(propiedad);
+            d->AddValor(std::move(v), std::move(p));
+        }
+        l.Articulo.Desgloses->Add(std::move(d));
+    }
+    TTicket &Leido() {
+        leido_.SetNumero(41);
+        leido_.SetSerie(3);
+        filas_ = leido_.ConsultarLineas(*q_);
+        return leido_;
+    }
+    TLineaVenta &LineaLeida(int i) { return *(*leido_.Lineas).at(i); }
+
+    TTicket leido_;
+    int filas_ = 0;
+};
+
+TEST_F(LecturaLineasTest, ATicketWithoutRowsReadsNothing) {
+    EXPECT_EQ(Leido().ConsultarLineas(*q_), 0);
+    EXPECT_TRUE(leido_.Lineas->empty());
+}
+
+TEST_F(LecturaLineasTest, LinesReadBackAsTheyWereWritten) {
+    // 0: a menu of two courses, the first dish with an extra, and an extra of its own.
+    TLineaVenta &menu = Linea("MEN", 2);
+    TMenuTPV &m = Menu(menu);
+    Plato(Grupo(m, "PRIMEROS"), "P1", {"X1"});
+    Plato(Grupo(m, "SEGUNDOS"), "P2");
+    ExtraDe(menu.Articulo, "X9");
+    // 1: a plain line with two extras, a discount offer and a surcharge.
+    TLineaVenta &a = Linea("A", 3);
+    ExtraDe(a.Articulo, "X1");
+    ExtraDe(a.Articulo, "X2");
+    a.Articulo.Extras[0]->INCEXTRA = 0.5;
+    a.Articulo.Extras[1]->INCEXTRA = 0.25;
+    a.Oferta = std::make_unique<TOfertaDto>();
+    a.Oferta->SetCodigo(1);
+    a.SetDto(10);
+    a.SetCuantiaDto(0.75);
+    a.SetBase(6.75);
+    a.SetRecargo(0.351);
+    a.SetComentario("Poco hecho");
+    a.Vendedor.SetVendedor("V01");
+    a.Articulo.SetPrecioCoste(1.25);
+    a.Articulo.SubFamilia->SetCodigo("SF");
+    // 2-4: the three kits (the combined one named, pack and voucher by the article).
+    TLineaVenta &cb = Linea("CB");
+    cb.Kit = std::make_unique<TCombinado>();
+    cb.Kit->SetCodigo("CB");
+    Linea("PK").Oferta = std::make_unique<TOfertaXY>();
+    lineas_.back()->Oferta->SetCodigo(2);
+    Linea("BN").Oferta = std::make_unique<TOfertaVol>();
+    lineas_.back()->Oferta->SetCodigo(3);
+    // 5: a stored breakdown, written with blanks; 6: a new one.
+    Desglose(Linea("CAM"), 4, "M  ", " R");
+    Desglose(Linea("CAM"), 0, "L", "V");
+    // 7: cancels line 1, offer of an unknown kind, BASE 0 with a surcharge rate.
+    TLineaVenta &anula = Linea("A", -3);
+    anula.SetLinAnulada(true);
+    anula.LineaAnulada = &a;
+    anula.Oferta = std::make_unique<TOfertaDto>();
+    anula.Oferta->SetCodigo(4);
+    Escribir("LINEAVENTA");
+
+    Leido();
+    EXPECT_EQ(filas_, ticket_.NumLinea + 2);  // each breakdown line's row comes once per value
+    ASSERT_EQ(leido_.Lineas->size(), lineas_.size());
+    for (std::size_t i = 0; i < lineas_.size(); ++i) {
+        SCOPED_TRACE(i);
+        const TLineaVenta &esc = *lineas_[i];
+        const TLineaVenta &lei = LineaLeida(static_cast<int>(i));
+        EXPECT_EQ(lei.NUM_LIN_ART, static_cast<int>(i));
+        EXPECT_EQ(lei.NUM_LIN, esc.NUM_LIN);
+        EXPECT_EQ(lei.Articulo.ARTICULO_, esc.Articulo.ARTICULO_);
+        EXPECT_EQ(lei.CONCEPTO, esc.CONCEPTO);  // the line's own, not the article's NOMBRE
+        EXPECT_EQ(lei.CANTIDAD, esc.CANTIDAD);
+        EXPECT_EQ(lei.PRECIO, esc.PRECIO);
+        EXPECT_EQ(lei.Documento, &leido_);
+        EXPECT_EQ(lei.Oferta ? lei.Oferta->OFERTA_ : 0, esc.Oferta && esc.Oferta->OFERTA_ != 4 ? esc.Oferta->OFERTA_ : 0);
+    }
+    // The menu.
+    const TLineaVenta &lm = LineaLeida(0);
+    ASSERT_TRUE(lm.Menu);
+    EXPECT_TRUE(lm.EsMenu);
+    EXPECT_EQ(lm.Menu->CODIGO, "MEN");
+    // Its own extra, written after the dishes with an empty course, reads as a
+    // course of its own and hangs on the last dish.
+    ASSERT_EQ(lm.Menu->GetNumGrupos(), 3);
+    EXPECT_EQ(lm.Menu->GetGrupo(0)->NOMBRE, "PRIMEROS");
+    EXPECT_EQ(lm.Menu->GetGrupo(1)->NOMBRE, "SEGUNDOS");
+    EXPECT_EQ(lm.Menu->GetGrupo(2)->NOMBRE, "");
+    const TArticulo &p1 = *lm.Menu->GetGrupo(0)->GetArticulo(0);
+    const TArticulo &p2 = *lm.Menu->GetGrupo(1)->GetArticulo(0);
+    EXPECT_EQ(p1.ARTICULO_, "P1");
+    EXPECT_EQ(p1.FACTOR, 2);
+    EXPECT_EQ(p1.INCPRECIO, 1.5);
+    ASSERT_EQ(p1.Extras.size(), 1u);
+    EXPECT_EQ(p1.Extras[0]->GetTexto(), "Extra X1");
+    ASSERT_EQ(p2.Extras.size(), 1u);
+    EXPECT_EQ(p2.Extras[0]->GetTexto(), "Extra X9");
+    EXPECT_TRUE(lm.Articulo.Extras.empty());
+
+    // The plain line: extras, increment, offer kind, values.
+    const TLineaVenta &la = LineaLeida(1);
+    ASSERT_EQ(la.Articulo.Extras.size(), 2u);
+    EXPECT_EQ(la.Articulo.Extras[1]->GetTexto(), "Extra X2");
+    EXPECT_EQ(la.Articulo.IncExtras, 0.75);
+    EXPECT_NE(dynamic_cast<TOfertaDto *>(la.Oferta.get()), nullptr);
+    EXPECT_EQ(la.DTO, 10);
+    EXPECT_EQ(la.CUANTIADTO, 0.75);
+    EXPECT_EQ(la.IMPORTETOTAL, 3 * 2.5 - 0.75);
+    EXPECT_DOUBLE_EQ(la.PORRECARGO, 5.2);
+    EXPECT_EQ(la.COMENTARIO, "Poco hecho");
+    EXPECT_EQ(la.Vendedor.VENDEDOR_, "V01");
+    EXPECT_EQ(la.Articulo.PRECIOCOSTE, 1.25);
+    EXPECT_EQ(la.Articulo.SubFamilia->SUBFAMILIA_, "SF");
+    EXPECT_EQ(la.Articulo.NOMBRE, "Ficha A");  // what only the article row has
+
+    // Kits by kind, offers by kind.
+    EXPECT_NE(dynamic_cast<TCombinado *>(LineaLeida(2).Kit.get()), nullptr);
+    EXPECT_TRUE(LineaLeida(2).EsKit);
+    const TKit *pack = LineaLeida(3).Kit.get();
+    EXPECT_TRUE(pack && dynamic_cast<const TPack *>(pack) && !dynamic_cast<const TBono *>(pack));
+    EXPECT_NE(dynamic_cast<TBono *>(LineaLeida(4).Kit.get()), nullptr);
+    EXPECT_FALSE(LineaLeida(1).Kit);
+    EXPECT_NE(dynamic_cast<TOfertaXY *>(LineaLeida(3).Oferta.get()), nullptr);
+    EXPECT_NE(dynamic_cast<TOfertaVol *>(LineaLeida(4).Oferta.get()), nullptr);
+
+    // Breakdowns: the stored one selected, the new one added.
+    const TDesglose *guardado = LineaLeida(5).Articulo.Desgloses->GetSeleccionado();
+    ASSERT_NE(guardado, nullptr);
+    EXPECT_EQ(guardado->DESGLOSE_, 4);
+    EXPECT_EQ(guardado->FACTOR, 2.5);  // the stored one, not the one the rows make
+    const TDesglose *nuevo = LineaLeida(6).Articulo.Desgloses->GetSeleccionado();
+    ASSERT_NE(nuevo, nullptr);
+    EXPECT_FALSE(nuevo->Nuevo);
+    ASSERT_EQ(nuevo->GetNumValores(), 2);
+    std::set<std::string> valores = {nuevo->GetValor(0)->VALOR, nuevo->GetValor(1)->VALOR};
+    EXPECT_EQ(valores, (std::set<std::string>{"L", "V"}));
+    EXPECT_EQ(nuevo->FACTOR, 1);
+    EXPECT_EQ(LineaLeida(6).Articulo.Desgloses->GetCount(), 2);
+
+    // The cancelled-line link; BASE 0 keeps the surcharge rate the line had.
+    const TLineaVenta &l7 = LineaLeida(7);
+    EXPECT_TRUE(l7.LIN_ANULADA);
+    EXPECT_EQ(l7.LineaAnulada, &LineaLeida(1));
+    EXPECT_FALSE(l7.Oferta);
+    EXPECT_EQ(l7.PORRECARGO, 0);
+}
+
+TEST_F(LecturaLineasTest, ACancelledLineMustComeBefore) {
+    Linea("A");
+    Escribir("LINEAVENTA");
+    Exec("UPDATE LINEAVENTA SET NUM_LIN_ANULADA=3");
+    EXPECT_THROW(Leido(), std::out_of_range);
+    EXPECT_EQ(leido_.Lineas->size(), 1u);  // the lines read so far stay
+}
+
+TEST_F(LecturaLineasTest, AParkedMenusExtrasBeforeAnyDishHangOnTheMenu) {
+    // As the kitchen order puts them: the menu's own extra row right after the menu's.
+    Exec("INSERT INTO LINEAVENTA (TICKET_, SERIE_, CAJA_, NUM_LIN, ARTICULO_, CODIGOMENU, GRUPO, CONCEPTO, ESEXTRA, "
+         "NUM_LIN_REF, NUM_LIN_ART) VALUES (41, 3, 2, 0, 'MEN', 'MEN', NULL, 'Menú', 0, NULL, 0)");
+    Exec("INSERT INTO LINEAVENTA (TICKET_, SERIE_, CAJA_, NUM_LIN, ARTICULO_, CODIGOMENU, GRUPO, CONCEPTO, ESEXTRA, "
+         "NUM_LIN_REF, NUM_LIN_ART) VALUES (41, 3, 2, 1, 'X9', 'MEN', '', 'Extra X9', 1, 0, 0)");
+    Exec("INSERT INTO LINEAVENTA (TICKET_, SERIE_, CAJA_, NUM_LIN, ARTICULO_, CODIGOMENU, GRUPO, CONCEPTO, ESEXTRA, "
+         "NUM_LIN_REF, NUM_LIN_ART) VALUES (41, 3, 2, 2, 'P1', 'MEN', 'PRIMEROS', 'Plato P1', 0, NULL, 0)");
+    Leido();
+    ASSERT_EQ(leido_.Lineas->size(), 1u);
+    const TLineaVenta &l = LineaLeida(0);
+    ASSERT_EQ(l.Articulo.Extras.size(), 1u);
+    EXPECT_EQ(l.Articulo.Extras[0]->GetTexto(), "Extra X9");
+    ASSERT_EQ(l.Menu->GetNumGrupos(), 2);
+    EXPECT_EQ(l.Menu->GetGrupo(1)->GetArticulo(0)->ARTICULO_, "P1");
 }
 
 }  // namespace

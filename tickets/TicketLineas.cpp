@@ -1,0 +1,297 @@
+// Reading a closed ticket's lines back from their LINEAVENTA rows: one query
+// walked row by row, a line's property, dish and extra rows following its
+// own row.
+#include "tickets/Ticket.h"
+
+#include "catalogue/Bono.h"
+#include "catalogue/Combinado.h"
+#include "catalogue/Desglose.h"
+#include "catalogue/ExtraArticulo.h"
+#include "catalogue/Familia.h"
+#include "catalogue/Iva.h"
+#include "catalogue/MenuTPV.h"
+#include "catalogue/OfertaDto.h"
+#include "catalogue/OfertaVol.h"
+#include "catalogue/OfertaXY.h"
+#include "catalogue/Pack.h"
+#include "catalogue/Propiedad.h"
+#include "catalogue/SubFamilia.h"
+#include "framework/Magnitud.h"
+#include "framework/StrUtils.h"
+#include "parties/Proveedor.h"
+#include "tickets/LineaVenta.h"
+#include "treasury/Caja.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+std::unique_ptr<TOferta> OfertaDeTipo(int tipo) {
+    switch (tipo) {
+    case 1: return std::make_unique<TOfertaDto>();
+    case 2: return std::make_unique<TOfertaXY>();
+    case 3: return std::make_unique<TOfertaVol>();
+    default: return nullptr;
+    }
+}
+
+// The first kit of the line among a combined article (COMBINADO_), a pack and
+// a voucher (ARTICULO_) that exists, read.
+std::unique_ptr<TKit> KitDeLinea(const db::Query &q, db::Query &aux) {
+    auto leer = [&aux](std::unique_ptr<TKit> kit, const std::string &codigo) -> std::unique_ptr<TKit> {
+        if (codigo.empty()) return nullptr;
+        kit->SetCodigo(codigo);
+        if (!kit->Existe(aux)) return nullptr;
+        kit->Consultar(aux);
+        return kit;
+    };
+    const std::string articulo = q.field("ARTICULO_").asString();
+    if (auto kit = leer(std::make_unique<TCombinado>(), q.field("COMBINADO_").asString())) return kit;
+    if (auto kit = leer(std::make_unique<TPack>(), articulo)) return kit;
+    return leer(std::make_unique<TBono>(), articulo);
+}
+
+// The breakdown of `articulo` from its rows (the walk on the first one, which
+// shares NUM_LIN with the following ones): matched against the article's
+// breakdowns by trimmed values, else added to them as a stored one. Leaves
+// the walk on the last row of those.
+void LeerDesglose(db::Query &q, db::Query &aux, TArticulo &articulo, bool conFactor) {
+    auto leido = std::make_unique<TDesglose>();
+    leido->DESGLOSE_ = q.field("DESGLOSE_").asInteger();
+    if (conFactor) leido->SetFactor(q.field("FACTORV").asFloat());
+    const int numLin = q.field("NUM_LIN").asInteger();
+    while (!q.eof() && q.field("NUM_LIN").asInteger() == numLin) {
+        auto propiedad = std::make_unique<TPropiedad>();
+        propiedad->SetCodigo(q.field("PROPIEDAD_").asString());
+        const int i = articulo.Propiedades->IndexOf(*propiedad);
+        if (i >= 0) {
+            const TPropiedad &conocida = *articulo.Propiedades->GetItem(i);
+            propiedad->NOMBRE = conocida.NOMBRE;
+            propiedad->DESCRIPCION = conocida.DESCRIPCION;
+            propiedad->SetValoresVariables(conocida.VALORESVARIABLES);
+        }
+        auto valor = std::make_unique<TValorPropiedad>();
+        valor->SetValor(q.field("VALOR_").asString());
+        valor->SetDescripcion(q.field("VALOR_LIN").asString());
+        leido->AddValor(std::move(valor), std::move(propiedad));
+        q.next();
+    }
+    // The stored breakdown with the same values, property by property, blanks
+    // ignored (the rows of one line come in no set order).
+    if (articulo.Desgloses->GetCount() == 0) articulo.Desgloses->Cargar(aux, true);
+    TDesglose *igual = nullptr;
+    for (int d = 0; d < articulo.Desgloses->GetCount() && !igual; ++d) {
+        TDesglose &candidato = *articulo.Desgloses->GetItem(d);
+        bool mismo = candidato.GetNumValores() == leido->GetNumValores();
+        for (int v = 0; mismo && v < leido->GetNumValores(); ++v) {
+            const TValorPropiedad &buscado = *leido->GetValor(v);
+            bool hallado = false;
+            for (int w = 0; !hallado && w < candidato.GetNumValores(); ++w) {
+                const TValorPropiedad &valor = *candidato.GetValor(w);
+                hallado = valor.Propiedad && buscado.Propiedad &&
+                          Trim(valor.Propiedad->PROPIEDAD_) == Trim(buscado.Propiedad->PROPIEDAD_) &&
+                          !(valor != buscado);
+            }
+            mismo = hallado;
+        }
+        if (mismo) igual = &candidato;
+    }
+    if (igual) {
+        igual->Seleccionado = true;
+    } else {
+        leido->Seleccionado = true;
+        leido->SetNuevo(false);
+        leido->SetCargado(true);
+        leido->Articulo = &articulo;
+        leido->CargarStock(aux);
+        articulo.Desgloses->Add(std::move(leido));
+    }
+    if (!q.eof()) q.prior();
+}
+
+// A dish of a menu line from its row.
+TArticulo &LeerPlato(db::Query &q, db::Query &aux, TGrupo &grupo) {
+    ArticuloSuelto nuevo = CrearArticuloSuelto(TFamiliaSubFamilia::Separada);
+    TArticulo &plato = *nuevo;
+    plato.Grupo = &grupo;
+    grupo.Articulos.push_back(std::move(nuevo));
+    const auto f = [&q](const char *n) { return q.field(n); };
+    plato.SetCodigo(f("ARTICULO_").asString());
+    plato.SetNombre(f("CONCEPTO").asString());
+    plato.Magnitud->SetCodigo(f("MAGNITUD_").asString());
+    plato.Iva->SetIva(f("IVA_").asFloat());
+    plato.SubFamilia->SetCodigo(f("SUBFAMILIA_").asString());
+    plato.Familia->SetCodigo(f("FAMILIA_").asString());
+    plato.Proveedor->SetCodigo(f("PROVEEDOR_").asString());
+    plato.SetPrecioCoste(f("PRECIOCOSTE").asFloat());
+    plato.SetComentario(f("COMENTARIO").asString());
+    plato.SetOrdArt(static_cast<std::int16_t>(f("LORDART").asInteger()));
+    plato.SetPosComensal(f("POSCOMENSAL").asInteger());
+    plato.INCPRECIO = f("INCEXTRA").asFloat();
+    const double cantidad = f("CANTIDAD").asFloat();
+    plato.SetFactor(cantidad == 0 ? 1 : std::fabs(cantidad));
+    plato.SetAfectaStock(f("AFECTA_STOCK").asString() == "S");
+    plato.SetDisponibilidad(f("DISPONIBILIDAD").asInteger() != 0);
+    plato.CANTDISPONIBLE = f("CANTDISPONIBLE").asFloat();
+    plato.CargarPropiedades(aux);
+    if (plato.Propiedades->GetCount() > 0 && !f("PROPIEDAD_").isNull()) LeerDesglose(q, aux, plato, false);
+    return plato;
+}
+
+// Moves past the current row and the following ones of the same NUM_LIN
+// (the property rows of one line or dish).
+void SaltarFila(db::Query &q) {
+    const int numLin = q.field("NUM_LIN").asInteger();
+    do q.next();
+    while (!q.eof() && q.field("NUM_LIN").asInteger() == numLin);
+}
+
+// The extra rows from the current one on that share its NUM_LIN_REF, loaded
+// as extras of `padre`.
+void LeerExtras(db::Query &q, TLineaVenta &l, TArticulo &padre) {
+    const int ref = q.field("NUM_LIN_REF").asInteger();
+    do {
+        l.CargarExtra(q, padre);
+        q.next();
+    } while (!q.eof() && !q.field("NUM_LIN_REF").isNull() && q.field("NUM_LIN_REF").asInteger() == ref &&
+             q.field("ESEXTRA").asInteger() != 0);
+}
+
+}  // namespace
+
+int TTicket::ConsultarLineas(db::Query &q) {
+    framework::SetSql(q,
+                      {"SELECT DISTINCT L.*, V.*, A.*, M.*, AGE.ARTICULO_ AS TIENEEXTRAS, EMP.NOMBRE AS NOMVENDEDOR, "
+                       "O.TIPO_ AS TIPO_OFERTA",
+                       "FROM LINEAVENTA L ", "LEFT OUTER JOIN ARTICULO A ON L.ARTICULO_=A.ARTICULO_ ",
+                       "LEFT OUTER JOIN MAGNITUD M ON M.MAGNITUD_=A.MAGNITUD_ ",
+                       "LEFT OUTER JOIN ARTGRUPOEXTRA AGE ON AGE.ARTICULO_=A.ARTICULO_ ",
+                       "LEFT OUTER JOIN VAL_PROP_LINEAVENTA V ON (L.CAJA_=V.CAJA_ AND L.SERIE_=V.SERIE_ AND "
+                       "L.TICKET_=V.TICKET_ AND L.NUM_LIN=V.NUM_LIN)",
+                       "LEFT OUTER JOIN VENDEDOR EMP ON L.VENDEDOR_=EMP.VENDEDOR_",
+                       "LEFT OUTER JOIN OFERTA O ON O.OFERTA_=L.OFERTA_", "WHERE L.TICKET_ = :TICKET_ AND L.SERIE_ = :SERIE_",
+                       "ORDER BY L.NUM_LIN ASC;"},
+                      {{"TICKET_", Numero}, {"SERIE_", GetSerie()}});
+    q.open();
+    const int total = q.recordCount();
+    if (total == 0) {
+        q.close();
+        return 0;
+    }
+    db::Query aux(q.transaction());
+    const auto f = [&q](const char *n) { return q.field(n); };
+    q.first();
+    while (!q.eof()) {
+        Lineas->push_back(std::make_unique<TLineaVenta>());
+        TLineaVenta &l = *Lineas->back();
+        l.SetNumLinArt(static_cast<int>(Lineas->size()) - 1);
+        l.Documento = this;
+        TArticulo &articulo = l.Articulo;
+        articulo.SetDatos(q);
+
+        l.NUM_LIN = f("NUM_LIN").asInteger();
+        if (q.hasField("ID_TERMINAL_LIN")) l.SetIdTerminalLin(f("ID_TERMINAL_LIN").asString());
+        l.SetConcepto(f("CONCEPTO").asString());
+        articulo.SetFactor(f("FACTORV").asFloat());
+        articulo.Iva->SetCodigo(f("IVA_").asInteger());
+        articulo.Iva->Consultar(aux);
+        l.Vendedor.SetVendedor(f("VENDEDOR_").asString());
+        l.Vendedor.SetNombre(f("NOMVENDEDOR").asString());
+        l.SetComentario(f("COMENTARIO").asString());
+        l.SetDto(f("DTO").asFloat());
+        l.SetCuantiaDto(f("CUANTIADTO").asFloat());
+        l.SetCantidad(f("CANTIDAD").asFloat());
+        l.SetInvitacion(f("INVITACION").asString() == "S");
+        l.SetPrecio(f("PRECIO").asFloat());
+        l.SetEnOferta(f("ENOFERTA").asString() == "S");
+        articulo.SetPrecioCoste(f("PRECIOCOSTE").asFloat());
+        l.SetBase(f("BASE").asFloat());
+        l.SetIva(f("IVA").asFloat());
+        l.SetCuantiaIva(f("CUANTIAIVA").asFloat());
+        l.SetHora(f("HORA").asDateTime());
+        l.SetRecargo(f("RECARGO").asFloat());
+        if (l.BASE != 0) l.SetPorRecargo(std::fabs(l.RECARGO / l.BASE) * 100);
+        l.SetPorComision(f("PORCOMISION").asFloat());
+        l.SetImporteTotal(l.CANTIDAD * l.PRECIO - l.CUANTIADTO);
+        if (!f("CODBARRAS").isNull()) l.SetCodBarras(f("CODBARRAS").asString());
+        l.SetCajas(f("CAJAS").asFloat());
+        articulo.SetOrdArt(static_cast<std::int16_t>(f("LORDART").asInteger()));
+        articulo.SetPosComensal(f("POSCOMENSAL").asInteger());
+        l.ESTADO_ART = f("ESTADO_ART").asInteger();
+        l.SetRapelGenerado(f("RAPEL_GENERADO").asFloat());
+        l.SetRapelCodigo(f("RAPEL_CODIGO").asInteger());
+        l.SetLinAnulada(f("LIN_ANULADA").asInteger() != 0);
+        if (!f("NUM_LIN_ANULADA").isNull()) {
+            const int anulada = f("NUM_LIN_ANULADA").asInteger();
+            // Only a line already read can be cancelled.
+            if (anulada < 0 || anulada >= l.NUM_LIN_ART)
+                throw std::out_of_range("La línea " + std::to_string(l.NUM_LIN_ART) + " anula la línea " +
+                                        std::to_string(anulada) + ", que el ticket no tiene");
+            l.LineaAnulada = (*Lineas)[anulada].get();
+        }
+        l.SetUdsComanda(f("UDS_COMANDA").asFloat());
+        l.SetPuntosCanjeados(f("TFIDE_PUNTOS_CANJEADOS").asInteger());
+        l.SetArtCargAuto(f("ARTCARGAUTO").asInteger() > 0);
+        l.SetCodTarifa(f("CODTARIFA").asString());
+
+        // The offer, by its kind.
+        l.Oferta.reset();
+        if (!f("OFERTA_").isNull() && !f("TIPO_OFERTA").isNull()) {
+            l.Oferta = OfertaDeTipo(f("TIPO_OFERTA").asInteger());
+            if (l.Oferta) {
+                l.Oferta->SetCodigo(f("OFERTA_").asInteger());
+                l.Oferta->Consultar(aux);
+            }
+        }
+        const bool tieneExtras = !f("TIENEEXTRAS").isNull();
+
+        const std::string codigoMenu = f("CODIGOMENU").asString();
+        const bool esMenu = !codigoMenu.empty() && codigoMenu != "0";
+        if (esMenu) {
+            l.Menu = std::make_unique<TMenuTPV>();
+            l.EsMenu = true;
+            l.Menu->SetCodigo(codigoMenu);
+            l.Menu->SetNombre(f("CONCEPTO").asString());
+            l.Menu->SetPrecio(f("PRECIO").asFloat());
+        } else {
+            l.Kit = KitDeLinea(q, aux);
+            l.EsKit = l.Kit != nullptr;
+        }
+
+        articulo.CargarPropiedades(aux);
+        if (articulo.Propiedades->GetCount() > 0 && !f("PROPIEDAD_").isNull()) LeerDesglose(q, aux, articulo, true);
+
+        SaltarFila(q);
+        if (esMenu) {
+            TArticulo *plato = nullptr;
+            while (!q.eof() && f("CODIGOMENU").asString() == codigoMenu && !f("GRUPO").isNull()) {
+                auto nuevo = std::make_unique<TGrupo>();
+                TGrupo &grupo = *nuevo;
+                grupo.Menu = l.Menu.get();
+                grupo.SetOrdGrupo(l.Menu->GetNumGrupos());
+                grupo.SetNombre(f("GRUPO").asString());
+                l.Menu->Grupos.push_back(std::move(nuevo));
+                while (!q.eof() && f("CODIGOMENU").asString() == codigoMenu && !f("GRUPO").isNull() &&
+                       f("GRUPO").asString() == grupo.NOMBRE) {
+                    if (f("ESEXTRA").asInteger() == 0) {
+                        plato = &LeerPlato(q, aux, grupo);
+                        SaltarFila(q);
+                        continue;
+                    }
+                    // Extras of the last dish; a menu's own extras read before any dish
+                    // belong to the menu's article.
+                    LeerExtras(q, l, plato ? *plato : articulo);
+                }
+            }
+        }
+
+        if (tieneExtras) articulo.CargarGruposExtra(aux);
+        if (!q.eof() && f("ESEXTRA").asInteger() != 0) {
+            LeerExtras(q, l, articulo);
+            articulo.SetIncExtras(articulo.GetIncExtras());
+        }
+    }
+    q.close();
+    return total;
+}
