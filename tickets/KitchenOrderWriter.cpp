@@ -74,6 +74,15 @@ int KitchenCourse::GetNumLinComandaLibre(int indiceCurso, int posicion) const
 
 KitchenOrderWriter::KitchenOrderWriter(db::Transaction &tr) : tr_(tr) {}
 
+int KitchenOrderWriter::NuevoIdLinComanda(db::Statement &s)
+{
+    framework::SetSql(s, {"SELECT NEXT VALUE FOR IDLIN_COMANDA AS ID FROM RDB$DATABASE"}, {});
+    s.execute();
+    const int id = static_cast<int>(s.field("ID").asInt64());
+    s.close();
+    return id;
+}
+
 int KitchenOrderWriter::NuevoIdComanda()
 {
     db::Statement s(tr_);
@@ -200,6 +209,30 @@ void KitchenOrderWriter::CambiarLocalizador(KitchenOrder &order, const std::stri
     AvisarMonitores(s, monitores);
 }
 
+void KitchenOrderWriter::GuardarPropiedades(db::Statement &s, const KitchenOrder &order, const KitchenLine &line,
+                                            const std::string &articulo,
+                                            const std::vector<KitchenPropertyValue> &valores)
+{
+    for (const KitchenPropertyValue &v : valores) {
+        // One row per value of one line's dish: a re-sending rewrites it.
+        framework::SetSql(s,
+                          {"UPDATE OR INSERT INTO VAL_PROP_LINEACOMANDA",
+                           "\t(CAJA_, SERIE_, TICKET_, NUM_LIN, PROPIEDAD_, DESGLOSE_, ARTICULO_, VALOR_, VALOR_LIN)",
+                           "\tVALUES (:CAJA_, :SERIE_, :TICKET_, :NUM_LIN, :PROPIEDAD_, :DESGLOSE_, :ARTICULO_, :VALOR_,",
+                           "\t:VALOR_LIN)", "\tMATCHING (CAJA_, SERIE_, TICKET_, NUM_LIN, ARTICULO_, PROPIEDAD_)"},
+                          {{"CAJA_", order.CajaTicket},
+                           {"SERIE_", order.SerieTicket},
+                           {"TICKET_", order.NumTicket},
+                           {"NUM_LIN", line.Posicion},
+                           {"PROPIEDAD_", v.Propiedad},
+                           {"DESGLOSE_", v.Desglose},
+                           {"ARTICULO_", articulo},
+                           {"VALOR_", v.Valor},
+                           {"VALOR_LIN", v.Descripcion}});
+        Ejecutar(s);
+    }
+}
+
 void KitchenOrderWriter::AvisarMonitores(db::Statement &s, const std::vector<std::string> &monitores)
 {
     for (const std::string &codMon : monitores) {
@@ -217,6 +250,7 @@ int KitchenOrderWriter::GuardarLineaComanda(db::Statement &s, const KitchenOrder
     if (line.EsMenu()) return GuardarLineaComandaMenu(s, order, line, codMon, idEnvio);
 
     const KitchenArticle &a = line.Articulo;
+    const int idLin = NuevoIdLinComanda(s);
     framework::SetSql(
         s,
         {"UPDATE OR INSERT INTO LINEACOMANDA",
@@ -225,18 +259,19 @@ int KitchenOrderWriter::GuardarLineaComanda(db::Statement &s, const KitchenOrder
          "\tFAMILIA_, VENDEDOR_, PARTEDEMENU, GRUPO, CODIGOMENU, COMBINADO_, COMENTARIO, INVITACION, ENOFERTA, DTO,",
          "\tCUANTIADTO, PRECIO, PRECIOCOSTE, BASE, IVA, CUANTIAIVA, RECARGO, COMISION, PORCOMISION, CODBARRAS,",
          "\tCAJAS, LORDART, POSCOMENSAL, LIN_ANULADA, NUM_LIN_REF, NUM_LIN_ANULADA, NUM_LIN_ART, ID_TERMINAL_LIN,",
-         "\tCODMON_, CODIMPRE_, OFERTA_, NUMEXTRAS, TIEMPOPREPLATO)",
+         "\tCODMON_, CODIMPRE_, OFERTA_, NUMEXTRAS, TIEMPOPREPLATO, ESEXTRA)",
          "VALUES",
-         "\t(:IDCOMANDA, :IDENVIO_COMANDA, gen_id(IDLIN_COMANDA,1), :NUM_LIN_COMANDA, :TICKET_APARCADO,",
+         "\t(:IDCOMANDA, :IDENVIO_COMANDA, :IDLIN_COMANDA, :NUM_LIN_COMANDA, :TICKET_APARCADO,",
          "\t:SERIE_APARCADO, :CAJA_APARCADO, :NUM_LIN, :HORA, :ARTICULO_, :CONCEPTO, :CANTIDAD, :FACTORV,",
          "\t:MAGNITUD_, :IVA_, :SUBFAMILIA_, :FAMILIA_, :VENDEDOR_, :PARTEDEMENU, '', :CODIGOMENU, :COMBINADO_,",
          "\t:COMENTARIO, :INVITACION, :ENOFERTA, :DTO, :CUANTIADTO, :PRECIO, :PRECIOCOSTE, :BASE, :IVA,",
          "\t:CUANTIAIVA, :RECARGO, :COMISION, :PORCOMISION, :CODBARRAS, :CAJAS, :LORDART, :POSCOMENSAL,",
          "\t:LIN_ANULADA, NULL, :NUM_LIN_ANULADA, :NUM_LIN_ART, :ID_TERMINAL_LIN, :CODMON_, NULL, :OFERTA_,",
-         "\t:NUMEXTRAS, :TIEMPOPREPLATO)",
-         "MATCHING (IDCOMANDA,CODMON_,NUM_LIN)"},
+         "\t:NUMEXTRAS, :TIEMPOPREPLATO, 0)",
+         "MATCHING (IDCOMANDA,CODMON_,NUM_LIN,ESEXTRA)"},
         {{"IDCOMANDA", order.IdComanda},
          {"IDENVIO_COMANDA", idEnvio},
+         {"IDLIN_COMANDA", idLin},
          {"NUM_LIN_COMANDA", line.Posicion},
          {"TICKET_APARCADO", order.IdComanda},
          {"SERIE_APARCADO", order.SerieAparcado},
@@ -281,6 +316,7 @@ int KitchenOrderWriter::GuardarLineaComanda(db::Statement &s, const KitchenOrder
          {"NUMEXTRAS", static_cast<int>(line.Extras.size())},
          {"TIEMPOPREPLATO", a.TiempoPreparacion}});
     const int filas = Ejecutar(s);
+    GuardarPropiedades(s, order, line, a.Codigo, line.Propiedades);
 
     // Extras do not survive a sending of their dish: written again below.
     framework::SetSql(s,
@@ -290,7 +326,8 @@ int KitchenOrderWriter::GuardarLineaComanda(db::Statement &s, const KitchenOrder
     Ejecutar(s);
 
     if (!line.Extras.empty())
-        GuardarExtrasComanda(s, order, line, codMon, idEnvio, line.Extras, a, line.Cantidad, line.Posicion, "", -1);
+        GuardarExtrasComanda(s, order, line, codMon, idEnvio, idLin, line.Extras, a, line.Cantidad, line.Posicion, "",
+                             -1);
     s.close();
     return filas;
 }
@@ -311,6 +348,7 @@ int KitchenOrderWriter::GuardarLineaComandaMenu(db::Statement &s, const KitchenO
             if (plato.NumLinComanda < 0)
                 plato.NumLinComanda = curso.GetNumLinComandaLibre(static_cast<int>(r), line.Posicion);
             const int numLinMenu = 1000 * static_cast<int>(r) + static_cast<int>(j) + 1000;
+            const int idLin = NuevoIdLinComanda(s);
 
             framework::SetSql(
                 s,
@@ -321,18 +359,19 @@ int KitchenOrderWriter::GuardarLineaComandaMenu(db::Statement &s, const KitchenO
                  "\tCOMBINADO_, COMENTARIO, COMENTARIO_MENU, INVITACION, ENOFERTA, DTO, CUANTIADTO, PRECIO,",
                  "\tPRECIOCOSTE, BASE, IVA, CUANTIAIVA, RECARGO, COMISION, PORCOMISION, CODBARRAS, CAJAS, LORDART,",
                  "\tPOSCOMENSAL, INCEXTRA, NUM_LIN_ART, ID_TERMINAL_LIN, CODMON_, CODIMPRE_, OFERTA_, NUMEXTRAS,",
-                 "\tTIEMPOPREPLATO, NUM_LIN_MENU, NUM_LIN_ANULADA, LIN_ANULADA)",
+                 "\tTIEMPOPREPLATO, NUM_LIN_MENU, NUM_LIN_ANULADA, LIN_ANULADA, ESEXTRA)",
                  "VALUES",
-                 "\t(:IDCOMANDA, :IDENVIO_COMANDA, gen_id(IDLIN_COMANDA,1), :NUM_LIN_COMANDA, :TICKET_APARCADO,",
+                 "\t(:IDCOMANDA, :IDENVIO_COMANDA, :IDLIN_COMANDA, :NUM_LIN_COMANDA, :TICKET_APARCADO,",
                  "\t:SERIE_APARCADO, :CAJA_APARCADO, :NUM_LIN, :HORA, :ARTICULO_, :CONCEPTO, :CANTIDAD, :FACTORV,",
                  "\t:MAGNITUD_, :IVA_, :SUBFAMILIA_, :FAMILIA_, :VENDEDOR_, 'S', :GRUPO, :CODIGOMENU, :CONCEPTOMENU,",
                  "\t:CANTIDADMENU, NULL, :COMENTARIO, :COMENTARIO_MENU, NULL, '0', 0, 0, 0, :PRECIOCOSTE, 0, :IVA,",
                  "\t0, 0, 0, 0, NULL, :CAJAS, :LORDART, :POSCOMENSAL, :INCEXTRA, :NUM_LIN_ART, :ID_TERMINAL_LIN,",
                  "\t:CODMON_, NULL, :OFERTA_, :NUMEXTRAS, :TIEMPOPREPLATO, :NUM_LIN_MENU, :NUM_LIN_ANULADA,",
-                 "\t:LIN_ANULADA)",
-                 "MATCHING (IDCOMANDA,CODMON_,NUM_LIN,NUM_LIN_COMANDA)"},
+                 "\t:LIN_ANULADA, 0)",
+                 "MATCHING (IDCOMANDA,CODMON_,NUM_LIN,NUM_LIN_COMANDA,ESEXTRA)"},
                 {{"IDCOMANDA", order.IdComanda},
                  {"IDENVIO_COMANDA", idEnvio},
+                 {"IDLIN_COMANDA", idLin},
                  {"NUM_LIN_COMANDA", plato.NumLinComanda},
                  {"TICKET_APARCADO", order.IdComanda},
                  {"SERIE_APARCADO", order.SerieAparcado},
@@ -370,6 +409,7 @@ int KitchenOrderWriter::GuardarLineaComandaMenu(db::Statement &s, const KitchenO
                  {"NUM_LIN_ANULADA", NumLinAnulada(line)},
                  {"LIN_ANULADA", line.LinAnulada ? 1 : 0}});
             ultimo = Ejecutar(s);
+            GuardarPropiedades(s, order, line, a.Codigo, plato.Propiedades);
 
             framework::SetSql(s,
                               {"DELETE FROM LINEACOMANDA WHERE IDCOMANDA=:IDCOMANDA AND CODMON_=:CODMON AND "
@@ -378,7 +418,7 @@ int KitchenOrderWriter::GuardarLineaComandaMenu(db::Statement &s, const KitchenO
             ultimo = Ejecutar(s);
 
             if (!plato.Extras.empty())
-                ultimo = GuardarExtrasComanda(s, order, line, codMon, idEnvio, plato.Extras, a, plato.Cantidad,
+                ultimo = GuardarExtrasComanda(s, order, line, codMon, idEnvio, idLin, plato.Extras, a, plato.Cantidad,
                                      plato.NumLinComanda, curso.Nombre, numLinMenu);
         }
     }
@@ -386,7 +426,7 @@ int KitchenOrderWriter::GuardarLineaComandaMenu(db::Statement &s, const KitchenO
 }
 
 int KitchenOrderWriter::GuardarExtrasComanda(db::Statement &s, const KitchenOrder &order, const KitchenLine &line,
-                                             const std::string &codMon, int idEnvio,
+                                             const std::string &codMon, int idEnvio, int idLinComanda,
                                              const std::vector<KitchenExtra> &extras, const KitchenArticle &articulo,
                                              double cantidadPlato, int numLinComanda, const std::string &grupo,
                                              int numLinMenu)
@@ -404,16 +444,18 @@ int KitchenOrderWriter::GuardarExtrasComanda(db::Statement &s, const KitchenOrde
              "\tCUANTIAIVA, RECARGO, COMISION, PORCOMISION, CODBARRAS, CAJAS, LORDART, ESEXTRA, GRUPOEXTRA_,",
              "\tINCEXTRA, NUM_LIN_ART, ID_TERMINAL_LIN, CODMON_, CODIMPRE_, OFERTA_, FINALIZADO)",
              "VALUES",
-             "\t(:IDCOMANDA, :IDENVIO_COMANDA, gen_id(IDLIN_COMANDA,0), :NUM_LIN_COMANDA, :NUM_LIN_MENU,",
+             "\t(:IDCOMANDA, :IDENVIO_COMANDA, :IDLIN_COMANDA, :NUM_LIN_COMANDA, :NUM_LIN_MENU,",
              "\t:NUM_LIN_ANULADA, :TICKET_APARCADO, :SERIE_APARCADO, :CAJA_APARCADO, :NUM_LIN, :HORA, :ARTICULO_,",
              "\t:CONCEPTO, :CANTIDAD, :FACTORV, :MAGNITUD_, :IVA_, :SUBFAMILIA_, :FAMILIA_, :VENDEDOR_, 'N', :GRUPO,",
              "\t:CODIGOMENU, NULL, NULL, NULL, '0', 0, 0, 0, :PRECIOCOSTE, :BASE, 0, :CUANTIAIVA, 0, 0,",
              "\t:PORCOMISION, :CODBARRAS, :CAJAS, :LORDART, 1, :GRUPOEXTRA_, :INCEXTRA, :NUM_LIN_ART,",
              "\t:ID_TERMINAL_LIN, :CODMON_, NULL, :OFERTA_,",
-             "\t(SELECT FIRST 1 L2.FINALIZADO FROM LINEACOMANDA L2 WHERE L2.IDENVIO_COMANDA=:IDENVIO_COMANDA AND "
-             "L2.NUM_LIN_COMANDA=:NUM_LIN_COMANDA AND L2.ESEXTRA=0))"},
+             "\t(SELECT FIRST 1 L2.FINALIZADO FROM LINEACOMANDA L2 WHERE L2.IDENVIO_COMANDA=:IDENVIO_COMANDA AND",
+             "\tL2.NUM_LIN_COMANDA=:NUM_LIN_COMANDA AND L2.ESEXTRA=0 AND L2.CODMON_=:CODMON_ AND",
+             "\tL2.IDCOMANDA=:IDCOMANDA))"},
             {{"IDCOMANDA", order.IdComanda},
              {"IDENVIO_COMANDA", idEnvio},
+             {"IDLIN_COMANDA", idLinComanda},
              {"NUM_LIN_COMANDA", numLinComanda},
              {"NUM_LIN_MENU", numLinMenu < 0 ? db::Value() : db::Value(numLinMenu)},
              {"NUM_LIN_ANULADA", NumLinAnulada(line)},

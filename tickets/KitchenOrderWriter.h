@@ -45,6 +45,14 @@ struct KitchenExtra {
     std::string GetTexto() const;
 };
 
+// One value of a dish's selected breakdown (VAL_PROP_LINEACOMANDA).
+struct KitchenPropertyValue {
+    std::string Propiedad;  // PROPIEDAD_
+    int Desglose = 0;       // DESGLOSE_: the breakdown's code, 0 when a value is variable
+    std::string Valor;      // VALOR_
+    std::string Descripcion;  // VALOR_LIN
+};
+
 // A dish of a set menu as chosen on one sale line.
 struct KitchenMenuDish {
     KitchenArticle Articulo;
@@ -55,6 +63,7 @@ struct KitchenMenuDish {
     int NumLinComanda = -1;    // kitchen-order line number; given at the first sending and kept
     bool ComandaImpresa = false;
     bool ActCom = false;       // marked for update: written again although printed
+    std::vector<KitchenPropertyValue> Propiedades;  // of the dish's selected breakdown
 };
 
 // A course of a set menu (PRIMEROS, SEGUNDOS…).
@@ -91,6 +100,7 @@ struct KitchenLine {
     std::optional<int> Oferta;
     bool ActCom = false;
     std::vector<KitchenCourse> Menu;        // empty: not a menu line
+    std::vector<KitchenPropertyValue> Propiedades;  // of the article's selected breakdown
 
     bool EsMenu() const { return !Menu.empty(); }
 };
@@ -107,6 +117,8 @@ struct KitchenOrder {
     std::string Referencia;
     std::string Vendedor;
     std::string IdTerminal;
+    // The ticket the property rows belong to: register, series and number.
+    int CajaTicket = 0, SerieTicket = 0, NumTicket = 0;
     std::vector<KitchenLine> Lineas;
 };
 
@@ -141,18 +153,29 @@ public:
 
     // The rows of one line for one monitor and one sending; the affected-row
     // count of the dish row (of the last statement for a menu line).
-    int GuardarLineaComanda(db::Statement &s, const KitchenOrder &order, KitchenLine &line, const std::string &codMon,
-                            int idEnvio);
-    int GuardarLineaComandaMenu(db::Statement &s, const KitchenOrder &order, KitchenLine &line,
+    static int GuardarLineaComanda(db::Statement &s, const KitchenOrder &order, KitchenLine &line,
+                                   const std::string &codMon, int idEnvio);
+    static int GuardarLineaComandaMenu(db::Statement &s, const KitchenOrder &order, KitchenLine &line,
                                 const std::string &codMon, int idEnvio);
     // The extras of one dish (the line's own article, or a menu dish with its
-    // menu quantity): `numLinComanda` and `numLinMenu` (negative: none) of the
-    // parent row, `grupo` the course name (empty for a plain line). The
-    // affected-row count of the last insert.
-    int GuardarExtrasComanda(db::Statement &s, const KitchenOrder &order, const KitchenLine &line,
-                             const std::string &codMon, int idEnvio, const std::vector<KitchenExtra> &extras,
+    // menu quantity): `idLinComanda`, `numLinComanda` and `numLinMenu`
+    // (negative: none) of the parent row, `grupo` the course name (empty for
+    // a plain line). The affected-row count of the last insert.
+    static int GuardarExtrasComanda(db::Statement &s, const KitchenOrder &order, const KitchenLine &line,
+                             const std::string &codMon, int idEnvio, int idLinComanda,
+                             const std::vector<KitchenExtra> &extras,
                              const KitchenArticle &articulo, double cantidadPlato, int numLinComanda,
                              const std::string &grupo, int numLinMenu);
+
+    // The property rows of one dish of the line (its own article or a menu
+    // dish), keyed by the ticket, the line position and the dish's article.
+    static void GuardarPropiedades(db::Statement &s, const KitchenOrder &order, const KitchenLine &line,
+                                   const std::string &articulo, const std::vector<KitchenPropertyValue> &valores);
+
+    // A dish row's IDLIN_COMANDA, drawn once and bound to the dish row and
+    // to each of its extras, so that no other connection's draw in between
+    // gives the extras another dish's identifier.
+    static int NuevoIdLinComanda(db::Statement &s);
 
     // POST_EVENT of each monitor code, delivered when the transaction commits.
     void AvisarMonitores(db::Statement &s, const std::vector<std::string> &monitores);

@@ -11,10 +11,12 @@
 #include "catalogue/OfertaVol.h"
 #include "catalogue/OfertaXY.h"
 #include "catalogue/Pack.h"
+#include "catalogue/Propiedad.h"
 #include "catalogue/SubFamilia.h"
 #include "documents/DocumentoVenta.h"
 #include "framework/Magnitud.h"
 #include "parties/Proveedor.h"
+#include "tickets/Ticket.h"
 #include "treasury/Caja.h"
 
 #include <stdexcept>
@@ -112,9 +114,165 @@ int TLineaVenta::CargarExtra(const db::Query &ds, TArticulo &articulo) {
     return 1;
 }
 
-int TLineaVenta::GuardarLineaComanda(db::Statement &, const std::string &codMon, int) {
-    throw std::logic_error("TLineaVenta::GuardarLineaComanda: la escritura de la comanda para " + codMon +
-                           " no está disponible");
+namespace {
+
+// What the kitchen rows take of an article; routed to `codMon` when the
+// article is (the sender fills the article's monitors).
+KitchenArticle DatosCocina(const TArticulo &a, const std::string &codMon) {
+    KitchenArticle k;
+    k.Codigo = a.ARTICULO_;
+    k.Nombre = a.NOMBRE;
+    k.Factor = a.GetFactorEfectivo();
+    k.Magnitud = a.Magnitud ? a.Magnitud->MAGNITUD_ : std::string();
+    k.Iva = a.Iva ? a.Iva->IVA_ : 0;
+    k.SubFamilia = a.SubFamilia ? a.SubFamilia->SUBFAMILIA_ : std::string();
+    k.Familia = a.Familia ? a.Familia->FAMILIA_ : std::string();
+    k.PrecioCoste = a.PRECIOCOSTE;
+    k.OrdArt = a.ORDART;
+    k.PosComensal = a.POSCOMENSAL;
+    k.TiempoPreparacion = a.TIEMPOPREPARACION;
+    if (a.TieneMonitor(codMon)) k.Monitores.push_back(codMon);
+    return k;
+}
+
+// The values of the article's selected breakdown; none without one.
+std::vector<KitchenPropertyValue> PropiedadesCocina(const TArticulo &a) {
+    std::vector<KitchenPropertyValue> valores;
+    const TDesglose *d = a.Desgloses ? a.Desgloses->GetSeleccionado() : nullptr;
+    if (!d) return valores;
+    const int desglose = d->SinValoresVariables() ? d->DESGLOSE_ : 0;
+    for (int i = 0; i < d->GetNumValores(); ++i) {
+        const TValorPropiedad &v = *d->GetValor(i);
+        valores.push_back({v.Propiedad ? v.Propiedad->PROPIEDAD_ : std::string(), desglose, v.VALOR, v.DESCRIPCION});
+    }
+    return valores;
+}
+
+std::vector<KitchenExtra> ExtrasCocina(const TArticulo &a, const std::string &codMon) {
+    std::vector<KitchenExtra> extras;
+    for (const auto &e : a.Extras) {
+        KitchenExtra k;
+        if (e->Articulo) k.Articulo = DatosCocina(*e->Articulo, codMon);
+        if (e->Comentario) k.Comentario = e->Comentario->Texto;
+        k.Factor = e->FACTOREXTRA;
+        k.IncExtra = e->INCEXTRA;
+        k.GrupoExtra = e->GRUPOEXTRA_;
+        extras.push_back(std::move(k));
+    }
+    return extras;
+}
+
+}  // namespace
+
+KitchenOrder TLineaVenta::PedidoCocina() const {
+    const auto *ticket = dynamic_cast<const TTicket *>(Documento);
+    if (!ticket)
+        throw std::logic_error("TLineaVenta: la línea " + std::to_string(NUM_LIN_ART) +
+                               " no pertenece a un ticket y no se puede enviar a cocina");
+    KitchenOrder o;
+    o.IdComanda = ticket->TicketAparcado;
+    o.SerieAparcado = ticket->SerieAparcado;
+    o.CajaAparcado = ticket->CajaAparcado;
+    o.CajaTicket = ticket->Turno.Caja ? ticket->Turno.Caja->CAJA_ : 0;
+    o.SerieTicket = ticket->Turno.Caja ? ticket->GetSerie() : 0;
+    o.NumTicket = ticket->GetNumero();
+    return o;
+}
+
+KitchenLine TLineaVenta::LineaCocina(const std::string &codMon) {
+    KitchenLine l;
+    l.Posicion = NUM_LIN_ART;
+    l.Hora = HORA;
+    l.Articulo = DatosCocina(Articulo, codMon);
+    l.Extras = ExtrasCocina(Articulo, codMon);
+    l.Propiedades = PropiedadesCocina(Articulo);
+    l.Concepto = CONCEPTO;
+    l.Cantidad = CANTIDAD;
+    l.Vendedor = Vendedor.VENDEDOR_;
+    l.ParteDeMenu = PARTEDEMENU;
+    if (const auto *combinado = dynamic_cast<const TCombinado *>(Kit.get())) l.Combinado = combinado->CODIGO;
+    l.Comentario = COMENTARIO;
+    l.Invitacion = INVITACION;
+    l.EnOferta = ENOFERTA;
+    l.Dto = DTO;
+    l.CuantiaDto = CUANTIADTO;
+    l.Precio = PRECIO;
+    l.Base = BASE;
+    l.PorcentajeIva = IVA;
+    l.CuantiaIva = CUANTIAIVA;
+    l.Recargo = RECARGO;
+    l.Comision = CalcularComision();
+    l.PorComision = PORCOMISION;
+    l.CodBarras = CODBARRAS;
+    l.Cajas = CAJAS;
+    l.LinAnulada = LIN_ANULADA;
+    if (LineaAnulada) l.NumLinAnulada = LineaAnulada->NUM_LIN_ART;
+    l.IdTerminal = ID_TERMINAL_LIN;
+    if (Oferta) l.Oferta = Oferta->OFERTA_;
+    l.ActCom = ACTCOM;
+    if (EsMenu && Menu) {
+        for (const auto &grupo : Menu->Grupos) {
+            KitchenCourse curso;
+            curso.Nombre = grupo->NOMBRE;
+            for (const auto &plato : grupo->Articulos) {
+                KitchenMenuDish d;
+                d.Articulo = DatosCocina(*plato, codMon);
+                d.Extras = ExtrasCocina(*plato, codMon);
+                d.Cantidad = plato->FACTOR;  // a dish's FACTOR is its quantity in one menu
+                d.IncExtra = plato->INCPRECIO;
+                d.Comentario = plato->Comentario;
+                d.NumLinComanda = plato->NUM_LIN_COMANDA;
+                d.ComandaImpresa = plato->ComandaImpresa;
+                d.ActCom = plato->ACTCOM;
+                d.Propiedades = PropiedadesCocina(*plato);
+                curso.Platos.push_back(std::move(d));
+            }
+            l.Menu.push_back(std::move(curso));
+        }
+    }
+    return l;
+}
+
+int TLineaVenta::GuardarLineaComanda(db::Statement &s, const std::string &codMon, int idEnvio) {
+    if (EsMenu && Menu) return GuardarLineaComandaMenu(s, codMon, idEnvio);
+    const KitchenOrder o = PedidoCocina();
+    // A breakdown chosen on the terminal and not stored yet is stored first.
+    if (TDesglose *d = Articulo.Desgloses ? Articulo.Desgloses->GetSeleccionado() : nullptr; d && d->Nuevo)
+    {
+        d->Insertar(s);
+        d->SetNuevo(false);
+    }
+    KitchenLine l = LineaCocina(codMon);
+    return KitchenOrderWriter::GuardarLineaComanda(s, o, l, codMon, idEnvio);
+}
+
+int TLineaVenta::GuardarLineaComandaMenu(db::Statement &s, const std::string &codMon, int idEnvio) {
+    const KitchenOrder o = PedidoCocina();
+    if (!Menu) return 0;
+    // The dishes written now get their kitchen line numbers first, in course
+    // and dish order, so that each number is free among the course's dishes.
+    for (std::size_t r = 0; r < Menu->Grupos.size(); ++r) {
+        TGrupo &grupo = *Menu->Grupos[r];
+        for (const auto &plato : grupo.Articulos) {
+            if (!plato->TieneMonitor(codMon)) continue;
+            if (plato->ComandaImpresa && !plato->ACTCOM && !ACTCOM) continue;
+            if (plato->NUM_LIN_COMANDA < 0)
+                plato->SetNumLinComanda(grupo.GetNumLinComandaLibre(static_cast<int>(r), NUM_LIN_ART));
+        }
+    }
+    KitchenLine l = LineaCocina(codMon);
+    return KitchenOrderWriter::GuardarLineaComandaMenu(s, o, l, codMon, idEnvio);
+}
+
+int TLineaVenta::GuardarExtrasComanda(db::Statement &s, const std::string &codMon, int idEnvio,
+                                      const TArticulo &articulo, int idLinComanda, int numLinComanda,
+                                      const std::string &grupo, int numLinMenu) {
+    const KitchenOrder o = PedidoCocina();
+    const KitchenLine l = LineaCocina(codMon);
+    const double cantidadPlato = EsMenu ? articulo.FACTOR : CANTIDAD;
+    return KitchenOrderWriter::GuardarExtrasComanda(s, o, l, codMon, idEnvio, idLinComanda,
+                                                    ExtrasCocina(articulo, codMon), DatosCocina(articulo, codMon),
+                                                    cantidadPlato, numLinComanda, grupo, numLinMenu);
 }
 
 namespace {

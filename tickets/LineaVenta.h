@@ -15,6 +15,7 @@
 #include "db/DateTime.h"
 #include "db/Query.h"
 #include "parties/Vendedor.h"
+#include "tickets/KitchenOrderWriter.h"
 
 #include <memory>
 #include <string>
@@ -61,7 +62,11 @@ public:
     // always 1.
     virtual int CargarExtra(const db::Query &ds, TArticulo &articulo);
     // Writes the line's kitchen-order rows (LINEACOMANDA) for one monitor and
-    // one sending.
+    // one sending: the dish row of a plain line (rewritten in place on every
+    // sending, its old extras deleted and written again), or the menu's
+    // dishes (GuardarLineaComandaMenu). The line must belong to a ticket,
+    // whose parked number is the order identifier IDCOMANDA. The affected-row
+    // count of the line's own row; nothing commits.
     virtual int GuardarLineaComanda(db::Statement &s, const std::string &codMon, int idEnvio);
 
     // The dish rows of a menu line (with their property rows and extras), in
@@ -82,6 +87,17 @@ public:
     // position NUM_LIN_ART of the ticket it refers to (none without a
     // reference). Returns the rows updated.
     int ActualizarRapel(db::Statement &s);
+    // The rows of the menu's dishes routed to the monitor, skipping a printed
+    // dish unless it or the line is marked ACTCOM. A dish gets its kitchen
+    // line number (TGrupo::GetNumLinComandaLibre) at its first sending and
+    // keeps it. The affected-row count of the last statement.
+    int GuardarLineaComandaMenu(db::Statement &s, const std::string &codMon, int idEnvio);
+    // The extra rows of one article (the line's own, or a dish of its menu):
+    // `idLinComanda`, `numLinComanda` and `numLinMenu` (negative: none) of the
+    // parent row, `grupo` the course name (empty for a plain line). The
+    // affected-row count of the last insert.
+    int GuardarExtrasComanda(db::Statement &s, const std::string &codMon, int idEnvio, const TArticulo &articulo,
+                             int idLinComanda, int numLinComanda, const std::string &grupo, int numLinMenu);
 
     // Copies another line into this one (a menu or kit this line held is
     // freed first); the rebate values and the offer-used mark are not copied,
@@ -184,6 +200,11 @@ public:
     int NUM_LIN = -1;             // NUM_LIN of the line's own row when last written or read; -1: none
 
 private:
+    // The parked key of the owning ticket (std::logic_error without one) and
+    // the line's values as the kitchen rows take them, for one monitor.
+    KitchenOrder PedidoCocina() const;
+    KitchenLine LineaCocina(const std::string &codMon);
+
     // The article's parts, which the article does not free.
     std::unique_ptr<TSubFamilia> SubFamilia;
     std::unique_ptr<TFamilia> Familia;

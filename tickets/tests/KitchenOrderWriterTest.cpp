@@ -3,6 +3,7 @@
 #include "db/EventAlerter.h"
 #include "testsupport/EventInbox.h"
 #include "testsupport/TestDatabase.h"
+#include "tickets/tests/FilasComanda.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +16,7 @@ namespace {
 
 using db::Value;
 
-// One expected column of a row; a Double compares as a number, NULL as NULL,
-// anything else by its text.
-struct Columna {
-    std::string Nombre;
-    Value Esperado;
-};
+using filas_comanda::Columna;
 
 KitchenArticle Articulo(const std::string &codigo, const std::string &nombre, int orden,
                         std::vector<std::string> monitores = {"COC"})
@@ -116,41 +112,16 @@ protected:
     testsupport::TestDatabase base;
     KitchenOrderWriter writer{base.tr()};
 
-    using Fila = std::map<std::string, Value>;
+    using Fila = filas_comanda::Fila;
     // Committed rows, in the order the board sorts them.
-    std::vector<Fila> Filas(const std::string &where)
-    {
-        auto conexion = base.connectAgain();
-        db::Transaction tr(*conexion);
-        db::Query q(tr);
-        q.sql().add("SELECT * FROM LINEACOMANDA WHERE " + where);
-        q.sql().add("ORDER BY GRUPO, NUM_LIN, NUM_LIN_MENU, NUM_LIN_COMANDA, ESEXTRA, CONCEPTO");
-        q.open();
-        std::vector<Fila> filas;
-        for (; !q.eof(); q.next()) {
-            Fila f;
-            for (const std::string &c : q.fieldNames()) f[c] = q.field(c).value();
-            filas.push_back(std::move(f));
-        }
-        return filas;
-    }
+    std::vector<Fila> Filas(const std::string &where) { return filas_comanda::Filas(base, where); }
     int Generador(const std::string &nombre)
     {
         return base.scalar("SELECT GEN_ID(" + nombre + ", 0) FROM RDB$DATABASE").toInt();
     }
     static void Comprobar(const Fila &f, const std::vector<Columna> &columnas)
     {
-        for (const Columna &c : columnas) {
-            SCOPED_TRACE(c.Nombre);
-            ASSERT_TRUE(f.count(c.Nombre));
-            const Value &real = f.at(c.Nombre);
-            if (c.Esperado.isNull())
-                EXPECT_TRUE(real.isNull()) << real.toString();
-            else if (c.Esperado.type() == Value::Type::Double)
-                EXPECT_DOUBLE_EQ(real.toDouble(), c.Esperado.toDouble());
-            else
-                EXPECT_EQ(real.toString(), c.Esperado.toString());
-        }
+        filas_comanda::Comprobar(f, columnas);
     }
     KitchenOrderWriter::Envio Enviar(KitchenOrder &o, const std::vector<std::string> &monitores = {"COC"})
     {
