@@ -153,6 +153,17 @@ std::vector<std::string> Separar(const char *lista) {
 // no value is written NULL (the line row's GRUPO, for one).
 using Fila = std::map<std::string, db::Value>;
 
+// Sets the statement's text and parameters; a statement whose text is
+// already this one keeps its prepared form.
+void Preparar(db::Statement &s, const std::vector<std::string> &lineas, const SqlParams &params) {
+    if (s.sql().lines() != lineas) {
+        framework::SetSql(s, lineas, params);
+        return;
+    }
+    s.close();
+    for (const auto &[name, value] : params) s.param(name).setValue(value);
+}
+
 // INSERT INTO <tabla> with the listed columns of the row, in three lines of
 // columns and three of values, as the parameter names follow them.
 void Escribir(db::Statement &s, const std::string &tabla, const char *lista, const Fila &fila) {
@@ -170,10 +181,10 @@ void Escribir(db::Statement &s, const std::string &tabla, const char *lista, con
         const auto it = fila.find(clave ? "NDOC" : c);
         params.emplace_back(param, it == fila.end() ? db::Value() : it->second);
     }
-    framework::SetSql(s,
-                      {"INSERT INTO " + tabla + " (" + cols[0], cols[1], cols[2] + ")", "VALUES (" + vals[0], vals[1],
-                       vals[2] + ")"},
-                      params);
+    Preparar(s,
+             {"INSERT INTO " + tabla + " (" + cols[0], cols[1], cols[2] + ")", "VALUES (" + vals[0], vals[1],
+              vals[2] + ")"},
+             params);
     s.execute();
 }
 
@@ -249,7 +260,7 @@ void InsertarPropiedades(db::Statement &s, const std::string &tabla, Tabla t, co
     const bool factura = t == Tabla::Factura;
     for (int i = 0; i < desglose.GetNumValores(); ++i) {
         const TValorPropiedad &valor = *desglose.GetValor(i);
-        framework::SetSql(
+        Preparar(
             s,
             {"INSERT INTO ", "VAL_PROP_" + tabla,
              factura ? " (CAJA_, SERIE_, FACTURA_, NUM_LIN, PROPIEDAD_, DESGLOSE_, ARTICULO_, VALOR_, VALOR_LIN"
