@@ -23,6 +23,8 @@
 #include "treasury/Caja.h"
 
 #include <cmath>
+#include <map>
+#include <utility>
 #include <stdexcept>
 
 namespace {
@@ -36,20 +38,56 @@ std::unique_ptr<TOferta> OfertaDeTipo(int tipo) {
     }
 }
 
+// What one reading looks up once: VAT types, article properties and whether
+// a kit exists, by code (a ticket repeats its articles).
+struct Consultas {
+    explicit Consultas(db::Query &aux) : aux(aux) {}
+    db::Query &aux;
+    std::map<int, std::unique_ptr<TIva>> ivas;
+    std::map<std::string, std::unique_ptr<TConjuntoPropiedades>> propiedades;
+    std::map<std::pair<int, std::string>, bool> kits;
+
+    void Iva(TIva &iva) {
+        auto &leida = ivas[iva.IVA_];
+        if (!leida) {
+            leida = std::make_unique<TIva>();
+            leida->SetCodigo(iva.IVA_);
+            leida->Consultar(aux);
+        }
+        iva.Assign(*leida);
+    }
+    void Propiedades(TArticulo &articulo) {
+        auto &leidas = propiedades[articulo.ARTICULO_];
+        if (!leidas) {
+            articulo.CargarPropiedades(aux);
+            leidas = std::make_unique<TConjuntoPropiedades>();
+            leidas->Assign(*articulo.Propiedades);
+        } else {
+            articulo.Propiedades->Assign(*leidas);
+        }
+    }
+    bool Existe(int clase, TKit &kit) {
+        const auto clave = std::make_pair(clase, kit.CODIGO);
+        const auto it = kits.find(clave);
+        if (it != kits.end()) return it->second;
+        return kits[clave] = kit.Existe(aux);
+    }
+};
+
 // The first kit of the line among a combined article (COMBINADO_), a pack and
 // a voucher (ARTICULO_) that exists, read.
-std::unique_ptr<TKit> KitDeLinea(const db::Query &q, db::Query &aux) {
-    auto leer = [&aux](std::unique_ptr<TKit> kit, const std::string &codigo) -> std::unique_ptr<TKit> {
+std::unique_ptr<TKit> KitDeLinea(const db::Query &q, Consultas &c) {
+    auto leer = [&c](int clase, std::unique_ptr<TKit> kit, const std::string &codigo) -> std::unique_ptr<TKit> {
         if (codigo.empty()) return nullptr;
         kit->SetCodigo(codigo);
-        if (!kit->Existe(aux)) return nullptr;
-        kit->Consultar(aux);
+        if (!c.Existe(clase, *kit)) return nullptr;
+        kit->Consultar(c.aux);
         return kit;
     };
     const std::string articulo = q.field("ARTICULO_").asString();
-    if (auto kit = leer(std::make_unique<TCombinado>(), q.field("COMBINADO_").asString())) return kit;
-    if (auto kit = leer(std::make_unique<TPack>(), articulo)) return kit;
-    return leer(std::make_unique<TBono>(), articulo);
+    if (auto kit = leer(0, std::make_unique<TCombinado>(), q.field("COMBINADO_").asString())) return kit;
+    if (auto kit = leer(1, std::make_unique<TPack>(), articulo)) return kit;
+    return leer(2, std::make_unique<TBono>(), articulo);
 }
 
 // The breakdown of `articulo` from its rows (the walk on the first one, which
@@ -111,7 +149,8 @@ void LeerDesglose(db::Query &q, db::Query &aux, TArticulo &articulo, bool conFac
 }
 
 // A dish of a menu line from its row.
-TArticulo &LeerPlato(db::Query &q, db::Query &aux, TGrupo &grupo) {
+TArticulo &LeerPlato(db::Query &q, Consultas &c, TGrupo &grupo) {
+    db::Query &aux = c.aux;
     ArticuloSuelto nuevo = CrearArticuloSuelto(TFamiliaSubFamilia::Separada);
     TArticulo &plato = *nuevo;
     plato.Grupo = &grupo;
@@ -134,7 +173,7 @@ TArticulo &LeerPlato(db::Query &q, db::Query &aux, TGrupo &grupo) {
     plato.SetAfectaStock(f("AFECTA_STOCK").asString() == "S");
     plato.SetDisponibilidad(f("DISPONIBILIDAD").asInteger() != 0);
     plato.CANTDISPONIBLE = f("CANTDISPONIBLE").asFloat();
-    plato.CargarPropiedades(aux);
+    c.Propiedades(plato);
     if (plato.Propiedades->GetCount() > 0 && !f("PROPIEDAD_").isNull()) LeerDesglose(q, aux, plato, false);
     return plato;
 }
@@ -180,6 +219,7 @@ int TTicket::ConsultarLineas(db::Query &q) {
         return 0;
     }
     db::Query aux(q.transaction());
+    Consultas consultas(aux);
     const auto f = [&q](const char *n) { return q.field(n); };
     q.first();
     while (!q.eof()) {
@@ -195,7 +235,7 @@ int TTicket::ConsultarLineas(db::Query &q) {
         l.SetConcepto(f("CONCEPTO").asString());
         articulo.SetFactor(f("FACTORV").asFloat());
         articulo.Iva->SetCodigo(f("IVA_").asInteger());
-        articulo.Iva->Consultar(aux);
+        consultas.Iva(*articulo.Iva);
         l.Vendedor.SetVendedor(f("VENDEDOR_").asString());
         l.Vendedor.SetNombre(f("NOMVENDEDOR").asString());
         l.SetComentario(f("COMENTARIO").asString());
@@ -255,11 +295,11 @@ int TTicket::ConsultarLineas(db::Query &q) {
             l.Menu->SetNombre(f("CONCEPTO").asString());
             l.Menu->SetPrecio(f("PRECIO").asFloat());
         } else {
-            l.Kit = KitDeLinea(q, aux);
+            l.Kit = KitDeLinea(q, consultas);
             l.EsKit = l.Kit != nullptr;
         }
 
-        articulo.CargarPropiedades(aux);
+        consultas.Propiedades(articulo);
         if (articulo.Propiedades->GetCount() > 0 && !f("PROPIEDAD_").isNull()) LeerDesglose(q, aux, articulo, true);
 
         SaltarFila(q);
@@ -275,7 +315,7 @@ int TTicket::ConsultarLineas(db::Query &q) {
                 while (!q.eof() && f("CODIGOMENU").asString() == codigoMenu && !f("GRUPO").isNull() &&
                        f("GRUPO").asString() == grupo.NOMBRE) {
                     if (f("ESEXTRA").asInteger() == 0) {
-                        plato = &LeerPlato(q, aux, grupo);
+                        plato = &LeerPlato(q, consultas, grupo);
                         SaltarFila(q);
                         continue;
                     }
