@@ -680,6 +680,19 @@ TEST_F(LecturaLineasTest, LinesReadBackAsTheyWereWritten) {
     EXPECT_EQ(l7.PORRECARGO, 0);
 }
 
+TEST_F(LecturaLineasTest, AMissingCombinedArticleFallsThroughToThePack) {
+    Linea("PK");
+    Escribir("LINEAVENTA");
+    Exec("UPDATE LINEAVENTA SET COMBINADO_='NOPE'");
+    Leido();
+    ASSERT_EQ(leido_.Lineas->size(), 1u);
+    const TKit *kit = LineaLeida(0).Kit.get();
+    ASSERT_NE(kit, nullptr);
+    EXPECT_EQ(kit->CODIGO, "PK");
+    EXPECT_TRUE(dynamic_cast<const TPack *>(kit) && !dynamic_cast<const TBono *>(kit));
+    EXPECT_FALSE(LineaLeida(0).Menu);  // CODIGOMENU "0" is no menu
+}
+
 TEST_F(LecturaLineasTest, ACancelledLineMustComeBefore) {
     Linea("A");
     Escribir("LINEAVENTA");
