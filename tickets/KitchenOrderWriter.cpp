@@ -1,9 +1,14 @@
 #include "tickets/KitchenOrderWriter.h"
 
+#include "catalogue/MenuTPV.h"
+#include "catalogue/Zeltora.h"
 #include "framework/StrUtils.h"
 #include "framework/TObjetoGestion.h"
+#include "tickets/LineaVenta.h"
+#include "tickets/Ticket.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 namespace {
@@ -102,11 +107,7 @@ int KitchenOrderWriter::NuevoIdEnvio()
 KitchenOrderWriter::Envio KitchenOrderWriter::Enviar(KitchenOrder &order, const std::vector<int> &lineas,
                                                      const std::vector<std::string> &monitores)
 {
-    Envio envio;
-    envio.IdEnvio = NuevoIdEnvio();
-    db::Statement s(tr_);
-    GuardarComanda(s, order);
-    for (const std::string &codMon : monitores) {
+    return EnviarLineas(order, monitores, [&](db::Statement &s, const std::string &codMon, int idEnvio) {
         bool tocado = false;
         for (int i : lineas) {
             KitchenLine &line = order.Lineas.at(static_cast<std::size_t>(i));
@@ -119,13 +120,88 @@ KitchenOrderWriter::Envio KitchenOrderWriter::Enviar(KitchenOrder &order, const 
                 va = line.Articulo.TieneMonitor(codMon);
             }
             if (!va) continue;
-            GuardarLineaComanda(s, order, line, codMon, envio.IdEnvio);
+            GuardarLineaComanda(s, order, line, codMon, idEnvio);
             tocado = true;
         }
-        if (tocado) envio.Monitores.push_back(codMon);
-    }
+        return tocado;
+    });
+}
+
+KitchenOrderWriter::Envio KitchenOrderWriter::EnviarLineas(
+    const KitchenOrder &order, const std::vector<std::string> &monitores,
+    const std::function<bool(db::Statement &, const std::string &, int)> &escribir)
+{
+    Envio envio;
+    envio.IdEnvio = NuevoIdEnvio();
+    db::Statement s(tr_);
+    GuardarComanda(s, order);
+    for (const std::string &codMon : monitores)
+        if (escribir(s, codMon, envio.IdEnvio)) envio.Monitores.push_back(codMon);
     AvisarMonitores(s, envio.Monitores);
     return envio;
+}
+
+void KitchenOrderWriter::CargarMonitores(TArticulo &articulo)
+{
+    if (articulo.Monitores.size() > 0) return;
+    auto it = monitoresArticulo_.find(articulo.ARTICULO_);
+    if (it == monitoresArticulo_.end()) {
+        db::Query q(tr_);
+        q.sql().add("SELECT CODMON_ FROM ARTMONITOR WHERE ARTICULO_ = :ARTICULO_ ORDER BY CODMON_");
+        q.param("ARTICULO_").setString(articulo.ARTICULO_);
+        q.open();
+        std::vector<std::string> codigos;
+        for (; !q.eof(); q.next()) codigos.push_back(Trim(q.field("CODMON_").asString()));
+        it = monitoresArticulo_.emplace(articulo.ARTICULO_, std::move(codigos)).first;
+    }
+    for (const std::string &codigo : it->second) {
+        auto monitor = std::make_unique<TZeltora>();
+        monitor->Codigo = codigo;
+        articulo.Monitores.items().push_back(std::move(monitor));
+    }
+}
+
+KitchenOrderWriter::Envio KitchenOrderWriter::Enviar(TTicket &ticket, const std::vector<int> &lineas,
+                                                     const std::vector<std::string> &monitores)
+{
+    KitchenOrder order;
+    order.IdComanda = ticket.TicketAparcado;
+    order.SerieAparcado = ticket.SerieAparcado;
+    order.CajaAparcado = ticket.CajaAparcado;
+    order.NumComanda = ticket.NumComanda;
+    order.Localizador = ticket.Localizador.LOCALIZADOR_;
+    order.TipoLocalizador = ticket.Localizador.TIPO;
+    order.NComensales = ticket.Localizador.NCOMENSALES;
+    order.Referencia = ticket.Referencia;
+    order.Vendedor = ticket.Vendedor.VENDEDOR_;
+    order.IdTerminal = ticket.IdTerminal;
+
+    std::vector<TLineaVenta *> enviadas;
+    for (int i : lineas) {
+        TLineaVenta &line = *ticket.Lineas->at(static_cast<std::size_t>(i));
+        line.SetNumLinArt(i);
+        CargarMonitores(line.Articulo);
+        if (line.EsMenu && line.Menu)
+            for (const auto &grupo : line.Menu->Grupos)
+                for (const auto &plato : grupo->Articulos) CargarMonitores(*plato);
+        enviadas.push_back(&line);
+    }
+
+    return EnviarLineas(order, monitores, [&](db::Statement &s, const std::string &codMon, int idEnvio) {
+        bool tocado = false;
+        for (TLineaVenta *line : enviadas) {
+            bool va = line->Articulo.TieneMonitor(codMon);
+            if (line->EsMenu && line->Menu) {
+                va = false;
+                for (const auto &grupo : line->Menu->Grupos)
+                    for (const auto &plato : grupo->Articulos) va = va || plato->TieneMonitor(codMon);
+            }
+            if (!va) continue;
+            line->GuardarLineaComanda(s, codMon, idEnvio);
+            tocado = true;
+        }
+        return tocado;
+    });
 }
 
 void KitchenOrderWriter::GuardarComanda(db::Statement &s, const KitchenOrder &order)

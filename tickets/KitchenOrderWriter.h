@@ -12,6 +12,8 @@
 #include "db/DateTime.h"
 #include "db/Query.h"
 
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -122,6 +124,9 @@ struct KitchenOrder {
     std::vector<KitchenLine> Lineas;
 };
 
+class TArticulo;
+class TTicket;
+
 class KitchenOrderWriter {
 public:
     explicit KitchenOrderWriter(db::Transaction &tr);
@@ -141,6 +146,14 @@ public:
         std::vector<std::string> Monitores;
     };
     Envio Enviar(KitchenOrder &order, const std::vector<int> &lineas, const std::vector<std::string> &monitores);
+
+    // The same for a parked ticket: the header from the ticket (IDCOMANDA its
+    // parked number), then every given line (positions in the ticket's list,
+    // which become their NUM_LIN_ART) through TLineaVenta::GuardarLineaComanda
+    // for each monitor its article, or one of its menu's dishes, is routed
+    // to. The monitors of the lines' articles and dishes are read from
+    // ARTMONITOR first, into articles that hold none.
+    Envio Enviar(TTicket &ticket, const std::vector<int> &lineas, const std::vector<std::string> &monitores);
 
     // The order moves to another place: the header keeps where it was and
     // when it moved; the monitors are told.
@@ -181,5 +194,15 @@ public:
     void AvisarMonitores(db::Statement &s, const std::vector<std::string> &monitores);
 
 private:
+    // Draws the sending identifier, writes the header, lets `escribir` write
+    // the rows of each monitor (true when it wrote some), posts the events of
+    // the monitors that got rows.
+    Envio EnviarLineas(const KitchenOrder &order, const std::vector<std::string> &monitores,
+                       const std::function<bool(db::Statement &, const std::string &, int)> &escribir);
+    // Fills an article's monitors from ARTMONITOR unless it holds some; the
+    // codes read are kept for the writer's later sendings.
+    void CargarMonitores(TArticulo &articulo);
+
     db::Transaction &tr_;
+    std::map<std::string, std::vector<std::string>> monitoresArticulo_;
 };

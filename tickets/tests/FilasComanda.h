@@ -1,12 +1,16 @@
 #pragma once
 // Reading kitchen-order rows back in tests: committed LINEACOMANDA rows in the
 // board's order, and a check of chosen columns against expected values.
+#include "db/EventAlerter.h"
 #include "db/Query.h"
+#include "testsupport/EventInbox.h"
 #include "testsupport/TestDatabase.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -61,5 +65,22 @@ inline void Comprobar(const Fila &f, const std::vector<Columna> &columnas) {
             EXPECT_EQ(real.toString(), c.Esperado.toString());
     }
 }
+
+// A second connection listening for the monitors' events, registered and
+// with whatever arrived before the test's own writes drained.
+struct EscuchaMonitores {
+    std::unique_ptr<db::Database> conexion;
+    testsupport::EventInbox inbox;
+    db::EventAlerter alerter;
+
+    EscuchaMonitores(testsupport::TestDatabase &base, const std::vector<std::string> &monitores)
+        : conexion(base.connectAgain()), alerter(*conexion) {
+        alerter.setEvents(monitores);
+        inbox.attach(alerter);
+        alerter.registerEvents();
+        inbox.pumpFor(std::chrono::milliseconds(100));
+        inbox.clear();
+    }
+};
 
 }  // namespace filas_comanda

@@ -454,14 +454,8 @@ TEST(KitchenCourseTest, FreeKitchenLineNumberSkipsTakenCandidates)
 
 TEST_F(KitchenOrderWriterTest, SendingPostsTheEventsOfTheMonitorsConcernedAtCommit)
 {
-    auto conexion = base.connectAgain();
-    testsupport::EventInbox inbox;
-    db::EventAlerter alerter(*conexion);
-    alerter.setEvents({"COC", "BAR", "PAS"});
-    inbox.attach(alerter);
-    alerter.registerEvents();
-    inbox.pumpFor(std::chrono::milliseconds(100));
-    inbox.clear();
+    filas_comanda::EscuchaMonitores escucha(base, {"COC", "BAR", "PAS"});
+    testsupport::EventInbox &inbox = escucha.inbox;
 
     KitchenOrder o = Orden();
     KitchenLine l;

@@ -15,6 +15,8 @@
 #include "catalogue/SubFamilia.h"
 #include "catalogue/Zeltora.h"
 #include "framework/Magnitud.h"
+#include "db/EventAlerter.h"
+#include "testsupport/EventInbox.h"
 #include "testsupport/TestDatabase.h"
 #include "tickets/tests/FilasComanda.h"
 #include "tickets/Ticket.h"
@@ -23,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -462,6 +465,54 @@ TEST_F(LineaComandaTest, BreakdownValuesOneRowPerValueOfEachDish) {
         for (const auto &[columna, v] : filas[i]) texto.push_back(v.toString());
         EXPECT_EQ(texto, esperadas[i]);
     }
+}
+
+TEST_F(LineaComandaTest, SendingATicketRoutesItsLinesAndPostsAtCommit) {
+    for (const char *fila : {"('P01', 'COC')", "('B01', 'BAR')", "('E1', 'COC')", "('E2', 'BAR')",
+                             "('E3', 'COC')", "('P1', 'COC')", "('P2', 'COC')", "('P2', 'BAR')"})
+        base.exec(std::string("INSERT INTO ARTMONITOR (ARTICULO_, CODMON_) VALUES ") + fila);
+    filas_comanda::EscuchaMonitores escucha(base, {"COC", "BAR", "PAS"});
+    testsupport::EventInbox &inbox = escucha.inbox;
+
+    ticket.SetNumComanda(12);
+    ticket.Localizador.SetCodigo("M04");
+    ticket.Localizador.SetTipo("MESA");
+    ticket.Localizador.SetNComensales(3);
+    Plato();
+    TLineaVenta &cana = Plato();
+    cana.Articulo.ARTICULO_ = "B01";
+    cana.CONCEPTO = "Caña";
+    Menu(1);  // its dishes hold no monitors yet: read from ARTMONITOR
+    for (const auto &g : (*ticket.Lineas)[2]->Menu->Grupos)
+        for (const auto &a : g->Articulos) a->Monitores.items().clear();
+    for (const auto &l : *ticket.Lineas) l->NUM_LIN_ART = -1;  // the sender numbers them
+
+    KitchenOrderWriter writer(base.tr());
+    const auto envio = writer.Enviar(ticket, {0, 1, 2}, {"COC", "BAR", "PAS"});
+    EXPECT_EQ(envio.Monitores, (std::vector<std::string>{"COC", "BAR"}));
+    inbox.pumpFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(inbox.count("COC"), 0);  // nothing before the commit
+    base.tr().commit();
+    EXPECT_TRUE(inbox.pumpUntil([](const auto &c) { return c.count("COC") > 0 && c.count("BAR") > 0; },
+                                std::chrono::seconds(5)));
+    EXPECT_EQ(inbox.count("PAS"), 0);
+
+    EXPECT_EQ(base.scalar("SELECT NUMCOMANDA||'/'||LOCALIZADOR||'/'||NCOMENSALES FROM COMANDA WHERE IDCOMANDA = 700")
+                  .toString(),
+              "12/M04/3");
+    // The kitchen's rows in the board's order: plain lines first (no course),
+    // then the menu's dishes by course, each dish followed by its extras.
+    std::vector<std::string> cocina;
+    for (const Fila &f : Filas("CODMON_ = 'COC'"))
+        cocina.push_back(f.at("GRUPO").toString() + ":" + f.at("NUM_LIN").toString() + ":" +
+                         f.at("CONCEPTO").toString());
+    EXPECT_EQ(cocina, (std::vector<std::string>{":0:Entrecot", "PRIMEROS:2:Plato E1", "SEGUNDOS:2:Plato P1",
+                                                "SEGUNDOS:2:Plato P2", "SEGUNDOS:2:Al punto",
+                                                "SEGUNDOS:2:Patatas fritas"}));
+    std::vector<std::string> barra;
+    for (const Fila &f : Filas("CODMON_ = 'BAR' AND ESEXTRA = 0")) barra.push_back(f.at("CONCEPTO").toString());
+    EXPECT_EQ(barra, (std::vector<std::string>{"Caña", "Plato E2", "Plato P2"}));
+    for (const Fila &f : Filas("IDCOMANDA = 700")) EXPECT_EQ(f.at("IDENVIO_COMANDA").toInt(), envio.IdEnvio);
 }
 
 TEST_F(LineaComandaTest, ALineOutsideATicketIsRefused) {
