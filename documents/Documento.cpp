@@ -9,6 +9,7 @@
 #include "parties/TarjetaFidelizacion.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -171,4 +172,10 @@ int TDocumento::CalcularPuntos(db::Query &q, TTarjetaFidelizacion &tarjeta, bool
             Sumar(PuntosFidelizacion, Puntos(Unidades(importe, tipo.FIDE_TT_IMPORTE_ACUM), tipo.FIDE_TT_PUNTOS_ACUM));
     }
     return 0;
+}
+
+std::string TDocumento::Leyenda() const {
+    char numero[32];
+    std::snprintf(numero, sizeof numero, "%04d/%07d", Serie->SERIE_, Numero);
+    return Nombre + " : " + numero;
 }

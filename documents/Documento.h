@@ -141,6 +141,10 @@ public:
     bool GetEnviadoEmail() const { return EnviadoEmail; }
     void SetEnviadoEmail(bool value) { EnviadoEmail = value; }
 
+    // The caption: the display name, " : " and the series and number padded
+    // to 4 and 7 digits ("Albarán Venta : 0001/0000012").
+    std::string Leyenda() const;
+
 protected:
     // The TICKETBAI_ID update of an invoice row: FACTURA keyed by SERIE_, or
     // FACTURACOMPRA keyed by SERIEFAC_, with this document's number and series.
@@ -173,6 +177,9 @@ public:
     TContacto *Contacto = nullptr;  // the sales invoice's own; not deleted here
     std::unique_ptr<TConjuntoFicherosDocumento> Ficheros;  // documents with a file table
     std::string NombreClase = "TDocumento";  // each constructor writes its own class name
+    std::string Nombre;               // display name: "Albarán Venta", "Pedido Compra"…
+    std::string CodigoCorto;          // short code: "ALBV", "PEDC"…
+    int Interruptor = 0;              // while 0 an invoice's delete asks about a direct invoice's note
     db::DateTime FechaFirma;         // ..._FECHAFIRMA
     std::unique_ptr<TPicture> Firma;  // ..._FIRMA, or none
     int TICKETBAI_ID = 0;

@@ -1,6 +1,8 @@
 #include "stockdocs/AlbaranVenta.h"
 
 TAlbaranVenta::TAlbaranVenta() {
+    Nombre = "Albarán Venta";
+    CodigoCorto = "ALBV";
     NombreClase = "TAlbaranVenta";
     SetTipo(10);
     SetMueveStock(true);

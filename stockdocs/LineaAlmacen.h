@@ -1,10 +1,191 @@
 #pragma once
-// A line of a stock document (table LINEASALIDA or LINEAENTRADA): a sale line
-// with the taxes of the line's fees.
+// A line of a stock document: a row of LINEASALIDA when it belongs to a
+// goods-out document (sales quote 8, customer order 9, sales delivery note
+// 10), of LINEAENTRADA when it belongs to a goods-in one (purchase quote 8,
+// purchase order 9, purchase delivery note 10). Exactly one of DocumentoVenta
+// and DocumentoCompra is set on a line of a document; which one decides the
+// table, the VAT type, the columns and the branch of every computation.
+//
+// Extends the sale line with three more cascaded discounts, the warehouse,
+// the served, ordered and purchased quantities and states, withholding, a fee
+// with its own VAT and surcharge, a picture, the e-invoice line extension
+// and the lines of other documents linked to it (Referencias). Of the sale
+// line's members: CUANTIADTO is IMPORTEDTO, CUANTIAIVA is IMPORTEIVA,
+// PORRECARGO the surcharge percentage (RECARGO) and RECARGO its amount
+// (IMPORTERECARGO); CAJAS and BULTOSLIN are the sale line's.
+#include "db/DateTime.h"
+#include "db/Query.h"
+#include "framework/Picture.h"
 #include "tickets/LineaVenta.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class TAlmacen;
+class TDocumento;
+class TEntradaAlmacen;
+class TSalidaAlmacen;
+class TTasa;
 
 class TLineaAlmacen : public TLineaVenta {
 public:
-    double IMPIVA_TASAS = 0.0;      // VAT amount of the line's fees
-    double IMPRECARGO_TASAS = 0.0;  // surcharge amount of the line's fees
+    // Quantity 1, line number -1, no document, an empty warehouse, picture
+    // and lists; every other number 0 and every text empty.
+    TLineaAlmacen();
+    // Frees the warehouse, fee, offer, texts, picture and the referenced lines
+    // with their documents; not the documents nor the paired line.
+    ~TLineaAlmacen() override;
+
+    // Rates and amounts by side and document type (see the source); the
+    // rounding direction it sets holds for the caller's computation and the
+    // caller's own mode comes back when the outermost computation ends.
+    void CalcularImportes() override;
+    // The amounts again with the stored discount amounts as base terms; the
+    // first one stays as it is when keepFirst is set.
+    virtual void RecalcularImportes(bool mantenerPrimerDto);
+    // Reloads the discounts, their total and IMPORTETOTAL from the stored
+    // row; returns the rows read (0 for a line not stored or on any error).
+    virtual int CargarDescuentos(db::Query &q);
+
+    // The quantity in units: times the stock formula of the selected
+    // breakdown, and for a unit counted in boxes times the box factor, then
+    // rounded to cents half away from zero.
+    double GetUnidades() const;
+    // The same for another quantity.
+    double Unidades(double cantidad) const;
+    // Whole boxes (truncated) of the units; 0 when the unit does not count
+    // boxes or the box factor is 0. Stored in CAJAS and returned.
+    double CalcularCajas();
+
+    // Deep copy (see the source for what is and is not copied). The
+    // referenced lines get key-carrier documents of their own class.
+    TLineaAlmacen &Assign(const TLineaAlmacen &otra);
+    // Frees the referenced lines and their documents.
+    void LiberarReferencias();
+
+    // The line's document, whichever side; null without one.
+    TDocumento *GetDocumento() const;
+    bool EsCompra() const { return DocumentoVenta == nullptr && DocumentoCompra != nullptr; }
+
+    void SetServido(int value) { SERVIDO = value; }
+    void SetMargen(double value) { Margen = value; }
+    void SetImporteMargen(double value) { ImporteMargen = value; }
+    void SetPedido(int value) { PEDIDO = value; }
+    void SetCantServida(double value) { CANT_SERVIDA = value; }
+    void SetCantPedida(double value) { CANT_PEDIDA = value; }
+    void SetComprado(int value) { COMPRADO = value; }
+    void SetCantComprada(double value) { CANT_COMPRADA = value; }
+    void SetDto2(double value) { DTO2 = value; }
+    void SetDto3(double value) { DTO3 = value; }
+    void SetDto4(double value) { DTO4 = value; }
+    void SetImpDto2(double value) { IMPDTO2 = value; }
+    void SetImpDto3(double value) { IMPDTO3 = value; }
+    void SetImpDto4(double value) { IMPDTO4 = value; }
+    void SetPorRetencion(double value) { PORRETENCION = value; }
+    void SetImpRetencion(double value) { IMPRETENCION = value; }
+    void SetCodBarras(const std::string &value) { CODBARRAS = value; }
+    void SetEsManoObra(bool value) { es_mano_obra = value; }
+    void SetVendedorManoObra(const std::string &value) { vendedor_ = value; }
+    void SetRefContratoEmi(const std::string &value) { REF_CONTRATO_EMI = value; }
+    void SetRefOpeEmi(const std::string &value) { REF_OPE_EMI = value; }
+    void SetRefContratoRec(const std::string &value) { REF_CONTRATO_REC = value; }
+    void SetRefOpeRec(const std::string &value) { REF_OPE_REC = value; }
+    void SetRefExpediente(const std::string &value) { REF_EXPEDIENTE = value; }
+    void SetFechaContratoEmi(db::DateTime value) { FECHA_CONTRATO_EMI = value; }
+    void SetFechaOpeEmi(db::DateTime value) { FECHA_OPE_EMI = value; }
+    void SetFechaContratoRec(db::DateTime value) { FECHA_CONTRATO_REC = value; }
+    void SetFechaOpeRec(db::DateTime value) { FECHA_OPE_REC = value; }
+    void SetFechaExpediente(db::DateTime value) { FECHA_EXPEDIENTE = value; }
+    void SetInfoAdicional(const std::string &value) { INFO_ADICIONAL = value; }
+    void SetNumLinPedido(double value) { num_lin_pedido = value; }
+    void SetIndicarSerNumAlb(bool value) { indicar_sernum_alb = value; }
+    void SetIndicarNumAlb(bool value) { indicar_num_alb = value; }
+    void SetIndicarRefAlb(bool value) { indicar_ref_alb = value; }
+    void SetImporteTasas(double value) { IMPORTETASAS = value; }
+    void SetIvaTasas(double value) { IVA_TASAS = value; }
+    void SetImpIvaTasas(double value) { IMPIVA_TASAS = value; }
+    void SetRecargoTasas(double value) { RECARGO_TASAS = value; }
+    void SetImpRecargoTasas(double value) { IMPRECARGO_TASAS = value; }
+    void SetDescripcionTasa(const std::string &value) { descripcion_tasa = value; }
+    void SetPorcentajeTasa(double value) { porcentaje_tasa = value; }
+    void SetImporteTasa(double value) { importe_tasa = value; }
+    void SetProcesada(int value) { Procesada = value; }
+    void SetTarifa(const std::string &value) { TARIFA = value; }
+    void SetRetoTipoPer(const std::string &value) { RETO_TIPOPER = value; }
+    void SetPeriodIni(db::DateTime value) { PERIOD_INI = value; }
+    void SetPeriodFin(db::DateTime value) { PERIOD_FIN = value; }
+
+    // Fields, in this order.
+    std::unique_ptr<TAlmacen> Almacen;  // ALMACEN_
+    double Margen = 0;          // margin over cost, percent (sales lines)
+    double ImporteMargen = 0;   // margin amount over cost
+    double CANT_SERVIDA = 0;    // a delivery note's amounts use it when above 0
+    double CANT_PEDIDA = 0;     // an order's amounts use it when above 0
+    double CANT_COMPRADA = 0;   // already bought for this sales line
+    double DTO2 = 0, IMPDTO2 = 0;
+    double DTO3 = 0, IMPDTO3 = 0;
+    double DTO4 = 0, IMPDTO4 = 0;
+    double PORRETENCION = 0;
+    double IMPRETENCION = 0;
+    bool es_mano_obra = false;  // the line is labour
+    double num_lin_pedido = 0;  // order line number of the e-invoice extension
+    bool indicar_sernum_alb = false;
+    bool indicar_num_alb = false;
+    bool indicar_ref_alb = false;
+    double IMPORTETASAS = 0;    // fee amount
+    double IVA_TASAS = 0;       // fee VAT percentage
+    double IMPIVA_TASAS = 0;    // VAT amount of the line's fees
+    double RECARGO_TASAS = 0;   // fee surcharge percentage
+    double IMPRECARGO_TASAS = 0;  // surcharge amount of the line's fees
+    std::string descripcion_tasa;
+    double porcentaje_tasa = 0;
+    double importe_tasa = 0;
+    std::unique_ptr<TPicture> Imagen;  // LSIMG
+    int Procesada = 0;          // set to 1 by document line merging
+    std::string TARIFA;         // sales lines only
+    std::string RETO_TIPOPER;   // operation type code
+    db::DateTime PERIOD_INI, PERIOD_FIN;
+    std::vector<std::string> TextoAmpliacion;  // TEXTO_AMP, one entry a line
+    TEntradaAlmacen *DocumentoCompra = nullptr;  // not owned
+    TLineaAlmacen *LineaEnlazada = nullptr;  // the line being linked to this one; not owned
+    std::unique_ptr<TTasa> Tasa;  // tasa_, or none
+    TSalidaAlmacen *DocumentoVenta = nullptr;  // not owned
+    // Lines of other documents linked to this one; each owns its document.
+    std::vector<std::unique_ptr<TLineaAlmacen>> Referencias;
+    int SERVIDO = 0;            // 0 nothing, 1 all, 2 part served
+    int PEDIDO = 0;
+    int COMPRADO = 0;
+    // The stock line's own bar code, apart from the sale line's scanned one.
+    std::string CODBARRAS;
+    std::string vendedor_;      // seller of the labour
+    std::string REF_CONTRATO_EMI;
+    db::DateTime FECHA_CONTRATO_EMI;
+    std::string REF_OPE_EMI;
+    db::DateTime FECHA_OPE_EMI;
+    std::string REF_CONTRATO_REC;
+    db::DateTime FECHA_CONTRATO_REC;
+    std::string REF_OPE_REC;
+    db::DateTime FECHA_OPE_REC;
+    std::string REF_EXPEDIENTE;
+    db::DateTime FECHA_EXPEDIENTE;
+    std::string INFO_ADICIONAL;
+
+private:
+    // The box factor: the selected breakdown's, else the article's, of the
+    // line's side; false when the line has no document.
+    bool FactorCaja(double &factor) const;
+    // The quantity that counts for the document's type; 0 without one.
+    double CantidadDocumento() const;
+    // The sale or purchase VAT type's rate and surcharge; 0 without a document.
+    void TiposIva();
+    // VAT and surcharge from BASE and the rates; with recalcular the fee
+    // terms are left alone.
+    void Impuestos(bool exento, bool conRecargo, bool recalcular);
+    // VAT, surcharge, margin and withholding of a sales line from BASE and q.
+    void ImpuestosVenta(double q, bool recalcular);
+    void ImpuestosCompra(bool recalcular);
+
+    // The key-carrier document of a referenced line, owned by it.
+    std::unique_ptr<TDocumento> DocumentoPropio;
 };
