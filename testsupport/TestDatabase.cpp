@@ -335,6 +335,17 @@ db::Value TestDatabase::scalar(const std::string &sql)
 
 // ---------------------------------------------------------------- PrivateServer
 
+namespace {
+
+// The server and its tools keep their lock files in a folder of their own,
+// whatever FIREBIRD_LOCK this process was given.
+std::map<std::string, std::string> serverEnvironment(const TempDir &dir)
+{
+    return {{"FIREBIRD", dir.path()}, {"FIREBIRD_LOCK", dir.file("lock")}};
+}
+
+}  // namespace
+
 PrivateServer::PrivateServer() : password_(randomText(16))
 {
     const std::string root = dir_.path();
@@ -356,7 +367,8 @@ PrivateServer::PrivateServer() : password_(randomText(16))
     const std::string scriptFile = dir_.file("sysdba.sql");
     writeFile(scriptFile, script);
     const std::string log = dir_.file("isql.log");
-    const int rc = runProgram({isqlProgram(), "-q", "-b", "-i", scriptFile}, {{"FIREBIRD", root}}, log);
+    fs::create_directories(dir_.file("lock"));
+    const int rc = runProgram({isqlProgram(), "-q", "-b", "-i", scriptFile}, serverEnvironment(dir_), log);
     fs::remove(scriptFile);
     if (rc != 0) throw std::runtime_error("PrivateServer: cannot set SYSDBA's password: " + readFile(log));
 
@@ -393,7 +405,7 @@ void PrivateServer::start()
 bool PrivateServer::tryStart()
 {
     server_ = std::make_unique<ChildProcess>(std::vector<std::string>{serverProgram()},
-                                             std::map<std::string, std::string>{{"FIREBIRD", dir_.path()}},
+                                             serverEnvironment(dir_),
                                              dir_.file("server.log"));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline) {

@@ -1,11 +1,12 @@
 // zeltora-mkdb: creates a database of the suite from the scripts compiled into
 // the program.
 //
-//   zeltora-mkdb business|suite|monitor <path> [--user U] [--password P]
+//   zeltora-mkdb business|suite|monitor <path> [--user U]
 //
 // <path> is a local file (embedded engine) or "host/port:path" on a server.
-// Without --password the password comes from ISC_PASSWORD, else the layer's
-// default; it is never printed.
+// The password comes from ISC_PASSWORD, else the layer's default; it is never
+// printed. A --password option is refused: every local user would read it in
+// the process list.
 #include "db/Database.h"
 #include "db/Script.h"
 #include "db/Transaction.h"
@@ -20,11 +21,12 @@ namespace {
 
 int usage()
 {
-    std::cerr << "Uso: zeltora-mkdb business|suite|monitor <ruta> [--user USUARIO] [--password CLAVE]\n"
+    std::cerr << "Uso: zeltora-mkdb business|suite|monitor <ruta> [--user USUARIO]\n"
                  "  business  base de datos de empresa (comandas, maestros, CONFIG)\n"
                  "  suite     base de datos de sistema \"KORVANE.SISTEMA.FDB\"\n"
                  "  monitor   base de datos de sistema del monitor \"ZELT.SISTEMA.FDB\"\n"
-                 "  <ruta>    fichero local, o servidor/puerto:ruta\n";
+                 "  <ruta>    fichero local, o servidor/puerto:ruta\n"
+                 "La clave del usuario se toma de la variable de entorno ISC_PASSWORD.\n";
     return 2;
 }
 
@@ -56,16 +58,15 @@ std::string summary(const std::string &statement)
 int main(int argc, char **argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
-    std::string kind, path, user = "SYSDBA", password;
-    bool passwordGiven = false;
+    std::string kind, path, user = "SYSDBA";
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string &a = args[i];
-        if ((a == "--user" || a == "--password") && i + 1 < args.size()) {
-            if (a == "--user") user = args[++i];
-            else {
-                password = args[++i];
-                passwordGiven = true;
-            }
+        if (a == "--user" && i + 1 < args.size()) {
+            user = args[++i];
+        } else if (a == "--password" || a.rfind("--password=", 0) == 0) {
+            std::cerr << "--password no se admite: la clave quedaría a la vista en la lista de procesos. "
+                         "Désela en la variable de entorno ISC_PASSWORD.\n";
+            return 2;
         } else if (a == "-h" || a == "--help") {
             usage();
             return 0;
@@ -87,18 +88,10 @@ int main(int argc, char **argv)
     else if (kind == "monitor") script = schema::monitorScript();
     else return usage();
 
-    if (!passwordGiven) {
-        const char *env = std::getenv("ISC_PASSWORD");
-        if (env && *env) {
-            password = env;
-            passwordGiven = true;
-        }
-    }
-
     db::Database database;
     database.setConnectionString(path);
     database.setUser(user);
-    if (passwordGiven) database.setPassword(password);
+    if (const char *env = std::getenv("ISC_PASSWORD"); env && *env) database.setPassword(env);
 
     try {
         database.createDatabase(16384, "UTF8");
