@@ -8,6 +8,19 @@ public:
     TFacturaTPV();
     ~TFacturaTPV() override;
 
+    // The invoice's reading and writing: nothing yet, each answers 0 (none).
+    int Eliminar(db::Statement &s) override;
+    int Actualizar(db::Statement &s) override;
+    int Insertar(db::Statement &s) override;
+    int Consultar(db::Query &q) override;
+    void Init() override;
+    void Reservado13() override {}
+    std::string GetDescripcion() const override { return {}; }
+    void SetDatos(const db::Query &ds) override;
+    bool Existe(db::Query &q) override;
+    int ConsultarLineas(db::Query &q) override;
+    int EliminarLineas(db::Statement &s) override;
+
     bool LineasPuntos(bool netos, std::vector<TLineaPuntos> &lineas, db::DateTime &momento,
                       bool &divisionSimple) const override;
     int GetInicioIdCliBono() const override { return InicioIdCliBono; }

@@ -101,6 +101,16 @@ int TVencimiento::Insertar(db::Statement &s) {
     return rows;
 }
 
+int TVencimiento::InsertarConLado(db::Statement &s, const std::vector<std::string> &sql,
+                                  const std::function<SqlParams()> &params) {
+    TVencimiento::Insertar(s);
+    int rows = RunWrite(s, sql, params());
+    SetNuevo(false);
+    SetModificado(false);
+    SetCargado(false);
+    return rows;
+}
+
 int TVencimiento::Actualizar(db::Statement &s) {
     int rows = RunWrite(s,
                         {"UPDATE VENCIMIENTO SET TIPO=:TIPO,FECHA=:FECHA,CONCEPTO=:CONCEPTO,IMPORTE=:IMPORTE,"

@@ -139,6 +139,11 @@ protected:
     int EscribirSaldado(db::Statement &s, const std::string &sql, const std::string &columna, char valor);
     // The parameters of the VENCIMIENTO insert and update.
     SqlParams Parametros() const;
+    // The kinds' insert: the VENCIMIENTO row and movement 1 (Insertar above),
+    // then the side row with the parameters `params` gives once the id is
+    // settled; the rows of the side insert.
+    int InsertarConLado(db::Statement &s, const std::vector<std::string> &sql,
+                        const std::function<SqlParams()> &params);
 
     // What the invoice families share. The read through the view: SetDatos,
     // then `cargar` on the row; new and modified cleared; the record count.

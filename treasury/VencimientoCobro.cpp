@@ -28,20 +28,18 @@ void TVencimientoCobro::SetFactura(TFacturaSalidaAlmacen *factura) {
 }
 
 int TVencimientoCobro::Insertar(db::Statement &s) {
-    TVencimiento::Insertar(s);
-    int rows = RunWrite(s,
-                        {"INSERT INTO VENCIMIENTOCOBRO (CLIENTE_, SERIE_,FACTURA_,NUMERO,VENCIMIENTO_,COBRADO) VALUES "
-                         "(:CLIENTE_,:SERIE_,:FACTURA_,:NUMERO,:VENCIMIENTO_,:COBRADO)"},
-                        {{"CLIENTE_", Cliente->CLIENTE_},
-                         {"SERIE_", Factura ? cartera::PositiveOrNull(Factura->Serie->SERIE_) : db::Value()},
-                         {"FACTURA_", Factura ? cartera::PositiveOrNull(Factura->GetNumero()) : db::Value()},
-                         {"NUMERO", static_cast<int>(NUMERO)},
-                         {"VENCIMIENTO_", VENCIMIENTO_},
-                         {"COBRADO", cartera::OneChar(COBRADO)}});
-    SetNuevo(false);
-    SetModificado(false);
-    SetCargado(false);
-    return rows;
+    return InsertarConLado(
+        s,
+        {"INSERT INTO VENCIMIENTOCOBRO (CLIENTE_, SERIE_,FACTURA_,NUMERO,VENCIMIENTO_,COBRADO) VALUES "
+         "(:CLIENTE_,:SERIE_,:FACTURA_,:NUMERO,:VENCIMIENTO_,:COBRADO)"},
+        [&]() -> SqlParams {
+            return {{"CLIENTE_", Cliente->CLIENTE_},
+                   {"SERIE_", Factura ? cartera::PositiveOrNull(Factura->Serie->SERIE_) : db::Value()},
+                   {"FACTURA_", Factura ? cartera::PositiveOrNull(Factura->GetNumero()) : db::Value()},
+                   {"NUMERO", static_cast<int>(NUMERO)},
+                   {"VENCIMIENTO_", VENCIMIENTO_},
+                   {"COBRADO", cartera::OneChar(COBRADO)}};
+        });
 }
 
 int TVencimientoCobro::Consultar(db::Query &q) {

@@ -27,20 +27,18 @@ void TVencimientoPago::SetFactura(TFacturaEntradaAlmacen *factura) {
 }
 
 int TVencimientoPago::Insertar(db::Statement &s) {
-    TVencimiento::Insertar(s);
-    int rows = RunWrite(s,
-                        {"INSERT INTO VENCIMIENTOPAGO (PROVEEDOR_, SERIE_,FACTURA_,NUMERO,VENCIMIENTO_,PAGADO) VALUES "
-                         "(:PROVEEDOR_,:SERIE_,:FACTURA_,:NUMERO,:VENCIMIENTO_,:PAGADO)"},
-                        {{"PROVEEDOR_", Proveedor->PROVEEDOR_},
-                         {"SERIE_", Factura ? cartera::PositiveOrNull(Factura->Serie->SERIE_) : db::Value()},
-                         {"FACTURA_", Factura ? cartera::PositiveOrNull(Factura->GetNumero()) : db::Value()},
-                         {"NUMERO", static_cast<int>(NUMERO)},
-                         {"VENCIMIENTO_", VENCIMIENTO_},
-                         {"PAGADO", cartera::OneChar(PAGADO)}});
-    SetNuevo(false);
-    SetModificado(false);
-    SetCargado(false);
-    return rows;
+    return InsertarConLado(
+        s,
+        {"INSERT INTO VENCIMIENTOPAGO (PROVEEDOR_, SERIE_,FACTURA_,NUMERO,VENCIMIENTO_,PAGADO) VALUES "
+         "(:PROVEEDOR_,:SERIE_,:FACTURA_,:NUMERO,:VENCIMIENTO_,:PAGADO)"},
+        [&]() -> SqlParams {
+            return {{"PROVEEDOR_", Proveedor->PROVEEDOR_},
+                   {"SERIE_", Factura ? cartera::PositiveOrNull(Factura->Serie->SERIE_) : db::Value()},
+                   {"FACTURA_", Factura ? cartera::PositiveOrNull(Factura->GetNumero()) : db::Value()},
+                   {"NUMERO", static_cast<int>(NUMERO)},
+                   {"VENCIMIENTO_", VENCIMIENTO_},
+                   {"PAGADO", cartera::OneChar(PAGADO)}};
+        });
 }
 
 int TVencimientoPago::Consultar(db::Query &q) {
