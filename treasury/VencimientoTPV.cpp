@@ -111,6 +111,14 @@ int TVencimientoTPV::Consultar(db::Query &q) {
     q.open();
     int count = q.recordCount();
     if (count > 0) {
+        // The halves differ only in the closing date, which the half of the
+        // document's own table has: take it from whichever row carries it.
+        db::DateTime cierre;
+        for (q.first(); !q.eof(); q.next()) {
+            if (q.field("FECHAFACTURA").isNull()) continue;
+            cierre = q.field("FECHAFACTURA").asDateTime();
+            break;
+        }
         q.first();
         SetDatos(q);
         COBRADO = cartera::FirstChar(q.field("COBRO_PAGO"));
@@ -120,7 +128,7 @@ int TVencimientoTPV::Consultar(db::Query &q) {
         const int caja = q.field("CAJA_").asInteger();
         const int serie = q.field("SERIE_").asInteger();
         auto cargar = [&](TDocumentoVenta &doc, const char *numero) {
-            doc.SetFechaCierre(q.field("FECHAFACTURA").asDateTime());
+            doc.SetFechaCierre(cierre);
             doc.SetNumero(q.field(numero).asInteger());
             SetCajaYSerie(doc, caja, serie);
             doc.Cliente.SetCodigo(cliente);

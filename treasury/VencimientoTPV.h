@@ -43,9 +43,11 @@ public:
     // std::logic_error before anything is written. Returns the rows of the
     // side insert.
     int Insertar(db::Statement &s) override;
-    // Through VIEW_VENCIMIENTOS, first row only: the due date, the collected
-    // flag, the customer, and a new ticket or invoice it owns for the
-    // document the row names. Nothing found: 0, unchanged.
+    // Through VIEW_VENCIMIENTOS (an invoice half and a ticket half), the
+    // first row: the due date, the collected flag, the customer, and a new
+    // ticket or invoice it owns for the document the row names, with the
+    // closing date of the stored document whichever half brings it. Nothing
+    // found: 0, unchanged. The result counts the rows of both halves.
     int Consultar(db::Query &q) override;
     // Next instalment number of the invoice's receivables; needs the invoice
     // (std::logic_error without one).

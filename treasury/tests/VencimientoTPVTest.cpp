@@ -169,6 +169,7 @@ TEST_F(VencimientoTPVTest, ReadBuildsTheTicketOrInvoiceItNames) {
     EXPECT_EQ(v.Ticket->GetSerie(), 2);
     EXPECT_EQ(v.Ticket->Serie->SERIE_, 2);
     EXPECT_EQ(v.Ticket->Turno.Caja->CAJA_, 4);
+    EXPECT_EQ(v.Ticket->FECHACIERRE, db::DateTime::fromParts(2026, 5, 2));
     EXPECT_EQ(v.Ticket->Cliente.CLIENTE_, 21);
     EXPECT_EQ(v.Ticket->Cliente.NOMBRE, "Luis");
     EXPECT_EQ(v.Ticket->Cliente.CTACONTABLE, "43000021");
