@@ -4,6 +4,7 @@
 #include "tickets/ConjuntoDocsVenta.h"
 #include "tickets/LineaVenta.h"
 #include "tickets/PedidoSinqro.h"
+#include "tickets/TicketSql.h"
 #include "treasury/Caja.h"
 #include "treasury/ConjuntoImportesFP.h"
 #include "treasury/VencimientoTPV.h"
@@ -27,17 +28,6 @@ TTicket::~TTicket() {
     Repartidor.reset();
     PedidoSinqro.reset();
 }
-
-namespace {
-// Replaces the statement's SQL, binds, runs and closes it: the rows affected.
-int Ejecutar(db::Statement &s, const std::vector<std::string> &sql, const SqlParams &params) {
-    framework::SetSql(s, sql, params);
-    s.execute();
-    const int n = static_cast<int>(s.rowsAffected());
-    s.close();
-    return n;
-}
-}  // namespace
 
 // ---- Key ----------------------------------------------------------------------
 
@@ -150,14 +140,8 @@ void TTicket::SetDatos(const db::Query &ds) {
     auto f = [&ds](const char *name) { return ds.field(name); };
     auto flag = [&ds](const char *name) { return ds.field(name).asString() == "S"; };
 
-    Numero = f("TICKET_").asInteger();
-    Turno.SetTurno(f("TURNO").asInteger());
-    Vendedor.SetVendedor(f("VENDEDOR_").asString());
-    Vendedor.SetNombre(f("NOMVENDEDOR").asString());
-    Turno.Caja->SetCodigo(f("CAJA_").asInteger());
-    Turno.Caja->Almacen.SetCodigo(f("ALMACEN_").asString());
+    LeerTurno(ds);
     SetSerie(f("SERIE_").asInteger());
-    Turno.SetFechaApertura(f("FECHA_APERTURA").asDateTime());
     if (ds.hasField("CID")) CID = f("CID").asString();
 
     Cliente.SetCodigo(f("CLIENTE_").asInteger());
@@ -175,29 +159,7 @@ void TTicket::SetDatos(const db::Query &ds) {
     SetNombreCliente(nomcli);
     PORDTO = f("PORDTO").asFloat();
     Cliente.SetDto(PORDTO);
-
-    IMPORTEDTO = f("IMPORTEDTO").asFloat();
-    PORCOMI_VENDEDOR = f("PORCOMI_VENDEDOR").asFloat();
-    BASE = f("BASE").asFloat();
-    CUANTIAIVA = f("CUANTIAIVA").asFloat();
-    CUANTIARECARGO = f("CUANTIARECARGO").asFloat();
-    Total = f("IMPORTETOTAL").asFloat();
-    CONTADO = f("CONTADO").asFloat();
-    CUENTA = f("CUENTA").asFloat();
-    TARJETA = f("TARJETA").asFloat();
-    VALE = f("VALE").asFloat();
-    ImporteVarsimo = static_cast<float>(f("VARSIMO").asFloat());
-    HabitacionVarsimo = f("HABITACION_VARSIMO").asString();
-    BASE1 = f("BASE1").asFloat();
-    BASE2 = f("BASE2").asFloat();
-    BASE3 = f("BASE3").asFloat();
-    BASEEXENTA = f("BASEEXENTA").asFloat();
-    IMPORTEIVA1 = f("IMPORTEIVA1").asFloat();
-    IMPORTEIVA2 = f("IMPORTEIVA2").asFloat();
-    IMPORTEIVA3 = f("IMPORTEIVA3").asFloat();
-    RECARGO1 = f("RECARGO1").asFloat();
-    RECARGO2 = f("RECARGO2").asFloat();
-    RECARGO3 = f("RECARGO3").asFloat();
+    LeerImportes(ds);
     CAMBIO = f("CAMBIO").asFloat();
     Impreso = flag("IMPRESO");
     Validado = flag("VALIDADO");
@@ -229,6 +191,47 @@ void TTicket::SetDatos(const db::Query &ds) {
     Init();
     ConsultarLineas(work);
     ConsultarVencimiento(work);
+}
+
+// The number, the shift with its register, warehouse and opening, and the
+// seller, as every ticket table names them.
+void TTicket::LeerTurno(const db::Query &ds) {
+    const auto f = [&ds](const char *name) { return ds.field(name); };
+    Numero = f("TICKET_").asInteger();
+    Turno.SetTurno(f("TURNO").asInteger());
+    Vendedor.SetVendedor(f("VENDEDOR_").asString());
+    Vendedor.SetNombre(f("NOMVENDEDOR").asString());
+    Turno.Caja->SetCodigo(f("CAJA_").asInteger());
+    Turno.Caja->Almacen.SetCodigo(f("ALMACEN_").asString());
+    Turno.SetFechaApertura(f("FECHA_APERTURA").asDateTime());
+}
+
+// The amounts after the discount percentage, IMPORTEDTO to RECARGO3, as
+// every ticket table names them.
+void TTicket::LeerImportes(const db::Query &ds) {
+    const auto f = [&ds](const char *name) { return ds.field(name); };
+    IMPORTEDTO = f("IMPORTEDTO").asFloat();
+    PORCOMI_VENDEDOR = f("PORCOMI_VENDEDOR").asFloat();
+    BASE = f("BASE").asFloat();
+    CUANTIAIVA = f("CUANTIAIVA").asFloat();
+    CUANTIARECARGO = f("CUANTIARECARGO").asFloat();
+    Total = f("IMPORTETOTAL").asFloat();
+    CONTADO = f("CONTADO").asFloat();
+    CUENTA = f("CUENTA").asFloat();
+    TARJETA = f("TARJETA").asFloat();
+    VALE = f("VALE").asFloat();
+    ImporteVarsimo = static_cast<float>(f("VARSIMO").asFloat());
+    HabitacionVarsimo = f("HABITACION_VARSIMO").asString();
+    BASE1 = f("BASE1").asFloat();
+    BASE2 = f("BASE2").asFloat();
+    BASE3 = f("BASE3").asFloat();
+    BASEEXENTA = f("BASEEXENTA").asFloat();
+    IMPORTEIVA1 = f("IMPORTEIVA1").asFloat();
+    IMPORTEIVA2 = f("IMPORTEIVA2").asFloat();
+    IMPORTEIVA3 = f("IMPORTEIVA3").asFloat();
+    RECARGO1 = f("RECARGO1").asFloat();
+    RECARGO2 = f("RECARGO2").asFloat();
+    RECARGO3 = f("RECARGO3").asFloat();
 }
 
 int TTicket::ConsultarFormasPago(db::Query &) { return 0; }
@@ -267,14 +270,14 @@ int TTicket::GetUltimoNumero(db::Query &q) {
 // ---- Writing ------------------------------------------------------------------
 
 int TTicket::EliminarLineas(db::Statement &s) {
-    return Ejecutar(s, {"DELETE FROM LINEAVENTA WHERE ticket_ = :ticket_ AND serie_ = :serie_"},
+    return tickets::Ejecutar(s, {"DELETE FROM LINEAVENTA WHERE ticket_ = :ticket_ AND serie_ = :serie_"},
                     {{"ticket_", Numero}, {"serie_", GetSerie()}});
 }
 
 int TTicket::Eliminar(db::Statement &s) {
     EliminarLineas(s);
     EliminarVencimiento(s);
-    const int n = Ejecutar(s, {"DELETE FROM TICKET WHERE ticket_ = :ticket_ AND serie_ = :serie_"},
+    const int n = tickets::Ejecutar(s, {"DELETE FROM TICKET WHERE ticket_ = :ticket_ AND serie_ = :serie_"},
                            {{"ticket_", Numero}, {"serie_", GetSerie()}});
     if (PedidoSinqro) {
         PedidoSinqro->Ticket = Numero;
@@ -288,7 +291,7 @@ int TTicket::Eliminar(db::Statement &s) {
 int TTicket::ActualizarMarca(db::Statement &s, const std::string &columna, bool valor) {
     SqlParams p = ClaveCaja();
     p.emplace_back(columna, valor ? "S" : "N");
-    return Ejecutar(s,
+    return tickets::Ejecutar(s,
                     {"UPDATE TICKET SET " + columna + " = :" + columna +
                      " WHERE TICKET_ = :TICKET_ AND CAJA_ = :CAJA_ AND SERIE_ = :SERIE_"},
                     p);
@@ -307,20 +310,10 @@ void TTicket::ActualizarStock(db::Statement &) {}
 void TTicket::DeshacerStock(db::Statement &) {}
 int TTicket::ActualizarTicketBAI(db::Statement &) { return 0; }
 int TTicket::EliminarVencimiento(db::Statement &) { return 0; }
-int TTicket::ActualizarAparcado(db::Statement &) { return 0; }
-int TTicket::EliminarAparcado(db::Statement &, bool) { return 0; }
-int TTicket::ConsultarAparcado(db::Query &) { return 0; }
-int TTicket::GetSiguienteNumeroAparcado(db::Query &) { return 0; }
-db::Value TTicket::GetListaReservados(db::Query &) { return db::Value(0); }
-int TTicket::ConsultarReservado(db::Query &) { return 0; }
-int TTicket::EliminarReservado(db::Statement &) { return 0; }
-int TTicket::ActualizarReservado(db::Statement &) { return 0; }
 void TTicket::RecalcularLineas(bool, bool, bool, db::Query &) {}
 void TTicket::RecalcularTotales() {}
 int TTicket::ActualizarContado(db::Statement &) { return 0; }
 int TTicket::ActualizarCambio(db::Statement &) { return 0; }
-int TTicket::MarcarComandaImpresa(db::Statement &) { return 0; }
-int TTicket::ConsultarAparcadoPorId(db::Query &) { return 0; }
 int TTicket::ActualizarEnviadoEmail(db::Statement &) { return 0; }
 
 bool TTicket::LineasPuntos(bool netos, std::vector<TLineaPuntos> &lineas, db::DateTime &momento,

@@ -71,23 +71,75 @@ public:
     // The highest number of the series and register; 0 when there is none.
     virtual int GetUltimoNumero(db::Query &q);
     virtual int ActualizarImpreso(db::Statement &s);  // IMPRESO 'S'/'N'
-    // Parked, reserved tickets, recalculation and payments: declared here,
-    // each does nothing and returns 0 until its part of the ticket is built.
+    // Parked tickets (TICKET_APARCADO, LINEAVENTA_APARCADO), addressed by
+    // the parked key (TicketAparcado, SerieAparcado, CajaAparcado) or by the
+    // document key (number, register's series). The header row must exist:
+    // no operation inserts it.
+    // Rewrites the header under the parked key (a closed-ticket reference
+    // naming no TICKET row is forgotten first), then the lines and the
+    // online order. Returns the header rows updated; 0 means no header had
+    // the key (another terminal closed or deleted it) and nothing was written.
     virtual int ActualizarAparcado(db::Statement &s);
+    // The lines, the header and (with BorrarComandas) the COMANDA rows of the
+    // parked ticket, and its online order; the parked key (and, by document
+    // key, the number) back to 0. Returns the header rows deleted.
     virtual int EliminarAparcado(db::Statement &s, bool porClaveAparcado);
+    // By document key: the header (its customer must exist in CLIENTE), the
+    // kitchen state, the online order of APARCADO 'S' and the lines. Returns
+    // the line rows read; 0 when not found or without lines.
     virtual int ConsultarAparcado(db::Query &q);
+    // The next parked number (generator ID_TICKETAPARCADO), also set as the
+    // document number.
     virtual int GetSiguienteNumeroAparcado(db::Query &q);
+    // Reserved tickets (TICKET_RESERVADO, LINEAVENTA_RESERVADO), keyed by the
+    // document number alone.
+    // The lowest number from 1 that no reserved ticket has, also set as the
+    // document number. Only a proposal: nothing is stored.
     virtual db::Value GetListaReservados(db::Query &q);
+    // The header and the lines of this number; the rows found (0 or 1).
     virtual int ConsultarReservado(db::Query &q);
+    // The lines, then the header; the header rows deleted.
     virtual int EliminarReservado(db::Statement &s);
+    // The header, then the lines rewritten; the header rows updated, 0 (and
+    // nothing written) when no header has the number.
     virtual int ActualizarReservado(db::Statement &s);
     virtual void RecalcularLineas(bool preciosConIva, bool preciosConRecargo, bool aplicarOfertas, db::Query &q);
     virtual void RecalcularTotales();
     virtual int ActualizarContado(db::Statement &s);
     virtual int ActualizarCambio(db::Statement &s);
+    // Every line of the parked ticket (parked key) marked printed for the
+    // kitchen, its whole quantity sent and no update pending; the lines held
+    // are not changed. Returns the rows updated.
     virtual int MarcarComandaImpresa(db::Statement &s);
+    // As ConsultarAparcado, by Id; the online order held is left as it is.
     virtual int ConsultarAparcadoPorId(db::Query &q);
     virtual int ActualizarEnviadoEmail(db::Statement &s);
+
+    // The parts of the parked and reserved operations.
+    // The lines written to LINEAVENTA_APARCADO under the parked key, numbered
+    // from 0; the number, series and register are given back afterwards, also
+    // when a line fails.
+    void InsertarLineasAparcado(db::Statement &s);
+    // The LINEAVENTA_APARCADO rows (their property values follow them); by
+    // parked key or by document key. Returns the rows deleted.
+    int EliminarLineasAparcado(db::Statement &s, bool porClaveAparcado);
+    // Appends the lines of the parked ticket of the document key, read as the
+    // closed ticket's are plus their kitchen marks; within one line, rows come
+    // in kitchen-order number order. Returns the rows read.
+    int ConsultarLineasAparcado(db::Query &q);
+    // The parked header from the current row (the columns newer tables add
+    // read when present), then the customer's code. Errors reach the caller.
+    void SetDatosAparcado(const db::Query &ds);
+    // The lines written to LINEAVENTA_RESERVADO under the number, the counter
+    // running on; returns the lines written.
+    int InsertarLineasReservado(db::Statement &s);
+    // The reserved header from the current row, then the lines read on a
+    // query of the same transaction. Errors reach the caller.
+    void SetDatosReservado(const db::Query &ds);
+    int ConsultarLineasReservado(db::Query &q);   // appends the lines; rows read
+    int EliminarLineasReservado(db::Statement &s);  // rows deleted
+    // Whether TICKET holds the closed ticket of TicketDef and SerieDef.
+    bool ExisteTicketDefinitivo(db::Statement &s);
 
     // The payment split and the receivable as the reading and the delete use
     // them: nothing yet.
@@ -149,7 +201,19 @@ public:
     int SerieTicketRect = 0;      // SERIE_TICKET_RECT
     bool ValidadoAparcado = false;  // VALIDADO of the parked ticket
 
+    // Which table a line reading walks: each keeps its own columns.
+    enum class Lectura { Cerrado, Aparcado, Reservado };
+
 private:
+    int LeerLineas(db::Query &q, Lectura lectura);
+    // The parked reads: the header of the open query's first row, the
+    // kitchen state, the online order (when the query has SINQ_ID), the lines.
+    int LeerAparcado(db::Query &q, const std::vector<std::string> &sql, const SqlParams &params);
+    void LeerTurno(const db::Query &ds);     // TICKET_, TURNO, seller, CAJA_, ALMACEN_, FECHA_APERTURA
+    void LeerImportes(const db::Query &ds);  // IMPORTEDTO … RECARGO3 of the current row
+    // The header columns the parked and reserved rewrites share, CAJA_ given.
+    SqlParams ColumnasAbiertas(int caja) const;
+
     // The statements of this ticket's row: number and series (and register).
     SqlParams Clave() const;
     SqlParams ClaveCaja() const;

@@ -1,6 +1,8 @@
-// Reading a closed ticket's lines back from their LINEAVENTA rows: one query
-// walked row by row, a line's property, dish and extra rows following its
-// own row.
+// Reading a ticket's lines back from their rows: one query walked row by row,
+// a line's property, dish and extra rows following its own row. The closed
+// (LINEAVENTA), parked (LINEAVENTA_APARCADO) and reserved
+// (LINEAVENTA_RESERVADO) readings share the walk; each reads the columns its
+// table keeps.
 #include "tickets/Ticket.h"
 
 #include "catalogue/Bono.h"
@@ -75,8 +77,8 @@ struct Consultas {
 };
 
 // The first kit of the line among a combined article (COMBINADO_), a pack and
-// a voucher (ARTICULO_) that exists, read.
-std::unique_ptr<TKit> KitDeLinea(const db::Query &q, Consultas &c) {
+// (when `conBono`) a voucher (ARTICULO_) that exists, read.
+std::unique_ptr<TKit> KitDeLinea(const db::Query &q, Consultas &c, bool conBono) {
     auto leer = [&c](int clase, std::unique_ptr<TKit> kit, const std::string &codigo) -> std::unique_ptr<TKit> {
         if (codigo.empty()) return nullptr;
         kit->SetCodigo(codigo);
@@ -87,14 +89,16 @@ std::unique_ptr<TKit> KitDeLinea(const db::Query &q, Consultas &c) {
     const std::string articulo = q.field("ARTICULO_").asString();
     if (auto kit = leer(0, std::make_unique<TCombinado>(), q.field("COMBINADO_").asString())) return kit;
     if (auto kit = leer(1, std::make_unique<TPack>(), articulo)) return kit;
+    if (!conBono) return nullptr;
     return leer(2, std::make_unique<TBono>(), articulo);
 }
 
 // The breakdown of `articulo` from its rows (the walk on the first one, which
 // shares NUM_LIN with the following ones): matched against the article's
-// breakdowns by trimmed values, else added to them as a stored one. Leaves
-// the walk on the last row of those.
-void LeerDesglose(db::Query &q, db::Query &aux, TArticulo &articulo, bool conFactor) {
+// breakdowns by trimmed values, else added to them as a stored one. The
+// article's stored breakdowns are loaded when it holds none, or always when
+// `recargar`. Leaves the walk on the last row of those.
+void LeerDesglose(db::Query &q, db::Query &aux, TArticulo &articulo, bool conFactor, bool recargar = false) {
     auto leido = std::make_unique<TDesglose>();
     leido->DESGLOSE_ = q.field("DESGLOSE_").asInteger();
     if (conFactor) leido->SetFactor(q.field("FACTORV").asFloat());
@@ -117,7 +121,7 @@ void LeerDesglose(db::Query &q, db::Query &aux, TArticulo &articulo, bool conFac
     }
     // The stored breakdown with the same values, property by property, blanks
     // ignored (the rows of one line come in no set order).
-    if (articulo.Desgloses->GetCount() == 0) articulo.Desgloses->Cargar(aux, true);
+    if (recargar || articulo.Desgloses->GetCount() == 0) articulo.Desgloses->Cargar(aux, true);
     TDesglose *igual = nullptr;
     for (int d = 0; d < articulo.Desgloses->GetCount() && !igual; ++d) {
         TDesglose &candidato = *articulo.Desgloses->GetItem(d);
@@ -149,7 +153,7 @@ void LeerDesglose(db::Query &q, db::Query &aux, TArticulo &articulo, bool conFac
 }
 
 // A dish of a menu line from its row.
-TArticulo &LeerPlato(db::Query &q, Consultas &c, TGrupo &grupo) {
+TArticulo &LeerPlato(db::Query &q, Consultas &c, TGrupo &grupo, TTicket::Lectura lectura) {
     db::Query &aux = c.aux;
     ArticuloSuelto nuevo = CrearArticuloSuelto(TFamiliaSubFamilia::Separada);
     TArticulo &plato = *nuevo;
@@ -165,14 +169,27 @@ TArticulo &LeerPlato(db::Query &q, Consultas &c, TGrupo &grupo) {
     plato.Proveedor->SetCodigo(f("PROVEEDOR_").asString());
     plato.SetPrecioCoste(f("PRECIOCOSTE").asFloat());
     plato.SetComentario(f("COMENTARIO").asString());
-    plato.SetOrdArt(static_cast<std::int16_t>(f("LORDART").asInteger()));
-    plato.SetPosComensal(f("POSCOMENSAL").asInteger());
+    if (lectura != TTicket::Lectura::Reservado) {
+        plato.SetOrdArt(static_cast<std::int16_t>(f("LORDART").asInteger()));
+        plato.SetPosComensal(f("POSCOMENSAL").asInteger());
+    }
     plato.INCPRECIO = f("INCEXTRA").asFloat();
     const double cantidad = f("CANTIDAD").asFloat();
     plato.SetFactor(cantidad == 0 ? 1 : std::fabs(cantidad));
     plato.SetAfectaStock(f("AFECTA_STOCK").asString() == "S");
-    plato.SetDisponibilidad(f("DISPONIBILIDAD").asInteger() != 0);
-    plato.CANTDISPONIBLE = f("CANTDISPONIBLE").asFloat();
+    if (lectura != TTicket::Lectura::Reservado) {
+        plato.SetDisponibilidad(f("DISPONIBILIDAD").asInteger() != 0);
+        plato.CANTDISPONIBLE = f("CANTDISPONIBLE").asFloat();
+    }
+    if (lectura == TTicket::Lectura::Aparcado) {
+        // What the kitchen has of the dish; a dish never numbered reads -1.
+        plato.SetOrdEnviado(f("ORDENVIADO").asInteger() != 0);
+        plato.SetComandaImpresa(f("COMANDAIMPRESA").asString() == "S");
+        plato.SetActCom(f("ACTCOM").asInteger() != 0);
+        const int numLinComanda = f("NUM_LIN_COMANDA").asInteger();
+        plato.SetNumLinComanda(numLinComanda == 0 ? -1 : numLinComanda);
+        plato.CargarGruposExtra(aux);
+    }
     c.Propiedades(plato);
     if (plato.Propiedades->GetCount() > 0 && !f("PROPIEDAD_").isNull()) LeerDesglose(q, aux, plato, false);
     return plato;
@@ -212,6 +229,42 @@ int TTicket::ConsultarLineas(db::Query &q) {
                        "LEFT OUTER JOIN OFERTA O ON O.OFERTA_=L.OFERTA_", "WHERE L.TICKET_ = :TICKET_ AND L.SERIE_ = :SERIE_",
                        "ORDER BY L.NUM_LIN ASC;"},
                       {{"TICKET_", Numero}, {"SERIE_", GetSerie()}});
+    return LeerLineas(q, Lectura::Cerrado);
+}
+
+int TTicket::ConsultarLineasAparcado(db::Query &q) {
+    framework::SetSql(q,
+                      {"SELECT DISTINCT L.*, V.*, A.*, AGE.ARTICULO_ AS TIENEEXTRAS, EMP.NOMBRE AS NOMVENDEDORLIN, "
+                       "O.TIPO_ AS TIPO_OFERTA, M.FIJO AS MENUFIJO",
+                       "FROM LINEAVENTA_APARCADO L LEFT OUTER JOIN ARTICULO A ON L.ARTICULO_=A.ARTICULO_",
+                       "LEFT OUTER JOIN MENU M ON M.MENU_=L.ARTICULO_",
+                       "LEFT OUTER JOIN VENDEDOR EMP ON EMP.VENDEDOR_=L.VENDEDOR_",
+                       "LEFT OUTER JOIN ARTGRUPOEXTRA AGE ON AGE.ARTICULO_=A.ARTICULO_",
+                       "LEFT OUTER JOIN VAL_PROP_LINEAVENTA_APARCADO V ON (L.SERIE_=V.SERIE_ AND L.TICKET_=V.TICKET_ "
+                       "AND L.NUM_LIN=V.NUM_LIN)",
+                       "LEFT OUTER JOIN OFERTA O ON O.OFERTA_=L.OFERTA_",
+                       "WHERE L.TICKET_ = :TICKET_ AND L.SERIE_ = :SERIE_",
+                       "ORDER BY L.NUM_LIN_ART ASC, L.NUM_LIN_COMANDA ASC, L.NUM_LIN ASC;"},
+                      {{"TICKET_", Numero}, {"SERIE_", GetSerie()}});
+    return LeerLineas(q, Lectura::Aparcado);
+}
+
+int TTicket::ConsultarLineasReservado(db::Query &q) {
+    framework::SetSql(q,
+                      {"SELECT DISTINCT L.*, V.*, A.*, AGE.ARTICULO_ AS TIENEEXTRAS",
+                       "FROM LINEAVENTA_RESERVADO L LEFT OUTER JOIN ARTICULO A ON L.ARTICULO_=A.ARTICULO_ LEFT OUTER "
+                       "JOIN ARTGRUPOEXTRA AGE ON AGE.ARTICULO_=A.ARTICULO_ LEFT OUTER JOIN "
+                       "VAL_PROP_LINEAVENTA_RESERVADO V ON (L.TICKET_=V.TICKET_ AND L.NUM_LIN=V.NUM_LIN)",
+                       "WHERE L.TICKET_ = :TICKET_", "ORDER BY L.NUM_LIN ASC;"},
+                      {{"TICKET_", Numero}});
+    return LeerLineas(q, Lectura::Reservado);
+}
+
+// The walk over the lines' rows of an open query.
+int TTicket::LeerLineas(db::Query &q, Lectura lectura) {
+    const bool cerrado = lectura == Lectura::Cerrado;
+    const bool aparcado = lectura == Lectura::Aparcado;
+    const bool reservado = lectura == Lectura::Reservado;
     q.open();
     const int total = q.recordCount();
     if (total == 0) {
@@ -237,13 +290,18 @@ int TTicket::ConsultarLineas(db::Query &q) {
         articulo.Iva->SetCodigo(f("IVA_").asInteger());
         consultas.Iva(*articulo.Iva);
         l.Vendedor.SetVendedor(f("VENDEDOR_").asString());
-        l.Vendedor.SetNombre(f("NOMVENDEDOR").asString());
+        if (!reservado) l.Vendedor.SetNombre(f(aparcado ? "NOMVENDEDORLIN" : "NOMVENDEDOR").asString());
         l.SetComentario(f("COMENTARIO").asString());
         l.SetDto(f("DTO").asFloat());
         l.SetCuantiaDto(f("CUANTIADTO").asFloat());
+        if (aparcado) {
+            const double cantidad = f("CANTIDAD").asFloat();
+            l.SetImpDto(cantidad != 0 ? l.CUANTIADTO / cantidad : 0);
+        }
         l.SetCantidad(f("CANTIDAD").asFloat());
         l.SetInvitacion(f("INVITACION").asString() == "S");
         l.SetPrecio(f("PRECIO").asFloat());
+        if (aparcado) l.PRECIO_TAR = f("PRECIO_TAR").asFloat();
         l.SetEnOferta(f("ENOFERTA").asString() == "S");
         articulo.SetPrecioCoste(f("PRECIOCOSTE").asFloat());
         l.SetBase(f("BASE").asFloat());
@@ -251,16 +309,22 @@ int TTicket::ConsultarLineas(db::Query &q) {
         l.SetCuantiaIva(f("CUANTIAIVA").asFloat());
         l.SetHora(f("HORA").asDateTime());
         l.SetRecargo(f("RECARGO").asFloat());
-        if (l.BASE != 0) l.SetPorRecargo(std::fabs(l.RECARGO / l.BASE) * 100);
+        if (cerrado) {
+            if (l.BASE != 0) l.SetPorRecargo(std::fabs(l.RECARGO / l.BASE) * 100);
+            l.SetImporteTotal(l.CANTIDAD * l.PRECIO - l.CUANTIADTO);
+        }
         l.SetPorComision(f("PORCOMISION").asFloat());
-        l.SetImporteTotal(l.CANTIDAD * l.PRECIO - l.CUANTIADTO);
-        if (!f("CODBARRAS").isNull()) l.SetCodBarras(f("CODBARRAS").asString());
-        l.SetCajas(f("CAJAS").asFloat());
+        if (cerrado && !f("CODBARRAS").isNull()) l.SetCodBarras(f("CODBARRAS").asString());
+        if (!reservado) l.SetCajas(f("CAJAS").asFloat());
         articulo.SetOrdArt(static_cast<std::int16_t>(f("LORDART").asInteger()));
-        articulo.SetPosComensal(f("POSCOMENSAL").asInteger());
-        l.ESTADO_ART = f("ESTADO_ART").asInteger();
-        l.SetRapelGenerado(f("RAPEL_GENERADO").asFloat());
-        l.SetRapelCodigo(f("RAPEL_CODIGO").asInteger());
+        if (!reservado) {
+            articulo.SetPosComensal(f("POSCOMENSAL").asInteger());
+            l.ESTADO_ART = f("ESTADO_ART").asInteger();
+        }
+        if (cerrado) {
+            l.SetRapelGenerado(f("RAPEL_GENERADO").asFloat());
+            l.SetRapelCodigo(f("RAPEL_CODIGO").asInteger());
+        }
         l.SetLinAnulada(f("LIN_ANULADA").asInteger() != 0);
         if (!f("NUM_LIN_ANULADA").isNull()) {
             const int anulada = f("NUM_LIN_ANULADA").asInteger();
@@ -270,18 +334,27 @@ int TTicket::ConsultarLineas(db::Query &q) {
                                         std::to_string(anulada) + ", que el ticket no tiene");
             l.LineaAnulada = (*Lineas)[anulada].get();
         }
-        l.SetUdsComanda(f("UDS_COMANDA").asFloat());
-        l.SetPuntosCanjeados(f("TFIDE_PUNTOS_CANJEADOS").asInteger());
+        // Printed for the kitchen sends the whole quantity; the stored units
+        // sent, read next, have the last word.
+        if (aparcado) l.SetComandaImpresa(f("COMANDAIMPRESA").asString() == "S");
+        if (!reservado) l.SetUdsComanda(f("UDS_COMANDA").asFloat());
+        if (aparcado) {
+            if (f("ORDENVIADO").asInteger() != 0) l.SetOrdEnviado(true);
+            if (f("ACTCOM").asInteger() != 0) l.SetActCom(true);
+        }
+        if (cerrado) l.SetPuntosCanjeados(f("TFIDE_PUNTOS_CANJEADOS").asInteger());
         l.SetArtCargAuto(f("ARTCARGAUTO").asInteger() > 0);
         l.SetCodTarifa(f("CODTARIFA").asString());
 
         // The offer, by its kind.
-        l.Oferta.reset();
-        if (!f("OFERTA_").isNull() && !f("TIPO_OFERTA").isNull()) {
-            l.Oferta = OfertaDeTipo(f("TIPO_OFERTA").asInteger());
-            if (l.Oferta) {
-                l.Oferta->SetCodigo(f("OFERTA_").asInteger());
-                l.Oferta->Consultar(aux);
+        if (!reservado) {
+            l.Oferta.reset();
+            if (!f("OFERTA_").isNull() && !f("TIPO_OFERTA").isNull()) {
+                l.Oferta = OfertaDeTipo(f("TIPO_OFERTA").asInteger());
+                if (l.Oferta) {
+                    l.Oferta->SetCodigo(f("OFERTA_").asInteger());
+                    l.Oferta->Consultar(aux);
+                }
             }
         }
         const bool tieneExtras = !f("TIENEEXTRAS").isNull();
@@ -294,13 +367,15 @@ int TTicket::ConsultarLineas(db::Query &q) {
             l.Menu->SetCodigo(codigoMenu);
             l.Menu->SetNombre(f("CONCEPTO").asString());
             l.Menu->SetPrecio(f("PRECIO").asFloat());
+            if (aparcado && f("MENUFIJO").asInteger() != 0) l.Menu->SetFijo(true);
         } else {
-            l.Kit = KitDeLinea(q, consultas);
+            l.Kit = KitDeLinea(q, consultas, !reservado);
             l.EsKit = l.Kit != nullptr;
         }
 
         consultas.Propiedades(articulo);
-        if (articulo.Propiedades->GetCount() > 0 && !f("PROPIEDAD_").isNull()) LeerDesglose(q, aux, articulo, true);
+        if (articulo.Propiedades->GetCount() > 0 && !f("PROPIEDAD_").isNull())
+            LeerDesglose(q, aux, articulo, true, reservado);
 
         SaltarFila(q);
         if (esMenu) {
@@ -315,7 +390,7 @@ int TTicket::ConsultarLineas(db::Query &q) {
                 while (!q.eof() && f("CODIGOMENU").asString() == codigoMenu && !f("GRUPO").isNull() &&
                        f("GRUPO").asString() == grupo.NOMBRE) {
                     if (f("ESEXTRA").asInteger() == 0) {
-                        plato = &LeerPlato(q, consultas, grupo);
+                        plato = &LeerPlato(q, consultas, grupo, lectura);
                         SaltarFila(q);
                         continue;
                     }

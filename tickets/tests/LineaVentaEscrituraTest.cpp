@@ -20,6 +20,7 @@
 #include "parties/Proveedor.h"
 #include "testsupport/MasterDbTest.h"
 #include "tickets/LineaVenta.h"
+#include "tickets/tests/LineasPrueba.h"
 #include "tickets/Ticket.h"
 #include "treasury/Caja.h"
 
@@ -31,32 +32,9 @@
 
 namespace {
 
+using prueba::Grupo;
+using prueba::Plato;
 using Filas = std::vector<std::vector<db::Value>>;
-
-// A dish of a course, with its extras' article codes.
-void Plato(TGrupo &grupo, const std::string &codigo, const std::vector<std::string> &extras = {}) {
-    auto plato = CrearArticuloSuelto(TFamiliaSubFamilia::Separada);
-    plato->SetCodigo(codigo);
-    plato->SetNombre("Plato " + codigo);
-    plato->SetFactor(2);
-    plato->INCPRECIO = 1.5;
-    plato->Grupo = &grupo;
-    for (const auto &e : extras) {
-        TExtraArticulo &extra = plato->AddExtraArticulo();
-        extra.Articulo->SetCodigo(e);
-        extra.Articulo->SetNombre("Extra " + e);
-    }
-    grupo.Articulos.push_back(std::move(plato));
-}
-
-TGrupo &Grupo(TMenuTPV &menu, const std::string &nombre) {
-    auto grupo = std::make_unique<TGrupo>();
-    grupo->SetNombre(nombre);
-    grupo->SetOrdGrupo(menu.GetNumGrupos());
-    grupo->Menu = &menu;
-    menu.Grupos.push_back(std::move(grupo));
-    return *menu.Grupos.back();
-}
 
 using FacturaPrueba = prueba::Venta<TFacturaTPV>;
 

@@ -1,0 +1,293 @@
+// Parked tickets: an open bill of a table, a bar place or an order, kept in
+// TICKET_APARCADO with its lines in LINEAVENTA_APARCADO under its own
+// numbering (generator ID_TICKETAPARCADO). The kitchen orders sent for it
+// point back to it through COMANDA/LINEACOMANDA.*_APARCADO.
+#include "tickets/Ticket.h"
+
+#include "framework/StrUtils.h"
+#include "tickets/LineaVenta.h"
+#include "tickets/PedidoSinqro.h"
+#include "tickets/TicketSql.h"
+#include "treasury/Caja.h"
+
+#include <cstdint>
+
+namespace {
+
+// A time whose whole-day part is 0 was never set: NULL.
+db::Value HoraONula(const db::DateTime &hora) {
+    return static_cast<long long>(hora.days()) == 0 ? db::Value() : db::Value(hora);
+}
+
+const char *const kCabeceraAparcado =
+    "SELECT TA.*, L.TARIFA AS TARLOC, (SELECT max(ESTADO_PREP) FROM LINEACOMANDA where TICKET_APARCADO=TA.TICKET_ "
+    "AND SERIE_APARCADO=TA.SERIE_) as ESTADO_PREP";
+
+}  // namespace
+
+// ---- Numbering ------------------------------------------------------------------
+
+int TTicket::GetSiguienteNumeroAparcado(db::Query &q) {
+    framework::SetSql(q, {"SELECT NEXT VALUE FOR ID_TICKETAPARCADO AS NUMERO FROM RDB$DATABASE;"});
+    q.open();
+    const int numero = q.field("NUMERO").asInteger();
+    q.close();
+    Numero = numero;
+    return numero;
+}
+
+// ---- Writing --------------------------------------------------------------------
+
+SqlParams TTicket::ColumnasAbiertas(int caja) const {
+    const bool conSitio = !Trim(Localizador.LOCALIZADOR_).empty();
+    const auto siSitio = [conSitio](db::Value v) { return conSitio ? v : db::Value(); };
+    return {{"TURNO", Turno.TURNO},
+            {"VENDEDOR_", Vendedor.VENDEDOR_},
+            {"NOMVENDEDOR", Vendedor.NOMBRE},
+            {"ALMACEN_", Turno.Caja->Almacen.GetCodigo()},
+            {"FECHA_APERTURA", Turno.FECHA_APERTURA},
+            {"CLIENTE_", Cliente.CLIENTE_},
+            {"LOCALIZADOR", siSitio(Localizador.LOCALIZADOR_)},
+            {"CAJA_", caja},
+            {"TIPOLOCALIZADOR", siSitio(Localizador.TIPO)},
+            {"NCOMENSALES", siSitio(Localizador.NCOMENSALES)},
+            {"FECHAAPERTURA", FechaApertura},
+            {"FECHACIERRE", FECHACIERRE},
+            {"NUMLINEAS", Lineas ? static_cast<int>(Lineas->size()) : 0},
+            {"NOMCLI", Cliente.NOMBRE},
+            {"PORDTO", PORDTO},
+            {"IMPORTEDTO", IMPORTEDTO},
+            {"PORCOMI_VENDEDOR", PORCOMI_VENDEDOR},
+            {"BASE", BASE},
+            {"CUANTIAIVA", CUANTIAIVA},
+            {"CUANTIARECARGO", CUANTIARECARGO},
+            {"IMPORTETOTAL", Total},
+            {"CONTADO", CONTADO},
+            {"CUENTA", CUENTA},
+            {"TARJETA", TARJETA},
+            {"VALE", VALE},
+            {"VARSIMO", static_cast<double>(ImporteVarsimo)},
+            {"HABITACION_VARSIMO", HabitacionVarsimo},
+            {"BASE1", BASE1},
+            {"BASE2", BASE2},
+            {"BASE3", BASE3},
+            {"BASEEXENTA", BASEEXENTA},
+            {"IMPORTEIVA1", IMPORTEIVA1},
+            {"IMPORTEIVA2", IMPORTEIVA2},
+            {"IMPORTEIVA3", IMPORTEIVA3},
+            {"RECARGO1", RECARGO1},
+            {"RECARGO2", RECARGO2},
+            {"RECARGO3", RECARGO3}};
+}
+
+bool TTicket::ExisteTicketDefinitivo(db::Statement &s) {
+    framework::SetSql(s, {"SELECT * FROM TICKET WHERE TICKET_ = :TICKET_ AND SERIE_ = :SERIE_"},
+                      {{"TICKET_", TicketDef}, {"SERIE_", SerieDef}});
+    s.execute();
+    // A singleton SELECT hands back its first row, all NULL when none; the
+    // key is never NULL.
+    const bool existe = !s.field("TICKET_").isNull();
+    s.close();
+    return existe;
+}
+
+int TTicket::ActualizarAparcado(db::Statement &s) {
+    if (TicketDef > 0 && !ExisteTicketDefinitivo(s)) TicketDef = SerieDef = 0;
+
+    const bool conTarjeta = !Trim(TarjetaFidelizacion).empty();
+    const bool conRepartidor = !Trim(Repartidor->VENDEDOR_).empty();
+    SqlParams columnas = ColumnasAbiertas(CajaAparcado);
+    const SqlParams propias = {{"CAMBIO", CAMBIO},
+                               {"IMPRESO", Impreso ? "S" : "N"},
+                               {"IMPRESOBORRADOR", ImpresoBorrador ? "S" : "N"},
+                               {"VALIDADO", ValidadoAparcado ? "S" : "N"},
+                               {"NUMCOMANDA", NumComanda},
+                               {"SERIE_DEF", SerieDef > 0 ? db::Value(SerieDef) : db::Value()},
+                               {"TICKET_DEF", TicketDef > 0 ? db::Value(TicketDef) : db::Value()},
+                               {"MAXORDENVIADO", static_cast<int>(static_cast<std::int16_t>(MaxOrdenEnviado))},
+                               {"REFERENCIA", Referencia},
+                               {"HORAIMPCUENTA", HoraONula(HoraImpCuenta)},
+                               {"HORAENVORDEN", HoraONula(HoraEnvOrden)},
+                               {"TFIDE_NUMERO_", conTarjeta ? db::Value(TarjetaFidelizacion) : db::Value()},
+                               {"TFIDE_MOV_PUNTOS", conTarjeta ? db::Value(PuntosFidelizacion) : db::Value()},
+                               {"REPARTIDOR_", conRepartidor ? db::Value(Repartidor->VENDEDOR_) : db::Value()},
+                               {"NOMREPARTIDOR", conRepartidor ? db::Value(Repartidor->NOMBRE) : db::Value()}};
+    columnas.insert(columnas.end(), propias.begin(), propias.end());
+    SqlParams params = columnas;
+    params.emplace_back("TICKET_", TicketAparcado);
+    params.emplace_back("SERIE_", SerieAparcado);
+    const int n = tickets::Ejecutar(
+        s, tickets::TextoUpdate("TICKET_APARCADO", columnas, "WHERE TICKET_ = :TICKET_ AND SERIE_ = :SERIE_"), params);
+    // No header: the table was closed or deleted meanwhile. Lines written now
+    // would be orphans that no read finds and that block the next owner of
+    // the number.
+    if (n == 0) return 0;
+
+    EliminarLineasAparcado(s, true);
+    InsertarLineasAparcado(s);
+    if (PedidoSinqro) {
+        PedidoSinqro->Ticket = TicketAparcado;
+        PedidoSinqro->Serie = SerieAparcado;
+        PedidoSinqro->Actualizar(s);
+    }
+    CargadoAparcado = true;
+    return n;
+}
+
+void TTicket::InsertarLineasAparcado(db::Statement &s) {
+    NumLinea = 0;
+    // The lines take the document's key while they are written: the parked
+    // one, given back however the writing ends.
+    struct Clave {
+        TTicket &t;
+        int numero, serie, caja;
+        explicit Clave(TTicket &t)
+            : t(t), numero(t.Numero), serie(t.Turno.Caja->Serie.SERIE_), caja(t.Turno.Caja->CAJA_) {
+            t.Numero = t.TicketAparcado;
+            t.Turno.Caja->Serie.SetSerie(t.SerieAparcado);
+            t.Turno.Caja->SetCodigo(t.CajaAparcado);
+        }
+        ~Clave() {
+            t.Numero = numero;
+            t.Turno.Caja->Serie.SetSerie(serie);
+            t.Turno.Caja->SetCodigo(caja);
+        }
+    } clave(*this);
+    if (!Lineas) return;
+    for (std::size_t i = 0; i < Lineas->size(); ++i) {
+        TLineaVenta *l = (*Lineas)[i].get();
+        if (!l) continue;
+        l->SetNumLinArt(static_cast<int>(i));
+        l->Insertar(s, "LINEAVENTA_APARCADO");
+    }
+}
+
+int TTicket::EliminarLineasAparcado(db::Statement &s, bool porClaveAparcado) {
+    return tickets::Ejecutar(s, {"DELETE FROM LINEAVENTA_APARCADO WHERE ticket_ = :ticket_ AND serie_ = :serie_;"},
+                             {{"ticket_", porClaveAparcado ? TicketAparcado : Numero},
+                              {"serie_", porClaveAparcado ? SerieAparcado : GetSerie()}});
+}
+
+int TTicket::EliminarAparcado(db::Statement &s, bool porClaveAparcado) {
+    const SqlParams par = {{"ticket_", porClaveAparcado ? TicketAparcado : Numero},
+                           {"serie_", porClaveAparcado ? SerieAparcado : GetSerie()}};
+    EliminarLineasAparcado(s, porClaveAparcado);
+    const int n =
+        tickets::Ejecutar(s, {"DELETE FROM TICKET_APARCADO WHERE ticket_ = :ticket_ AND serie_ = :serie_"}, par);
+    if (BorrarComandas)
+        tickets::Ejecutar(s, {"DELETE FROM COMANDA WHERE ticket_aparcado = :ticket_ AND serie_aparcado = :serie_"},
+                          par);
+    if (PedidoSinqro) {
+        PedidoSinqro->Ticket = porClaveAparcado ? TicketAparcado : Numero;
+        PedidoSinqro->Serie = SerieAparcado;
+        PedidoSinqro->Eliminar(s);
+    }
+    CargadoAparcado = false;
+    if (!porClaveAparcado) Numero = 0;
+    TicketAparcado = SerieAparcado = CajaAparcado = 0;
+    return n;
+}
+
+int TTicket::MarcarComandaImpresa(db::Statement &s) {
+    return tickets::Ejecutar(s,
+                             {"UPDATE LINEAVENTA_APARCADO SET COMANDAIMPRESA='S', UDS_COMANDA=CANTIDAD, ACTCOM=0",
+                              "WHERE TICKET_ = :TICKET_ AND SERIE_ = :SERIE_ AND CAJA_=:CAJA_"},
+                             {{"TICKET_", TicketAparcado}, {"SERIE_", SerieAparcado}, {"CAJA_", CajaAparcado}});
+}
+
+// ---- Reading --------------------------------------------------------------------
+
+int TTicket::ConsultarAparcado(db::Query &q) {
+    return LeerAparcado(
+        q,
+        {kCabeceraAparcado, ", SP.SINQ_ID",
+         "FROM TICKET_APARCADO TA JOIN CLIENTE C ON TA.CLIENTE_=C.CLIENTE_ LEFT JOIN LOCALIZADOR L ON "
+         "TA.LOCALIZADOR=L.LOCALIZADOR_",
+         "LEFT JOIN SINQRO_PEDIDO SP ON TA.TICKET_=SP.TICKET_ AND TA.SERIE_=SP.SERIE_ AND SP.APARCADO='S'",
+         "WHERE TA.TICKET_ = :TICKET_ AND TA.SERIE_ = :SERIE_ "},
+        {{"TICKET_", Numero}, {"SERIE_", GetSerie()}});
+}
+
+int TTicket::ConsultarAparcadoPorId(db::Query &q) {
+    return LeerAparcado(q,
+                        {kCabeceraAparcado,
+                         "FROM TICKET_APARCADO TA JOIN CLIENTE C ON TA.CLIENTE_=C.CLIENTE_ LEFT JOIN LOCALIZADOR L ON "
+                         "TA.LOCALIZADOR=L.LOCALIZADOR_ WHERE TA.ID = :GUID"},
+                        {{"GUID", Id}});
+}
+
+int TTicket::LeerAparcado(db::Query &q, const std::vector<std::string> &sql, const SqlParams &params) {
+    CargadoAparcado = false;
+    Init();
+    framework::SetSql(q, sql, params);
+    q.open();
+    int leidas = 0;
+    if (q.recordCount() > 0) {
+        q.first();
+        SetDatosAparcado(q);
+        const auto f = [&q](const char *n) { return q.field(n); };
+        SetValidado(false);
+        ValidadoAparcado = f("VALIDADO").asString() == "S";
+        TicketAparcado = f("TICKET_").asInteger();
+        SerieAparcado = f("SERIE_").asInteger();
+        CajaAparcado = f("CAJA_").asInteger();
+        MaxOrdenEnviado = f("MAXORDENVIADO").asInteger();
+        TicketDef = f("TICKET_DEF").asInteger();
+        SerieDef = f("SERIE_DEF").asInteger();
+        ImpresoBorrador = f("IMPRESOBORRADOR").asString() == "S";
+        EstadoPrep = f("ESTADO_PREP").isNull() ? "0" : f("ESTADO_PREP").asString();
+        if (q.hasField("SINQ_ID")) {
+            // The order's read runs on this query: the header row ends here.
+            const db::Field sinqId = f("SINQ_ID");
+            PedidoSinqro.reset();
+            if (!sinqId.isNull()) {
+                PedidoSinqro = std::make_unique<TPedidoSinqro>();
+                PedidoSinqro->SinqId = sinqId.asString();
+                PedidoSinqro->ConsultarPorSinqId(q);
+            }
+        }
+        leidas = ConsultarLineasAparcado(q);
+    }
+    q.close();
+    if (leidas > 0) CargadoAparcado = true;
+    return leidas;
+}
+
+void TTicket::SetDatosAparcado(const db::Query &ds) {
+    const auto f = [&ds](const char *name) { return ds.field(name); };
+    const auto flag = [&ds](const char *name) { return ds.field(name).asString() == "S"; };
+    const auto has = [&ds](const char *name) { return ds.hasField(name); };
+
+    LeerTurno(ds);
+    SetSerie(f("SERIE_").asInteger());
+    Localizador.SetCodigo(f("LOCALIZADOR").asString());
+    Localizador.SetTipo(f("TIPOLOCALIZADOR").asString());
+    Localizador.SetNComensales(f("NCOMENSALES").asInteger());
+    if (has("TARLOC")) Localizador.SetTarifa(f("TARLOC").asString());
+    FechaApertura = f("FECHAAPERTURA").asDateTime();
+    FECHACIERRE = f("FECHACIERRE").asDateTime();
+    PORDTO = f("PORDTO").asFloat();
+    LeerImportes(ds);
+    CAMBIO = f("CAMBIO").asFloat();
+    Impreso = flag("IMPRESO");
+    Validado = flag("VALIDADO");
+
+    // Columns that older tables lack.
+    if (has("SINCRONIZADO")) Sincronizado = flag("SINCRONIZADO");
+    if (has("IMPRESOBORRADOR")) ImpresoBorrador = flag("IMPRESOBORRADOR");
+    if (has("NUMCOMANDA")) NumComanda = f("NUMCOMANDA").asInteger();
+    if (has("REFERENCIA")) Referencia = f("REFERENCIA").asString();
+    if (has("ID_TERMINAL")) SetIdTerminal(f("ID_TERMINAL").asString());
+    if (has("HORAIMPCUENTA")) HoraImpCuenta = f("HORAIMPCUENTA").asDateTime();
+    if (has("NOMCLI")) Cliente.SetNombre(f("NOMCLI").asString());
+    if (has("ID")) Id = f("ID").asString();
+    if (has("TFIDE_NUMERO_")) SetTarjetaFidelizacion(f("TFIDE_NUMERO_").asString());
+    if (has("TFIDE_MOV_PUNTOS")) SetPuntosFidelizacion(f("TFIDE_MOV_PUNTOS").asInteger());
+    if (has("ENVIADO_EMAIL")) EnviadoEmail = flag("ENVIADO_EMAIL");
+    if (has("REPARTIDOR_")) {
+        Repartidor->SetVendedor(f("REPARTIDOR_").asString());
+        Repartidor->SetNombre(f("NOMREPARTIDOR").asString());
+    }
+    // From a header row the customer takes its code.
+    Cliente.SetDatos(ds);
+}
