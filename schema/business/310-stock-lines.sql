@@ -131,12 +131,132 @@ CREATE TABLE LINEAENTRADA (
   CONSTRAINT PK_LINEAENTRADA PRIMARY KEY (TIPO_, SERIE_, NUMERO_, NUM_LIN)
 );
 
-/* One row per line and key: rows whose key holds a NULL (the offers' own
-   checks store bare OFERTA_ rows) are never duplicates of one another. The
-   rebate totals find a customer's lines through the article, family or
-   subfamily, then their document (the key's first columns). */
-CREATE UNIQUE INDEX IDX_LINEASALIDA_DOC ON LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN);
+/* The rebate totals find a customer's lines through the article, family or
+   subfamily, then their document (the key's first columns, whose unique
+   constraint is below). */
 CREATE INDEX IDX_LINEASALIDA_ARTICULO ON LINEASALIDA (ARTICULO_);
 CREATE INDEX IDX_LINEASALIDA_FAMILIA ON LINEASALIDA (FAMILIA_);
 CREATE INDEX IDX_LINEASALIDA_SUBFAMILIA ON LINEASALIDA (SUBFAMILIA_);
 CREATE INDEX IDX_LINEAENTRADA_ARTICULO ON LINEAENTRADA (ARTICULO_);
+
+/* The line key as a constraint, so that the satellites below can follow their
+   line. A key that holds a NULL (the offers' bare OFERTA_ rows) is still never
+   a duplicate of another. */
+ALTER TABLE LINEASALIDA ADD CONSTRAINT UQ_LINEASALIDA_DOC
+  UNIQUE (TIPO_, SERIE_, NUMERO_, NUM_LIN) USING INDEX IDX_LINEASALIDA_DOC;
+
+/* The property values of a line's selected breakdown, one row per value.
+   DESGLOSE_ is the breakdown's code when it has no value of a property with
+   variable values, else 0. They go and move with their line. */
+CREATE TABLE VAL_PROP_LIN_SAL (
+  TIPO_      INTEGER NOT NULL,
+  SERIE_     INTEGER NOT NULL,
+  NUMERO_    INTEGER NOT NULL,
+  NUM_LIN    INTEGER NOT NULL,
+  PROPIEDAD_ VARCHAR(8) NOT NULL,
+  DESGLOSE_  INTEGER,
+  ARTICULO_  VARCHAR(20),
+  VALOR_     VARCHAR(50),
+  VALOR_LIN  VARCHAR(100),
+  CONSTRAINT PK_VAL_PROP_LIN_SAL PRIMARY KEY (TIPO_, SERIE_, NUMERO_, NUM_LIN, PROPIEDAD_),
+  CONSTRAINT FK_VAL_PROP_LIN_SAL FOREIGN KEY (TIPO_, SERIE_, NUMERO_, NUM_LIN)
+    REFERENCES LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN) ON DELETE CASCADE ON UPDATE CASCADE
+);
+
+CREATE TABLE VAL_PROP_LIN_ENT (
+  TIPO_      INTEGER NOT NULL,
+  SERIE_     INTEGER NOT NULL,
+  NUMERO_    INTEGER NOT NULL,
+  NUM_LIN    INTEGER NOT NULL,
+  PROPIEDAD_ VARCHAR(8) NOT NULL,
+  DESGLOSE_  INTEGER,
+  ARTICULO_  VARCHAR(20),
+  VALOR_     VARCHAR(50),
+  VALOR_LIN  VARCHAR(100),
+  CONSTRAINT PK_VAL_PROP_LIN_ENT PRIMARY KEY (TIPO_, SERIE_, NUMERO_, NUM_LIN, PROPIEDAD_),
+  CONSTRAINT FK_VAL_PROP_LIN_ENT FOREIGN KEY (TIPO_, SERIE_, NUMERO_, NUM_LIN)
+    REFERENCES LINEAENTRADA (TIPO_, SERIE_, NUMERO_, NUM_LIN) ON DELETE CASCADE ON UPDATE CASCADE
+);
+
+/* Intrastat data per side (ES 'S' sales, 'E' purchases) and line, from the
+   customer or supplier and the article's goods code. No foreign key: the row
+   with NUM_LIN 0 carries the document header's data too. */
+CREATE TABLE INTST_DECLARACION (
+  ES           CHAR(1) NOT NULL,
+  TIPO_        INTEGER NOT NULL,
+  SERIE_       INTEGER NOT NULL,
+  NUMERO_      INTEGER NOT NULL,
+  NUM_LIN      INTEGER NOT NULL,
+  CONDICIONES_ VARCHAR(10),
+  NATURALEZA_  INTEGER,
+  TRANSPORTE_  INTEGER,
+  PUERTO_      INTEGER,
+  REG_         INTEGER,
+  CN8_         INTEGER,
+  CONSTRAINT PK_INTST_DECLARACION PRIMARY KEY (ES, TIPO_, SERIE_, NUMERO_, NUM_LIN)
+);
+
+/* The public-sector e-invoice extension of a sales line: at most one row,
+   written only when some member is set; it goes and moves with its line. The
+   three flags are set whenever they are not NULL. */
+CREATE TABLE FACE_AMP_LIN_FAC (
+  TIPO_              INTEGER NOT NULL,
+  SERIE_             INTEGER NOT NULL,
+  NUMERO_            INTEGER NOT NULL,
+  NUM_LIN            INTEGER NOT NULL,
+  REF_CONTRATO_EMI   VARCHAR(100),
+  FECHA_CONTRATO_EMI DATE,
+  REF_OPE_EMI        VARCHAR(100),
+  FECHA_OPE_EMI      DATE,
+  REF_CONTRATO_REC   VARCHAR(100),
+  FECHA_CONTRATO_REC DATE,
+  REF_OPE_REC        VARCHAR(100),
+  FECHA_OPE_REC      DATE,
+  REF_EXPEDIENTE     VARCHAR(100),
+  FECHA_EXPEDIENTE   DATE,
+  INFO_ADICIONAL     VARCHAR(2500),
+  NUM_LIN_PEDIDO     DOUBLE PRECISION,
+  INDICAR_SERNUM_ALB VARCHAR(1),
+  INDICAR_NUM_ALB    VARCHAR(1),
+  INDICAR_REF_ALB    VARCHAR(1),
+  PERIOD_INI         DATE,
+  PERIOD_FIN         DATE,
+  CONSTRAINT PK_FACE_AMP_LIN_FAC PRIMARY KEY (TIPO_, SERIE_, NUMERO_, NUM_LIN),
+  CONSTRAINT FK_FACE_AMP_LIN_FAC FOREIGN KEY (TIPO_, SERIE_, NUMERO_, NUM_LIN)
+    REFERENCES LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN) ON DELETE CASCADE ON UPDATE CASCADE
+);
+
+/* Links between lines of documents derived from one another: the line keyed
+   TIPO_, SERIE_, NUMERO_, NUM_LIN on side ES refers to the line keyed by the
+   *_REF columns on side ES_REF. Rows held by sales lines go to
+   REFERENCIASSALIDA, those held by purchase lines to REFERENCIASENTRADA; each
+   link is stored from both ends. No key: a line is found from either end. */
+CREATE TABLE REFERENCIASSALIDA (
+  TIPO_REF    INTEGER,
+  SERIE_REF   INTEGER,
+  NUMERO_REF  INTEGER,
+  NUM_LIN_REF INTEGER,
+  TIPO_       INTEGER,
+  SERIE_      INTEGER,
+  NUMERO_     INTEGER,
+  NUM_LIN     INTEGER,
+  ES          CHAR(1),
+  ES_REF      CHAR(1)
+);
+CREATE INDEX IDX_REFSALIDA_LINEA ON REFERENCIASSALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN);
+CREATE INDEX IDX_REFSALIDA_REF ON REFERENCIASSALIDA (TIPO_REF, SERIE_REF, NUMERO_REF, NUM_LIN_REF);
+
+CREATE TABLE REFERENCIASENTRADA (
+  TIPO_REF    INTEGER,
+  SERIE_REF   INTEGER,
+  NUMERO_REF  INTEGER,
+  NUM_LIN_REF INTEGER,
+  TIPO_       INTEGER,
+  SERIE_      INTEGER,
+  NUMERO_     INTEGER,
+  NUM_LIN     INTEGER,
+  ES          CHAR(1),
+  ES_REF      CHAR(1)
+);
+CREATE INDEX IDX_REFENTRADA_LINEA ON REFERENCIASENTRADA (TIPO_, SERIE_, NUMERO_, NUM_LIN);
+CREATE INDEX IDX_REFENTRADA_REF ON REFERENCIASENTRADA (TIPO_REF, SERIE_REF, NUMERO_REF, NUM_LIN_REF);
