@@ -41,6 +41,34 @@ public:
     // rounding direction it sets holds for the caller's computation and the
     // caller's own mode comes back when the outermost computation ends.
     void CalcularImportes() override;
+
+    // The line's row and the rows that hang off it (LineaAlmacenFilas.cpp);
+    // each needs the line's document, which gives the key with the line
+    // number NUM_LIN_ART.
+    //
+    // Inserts the row of its side (LINEASALIDA or LINEAENTRADA), then the
+    // selected breakdown's DESGLOSE row when it is new and not stored, its
+    // property values, its tariffs when the article is modified, the
+    // intrastat row and, for a sales line, the e-invoice extension. Returns
+    // the rows of the line's own insert. Any failure is shown once ("Error
+    // guardando línea documento: ") and then thrown as EErrorMostrado;
+    // rows written before it stay (the caller's transaction decides).
+    virtual int InsertarAlmacen(db::Statement &s);
+    // Updates the row, deriving SERVIDO from the served quantity first (0
+    // nothing, 2 less than CANTIDAD, 1 all of it; more than CANTIDAD keeps
+    // the state), and rewrites the property values, the intrastat row and
+    // the extension. Returns the rows of the line's update; failures as the
+    // insert's, shown as "Update - Línea: ".
+    virtual int Actualizar(db::Statement &s);
+    // 1 when the line's row exists, else 0 (also without a document);
+    // loads nothing. Errors reach the caller.
+    virtual int Consultar(db::Query &q);
+    // Rewrites the sales line's FACE_AMP_LIN_FAC row: deleted, then written
+    // when some member is set. The rows inserted, 0 when none was (and for
+    // a line without a sales document, which has no extension). Errors
+    // reach the caller.
+    virtual int GuardarAmpliacionFace(db::Statement &s);
+
     // The amounts again with the stored discount amounts as base terms; the
     // first one stays as it is when keepFirst is set.
     virtual void RecalcularImportes(bool mantenerPrimerDto);
