@@ -376,6 +376,7 @@ TLineaVenta &TLineaVenta::Assign(const TLineaVenta &otra) {
     ESTADO_ART = otra.ESTADO_ART;
     CODTARIFA = otra.CODTARIFA;
     PRECIO_TAR = otra.PRECIO_TAR;
+    MarcaOfertaXY = otra.MarcaOfertaXY;
     return *this;
 }
 

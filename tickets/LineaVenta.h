@@ -185,6 +185,10 @@ public:
     TLineaVenta *LineaAnulada = nullptr;  // the line of the same document it cancels; not owned
     std::string ID_TERMINAL_LIN;  // terminal that entered the line
     bool OfertaUsada = false;     // the ticket's offers applied one to the line (not stored)
+    // An X-for-Y offer took whole units of this line (not stored): the
+    // line's article no longer counts as wholly discountable for a
+    // two-for-one; taking the offers off keeps it.
+    bool MarcaOfertaXY = false;
     int TFIDE_PUNTOS_CANJEADOS = 0;  // loyalty points redeemed
     int CITA_ = 0;                // appointment; 0: none
     bool ARTCARGAUTO = false;     // added automatically

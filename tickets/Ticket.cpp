@@ -305,13 +305,8 @@ int TTicket::ActualizarValidado(db::Statement &s) { return ActualizarMarca(s, "V
 
 int TTicket::Actualizar(db::Statement &) { return 0; }
 int TTicket::Insertar(db::Statement &) { return 0; }
-void TTicket::CalcularTotales(db::Query &) {}
-void TTicket::ActualizarStock(db::Statement &) {}
-void TTicket::DeshacerStock(db::Statement &) {}
 int TTicket::ActualizarTicketBAI(db::Statement &) { return 0; }
 int TTicket::EliminarVencimiento(db::Statement &) { return 0; }
-void TTicket::RecalcularLineas(bool, bool, bool, db::Query &) {}
-void TTicket::RecalcularTotales() {}
 int TTicket::ActualizarContado(db::Statement &) { return 0; }
 int TTicket::ActualizarCambio(db::Statement &) { return 0; }
 int TTicket::ActualizarEnviadoEmail(db::Statement &) { return 0; }

@@ -34,9 +34,18 @@ public:
     // SetDatos, the payment split read. Returns the rows found (0 or 1).
     int Consultar(db::Query &q) override;
     void Init() override;  // frees every line and empties the list
-    void CalcularTotales(db::Query &q) override;    // the recalculation: nothing yet
-    void ActualizarStock(db::Statement &s) override;  // the recalculation: nothing yet
-    void DeshacerStock(db::Statement &s) override;    // the recalculation: nothing yet
+    // Each line recomputed (CalcularImportes) and summed into BASE, CUANTIAIVA
+    // and CUANTIARECARGO; the customer's discount; the total and taxes
+    // rounded to cents with BASE taking the difference; APAGAR the total less
+    // BONIFICACION. OnAntesCalcular first and OnCambio last, when set. The
+    // query is not used.
+    void CalcularTotales(db::Query &q) override;
+    // Takes the sold quantities out of the register's warehouse (the article
+    // or its breakdown, boxes counted as such, extras, kit components, each
+    // dish of a menu once per menu line whatever its size), then OnCambio.
+    // Nothing records that it ran: a second call takes the stock out again.
+    void ActualizarStock(db::Statement &s) override;
+    void DeshacerStock(db::Statement &s) override;  // the same amounts put back
     // VALIDADO 'S'/'N' of the row of this number, register and series.
     int ActualizarValidado(db::Statement &s) override;
     void Reservado13() override {}
@@ -103,7 +112,15 @@ public:
     // The header, then the lines rewritten; the header rows updated, 0 (and
     // nothing written) when no header has the number.
     virtual int ActualizarReservado(db::Statement &s);
+    // Reprices every line for prices with or without VAT and surcharge (the
+    // surcharge on top, or taken out of a price that includes it), after
+    // clearing the hotel-room charge and, when asked and the ticket is new or
+    // modified, taking the offers off and applying those in force; then the
+    // header as CalcularTotales does, with APAGAR the total and BONIFICACION
+    // 0. No callback is called.
     virtual void RecalcularLineas(bool preciosConIva, bool preciosConRecargo, bool aplicarOfertas, db::Query &q);
+    // The header from the lines' amounts as they stand (no line recomputed),
+    // the customer's discount and the rounding, then OnCambio.
     virtual void RecalcularTotales();
     virtual int ActualizarContado(db::Statement &s);
     virtual int ActualizarCambio(db::Statement &s);
@@ -146,6 +163,18 @@ public:
     int ConsultarFormasPago(db::Query &q);
     int ConsultarVencimiento(db::Query &q);
     int EliminarVencimiento(db::Statement &s);
+
+    // Offers (TicketOfertas.cpp). Every applied offer is taken off the lines
+    // (the price an X-for-Y gift replaced restored, split lines left split);
+    // returns the lines cleared.
+    int LimpiarOfertas();
+    // The offers in force at the shift's opening applied to the lines free
+    // for them (no offer yet, no manual discount, no redeemed points), line
+    // by line in list order, loading each line's offers on the query. An
+    // X-for-Y offer may split a line, inserting the remainder right after it
+    // and moving the later lines one position on: apply offers before the
+    // ticket's lines are first sent to the kitchen.
+    void AplicarOfertas(db::Query &q);
 
     // The series of the ticket: its register's, and the document's own.
     int GetSerie() const;
