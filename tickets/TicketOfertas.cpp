@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -69,9 +71,9 @@ class AplicadorOfertas {
 public:
     explicit AplicadorOfertas(TListaLineasVenta &lineas) : lineas_(lineas) {}
 
-    // Tries the offers in force of l's article in their order until one marks l.
-    void Aplicar(TLineaVenta &l) {
-        for (const auto &oferta : l.Articulo.Ofertas) {
+    // Tries the offers in force for l's article in their order until one marks l.
+    void Aplicar(TLineaVenta &l, const std::vector<std::unique_ptr<TOferta>> &ofertas) {
+        for (const auto &oferta : ofertas) {
             if (!LibreParaOfertas(l)) break;
             const TOferta &f = *oferta;
             if (!f.EnHorario(l.HORA)) continue;
@@ -291,11 +293,16 @@ void TTicket::AplicarOfertas(db::Query &q) {
     // Offers in force at the shift's opening: its date at its time of day.
     const db::DateTime momento(Turno.FECHA_APERTURA.date().days() + Turno.HoraApertura.timeOfDay());
     AplicadorOfertas aplicador(*Lineas);
+    // The offers in force depend only on the article's code, brand and
+    // subfamily: each is read once, into the first line's article that names
+    // it (lines are only ever added here, so that article stays).
+    std::map<std::tuple<std::string, std::string, std::string>, const TArticulo *> leidas;
     // By position: the remainders of split lines take their turn too.
     for (std::size_t i = 0; i < Lineas->size(); ++i) {
         TLineaVenta *l = (*Lineas)[i].get();
         if (!l || !LibreParaOfertas(*l)) continue;
-        l->Articulo.CargarOfertasVigentes(q, momento);
-        aplicador.Aplicar(*l);
+        auto [it, nueva] = leidas.try_emplace({CodigoArticulo(*l), CodigoMarca(*l), CodigoSubFamilia(*l)}, &l->Articulo);
+        if (nueva) l->Articulo.CargarOfertasVigentes(q, momento);
+        aplicador.Aplicar(*l, it->second->Ofertas);
     }
 }
