@@ -333,14 +333,18 @@ CREATE TABLE MOVIMIENTOCARTERA (
 CREATE INDEX IDX_MOVIMIENTOCARTERA_CAJA ON MOVIMIENTOCARTERA (SERIE_MOV_, MOVIMIENTOCAJA_);
 
 /* What of a due date (mostly an advance) a document has applied: ES 'S'
-   goods out, 'E' goods in; the document by type, series and number, or the
-   invoice. No key and no foreign key to VENCIMIENTO: a delivery note's save
+   goods out, 'E' goods in; the document it was taken on (TIPODOC_, SERIE_,
+   NUMERODOC_); the document it is applied to by type, series and number, or
+   the invoice. No key and no foreign key to VENCIMIENTO: a delivery note's save
    deletes its advances and writes them back under the same ids, and the
    invoice's references to them must outlive that. A due date's own delete
    takes its references with it. */
 CREATE TABLE REFERENCIASVTO (
   VENCIMIENTO_ INTEGER NOT NULL,
   ES           VARCHAR(1),
+  SERIE_       INTEGER,
+  NUMERODOC_   INTEGER,
+  TIPODOC_     INTEGER,
   SERIE_REF    INTEGER,
   TIPO_REF     INTEGER,
   NUMDOC_REF   INTEGER,
@@ -349,6 +353,8 @@ CREATE TABLE REFERENCIASVTO (
 );
 
 CREATE INDEX IDX_REFERENCIASVTO_VTO ON REFERENCIASVTO (VENCIMIENTO_);
+CREATE INDEX IDX_REFERENCIASVTO_DOC ON REFERENCIASVTO (TIPODOC_, SERIE_, NUMERODOC_);
+CREATE INDEX IDX_REFERENCIASVTO_REF ON REFERENCIASVTO (TIPO_REF, SERIE_REF, NUMDOC_REF);
 
 /* Every due date with its side: the party (TERCERO_ as text, since supplier
    codes are text), its name and ledger account, the invoice and the settled
