@@ -1,15 +1,48 @@
 #include "stockdocs/AlbaranVenta.h"
 
+#include "catalogue/Almacen.h"
+#include "catalogue/Iva.h"
+#include "catalogue/TipoVenta.h"
+#include "framework/Abort.h"
+#include "framework/ErrorMostrado.h"
+#include "framework/MessageHook.h"
+#include "framework/Serie.h"
+#include "framework/TObjetoGestion.h"
+#include "parties/Contacto.h"
+#include "parties/DireccionEnvio.h"
+#include "parties/FormaEnvio.h"
+#include "parties/Subcuenta.h"
+#include "parties/Vendedor.h"
+#include "stockdocs/PedidoCliente.h"
+#include "treasury/FormaPago.h"
+
+#include <cstdio>
+#include <exception>
+
 TAlbaranVenta::TAlbaranVenta() {
     Nombre = "Albarán Venta";
     CodigoCorto = "ALBV";
-    NombreClase = "TAlbaranVenta";
     SetTipo(10);
+    NombreClase = "TAlbaranVenta";
     SetMueveStock(true);
     SetEsDocumentoAlmacen(true);
+    DireccionEnvio = std::make_unique<TDireccionEnvio>();
+    DireccionEnvio->Cliente = &Cliente;
+    FormaEnvio = std::make_unique<TFormaEnvio>();
+    Subcuenta = std::make_unique<TSubcuenta>();
+    Subcuenta->AlbaranVenta = this;
+    ContactoCliente = std::make_unique<TContactoCliente>();
+    Autorizado = std::make_unique<TContactoCliente>();
+    TipoVenta = std::make_unique<TTipoVenta>();
+    Repartidor = std::make_unique<TVendedor>();
 }
 
 TAlbaranVenta::~TAlbaranVenta() = default;
+
+void TAlbaranVenta::Reservado13() {}
+int TAlbaranVenta::ReservadoGuardar(db::Statement &) { return 0; }
+
+std::string TAlbaranVenta::GetDescripcion() const { return TSalidaAlmacen::GetDescripcion(); }
 
 bool TAlbaranVenta::LineasPuntos(bool, std::vector<TLineaPuntos> &lineas, db::DateTime &momento, bool &) const {
     for (const auto &l : Lineas)
@@ -18,4 +51,322 @@ bool TAlbaranVenta::LineasPuntos(bool, std::vector<TLineaPuntos> &lineas, db::Da
                                                           l->IMPRECARGO_TASAS));
     momento = GetFecha();
     return true;
+}
+
+// ---- Reading -------------------------------------------------------------------------
+
+namespace {
+
+bool Marca(const db::Query &ds, const char *campo) { return ds.field(campo).asString() == "S"; }
+double Real(const db::Query &ds, const char *campo) { return ds.field(campo).asFloat(); }
+int Entero(const db::Query &ds, const char *campo) { return ds.field(campo).asInteger(); }
+std::string Texto(const db::Query &ds, const char *campo) { return ds.field(campo).asString(); }
+db::DateTime FechaDe(const db::Query &ds, const char *campo) {
+    return ds.field(campo).isNull() ? db::DateTime() : ds.field(campo).asDateTime();
+}
+
+// The customer's contact of that number, copied into `destino`; left as it
+// is when the customer has none.
+void CopiarContacto(const TCliente &cliente, int numero, TContactoCliente &destino) {
+    for (const auto &c : cliente.Contactos)
+        if (c && c->NUMEROCONT_ == numero) {
+            destino.Assign(*c);
+            return;
+        }
+}
+
+// The message box of a failed read or update of a note or an order; an
+// error whose box was already shown is not shown again.
+void Mostrar(const char *prefijo, const std::exception &e) {
+    if (dynamic_cast<const EErrorMostrado *>(&e)) return;
+    ShowCustomMessage(std::string(prefijo) + e.what());
+}
+
+}  // namespace
+
+void TAlbaranVenta::LeerCabecera(const db::Query &ds, db::Query *aux) {
+    Tipo = Entero(ds, "TIPO_");
+    Numero = Entero(ds, "NUMEROSALIDA_");
+    BASE1 = Real(ds, "BASE1");
+    BASE2 = Real(ds, "BASE2");
+    BASE3 = Real(ds, "BASE3");
+    BASEEXENTA = Real(ds, "BASEEXENTA");
+    TOTALIVA = Real(ds, "TOTALIVA");
+    TOTALRECARGO = Real(ds, "TOTALRECARGO");
+    TOTALBASE = Real(ds, "TOTALBASE");
+    Facturado = Marca(ds, "FACTURADO");
+    if (aux) {
+        if (ds.hasField("TFIDE_NUMERO_")) TarjetaFidelizacion = Texto(ds, "TFIDE_NUMERO_");
+        if (ds.hasField("TFIDE_MOV_PUNTOS")) PuntosFidelizacion = Entero(ds, "TFIDE_MOV_PUNTOS");
+    }
+    if (Facturado) {
+        if (Factura) {
+            SERIEFAC_ = Factura->Serie->SERIE_;
+            NUMEROFAC_ = Factura->GetNumero();
+            FECHAFAC = Factura->GetFecha();
+        } else {
+            SERIEFAC_ = Entero(ds, "SERIEFAC_");
+            NUMEROFAC_ = Entero(ds, "NUMEROFAC_");
+            FECHAFAC = FechaDe(ds, "FECHAFAC");
+        }
+    }
+    Fecha = FechaDe(ds, "FECHA");
+    IMPORTEDTO = Real(ds, "IMPORTEDTO");
+    ImporteRecFinanciero = Real(ds, "IMPORTERECFINANCIERO");
+    IVA1 = Real(ds, "IVA1");
+    IVA2 = Real(ds, "IVA2");
+    IVA3 = Real(ds, "IVA3");
+    Total = Real(ds, "TOTAL");
+    NOMCLI = Texto(ds, "NOMCLI");
+    NUMBULTOS = Entero(ds, "NUMBULTOS");
+    NUMLINEAS = Entero(ds, "NUMLINEAS");
+    PORDTO = Real(ds, "PORDTO");
+    PorRecFinanciero = Real(ds, "PORRECFINANCIERO");
+    IvaPortes->SetCodigo(Entero(ds, "CODIVAPORTES"));
+    if (aux && IvaPortes->IVA_ > 0) IvaPortes->Consultar(*aux);
+    PORTES = Real(ds, "PORTES");
+    IVAPORTES = Real(ds, "IVAPORTES");
+    RECPORTES = Real(ds, "RECPORTES");
+    RECARGO1 = Real(ds, "RECARGO1");
+    RECARGO2 = Real(ds, "RECARGO2");
+    RECARGO3 = Real(ds, "RECARGO3");
+    REFERENCIA = Texto(ds, "REFERENCIA");
+    SUBTOTAL = Real(ds, "SUBTOTAL");
+    StockActualizado = Marca(ds, "STOCK");
+    Cobrado = Marca(ds, "COBRADO");
+}
+
+SqlParams TAlbaranVenta::ClaveCabecera() const {
+    return {{"NUMEROSALIDA_", Numero}, {"SERIE_", Serie->SERIE_}, {"TIPO_", Tipo}};
+}
+
+int TAlbaranVenta::Consultar(db::Query &q) {
+    framework::SetSql(
+        q,
+        {"SELECT * FROM SALIDAALMACEN S ", "LEFT OUTER JOIN FORMAPAGO FP ON S.FORMAPAGO_=FP.FORMAPAGO_ ",
+         "LEFT OUTER JOIN FORMAENVIO FE ON S.FORMAENVIO_=FE.FORMAENVIO_ ",
+         "LEFT OUTER JOIN SUBCUENTA SC ON S.CLIENTE_=SC.CLIENTE_ AND S.SUBCUENTA=SC.NUMERO ",
+         "LEFT OUTER JOIN AUTOMOVIL AUT ON SC.CLIENTE_=AUT.CLIENTE_ AND SC.NUMERO = AUT.NUMERO ",
+         "LEFT OUTER JOIN INTST_DECLARACION INTST ON INTST.ES='S' AND S.TIPO_=INTST.TIPO_ AND S.SERIE_=INTST.SERIE_ "
+         "AND S.NUMEROSALIDA_=INTST.NUMERO_ AND INTST.NUM_LIN=0",
+         "WHERE S.NUMEROSALIDA_=:NUMEROSALIDA_ AND S.SERIE_=:SERIE_ AND S.TIPO_=:TIPO_"},
+        ClaveCabecera());
+    q.open();
+    const int filas = q.recordCount();
+    if (filas > 0) {
+        q.first();
+        DireccionEnvio->SetDatos(q);
+        FormaEnvio->SetDatos(q);
+        TipoVenta->SetDatos(q);
+        SetDatos(q);
+        Subcuenta->Consultar(q);
+    }
+    ConsultarLineas(q);
+    q.close();
+    SetNuevo(false);
+    SetModificado(false);
+    return filas;
+}
+
+int TAlbaranVenta::SetDatos(const db::Query &ds) {
+    db::Query aux(ds.transaction());
+    try {
+        LeerCabecera(ds, &aux);
+        Serie->SetSerie(Entero(ds, "SERIE_"));
+        Serie->Consultar(aux);
+        Cliente.SetCodigo(Entero(ds, "CLIENTE_"));
+        Cliente.Consultar(aux);
+        CopiarContacto(Cliente, Entero(ds, "NUMEROCONT_"), *ContactoCliente);
+        CopiarContacto(Cliente, Entero(ds, "AUTORIZADO_"), *Autorizado);
+        // The customer as the note was made out to.
+        Cliente.SetNIF(Texto(ds, "NIFcli"));
+        Cliente.SetNombre(Texto(ds, "nomcli"));
+        Cliente.SetNomComercial(Texto(ds, "nomcomercialcli"));
+        Cliente.SetDireccion(Texto(ds, "direccioncli"));
+        Cliente.SetCPostal(Texto(ds, "cpostalcli"));
+        Cliente.SetPoblacion(Texto(ds, "poblacioncli"));
+        Cliente.SetProvincia(Texto(ds, "provinciacli"));
+        Cliente.SetEmail(Texto(ds, "email_cli"));
+        Almacen->SetCodigo(Texto(ds, "ALMACEN_"));
+        Almacen->Consultar(aux);
+        Vendedor->SetVendedor(Texto(ds, "VENDEDOR_"));
+        Vendedor->Consultar(aux);
+        CodigoVendedor = Vendedor->VENDEDOR_;
+        FormaPago->SetDatos(ds);
+        FormaEnvio->SetDatos(ds);
+        TRANSPORTISTA = Texto(ds, "TRANSPORTISTA");
+        CONDUCTOR = Texto(ds, "CONDUCTOR");
+        MATRICULA = Texto(ds, "MATRICULA");
+        Repartidor->SetVendedor(Texto(ds, "REPARTIDOR"));
+        Repartidor->SetNombre(Texto(ds, "NOMREPARTIDOR"));
+        OBSERVACIONES = ds.field("OBSERVACIONES").isNull() ? std::string() : Texto(ds, "OBSERVACIONES");
+        IMPRETENCION = Real(ds, "IMPRETENCION");
+        TOTALTASAS = Real(ds, "TOTALTASAS");
+        TOTALIVA_TASAS = Real(ds, "TOTALIVA_TASAS");
+        TOTALRECARGO_TASAS = Real(ds, "TOTALRECARGO_TASAS");
+        if (Tipo == 10) {
+            ANTICIPO = Real(ds, "ANTICIPO");
+            ANTICIPOTOTAL = Real(ds, "ANTICIPOTOTAL");
+            CargarAnticipos(aux);
+        }
+        FINALIZADO = Marca(ds, "FINALIZADO");
+        IdTerminal = Texto(ds, "ID_TERMINAL");
+        // The header's intrastat row and the sub-account, when the row brings them.
+        try {
+            Cliente.SetIntstCondiciones(Texto(ds, "CONDICIONES_"));
+            Cliente.SetIntstNaturaleza(Entero(ds, "NATURALEZA_"));
+            Cliente.SetIntstTransporte(Entero(ds, "TRANSPORTE_"));
+            Cliente.SetIntstPuerto(Entero(ds, "PUERTO_"));
+            Cliente.SetIntstReg(Entero(ds, "REG_"));
+            Subcuenta->SetDatos(ds);
+        } catch (const std::exception &) {
+        }
+        CargarFirma(ds, "SA_FIRMA", "SA_FECHAFIRMA");
+        EnviadoEmail = Marca(ds, "ENVIADO_EMAIL");
+        Sincronizado = Marca(ds, "SINCRONIZADO");
+    } catch (const EAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        if (Tipo == 10)
+            Mostrar("SetDatos - Albarán de Venta: \n\n", e);
+        else if (Tipo == 9)
+            Mostrar("SetDatos - Pedido de Venta: \n\n", e);
+    }
+    return 0;
+}
+
+int TAlbaranVenta::ConsultarCabecera(db::Query &q) {
+    framework::SetSql(q,
+                      {"SELECT * FROM salidaalmacen WHERE numerosalida_ = :NUMEROSALIDA_ AND SERIE_ = :SERIE_ AND "
+                       "TIPO_ = :TIPO_"},
+                      ClaveCabecera());
+    q.open();
+    const int filas = q.recordCount();
+    if (filas > 0) {
+        const db::Query &ds = q;
+        LeerCabecera(ds, nullptr);
+        EstadoServido = Entero(ds, "SERVIDO");
+        EstadoPedido = Entero(ds, "PEDIDO");
+        Serie->SetSerie(Entero(ds, "SERIE_"));
+        Cliente.SetCodigo(Entero(ds, "CLIENTE_"));
+        Almacen->SetCodigo(Texto(ds, "ALMACEN_"));
+        Vendedor->SetVendedor(Texto(ds, "VENDEDOR_"));
+        CodigoVendedor = Vendedor->VENDEDOR_;
+        DireccionEnvio->SetDatos(ds);
+        SetObservaciones(ds.field("OBSERVACIONES").isNull() ? std::string() : Texto(ds, "OBSERVACIONES"));
+        PORRETENCION = Real(ds, "PORRETENCION");
+        IMPRETENCION = Real(ds, "IMPRETENCION");
+        TOTALTASAS = Real(ds, "TOTALTASAS");
+        TOTALIVA_TASAS = Real(ds, "TOTALIVA_TASAS");
+        TOTALRECARGO_TASAS = Real(ds, "TOTALRECARGO_TASAS");
+        EnviadoEmail = Marca(ds, "ENVIADO_EMAIL");
+    }
+    q.close();
+    SetNuevo(false);
+    SetModificado(false);
+    return filas;
+}
+
+bool TAlbaranVenta::Existe(db::Query &q) {
+    framework::SetSql(q,
+                      {"SELECT numerosalida_ FROM salidaalmacen WHERE numerosalida_ = :NUMEROSALIDA_ AND SERIE_ = "
+                       ":SERIE_ AND TIPO_ = :TIPO_"},
+                      ClaveCabecera());
+    q.open();
+    const int filas = q.recordCount();
+    q.close();
+    return filas == 1;
+}
+
+// ---- Orders, references and copied lines -------------------------------------------
+
+int TAlbaranVenta::GetDocumentosReferenciados(db::Statement &s, std::vector<std::unique_ptr<TSalidaAlmacen>> &lista) {
+    // A statement hands back one row only: the rows are walked on a query of
+    // its transaction.
+    int filas = 0;
+    try {
+        db::Query q(s.transaction());
+        framework::SetSql(q,
+                          {"SELECT DISTINCT TIPO_REF, SERIE_REF, NUMERO_REF ", "FROM REFERENCIASSALIDA ",
+                           "WHERE NUMERO_=:NUMERO_ AND SERIE_=:SERIE_ AND TIPO_=:TIPO_"},
+                          {{"NUMERO_", Numero}, {"SERIE_", Serie->SERIE_}, {"TIPO_", Tipo}});
+        q.open();
+        filas = q.recordCount();
+        for (; !q.eof(); q.next()) {
+            if (Entero(q, "TIPO_REF") != 9) continue;
+            auto pedido = std::make_unique<TPedidoCliente>();
+            pedido->SetTipo(9);
+            pedido->Serie->SetSerie(Entero(q, "SERIE_REF"));
+            pedido->SetNumero(Entero(q, "NUMERO_REF"));
+            lista.push_back(std::move(pedido));
+        }
+        q.close();
+        s.close();
+    } catch (const EAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        Mostrar("Update - Albarán de Venta: \n\n", e);
+    }
+    return filas;
+}
+
+int TAlbaranVenta::ActualizarServido(db::Statement &s, const std::vector<TSalidaAlmacen *> &pedidos) {
+    int filas = 0;
+    try {
+        db::Query aux(s.transaction());
+        for (TSalidaAlmacen *pedido : pedidos) {
+            pedido->Consultar(aux);
+            framework::SetSql(s,
+                              {"UPDATE SALIDAALMACEN SET ", "SERVIDO =:SERVIDO",
+                               "WHERE NUMEROSALIDA_ =:NUMEROSALIDA_ AND SERIE_ =:SERIE_ AND TIPO_ =:TIPO_"},
+                              {{"SERVIDO", pedido->GetEstadoServido()},
+                               {"NUMEROSALIDA_", pedido->GetNumero()},
+                               {"SERIE_", pedido->Serie->SERIE_},
+                               {"TIPO_", 9}});
+            s.execute();
+            filas = static_cast<int>(s.rowsAffected());
+        }
+        s.close();
+    } catch (const EAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        Mostrar("Update - Albarán de Venta: \n\n", e);
+    }
+    return filas;
+}
+
+int TAlbaranVenta::EliminarReferencias(db::Statement &s) {
+    framework::SetSql(s,
+                      {"DELETE FROM REFERENCIASSALIDA ", "WHERE (TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND NUMERO_=:NUMERO_) ",
+                       "OR (TIPO_REF=:TIPO_ AND SERIE_REF=:SERIE_ AND NUMERO_REF=:NUMERO_)"},
+                      {{"TIPO_", Tipo}, {"SERIE_", Serie->SERIE_}, {"NUMERO_", Numero}});
+    s.execute();
+    const int lineas = EliminarTodasLineas(s);
+    s.close();
+    return lineas;
+}
+
+TAlbaranVenta &TAlbaranVenta::AgregarLineasDe(const TSalidaAlmacen &otro) {
+    for (const auto &l : otro.Lineas) {
+        if (!l) continue;
+        auto copia = std::make_unique<TLineaAlmacen>();
+        copia->Assign(*l);
+        copia->SetServido(0);
+        copia->SetPedido(0);
+        copia->DocumentoVenta = this;
+        copia->DocumentoAlmacen = this;
+        copia->DocumentoCompra = nullptr;
+        copia->Documento = nullptr;
+        copia->NUM_LIN = -1;  // a new line here: it holds no row of this note
+        Lineas.push_back(std::move(copia));
+    }
+    Almacen->Assign(*otro.Almacen);
+    IvaPortes->Assign(*otro.IvaPortes);
+    if (const auto *nota = dynamic_cast<const TAlbaranVenta *>(&otro)) {
+        ContactoCliente->Assign(*nota->ContactoCliente);
+        Autorizado->Assign(*nota->Autorizado);
+        TipoVenta->Assign(*nota->TipoVenta);
+    }
+    PORTES = otro.PORTES;
+    return *this;
 }

@@ -1,15 +1,97 @@
 #pragma once
 // The sales delivery note (document type 10); customer orders and sales
-// quotes derive from it.
+// quotes derive from it. To the goods-out document it adds the delivery data
+// (address, shipping method, carrier, driver, plate, delivery person), the
+// customer's sub-account, two customer contacts and the sale type, and the
+// reading side of every goods-out document: the whole note, its header
+// alone, its existence, the orders it was made from and their served state,
+// its references, and the lines of another document appended.
 #include "stockdocs/SalidaAlmacen.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class TContactoCliente;
+class TDireccionEnvio;
+class TFormaEnvio;
+class TSubcuenta;
+class TTipoVenta;
+class TVendedor;
 
 class TAlbaranVenta : public TSalidaAlmacen {
 public:
     TAlbaranVenta();
     ~TAlbaranVenta() override;
 
+    // The whole note by type, series and number: header with its payment
+    // method, shipping method, sub-account, delivery address, sale type and
+    // advances, then the lines (reloaded even when no header row is found).
+    // The header rows found (0 or 1); neither new nor modified afterwards.
+    // Errors reach the caller.
+    int Consultar(db::Query &q) override;
+    void Reservado13() override;
+    std::string GetDescripcion() const override;
+    // Fills the note from a header row joined as Consultar joins it. An error
+    // is shown ("SetDatos - Albarán de Venta: " for a note, "SetDatos -
+    // Pedido de Venta: " for an order, nothing for other types); what was
+    // read before it stays. Returns 0.
+    int SetDatos(const db::Query &ds) override;
+    // The header columns alone, no master read; the rows found.
+    int ConsultarCabecera(db::Query &q) override;
+    // Stores each order's served state as its lines give it (each order is
+    // read whole first); the rows of the last update, 0 for none. Errors are
+    // shown ("Update - Albarán de Venta: ") and the result so far returned.
+    int ActualizarServido(db::Statement &s, const std::vector<TSalidaAlmacen *> &pedidos) override;
+    // Appends a new customer order (type, series, number) for each distinct
+    // order this note's lines refer to; other documents are skipped. The row
+    // count; errors shown as ActualizarServido's.
+    int GetDocumentosReferenciados(db::Statement &s, std::vector<std::unique_ptr<TSalidaAlmacen>> &lista) override;
+    // The lines of the document from one joined query (AlbaranVentaLineas.cpp);
+    // the rows read. Left open for a customer order, whose own loading goes on.
+    int ConsultarLineas(db::Query &q) override;
+
+    virtual int Reservado29() { return 0; }
+    virtual int Reservado33() { return 0; }
+    virtual int Reservado34() { return 0; }
+    // The references from and to this note's lines, then its intrastat rows
+    // and lines; the lines deleted.
+    virtual int EliminarReferencias(db::Statement &s);
+
+    // True when exactly one header row has this note's key.
+    bool Existe(db::Query &q);
+    // Appends copies of the other's lines (neither served nor ordered, and
+    // belonging to this note) and takes its warehouse, carriage VAT,
+    // contacts, sale type and carriage amount.
+    TAlbaranVenta &AgregarLineasDe(const TSalidaAlmacen &otro);
+    // Called by the saves when the stock was not applied: nothing, 0.
+    int ReservadoGuardar(db::Statement &s);
+
     // Delivery notes count their lines with every tax, whatever netos says,
     // on the note's date.
     bool LineasPuntos(bool netos, std::vector<TLineaPuntos> &lineas, db::DateTime &momento,
                       bool &divisionSimple) const override;
+
+    // Fields, in this order.
+    double PorcentajeMargen = 0;  // over cost, computed with the totals
+    double ImporteMargen = 0;     // SUBTOTAL minus the lines' cost
+    std::string TRANSPORTISTA;
+    std::string CONDUCTOR;
+    std::string MATRICULA;
+    std::unique_ptr<TDireccionEnvio> DireccionEnvio;  // ENVIO_…; its customer is Cliente
+    std::unique_ptr<TFormaEnvio> FormaEnvio;          // FORMAENVIO_
+    std::unique_ptr<TSubcuenta> Subcuenta;            // SUBCUENTA; held by this note
+    std::unique_ptr<TTipoVenta> TipoVenta;            // TIPOVENTA_, DESCTIPOVENTA
+    std::unique_ptr<TVendedor> Repartidor;            // REPARTIDOR, NOMREPARTIDOR
+    std::unique_ptr<TContactoCliente> ContactoCliente;  // NUMEROCONT_
+    std::unique_ptr<TContactoCliente> Autorizado;       // AUTORIZADO_
+
+private:
+    // The header columns both reads share, TIPO_ to COBRADO in their order;
+    // the invoice key and date of an invoiced note from the linked invoice
+    // when there is one. With `aux` (the whole read) also the loyalty
+    // columns the row has and the carriage VAT type.
+    void LeerCabecera(const db::Query &ds, db::Query *aux);
+    // NUMEROSALIDA_, SERIE_ and TIPO_ of the header reads.
+    SqlParams ClaveCabecera() const;
 };
