@@ -1,6 +1,17 @@
 #include "tickets/KitchenOrderGenerator.h"
 
+#include "catalogue/ExtraArticulo.h"
+#include "catalogue/Familia.h"
+#include "catalogue/Iva.h"
+#include "catalogue/MenuTPV.h"
+#include "catalogue/SubFamilia.h"
+#include "catalogue/Zeltora.h"
+#include "framework/Magnitud.h"
 #include "framework/StrUtils.h"
+#include "framework/TObjetoGestion.h"
+#include "tickets/LineaVenta.h"
+#include "tickets/Ticket.h"
+#include "treasury/Caja.h"
 
 #include <algorithm>
 #include <map>
@@ -8,42 +19,42 @@
 
 namespace {
 
-KitchenArticle Plato(const std::string &codigo, const std::string &nombre, const std::string &familia, int orden,
-                     int minutos, double coste)
+// The register and series the generator parks its tickets under.
+constexpr int kCaja = 1;
+constexpr int kSerie = 1;
+
+using ArticuloCarta = KitchenOrderGenerator::ArticuloCarta;
+
+ArticuloCarta Plato(const std::string &codigo, const std::string &nombre, const std::string &familia, int orden,
+                    int minutos, double coste)
 {
-    KitchenArticle a;
-    a.Codigo = codigo;
-    a.Nombre = nombre;
-    a.Familia = familia;
-    a.SubFamilia = familia;
-    a.OrdArt = orden;
-    a.TiempoPreparacion = minutos;
-    a.PrecioCoste = coste;
-    return a;
+    return {codigo, nombre, familia, orden, minutos, coste};
 }
 
-KitchenExtra Comentario(const std::string &texto)
+// An extra a dish may be asked with: a comment, or an article with its
+// price increment and extra group.
+struct ExtraCarta {
+    std::string Comentario;
+    ArticuloCarta Articulo;
+    double Incremento = 0;
+    std::string Grupo;
+};
+
+ExtraCarta Comentario(const std::string &texto)
 {
-    KitchenExtra e;
-    e.Comentario = texto;
-    return e;
+    return {texto, {}, 0, ""};
 }
 
-KitchenExtra ConArticulo(const std::string &codigo, const std::string &nombre, double incremento,
-                         const std::string &grupo)
+ExtraCarta ConArticulo(const std::string &codigo, const std::string &nombre, double incremento,
+                       const std::string &grupo)
 {
-    KitchenExtra e;
-    KitchenArticle a = Plato(codigo, nombre, "EXT", 0, 0, incremento / 3);
-    e.Articulo = a;
-    e.IncExtra = incremento;
-    e.GrupoExtra = grupo;
-    return e;
+    return {"", Plato(codigo, nombre, "EXT", 0, 0, incremento / 3), incremento, grupo};
 }
 
 // The extras a dish may be asked with.
-const std::map<std::string, std::vector<KitchenExtra>> &ExtrasDeLaCarta()
+const std::map<std::string, std::vector<ExtraCarta>> &ExtrasDeLaCarta()
 {
-    static const std::map<std::string, std::vector<KitchenExtra>> extras = {
+    static const std::map<std::string, std::vector<ExtraCarta>> extras = {
         {"P01", {Comentario("Poco hecho"), Comentario("Al punto"), ConArticulo("X01", "Patatas fritas", 2.5, "GUARN"),
                  ConArticulo("X02", "Salsa de pimienta", 1.5, "SALSA")}},
         {"P04", {Comentario("Sin cebolla"), ConArticulo("X03", "Bacon", 1.0, "HAMB"),
@@ -72,12 +83,8 @@ const std::vector<MenuDef> &Menus()
     return menus;
 }
 
-const std::vector<std::string> kComentarios = {"Sin sal", "Para compartir", "Sin gluten", "Rápido, por favor",
-                                               "Alergia a frutos secos"};
-
-}  // namespace
-
-std::vector<KitchenArticle> KitchenOrderGenerator::Carta()
+// The dishes of the demo's menu.
+std::vector<ArticuloCarta> Carta()
 {
     return {
         Plato("E01", "Ensalada mixta", "ENT", 1, 5, 1.8),
@@ -102,6 +109,38 @@ std::vector<KitchenArticle> KitchenOrderGenerator::Carta()
     };
 }
 
+const std::vector<std::string> kComentarios = {"Sin sal", "Para compartir", "Sin gluten", "Rápido, por favor",
+                                               "Alergia a frutos secos"};
+
+void Ejecutar(db::Statement &s, const std::vector<std::string> &sql, const SqlParams &params)
+{
+    framework::SetSql(s, sql, params);
+    s.execute();
+    s.close();
+}
+
+}  // namespace
+
+std::vector<ArticuloCarta> KitchenOrderGenerator::Articulos()
+{
+    std::vector<ArticuloCarta> articulos = Carta();
+    for (const MenuDef &m : Menus()) articulos.push_back(Plato(m.Codigo, m.Nombre, "MEN", 0, 0, 0));
+    for (const auto &[plato, extras] : ExtrasDeLaCarta())
+        for (const ExtraCarta &e : extras)
+            if (!e.Articulo.Codigo.empty() &&
+                std::none_of(articulos.begin(), articulos.end(),
+                             [&e](const ArticuloCarta &a) { return a.Codigo == e.Articulo.Codigo; }))
+                articulos.push_back(e.Articulo);
+    return articulos;
+}
+
+std::vector<std::pair<std::string, std::string>> KitchenOrderGenerator::MenusCarta()
+{
+    std::vector<std::pair<std::string, std::string>> menus;
+    for (const MenuDef &m : Menus()) menus.emplace_back(m.Codigo, m.Nombre);
+    return menus;
+}
+
 KitchenOrderGenerator::KitchenOrderGenerator(db::Transaction &tr, unsigned seed)
     : tr_(tr), writer_(tr), azar_(seed), carta_(Carta())
 {
@@ -118,11 +157,22 @@ void KitchenOrderGenerator::Cargar()
 
     q.close();
     q.sql().clear();
-    q.sql().add("SELECT VENDEDOR_ FROM VENDEDOR WHERE FECHABAJA IS NULL OR FECHABAJA > CAST('NOW' AS DATE)");
+    q.sql().add("SELECT VENDEDOR_, NOMBRE FROM VENDEDOR WHERE FECHABAJA IS NULL OR FECHABAJA > CAST('NOW' AS DATE)");
     q.sql().add("ORDER BY VENDEDOR_");
     q.open();
     vendedores_.clear();
-    for (; !q.eof(); q.next()) vendedores_.push_back(q.field("VENDEDOR_").asString());
+    for (; !q.eof(); q.next()) vendedores_.emplace_back(q.field("VENDEDOR_").asString(), q.field("NOMBRE").asString());
+
+    // The parked tickets are read back joined with their customer.
+    q.close();
+    q.sql().clear();
+    q.sql().add("SELECT FIRST 1 CLIENTE_, NOMBRE FROM CLIENTE ORDER BY CLIENTE_");
+    q.open();
+    const bool hayCliente = !q.eof();
+    if (hayCliente) {
+        cliente_ = q.field("CLIENTE_").asInteger();
+        nombreCliente_ = q.field("NOMBRE").asString();
+    }
 
     q.close();
     q.sql().clear();
@@ -132,6 +182,7 @@ void KitchenOrderGenerator::Cargar()
     for (; !q.eof(); q.next()) definidos_.push_back(Trim(q.field("CODMON_").asString()));
     q.close();
     if (definidos_.empty()) throw std::runtime_error("No existen monitores definidos en la base de datos");
+    if (!hayCliente) throw std::runtime_error("No existe ningún cliente en la base de datos para las comandas");
     monitores_ = definidos_;
 }
 
@@ -157,68 +208,119 @@ bool KitchenOrderGenerator::Probabilidad(int porcentaje)
     return Azar(1, 100) <= porcentaje;
 }
 
-KitchenArticle KitchenOrderGenerator::Rutado(KitchenArticle a) const
+void KitchenOrderGenerator::Articulo(TArticulo &a, const ArticuloCarta &c) const
 {
-    a.Monitores = monitores_;
-    return a;
+    a.SetCodigo(c.Codigo);
+    a.SetNombre(c.Nombre);
+    if (a.Familia) a.Familia->SetCodigo(c.Familia);
+    if (a.SubFamilia) a.SubFamilia->SetCodigo(c.Familia);
+    if (a.Magnitud) a.Magnitud->SetCodigo("UD");
+    if (a.Iva) a.Iva->SetCodigo(1);
+    a.SetOrdArt(static_cast<std::int16_t>(c.OrdArt));
+    a.TIEMPOPREPARACION = c.TiempoPreparacion;
+    a.SetPrecioCoste(c.PrecioCoste);
+    a.SetFactor(1);
+    a.Monitores.items().clear();
+    for (const std::string &m : monitores_) {
+        auto monitor = std::make_unique<TZeltora>();
+        monitor->Codigo = m;
+        a.Monitores.push_back(std::move(monitor));
+    }
 }
 
-KitchenLine KitchenOrderGenerator::LineaPlato(const KitchenOrder &o, const KitchenArticle &plato)
+namespace {
+
+void AnadirExtra(TArticulo &a, const ExtraCarta &e)
 {
-    KitchenLine l;
-    l.Posicion = static_cast<int>(o.Lineas.size());
-    l.Hora = db::DateTime::now();
-    l.Articulo = Rutado(plato);
-    l.Concepto = plato.Nombre;
-    l.Cantidad = Probabilidad(75) ? 1 : Azar(2, 3);
-    l.Vendedor = o.Vendedor;
-    l.Precio = 4 + plato.PrecioCoste * 2.5;
-    l.Base = l.Precio * l.Cantidad / 1.1;
-    l.PorcentajeIva = 10;
-    l.CuantiaIva = l.Precio * l.Cantidad - l.Base;
-    l.IdTerminal = o.IdTerminal;
-    if (Probabilidad(15)) l.Comentario = Uno(kComentarios);
+    if (e.Articulo.Codigo.empty()) {
+        a.AddExtraComentario().Comentario->Texto = e.Comentario;
+        return;
+    }
+    TExtraArticulo &extra = a.AddExtraArticulo();
+    extra.Articulo->SetCodigo(e.Articulo.Codigo);
+    extra.Articulo->SetNombre(e.Articulo.Nombre);
+    extra.Articulo->SetPrecioCoste(e.Articulo.PrecioCoste);
+    extra.INCEXTRA = e.Incremento;
+    extra.GRUPOEXTRA_ = e.Grupo;
+}
+
+// Price, base and VAT at 10 %, VAT included in the price.
+void Importes(TLineaVenta &l, double precio)
+{
+    l.SetPrecio(precio);
+    l.SetBase(precio * l.CANTIDAD / 1.1);
+    l.SetIva(10);
+    l.SetCuantiaIva(precio * l.CANTIDAD - l.BASE);
+}
+
+}  // namespace
+
+TLineaVenta &KitchenOrderGenerator::NuevaLinea(TTicket &t)
+{
+    t.Lineas->push_back(std::make_unique<TLineaVenta>());
+    TLineaVenta &l = *t.Lineas->back();
+    l.Documento = &t;
+    l.SetHora(db::DateTime::now());
+    l.Vendedor.SetVendedor(t.Vendedor.VENDEDOR_);
+    l.Vendedor.SetNombre(t.Vendedor.NOMBRE);
+    l.SetIdTerminalLin(t.IdTerminal);
+    return l;
+}
+
+void KitchenOrderGenerator::LineaPlato(TTicket &t, const ArticuloCarta &plato)
+{
+    TLineaVenta &l = NuevaLinea(t);
+    Articulo(l.Articulo, plato);
+    l.SetConcepto(plato.Nombre);
+    l.SetCantidad(Probabilidad(75) ? 1 : Azar(2, 3));
+    Importes(l, 4 + plato.PrecioCoste * 2.5);
+    if (Probabilidad(15)) l.SetComentario(Uno(kComentarios));
     const auto &extras = ExtrasDeLaCarta();
     if (auto it = extras.find(plato.Codigo); it != extras.end() && Probabilidad(50)) {
-        for (const KitchenExtra &e : it->second)
-            if (Probabilidad(50)) l.Extras.push_back(e);
+        for (const ExtraCarta &e : it->second)
+            if (Probabilidad(50)) AnadirExtra(l.Articulo, e);
     }
-    return l;
 }
 
-KitchenLine KitchenOrderGenerator::LineaMenu(const KitchenOrder &o)
+void KitchenOrderGenerator::LineaMenu(TTicket &t)
 {
     const MenuDef &def = Uno(Menus());
-    KitchenLine l;
-    l.Posicion = static_cast<int>(o.Lineas.size());
-    l.Hora = db::DateTime::now();
-    l.Articulo = Rutado(Plato(def.Codigo, def.Nombre, "MEN", 0, 0, 0));
-    l.Concepto = def.Nombre;
-    l.Cantidad = 1;
-    l.Vendedor = o.Vendedor;
-    l.Precio = 14.5;
-    l.Base = l.Precio / 1.1;
-    l.PorcentajeIva = 10;
-    l.CuantiaIva = l.Precio - l.Base;
-    l.IdTerminal = o.IdTerminal;
-    if (Probabilidad(10)) l.Comentario = "Servir despacio";
+    TLineaVenta &l = NuevaLinea(t);
+    Articulo(l.Articulo, Plato(def.Codigo, def.Nombre, "MEN", 0, 0, 0));
+    l.Menu = std::make_unique<TMenuTPV>();
+    l.EsMenu = true;
+    l.Menu->SetCodigo(def.Codigo);
+    l.Menu->SetNombre(def.Nombre);
+    l.Menu->SetPrecio(14.5);
+    l.SetConcepto(def.Nombre);
+    l.SetCantidad(1);
+    Importes(l, 14.5);
+    if (Probabilidad(10)) l.SetComentario("Servir despacio");
     const auto &extras = ExtrasDeLaCarta();
     for (const auto &[nombre, codigos] : def.Cursos) {
-        KitchenCourse curso;
-        curso.Nombre = nombre;
-        const std::string &codigo = Uno(codigos);
-        for (const KitchenArticle &a : carta_) {
-            if (a.Codigo != codigo) continue;
-            KitchenMenuDish p;
-            p.Articulo = Rutado(a);
-            if (Probabilidad(10)) p.Comentario = Uno(kComentarios);
-            if (auto it = extras.find(codigo); it != extras.end() && Probabilidad(30))
-                p.Extras.push_back(Uno(it->second));
-            curso.Platos.push_back(std::move(p));
+        auto grupo = std::make_unique<TGrupo>();
+        grupo->SetNombre(nombre);
+        grupo->SetOrdGrupo(l.Menu->GetNumGrupos());
+        grupo->Menu = l.Menu.get();
+        // One dish of the course, now and then two (a menu shared at the table).
+        std::vector<std::string> elegidos = {Uno(codigos)};
+        if (Probabilidad(40)) {
+            const std::string &otro = Uno(codigos);
+            if (otro != elegidos[0]) elegidos.push_back(otro);
         }
-        l.Menu.push_back(std::move(curso));
+        for (const std::string &codigo : elegidos)
+            for (const ArticuloCarta &a : carta_) {
+                if (a.Codigo != codigo) continue;
+                ArticuloSuelto plato = CrearArticuloSuelto(TFamiliaSubFamilia::Separada);
+                Articulo(*plato, a);
+                plato->Grupo = grupo.get();
+                if (Probabilidad(10)) plato->SetComentario(Uno(kComentarios));
+                if (auto it = extras.find(codigo); it != extras.end() && Probabilidad(30))
+                    AnadirExtra(*plato, Uno(it->second));
+                grupo->Articulos.push_back(std::move(plato));
+            }
+        l.Menu->Grupos.push_back(std::move(grupo));
     }
-    return l;
 }
 
 KitchenOrderGenerator::Envio KitchenOrderGenerator::Siguiente()
@@ -229,33 +331,61 @@ KitchenOrderGenerator::Envio KitchenOrderGenerator::Siguiente()
 
 KitchenOrderGenerator::Envio KitchenOrderGenerator::NuevaComanda(int lineas)
 {
-    Abierta a;
-    KitchenOrder &o = a.Orden;
-    o.IdComanda = writer_.NuevoIdComanda();
-    o.NumComanda = o.IdComanda;
-    o.IdTerminal = "TPV1";
-    if (!vendedores_.empty()) o.Vendedor = Uno(vendedores_);
+    // A new parked ticket: its number, then its header row as the terminal
+    // stores it first (key, identifier, customer, terminal).
+    TTicket t;
+    t.Turno.Caja->SetCodigo(kCaja);
+    t.SetSerie(kSerie);
+    db::Query q(tr_);
+    const int numero = t.GetSiguienteNumeroAparcado(q);
+    t.SetTicketAparcado(numero);
+    t.SetSerieAparcado(kSerie);
+    t.SetCajaAparcado(kCaja);
+    t.SetNumComanda(numero);
+    t.SetId("ZG-" + std::to_string(numero));
+    t.SetIdTerminal("TPV1");
+    t.Cliente.SetCodigo(cliente_);
+    t.Cliente.SetNombre(nombreCliente_);
+    t.FechaApertura = db::DateTime::now();
+    if (!vendedores_.empty()) {
+        const auto &[codigo, nombre] = Uno(vendedores_);
+        t.Vendedor.SetVendedor(codigo);
+        t.Vendedor.SetNombre(nombre);
+    }
     if (!sitios_.empty()) {
         const Sitio &s = Uno(sitios_);
-        o.Localizador = s.Codigo;
-        o.TipoLocalizador = s.Tipo;
-        o.NComensales = s.Tipo == "BARRA" ? 1 : Azar(1, 6);
+        t.Localizador.SetCodigo(s.Codigo);
+        t.Localizador.SetTipo(s.Tipo);
+        t.Localizador.SetNComensales(s.Tipo == "BARRA" ? 1 : Azar(1, 6));
     } else {
-        o.NComensales = 1;
-        o.Referencia = "Pedido " + std::to_string(o.IdComanda);
+        t.Localizador.SetNComensales(1);
+        t.SetReferencia("Pedido " + std::to_string(numero));
     }
+    db::Statement s(tr_);
+    Ejecutar(s,
+             {"INSERT INTO TICKET_APARCADO (TICKET_, SERIE_, CAJA_, ID, CLIENTE_, ID_TERMINAL)",
+              "VALUES (:TICKET_, :SERIE_, :CAJA_, :ID, :CLIENTE_, :ID_TERMINAL)"},
+             {{"TICKET_", numero},
+              {"SERIE_", kSerie},
+              {"CAJA_", kCaja},
+              {"ID", t.Id},
+              {"CLIENTE_", cliente_},
+              {"ID_TERMINAL", t.IdTerminal}});
 
     if (lineas <= 0) lineas = Azar(2, 6);
-    const int menus = Probabilidad(25) ? std::min(lineas, std::max(1, o.NComensales / 2)) : 0;
-    for (int i = 0; i < menus; ++i) o.Lineas.push_back(LineaMenu(o));
-    while (static_cast<int>(o.Lineas.size()) < lineas) o.Lineas.push_back(LineaPlato(o, Uno(carta_)));
+    const int menus = Probabilidad(25) ? std::min(lineas, std::max(1, t.Localizador.NCOMENSALES / 2)) : 0;
+    for (int i = 0; i < menus; ++i) LineaMenu(t);
+    while (static_cast<int>(t.Lineas->size()) < lineas) LineaPlato(t, Uno(carta_));
 
-    std::vector<int> todas(o.Lineas.size());
+    std::vector<int> todas(t.Lineas->size());
     for (std::size_t i = 0; i < todas.size(); ++i) todas[i] = static_cast<int>(i);
-    Envio e = Enviar(a, todas);
+    Abierta a;
+    a.Numero = numero;
+    Envio e = Enviar(t, a, todas);
     e.Nueva = true;
-    e.Texto = "Comanda " + std::to_string(o.IdComanda) + (o.Localizador.empty() ? "" : " en " + o.Localizador) +
-              ": " + std::to_string(o.Lineas.size()) + " líneas";
+    e.Texto = "Comanda " + std::to_string(numero) +
+              (t.Localizador.LOCALIZADOR_.empty() ? "" : " en " + t.Localizador.LOCALIZADOR_) + ": " +
+              std::to_string(t.Lineas->size()) + " líneas";
     abiertas_.push_back(std::move(a));
     while (abiertas_.size() > 40) abiertas_.pop_front();
     return e;
@@ -272,88 +402,113 @@ bool KitchenOrderGenerator::SigueAbierta(int idComanda)
 
 KitchenOrderGenerator::Envio KitchenOrderGenerator::Cambio()
 {
-    // Orders the kitchen has finished meanwhile are not changed any more.
+    // Orders the kitchen has finished meanwhile, or that are no longer
+    // parked, are not changed any more.
     while (!abiertas_.empty()) {
         const std::size_t i = static_cast<std::size_t>(Azar(0, static_cast<int>(abiertas_.size()) - 1));
-        if (!SigueAbierta(abiertas_[i].Orden.IdComanda)) {
+        TTicket t;
+        if (SigueAbierta(abiertas_[i].Numero)) {
+            // The ticket as it is parked now, with what the kitchen renumbered.
+            t.SetNumero(abiertas_[i].Numero);
+            t.SetSerie(kSerie);
+            db::Query q(tr_);
+            t.ConsultarAparcado(q);
+        }
+        if (!t.CargadoAparcado) {
             abiertas_.erase(abiertas_.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }
         Abierta &a = abiertas_[i];
         const int tipo = Azar(1, 100);
         if (tipo <= 40) {
-            Envio e = Anular(a);
+            Envio e = Anular(t, a);
             if (e.IdComanda != 0) return e;
         }
-        if (tipo <= 70 || sitios_.size() < 2) return Anadir(a);
-        return Mover(a);
+        if (tipo <= 70 || sitios_.size() < 2) return Anadir(t, a);
+        return Mover(t, a);
     }
     return NuevaComanda();
 }
 
-KitchenOrderGenerator::Envio KitchenOrderGenerator::Enviar(Abierta &a, const std::vector<int> &lineas)
+KitchenOrderGenerator::Envio KitchenOrderGenerator::Enviar(TTicket &t, Abierta &a, const std::vector<int> &posiciones)
 {
-    KitchenOrderWriter::Envio w = writer_.Enviar(a.Orden, lineas, monitores_);
+    db::Statement s(tr_);
+    if (t.ActualizarAparcado(s) == 0)
+        throw std::runtime_error("La comanda " + std::to_string(t.TicketAparcado) + " ya no está aparcada");
+    const KitchenOrderWriter::Envio w = writer_.Enviar(t, posiciones, monitores_);
+    t.MarcarComandaImpresa(s);
     Envio e;
-    e.IdComanda = a.Orden.IdComanda;
+    e.IdComanda = t.TicketAparcado;
     e.IdEnvio = w.IdEnvio;
-    e.Lineas = static_cast<int>(lineas.size());
+    e.Lineas = static_cast<int>(posiciones.size());
     e.Monitores = w.Monitores;
     for (const std::string &m : w.Monitores)
         if (std::find(a.Monitores.begin(), a.Monitores.end(), m) == a.Monitores.end()) a.Monitores.push_back(m);
     return e;
 }
 
-KitchenOrderGenerator::Envio KitchenOrderGenerator::Anular(Abierta &a)
+KitchenOrderGenerator::Envio KitchenOrderGenerator::Anular(TTicket &t, Abierta &a)
 {
+    // Plain lines that neither cancel nor have been cancelled.
     std::vector<int> candidatas;
-    for (const KitchenLine &l : a.Orden.Lineas)
-        if (!l.EsMenu() && !l.LinAnulada && !a.Anuladas.count(l.Posicion)) candidatas.push_back(l.Posicion);
+    const TListaLineasVenta &lineas = *t.Lineas;
+    for (std::size_t i = 0; i < lineas.size(); ++i) {
+        const TLineaVenta *l = lineas[i].get();
+        if (!l || l->EsMenu || l->LIN_ANULADA) continue;
+        const bool anulada = std::any_of(lineas.begin(), lineas.end(),
+                                         [l](const auto &otra) { return otra && otra->LineaAnulada == l; });
+        if (!anulada) candidatas.push_back(static_cast<int>(i));
+    }
     if (candidatas.empty()) return {};
-    const KitchenLine original = a.Orden.Lineas[static_cast<std::size_t>(Uno(candidatas))];
+    TLineaVenta &original = *lineas[static_cast<std::size_t>(Uno(candidatas))];
 
-    KitchenLine l = original;
-    l.Posicion = static_cast<int>(a.Orden.Lineas.size());
-    l.Hora = db::DateTime::now();
-    l.Cantidad = -original.Cantidad;
-    l.LinAnulada = true;
-    l.NumLinAnulada = original.Posicion;
-    l.Extras.clear();
-    l.Comentario.clear();
-    a.Orden.Lineas.push_back(l);
-    a.Anuladas.insert(original.Posicion);
+    TLineaVenta &l = NuevaLinea(t);
+    const auto enCarta = std::find_if(carta_.begin(), carta_.end(),
+                                      [&original](const ArticuloCarta &c) { return c.Codigo == original.Articulo.ARTICULO_; });
+    Articulo(l.Articulo, enCarta != carta_.end() ? *enCarta
+                                                 : Plato(original.Articulo.ARTICULO_, original.CONCEPTO, "", 0, 0, 0));
+    l.SetConcepto(original.CONCEPTO);
+    l.SetCantidad(-original.CANTIDAD);
+    Importes(l, original.PRECIO);
+    l.SetLinAnulada(true);
+    l.LineaAnulada = &original;
 
-    Envio e = Enviar(a, {l.Posicion});
-    e.Texto = "Comanda " + std::to_string(a.Orden.IdComanda) + ": anulado " + original.Concepto;
+    Envio e = Enviar(t, a, {static_cast<int>(t.Lineas->size()) - 1});
+    e.Texto = "Comanda " + std::to_string(a.Numero) + ": anulado " + original.CONCEPTO;
     return e;
 }
 
-KitchenOrderGenerator::Envio KitchenOrderGenerator::Anadir(Abierta &a)
+KitchenOrderGenerator::Envio KitchenOrderGenerator::Anadir(TTicket &t, Abierta &a)
 {
     std::vector<int> nuevas;
     const int n = Azar(1, 2);
     for (int i = 0; i < n; ++i) {
-        a.Orden.Lineas.push_back(LineaPlato(a.Orden, Uno(carta_)));
-        nuevas.push_back(a.Orden.Lineas.back().Posicion);
+        LineaPlato(t, Uno(carta_));
+        nuevas.push_back(static_cast<int>(t.Lineas->size()) - 1);
     }
-    Envio e = Enviar(a, nuevas);
-    e.Texto = "Comanda " + std::to_string(a.Orden.IdComanda) + ": " + std::to_string(n) +
+    Envio e = Enviar(t, a, nuevas);
+    e.Texto = "Comanda " + std::to_string(a.Numero) + ": " + std::to_string(n) +
               (n == 1 ? " línea más" : " líneas más");
     return e;
 }
 
-KitchenOrderGenerator::Envio KitchenOrderGenerator::Mover(Abierta &a)
+KitchenOrderGenerator::Envio KitchenOrderGenerator::Mover(TTicket &t, Abierta &a)
 {
     std::vector<Sitio> otros;
     for (const Sitio &s : sitios_)
-        if (s.Codigo != a.Orden.Localizador) otros.push_back(s);
+        if (s.Codigo != Trim(t.Localizador.LOCALIZADOR_)) otros.push_back(s);
     const Sitio destino = Uno(otros);
-    const std::string origen = a.Orden.Localizador;
-    writer_.CambiarLocalizador(a.Orden, destino.Codigo, destino.Tipo, a.Monitores);
+    const std::string origen = Trim(t.Localizador.LOCALIZADOR_);
+    t.Localizador.SetCodigo(destino.Codigo);
+    t.Localizador.SetTipo(destino.Tipo);
+    db::Statement s(tr_);
+    if (t.ActualizarAparcado(s) == 0)
+        throw std::runtime_error("La comanda " + std::to_string(a.Numero) + " ya no está aparcada");
+    writer_.CambiarLocalizador(t, a.Monitores);
     Envio e;
-    e.IdComanda = a.Orden.IdComanda;
+    e.IdComanda = a.Numero;
     e.Monitores = a.Monitores;
-    e.Texto = "Comanda " + std::to_string(a.Orden.IdComanda) + ": de " + (origen.empty() ? "-" : origen) + " a " +
+    e.Texto = "Comanda " + std::to_string(a.Numero) + ": de " + (origen.empty() ? "-" : origen) + " a " +
               destino.Codigo;
     return e;
 }

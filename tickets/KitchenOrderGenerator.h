@@ -3,24 +3,33 @@
 // small restaurant menu (plain dishes, set menus with their courses, extras,
 // comments) at the places and by the sellers of the business database, and
 // now and then a change to an order already sent: a dish cancelled, a dish
-// added or the order moved to another place. Everything is written through
-// KitchenOrderWriter, as a terminal writes it; the caller commits each
-// sending. The same seed gives the same orders.
+// added or the order moved to another place.
+//
+// Each order is a parked ticket, handled as a terminal handles it: a new one
+// draws its parked number, has its header stored and its lines parked, is sent
+// to the kitchen and marked printed; a change reads the parked ticket back
+// (with what the kitchen renumbered meanwhile), changes it, parks it again and
+// sends what changed. The caller commits each sending. The same seed gives the
+// same orders.
 #include "tickets/KitchenOrderWriter.h"
 
 #include <deque>
 #include <memory>
 #include <random>
-#include <set>
 #include <string>
 #include <vector>
+
+class TArticulo;
+class TLineaVenta;
+class TTicket;
 
 class KitchenOrderGenerator {
 public:
     explicit KitchenOrderGenerator(db::Transaction &tr, unsigned seed = 1);
 
-    // Reads the places, the active sellers and the monitor definitions.
-    // Throws std::runtime_error when the database defines no monitor.
+    // Reads the places, the active sellers, the customer the orders are for
+    // (the lowest code) and the monitor definitions. Throws
+    // std::runtime_error when the database defines no monitor or no customer.
     void Cargar();
     // Sends to these monitors only (codes as in ZELTORA); empty: every one.
     // Throws std::runtime_error for a code that is not defined.
@@ -32,9 +41,9 @@ public:
 
     struct Envio {
         std::string Texto;  // a line for the log, in Spanish
-        int IdComanda = 0;
+        int IdComanda = 0;  // the parked number
         int IdEnvio = 0;    // 0 for a place change (no rows written)
-        int Lineas = 0;     // dish lines written in this sending
+        int Lineas = 0;     // sale lines sent in this sending
         bool Nueva = false; // a new order (not a change)
         std::vector<std::string> Monitores;
     };
@@ -48,16 +57,24 @@ public:
     // there is none.
     Envio Cambio();
 
-    // The dishes of the demo's menu (the routing is filled by Cargar).
-    static std::vector<KitchenArticle> Carta();
+    // An article of the demo's menu: a dish, a set menu or an extra's article.
+    struct ArticuloCarta {
+        std::string Codigo, Nombre, Familia;
+        int OrdArt = 0;             // course order of a dish
+        int TiempoPreparacion = 0;  // minutes
+        double PrecioCoste = 0;
+    };
+    // Every article the orders name, for a catalogue that should hold them.
+    static std::vector<ArticuloCarta> Articulos();
+    // The set menus the orders name (codes and names).
+    static std::vector<std::pair<std::string, std::string>> MenusCarta();
 
 private:
     struct Sitio {
         std::string Codigo, Tipo;
     };
     struct Abierta {
-        KitchenOrder Orden;
-        std::set<int> Anuladas;              // positions of cancelled lines
+        int Numero = 0;                      // the parked number
         std::vector<std::string> Monitores;  // the monitors that got its rows
     };
 
@@ -66,23 +83,29 @@ private:
     template <class T>
     const T &Uno(const std::vector<T> &v) { return v[static_cast<std::size_t>(Azar(0, static_cast<int>(v.size()) - 1))]; }
 
-    KitchenArticle Rutado(KitchenArticle a) const;
-    KitchenLine LineaPlato(const KitchenOrder &o, const KitchenArticle &plato);
-    KitchenLine LineaMenu(const KitchenOrder &o);
+    // The article of the menu's code, routed to the monitors sent to.
+    void Articulo(TArticulo &a, const ArticuloCarta &c) const;
+    TLineaVenta &NuevaLinea(TTicket &t);
+    void LineaPlato(TTicket &t, const ArticuloCarta &plato);
+    void LineaMenu(TTicket &t);
     bool SigueAbierta(int idComanda);
-    Envio Enviar(Abierta &a, const std::vector<int> &lineas);
-    Envio Anular(Abierta &a);
-    Envio Anadir(Abierta &a);
-    Envio Mover(Abierta &a);
+    // Stores the parked ticket, sends the lines at these positions and marks
+    // the kitchen order printed.
+    Envio Enviar(TTicket &t, Abierta &a, const std::vector<int> &posiciones);
+    Envio Anular(TTicket &t, Abierta &a);
+    Envio Anadir(TTicket &t, Abierta &a);
+    Envio Mover(TTicket &t, Abierta &a);
 
     db::Transaction &tr_;
     KitchenOrderWriter writer_;
     std::mt19937 azar_;
     int cambios_ = 20;
     std::vector<Sitio> sitios_;
-    std::vector<std::string> vendedores_;
+    std::vector<std::pair<std::string, std::string>> vendedores_;  // code, name
+    int cliente_ = 0;
+    std::string nombreCliente_;
     std::vector<std::string> definidos_;
     std::vector<std::string> monitores_;
-    std::vector<KitchenArticle> carta_;
-    std::deque<Abierta> abiertas_;  // the latest orders, oldest first
+    std::vector<ArticuloCarta> carta_;  // the dishes
+    std::deque<Abierta> abiertas_;      // the latest orders, oldest first
 };

@@ -88,14 +88,6 @@ int KitchenOrderWriter::NuevoIdLinComanda(db::Statement &s)
     return id;
 }
 
-int KitchenOrderWriter::NuevoIdComanda()
-{
-    db::Statement s(tr_);
-    s.sql().add("SELECT GEN_ID(ID_TICKETAPARCADO, 1) AS ID FROM RDB$DATABASE");
-    s.execute();
-    return static_cast<int>(s.field("ID").asInt64());
-}
-
 int KitchenOrderWriter::NuevoIdEnvio()
 {
     db::Statement s(tr_);
@@ -207,33 +199,6 @@ KitchenOrderWriter::Envio KitchenOrderWriter::Enviar(TTicket &ticket, const std:
 void KitchenOrderWriter::GuardarComanda(db::Statement &s, const KitchenOrder &order)
 {
     framework::SetSql(s,
-                      {"UPDATE TICKET_APARCADO SET LOCALIZADOR=:LOCALIZADOR, TIPOLOCALIZADOR=:TIPOLOCALIZADOR,",
-                       "\tNCOMENSALES=:NCOMENSALES", "WHERE TICKET_=:TICKET_ AND SERIE_=:SERIE_"},
-                      {{"LOCALIZADOR", TextoONulo(order.Localizador)},
-                       {"TIPOLOCALIZADOR", TextoONulo(order.TipoLocalizador)},
-                       {"NCOMENSALES", order.NComensales},
-                       {"TICKET_", order.IdComanda},
-                       {"SERIE_", order.SerieAparcado}});
-    if (Ejecutar(s) == 0) {
-        framework::SetSql(s,
-                          {"INSERT INTO TICKET_APARCADO (TICKET_, SERIE_, CAJA_, VENDEDOR_, LOCALIZADOR, TIPOLOCALIZADOR,",
-                           "\tNCOMENSALES, FECHAAPERTURA, NUMCOMANDA, REFERENCIA, ID_TERMINAL, VALIDADO)",
-                           "VALUES (:TICKET_, :SERIE_, :CAJA_, :VENDEDOR_, :LOCALIZADOR, :TIPOLOCALIZADOR,",
-                           "\t:NCOMENSALES, CURRENT_TIMESTAMP, :NUMCOMANDA, :REFERENCIA, :ID_TERMINAL, 'N')"},
-                          {{"TICKET_", order.IdComanda},
-                           {"SERIE_", order.SerieAparcado},
-                           {"CAJA_", order.CajaAparcado},
-                           {"VENDEDOR_", TextoONulo(order.Vendedor)},
-                           {"LOCALIZADOR", TextoONulo(order.Localizador)},
-                           {"TIPOLOCALIZADOR", TextoONulo(order.TipoLocalizador)},
-                           {"NCOMENSALES", order.NComensales},
-                           {"NUMCOMANDA", order.NumComanda},
-                           {"REFERENCIA", TextoONulo(order.Referencia)},
-                           {"ID_TERMINAL", TextoONulo(Trim(order.IdTerminal))}});
-        Ejecutar(s);
-    }
-
-    framework::SetSql(s,
                       {"UPDATE COMANDA SET LOCALIZADOR=:LOCALIZADOR, TIPOLOCALIZADOR=:TIPOLOCALIZADOR,",
                        "\tNCOMENSALES=:NCOMENSALES, REFERENCIA=:REFERENCIA", "WHERE IDCOMANDA=:IDCOMANDA"},
                       {{"LOCALIZADOR", TextoONulo(order.Localizador)},
@@ -260,28 +225,17 @@ void KitchenOrderWriter::GuardarComanda(db::Statement &s, const KitchenOrder &or
     }
 }
 
-void KitchenOrderWriter::CambiarLocalizador(KitchenOrder &order, const std::string &localizador,
-                                            const std::string &tipo, const std::vector<std::string> &monitores)
+void KitchenOrderWriter::CambiarLocalizador(const TTicket &ticket, const std::vector<std::string> &monitores)
 {
     db::Statement s(tr_);
     framework::SetSql(s,
                       {"UPDATE COMANDA SET LOCALIZADOR_OLD=LOCALIZADOR, LOCALIZADOR=:LOCALIZADOR,",
                        "\tTIPOLOCALIZADOR=:TIPOLOCALIZADOR, HORACAMBIOLOC=CURRENT_TIMESTAMP",
                        "WHERE IDCOMANDA=:IDCOMANDA"},
-                      {{"LOCALIZADOR", TextoONulo(localizador)},
-                       {"TIPOLOCALIZADOR", TextoONulo(tipo)},
-                       {"IDCOMANDA", order.IdComanda}});
+                      {{"LOCALIZADOR", TextoONulo(ticket.Localizador.LOCALIZADOR_)},
+                       {"TIPOLOCALIZADOR", TextoONulo(ticket.Localizador.TIPO)},
+                       {"IDCOMANDA", ticket.TicketAparcado}});
     Ejecutar(s);
-    framework::SetSql(s,
-                      {"UPDATE TICKET_APARCADO SET LOCALIZADOR=:LOCALIZADOR, TIPOLOCALIZADOR=:TIPOLOCALIZADOR",
-                       "WHERE TICKET_=:TICKET_ AND SERIE_=:SERIE_"},
-                      {{"LOCALIZADOR", TextoONulo(localizador)},
-                       {"TIPOLOCALIZADOR", TextoONulo(tipo)},
-                       {"TICKET_", order.IdComanda},
-                       {"SERIE_", order.SerieAparcado}});
-    Ejecutar(s);
-    order.Localizador = localizador;
-    order.TipoLocalizador = tipo;
     AvisarMonitores(s, monitores);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Writes kitchen orders the way a point-of-sale terminal does: the order
-// header COMANDA (and the parked ticket it belongs to), then per sale line and
+// header COMANDA of a parked ticket, then per sale line and
 // kitchen monitor its LINEACOMANDA rows (a plain dish row, one row per dish of
 // a set menu, the extras after their dish), and the events of the monitors
 // that got rows.
@@ -131,13 +131,11 @@ class KitchenOrderWriter {
 public:
     explicit KitchenOrderWriter(db::Transaction &tr);
 
-    // A new parked number (generator ID_TICKETAPARCADO).
-    int NuevoIdComanda();
     // A new sending identifier (generator IDENVIO_COMANDA).
     int NuevoIdEnvio();
 
-    // One sending: draws the sending identifier, writes the parked ticket and
-    // the order header when they are new, then the rows of the given lines
+    // One sending: draws the sending identifier, writes the order header
+    // (inserted when new, else its place and diners updated), then the rows of the given lines
     // (indexes into order.Lineas) for every monitor, and posts the event of
     // every monitor that got a row. Returns the sending identifier and the
     // monitors concerned.
@@ -155,13 +153,14 @@ public:
     // ARTMONITOR first, into articles that hold none.
     Envio Enviar(TTicket &ticket, const std::vector<int> &lineas, const std::vector<std::string> &monitores);
 
-    // The order moves to another place: the header keeps where it was and
-    // when it moved; the monitors are told.
-    void CambiarLocalizador(KitchenOrder &order, const std::string &localizador, const std::string &tipo,
-                            const std::vector<std::string> &monitores);
+    // The order of the parked ticket moves to the ticket's place: the header
+    // keeps where it was and when it moved; the monitors are told. The
+    // caller rewrites the parked ticket itself.
+    void CambiarLocalizador(const TTicket &ticket, const std::vector<std::string> &monitores);
 
-    // The parked ticket and the order header, inserted when new, else their
-    // place and diners updated.
+    // The order header, inserted when new, else its place and diners
+    // updated. The parked ticket it belongs to is the caller's: the
+    // point-of-sale side parks the ticket before it sends.
     void GuardarComanda(db::Statement &s, const KitchenOrder &order);
 
     // The rows of one line for one monitor and one sending; the affected-row

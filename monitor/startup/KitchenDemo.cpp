@@ -13,6 +13,7 @@
 #include "monitor/startup/DefaultLayouts.h"
 #include "monitor/startup/MonitorData.h"
 #include "schema/SchemaScripts.h"
+#include "tickets/KitchenOrderGenerator.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -225,6 +226,24 @@ void KitchenDemo::CrearEmpresa()
             z.MAXTIEMPOPREPARACION = 20;
             z.Insertar(s);
         }
+
+        // What the order generator sells (dishes, set menus, extras) and the
+        // customer of its tables, so that its parked tickets read back whole.
+        for (const KitchenOrderGenerator::ArticuloCarta &a : KitchenOrderGenerator::Articulos())
+            Ejecutar(tr,
+                     {"INSERT INTO ARTICULO (ARTICULO_, NOMBRE, FAMILIA_, SUBFAMILIA_, MAGNITUD_, IVA_, ORDART,",
+                      "TIEMPOPREPARACION, PRECIOCOSTE, FACTOR)",
+                      "VALUES (:ARTICULO_, :NOMBRE, :FAMILIA_, :FAMILIA_, 'UD', 1, :ORDART, :TIEMPO, :COSTE, 1)"},
+                     {{"ARTICULO_", a.Codigo},
+                      {"NOMBRE", a.Nombre},
+                      {"FAMILIA_", a.Familia},
+                      {"ORDART", a.OrdArt},
+                      {"TIEMPO", a.TiempoPreparacion},
+                      {"COSTE", a.PrecioCoste}});
+        for (const auto &[codigo, nombre] : KitchenOrderGenerator::MenusCarta())
+            Ejecutar(tr, {"INSERT INTO MENU (MENU_, NOMBRE) VALUES (:MENU_, :NOMBRE)"},
+                     {{"MENU_", codigo}, {"NOMBRE", nombre}});
+        Ejecutar(tr, {"INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (1, 'Clientes de sala')"}, {});
     });
 }
 

@@ -5,6 +5,10 @@
 #include "monitor/board/PanelMonitorData.h"
 #include "monitor/tests/KitchenFixture.h"
 #include "testsupport/MessageRecorder.h"
+#include "catalogue/MenuTPV.h"
+#include "tickets/KitchenOrderGenerator.h"
+#include "tickets/LineaVenta.h"
+#include "tickets/Ticket.h"
 
 #include <gtest/gtest.h>
 
@@ -492,6 +496,65 @@ TEST(MenuReorderTest, ReachesTheParkedTicketForAMenuOnAnyLine)
     EXPECT_EQ(b.data.LineDragDrop(sopa, crema), WriteResult::Unchanged);
     EXPECT_EQ(m.ParkedOrder(2), (std::vector<std::string>{"Menú del día", "Croquetas", "Crema", "Sin sal Crema",
                                                           "Pisto", "Pollo"}));
+}
+
+// A table of the order generator, parked, sent and marked as a terminal does:
+// the board shows it, and a dish the cook moves within a course of the menu on
+// the ticket's first line is read back from the parked ticket in its new place.
+TEST(MenuReorderTest, AGeneratedTableReadsBackInTheCooksOrder)
+{
+    KitchenWorld w(false);
+    w.Exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (1, 'Sala')");
+    // The first generated order whose first line is a menu with two dishes in a course.
+    int numero = 0;
+    std::string curso;
+    for (unsigned seed = 1; seed < 300 && numero == 0; ++seed) {
+        db::Transaction tr(w.Db().db());
+        KitchenOrderGenerator g(tr, seed);
+        g.Cargar();
+        g.SetMonitores({"COC"});
+        const int n = g.NuevaComanda(3).IdComanda;
+        tr.commit();
+        curso = w.Text("SELECT FIRST 1 GRUPO FROM LINEAVENTA_APARCADO WHERE TICKET_=" + std::to_string(n) +
+                       " AND NUM_LIN_ART=0 AND PARTEDEMENU='S' AND ESEXTRA=0 GROUP BY GRUPO HAVING COUNT(*) = 2");
+        if (!curso.empty()) numero = n;
+    }
+    ASSERT_NE(numero, 0);
+    const std::string ticket = std::to_string(numero);
+    EXPECT_EQ(w.Int("SELECT COUNT(*) FROM LINEAVENTA_APARCADO WHERE TICKET_=" + ticket + " AND COMANDAIMPRESA<>'S'"),
+              0)
+        << "sent and marked printed";
+
+    // The dishes of that course as the parked ticket reads back.
+    const auto platos = [&] {
+        db::Transaction tr(w.Db().db());
+        db::Query q(tr);
+        TTicket t;
+        t.SetNumero(numero);
+        t.SetSerie(1);
+        EXPECT_GT(t.ConsultarAparcado(q), 0);
+        tr.commit();
+        std::vector<std::string> nombres;
+        for (const auto &g : (*t.Lineas).at(0)->Menu->Grupos)
+            if (g->NOMBRE == curso)
+                for (const auto &p : g->Articulos) nombres.push_back(p->NOMBRE);
+        return nombres;
+    };
+    const std::vector<std::string> antes = platos();
+    ASSERT_EQ(antes.size(), 2u);
+
+    // The board shows the table (earlier tries are on the board too).
+    Board b(w);
+    const auto linea = [&](const std::string &nombre) {
+        for (const BoardRow &r : b.data.Rows)
+            if (r.IdComanda == numero && r.Concepto == nombre && !r.EsExtra && r.NumLin == 0)
+                return TLineaComandaData::FromRow(r, b.data.Settings.ResaltarLineasCanceladas);
+        throw std::runtime_error("the board does not show " + nombre);
+    };
+    TLineaComandaData primero = linea(antes[0]), segundo = linea(antes[1]);
+    ASSERT_TRUE(primero.AcceptsMenuDrop(segundo));
+    EXPECT_EQ(b.data.LineDragDrop(segundo, primero), WriteResult::Done);
+    EXPECT_EQ(platos(), (std::vector<std::string>{antes[1], antes[0]}));
 }
 
 TEST(MenuReorderTest, DropsOutsideTheMenuGroupAreRefused)

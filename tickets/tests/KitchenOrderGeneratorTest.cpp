@@ -10,9 +10,11 @@
 
 namespace {
 
-// A small restaurant: two places, two sellers (one gone), three monitors.
+// A small restaurant: two places, two sellers (one gone), three monitors,
+// the customer of its tables.
 void Restaurante(testsupport::TestDatabase &base)
 {
+    base.exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (4, 'Sala')");
     base.exec("INSERT INTO SALON (SALON_, NOMBRE) VALUES (1, 'Comedor')");
     base.exec("INSERT INTO LOCALIZADOR (LOCALIZADOR_, TIPO, SALON) VALUES ('M01', 'MESA', 1)");
     base.exec("INSERT INTO LOCALIZADOR (LOCALIZADOR_, TIPO, SALON) VALUES ('B01', 'BARRA', 1)");
@@ -89,10 +91,33 @@ TEST(KitchenOrderGeneratorTest, RowsAreWhatTheBoardExpects)
     EXPECT_EQ(Contar(base, "SELECT COUNT(*) FROM LINEACOMANDA WHERE PARTEDEMENU='S' AND (NUM_LIN_MENU IS NULL OR "
                            "GRUPO='' OR CODIGOMENU='0' OR NUM_LIN_MENU < 1000)"),
               0);
+    // Every order is a parked ticket with its lines, sent and marked printed,
+    // that reads back with its customer; the parked dishes carry their
+    // kitchen numbers, and a cancelling line names the line it cancels.
+    EXPECT_EQ(Contar(base, "SELECT COUNT(*) FROM COMANDA C WHERE NOT EXISTS (SELECT 1 FROM TICKET_APARCADO T JOIN "
+                           "CLIENTE K ON K.CLIENTE_=T.CLIENTE_ WHERE T.TICKET_=C.TICKET_APARCADO AND "
+                           "T.SERIE_=C.SERIE_APARCADO AND T.NUMLINEAS > 0 AND T.ID IS NOT NULL) OR NOT EXISTS (SELECT 1 "
+                           "FROM LINEAVENTA_APARCADO L WHERE L.TICKET_=C.TICKET_APARCADO AND L.SERIE_=C.SERIE_APARCADO)"),
+              0);
+    EXPECT_EQ(Contar(base, "SELECT COUNT(*) FROM LINEAVENTA_APARCADO WHERE COMANDAIMPRESA<>'S' OR UDS_COMANDA<>CANTIDAD"),
+              0);
+    EXPECT_EQ(Contar(base, "SELECT COUNT(*) FROM LINEACOMANDA K WHERE K.PARTEDEMENU='S' AND K.ESEXTRA=0 AND NOT EXISTS "
+                           "(SELECT 1 FROM LINEAVENTA_APARCADO P WHERE P.TICKET_=K.TICKET_APARCADO AND "
+                           "P.NUM_LIN_ART=K.NUM_LIN_ART AND P.NUM_LIN_COMANDA=K.NUM_LIN_COMANDA AND P.ESEXTRA=0)"),
+              0);
+    EXPECT_GT(Contar(base, "SELECT COUNT(*) FROM LINEAVENTA_APARCADO WHERE LIN_ANULADA=1"), 0);
+    EXPECT_EQ(Contar(base, "SELECT COUNT(*) FROM LINEAVENTA_APARCADO A WHERE A.LIN_ANULADA=1 AND NOT EXISTS (SELECT 1 "
+                           "FROM LINEAVENTA_APARCADO L WHERE L.TICKET_=A.TICKET_ AND L.NUM_LIN_ART=A.NUM_LIN_ANULADA "
+                           "AND L.ARTICULO_=A.ARTICULO_ AND L.CANTIDAD=-A.CANTIDAD)"),
+              0);
     // A moved order remembers where it was and when it moved.
     EXPECT_GT(Contar(base, "SELECT COUNT(*) FROM COMANDA WHERE LOCALIZADOR_OLD IS NOT NULL"), 0);
     EXPECT_EQ(Contar(base, "SELECT COUNT(*) FROM COMANDA WHERE LOCALIZADOR_OLD IS NOT NULL AND HORACAMBIOLOC IS NULL"),
               0);
+    EXPECT_EQ(Contar(base, "SELECT COUNT(*) FROM COMANDA C JOIN TICKET_APARCADO T ON T.TICKET_=C.TICKET_APARCADO AND "
+                           "T.SERIE_=C.SERIE_APARCADO WHERE T.LOCALIZADOR IS DISTINCT FROM C.LOCALIZADOR"),
+              0)
+        << "the parked ticket moved with its order";
 }
 
 TEST(KitchenOrderGeneratorTest, TheSameSeedGivesTheSameOrders)
@@ -122,6 +147,10 @@ TEST(KitchenOrderGeneratorTest, UnknownMonitorsAndAnEmptyKitchenAreRefused)
     testsupport::TestDatabase base;
     KitchenOrderGenerator vacio(base.tr());
     EXPECT_THROW(vacio.Cargar(), std::runtime_error);
+    // Monitors, but no customer for the tables.
+    base.exec("INSERT INTO ZELTORA (CODMON_, DESCMON, MODO) VALUES ('COC', 'Cocina', 0)");
+    EXPECT_THROW(vacio.Cargar(), std::runtime_error);
+    base.exec("DELETE FROM ZELTORA");
 
     Restaurante(base);
     KitchenOrderGenerator g(base.tr());

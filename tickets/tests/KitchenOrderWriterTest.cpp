@@ -3,6 +3,7 @@
 #include "db/EventAlerter.h"
 #include "testsupport/EventInbox.h"
 #include "testsupport/TestDatabase.h"
+#include "tickets/Ticket.h"
 #include "tickets/tests/FilasComanda.h"
 
 #include <gtest/gtest.h>
@@ -220,15 +221,12 @@ TEST_F(KitchenOrderWriterTest, PlainDishRowHoldsTheLineValues)
                          {"ESEXTRA", 0}});
     EXPECT_FALSE(filas[0].at("HORAENVIO").isNull());
 
-    // The header and the parked ticket it belongs to.
+    // The header names the parked ticket it belongs to; parking it is the terminal's.
     EXPECT_EQ(base.scalar("SELECT LOCALIZADOR||'/'||TIPOLOCALIZADOR||'/'||NCOMENSALES||'/'||NUMCOMANDA||'/'||"
                           "CAJA_APARCADO||'/'||SERIE_APARCADO||'/'||TICKET_APARCADO FROM COMANDA WHERE IDCOMANDA=700")
                   .toString(),
               "M04/MESA/4/45/2/3/700");
-    EXPECT_EQ(base.scalar("SELECT VALIDADO||'/'||CAJA_||'/'||VENDEDOR_ FROM TICKET_APARCADO WHERE TICKET_=700 AND "
-                          "SERIE_=3")
-                  .toString(),
-              "N/2/V1");
+    EXPECT_EQ(base.scalar("SELECT COUNT(*) FROM TICKET_APARCADO").toInt(), 0);
 }
 
 TEST_F(KitchenOrderWriterTest, ResendingAPlainLineRewritesItsRowInPlace)
@@ -260,7 +258,6 @@ TEST_F(KitchenOrderWriterTest, ResendingAPlainLineRewritesItsRowInPlace)
     EXPECT_EQ(base.scalar("SELECT COUNT(*) FROM COMANDA").toInt(), 1);
     EXPECT_EQ(base.scalar("SELECT FECHAHORAENVIO FROM COMANDA WHERE IDCOMANDA=700").toString(), envioPrimero);
     EXPECT_EQ(base.scalar("SELECT NCOMENSALES FROM COMANDA WHERE IDCOMANDA=700").toInt(), 6);
-    EXPECT_EQ(base.scalar("SELECT COUNT(*) FROM TICKET_APARCADO").toInt(), 1);
 }
 
 TEST_F(KitchenOrderWriterTest, MenuWithTwoCoursesWritesOneRowPerDishOfTheMonitor)
@@ -469,7 +466,11 @@ TEST_F(KitchenOrderWriterTest, SendingPostsTheEventsOfTheMonitorsConcernedAtComm
     base.tr().commit();
     EXPECT_TRUE(inbox.pumpUntil([](const auto &c) { return c.count("COC") > 0; }, std::chrono::seconds(5)));
 
-    writer.CambiarLocalizador(o, "B02", "BARRA", {"COC", "PAS"});
+    TTicket movido;
+    movido.SetTicketAparcado(700);
+    movido.Localizador.SetCodigo("B02");
+    movido.Localizador.SetTipo("BARRA");
+    writer.CambiarLocalizador(movido, {"COC", "PAS"});
     base.tr().commit();
     EXPECT_TRUE(inbox.pumpUntil([](const auto &c) { return c.count("PAS") > 0; }, std::chrono::seconds(5)));
     EXPECT_EQ(inbox.count("COC"), 2);
@@ -477,7 +478,6 @@ TEST_F(KitchenOrderWriterTest, SendingPostsTheEventsOfTheMonitorsConcernedAtComm
     EXPECT_EQ(base.scalar("SELECT LOCALIZADOR_OLD||'>'||LOCALIZADOR||'/'||TIPOLOCALIZADOR FROM COMANDA").toString(),
               "M04>B02/BARRA");
     EXPECT_FALSE(base.scalar("SELECT HORACAMBIOLOC FROM COMANDA").isNull());
-    EXPECT_EQ(base.scalar("SELECT LOCALIZADOR FROM TICKET_APARCADO").toString(), "B02");
 }
 
 TEST_F(KitchenOrderWriterTest, IdentifiersComeFromTheirGenerators)
@@ -486,8 +486,6 @@ TEST_F(KitchenOrderWriterTest, IdentifiersComeFromTheirGenerators)
     const int b = writer.NuevoIdEnvio();
     EXPECT_EQ(b, a + 1);
     EXPECT_EQ(Generador("IDENVIO_COMANDA"), b);
-    const int c = writer.NuevoIdComanda();
-    EXPECT_EQ(Generador("ID_TICKETAPARCADO"), c);
 }
 
 }  // namespace

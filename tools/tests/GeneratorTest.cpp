@@ -69,11 +69,12 @@ protected:
         db::prepareEngineRoot(root, true);
         std::filesystem::create_directories(root + "/lock");
         setenv("FIREBIRD_LOCK", (root + "/lock").c_str(), 1);
-        // A small restaurant: one place, one seller, two monitors.
+        // A small restaurant: one place, one seller, its customer, two monitors.
         base = std::make_unique<testsupport::TestDatabase>();
         base->exec("INSERT INTO SALON (SALON_, NOMBRE) VALUES (1, 'Comedor')");
         base->exec("INSERT INTO LOCALIZADOR (LOCALIZADOR_, TIPO, SALON) VALUES ('M01', 'MESA', 1)");
         base->exec("INSERT INTO VENDEDOR (VENDEDOR_, NOMBRE) VALUES ('1', 'Ana')");
+        base->exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (1, 'Sala')");
         base->exec("INSERT INTO ZELTORA (CODMON_, DESCMON, MODO) VALUES ('COC', 'Cocina', 0)");
         base->exec("INSERT INTO ZELTORA (CODMON_, DESCMON, MODO) VALUES ('BAR', 'Barra', 1)");
     }
