@@ -467,3 +467,26 @@ CREATE TABLE SINQRO_PEDIDO (
 
 CREATE INDEX IDX_SINQRO_PEDIDO_SINQ_ID ON SINQRO_PEDIDO (SINQ_ID);
 CREATE INDEX IDX_SINQRO_PEDIDO_TICKET ON SINQRO_PEDIDO (TICKET_, SERIE_, APARCADO);
+
+/* Vouchers issued at the point of sale: an amount (IMPORTE, with IMPORTE_ORIG
+   the amount at issue), the percentage of it that applies, issue, expiry
+   (NULL: none) and cancellation dates, the customer (0: none) and the issuing
+   register. Numbered 1 to 9999 by the first gap; the key refuses a number
+   another terminal took first. */
+CREATE TABLE VALE (
+  VALE_            INTEGER NOT NULL,
+  TIPO             INTEGER DEFAULT 0,
+  IMPORTE          DOUBLE PRECISION DEFAULT 0,
+  IMPORTE_ORIG     DOUBLE PRECISION DEFAULT 0,
+  PORAPLICA        DOUBLE PRECISION DEFAULT 100,
+  FECHAEXPED       DATE,
+  FECHACANCELACION DATE,
+  CADUCIDAD        DATE,
+  CLIENTE_         INTEGER DEFAULT 0,
+  CAJA_            INTEGER,
+  SINCRONIZADO     VARCHAR(1) DEFAULT 'N',
+  TIMEUPDATE       TIMESTAMP,
+  DELEGACION       INTEGER DEFAULT 0,
+  OBSERVACIONES    VARCHAR(255),
+  CONSTRAINT PK_VALE PRIMARY KEY (VALE_)
+);

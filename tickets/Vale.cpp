@@ -1,0 +1,130 @@
+#include "tickets/Vale.h"
+
+#include <cmath>
+
+TVale::TVale() {
+    NombreTabla = "VALE";
+    CamposClave = "VALE_";
+    ClaveNumerica = true;
+    NombreObjeto = "Vale";
+    TipoObjeto = "VALE";
+    Init();
+}
+
+TVale::~TVale() = default;
+
+void TVale::Init() {
+    SINCRONIZADO = false;
+    TIMEUPDATE = db::DateTime::now();
+    VALE_ = TIPO = CLIENTE_ = 0;
+    IMPORTE = IMPORTE_ORIG = 0.0;
+    PORAPLICA = 100.0;
+    FECHAEXPED = CADUCIDAD = FECHACANCELACION = db::DateTime();
+    Caja.Init();
+    OBSERVACIONES.clear();
+    SetNuevo(true);
+    SetModificado(false);
+    SetCargado(false);
+    Emitido = false;
+}
+
+db::Value TVale::GetPrimerCodigoLibre(db::Query &q) {
+    framework::SetSql(q, {"SELECT vale_ FROM vale WHERE vale_>0 ORDER BY vale_ ASC;"});
+    q.open();
+    int n = 1;
+    for (q.first(); n < MaxNumero && !q.eof(); q.next()) {
+        if (q.field("vale_").asInteger() != n) break;
+        ++n;
+    }
+    return db::Value(n);
+}
+
+void TVale::SetDatos(const db::Query &ds) {
+    CLIENTE_ = ds.field("CLIENTE_").asInteger();
+    VALE_ = ds.field("VALE_").asInteger();
+    TIPO = ds.field("TIPO").asInteger();
+    IMPORTE = ds.field("IMPORTE").asFloat();
+    IMPORTE_ORIG = ds.field("IMPORTE_ORIG").asFloat();
+    PORAPLICA = ds.field("PORAPLICA").asFloat();
+    FECHAEXPED = ds.field("FECHAEXPED").asDateTime();
+    FECHACANCELACION = ds.field("FECHACANCELACION").asDateTime();
+    CADUCIDAD = ds.field("CADUCIDAD").asDateTime();
+    Caja.SetCodigo(ds.field("CAJA_").asInteger());
+    SINCRONIZADO = ds.field("SINCRONIZADO").asString() == "S";
+    TIMEUPDATE = ds.field("TIMEUPDATE").asDateTime();
+    DELEGACION = ds.field("DELEGACION").asInteger();
+    OBSERVACIONES = ds.field("OBSERVACIONES").asString();
+    SetCargado(true);
+    SetNuevo(false);
+    SetModificado(false);
+    Emitido = false;
+}
+
+int TVale::Consultar(db::Query &q) {
+    framework::SetSql(q, {"SELECT * FROM VALE WHERE VALE_ = :VALE_"}, {{"VALE_", VALE_}});
+    q.open();
+    if (q.recordCount() > 0) {
+        q.first();
+        SetDatos(q);
+    }
+    int count = q.recordCount();
+    q.close();
+    return count;
+}
+
+SqlParams TVale::Parametros() const {
+    const double dias = std::trunc(CADUCIDAD.days());
+    return {{"VALE_", VALE_},
+            {"TIPO", TIPO},
+            {"IMPORTE", IMPORTE},
+            {"PORAPLICA", PORAPLICA},
+            {"FECHAEXPED", FECHAEXPED.date()},
+            {"CADUCIDAD", dias > 0 ? db::Value(db::DateTime(dias)) : db::Value()},
+            {"CLIENTE_", CLIENTE_},
+            {"CAJA_", Caja.CAJA_},
+            {"SINCRONIZADO", SINCRONIZADO ? "S" : "N"},
+            {"TIMEUPDATE", TIMEUPDATE},
+            {"DELEGACION", DELEGACION},
+            {"OBSERVACIONES", OBSERVACIONES}};
+}
+
+int TVale::Insertar(db::Statement &s) {
+    SqlParams p = Parametros();
+    p.emplace_back("IMPORTE_ORIG", IMPORTE);
+    int rows = RunWrite(s,
+                        {"INSERT INTO VALE (VALE_, TIPO, IMPORTE, IMPORTE_ORIG, PORAPLICA, FECHAEXPED, "
+                         "FECHACANCELACION, CADUCIDAD, CLIENTE_, CAJA_, SINCRONIZADO, TIMEUPDATE, DELEGACION, "
+                         "OBSERVACIONES) ",
+                         "VALUES (:VALE_, :TIPO, :IMPORTE, :IMPORTE_ORIG, :PORAPLICA, :FECHAEXPED, NULL, :CADUCIDAD, "
+                         ":CLIENTE_, :CAJA_, :SINCRONIZADO, :TIMEUPDATE, :DELEGACION, :OBSERVACIONES)"},
+                        p);
+    SetNuevo(false);
+    SetModificado(false);
+    SetCargado(false);
+    Emitido = true;
+    return rows;
+}
+
+int TVale::Actualizar(db::Statement &s) {
+    SqlParams p = Parametros();
+    p.emplace_back("IMPORTE_ORIG", IMPORTE_ORIG);
+    int rows = RunWrite(s,
+                        {"UPDATE VALE SET TIPO=:TIPO, IMPORTE = :IMPORTE, IMPORTE_ORIG=:IMPORTE_ORIG, "
+                         "PORAPLICA=:PORAPLICA, FECHAEXPED = :FECHAEXPED, CADUCIDAD=:CADUCIDAD, CLIENTE_ = :CLIENTE_, "
+                         "CAJA_ = :CAJA_, SINCRONIZADO=:SINCRONIZADO, TIMEUPDATE=:TIMEUPDATE, DELEGACION=:DELEGACION, "
+                         "OBSERVACIONES=:OBSERVACIONES WHERE VALE_ = :VALE_"},
+                        p);
+    SetNuevo(false);
+    SetModificado(false);
+    SetCargado(false);
+    return rows;
+}
+
+int TVale::Eliminar(db::Statement &s) {
+    int rows = RunWrite(s, {"DELETE FROM VALE WHERE VALE_ = :VALE_"}, {{"VALE_", VALE_}});
+    SetNuevo(false);
+    SetModificado(false);
+    SetCargado(true);
+    Emitido = false;
+    return rows;
+}
