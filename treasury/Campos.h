@@ -39,4 +39,18 @@ inline int PrimerLibre(db::Query &q, int tope) {
     return n;
 }
 
+// The first free number from 1 over the open query's first column (the taken
+// numbers in ascending order), counting each row: a row whose number is not
+// above the candidate moves the candidate on by one, so a number held by
+// several rows moves it once per row; the result is still one no row holds.
+// At most `tope`. Leaves the query open.
+inline int PrimerLibrePorFila(db::Query &q, int tope) {
+    int n = 1;
+    for (q.first(); !q.eof() && n < tope; q.next()) {
+        if (n < q.field(0).asInteger()) break;
+        ++n;
+    }
+    return n;
+}
+
 }  // namespace cartera

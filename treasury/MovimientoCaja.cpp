@@ -1,15 +1,344 @@
 #include "treasury/MovimientoCaja.h"
 
+#include "framework/MessageHook.h"
+#include "framework/Serie.h"
+#include "framework/StrUtils.h"
+#include "parties/Cliente.h"
 #include "treasury/Caja.h"
+#include "treasury/Campos.h"
+#include "treasury/ConceptoMovimientoCaja.h"
+#include "treasury/ConjuntoImportesFP.h"
 #include "treasury/ConjuntoMovimientosCaja.h"
+#include "treasury/MovimientoCartera.h"
+#include "treasury/RecuentoSaldoFinal.h"
 #include "treasury/Turno.h"
+#include "treasury/VencimientoTPV.h"
 
+#include <climits>
 #include <stdexcept>
 
-TMovimientoCaja::~TMovimientoCaja() = default;
+namespace {
 
-int TMovimientoCaja::GetSerieCaja() const {
+void MostrarError(const std::string &texto) { ShowCustomMessage(texto, "Error", mb::IconError); }
+
+// The fifteen counts, in the order of their columns.
+struct ColumnaRecuento {
+    const char *columna;
+    int TRecuentoSaldoFinal::*campo;
+};
+constexpr ColumnaRecuento kRecuento[] = {
+    {"CANT001C", &TRecuentoSaldoFinal::CANT001C}, {"CANT002C", &TRecuentoSaldoFinal::CANT002C},
+    {"CANT005C", &TRecuentoSaldoFinal::CANT005C}, {"CANT010C", &TRecuentoSaldoFinal::CANT010C},
+    {"CANT020C", &TRecuentoSaldoFinal::CANT020C}, {"CANT050C", &TRecuentoSaldoFinal::CANT050C},
+    {"CANT001E", &TRecuentoSaldoFinal::CANT001E}, {"CANT002E", &TRecuentoSaldoFinal::CANT002E},
+    {"CANT005E", &TRecuentoSaldoFinal::CANT005E}, {"CANT010E", &TRecuentoSaldoFinal::CANT010E},
+    {"CANT020E", &TRecuentoSaldoFinal::CANT020E}, {"CANT050E", &TRecuentoSaldoFinal::CANT050E},
+    {"CANT100E", &TRecuentoSaldoFinal::CANT100E}, {"CANT200E", &TRecuentoSaldoFinal::CANT200E},
+    {"CANT500E", &TRecuentoSaldoFinal::CANT500E},
+};
+
+}  // namespace
+
+TMovimientoCaja::TMovimientoCaja()
+    : Concepto(std::make_unique<TConceptoMovimientoCaja>()),
+      Recuento(std::make_unique<TRecuentoSaldoFinal>()),
+      ImportesFP(std::make_unique<TConjuntoImportesFP>()) {
+    NombreTabla = "MOVIMIENTOCAJA";
+    CamposClave = "MOVIMIENTO_";
+    ClaveNumerica = true;
+    NombreObjeto = "Movimiento Caja";
+    TipoObjeto = "MTOCJ";
+    FECHAHORA = db::DateTime::now();
+}
+
+TMovimientoCaja::~TMovimientoCaja() {
+    Concepto.reset();
+    ClearMovimientosCartera();
+}
+
+TTurno &TMovimientoCaja::TurnoRequerido() const {
     if (!Conjunto || !Conjunto->Turno || !Conjunto->Turno->Caja)
         throw std::logic_error("El movimiento de caja no pertenece al turno de ninguna caja");
-    return Conjunto->Turno->Caja->Serie.SERIE_;
+    return *Conjunto->Turno;
 }
+
+TCaja &TMovimientoCaja::CajaRequerida() const { return *TurnoRequerido().Caja; }
+
+int TMovimientoCaja::GetSerieCaja() const { return CajaRequerida().Serie.SERIE_; }
+
+void TMovimientoCaja::GotoKey() {
+    if (DataSet && !DataSet->isEmpty()) DataSet->locate("movimiento_", {db::Value(MOVIMIENTO_)});
+}
+
+void TMovimientoCaja::TakeKeyFromDataSet() {
+    if (!DataSet->isEmpty()) MOVIMIENTO_ = DataSet->field("movimiento_").asInteger();
+}
+
+void TMovimientoCaja::Init() {
+    MOVIMIENTO_ = -1;
+    FECHAHORA = db::DateTime::now();
+    Concepto->Init();
+    DESCRIPCION.clear();
+    REFERENCIA.clear();
+    CTACONTABLE.clear();
+    TPVPC_CECABANK.clear();
+    TPVPC_REDSYS.clear();
+    IMPORTE = 0.0;
+    TipoMovimiento = 0;
+    CONTABILIZADO = false;
+    ClearMovimientosCartera();
+    Recuento->Init();
+    ImportesFP->ClearImportes();
+}
+
+db::Value TMovimientoCaja::GetPrimerCodigoLibre(db::Query &q) {
+    const int serie = GetSerieCaja();
+    framework::SetSql(q, {"SELECT MOVIMIENTO_ FROM MOVIMIENTOCAJA WHERE SERIE_=:SERIE_ ORDER BY MOVIMIENTO_ ASC;"},
+                      {{"SERIE_", serie}});
+    q.open();
+    return db::Value(cartera::PrimerLibrePorFila(q, INT_MAX));
+}
+
+void TMovimientoCaja::SetDatos(const db::Query &ds) {
+    MOVIMIENTO_ = ds.field("Movimiento_").asInteger();
+    FECHAHORA = ds.field("FechaHora").asDateTime();
+    Concepto->CONCEPTO_ = ds.field("Concepto_").asInteger();
+    Concepto->SetDatos(ds);
+    TipoMovimiento = Concepto->TIPOMOVIMIENTO;
+    DESCRIPCION = ds.field("Descripcion").asString();
+    REFERENCIA = ds.field("Referencia").asString();
+    IMPORTE = ds.field("Importe").asFloat();
+    CONTADO = ds.field("Contado").asFloat();
+    for (const auto &c : kRecuento) (*Recuento).*c.campo = ds.field(c.columna).asInteger();
+    TARJETA = ds.field("Tarjeta").asFloat();
+    CONTABILIZADO = ds.field("CONTABILIZADO").asString() == "S";
+    CTACONTABLE = ds.field("CTACONTABLE").asString();
+    if (!ds.field("CLIENTE_").isNull()) {
+        Cliente = std::make_unique<TCliente>();
+        Cliente->SetCodigo(ds.field("cliente_").asInteger());
+        Cliente->SetNIF(ds.field("NIF").asString());
+        Cliente->SetNombre(ds.field("nombre").asString());
+    }
+    if (ds.hasField("TPVPC_CECABANK")) TPVPC_CECABANK = ds.field("TPVPC_CECABANK").asString();
+    if (ds.hasField("TPVPC_REDSYS")) TPVPC_REDSYS = ds.field("TPVPC_REDSYS").asString();
+}
+
+bool TMovimientoCaja::Existe(db::Query &q) {
+    const int serie = GetSerieCaja();
+    bool found = false;
+    try {
+        framework::SetSql(q, {"SELECT MOVIMIENTO_ FROM MOVIMIENTOCAJA WHERE SERIE_=:SERIE_ AND MOVIMIENTO_=:MOVIMIENTO_"},
+                          {{"SERIE_", serie}, {"MOVIMIENTO_", MOVIMIENTO_}});
+        q.open();
+        found = q.recordCount() > 0;
+        q.close();
+    } catch (const std::exception &) {
+        MostrarError(Format("Existe - %s\n\n", NombreObjeto));
+    }
+    return found;
+}
+
+int TMovimientoCaja::Eliminar(db::Statement &s) {
+    const int serie = GetSerieCaja();
+    try {
+        int rows = RunWrite(s, {"DELETE FROM MOVIMIENTOCAJA WHERE SERIE_=:SERIE_ AND MOVIMIENTO_=:MOVIMIENTO_"},
+                            {{"SERIE_", serie}, {"MOVIMIENTO_", MOVIMIENTO_}});
+        SetNuevo(false);
+        SetModificado(false);
+        SetCargado(false);
+        return rows;
+    } catch (const std::exception &e) {
+        MostrarError(Format("Eliminar - %s\n\n%s", NombreObjeto, e.what()));
+        return 0;
+    }
+}
+
+int TMovimientoCaja::Consultar(db::Query &q) {
+    const int serie = GetSerieCaja();
+    framework::SetSql(q,
+                      {"SELECT * FROM MOVIMIENTOCAJA M ",
+                       "JOIN CONCEPTOMOVIMIENTOCAJA CM ON (M.CONCEPTO_=CM.CONCEPTO_) LEFT JOIN CLIENTE C ON "
+                       "C.CLIENTE_=M.CLIENTE_ ",
+                       "WHERE SERIE_=:SERIE_ AND MOVIMIENTO_=:MOVIMIENTO_"},
+                      {{"SERIE_", serie}, {"MOVIMIENTO_", MOVIMIENTO_}});
+    q.open();
+    const bool found = !q.isEmpty();
+    if (found) {
+        q.first();
+        SetDatos(q);
+    }
+    q.close();
+    CargarMovimientosCartera(q, serie);
+    CargarImportesFP(q);
+    return found ? 1 : 0;
+}
+
+SqlParams TMovimientoCaja::Parametros() const {
+    const TTurno &turno = TurnoRequerido();
+    const TCaja &caja = *turno.Caja;
+    SqlParams p = {{"CAJA_", caja.CAJA_},
+                   {"TURNO_", turno.TURNO},
+                   {"ALMACEN_", caja.Almacen.ALMACEN_},
+                   {"SERIE_", caja.Serie.SERIE_},
+                   {"FECHA_APERTURA_", turno.FECHA_APERTURA},
+                   {"MOVIMIENTO_", MOVIMIENTO_},
+                   {"FECHAHORA", FECHAHORA},
+                   {"CONCEPTO_", Concepto->CONCEPTO_},
+                   {"DESCRIPCION", DESCRIPCION},
+                   {"REFERENCIA", REFERENCIA},
+                   {"IMPORTE", IMPORTE},
+                   {"contado", CONTADO},
+                   {"tarjeta", TARJETA},
+                   {"OTRASFP", ImportesFP->Total},
+                   {"SINCRONIZADO", "N"},
+                   {"ctacontable", CTACONTABLE},
+                   {"contabilizado", cartera::SN(CONTABILIZADO)},
+                   {"CLIENTE_", Cliente ? db::Value(Cliente->CLIENTE_) : db::Value()},
+                   {"TPVPC_CECABANK", TPVPC_CECABANK},
+                   {"TPVPC_REDSYS", TPVPC_REDSYS}};
+    for (const auto &c : kRecuento) p.emplace_back(c.columna, (*Recuento).*c.campo);
+    return p;
+}
+
+int TMovimientoCaja::Insertar(db::Statement &s) {
+    TCaja &caja = CajaRequerida();
+    {
+        // The number is the free one the scan found; the series' counter
+        // moves on past it, but a counter the update did not reach (no SERIE
+        // row) would be stale, so it never decides the number.
+        db::Query q(s.transaction());
+        const int n = GetPrimerCodigoLibre(q).toInt();
+        q.close();
+        caja.Serie.ActualizarSigMovimientoCaja(s, n + 1);
+        MOVIMIENTO_ = n;
+    }
+    // Every parameter is a column of the same name, in the order of the list.
+    const SqlParams params = Parametros();
+    std::string columnas, valores;
+    for (const auto &[nombre, valor] : params) {
+        columnas += (columnas.empty() ? "" : ", ") + nombre;
+        valores += (valores.empty() ? ":" : ", :") + nombre;
+    }
+    int rows = RunWrite(s, {"INSERT INTO MOVIMIENTOCAJA (" + columnas + ")", "VALUES (" + valores + ")"}, params);
+    InsertarMovimientosCartera(s);
+    InsertarImportesFP(s);
+    SetNuevo(false);
+    SetModificado(false);
+    SetCargado(false);
+    return rows;
+}
+
+int TMovimientoCaja::Actualizar(db::Statement &s) {
+    std::string cuentas;
+    for (const auto &c : kRecuento) cuentas += std::string(cuentas.empty() ? "" : ", ") + c.columna + " = :" + c.columna;
+    int rows = RunWrite(
+        s,
+        {"UPDATE MOVIMIENTOCAJA SET FECHAHORA=:FECHAHORA, CONCEPTO_=:CONCEPTO_, DESCRIPCION=:DESCRIPCION, "
+         "REFERENCIA=:REFERENCIA, IMPORTE=:IMPORTE, contado=:contado, ",
+         "tarjeta=:tarjeta, OTRASFP=:OTRASFP, SINCRONIZADO=:SINCRONIZADO, ctacontable=:ctacontable, "
+         "contabilizado=:contabilizado, cliente_=:cliente_, TPVPC_CECABANK=:TPVPC_CECABANK, TPVPC_REDSYS=:TPVPC_REDSYS,",
+         cuentas,
+         "WHERE CAJA_=:CAJA_ AND TURNO_=:TURNO_ AND ALMACEN_=:ALMACEN_ AND SERIE_=:SERIE_ AND "
+         "FECHA_APERTURA_=:FECHA_APERTURA_ AND MOVIMIENTO_=:MOVIMIENTO_"},
+        Parametros());
+    EliminarImportesFP(s);
+    InsertarImportesFP(s);
+    SetCargado(true);
+    SetNuevo(false);
+    SetModificado(false);
+    return rows;
+}
+
+int TMovimientoCaja::ClearMovimientosCartera() {
+    int n = static_cast<int>(MovimientosCartera.size());
+    MovimientosCartera.clear();
+    vencimientosCartera_.clear();
+    return n;
+}
+
+int TMovimientoCaja::CargarMovimientosCartera(db::Query &q, int serie) {
+    ClearMovimientosCartera();
+    framework::SetSql(q,
+                      {"SELECT * FROM MOVIMIENTOCARTERA M JOIN MOVIMIENTOCAJA CAJ ON CAJ.MOVIMIENTO_=M.MOVIMIENTOCAJA_ "
+                       "AND CAJ.SERIE_=M.SERIE_MOV_",
+                       "JOIN CONCEPTOMOVIMIENTOCAJA CM ON (CM.CONCEPTO_=CAJ.CONCEPTO_) LEFT JOIN CLIENTE C ON "
+                       "C.CLIENTE_=CAJ.CLIENTE_ ",
+                       "WHERE M.MOVIMIENTOCAJA_=:MOV and m.serie_mov_=:serie_mov_", "ORDER BY M.VENCIMIENTO_, M.NUMERO ASC;"},
+                      {{"MOV", MOVIMIENTO_}, {"serie_mov_", serie}});
+    q.open();
+    for (q.first(); !q.eof(); q.next()) {
+        // The row's side decides the movement's class, and with it its concept.
+        const char tipo = cartera::FirstChar(q.field("TIPO_"));
+        std::unique_ptr<TMovimientoCartera> m;
+        if (tipo == 'C') m = std::make_unique<TMvtoCarteraCobro>();
+        else if (tipo == 'P') m = std::make_unique<TMvtoCarteraPago>();
+        else m = std::make_unique<TMovimientoCartera>();
+        m->SetDatos(q);
+        if (!m->Vencimiento) {
+            auto vto = std::make_unique<TVencimientoTPV>();
+            m->SetVencimiento(vto.get());
+            vencimientosCartera_.push_back(std::move(vto));
+        }
+        m->Vencimiento->SetCodigo(q.field("VENCIMIENTO_").asInteger());
+        m->SetMovimientoCaja(this);
+        MovimientosCartera.push_back(std::move(m));
+    }
+    int count = q.recordCount();
+    q.close();
+    return count;
+}
+
+int TMovimientoCaja::InsertarMovimientosCartera(db::Statement &s) {
+    db::Query q(s.transaction());
+    int sum = 0;
+    for (auto &m : MovimientosCartera) {
+        m->NUMERO = static_cast<std::uint16_t>(m->GetSiguienteNumero(q));
+        sum += m->Insertar(s);
+    }
+    return sum;
+}
+
+int TMovimientoCaja::CargarImportesFP(db::Query &q) {
+    ImportesFP->ClearImportes();
+    ImportesFP->SetTotal(0.0);
+    framework::SetSql(q,
+                      {"SELECT MFP.FORMAPAGO_,MFP.DESCFORMAPAGO AS DESCRIPCION, MFP.IMPORTE, "
+                       "COALESCE(MFP.CTACONTABLEFP, FP.CTACONTABLE) AS CTACONTABLE, FP.*",
+                       "FROM MOVIMIENTOCAJA_FP MFP JOIN FORMAPAGO FP ON MFP.FORMAPAGO_=FP.FORMAPAGO_",
+                       "WHERE MFP.SERIE_=:SERIE_ AND MFP.MOVIMIENTO_=:MOVIMIENTO_", "ORDER BY MFP.NUMERO ASC;"},
+                      {{"SERIE_", GetSerieCaja()}, {"MOVIMIENTO_", MOVIMIENTO_}});
+    q.open();
+    for (q.first(); !q.eof(); q.next()) ImportesFP->AddImporte(q, q.field("IMPORTE").asFloat());
+    int count = q.recordCount();
+    q.close();
+    return count;
+}
+
+int TMovimientoCaja::InsertarImportesFP(db::Statement &s) {
+    const int serie = GetSerieCaja();
+    framework::SetSql(s, {"INSERT INTO MOVIMIENTOCAJA_FP (SERIE_, MOVIMIENTO_, NUMERO, FORMAPAGO_, DESCFORMAPAGO, "
+                          "CTACONTABLEFP, IMPORTE) VALUES (:SERIE_, :MOVIMIENTO_, :NUMERO, :FORMAPAGO_, "
+                          ":DESCFORMAPAGO, :CTACONTABLEFP, :IMPORTE)"});
+    for (int i = 0; i < ImportesFP->GetCount(); ++i) {
+        const TImporteFP &item = *ImportesFP->GetItem(i);
+        const std::string cuenta = item.FormaPago->GetCtaContable();
+        s.param("SERIE_").setInteger(serie);
+        s.param("MOVIMIENTO_").setInteger(MOVIMIENTO_);
+        s.param("NUMERO").setString(std::to_string(i));
+        s.param("FORMAPAGO_").setInteger(item.FormaPago->GetCodigo());
+        s.param("DESCFORMAPAGO").setString(item.FormaPago->GetDescFormaPago());
+        if (Trim(cuenta).empty()) s.param("CTACONTABLEFP").clear();
+        else s.param("CTACONTABLEFP").setString(cuenta);
+        s.param("IMPORTE").setFloat(item.Importe);
+        s.execute();
+        s.close();
+    }
+    return ImportesFP->GetCount();
+}
+
+void TMovimientoCaja::EliminarImportesFP(db::Statement &s) {
+    RunWrite(s, {"DELETE FROM MOVIMIENTOCAJA_FP WHERE SERIE_=:SERIE_ AND MOVIMIENTO_=:MOVIMIENTO_"},
+             {{"SERIE_", GetSerieCaja()}, {"MOVIMIENTO_", MOVIMIENTO_}});
+}
+
+void TMovimientoCaja::SetTotalOtrasFP(double value) { ImportesFP->SetTotal(value); }

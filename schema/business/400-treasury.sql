@@ -167,6 +167,21 @@ CREATE TABLE MOVIMIENTOCAJA (
 
 CREATE INDEX IDX_MOVIMIENTOCAJA_SERIE ON MOVIMIENTOCAJA (SERIE_, MOVIMIENTO_);
 
+/* The split of a cash movement into payment methods: one row per method,
+   NUMERO its position from 0 (text), with the method's description and
+   ledger account as they stood (CTACONTABLEFP NULL: the method's own). No
+   foreign key: a number may repeat across the registers of a series. */
+CREATE TABLE MOVIMIENTOCAJA_FP (
+  SERIE_        INTEGER NOT NULL,
+  MOVIMIENTO_   INTEGER NOT NULL,
+  NUMERO        VARCHAR(10) NOT NULL,
+  FORMAPAGO_    SMALLINT,
+  DESCFORMAPAGO VARCHAR(100),
+  CTACONTABLEFP VARCHAR(20),
+  IMPORTE       DOUBLE PRECISION DEFAULT 0,
+  CONSTRAINT PK_MOVIMIENTOCAJA_FP PRIMARY KEY (SERIE_, MOVIMIENTO_, NUMERO)
+);
+
 /* The receivables and payables portfolio.
 
    The portfolio's reads join these tables with each other, with the cash
@@ -385,3 +400,11 @@ SELECT V.VENCIMIENTO_, V.TIPO, V.FECHA, V.CONCEPTO, V.IMPORTE, V.ESTADO, V.REMES
 FROM VENCIMIENTO V
 JOIN VENCIMIENTOTPV VT ON VT.VENCIMIENTO_ = V.VENCIMIENTO_
 LEFT JOIN CLIENTE C ON C.CLIENTE_ = VT.CLIENTE_;
+
+/* The portfolio's read of sales-invoice due dates finds the rectifying
+   invoice of each invoice. */
+CREATE INDEX IDX_FACTURA_RECTIFICADA ON FACTURA (SERIEFRA_RECTIFICADA_, NUMFRA_RECTIFICADA_);
+
+/* A party's portfolio is read by its customer or supplier. */
+CREATE INDEX IDX_VTOANTICOBRO_CLIENTE ON VTOANTICOBRO (CLIENTE_);
+CREATE INDEX IDX_VTOANTIPAGO_PROVEEDOR ON VTOANTIPAGO (PROVEEDOR_);
