@@ -181,6 +181,13 @@ void KitchenOrderGenerator::Cargar()
     definidos_.clear();
     for (; !q.eof(); q.next()) definidos_.push_back(Trim(q.field("CODMON_").asString()));
     q.close();
+    // Reading each article's offers costs a few statements per article: a
+    // catalogue without offers is not asked.
+    q.sql().clear();
+    q.sql().add("SELECT FIRST 1 OFERTA_ FROM OFERTA");
+    q.open();
+    hayOfertas_ = !q.eof();
+    q.close();
     if (definidos_.empty()) throw std::runtime_error("No existen monitores definidos en la base de datos");
     if (!hayCliente) throw std::runtime_error("No existe ningún cliente en la base de datos para las comandas");
     monitores_ = definidos_;
@@ -215,7 +222,10 @@ void KitchenOrderGenerator::Articulo(TArticulo &a, const ArticuloCarta &c) const
     if (a.Familia) a.Familia->SetCodigo(c.Familia);
     if (a.SubFamilia) a.SubFamilia->SetCodigo(c.Familia);
     if (a.Magnitud) a.Magnitud->SetCodigo("UD");
-    if (a.Iva) a.Iva->SetCodigo(1);
+    if (a.Iva) {
+        a.Iva->SetCodigo(1);
+        a.Iva->SetIva(10);
+    }
     a.SetOrdArt(static_cast<std::int16_t>(c.OrdArt));
     a.TIEMPOPREPARACION = c.TiempoPreparacion;
     a.SetPrecioCoste(c.PrecioCoste);
@@ -376,6 +386,13 @@ KitchenOrderGenerator::Envio KitchenOrderGenerator::NuevaComanda(int lineas)
     const int menus = Probabilidad(25) ? std::min(lineas, std::max(1, t.Localizador.NCOMENSALES / 2)) : 0;
     for (int i = 0; i < menus; ++i) LineaMenu(t);
     while (static_cast<int>(t.Lineas->size()) < lineas) LineaPlato(t, Uno(carta_));
+
+    // Priced as the terminal prices a ticket it has not sent yet, with the
+    // offers in force. Only then: an offer may split a line, which moves the
+    // later lines on, and a line's position names its kitchen rows.
+    t.Turno.SetFechaApertura(t.FechaApertura);
+    t.Turno.HoraApertura = t.FechaApertura;
+    t.RecalcularLineas(true, false, hayOfertas_, q);
 
     std::vector<int> todas(t.Lineas->size());
     for (std::size_t i = 0; i < todas.size(); ++i) todas[i] = static_cast<int>(i);

@@ -28,7 +28,8 @@ public:
     explicit KitchenOrderGenerator(db::Transaction &tr, unsigned seed = 1);
 
     // Reads the places, the active sellers, the customer the orders are for
-    // (the lowest code) and the monitor definitions. Throws
+    // (the lowest code), the monitor definitions and whether any offer is
+    // defined (new orders then take the offers in force). Throws
     // std::runtime_error when the database defines no monitor or no customer.
     void Cargar();
     // Sends to these monitors only (codes as in ZELTORA); empty: every one.
@@ -103,6 +104,7 @@ private:
     std::vector<Sitio> sitios_;
     std::vector<std::pair<std::string, std::string>> vendedores_;  // code, name
     int cliente_ = 0;
+    bool hayOfertas_ = false;  // the catalogue defines offers
     std::string nombreCliente_;
     std::vector<std::string> definidos_;
     std::vector<std::string> monitores_;

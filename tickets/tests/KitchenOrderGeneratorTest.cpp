@@ -1,5 +1,6 @@
 #include "tickets/KitchenOrderGenerator.h"
 
+#include "catalogue/OfertaDto.h"
 #include "testsupport/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -177,6 +178,42 @@ TEST(KitchenOrderGeneratorTest, AChangeWithNothingOpenIsANewOrder)
     base.tr().commit();
     EXPECT_TRUE(cambio.Nueva);
     EXPECT_NE(cambio.IdComanda, primera.IdComanda);
+}
+
+TEST(KitchenOrderGeneratorTest, OnlyANewOrderTakesTheOffersInForce)
+{
+    testsupport::TestDatabase base;
+    Restaurante(base);
+    {
+        // 10 % off every article of the menu, today.
+        db::Statement s(base.tr());
+        TOfertaDto f;
+        f.SetCodigo(1);
+        f.ACUMULA_POR_ART = false;
+        f.FECHAINI = db::DateTime::today().addDays(-1);
+        f.FECHAFIN = db::DateTime::today().addDays(1);
+        f.HORAFIN = db::DateTime(db::DateTime::fromParts(2000, 1, 1, 23, 59, 59).timeOfDay());
+        f.DTO = 10;
+        for (const auto &a : KitchenOrderGenerator::Articulos()) f.AddArticulo(a.Codigo);
+        f.Insertar(s);
+        base.tr().commit();
+    }
+    KitchenOrderGenerator g(base.tr(), 3);
+    g.Cargar();
+    const auto primera = g.NuevaComanda(4);
+    base.tr().commit();
+    const std::string conOferta = "SELECT COUNT(*) FROM LINEAVENTA_APARCADO WHERE OFERTA_ = 1 AND DTO = 10";
+    const int lineas = Contar(base, conOferta);
+    EXPECT_EQ(lineas, 4) << "every line of the new order";
+
+    // Changes of the order sent add and cancel lines without offers and
+    // leave the lines sent as they were.
+    for (int i = 0; i < 6; ++i) {
+        const auto cambio = g.Cambio();
+        base.tr().commit();
+        ASSERT_EQ(cambio.IdComanda, primera.IdComanda);
+    }
+    EXPECT_EQ(Contar(base, conOferta), lineas);
 }
 
 }  // namespace
