@@ -1,5 +1,7 @@
 #include "invoices/FacturaSalidaAlmacen.h"
 
+#include "invoices/FacturaSalidaRectificativa.h"
+
 TFacturaSalidaAlmacen::TFacturaSalidaAlmacen() {
     NombreClase = "TFacturaSalidaAlmacen";
     SetTipo(11);

@@ -6,6 +6,10 @@
 // that carry only their keys, customer, date and register.
 #include "documents/DocumentoVenta.h"
 
+#include <memory>
+
+class TFacturaSalidaRectificativa;
+
 class TFacturaSalidaAlmacen : public TDocumentoVenta {
 public:
     TFacturaSalidaAlmacen();
@@ -23,4 +27,8 @@ public:
     bool Existe(db::Query &q) override;
     int ConsultarLineas(db::Query &q) override;
     int EliminarLineas(db::Statement &s) override;
+
+    // The rectifying invoice that corrects this one, owned; none when it
+    // has not been rectified.
+    std::unique_ptr<TFacturaSalidaRectificativa> Rectificativa;
 };

@@ -12,6 +12,7 @@
 #include "treasury/Cartera.h"
 #include "treasury/CuentaBancaria.h"
 #include "treasury/FormaPago.h"
+#include "treasury/MovimientoCartera.h"
 
 #include <algorithm>
 #include <string>
@@ -935,7 +936,7 @@ TEST_F(ProveedorTest, ThePortfolioPointsBackAndInitEmptiesItAndTheContacts) {
     TProveedor p;
     ASSERT_TRUE(p.CarteraPagos);
     EXPECT_EQ(p.CarteraPagos->Proveedor, &p);
-    p.CarteraPagos->Movimientos.push_back(std::make_unique<TProveedor>());
+    p.CarteraPagos->Movimientos.push_back(std::make_unique<TMvtoCarteraPago>());
     p.Contactos.push_back(std::make_unique<TContactoProveedor>());
     p.Contactos.push_back(std::make_unique<TContactoProveedor>());
     p.Init();
