@@ -147,6 +147,22 @@ TValorPropiedad &TDesglose::AddValor(std::unique_ptr<TValorPropiedad> valor, std
     return *Valores.back().valor;
 }
 
+TValorPropiedad &TDesglose::AddValorDeLinea(const db::Query &ds, TConjuntoPropiedades &conocidas) {
+    auto propiedad = std::make_unique<TPropiedad>();
+    propiedad->SetCodigo(ds.field("PROPIEDAD_").asString());
+    const int i = conocidas.IndexOf(*propiedad);
+    if (i >= 0) {
+        const TPropiedad &conocida = *conocidas.GetItem(i);
+        propiedad->NOMBRE = conocida.NOMBRE;
+        propiedad->DESCRIPCION = conocida.DESCRIPCION;
+        propiedad->SetValoresVariables(conocida.VALORESVARIABLES);
+    }
+    auto valor = std::make_unique<TValorPropiedad>();
+    valor->SetValor(ds.field("VALOR_").asString());
+    valor->SetDescripcion(ds.field("VALOR_LIN").asString());
+    return AddValor(std::move(valor), std::move(propiedad));
+}
+
 TValorPropiedad *TDesglose::GetValor(int index) const {
     if (index < 0 || index >= GetNumValores()) throw std::out_of_range("TDesglose::GetValor");
     return Valores[static_cast<std::size_t>(index)].valor.get();

@@ -26,6 +26,7 @@
 class TAlmacen;
 class TArticulo;
 class TCodigoBarras;
+class TConjuntoPropiedades;
 class TDesglose;
 class TPropiedad;
 class TValorPropiedad;
@@ -130,6 +131,10 @@ public:
     // to its property object, which this breakdown owns with it (none: a value
     // of a property that is not known).
     TValorPropiedad &AddValor(std::unique_ptr<TValorPropiedad> valor, std::unique_ptr<TPropiedad> propiedad = nullptr);
+    // The value of a line's property row (PROPIEDAD_, VALOR_ and VALOR_LIN),
+    // with a property object of its own that takes the name, description and
+    // variable-values flag of the same property in `conocidas` when it is there.
+    TValorPropiedad &AddValorDeLinea(const db::Query &ds, TConjuntoPropiedades &conocidas);
     int GetNumValores() const { return static_cast<int>(Valores.size()); }
     TValorPropiedad *GetValor(int index) const;  // throws std::out_of_range
     // Gives value i a property object of its own, replacing the one it had.

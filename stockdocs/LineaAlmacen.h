@@ -92,6 +92,63 @@ public:
     // Frees the referenced lines and their documents.
     void LiberarReferencias();
 
+    // ---- Links between lines, quantity updates, picture and the full read.
+    // Every one of them needs the line's document (std::logic_error without
+    // one): it gives TIPO_, SERIE_ and NUMERO_; NUM_LIN_ART is NUM_LIN.
+    // Database errors reach the caller.
+
+    // Reads the line's row with its property values, fee, the offer of a
+    // sales line and, with conReferencias, its links; the line's breakdown
+    // is found again among the article's (same trimmed values, property by
+    // property) or rebuilt and added. A sales line then reads its e-invoice
+    // extension, found or not. Returns the record count of the line query
+    // (one row per property value; 0 when the line is not stored, which
+    // leaves its row members as they were). The query ends closed.
+    virtual int ConsultarConPropiedades(db::Query &q, bool conReferencias);
+    // Replaces Referencias by the lines that name this one in REFERENCIASSALIDA
+    // (held by sales lines) or REFERENCIASENTRADA (purchase lines), by their
+    // line number; each carries key, article code, text, quantity and served
+    // quantity, and a key-carrier document of the class its type and side
+    // give (none for another type). LineaEnlazada ends on the last one.
+    // Returns the rows read.
+    virtual int CargarReferencias(db::Query &q);
+    // Stores one link, `a` refers to `b`, in the table of a's side; nothing
+    // when either is null. Returns the rows inserted. The line it is called
+    // on plays no part.
+    virtual int InsertarReferencias(db::Statement &s, TLineaAlmacen *a, TLineaAlmacen *b);
+    // With Referencias empty, nothing; otherwise every link this line holds
+    // is deleted and one row per entry written. Returns the rows inserted.
+    virtual int ActualizarReferencias(db::Statement &s);
+    // Add to the stored CANT_SERVIDA or CANT_PEDIDA (a negative amount
+    // subtracts); the member stays. Return the rows updated.
+    int SumarCantServida(db::Statement &s, double cantidad);
+    int SumarCantPedida(db::Statement &s, double cantidad);
+    // A sales line: CANT_COMPRADA takes the amount and is stored with the
+    // current COMPRADO. A purchase line: 0, nothing done.
+    int ActualizarCantComprada(db::Statement &s, double cantidad);
+    // Stores RAPEL_GENERADO and RAPEL_CODIGO (NULL when not above 0) in the
+    // LINEASALIDA row; 0 and nothing written for a line without a sales
+    // document. Hides the sale line's, which writes LINEAVENTA.
+    int ActualizarRapel(db::Statement &s);
+    // Loads LSIMG into the picture; a missing row or a NULL column leaves the
+    // picture as it was. Returns the rows read.
+    int CargarImagen(db::Query &q);
+
+private:
+    // The row key: TIPO_, SERIE_, NUMERO_ of the document and NUM_LIN.
+    SqlParams ClaveLinea() const;
+    // Gives the line a key-carrier document of its own on that side.
+    void PortarDocumento(std::unique_ptr<TSalidaAlmacen> documento);
+    void PortarDocumento(std::unique_ptr<TEntradaAlmacen> documento);
+    // The fee, offer, sale-only columns and labour of the current row.
+    void LeerFila(const db::Query &q, db::Query &aux);
+    // The line's breakdown from the property rows starting at the current one.
+    void LeerDesglose(db::Query &q);
+    // FACE_AMP_LIN_FAC of a sales line, on the caller's query.
+    void LeerAmpliacionFace(db::Query &q);
+
+public:
+
     // The line's document, whichever side; null without one.
     TDocumento *GetDocumento() const;
     bool EsCompra() const { return DocumentoVenta == nullptr && DocumentoCompra != nullptr; }

@@ -104,19 +104,7 @@ void LeerDesglose(db::Query &q, db::Query &aux, TArticulo &articulo, bool conFac
     if (conFactor) leido->SetFactor(q.field("FACTORV").asFloat());
     const int numLin = q.field("NUM_LIN").asInteger();
     while (!q.eof() && q.field("NUM_LIN").asInteger() == numLin) {
-        auto propiedad = std::make_unique<TPropiedad>();
-        propiedad->SetCodigo(q.field("PROPIEDAD_").asString());
-        const int i = articulo.Propiedades->IndexOf(*propiedad);
-        if (i >= 0) {
-            const TPropiedad &conocida = *articulo.Propiedades->GetItem(i);
-            propiedad->NOMBRE = conocida.NOMBRE;
-            propiedad->DESCRIPCION = conocida.DESCRIPCION;
-            propiedad->SetValoresVariables(conocida.VALORESVARIABLES);
-        }
-        auto valor = std::make_unique<TValorPropiedad>();
-        valor->SetValor(q.field("VALOR_").asString());
-        valor->SetDescripcion(q.field("VALOR_LIN").asString());
-        leido->AddValor(std::move(valor), std::move(propiedad));
+        leido->AddValorDeLinea(q, *articulo.Propiedades);
         q.next();
     }
     // The stored breakdown with the same values, property by property, blanks

@@ -16,6 +16,7 @@
 #include "stockdocs/PedidoCompra.h"
 #include "stockdocs/Presupuesto.h"
 #include "stockdocs/PropuestaCompra.h"
+#include "stockdocs/tests/DocumentosPrueba.h"
 #include "testsupport/MasterDbTest.h"
 
 #include <gtest/gtest.h>
@@ -31,33 +32,6 @@
 #include <vector>
 
 namespace {
-
-// A goods-out or goods-in document of that type (0: none).
-std::unique_ptr<TSalidaAlmacen> Salida(int tipo) {
-    switch (tipo) {
-    case 8: return std::make_unique<TPresupuesto>();
-    case 9: return std::make_unique<TPedidoCliente>();
-    case 10: return std::make_unique<TAlbaranVenta>();
-    default: {
-        auto d = std::make_unique<TSalidaAlmacen>();
-        d->SetTipo(tipo);
-        return d;
-    }
-    }
-}
-
-std::unique_ptr<TEntradaAlmacen> Entrada(int tipo) {
-    switch (tipo) {
-    case 8: return std::make_unique<TPropuestaCompra>();
-    case 9: return std::make_unique<TPedidoCompra>();
-    case 10: return std::make_unique<TAlbaranCompra>();
-    default: {
-        auto d = std::make_unique<TEntradaAlmacen>();
-        d->SetTipo(tipo);
-        return d;
-    }
-    }
-}
 
 // Selects a breakdown of that sale and purchase factor and cost, whose values
 // feed the article's stock formula (p1, p2, …).

@@ -1,0 +1,258 @@
+// The full read of one stock line: its row, the property values from which
+// its breakdown is found again, fee, offer, links and e-invoice extension.
+#include "stockdocs/LineaAlmacen.h"
+
+#include "catalogue/Almacen.h"
+#include "catalogue/Desglose.h"
+#include "catalogue/Familia.h"
+#include "catalogue/Iva.h"
+#include "catalogue/OfertaDto.h"
+#include "catalogue/OfertaVol.h"
+#include "catalogue/OfertaXY.h"
+#include "catalogue/Propiedad.h"
+#include "catalogue/SubFamilia.h"
+#include "catalogue/Tasa.h"
+#include "framework/Magnitud.h"
+#include "framework/Serie.h"
+#include "framework/StrUtils.h"
+#include "parties/Proveedor.h"
+#include "stockdocs/EntradaAlmacen.h"
+#include "stockdocs/SalidaAlmacen.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// TEXTO_AMP one entry a line; lines end with CR LF (as the suite's terminals
+// write them) or LF; a last line break makes no empty entry.
+std::vector<std::string> Lineas(const std::string &texto) {
+    std::vector<std::string> lineas;
+    std::size_t inicio = 0;
+    while (inicio < texto.size()) {
+        std::size_t fin = texto.find('\n', inicio);
+        if (fin == std::string::npos) fin = texto.size();
+        std::size_t corte = fin;
+        if (corte > inicio && texto[corte - 1] == '\r') --corte;
+        lineas.push_back(texto.substr(inicio, corte - inicio));
+        inicio = fin + 1;
+    }
+    return lineas;
+}
+
+std::unique_ptr<TOferta> OfertaDeTipo(int tipo) {
+    switch (tipo) {
+    case 1: return std::make_unique<TOfertaDto>();
+    case 2: return std::make_unique<TOfertaXY>();
+    case 3: return std::make_unique<TOfertaVol>();
+    default: return nullptr;
+    }
+}
+
+std::string CodigoPropiedad(const TValorPropiedad &v) { return v.Propiedad ? Trim(v.Propiedad->PROPIEDAD_) : ""; }
+
+// The candidate's value that answers the read one: the value of the same
+// property, else, for a candidate value that names no property, the one at
+// the same position. None past the candidate's end.
+const TValorPropiedad *Homologo(const TDesglose &candidato, const TValorPropiedad &leido, int posicion) {
+    const std::string propiedad = CodigoPropiedad(leido);
+    for (int i = 0; i < candidato.GetNumValores(); ++i) {
+        const TValorPropiedad *v = candidato.GetValor(i);
+        if (v->Propiedad && CodigoPropiedad(*v) == propiedad) return v;
+    }
+    if (posicion < candidato.GetNumValores() && !candidato.GetValor(posicion)->Propiedad)
+        return candidato.GetValor(posicion);
+    return nullptr;
+}
+
+// Every read value has its equal, blanks around the texts ignored, in the
+// candidate; a candidate with fewer values never does. The property rows of a
+// line come back in no set order, so values are paired by property.
+bool MismosValores(const TDesglose &candidato, const TDesglose &leido) {
+    if (candidato.GetNumValores() < leido.GetNumValores()) return false;
+    for (int i = 0; i < leido.GetNumValores(); ++i) {
+        const TValorPropiedad *v = Homologo(candidato, *leido.GetValor(i), i);
+        if (!v || *v != *leido.GetValor(i)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int TLineaAlmacen::ConsultarConPropiedades(db::Query &q, bool conReferencias) {
+    db::Query aux(q.transaction());
+    const bool compra = EsCompra();
+    const SqlParams clave = ClaveLinea();
+    if (compra)
+        framework::SetSql(q,
+                          {"SELECT * FROM LINEAENTRADA L LEFT OUTER JOIN VAL_PROP_LIN_ENT V ",
+                           "ON (L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND L.NUMERO_=V.NUMERO_ ", "AND L.NUM_LIN=V.NUM_LIN) ",
+                           "WHERE L.NUMERO_=:NUMERO_ AND L.SERIE_=:SERIE_ ", "AND L.TIPO_=:TIPO_ AND L.NUM_LIN=:NUM_LIN"},
+                          clave);
+    else
+        framework::SetSql(q,
+                          {"SELECT L.*, V.*, O.TIPO_ AS TIPO_OFERTA FROM LINEASALIDA L LEFT OUTER JOIN VAL_PROP_LIN_SAL V ",
+                           "ON (L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND L.NUMERO_=V.NUMERO_ ", "AND L.NUM_LIN=V.NUM_LIN) ",
+                           "LEFT OUTER JOIN OFERTA O ON O.OFERTA_=L.OFERTA_",
+                           "WHERE L.NUMERO_=:NUMERO_ AND L.SERIE_=:SERIE_ ", "AND L.TIPO_=:TIPO_ AND L.NUM_LIN=:NUM_LIN"},
+                          clave);
+    q.open();
+    if (!q.isEmpty()) {
+        LeerFila(q, aux);
+        if (conReferencias) CargarReferencias(aux);
+        Articulo.CargarPropiedades(aux);
+        if (Articulo.Propiedades->GetCount() > 0) {
+            Articulo.Desgloses->Cargar(aux, false);
+            if (q.field("DESGLOSE_").asInteger() > 0 || !Trim(q.field("PROPIEDAD_").asString()).empty())
+                LeerDesglose(q);
+        }
+        q.next();
+    }
+    const int filas = q.recordCount();
+    q.close();
+    if (!compra) LeerAmpliacionFace(q);
+    return filas;
+}
+
+void TLineaAlmacen::LeerFila(const db::Query &q, db::Query &aux) {
+    const bool venta = !EsCompra();
+    const auto f = [&q](const char *nombre) { return q.field(nombre); };
+    Articulo.SetCodigo(f("ARTICULO_").asString());
+    CONCEPTO = f("CONCEPTO").asString();
+    Articulo.Magnitud->SetCodigo(f("MAGNITUD_").asString());
+    // The rates are the row's; the VAT type the line's side writes back holds them too.
+    for (TIva *iva : {Articulo.Iva, venta ? nullptr : Articulo.IvaCompra.get()}) {
+        if (!iva) continue;
+        iva->SetCodigo(f("IVA_").isNull() ? -1 : f("IVA_").asInteger());
+        iva->SetIva(f("IVA").asFloat());
+        iva->SetRecargo(f("RECARGO").asFloat());
+    }
+    Articulo.SubFamilia->SetCodigo(f("SUBFAMILIA_").asString());
+    Articulo.Familia->SetCodigo(f("FAMILIA_").asString());
+    Articulo.Proveedor->SetCodigo(f("PROVEEDOR_").asString());
+    Almacen->SetCodigo(f("ALMACEN_").asString());
+    COMENTARIO = f("COMENTARIO").asString();
+    DTO = f("DTO").asFloat();
+    IMPDTO = f("IMPDTO").asFloat();
+    DTO2 = f("DTO2").asFloat();
+    IMPDTO2 = f("IMPDTO2").asFloat();
+    DTO3 = f("DTO3").asFloat();
+    IMPDTO3 = f("IMPDTO3").asFloat();
+    DTO4 = f("DTO4").asFloat();
+    IMPDTO4 = f("IMPDTO4").asFloat();
+    if (venta) {
+        PORCOMISION = f("PORCOMI").asFloat();
+        COMISION = f("IMPCOMI").asFloat();
+    }
+    CUANTIADTO = f("IMPORTEDTO").asFloat();
+    CANTIDAD = f("CANTIDAD").asFloat();
+    CANT_SERVIDA = f("CANT_SERVIDA").asFloat();
+    CANT_PEDIDA = f("CANT_PEDIDA").asFloat();
+    PRECIO = f("PRECIO").asFloat();
+    Articulo.SetPrecioCoste(f("PRECIOCOSTE").asFloat());
+    BASE = f("BASE").asFloat();
+    IVA = f("IVA").asFloat();
+    CUANTIAIVA = f("IMPORTEIVA").asFloat();
+    HORA = f("HORA").asDateTime();
+    PORRECARGO = f("RECARGO").asFloat();
+    RECARGO = f("IMPORTERECARGO").asFloat();
+    IMPORTETOTAL = f("IMPORTETOTAL").asFloat();
+    NUM_LIN_ART = NUM_LIN = f("NUM_LIN").asInteger();
+    PEDIDO = f("PEDIDO").asInteger();
+    SERVIDO = f("SERVIDO").asInteger();
+    COMPRADO = f("COMPRADO").asInteger();
+    PORRETENCION = f("PORRETENCION").asFloat();
+    IMPRETENCION = f("IMPRETENCION").asFloat();
+    if (!f("CODBARRAS").isNull()) CODBARRAS = f("CODBARRAS").asString();
+    CAJAS = f("CAJAS").asFloat();
+    IMPORTETASAS = f("IMPORTETASAS").asFloat();
+    IVA_TASAS = f("IVA_TASAS").asFloat();
+    IMPIVA_TASAS = f("IMPIVA_TASAS").asFloat();
+    RECARGO_TASAS = f("RECARGO_TASAS").asFloat();
+    IMPRECARGO_TASAS = f("IMPRECARGO_TASAS").asFloat();
+    Tasa.reset();
+    if (!f("TASA_").isNull()) {
+        Tasa = std::make_unique<TTasa>();
+        Tasa->SetCodigo(f("TASA_").asInteger());
+    }
+    descripcion_tasa = f("DESCRIPCION_TASA").asString();
+    porcentaje_tasa = f("PORCENTAJE_TASA").asFloat();
+    importe_tasa = f("IMPORTE_TASA").asFloat();
+    RETO_TIPOPER = f("RETO_TIPOPER").asString();
+    TextoAmpliacion = Lineas(f("TEXTO_AMP").asString());
+    if (!venta) return;
+
+    RAPEL_GENERADO = f("RAPEL_GENERADO").asFloat();
+    RAPEL_CODIGO = f("RAPEL_CODIGO").asInteger();
+    if (f("ES_MANO_OBRA").isNull()) {
+        es_mano_obra = false;
+        vendedor_.clear();
+    } else {
+        es_mano_obra = f("ES_MANO_OBRA").asString() == "S";
+        vendedor_ = f("VENDEDOR_").asString();
+    }
+    Oferta.reset();
+    if (!f("OFERTA_").isNull() && !f("TIPO_OFERTA").isNull()) {
+        Oferta = OfertaDeTipo(f("TIPO_OFERTA").asInteger());
+        if (Oferta) {
+            Oferta->SetCodigo(f("OFERTA_").asInteger());
+            Oferta->Consultar(aux);
+        }
+    }
+    TFIDE_PUNTOS_CANJEADOS = f("TFIDE_PUNTOS_CANJEADOS").asInteger();
+    TARIFA = f("TARIFA").asString();
+}
+
+void TLineaAlmacen::LeerDesglose(db::Query &q) {
+    auto leido = std::make_unique<TDesglose>();
+    leido->SetCodigo(q.field("DESGLOSE_").asInteger());
+    const int numLin = q.field("NUM_LIN").asInteger();
+    while (!q.eof() && q.field("NUM_LIN").asInteger() == numLin) {
+        leido->AddValorDeLinea(q, *Articulo.Propiedades);
+        q.next();
+    }
+    TConjuntoDesgloses &desgloses = *Articulo.Desgloses;
+    TDesglose *igual = nullptr;
+    for (int d = 0; d < desgloses.GetCount() && !igual; ++d)
+        if (MismosValores(*desgloses.GetItem(d), *leido)) igual = desgloses.GetItem(d);
+    if (igual) {
+        igual->Seleccionado = true;
+    } else {
+        leido->Seleccionado = true;
+        desgloses.Add(std::move(leido));
+    }
+    if (!q.eof()) q.prior();
+}
+
+void TLineaAlmacen::LeerAmpliacionFace(db::Query &q) {
+    framework::SetSql(q,
+                      {"SELECT * FROM FACE_AMP_LIN_FAC WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND NUMERO_=:NUMERO_ AND "
+                       "NUM_LIN=:NUM_LIN"},
+                      ClaveLinea());
+    q.open();
+    if (!q.isEmpty()) {
+        const auto texto = [&q](const char *nombre) { return q.field(nombre).asString(); };
+        const auto fecha = [&q](const char *nombre) {
+            return q.field(nombre).isNull() ? db::DateTime() : q.field(nombre).asDateTime();
+        };
+        const auto marca = [&q](const char *nombre) { return !q.field(nombre).isNull(); };
+        INFO_ADICIONAL = texto("INFO_ADICIONAL");
+        REF_CONTRATO_EMI = texto("REF_CONTRATO_EMI");
+        REF_OPE_EMI = texto("REF_OPE_EMI");
+        REF_CONTRATO_REC = texto("REF_CONTRATO_REC");
+        REF_OPE_REC = texto("REF_OPE_REC");
+        REF_EXPEDIENTE = texto("REF_EXPEDIENTE");
+        FECHA_CONTRATO_EMI = fecha("FECHA_CONTRATO_EMI");
+        FECHA_OPE_EMI = fecha("FECHA_OPE_EMI");
+        FECHA_CONTRATO_REC = fecha("FECHA_CONTRATO_REC");
+        FECHA_OPE_REC = fecha("FECHA_OPE_REC");
+        FECHA_EXPEDIENTE = fecha("FECHA_EXPEDIENTE");
+        PERIOD_INI = fecha("PERIOD_INI");
+        PERIOD_FIN = fecha("PERIOD_FIN");
+        num_lin_pedido = q.field("NUM_LIN_PEDIDO").asFloat();
+        indicar_sernum_alb = marca("INDICAR_SERNUM_ALB");
+        indicar_num_alb = marca("INDICAR_NUM_ALB");
+        indicar_ref_alb = marca("INDICAR_REF_ALB");
+    }
+    q.close();
+}
