@@ -339,6 +339,81 @@ TEST_F(LineaAlmacenLecturaTest, ALineThatIsNotStoredReadsAsZeroAndKeepsItsValues
     EXPECT_FALSE(q_->active());
 }
 
+// What the line's own writes store, its read gives back; a line read and
+// written again keeps its row.
+TEST_F(LineaAlmacenLecturaTest, ALineWrittenByItsInsertReadsBackAndRewritesTheSameRow) {
+    Articulo({{2, {{"COLOR", "R"}, {"TALLA", "M"}}}});
+    Exec("INSERT INTO OFERTA (OFERTA_, TIPO_) VALUES (4, 2)");
+    Exec("INSERT INTO OFERTA_XY (OFERTA_, X, Y) VALUES (4, 3, 2)");
+    for (Lado lado : {Lado::Venta, Lado::Compra}) {
+        SCOPED_TRACE(lado == Lado::Venta ? "venta" : "compra");
+        const bool venta = lado == Lado::Venta;
+        const ClaveLinea k{lado, 10, 1, 5, 2};
+        TLineaAlmacen &escrita = Linea(k);
+        TArticulo &a = escrita.Articulo;
+        a.SetCodigo("A1");
+        a.Magnitud->SetCodigo("KG");
+        a.Iva->SetCodigo(2);
+        a.IvaCompra->SetCodigo(5);
+        escrita.SetConcepto("Camiseta");
+        escrita.SetCantidad(3);
+        escrita.SetIva(21);
+        escrita.TextoAmpliacion = {"uno", "", "tres"};
+        escrita.Tasa = std::make_unique<TTasa>();
+        escrita.Tasa->SetCodigo(6);
+        escrita.Oferta = std::make_unique<TOfertaXY>();
+        escrita.Oferta->SetCodigo(4);
+        escrita.SetInfoAdicional("muelle 3");
+        escrita.SetPeriodFin(Dia(2026, 5, 31));
+        escrita.SetIndicarRefAlb(true);
+        auto d = std::make_unique<TDesglose>();
+        d->SetCodigo(2);
+        d->Seleccionado = true;
+        d->SetNuevo(false);
+        for (const auto &[propiedad, valor] : {std::pair{"COLOR", "R"}, std::pair{"TALLA", "M"}}) {
+            auto p = std::make_unique<TPropiedad>();
+            p->SetCodigo(propiedad);
+            auto v = std::make_unique<TValorPropiedad>();
+            v->SetValor(valor);
+            d->AddValor(std::move(v), std::move(p));
+        }
+        a.Desgloses->Add(std::move(d));
+        ASSERT_EQ(escrita.InsertarAlmacen(*s_), 1);
+
+        TLineaAlmacen &leida = Linea(k);
+        EXPECT_EQ(leida.ConsultarConPropiedades(*q_, false), 2);
+        EXPECT_EQ(leida.CONCEPTO, "Camiseta");
+        EXPECT_EQ(leida.CANTIDAD, 3);
+        EXPECT_EQ(leida.IVA, 21);
+        EXPECT_EQ(leida.TextoAmpliacion, (std::vector<std::string>{"uno", "", "tres"}));
+        ASSERT_NE(leida.Tasa, nullptr);
+        EXPECT_EQ(leida.Tasa->TASA_, 6);
+        ASSERT_NE(leida.Articulo.Desgloses->GetSeleccionado(), nullptr);
+        EXPECT_EQ(leida.Articulo.Desgloses->GetSeleccionado()->DESGLOSE_, 2);
+        if (venta) {
+            ASSERT_NE(dynamic_cast<TOfertaXY *>(leida.Oferta.get()), nullptr);
+            EXPECT_EQ(leida.Oferta->OFERTA_, 4);
+            EXPECT_EQ(leida.INFO_ADICIONAL, "muelle 3");
+            EXPECT_EQ(leida.PERIOD_FIN.days(), Dia(2026, 5, 31).days());
+            EXPECT_TRUE(leida.indicar_ref_alb);
+            EXPECT_FALSE(leida.indicar_num_alb);
+        } else {
+            EXPECT_EQ(leida.Oferta, nullptr);
+        }
+
+        // Written again as read: the VAT type of its side, unit and values stay.
+        ASSERT_EQ(leida.Actualizar(*s_), 1);
+        EXPECT_EQ(Columna(k, "IVA_").toInt(), venta ? 2 : 5);
+        EXPECT_EQ(Columna(k, "MAGNITUD_").toString(), "KG");
+        EXPECT_EQ(Columna(k, "TEXTO_AMP").toString(), "uno\r\n\r\ntres\r\n");
+        EXPECT_EQ(Scalar(std::string("SELECT COUNT(*) FROM ") + (venta ? "VAL_PROP_LIN_SAL" : "VAL_PROP_LIN_ENT") +
+                         " WHERE NUMERO_=5 AND NUM_LIN=2 AND DESGLOSE_=2")
+                      .toInt(),
+                  2);
+    }
+    EXPECT_TRUE(messages_.empty());
+}
+
 // ---- The breakdown ------------------------------------------------------------
 
 TEST_F(LineaAlmacenLecturaTest, AStoredBreakdownWithTheSameTrimmedValuesIsSelectedAndTheRebuiltOneDropped) {
