@@ -234,9 +234,6 @@ void TTicket::LeerImportes(const db::Query &ds) {
     RECARGO3 = f("RECARGO3").asFloat();
 }
 
-int TTicket::ConsultarFormasPago(db::Query &) { return 0; }
-int TTicket::ConsultarVencimiento(db::Query &) { return 0; }
-
 // ---- Numbering ----------------------------------------------------------------
 
 db::Value TTicket::GetListaNumeros(db::Query &q) {
@@ -305,11 +302,6 @@ int TTicket::ActualizarValidado(db::Statement &s) { return ActualizarMarca(s, "V
 
 int TTicket::Actualizar(db::Statement &) { return 0; }
 int TTicket::Insertar(db::Statement &) { return 0; }
-int TTicket::ActualizarTicketBAI(db::Statement &) { return 0; }
-int TTicket::EliminarVencimiento(db::Statement &) { return 0; }
-int TTicket::ActualizarContado(db::Statement &) { return 0; }
-int TTicket::ActualizarCambio(db::Statement &) { return 0; }
-int TTicket::ActualizarEnviadoEmail(db::Statement &) { return 0; }
 
 bool TTicket::LineasPuntos(bool netos, std::vector<TLineaPuntos> &lineas, db::DateTime &momento,
                            bool &divisionSimple) const {

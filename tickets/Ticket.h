@@ -26,7 +26,8 @@ public:
     // delivery person and the online order.
     ~TTicket() override;
     // The lines, the receivable (with the customer's balance), the TICKET row
-    // (its count is the result) and the online order's rows. TICKET_FP stays.
+    // (its count is the result, its TICKET_FP rows go with it) and the online
+    // order's rows.
     int Eliminar(db::Statement &s) override;
     int Actualizar(db::Statement &s) override;  // the ticket's writing: nothing yet, 0
     int Insertar(db::Statement &s) override;    // the ticket's writing: nothing yet, 0
@@ -49,7 +50,8 @@ public:
     // VALIDADO 'S'/'N' of the row of this number, register and series.
     int ActualizarValidado(db::Statement &s) override;
     void Reservado13() override {}
-    int ActualizarTicketBAI(db::Statement &s) override;  // the payments' part: nothing yet, 0
+    // TICKETBAI_ID of the row of this number, register and series.
+    int ActualizarTicketBAI(db::Statement &s) override;
     std::string GetDescripcion() const override { return {}; }
 
     // The operations of TDocumentoVenta, in slot order.
@@ -158,11 +160,38 @@ public:
     // Whether TICKET holds the closed ticket of TicketDef and SerieDef.
     bool ExisteTicketDefinitivo(db::Statement &s);
 
-    // The payment split and the receivable as the reading and the delete use
-    // them: nothing yet.
+    // Payments, receivable and rebates (TicketPagos.cpp). Every statement
+    // runs on the caller's transaction; errors reach the caller.
+    // Rebuilds the payment split from the TICKET_FP rows, in NUMERO order:
+    // each method with the description and ledger account stored with its
+    // row (the method's own account when the row has none). Rows read.
     int ConsultarFormasPago(db::Query &q);
+    // One TICKET_FP row per entry of the split, NUMERO from 0; a blank
+    // account is stored NULL. Returns the entries written.
+    int InsertarFormasPago(db::Statement &s);
+    int EliminarFormasPago(db::Statement &s);  // the ticket's TICKET_FP rows; rows deleted
+    // The stored receivable of the lowest NUMERO becomes Vencimiento (a copy
+    // naming this ticket); with none, Vencimiento stays. Rows found.
     int ConsultarVencimiento(db::Query &q);
-    int EliminarVencimiento(db::Statement &s);
+    // Deletes the stored receivable with its movements and takes their DEBE
+    // and HABER off the stored balance of the receivable's own customer (and
+    // off the ticket's customer in memory when it is that one). Vencimiento
+    // in memory stays.
+    void EliminarVencimiento(db::Statement &s);
+    // Gives each line the agreement of the customer that covers its article,
+    // family or subfamily on the opening day (the lowest RAPEL_ when several
+    // do), recomputes the agreement and stores the earned amount and the
+    // code on the line's row; a line no agreement covers is not touched.
+    void AplicarRapeles(db::Statement &s);
+    // The same agreements recomputed; the lines' rebate columns set to 0.
+    void DeshacerRapeles(db::Statement &s);
+    // Entry i of the line list (nullptr for an empty entry); std::out_of_range
+    // outside it.
+    TLineaVenta *GetLinea(int index) const;
+    int GetNumLineas() const;  // the entries that hold a line: NUMLINEAS
+    // ActualizarContado, ActualizarCambio (with OBSERVACIONES) and
+    // ActualizarEnviadoEmail ('S'/'N') rewrite their columns of the row of
+    // this number and series; each returns the rows affected.
 
     // Offers (TicketOfertas.cpp). Every applied offer is taken off the lines
     // (the price an X-for-Y gift replaced restored, split lines left split);

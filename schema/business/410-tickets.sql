@@ -490,3 +490,21 @@ CREATE TABLE VALE (
   OBSERVACIONES    VARCHAR(255),
   CONSTRAINT PK_VALE PRIMARY KEY (VALE_)
 );
+
+/* How a closed ticket was paid: one row per payment method, NUMERO from 0 in
+   the order of the split. DESCFORMAPAGO and CTACONTABLEFP are the method's
+   description and ledger account as they were at the sale (NULL: the
+   method's own account). The rows go with their ticket, so a number freed
+   and taken again starts without payments. */
+CREATE TABLE TICKET_FP (
+  SERIE_        INTEGER NOT NULL,
+  TICKET_       INTEGER NOT NULL,
+  NUMERO        INTEGER NOT NULL,
+  FORMAPAGO_    SMALLINT,
+  DESCFORMAPAGO VARCHAR(100),
+  CTACONTABLEFP VARCHAR(20),
+  IMPORTE       DOUBLE PRECISION,
+  CONSTRAINT PK_TICKET_FP PRIMARY KEY (SERIE_, TICKET_, NUMERO),
+  CONSTRAINT FK_TICKET_FP_TICKET FOREIGN KEY (TICKET_, SERIE_) REFERENCES TICKET (TICKET_, SERIE_)
+    ON DELETE CASCADE
+);
