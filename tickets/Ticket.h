@@ -43,10 +43,12 @@ public:
     void CalcularTotales(db::Query &q) override;
     // Takes the sold quantities out of the register's warehouse (the article
     // or its breakdown, boxes counted as such, extras, kit components, each
-    // dish of a menu once per menu line whatever its size), then OnCambio.
-    // Nothing records that it ran: a second call takes the stock out again.
+    // dish of a menu once per menu line whatever its size), then the
+    // customer's rebates (AplicarRapeles), then OnCambio. Nothing records
+    // that it ran: a second call takes the stock out again.
     void ActualizarStock(db::Statement &s) override;
-    void DeshacerStock(db::Statement &s) override;  // the same amounts put back
+    // The same amounts put back, then DeshacerRapeles and OnCambio.
+    void DeshacerStock(db::Statement &s) override;
     // VALIDADO 'S'/'N' of the row of this number, register and series.
     int ActualizarValidado(db::Statement &s) override;
     void Reservado13() override {}
@@ -173,10 +175,21 @@ public:
     // The stored receivable of the lowest NUMERO becomes Vencimiento (a copy
     // naming this ticket); with none, Vencimiento stays. Rows found.
     int ConsultarVencimiento(db::Query &q);
-    // Deletes the stored receivable with its movements and takes their DEBE
-    // and HABER off the stored balance of the receivable's own customer (and
-    // off the ticket's customer in memory when it is that one). Vencimiento
-    // in memory stays.
+    // Vencimiento becomes a new receivable of `importe` naming this ticket,
+    // for a copy of its customer, dated at the closing, instalment 1, with
+    // the concept "Vto. Ticket: " and the register, series and number
+    // (001/0002/0000345). Writes nothing.
+    void CrearVencimiento(double importe);
+    // Stores Vencimiento (none: 0, nothing written) and adds its amount to
+    // the customer's stored DEBE and SALDO, by the amount alone so that what
+    // other terminals recorded meanwhile stays; the customer in memory
+    // follows. Returns the rows of the receivable's insert.
+    int InsertarVencimiento(db::Statement &s);
+    // Deletes the stored receivables with their side rows and movements and
+    // takes the movements' DEBE and HABER off the stored balance of each
+    // receivable's own customer, by the amounts alone (and off the ticket's
+    // customer in memory when it is that one); nothing is written to CLIENTE
+    // without an amount. Vencimiento in memory stays.
     void EliminarVencimiento(db::Statement &s);
     // Gives each line the agreement of the customer that covers its article,
     // family or subfamily on the opening day (the lowest RAPEL_ when several

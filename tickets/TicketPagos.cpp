@@ -13,6 +13,7 @@
 #include "treasury/ConjuntoImportesFP.h"
 #include "treasury/VencimientoTPV.h"
 
+#include <map>
 #include <stdexcept>
 
 // ---- Payments -------------------------------------------------------------------
@@ -62,8 +63,99 @@ int TTicket::EliminarFormasPago(db::Statement &s) {
 
 // ---- Receivable -----------------------------------------------------------------
 
-int TTicket::ConsultarVencimiento(db::Query &) { return 0; }
-void TTicket::EliminarVencimiento(db::Statement &) {}
+namespace {
+// The ticket's receivable becomes a copy of `origen` that names the ticket.
+void Adoptar(TTicket &t, const TVencimientoTPV &origen) {
+    auto copia = std::make_unique<TVencimientoTPV>();
+    copia->Assign(origen);
+    copia->SetTicket(&t);
+    t.Vencimiento = std::move(copia);
+}
+}  // namespace
+
+int TTicket::ConsultarVencimiento(db::Query &q) {
+    framework::SetSql(q,
+                      {"SELECT * FROM VENCIMIENTO V JOIN VENCIMIENTOTPV C ON V.VENCIMIENTO_=C.VENCIMIENTO_",
+                       "WHERE c.caja_=:CAJA_ and C.SERIE_=:SERIE_ AND C.TICKET_=:TICKET_", "ORDER BY NUMERO ASC;"},
+                      ClaveCaja());
+    q.open();
+    const int n = q.recordCount();
+    if (n > 0) {
+        q.first();
+        TVencimientoTPV leido;
+        leido.SetDatos(q);
+        leido.Cliente->SetCodigo(q.field("CLIENTE_").asInteger());
+        Adoptar(*this, leido);
+    }
+    q.close();
+    return n;
+}
+
+void TTicket::CrearVencimiento(double importe) {
+    TVencimientoTPV nuevo;
+    nuevo.Cliente->Assign(Cliente);
+    nuevo.SetImporte(importe);
+    nuevo.SetFecha(FECHACIERRE);
+    nuevo.SetNumero(1);
+    nuevo.SetConcepto("Vto. Ticket: " + NormaliseCode(std::to_string(Turno.Caja->CAJA_), 3) + "/" +
+                      NormaliseCode(std::to_string(GetSerie()), 4) + "/" + NormaliseCode(std::to_string(Numero), 7));
+    Adoptar(*this, nuevo);
+}
+
+// The customer's stored balance changes by the amounts alone, so what other
+// terminals recorded since the customer was read is kept; a ticket without
+// an amount on account writes nothing to CLIENTE.
+int TTicket::InsertarVencimiento(db::Statement &s) {
+    if (!Vencimiento) return 0;
+    const int n = Vencimiento->Insertar(s);
+    const double importe = Vencimiento->IMPORTE;
+    if (importe != 0) {
+        Cliente.SumarDebeHaber(s, importe, 0);
+        Cliente.SetDebe(Cliente.DEBE + importe);
+        Cliente.SetSaldo(Cliente.DEBE - Cliente.HABER);
+    }
+    return n;
+}
+
+void TTicket::EliminarVencimiento(db::Statement &s) {
+    // The movements of the ticket's receivables, summed per customer of the
+    // receivable (normally one: the ticket's when it was stored).
+    std::map<int, std::pair<double, double>> sumas;
+    {
+        db::Query q(s.transaction());
+        framework::SetSql(q,
+                          {"SELECT M.DEBE, M.HABER, VT.CLIENTE_ ",
+                           "FROM MOVIMIENTOCARTERA M JOIN VENCIMIENTOTPV VT ON VT.VENCIMIENTO_=M.VENCIMIENTO_ AND "
+                           "VT.TICKET_=:TICKET_ AND VT.SERIE_=:SERIE_ AND VT.CAJA_=:CAJA_"},
+                          ClaveCaja());
+        q.open();
+        for (q.first(); !q.eof(); q.next()) {
+            if (q.field("CLIENTE_").isNull()) continue;
+            auto &suma = sumas[q.field("CLIENTE_").asInteger()];
+            suma.first += q.field("DEBE").asFloat();
+            suma.second += q.field("HABER").asFloat();
+        }
+        q.close();
+    }
+    tickets::Ejecutar(
+        s,
+        {"delete from VENCIMIENTO where VENCIMIENTO_ IN (select V.VENCIMIENTO_ FROM VENCIMIENTO V JOIN "
+         "VENCIMIENTOTPV C ON C.VENCIMIENTO_=v.VENCIMIENTO_ AND C.TICKET_=:TICKET_ AND C.SERIE_=:SERIE_ AND "
+         "C.CAJA_=:CAJA_)"},
+        ClaveCaja());
+    for (const auto &[codigo, suma] : sumas) {
+        const auto [debe, haber] = suma;
+        if (debe == 0 && haber == 0) continue;
+        TCliente cliente;
+        cliente.SetCodigo(codigo);
+        cliente.SumarDebeHaber(s, -debe, -haber);
+        if (codigo == Cliente.CLIENTE_) {
+            Cliente.SetDebe(Cliente.DEBE - debe);
+            Cliente.HABER -= haber;
+            Cliente.SetSaldo(Cliente.DEBE - Cliente.HABER);
+        }
+    }
+}
 
 // ---- Single columns ---------------------------------------------------------------
 

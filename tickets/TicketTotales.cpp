@@ -212,10 +212,12 @@ void MoverStock(TTicket &t, db::Statement &s, double signo) {
 
 void TTicket::ActualizarStock(db::Statement &s) {
     MoverStock(*this, s, 1.0);
+    AplicarRapeles(s);
     if (OnCambio) OnCambio(nullptr);
 }
 
 void TTicket::DeshacerStock(db::Statement &s) {
     MoverStock(*this, s, -1.0);
+    DeshacerRapeles(s);
     if (OnCambio) OnCambio(nullptr);
 }

@@ -345,6 +345,14 @@ TEST_F(TicketRapelesTest, WhenSeveralAgreementsCoverALineTheLowestCodeApplies) {
     EXPECT_DOUBLE_EQ(Generado(40), 0) << "the other agreement is not recomputed";
 }
 
+TEST_F(TicketRapelesTest, TakingTheStockOutAppliesTheRebatesAndPuttingItBackUndoesThem) {
+    Rapel(20, 7, "FAMILIA_", "BEB", 0.5);
+    ticket_.ActualizarStock(*s_);
+    EXPECT_EQ(Rebaja(0), std::make_pair(4 * 0.5, 20));
+    ticket_.DeshacerStock(*s_);
+    EXPECT_EQ(Rebaja(0), std::make_pair(0.0, 0));
+}
+
 // ---- Lines --------------------------------------------------------------------------
 
 TEST_F(TicketPagosTest, TheLineCountSkipsEmptyEntries) {
