@@ -30,6 +30,16 @@ public:
     // The header rows found (0 or 1); neither new nor modified afterwards.
     // Errors reach the caller.
     int Consultar(db::Query &q) override;
+    // Writes a new quote, order or note (AlbaranVentaGuardar.cpp): the
+    // advance check of a note, the series, payment method, customer (or
+    // prospect) and warehouse checks, the number of an unnumbered order or
+    // note, the header row, the lines and a note's advances. Every failure is
+    // shown by type and gives 0, also one after the header row went in; OnCambio
+    // is called in every case. The header rows written otherwise (1).
+    int Insertar(db::Statement &s) override;
+    // The header amounts, package count and margin from the lines, under the
+    // directed rounding; OnAntesCalcular first, OnCambio last.
+    void CalcularTotales(db::Query &q) override;
     void Reservado13() override;
     std::string GetDescripcion() const override;
     // Fills the note from a header row joined as Consultar joins it. An error
