@@ -300,8 +300,6 @@ int TTicket::ActualizarValidado(db::Statement &s) { return ActualizarMarca(s, "V
 
 // ---- Parts still to come --------------------------------------------------------
 
-int TTicket::Actualizar(db::Statement &) { return 0; }
-int TTicket::Insertar(db::Statement &) { return 0; }
 
 bool TTicket::LineasPuntos(bool netos, std::vector<TLineaPuntos> &lineas, db::DateTime &momento,
                            bool &divisionSimple) const {

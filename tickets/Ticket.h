@@ -29,8 +29,17 @@ public:
     // (its count is the result, its TICKET_FP rows go with it) and the online
     // order's rows.
     int Eliminar(db::Statement &s) override;
-    int Actualizar(db::Statement &s) override;  // the ticket's writing: nothing yet, 0
-    int Insertar(db::Statement &s) override;    // the ticket's writing: nothing yet, 0
+    // Rewrites the stored TICKET row (CAJA_, ID_TERMINAL, ID_TERMINAL_COBRO,
+    // ID and TICKETBAI_ID stay as stored; FECHA_APERTURA too with
+    // MantenerFechaApertura, IMPRESO too while TicketDef is set), then the
+    // lines and the payments. The receivable follows CUENTA: rebuilt (or
+    // gone at 0) while nothing was collected on it; once partly collected it
+    // stays with its collections, its amount and first movement become CUENTA
+    // and the customer's DEBE moves by the difference. The flags stay and no
+    // callback is called. Returns the TICKET rows updated; with none, nothing
+    // else is written.
+    int Actualizar(db::Statement &s) override;
+    int Insertar(db::Statement &s) override;  // InsertarTicket, the parked copy deleted first
     // By number and series: the lines held are freed, the row loaded with
     // SetDatos, the payment split read. Returns the rows found (0 or 1).
     int Consultar(db::Query &q) override;
@@ -218,6 +227,17 @@ public:
     // ticket's lines are first sent to the kitchen.
     void AplicarOfertas(db::Query &q);
 
+    // Writing (TicketEscritura.cpp). The parked copy by its parked key when
+    // asked, the TICKET row, the online order again for the closed ticket,
+    // the lines, the receivable with the customer's DEBE, the payments; then
+    // the ticket is neither new nor modified and OnCambio is called. Returns
+    // the TICKET rows inserted.
+    int InsertarTicket(db::Statement &s, bool eliminarAparcado);
+    // Every line into LINEAVENTA at its list position, numbered from 0; with
+    // TicketDef set, under the register stored with the TICKET row (the
+    // shift's register gets its code back however this ends).
+    void InsertarLineas(db::Statement &s);
+
     // The series of the ticket: its register's, and the document's own.
     int GetSerie() const;
     void SetSerie(int serie);
@@ -284,6 +304,10 @@ private:
     void LeerImportes(const db::Query &ds);  // IMPORTEDTO … RECARGO3 of the current row
     // The header columns the parked and reserved rewrites share, CAJA_ given.
     SqlParams ColumnasAbiertas(int caja) const;
+    SqlParams ColumnasTicket() const;  // every column of the TICKET row
+    // The ticket's stored receivable that already has collections, adjusted
+    // to CUENTA; false when there is none.
+    bool AjustarVencimientoCobrado(db::Statement &s);
 
     // The statements of this ticket's row: number and series (and register).
     SqlParams Clave() const;

@@ -14,11 +14,6 @@
 
 namespace {
 
-// A time whose whole-day part is 0 was never set: NULL.
-db::Value HoraONula(const db::DateTime &hora) {
-    return static_cast<long long>(hora.days()) == 0 ? db::Value() : db::Value(hora);
-}
-
 const char *const kCabeceraAparcado =
     "SELECT TA.*, L.TARIFA AS TARLOC, (SELECT max(ESTADO_PREP) FROM LINEACOMANDA where TICKET_APARCADO=TA.TICKET_ "
     "AND SERIE_APARCADO=TA.SERIE_) as ESTADO_PREP";
@@ -106,8 +101,8 @@ int TTicket::ActualizarAparcado(db::Statement &s) {
                                {"TICKET_DEF", TicketDef > 0 ? db::Value(TicketDef) : db::Value()},
                                {"MAXORDENVIADO", static_cast<int>(static_cast<std::int16_t>(MaxOrdenEnviado))},
                                {"REFERENCIA", Referencia},
-                               {"HORAIMPCUENTA", HoraONula(HoraImpCuenta)},
-                               {"HORAENVORDEN", HoraONula(HoraEnvOrden)},
+                               {"HORAIMPCUENTA", tickets::HoraONula(HoraImpCuenta)},
+                               {"HORAENVORDEN", tickets::HoraONula(HoraEnvOrden)},
                                {"TFIDE_NUMERO_", conTarjeta ? db::Value(TarjetaFidelizacion) : db::Value()},
                                {"TFIDE_MOV_PUNTOS", conTarjeta ? db::Value(PuntosFidelizacion) : db::Value()},
                                {"REPARTIDOR_", conRepartidor ? db::Value(Repartidor->VENDEDOR_) : db::Value()},

@@ -1,6 +1,7 @@
 #pragma once
 // What the ticket's statements share: a statement run once for its count,
-// and the text of an UPDATE over a list of named values.
+// a time that may be unset, and the text of an UPDATE over a list of named
+// values.
 #include "framework/TObjetoGestion.h"
 
 #include <string>
@@ -15,6 +16,12 @@ inline int Ejecutar(db::Statement &s, const std::vector<std::string> &sql, const
     const int n = static_cast<int>(s.rowsAffected());
     s.close();
     return n;
+}
+
+// A time whose whole-day part is 0 was never set, or is a time of day
+// alone: NULL.
+inline db::Value HoraONula(const db::DateTime &hora) {
+    return static_cast<long long>(hora.days()) == 0 ? db::Value() : db::Value(hora);
 }
 
 // "UPDATE <tabla> SET C1 = :C1, …" over the columns named in `columnas`,

@@ -1,0 +1,265 @@
+// Writing a closed ticket: its first insert (which takes the place of its
+// parked copy), the rewrite of a stored ticket, and its lines. Both writes
+// bring along the online order it serves, its payment rows, its receivable
+// and the customer's balance. Everything runs in the caller's transaction;
+// errors reach the caller with what was written before them still there.
+#include "tickets/Ticket.h"
+
+#include "framework/StrUtils.h"
+#include "parties/Cliente.h"
+#include "tickets/LineaVenta.h"
+#include "tickets/PedidoSinqro.h"
+#include "tickets/TicketSql.h"
+#include "treasury/Caja.h"
+#include "treasury/ConjuntoImportesFP.h"
+#include "treasury/VencimientoTPV.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+namespace {
+
+// The TICKET row's columns, in the order the insert lists them.
+constexpr std::array<const char *, 63> kColumnas = {
+    "TICKET_",           "CAJA_",          "TURNO",          "VENDEDOR_",          "NOMVENDEDOR",
+    "ALMACEN_",          "SERIE_",         "FECHA_APERTURA", "CLIENTE_",           "LOCALIZADOR",
+    "TIPOLOCALIZADOR",   "NCOMENSALES",    "FECHAAPERTURA",  "FECHACIERRE",        "NUMLINEAS",
+    "NOMCLI",            "PORDTO",         "IMPORTEDTO",     "PORCOMI_VENDEDOR",   "BASE",
+    "CUANTIAIVA",        "CUANTIARECARGO", "IMPORTETOTAL",   "CONTADO",            "CUENTA",
+    "TARJETA",           "VALE",           "OTRASFP",        "VARSIMO",            "HABITACION_VARSIMO",
+    "BASE1",             "BASE2",          "BASE3",          "BASEEXENTA",         "IMPORTEIVA1",
+    "IMPORTEIVA2",       "IMPORTEIVA3",    "RECARGO1",       "RECARGO2",           "RECARGO3",
+    "CAMBIO",            "IMPRESO",        "VALIDADO",       "BONIFICACION",       "APAGAR",
+    "SINCRONIZADO",      "OBSERVACIONES",  "NUMCOMANDA",     "REFERENCIA",         "ID_TERMINAL",
+    "ID_TERMINAL_COBRO", "HORAIMPCUENTA",  "ID",             "TFIDE_NUMERO_",      "TFIDE_MOV_PUNTOS",
+    "TPVPC_CECABANK",    "TPVPC_REDSYS",   "TICKETBAI_ID",   "SERIE_TICKET_RECT",  "NUMERO_TICKET_RECT",
+    "ENVIADO_EMAIL",     "REPARTIDOR_",    "NOMREPARTIDOR"};
+
+// "INSERT INTO TICKET (" the columns ") VALUES (" their parameters ")", the
+// lists split over four lines each.
+std::vector<std::string> TextoInsert() {
+    std::vector<std::string> sql;
+    auto lista = [&sql](const std::string &abre, const std::string &prefijo, const std::string &cierra) {
+        constexpr std::size_t porLinea = (kColumnas.size() + 3) / 4;
+        for (std::size_t i = 0; i < kColumnas.size(); i += porLinea) {
+            std::string linea = i == 0 ? abre : std::string();
+            for (std::size_t j = i; j < std::min(i + porLinea, kColumnas.size()); ++j)
+                linea += prefijo + kColumnas[j] + (j + 1 < kColumnas.size() ? ", " : "");
+            sql.push_back(linea);
+        }
+        sql.back() += cierra;
+    };
+    lista("INSERT INTO TICKET (", "", ")");
+    lista("VALUES (", ":", ")");
+    return sql;
+}
+
+const std::vector<std::string> kUpdateCabecera = {
+    "UPDATE TICKET SET TURNO = :TURNO, VENDEDOR_ = :VENDEDOR_, NOMVENDEDOR = :NOMVENDEDOR, ALMACEN_ = :ALMACEN_, "};
+const std::vector<std::string> kUpdateResto = {
+    " CLIENTE_ = :CLIENTE_, LOCALIZADOR = :LOCALIZADOR,",
+    "TIPOLOCALIZADOR = :TIPOLOCALIZADOR, NCOMENSALES = :NCOMENSALES, FECHAAPERTURA = :FECHAAPERTURA, FECHACIERRE = "
+    ":FECHACIERRE, NUMLINEAS = :NUMLINEAS, NOMCLI = :NOMCLI, PORDTO = :PORDTO, ",
+    "IMPORTEDTO = :IMPORTEDTO, PORCOMI_VENDEDOR = :PORCOMI_VENDEDOR, BASE = :BASE, CUANTIAIVA = :CUANTIAIVA, "
+    "CUANTIARECARGO = :CUANTIARECARGO, IMPORTETOTAL = :IMPORTETOTAL, CONTADO = :CONTADO, ",
+    "CUENTA = :CUENTA, TARJETA = :TARJETA, VALE = :VALE, OTRASFP=:OTRASFP, VARSIMO = :VARSIMO, HABITACION_VARSIMO = "
+    ":HABITACION_VARSIMO, BASE1 = :BASE1, BASE2 = :BASE2, BASE3 = :BASE3, BASEEXENTA = :BASEEXENTA, ",
+    "IMPORTEIVA1 = :IMPORTEIVA1, IMPORTEIVA2 = :IMPORTEIVA2, IMPORTEIVA3 = :IMPORTEIVA3, RECARGO1 = :RECARGO1, "
+    "RECARGO2 = :RECARGO2, RECARGO3 = :RECARGO3, CAMBIO = :CAMBIO, VALIDADO = :VALIDADO, ",
+    "BONIFICACION=:BONIFICACION, APAGAR=:APAGAR, SINCRONIZADO=:SINCRONIZADO, OBSERVACIONES=:OBSERVACIONES, "
+    "NUMCOMANDA=:NUMCOMANDA, REFERENCIA=:REFERENCIA,HORAIMPCUENTA=:HORAIMPCUENTA, ",
+    "TFIDE_NUMERO_=:TFIDE_NUMERO_, TFIDE_MOV_PUNTOS=:TFIDE_MOV_PUNTOS, TPVPC_CECABANK=:TPVPC_CECABANK, "
+    "TPVPC_REDSYS=:TPVPC_REDSYS,",
+    "SERIE_TICKET_RECT=:SERIE_TICKET_RECT, NUMERO_TICKET_RECT=:NUMERO_TICKET_RECT, ENVIADO_EMAIL=:ENVIADO_EMAIL, "
+    "REPARTIDOR_=:REPARTIDOR_, NOMREPARTIDOR=:NOMREPARTIDOR",
+    "WHERE TICKET_ = :TICKET_ AND SERIE_ = :SERIE_"};
+
+// A text that is empty after trimming blanks is NULL.
+db::Value TextoONulo(const std::string &texto) { return Trim(texto).empty() ? db::Value() : db::Value(texto); }
+
+const char *SN(bool valor) { return valor ? "S" : "N"; }
+
+// Sets the statement's text and binds the values of the parameters it has.
+void Preparar(db::Statement &s, const std::vector<std::string> &sql, const SqlParams &valores) {
+    framework::SetSql(s, sql);
+    for (const auto &[nombre, valor] : valores)
+        if (s.hasParam(nombre)) s.param(nombre).setValue(valor);
+}
+
+}  // namespace
+
+// ---- The TICKET row -------------------------------------------------------------
+
+SqlParams TTicket::ColumnasTicket() const {
+    SqlParams p = ColumnasAbiertas(Turno.Caja->CAJA_);
+    for (auto &[nombre, valor] : p)
+        if (nombre == "NUMLINEAS") valor = GetNumLineas();
+    const bool conTarjeta = !Trim(TarjetaFidelizacion).empty();
+    const bool conRepartidor = !Trim(Repartidor->VENDEDOR_).empty();
+    const bool conRectificado = SerieTicketRect > 0 && NumeroTicketRect > 0;
+    const SqlParams propias = {
+        {"TICKET_", Numero},
+        {"SERIE_", GetSerie()},
+        {"OTRASFP", ImportesFP ? ImportesFP->Total : 0.0},
+        {"CAMBIO", CAMBIO},
+        {"IMPRESO", SN(Impreso)},
+        {"VALIDADO", SN(GetValidado())},
+        {"BONIFICACION", BONIFICACION},
+        {"APAGAR", APAGAR},
+        {"SINCRONIZADO", SN(GetSincronizado())},
+        {"OBSERVACIONES", OBSERVACIONES},
+        {"NUMCOMANDA", NumComanda},
+        {"REFERENCIA", Referencia},
+        {"ID_TERMINAL", TextoONulo(IdTerminal)},
+        {"ID_TERMINAL_COBRO", TextoONulo(ID_TERMINAL_COBRO)},
+        {"HORAIMPCUENTA", tickets::HoraONula(HoraImpCuenta)},
+        {"ID", TextoONulo(Id)},
+        {"TFIDE_NUMERO_", conTarjeta ? db::Value(TarjetaFidelizacion) : db::Value()},
+        {"TFIDE_MOV_PUNTOS", conTarjeta ? db::Value(PuntosFidelizacion) : db::Value()},
+        {"TPVPC_CECABANK", TpvpcCecabank},
+        {"TPVPC_REDSYS", TpvpcRedsys},
+        {"TICKETBAI_ID", TICKETBAI_ID},
+        {"SERIE_TICKET_RECT", conRectificado ? db::Value(SerieTicketRect) : db::Value()},
+        {"NUMERO_TICKET_RECT", conRectificado ? db::Value(NumeroTicketRect) : db::Value()},
+        {"ENVIADO_EMAIL", SN(GetEnviadoEmail())},
+        {"REPARTIDOR_", conRepartidor ? db::Value(Repartidor->VENDEDOR_) : db::Value()},
+        {"NOMREPARTIDOR", conRepartidor ? db::Value(Repartidor->NOMBRE) : db::Value()}};
+    p.insert(p.end(), propias.begin(), propias.end());
+    return p;
+}
+
+// ---- Insert ---------------------------------------------------------------------
+
+int TTicket::Insertar(db::Statement &s) { return InsertarTicket(s, true); }
+
+int TTicket::InsertarTicket(db::Statement &s, bool eliminarAparcado) {
+    if (eliminarAparcado) EliminarAparcado(s, true);
+
+    Preparar(s, TextoInsert(), ColumnasTicket());
+    s.execute();
+    const int n = static_cast<int>(s.rowsAffected());
+    s.close();
+
+    if (PedidoSinqro) {
+        // The order now belongs to the closed ticket.
+        PedidoSinqro->Ticket = Numero;
+        PedidoSinqro->Serie = GetSerie();
+        PedidoSinqro->Aparcado = false;
+        PedidoSinqro->Estado = "korvane";
+        PedidoSinqro->Insertar(s);
+    }
+    InsertarLineas(s);
+    InsertarVencimiento(s);
+    InsertarFormasPago(s);
+    SetNuevo(false);
+    SetModificado(false);
+    if (OnCambio) OnCambio(nullptr);
+    return n;
+}
+
+// ---- Update ---------------------------------------------------------------------
+
+int TTicket::Actualizar(db::Statement &s) {
+    std::vector<std::string> sql = kUpdateCabecera;
+    if (!MantenerFechaApertura) sql.push_back("FECHA_APERTURA = :FECHA_APERTURA,");
+    if (TicketDef <= 0) sql.push_back("IMPRESO = :IMPRESO,");
+    sql.insert(sql.end(), kUpdateResto.begin(), kUpdateResto.end());
+    Preparar(s, sql, ColumnasTicket());
+    s.execute();
+    const int n = static_cast<int>(s.rowsAffected());
+    s.close();
+    // No row: the ticket is not stored (or was deleted meanwhile). Lines,
+    // payments or a receivable written now would belong to no ticket.
+    if (n == 0) return 0;
+
+    EliminarLineas(s);
+    InsertarLineas(s);
+    EliminarFormasPago(s);
+    InsertarFormasPago(s);
+
+    if (!AjustarVencimientoCobrado(s)) {
+        EliminarVencimiento(s);
+        if (CUENTA != 0) {
+            CrearVencimiento(CUENTA);
+            {
+                // The customer as the removal left it.
+                db::Query q(s.transaction());
+                Cliente.Consultar(q);
+            }
+            InsertarVencimiento(s);
+        }
+    }
+    return n;
+}
+
+bool TTicket::AjustarVencimientoCobrado(db::Statement &s) {
+    int vencimiento = 0, cliente = 0;
+    double importe = 0;
+    {
+        db::Query q(s.transaction());
+        framework::SetSql(q,
+                          {"SELECT V.VENCIMIENTO_, V.IMPORTE, C.CLIENTE_ FROM VENCIMIENTO V JOIN VENCIMIENTOTPV C ON "
+                           "C.VENCIMIENTO_ = V.VENCIMIENTO_",
+                           "WHERE C.TICKET_ = :TICKET_ AND C.SERIE_ = :SERIE_ AND C.CAJA_ = :CAJA_",
+                           "AND EXISTS (SELECT 1 FROM MOVIMIENTOCARTERA M WHERE M.VENCIMIENTO_ = V.VENCIMIENTO_ AND "
+                           "M.NUMERO > 1)",
+                           "ORDER BY C.NUMERO"},
+                          ClaveCaja());
+        q.open();
+        if (q.isEmpty()) {
+            q.close();
+            return false;
+        }
+        q.first();
+        vencimiento = q.field("VENCIMIENTO_").asInteger();
+        importe = q.field("IMPORTE").asFloat();
+        cliente = q.field("CLIENTE_").asInteger();
+        q.close();
+    }
+
+    // Its collections stay recorded against it: only what is owed changes.
+    const SqlParams clave = {{"VENCIMIENTO_", vencimiento}, {"IMPORTE", CUENTA}};
+    tickets::Ejecutar(s, {"UPDATE VENCIMIENTO SET IMPORTE = :IMPORTE WHERE VENCIMIENTO_ = :VENCIMIENTO_"}, clave);
+    tickets::Ejecutar(s,
+                      {"UPDATE MOVIMIENTOCARTERA SET DEBE = :IMPORTE WHERE VENCIMIENTO_ = :VENCIMIENTO_ AND NUMERO = 1"},
+                      clave);
+    const double diferencia = CUENTA - importe;
+    if (diferencia != 0) {
+        TCliente otro;
+        TCliente &deudor = cliente == Cliente.CLIENTE_ ? Cliente : otro;
+        deudor.SetCodigo(cliente);
+        deudor.SumarDebeHaber(s, diferencia, 0);
+        deudor.DEBE += diferencia;
+        deudor.SALDO += diferencia;
+    }
+    if (Vencimiento && Vencimiento->VENCIMIENTO_ == vencimiento) Vencimiento->SetImporte(CUENTA);
+    return true;
+}
+
+// ---- Lines ----------------------------------------------------------------------
+
+void TTicket::InsertarLineas(db::Statement &s) {
+    NumLinea = 0;
+    // The lines of a ticket that was parked go under the register stored with
+    // its row; the shift's register gets its own code back however this ends.
+    struct Caja {
+        TCaja &caja;
+        int codigo;
+        ~Caja() { caja.SetCodigo(codigo); }
+    } caja{*Turno.Caja, Turno.Caja->CAJA_};
+    if (TicketDef > 0) {
+        db::Query q(s.transaction());
+        framework::SetSql(q, {"SELECT CAJA_ FROM TICKET WHERE TICKET_=:TICKET_ AND SERIE_=:SERIE_"}, Clave());
+        q.open();
+        const int almacenada = q.isEmpty() ? 0 : q.field("CAJA_").asInteger();
+        q.close();
+        if (almacenada > 0) Turno.Caja->SetCodigo(almacenada);
+    }
+    for (std::size_t i = 0; i < Lineas->size(); ++i) {
+        TLineaVenta *l = (*Lineas)[i].get();
+        if (!l) continue;
+        l->SetNumLinArt(static_cast<int>(i));
+        l->Insertar(s, "LINEAVENTA");
+    }
+}
