@@ -1,6 +1,7 @@
 #include "db/Database.h"
 
 #include "db/EventAlerter.h"
+#include "db/Query.h"
 #include "db/Status.h"
 #include "db/Transaction.h"
 
@@ -68,6 +69,8 @@ Database::~Database()
         t = next;
     }
     firstTransaction_ = nullptr;
+    while (firstCommand_)
+        firstCommand_->unlink();
     for (EventAlerter *a : alerters_)
         a->db_ = nullptr;
 }
@@ -186,8 +189,15 @@ void Database::releaseChildren()
     const std::vector<EventAlerter *> alerters = alerters_;
     for (EventAlerter *a : alerters)
         a->unregisterEvents();
+    releaseStatements(nullptr);
     for (Transaction *t = firstTransaction_; t; t = t->next_)
         t->release();
+}
+
+void Database::releaseStatements(const Command *keep)
+{
+    for (Command *c = firstCommand_; c; c = c->nextCmd_)
+        c->releaseHandles(c == keep);
 }
 
 void Database::disconnect()

@@ -83,6 +83,14 @@ public:
     // Changes at every connect: statements prepared on an earlier connection are prepared again.
     std::uint64_t connectionSerial() const { return serial_; }
 
+    // Frees the prepared statements of every Query and Statement on this
+    // connection, the ones they keep for texts run before included; each is
+    // prepared again at its next run. A prepared statement holds the engine's
+    // lock on the tables and procedures it names, so DDL on them fails ("object
+    // in use") or waits while one lives: Script and a command that runs DDL
+    // call this first. Commands on other connections are not reached.
+    void releaseStatements() { releaseStatements(nullptr); }
+
     // Splits "host/port:path" or "host:path" into its parts; a string without a
     // host gives an empty host and port 0 (a one-letter drive such as "C:\\x" is
     // a path). Throws Error (code isc::bad_conn_str) for an empty string, an
@@ -98,6 +106,8 @@ public:
 private:
     friend class Transaction;
     friend class EventAlerter;
+    friend class Command;
+    void releaseStatements(const class Command *keep);  // all but keep's current statement
     void attach(bool create, int pageSize, const std::string &charset);
     void releaseChildren();
     std::string connectionString_;
@@ -108,6 +118,7 @@ private:
     Firebird::IAttachment *att_ = nullptr;
     std::atomic<bool> lost_{false};  // the event alerter's thread sets it too
     class Transaction *firstTransaction_ = nullptr;  // intrusive list of live transactions
+    class Command *firstCommand_ = nullptr;          // intrusive list of live queries and statements
     std::vector<class EventAlerter *> alerters_;     // unregistered before the connection closes
     std::uint64_t serial_ = 0;
     struct FileId {

@@ -22,6 +22,17 @@ using detail::upper;
 const Value nullValue;
 
 
+// Parameter names match without regard to case (ASCII, as the engine's names).
+bool sameName(const std::string &a, const std::string &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
 bool nameChar(char c)
 {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$';
@@ -342,21 +353,54 @@ bool hasCursor(unsigned type)
 
 namespace detail {
 
+// One SQL text of a command: its parsed form, and its prepared statement once
+// prepared (null before, and after the handle was released).
 struct Prepared {
+    std::string raw;                 // the command's SQL text: the key among kept statements
+    std::string sent;                // ":NAME" replaced by "?"
+    std::vector<Param> params;       // distinct names in first-use order, all NULL
+    std::vector<int> occurrences;    // for each "?" in sent: index into params
+    std::uint64_t sqlVersion = 0;    // the command's SQL version this form stands for
+
     IStatement *stmt = nullptr;
     IMessageMetadata *in = nullptr;
     IMessageMetadata *out = nullptr;
     unsigned type = 0;
     const Database *db = nullptr;
     std::uint64_t serial = 0;
-    std::uint64_t sqlVersion = 0;
 
     // Result of the last run.
     std::vector<OutColumn> cols;
     std::vector<std::string> names;
     std::vector<std::vector<Value>> rows;
 
-    ~Prepared()
+    explicit Prepared(std::string text) : raw(std::move(text))
+    {
+        ParsedSql parsed = parseParams(raw);
+        sent = std::move(parsed.text);
+        for (const std::string &name : parsed.names) {
+            int index = -1;
+            for (std::size_t k = 0; k < params.size() && index < 0; ++k)
+                if (sameName(params[k].name(), name))
+                    index = static_cast<int>(k);
+            if (index < 0) {
+                params.emplace_back(name);
+                index = static_cast<int>(params.size()) - 1;
+            }
+            occurrences.push_back(index);
+        }
+    }
+    ~Prepared() { releaseHandle(); }
+    Prepared(const Prepared &) = delete;
+    Prepared &operator=(const Prepared &) = delete;
+
+    // A statement prepared on this connection, as it stands now.
+    bool live(const Database &d) const
+    {
+        return stmt && db == &d && d.connected() && serial == d.connectionSerial();
+    }
+
+    void releaseHandle()
     {
         if (in)
             in->release();
@@ -368,6 +412,12 @@ struct Prepared {
             if (st.failed())
                 stmt->release();
         }
+        in = out = nullptr;
+        stmt = nullptr;
+        db = nullptr;
+        cols.clear();
+        names.clear();
+        rows.clear();
     }
 
     // The input message: each "?" gets a type that carries its value, and the
@@ -634,14 +684,57 @@ std::string SqlLines::text() const
 
 // ---------------------------------------------------------------------------
 
-Command::Command(Transaction &tr) : tr_(&tr) {}
+Command::Command(Transaction &tr) : tr_(&tr)
+{
+    link(tr.db_);
+}
 
-Command::~Command() = default;
+Command::~Command()
+{
+    unlink();
+}
+
+void Command::link(Database *db)
+{
+    db_ = db;
+    prevCmd_ = nullptr;
+    nextCmd_ = nullptr;
+    if (!db)
+        return;
+    nextCmd_ = db->firstCommand_;
+    if (nextCmd_)
+        nextCmd_->prevCmd_ = this;
+    db->firstCommand_ = this;
+}
+
+void Command::unlink()
+{
+    if (db_) {
+        if (prevCmd_)
+            prevCmd_->nextCmd_ = nextCmd_;
+        else
+            db_->firstCommand_ = nextCmd_;
+        if (nextCmd_)
+            nextCmd_->prevCmd_ = prevCmd_;
+    }
+    db_ = nullptr;
+    prevCmd_ = nextCmd_ = nullptr;
+}
+
+void Command::releaseHandles(bool keepCurrent)
+{
+    kept_.clear();
+    if (p_ && !keepCurrent)
+        p_->releaseHandle();
+}
 
 void Command::setTransaction(Transaction &tr)
 {
-    if (&tr.database() != &tr_->database())
-        p_.reset();
+    if (tr.db_ != db_) {
+        releaseHandles(false);
+        unlink();
+        link(tr.db_);
+    }
     tr_ = &tr;
 }
 
@@ -649,32 +742,34 @@ void Command::syncParams()
 {
     if (parsedVersion_ == sql_.version())
         return;
-    p_.reset();
-    ParsedSql parsed = parseParams(sql_.text());
-    sentText_ = std::move(parsed.text);
-    params_.clear();
-    occurrences_.clear();
-    for (const std::string &name : parsed.names) {
-        const std::string key = upper(name);
-        int index = -1;
-        for (std::size_t k = 0; k < params_.size(); ++k)
-            if (upper(params_[k].name()) == key)
-                index = static_cast<int>(k);
-        if (index < 0) {
-            params_.emplace_back(name);
-            index = static_cast<int>(params_.size()) - 1;
+    std::string text = sql_.text();
+    if (!p_ || p_->raw != text) {
+        std::unique_ptr<detail::Prepared> next;
+        for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+            if ((*it)->raw == text) {
+                next = std::move(*it);
+                kept_.erase(it);
+                break;
+            }
         }
-        occurrences_.push_back(index);
+        // DDL is run once: its statement is not worth a lock on what it changes.
+        if (p_ && p_->stmt && p_->type != isc_info_sql_stmt_ddl) {
+            kept_.insert(kept_.begin(), std::move(p_));
+            if (kept_.size() > keptStatements)
+                kept_.pop_back();
+        }
+        p_ = next ? std::move(next) : std::make_unique<detail::Prepared>(std::move(text));
     }
+    p_->sqlVersion = sql_.version();
+    params_ = p_->params;
     parsedVersion_ = sql_.version();
 }
 
 Param &Command::param(const std::string &name)
 {
     syncParams();
-    const std::string key = upper(name);
     for (Param &p : params_)
-        if (upper(p.name()) == key)
+        if (sameName(p.name(), name))
             return p;
     throw Error("Parámetro desconocido: " + name);
 }
@@ -682,8 +777,7 @@ Param &Command::param(const std::string &name)
 bool Command::hasParam(const std::string &name)
 {
     syncParams();
-    const std::string key = upper(name);
-    return std::any_of(params_.begin(), params_.end(), [&](const Param &p) { return upper(p.name()) == key; });
+    return std::any_of(params_.begin(), params_.end(), [&](const Param &p) { return sameName(p.name(), name); });
 }
 
 std::vector<std::string> Command::paramNames()
@@ -704,37 +798,57 @@ void Command::clearParams()
 
 bool Command::prepared() const
 {
-    return p_ && p_->sqlVersion == sql_.version() && p_->db == &tr_->database() && tr_->database().connected() &&
-           p_->serial == tr_->database().connectionSerial();
+    if (!p_)
+        return false;
+    if (p_->sqlVersion == sql_.version())
+        return p_->live(tr_->database());
+    // The text changed since the last sync: it may be the current one set again, or a kept one.
+    const std::string text = sql_.text();
+    if (p_->raw == text)
+        return p_->live(tr_->database());
+    for (const auto &k : kept_)
+        if (k->raw == text)
+            return k->live(tr_->database());
+    return false;
 }
 
 void Command::prepare()
 {
     syncParams();
-    p_.reset();
-    if (sentText_.find_first_not_of(" \t\r\n") == std::string::npos)
+    if (p_->live(tr_->database())) {
+        tr_->ensureStarted();
+        return;
+    }
+    p_->releaseHandle();
+    if (p_->sent.find_first_not_of(" \t\r\n") == std::string::npos)
         throw Error("La sentencia SQL está vacía");
     IAttachment *att = tr_->database().attachment();
     tr_->ensureStarted();
-    auto p = std::make_unique<detail::Prepared>();
     detail::Status st;
-    p->stmt = att->prepare(&st, tr_->handle(), 0, sentText_.c_str(), SQL_DIALECT_V6,
-                           IStatement::PREPARE_PREFETCH_METADATA);
+    detail::Prepared &p = *p_;
+    p.stmt = att->prepare(&st, tr_->handle(), 0, p.sent.c_str(), SQL_DIALECT_V6,
+                          IStatement::PREPARE_PREFETCH_METADATA);
     st.check();
-    p->type = p->stmt->getType(&st);
-    p->in = p->stmt->getInputMetadata(&st);
+    p.type = p.stmt->getType(&st);
+    p.in = p.stmt->getInputMetadata(&st);
     st.check();
-    p->out = p->stmt->getOutputMetadata(&st);
+    p.out = p.stmt->getOutputMetadata(&st);
     st.check();
-    p->db = &tr_->database();
-    p->serial = tr_->database().connectionSerial();
-    p->sqlVersion = sql_.version();
-    p_ = std::move(p);
+    p.serial = tr_->database().connectionSerial();
+    p.db = &tr_->database();  // last: live from here on
 }
 
 void Command::unprepare()
 {
-    p_.reset();
+    releaseHandles(false);
+}
+
+std::size_t Command::preparedCount() const
+{
+    std::size_t n = p_ && p_->stmt ? 1 : 0;
+    for (const auto &k : kept_)
+        n += k->stmt ? 1 : 0;
+    return n;
 }
 
 void Command::ensurePrepared()
@@ -747,15 +861,17 @@ void Command::ensurePrepared()
 std::string Command::preparedText()
 {
     syncParams();
-    return sentText_;
+    return p_->sent;
 }
 
 void Command::execute(bool wantRows)
 {
     try {
         ensurePrepared();
+        if (p_->type == isc_info_sql_stmt_ddl)
+            tr_->database().releaseStatements(this);
         rowsAffected_ = -1;
-        p_->run(*this, params_, occurrences_, *tr_, wantRows, rowsAffected_);
+        p_->run(*this, params_, p_->occurrences, *tr_, wantRows, rowsAffected_);
     } catch (const Error &e) {
         tr_->database().noteError(e);
         throw;
@@ -1112,15 +1228,13 @@ void Statement::close()
 
 bool Statement::hasField(const std::string &name) const
 {
-    const std::string key = upper(name);
-    return std::any_of(outNames_.begin(), outNames_.end(), [&](const std::string &n) { return upper(n) == key; });
+    return std::any_of(outNames_.begin(), outNames_.end(), [&](const std::string &n) { return sameName(n, name); });
 }
 
 Field Statement::field(const std::string &name) const
 {
-    const std::string key = upper(name);
     for (std::size_t k = 0; k < outNames_.size(); ++k)
-        if (upper(outNames_[k]) == key)
+        if (sameName(outNames_[k], name))
             return Field(outNames_[k], outValues_[k]);
     throw Error("Campo desconocido: " + name);
 }

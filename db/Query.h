@@ -98,8 +98,21 @@ struct Prepared;  // Firebird statement and metadata
 }
 
 // Shared by Query and Statement: SQL, parameters, prepare and execute.
+//
+// A command keeps the prepared statements of the last texts it ran (up to
+// keptStatements besides the current one, the least recently used dropped
+// first): setting a text it ran before takes its prepared statement back, so
+// code that alternates a few statements on one command prepares each once.
+// Setting a text, even the same one again, gives every parameter back as NULL.
+// Prepared statements belong to the connection, not to a transaction: they
+// stay across commits and a change of transaction on the same database. They
+// are freed with the command, by unprepare(), when the command moves to
+// another database, and by Database::releaseStatements() (which DDL run
+// through a command or a Script calls first). DDL statements are not kept.
 class Command {
 public:
+    static constexpr std::size_t keptStatements = 16;
+
     explicit Command(Transaction &tr);
     virtual ~Command();
     Command(const Command &) = delete;
@@ -118,9 +131,15 @@ public:
     std::vector<std::string> paramNames();  // in first-use order
     void clearParams();                     // every parameter back to NULL
 
+    // The current text has a live prepared statement (its own or a kept one).
     bool prepared() const;
-    void prepare();  // starts the transaction when it is not active
+    // Prepares the current text unless it is prepared (or kept from an
+    // earlier run); starts the transaction when it is not active.
+    void prepare();
+    // Frees the prepared statement and every kept one.
     void unprepare();
+    // Prepared statements this command holds, the current one included.
+    std::size_t preparedCount() const;
 
     virtual void close() = 0;
 
@@ -128,18 +147,25 @@ public:
     std::string preparedText();
 
 protected:
-    void syncParams();  // re-parse names when the SQL changed
+    void syncParams();  // takes the parsed (and maybe prepared) form of a changed SQL
     void ensurePrepared();
     void execute(bool wantRows);
-    std::unique_ptr<detail::Prepared> p_;
+    std::unique_ptr<detail::Prepared> p_;  // the current text's form; null before the first sync
     Transaction *tr_;
     SqlLines sql_;
     std::uint64_t parsedVersion_ = ~0ull;
     std::vector<Param> params_;
-    std::vector<int> occurrences_;  // for each "?" in the sent text: index into params_
-    std::string sentText_;
     long rowsAffected_ = -1;
     friend struct detail::Prepared;
+
+private:
+    friend class Database;
+    void link(Database *db);
+    void unlink();
+    void releaseHandles(bool keepCurrent);
+    std::vector<std::unique_ptr<detail::Prepared>> kept_;  // most recently used first
+    Database *db_ = nullptr;  // whose list holds this command; null once that Database is gone
+    Command *prevCmd_ = nullptr, *nextCmd_ = nullptr;
 };
 
 class Query : public Command {

@@ -131,6 +131,8 @@ int Script::run(const std::string &script)
     const std::vector<std::string> statements = split(script, terminator_);
     const int total = static_cast<int>(statements.size());
     int done = 0;
+    // Statements prepared on this connection would lock what the DDL changes.
+    tr_.database().releaseStatements();
     try {
         for (int k = 0; k < total; ++k) {
             const std::string &sql = statements[k];

@@ -55,6 +55,7 @@ public:
 
 private:
     friend class Database;
+    friend class Command;
     friend class ReadScope;
     void release();  // the connection is going away: roll back quietly
     void finished();  // the engine released the handle (commit, rollback)
