@@ -8,6 +8,7 @@
 #include "framework/StrUtils.h"
 #include "parties/TarjetaFidelizacion.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
@@ -178,4 +179,18 @@ std::string TDocumento::Leyenda() const {
     char numero[32];
     std::snprintf(numero, sizeof numero, "%04d/%07d", Serie->SERIE_, Numero);
     return Nombre + " : " + numero;
+}
+
+int TDocumento::PrimerNumeroLibre(db::Query &q) {
+    const int col = 0;
+    if (!q.isEmpty()) {
+        q.first();
+        while (!q.eof() && q.field(col).asInteger() == 0) q.next();
+    }
+    int n = 1;
+    while (n < INT_MAX && !q.eof() && q.field(col).asInteger() == n) {
+        ++n;
+        q.next();
+    }
+    return n;
 }

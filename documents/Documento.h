@@ -151,6 +151,10 @@ protected:
     int ActualizarTicketBAIFactura(db::Statement &s, bool compra);
     // A line of `articulo` earning on `importe`.
     static TLineaPuntos LineaPuntos(const TArticulo &articulo, double importe);
+    // The first free number of a series, from the open query of its distinct
+    // numbers (column 0, ascending), which stays open: numbers 0 skipped,
+    // then the first of 1, 2, ... missing (after a complete run 1..k, k + 1).
+    static int PrimerNumeroLibre(db::Query &q);
 
 public:
     // Fields, in this order.

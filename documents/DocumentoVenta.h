@@ -40,6 +40,13 @@ public:
     // Sets the running total of the payment split (none: nothing to set).
     void InitImportesFP(double value);
 
+    // From a ticket's or point-of-sale invoice's row, in this order:
+    // IMPORTEDTO, PORCOMI_VENDEDOR, BASE, CUANTIAIVA, CUANTIARECARGO,
+    // IMPORTETOTAL (the total), CONTADO, CUENTA, TARJETA and VALE.
+    void LeerTotales(const db::Query &ds);
+    // From the same row, the tax breakdown BASE1 ... RECARGO3.
+    void LeerDesgloseImpuestos(const db::Query &ds);
+
     void SetNombreCliente(const std::string &value) { NOMCLI = value; }
     void SetBonificacion(double value) { BONIFICACION = value; }
     void SetAPagar(double value) { APAGAR = value; }

@@ -1,24 +1,223 @@
 #include "invoices/FacturaTPV.h"
 
-TFacturaTPV::TFacturaTPV() {
+#include "framework/Serie.h"
+#include "tickets/LecturaLineasVenta.h"
+#include "tickets/LineaVenta.h"
+#include "treasury/Caja.h"
+#include "treasury/ConjuntoImportesFP.h"
+#include "treasury/VencimientoTPV.h"
+
+#include <stdexcept>
+#include <string>
+
+TFacturaTPV::TFacturaTPV()
+    : Repartidor(std::make_unique<TVendedor>()),
+      DocumentosOrigen(std::make_unique<std::vector<TDocumentoVenta *>>()) {
     NombreClase = "TFacturaTPV";
     SetTipo(12);
+    Lineas = std::make_unique<TListaLineasVenta>();
+    ImportesFP = std::make_unique<TConjuntoImportesFP>();
+    OBSERVACIONES.clear();
 }
 
-TFacturaTPV::~TFacturaTPV() = default;
+TFacturaTPV::~TFacturaTPV() {
+    Init();
+    Lineas.reset();
+    DocumentosOrigen.reset();
+    Vencimiento.reset();
+    ImportesFP.reset();
+    Repartidor.reset();
+}
+
+// ---- Key and lines ------------------------------------------------------------
+
+int TFacturaTPV::GetSerie() const { return Turno.Caja->Serie.SERIE_; }
+
+void TFacturaTPV::SetSerie(int serie) {
+    Turno.Caja->Serie.SetSerie(serie);
+    Serie->SetSerie(serie);
+}
+
+SqlParams TFacturaTPV::Clave() const { return {{"FACTURA_", Numero}, {"SERIE_", GetSerie()}}; }
+
+void TFacturaTPV::Init() {
+    if (Lineas) Lineas->clear();
+}
+
+TLineaVenta *TFacturaTPV::GetLinea(int i) const {
+    if (!Lineas || i < 0) throw std::out_of_range("La factura no tiene la línea " + std::to_string(i));
+    return Lineas->at(static_cast<std::size_t>(i)).get();
+}
+
+// ---- Reading ------------------------------------------------------------------
+
+bool TFacturaTPV::Existe(db::Query &q) {
+    framework::SetSql(q, {"SELECT * FROM FACTURA WHERE FACTURA_ = :FACTURA_ AND SERIE_ = :SERIE_"}, Clave());
+    q.open();
+    const bool existe = q.recordCount() == 1;
+    q.close();
+    return existe;
+}
+
+int TFacturaTPV::Consultar(db::Query &q) {
+    framework::SetSql(q, {"SELECT * FROM FACTURA WHERE FACTURA_ = :FACTURA_ AND SERIE_ = :SERIE_"}, Clave());
+    q.open();
+    if (!q.isEmpty()) {
+        q.first();
+        SetDatos(q);
+    }
+    const int n = q.recordCount();
+    ConsultarImportesFP(q);
+    q.close();
+    return n;
+}
+
+void TFacturaTPV::SetDatos(const db::Query &ds) {
+    try {
+        db::Query work(ds.transaction());
+        auto f = [&ds](const char *name) { return ds.field(name); };
+        auto flag = [&ds](const char *name) { return ds.field(name).asString() == "S"; };
+
+        Numero = f("FACTURA_").asInteger();
+        Turno.SetTurno(f("TURNO").asInteger());
+        Vendedor.SetVendedor(f("VENDEDOR_").asString());
+        Vendedor.SetNombre(f("NOMVENDEDOR").asString());
+        Turno.Caja->Almacen.SetCodigo(f("ALMACEN_").asString());
+        Turno.Caja->SetCodigo(f("CAJA_").asInteger());
+        SetSerie(f("SERIE_").asInteger());
+        Turno.SetFechaApertura(f("FECHA_APERTURA").asDateTime());
+        Cliente.SetCodigo(f("CLIENTE_").asInteger());
+        Cliente.Consultar(work);
+        Localizador.SetCodigo(f("LOCALIZADOR").asString());
+        Localizador.SetTipo(f("TIPOLOCALIZADOR").asString());
+        Localizador.SetNComensales(f("NCOMENSALES").asInteger());
+        FECHACIERRE = f("FECHACIERRE").asDateTime();
+
+        // The name, tax number and discount stored with the invoice win over
+        // the customer's.
+        const std::string nomcli = f("NOMCLI").asString();
+        Cliente.SetNombre(nomcli);
+        SetNombreCliente(nomcli);
+        Cliente.SetNIF(f("NIF").asString());
+        PORDTO = f("PORDTO").asFloat();
+        Cliente.SetDto(PORDTO);
+
+        LeerTotales(ds);
+        LeerDesgloseImpuestos(ds);
+        CAMBIO = f("CAMBIO").asFloat();
+        Validado = flag("VALIDADO");
+        BONIFICACION = f("BONIFICACION").asFloat();
+        APAGAR = f("APAGAR").asFloat();
+        Sincronizado = flag("SINCRONIZADO");
+        SetObservaciones(f("OBSERVACIONES").asString());
+
+        // Columns that older tables lack.
+        auto has = [&ds](const char *name) { return ds.hasField(name); };
+        if (has("NUMCOMANDA")) NumComanda = f("NUMCOMANDA").asInteger();
+        if (has("REFERENCIA")) Referencia = f("REFERENCIA").asString();
+        if (has("ID_TERMINAL")) SetIdTerminal(f("ID_TERMINAL").asString());
+        if (has("ID_TERMINAL_COBRO")) SetIdTerminalCobro(f("ID_TERMINAL_COBRO").asString());
+        if (has("HORAIMPCUENTA")) HoraImpCuenta = f("HORAIMPCUENTA").asDateTime();
+        if (has("ID")) Id = f("ID").asString();
+        if (has("CID")) CID = f("CID").asString();
+        if (has("TFIDE_NUMERO_")) SetTarjetaFidelizacion(f("TFIDE_NUMERO_").asString());
+        if (has("TFIDE_MOV_PUNTOS")) SetPuntosFidelizacion(f("TFIDE_MOV_PUNTOS").asInteger());
+        if (has("TPVPC_CECABANK")) TpvpcCecabank = f("TPVPC_CECABANK").asString();
+        if (has("TPVPC_REDSYS")) TpvpcRedsys = f("TPVPC_REDSYS").asString();
+        if (has("ENVIADO_EMAIL")) EnviadoEmail = flag("ENVIADO_EMAIL");
+        if (has("REPARTIDOR_")) {
+            Repartidor->SetVendedor(f("REPARTIDOR_").asString());
+            Repartidor->SetNombre(f("NOMREPARTIDOR").asString());
+        }
+        if (has("EFACTURADO")) EFacturado = flag("EFACTURADO");
+        if (has("EFAC_ENVIADA")) EFacturaEnviada = flag("EFAC_ENVIADA");
+        if (has("NUM_REG_FACE")) NumRegFace = f("NUM_REG_FACE").asString();
+        if (has("FECHA_RECEP_FACE")) FechaRecepFace = f("FECHA_RECEP_FACE").asDateTime();
+        if (has("ERROR_ENVIO_FACE")) ErrorEnvioFace = f("ERROR_ENVIO_FACE").asString();
+
+        Lineas = std::make_unique<TListaLineasVenta>();
+        ConsultarLineas(work);
+        ConsultarVencimiento(work);
+    } catch (...) {
+        // A row that cannot be read leaves the invoice as far as it got.
+    }
+}
+
+int TFacturaTPV::ConsultarLineas(db::Query &q) {
+    framework::SetSql(q,
+                      {"SELECT DISTINCT L.*, V.*, A.*, M.*, AGE.ARTICULO_ AS TIENEEXTRAS, EMP.NOMBRE AS NOMVENDEDOR, "
+                       "O.TIPO_ AS TIPO_OFERTA",
+                       "FROM LINEAFACTURA L ",
+                       "LEFT OUTER JOIN ARTICULO A ON L.ARTICULO_=A.ARTICULO_ ",
+                       "LEFT OUTER JOIN MAGNITUD M ON M.MAGNITUD_=A.MAGNITUD_ ",
+                       "LEFT OUTER JOIN ARTGRUPOEXTRA AGE ON AGE.ARTICULO_=A.ARTICULO_ ",
+                       "LEFT OUTER JOIN VAL_PROP_LINEAFACTURA V ON (L.SERIE_=V.SERIE_ AND L.FACTURA_=V.FACTURA_ AND "
+                       "L.NUM_LIN=V.NUM_LIN)",
+                       "LEFT OUTER JOIN VENDEDOR EMP ON L.VENDEDOR_=EMP.VENDEDOR_",
+                       "LEFT OUTER JOIN OFERTA O ON O.OFERTA_=L.OFERTA_",
+                       "WHERE L.FACTURA_ = :FACTURA_ AND L.SERIE_ = :SERIE_",
+                       "ORDER BY L.NUM_LIN ASC;"},
+                      Clave());
+    return LeerLineasVenta(q, *this, LecturaLineas::Factura);
+}
+
+int TFacturaTPV::ConsultarImportesFP(db::Query &q) {
+    ImportesFP->ClearImportes();
+    InitImportesFP(0.0);
+    // The description and ledger account stored with the payment come first,
+    // so the payment method built from the row carries them.
+    framework::SetSql(q,
+                      {"SELECT FFP.FORMAPAGO_,FFP.DESCFORMAPAGO AS DESCRIPCION, FFP.IMPORTE, "
+                       "COALESCE(FFP.CTACONTABLEFP, FP.CTACONTABLE) AS CTACONTABLE, FP.*",
+                       "FROM FACTURA_FP FFP JOIN FORMAPAGO FP ON FFP.FORMAPAGO_=FP.FORMAPAGO_",
+                       "WHERE FFP.SERIE_=:SERIE_ AND FFP.FACTURA_=:FACTURA_", "ORDER BY FFP.NUMERO ASC;"},
+                      Clave());
+    q.open();
+    for (q.first(); !q.eof(); q.next()) ImportesFP->AddImporte(q, q.field("IMPORTE").asFloat());
+    const int n = q.recordCount();
+    q.close();
+    return n;
+}
+
+int TFacturaTPV::ConsultarVencimiento(db::Query &q) {
+    framework::SetSql(q,
+                      {"SELECT * FROM VENCIMIENTO V JOIN VENCIMIENTOTPV C ON V.VENCIMIENTO_=C.VENCIMIENTO_",
+                       "WHERE c.caja_=:CAJA_ and C.SERIE_=:SERIE_ AND C.FACTURA_=:FACTURA_", "ORDER BY NUMERO ASC;"},
+                      {{"CAJA_", Turno.Caja->CAJA_}, {"SERIE_", GetSerie()}, {"FACTURA_", Numero}});
+    q.open();
+    if (!q.isEmpty()) {
+        q.first();
+        TVencimientoTPV leido;
+        leido.SetDatos(q);
+        leido.Cliente->SetCodigo(q.field("CLIENTE_").asInteger());
+        leido.SetFactura(this);
+        Vencimiento = std::make_unique<TVencimientoTPV>();
+        Vencimiento->Assign(leido);
+    }
+    const int n = q.recordCount();
+    q.close();
+    return n;
+}
+
+// ---- Numbering ----------------------------------------------------------------
+
+db::Value TFacturaTPV::GetListaNumeros(db::Query &q) {
+    framework::SetSql(q, {"SELECT DISTINCT factura_ FROM factura WHERE serie_=:serie_ ORDER BY factura_ ASC;"},
+                      {{"serie_", GetSerie()}});
+    q.open();
+    Numero = PrimerNumeroLibre(q);
+    return db::Value(Numero);
+}
+
+// ---- Saving: still to come ------------------------------------------------------
 
 int TFacturaTPV::Eliminar(db::Statement &) { return 0; }
 int TFacturaTPV::Actualizar(db::Statement &) { return 0; }
 int TFacturaTPV::Insertar(db::Statement &) { return 0; }
-int TFacturaTPV::Consultar(db::Query &) { return 0; }
-void TFacturaTPV::Init() {}
-void TFacturaTPV::SetDatos(const db::Query &) {}
-bool TFacturaTPV::Existe(db::Query &) { return false; }
-int TFacturaTPV::ConsultarLineas(db::Query &) { return 0; }
 int TFacturaTPV::EliminarLineas(db::Statement &) { return 0; }
 
 bool TFacturaTPV::LineasPuntos(bool netos, std::vector<TLineaPuntos> &lineas, db::DateTime &momento,
-                         bool &divisionSimple) const {
+                               bool &divisionSimple) const {
     divisionSimple = false;
     return LineasPuntosVenta(netos, lineas, momento);
 }

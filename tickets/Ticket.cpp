@@ -9,8 +9,6 @@
 #include "treasury/ConjuntoImportesFP.h"
 #include "treasury/VencimientoTPV.h"
 
-#include <climits>
-
 TTicket::TTicket() : Repartidor(std::make_unique<TVendedor>()) {
     NombreClase = "TTicket";
     SetTipo(13);
@@ -209,29 +207,10 @@ void TTicket::LeerTurno(const db::Query &ds) {
 // The amounts after the discount percentage, IMPORTEDTO to RECARGO3, as
 // every ticket table names them.
 void TTicket::LeerImportes(const db::Query &ds) {
-    const auto f = [&ds](const char *name) { return ds.field(name); };
-    IMPORTEDTO = f("IMPORTEDTO").asFloat();
-    PORCOMI_VENDEDOR = f("PORCOMI_VENDEDOR").asFloat();
-    BASE = f("BASE").asFloat();
-    CUANTIAIVA = f("CUANTIAIVA").asFloat();
-    CUANTIARECARGO = f("CUANTIARECARGO").asFloat();
-    Total = f("IMPORTETOTAL").asFloat();
-    CONTADO = f("CONTADO").asFloat();
-    CUENTA = f("CUENTA").asFloat();
-    TARJETA = f("TARJETA").asFloat();
-    VALE = f("VALE").asFloat();
-    ImporteVarsimo = static_cast<float>(f("VARSIMO").asFloat());
-    HabitacionVarsimo = f("HABITACION_VARSIMO").asString();
-    BASE1 = f("BASE1").asFloat();
-    BASE2 = f("BASE2").asFloat();
-    BASE3 = f("BASE3").asFloat();
-    BASEEXENTA = f("BASEEXENTA").asFloat();
-    IMPORTEIVA1 = f("IMPORTEIVA1").asFloat();
-    IMPORTEIVA2 = f("IMPORTEIVA2").asFloat();
-    IMPORTEIVA3 = f("IMPORTEIVA3").asFloat();
-    RECARGO1 = f("RECARGO1").asFloat();
-    RECARGO2 = f("RECARGO2").asFloat();
-    RECARGO3 = f("RECARGO3").asFloat();
+    LeerTotales(ds);
+    ImporteVarsimo = static_cast<float>(ds.field("VARSIMO").asFloat());
+    HabitacionVarsimo = ds.field("HABITACION_VARSIMO").asString();
+    LeerDesgloseImpuestos(ds);
 }
 
 // ---- Numbering ----------------------------------------------------------------
@@ -240,18 +219,8 @@ db::Value TTicket::GetListaNumeros(db::Query &q) {
     framework::SetSql(q, {"SELECT DISTINCT ticket_ FROM ticket WHERE serie_=:serie_ ORDER BY ticket_ ASC;"},
                       {{"serie_", GetSerie()}});
     q.open();
-    const int col = 0;
-    if (!q.isEmpty()) {
-        q.first();
-        while (!q.eof() && q.field(col).asInteger() == 0) q.next();
-    }
-    int n = 1;
-    while (n < INT_MAX && !q.eof() && q.field(col).asInteger() == n) {
-        ++n;
-        q.next();
-    }
-    Numero = n;
-    return db::Value(n);
+    Numero = PrimerNumeroLibre(q);
+    return db::Value(Numero);
 }
 
 int TTicket::GetUltimoNumero(db::Query &q) {

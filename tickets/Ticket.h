@@ -10,6 +10,7 @@
 // reads keep the document's own Serie equal to it. Reads take the caller's
 // query and writes its statement; errors reach the caller.
 #include "documents/DocumentoVenta.h"
+#include "tickets/LecturaLineasVenta.h"
 
 #include <memory>
 #include <string>
@@ -293,10 +294,9 @@ public:
     bool ValidadoAparcado = false;  // VALIDADO of the parked ticket
 
     // Which table a line reading walks: each keeps its own columns.
-    enum class Lectura { Cerrado, Aparcado, Reservado };
+    using Lectura = LecturaLineas;
 
 private:
-    int LeerLineas(db::Query &q, Lectura lectura);
     // The parked reads: the header of the open query's first row, the
     // kitchen state, the online order (when the query has SINQ_ID), the lines.
     int LeerAparcado(db::Query &q, const std::vector<std::string> &sql, const SqlParams &params);

@@ -1,8 +1,10 @@
-// Reading a ticket's lines back from their rows: one query walked row by row,
-// a line's property, dish and extra rows following its own row. The closed
-// (LINEAVENTA), parked (LINEAVENTA_APARCADO) and reserved
-// (LINEAVENTA_RESERVADO) readings share the walk; each reads the columns its
-// table keeps.
+// Reading a sales document's lines back from their rows: one query walked row
+// by row, a line's property, dish and extra rows following its own row. The
+// closed (LINEAVENTA), parked (LINEAVENTA_APARCADO) and reserved
+// (LINEAVENTA_RESERVADO) tickets and the point-of-sale invoice (LINEAFACTURA)
+// share the walk; each reads the columns its table keeps.
+#include "tickets/LecturaLineasVenta.h"
+
 #include "tickets/Ticket.h"
 
 #include "catalogue/Bono.h"
@@ -217,7 +219,7 @@ int TTicket::ConsultarLineas(db::Query &q) {
                        "LEFT OUTER JOIN OFERTA O ON O.OFERTA_=L.OFERTA_", "WHERE L.TICKET_ = :TICKET_ AND L.SERIE_ = :SERIE_",
                        "ORDER BY L.NUM_LIN ASC;"},
                       {{"TICKET_", Numero}, {"SERIE_", GetSerie()}});
-    return LeerLineas(q, Lectura::Cerrado);
+    return LeerLineasVenta(q, *this, Lectura::Cerrado);
 }
 
 int TTicket::ConsultarLineasAparcado(db::Query &q) {
@@ -234,7 +236,7 @@ int TTicket::ConsultarLineasAparcado(db::Query &q) {
                        "WHERE L.TICKET_ = :TICKET_ AND L.SERIE_ = :SERIE_",
                        "ORDER BY L.NUM_LIN_ART ASC, L.NUM_LIN_COMANDA ASC, L.NUM_LIN ASC;"},
                       {{"TICKET_", Numero}, {"SERIE_", GetSerie()}});
-    return LeerLineas(q, Lectura::Aparcado);
+    return LeerLineasVenta(q, *this, Lectura::Aparcado);
 }
 
 int TTicket::ConsultarLineasReservado(db::Query &q) {
@@ -245,14 +247,14 @@ int TTicket::ConsultarLineasReservado(db::Query &q) {
                        "VAL_PROP_LINEAVENTA_RESERVADO V ON (L.TICKET_=V.TICKET_ AND L.NUM_LIN=V.NUM_LIN)",
                        "WHERE L.TICKET_ = :TICKET_", "ORDER BY L.NUM_LIN ASC;"},
                       {{"TICKET_", Numero}});
-    return LeerLineas(q, Lectura::Reservado);
+    return LeerLineasVenta(q, *this, Lectura::Reservado);
 }
 
-// The walk over the lines' rows of an open query.
-int TTicket::LeerLineas(db::Query &q, Lectura lectura) {
-    const bool cerrado = lectura == Lectura::Cerrado;
-    const bool aparcado = lectura == Lectura::Aparcado;
-    const bool reservado = lectura == Lectura::Reservado;
+int LeerLineasVenta(db::Query &q, TDocumentoVenta &doc, LecturaLineas lectura) {
+    const bool factura = lectura == LecturaLineas::Factura;
+    const bool cerrado = lectura == LecturaLineas::Cerrado || factura;
+    const bool aparcado = lectura == LecturaLineas::Aparcado;
+    const bool reservado = lectura == LecturaLineas::Reservado;
     q.open();
     const int total = q.recordCount();
     if (total == 0) {
@@ -262,12 +264,14 @@ int TTicket::LeerLineas(db::Query &q, Lectura lectura) {
     db::Query aux(q.transaction());
     Consultas consultas(aux);
     const auto f = [&q](const char *n) { return q.field(n); };
+    if (!doc.Lineas) doc.Lineas = std::make_unique<TListaLineasVenta>();
+    TListaLineasVenta &lineas = *doc.Lineas;
     q.first();
     while (!q.eof()) {
-        Lineas->push_back(std::make_unique<TLineaVenta>());
-        TLineaVenta &l = *Lineas->back();
-        l.SetNumLinArt(static_cast<int>(Lineas->size()) - 1);
-        l.Documento = this;
+        lineas.push_back(std::make_unique<TLineaVenta>());
+        TLineaVenta &l = *lineas.back();
+        l.SetNumLinArt(static_cast<int>(lineas.size()) - 1);
+        l.Documento = &doc;
         TArticulo &articulo = l.Articulo;
         articulo.SetDatos(q);
 
@@ -317,10 +321,11 @@ int TTicket::LeerLineas(db::Query &q, Lectura lectura) {
         if (!f("NUM_LIN_ANULADA").isNull()) {
             const int anulada = f("NUM_LIN_ANULADA").asInteger();
             // Only a line already read can be cancelled.
-            if (anulada < 0 || anulada >= l.NUM_LIN_ART)
+            if (anulada >= 0 && anulada < l.NUM_LIN_ART)
+                l.LineaAnulada = lineas[anulada].get();
+            else if (!factura)
                 throw std::out_of_range("La línea " + std::to_string(l.NUM_LIN_ART) + " anula la línea " +
                                         std::to_string(anulada) + ", que el ticket no tiene");
-            l.LineaAnulada = (*Lineas)[anulada].get();
         }
         // Printed for the kitchen sends the whole quantity; the stored units
         // sent, read next, have the last word.
@@ -333,6 +338,12 @@ int TTicket::LeerLineas(db::Query &q, Lectura lectura) {
         if (cerrado) l.SetPuntosCanjeados(f("TFIDE_PUNTOS_CANJEADOS").asInteger());
         l.SetArtCargAuto(f("ARTCARGAUTO").asInteger() > 0);
         l.SetCodTarifa(f("CODTARIFA").asString());
+        if (factura) {
+            // The ticket the line came from, when it names one.
+            l.ConTicket = !f("SERIE_TICKET").isNull() && !f("NUM_TICKET").isNull();
+            l.SERIE_TICKET = l.ConTicket ? f("SERIE_TICKET").asInteger() : 0;
+            l.NUM_TICKET = l.ConTicket ? f("NUM_TICKET").asInteger() : 0;
+        }
 
         // The offer, by its kind.
         if (!reservado) {

@@ -32,9 +32,12 @@
 
 namespace {
 
-using prueba::Grupo;
-using prueba::Plato;
 using Filas = std::vector<std::vector<db::Value>>;
+
+using prueba::ExtraDe;
+using prueba::Grupo;
+using prueba::Menu;
+using prueba::Plato;
 
 using FacturaPrueba = prueba::Venta<TFacturaTPV>;
 
@@ -54,27 +57,7 @@ public:
 
     // A plain line of the ticket at the next position.
     TLineaVenta &Linea(const std::string &articulo, double cantidad = 1) {
-        auto l = std::make_unique<TLineaVenta>();
-        l->Documento = &ticket_;
-        l->Articulo.SetCodigo(articulo);
-        l->Articulo.SetNombre("Artículo " + articulo);
-        l->SetConcepto("Concepto " + articulo);
-        l->SetCantidad(cantidad);
-        l->SetPrecio(2.5);
-        l->SetNumLinArt(static_cast<int>(lineas_.size()));
-        lineas_.push_back(std::move(l));
-        return *lineas_.back();
-    }
-    TMenuTPV &Menu(TLineaVenta &l) {
-        l.Menu = std::make_unique<TMenuTPV>();
-        l.EsMenu = true;
-        l.Menu->SetCodigo(l.Articulo.ARTICULO_);
-        return *l.Menu;
-    }
-    void ExtraDe(TArticulo &a, const std::string &codigo) {
-        TExtraArticulo &extra = a.AddExtraArticulo();
-        extra.Articulo->SetCodigo(codigo);
-        extra.Articulo->SetNombre("Extra " + codigo);
+        return prueba::Linea(lineas_, ticket_, articulo, cantidad);
     }
     // Writes every line, the counter from 0.
     void Escribir(const std::string &tabla, TDocumentoVenta &doc) {
@@ -120,7 +103,7 @@ TEST_F(LineaVentaEscrituraTest, RowsAreNumberedInWritingOrder) {
          {{0, 0, n, 0}, {1, 1, n, 0}, {2, 2, n, 0}}},
         {"a menu line then a plain line",
          [](auto &t) {
-             TMenuTPV &m = t.Menu(t.Linea("M"));
+             TMenuTPV &m = Menu(t.Linea("M"));
              Plato(Grupo(m, "PRIMEROS"), "P1");
              Plato(Grupo(m, "SEGUNDOS"), "P2", {"X1"});
              t.Linea("B");
@@ -128,12 +111,12 @@ TEST_F(LineaVentaEscrituraTest, RowsAreNumberedInWritingOrder) {
          {{0, 0, n, 0}, {1, 0, n, 0}, {2, 0, n, 0}, {3, 0, 2, 1}, {4, 1, n, 0}}},
         {"dishes with extras and a line with extras",
          [](auto &t) {
-             TMenuTPV &m = t.Menu(t.Linea("M"));
+             TMenuTPV &m = Menu(t.Linea("M"));
              TGrupo &g = Grupo(m, "PRIMEROS");
              Plato(g, "P1", {"X1", "X2"});
              Plato(g, "P2", {"X3"});
              TLineaVenta &b = t.Linea("B");
-             t.ExtraDe(b.Articulo, "X4");
+             ExtraDe(b.Articulo, "X4");
          },
          {{0, 0, n, 0}, {1, 0, n, 0}, {2, 0, 1, 1}, {3, 0, 1, 1}, {4, 0, n, 0}, {5, 0, 4, 1}, {6, 1, n, 0},
           {7, 1, 6, 1}}},
@@ -141,8 +124,8 @@ TEST_F(LineaVentaEscrituraTest, RowsAreNumberedInWritingOrder) {
         {"a menu's own extras",
          [](auto &t) {
              TLineaVenta &l = t.Linea("M");
-             Plato(Grupo(t.Menu(l), "PRIMEROS"), "P1", {"X1"});
-             t.ExtraDe(l.Articulo, "X9");
+             Plato(Grupo(Menu(l), "PRIMEROS"), "P1", {"X1"});
+             ExtraDe(l.Articulo, "X9");
              t.Linea("B");
          },
          {{0, 0, n, 0}, {1, 0, n, 0}, {2, 0, 1, 1}, {3, 0, 0, 1}, {4, 1, n, 0}}},
@@ -474,45 +457,9 @@ public:
     void SetUp() override {
         LineaVentaEscrituraTest::SetUp();
         ticket_.SetNuevo(false);  // no customer vouchers here
-        for (const char *a : {"MEN", "P1", "P2", "X1", "X2", "X9", "A", "CB", "PK", "BN", "CAM"})
-            Exec(std::string("INSERT INTO ARTICULO (ARTICULO_, NOMBRE, FACTOR) VALUES ('") + a + "', 'Ficha " + a +
-                 "', 1)");
-        // The article row's own values, which the line's columns of the same names hide.
-        Exec("UPDATE ARTICULO SET PRECIOCOSTE=9, SUBFAMILIA_='ZZ' WHERE ARTICULO_='A'");
-        Exec("INSERT INTO COMBINADO (COMBINADO_, ARTICULO_, NOMBRE) VALUES ('CB', 'CB', 'Combinado')");
-        Exec("INSERT INTO PACK (PACK_, NOMBRE) VALUES ('PK', 'Pack')");
-        Exec("INSERT INTO BONO (BONO_, NOMBRE, DIASCADUCIDAD) VALUES ('BN', 'Bono', 10)");
-        Exec("INSERT INTO OFERTA (OFERTA_, TIPO_) VALUES (1, 1)");
-        Exec("INSERT INTO OFERTA (OFERTA_, TIPO_) VALUES (2, 2)");
-        Exec("INSERT INTO OFERTA (OFERTA_, TIPO_) VALUES (3, 3)");
-        Exec("INSERT INTO OFERTA (OFERTA_, TIPO_) VALUES (4, 9)");
-        Exec("INSERT INTO PROPIEDAD (PROPIEDAD_, NOMBRE) VALUES ('TALLA', 'Talla')");
-        Exec("INSERT INTO PROPIEDAD (PROPIEDAD_, NOMBRE) VALUES ('COLOR', 'Color')");
-        Exec("INSERT INTO ART_PROP (ARTICULO_, PROPIEDAD_) VALUES ('CAM', 'TALLA')");
-        Exec("INSERT INTO ART_PROP (ARTICULO_, PROPIEDAD_) VALUES ('CAM', 'COLOR')");
-        for (const char *v : {"('TALLA', 'M')", "('TALLA', 'L')", "('COLOR', 'R')", "('COLOR', 'V')"})
-            Exec(std::string("INSERT INTO VALOR_PROP (PROPIEDAD_, VALOR) VALUES ") + v);
-        Exec("INSERT INTO DESGLOSE (ARTICULO_, DESGLOSE_, FACTOR) VALUES ('CAM', 4, 2.5)");
-        Exec("INSERT INTO DESG_PROP_VAL VALUES ('TALLA', 'M', 4, 'CAM')");
-        Exec("INSERT INTO DESG_PROP_VAL VALUES ('COLOR', 'R', 4, 'CAM')");
+        prueba::CatalogoLineas([this](const std::string &sql) { Exec(sql); });
     }
 
-    // A breakdown of the CAM article with these values, selected on the line.
-    void Desglose(TLineaVenta &l, int codigo, const std::string &talla, const std::string &color) {
-        auto d = std::make_unique<TDesglose>();
-        d->DESGLOSE_ = codigo;
-        d->Articulo = &l.Articulo;
-        d->Seleccionado = true;
-        d->SetNuevo(false);
-        for (const auto &[propiedad, valor] : {std::pair{"TALLA", talla}, std::pair{"COLOR", color}}) {
-            auto v = std::make_unique<TValorPropiedad>();
-            v->SetValor(valor);
-            auto p = std::make_unique<TPropiedad>();
-            p->SetCodigo(propiedad);
-            d->AddValor(std::move(v), std::move(p));
-        }
-        l.Articulo.Desgloses->Add(std::move(d));
-    }
     TTicket &Leido() {
         leido_.SetNumero(41);
         leido_.SetSerie(3);
@@ -553,23 +500,11 @@ TEST_F(LecturaLineasTest, LinesReadBackAsTheyWereWritten) {
     a.Vendedor.SetVendedor("V01");
     a.Articulo.SetPrecioCoste(1.25);
     a.Articulo.SubFamilia->SetCodigo("SF");
-    // 2-4: the three kits (the combined one named, pack and voucher by the article).
-    TLineaVenta &cb = Linea("CB");
-    cb.Kit = std::make_unique<TCombinado>();
-    cb.Kit->SetCodigo("CB");
-    Linea("PK").Oferta = std::make_unique<TOfertaXY>();
-    lineas_.back()->Oferta->SetCodigo(2);
-    Linea("BN").Oferta = std::make_unique<TOfertaVol>();
-    lineas_.back()->Oferta->SetCodigo(3);
-    // 5: a stored breakdown, written with blanks; 6: a new one.
-    Desglose(Linea("CAM"), 4, "M  ", " R");
-    Desglose(Linea("CAM"), 0, "L", "V");
+    // 2-4: the three kits (the combined one named, pack and voucher by the
+    // article); 5: a stored breakdown, written with blanks; 6: a new one.
+    prueba::KitsYDesgloses([this](const std::string &art, double n) -> TLineaVenta & { return Linea(art, n); });
     // 7: cancels line 1, offer of an unknown kind, BASE 0 with a surcharge rate.
-    TLineaVenta &anula = Linea("A", -3);
-    anula.SetLinAnulada(true);
-    anula.LineaAnulada = &a;
-    anula.Oferta = std::make_unique<TOfertaDto>();
-    anula.Oferta->SetCodigo(4);
+    prueba::Anula(Linea("A", -3), a);
     Escribir("LINEAVENTA");
 
     Leido();

@@ -1,30 +1,50 @@
 #pragma once
-// Building the lines of a ticket in tests: set menus with their courses and
-// dishes.
+// Sale lines for the tests that write them and read them back: builders of
+// lines, menus, dishes, extras and breakdowns, and the catalogue rows the
+// readings look up.
+#include "catalogue/Combinado.h"
+#include "catalogue/Desglose.h"
 #include "catalogue/ExtraArticulo.h"
 #include "catalogue/Familia.h"
 #include "catalogue/MenuTPV.h"
+#include "catalogue/OfertaDto.h"
+#include "catalogue/OfertaXY.h"
+#include "catalogue/OfertaVol.h"
+#include "catalogue/Propiedad.h"
+#include "documents/DocumentoVenta.h"
+#include "tickets/LineaVenta.h"
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace prueba {
 
-// A dish of a course, with its extras' article codes.
-inline void Plato(TGrupo &grupo, const std::string &codigo, const std::vector<std::string> &extras = {}) {
-    auto plato = CrearArticuloSuelto(TFamiliaSubFamilia::Separada);
-    plato->SetCodigo(codigo);
-    plato->SetNombre("Plato " + codigo);
-    plato->SetFactor(2);
-    plato->INCPRECIO = 1.5;
-    plato->Grupo = &grupo;
-    for (const auto &e : extras) {
-        TExtraArticulo &extra = plato->AddExtraArticulo();
-        extra.Articulo->SetCodigo(e);
-        extra.Articulo->SetNombre("Extra " + e);
-    }
-    grupo.Articulos.push_back(std::move(plato));
+using ListaLineas = std::vector<std::unique_ptr<TLineaVenta>>;
+
+// A plain line of `doc` at the next position of `lineas`.
+inline TLineaVenta &Linea(ListaLineas &lineas, TDocumentoVenta &doc, const std::string &articulo,
+                          double cantidad = 1) {
+    auto l = std::make_unique<TLineaVenta>();
+    l->Documento = &doc;
+    l->Articulo.SetCodigo(articulo);
+    l->Articulo.SetNombre("Artículo " + articulo);
+    l->SetConcepto("Concepto " + articulo);
+    l->SetCantidad(cantidad);
+    l->SetPrecio(2.5);
+    l->SetNumLinArt(static_cast<int>(lineas.size()));
+    lineas.push_back(std::move(l));
+    return *lineas.back();
+}
+
+// Makes the line a menu line whose menu has the line's article code.
+inline TMenuTPV &Menu(TLineaVenta &l) {
+    l.Menu = std::make_unique<TMenuTPV>();
+    l.EsMenu = true;
+    l.Menu->SetCodigo(l.Articulo.ARTICULO_);
+    return *l.Menu;
 }
 
 inline TGrupo &Grupo(TMenuTPV &menu, const std::string &nombre) {
@@ -34,6 +54,97 @@ inline TGrupo &Grupo(TMenuTPV &menu, const std::string &nombre) {
     grupo->Menu = &menu;
     menu.Grupos.push_back(std::move(grupo));
     return *menu.Grupos.back();
+}
+
+inline void ExtraDe(TArticulo &a, const std::string &codigo) {
+    TExtraArticulo &extra = a.AddExtraArticulo();
+    extra.Articulo->SetCodigo(codigo);
+    extra.Articulo->SetNombre("Extra " + codigo);
+}
+
+// A dish of a course (factor 2, price increment 1.5), with extras of these
+// article codes.
+inline TArticulo &Plato(TGrupo &grupo, const std::string &codigo, const std::vector<std::string> &extras = {}) {
+    auto plato = CrearArticuloSuelto(TFamiliaSubFamilia::Separada);
+    plato->SetCodigo(codigo);
+    plato->SetNombre("Plato " + codigo);
+    plato->SetFactor(2);
+    plato->INCPRECIO = 1.5;
+    plato->Grupo = &grupo;
+    for (const auto &e : extras) ExtraDe(*plato, e);
+    grupo.Articulos.push_back(std::move(plato));
+    return *grupo.Articulos.back();
+}
+
+// A breakdown of the CAM article with these values, selected on the line.
+inline void Desglose(TLineaVenta &l, int codigo, const std::string &talla, const std::string &color) {
+    auto d = std::make_unique<TDesglose>();
+    d->DESGLOSE_ = codigo;
+    d->Articulo = &l.Articulo;
+    d->Seleccionado = true;
+    d->SetNuevo(false);
+    for (const auto &[propiedad, valor] : {std::pair{"TALLA", talla}, std::pair{"COLOR", color}}) {
+        auto v = std::make_unique<TValorPropiedad>();
+        v->SetValor(valor);
+        auto p = std::make_unique<TPropiedad>();
+        p->SetCodigo(propiedad);
+        d->AddValor(std::move(v), std::move(p));
+    }
+    l.Articulo.Desgloses->Add(std::move(d));
+}
+
+// The kit and breakdown lines of a round trip, through `linea` (article,
+// quantity): the combined article CB, the pack PK with X-for-Y offer 2, the
+// voucher BN with volume offer 3, then two CAM lines, one with the stored
+// breakdown 4 (written with blanks) and one with a new breakdown (L, V).
+template <class NuevaLinea>
+void KitsYDesgloses(NuevaLinea linea) {
+    TLineaVenta &cb = linea("CB", 1);
+    cb.Kit = std::make_unique<TCombinado>();
+    cb.Kit->SetCodigo("CB");
+    TLineaVenta &pk = linea("PK", 1);
+    pk.Oferta = std::make_unique<TOfertaXY>();
+    pk.Oferta->SetCodigo(2);
+    TLineaVenta &bn = linea("BN", 1);
+    bn.Oferta = std::make_unique<TOfertaVol>();
+    bn.Oferta->SetCodigo(3);
+    Desglose(linea("CAM", 1), 4, "M  ", " R");
+    Desglose(linea("CAM", 1), 0, "L", "V");
+}
+
+// Makes `l` cancel `anulada`, with offer 4, whose kind is unknown.
+inline void Anula(TLineaVenta &l, TLineaVenta &anulada) {
+    l.SetLinAnulada(true);
+    l.LineaAnulada = &anulada;
+    l.Oferta = std::make_unique<TOfertaDto>();
+    l.Oferta->SetCodigo(4);
+}
+
+// What the lines name: articles (A's own cost price and subfamily differ
+// from what its lines store), the combined article CB, pack PK and voucher
+// BN, offers 1 to 3 of kinds 1 to 3 and offer 4 of kind 9, and the article
+// CAM with properties TALLA and COLOR and its stored breakdown 4 (M, R).
+inline void CatalogoLineas(const std::function<void(const std::string &)> &exec) {
+    for (const char *a : {"MEN", "P1", "P2", "X1", "X2", "X9", "A", "CB", "PK", "BN", "CAM"})
+        exec(std::string("INSERT INTO ARTICULO (ARTICULO_, NOMBRE, FACTOR) VALUES ('") + a + "', 'Ficha " + a +
+             "', 1)");
+    exec("UPDATE ARTICULO SET PRECIOCOSTE=9, SUBFAMILIA_='ZZ' WHERE ARTICULO_='A'");
+    exec("INSERT INTO COMBINADO (COMBINADO_, ARTICULO_, NOMBRE) VALUES ('CB', 'CB', 'Combinado')");
+    exec("INSERT INTO PACK (PACK_, NOMBRE) VALUES ('PK', 'Pack')");
+    exec("INSERT INTO BONO (BONO_, NOMBRE, DIASCADUCIDAD) VALUES ('BN', 'Bono', 10)");
+    exec("INSERT INTO OFERTA (OFERTA_, TIPO_) VALUES (1, 1)");
+    exec("INSERT INTO OFERTA (OFERTA_, TIPO_) VALUES (2, 2)");
+    exec("INSERT INTO OFERTA (OFERTA_, TIPO_) VALUES (3, 3)");
+    exec("INSERT INTO OFERTA (OFERTA_, TIPO_) VALUES (4, 9)");
+    exec("INSERT INTO PROPIEDAD (PROPIEDAD_, NOMBRE) VALUES ('TALLA', 'Talla')");
+    exec("INSERT INTO PROPIEDAD (PROPIEDAD_, NOMBRE) VALUES ('COLOR', 'Color')");
+    exec("INSERT INTO ART_PROP (ARTICULO_, PROPIEDAD_) VALUES ('CAM', 'TALLA')");
+    exec("INSERT INTO ART_PROP (ARTICULO_, PROPIEDAD_) VALUES ('CAM', 'COLOR')");
+    for (const char *v : {"('TALLA', 'M')", "('TALLA', 'L')", "('COLOR', 'R')", "('COLOR', 'V')"})
+        exec(std::string("INSERT INTO VALOR_PROP (PROPIEDAD_, VALOR) VALUES ") + v);
+    exec("INSERT INTO DESGLOSE (ARTICULO_, DESGLOSE_, FACTOR) VALUES ('CAM', 4, 2.5)");
+    exec("INSERT INTO DESG_PROP_VAL VALUES ('TALLA', 'M', 4, 'CAM')");
+    exec("INSERT INTO DESG_PROP_VAL VALUES ('COLOR', 'R', 4, 'CAM')");
 }
 
 }  // namespace prueba
