@@ -27,7 +27,7 @@ public:
     int Consultar(db::Query &q) override;
     void Init() override;
     void Reservado13() override;
-    std::string GetDescripcion() const override { return Leyenda(); }
+    std::string GetDescripcion() const override;  // "Albarán de Compra : 0001/0000023"
 
     std::unique_ptr<TProveedor> Proveedor;  // always present
     std::unique_ptr<TAlmacen> Almacen;      // the goods enter it

@@ -1,6 +1,8 @@
 #include "stockdocs/PedidoCliente.h"
 
 #include "parties/PosibleCliente.h"
+#include "framework/Serie.h"
+#include "framework/StrUtils.h"
 
 TPedidoCliente::TPedidoCliente() : PosibleCliente(std::make_unique<TPosibleCliente>()) {
     Nombre = "Pedido Cliente";
@@ -15,3 +17,7 @@ TPedidoCliente::TPedidoCliente() : PosibleCliente(std::make_unique<TPosibleClien
 }
 
 TPedidoCliente::~TPedidoCliente() = default;
+
+std::string TPedidoCliente::GetDescripcion() const {
+    return Format("Pedido de Venta : %0.4d/%0.7d", Serie->SERIE_, Numero);
+}

@@ -1,6 +1,8 @@
 #include "stockdocs/PedidoCompra.h"
 
 #include "parties/PosibleProveedor.h"
+#include "framework/Serie.h"
+#include "framework/StrUtils.h"
 
 TPedidoCompra::TPedidoCompra() : PosibleProveedor(std::make_unique<TPosibleProveedor>()) {
     Nombre = "Pedido Compra";
@@ -14,3 +16,7 @@ TPedidoCompra::TPedidoCompra() : PosibleProveedor(std::make_unique<TPosibleProve
 }
 
 TPedidoCompra::~TPedidoCompra() = default;
+
+std::string TPedidoCompra::GetDescripcion() const {
+    return Format("Pedido de Compra : %0.4d/%0.7d", Serie->SERIE_, Numero);
+}

@@ -1,6 +1,8 @@
 #include "stockdocs/Presupuesto.h"
 
 #include "parties/PosibleCliente.h"
+#include "framework/Serie.h"
+#include "framework/StrUtils.h"
 
 TPresupuesto::TPresupuesto() : PosibleCliente(std::make_unique<TPosibleCliente>()) {
     Nombre = "Presupuesto Venta";
@@ -15,3 +17,7 @@ TPresupuesto::TPresupuesto() : PosibleCliente(std::make_unique<TPosibleCliente>(
 }
 
 TPresupuesto::~TPresupuesto() = default;
+
+std::string TPresupuesto::GetDescripcion() const {
+    return Format("Presupuesto de Venta : %0.4d/%0.7d", Serie->SERIE_, Numero);
+}

@@ -11,5 +11,7 @@ public:
     TPresupuesto();
     ~TPresupuesto() override;
 
+    std::string GetDescripcion() const override;
+
     std::unique_ptr<TPosibleCliente> PosibleCliente;  // the prospective party, until converted
 };

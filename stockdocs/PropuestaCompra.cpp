@@ -1,6 +1,8 @@
 #include "stockdocs/PropuestaCompra.h"
 
 #include "parties/PosibleProveedor.h"
+#include "framework/Serie.h"
+#include "framework/StrUtils.h"
 
 TPropuestaCompra::TPropuestaCompra() : PosibleProveedor(std::make_unique<TPosibleProveedor>()) {
     Nombre = "Presupuesto Compra";
@@ -15,3 +17,7 @@ TPropuestaCompra::TPropuestaCompra() : PosibleProveedor(std::make_unique<TPosibl
 }
 
 TPropuestaCompra::~TPropuestaCompra() = default;
+
+std::string TPropuestaCompra::GetDescripcion() const {
+    return Format("Presupuesto de Compra : %0.4d/%0.7d", Serie->SERIE_, Numero);
+}

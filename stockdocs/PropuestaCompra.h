@@ -11,5 +11,7 @@ public:
     TPropuestaCompra();
     ~TPropuestaCompra() override;
 
+    std::string GetDescripcion() const override;
+
     std::unique_ptr<TPosibleProveedor> PosibleProveedor;  // the prospective party, until converted
 };

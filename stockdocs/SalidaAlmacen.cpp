@@ -5,6 +5,7 @@
 #include "documents/FicherosDocumento.h"
 #include "framework/NumeracionSerie.h"
 #include "framework/Serie.h"
+#include "framework/StrUtils.h"
 #include "framework/TObjetoGestion.h"
 #include "parties/Vendedor.h"
 #include "treasury/FormaPago.h"
@@ -50,9 +51,7 @@ int TSalidaAlmacen::GetDocumentosReferenciados(db::Statement &, std::vector<std:
 int TSalidaAlmacen::ConsultarLineas(db::Query &) { return 0; }
 
 std::string TSalidaAlmacen::GetDescripcion() const {
-    char texto[64];
-    std::snprintf(texto, sizeof texto, "Albarán de Venta : %04d/%07d", Serie->SERIE_, Numero);
-    return texto;
+    return Format("Albarán de Venta : %0.4d/%0.7d", Serie->SERIE_, Numero);
 }
 
 TSalidaAlmacen &TSalidaAlmacen::Assign(const TSalidaAlmacen &otro) {

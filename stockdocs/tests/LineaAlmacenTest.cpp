@@ -781,17 +781,22 @@ TEST(LineaAlmacenTest, StockDocumentsCarryTheirKindAndCaption) {
     struct Caso {
         std::unique_ptr<TDocumento> doc;
         int tipo;
-        const char *nombre, *codigo, *clase;
+        const char *nombre, *codigo, *clase, *titulo;
         bool mueveStock, pedido, presupuesto;
     };
     Caso casos[] = {
-        {std::make_unique<TAlbaranVenta>(), 10, "Albarán Venta", "ALBV", "TAlbaranVenta", true, false, false},
-        {std::make_unique<TPedidoCliente>(), 9, "Pedido Cliente", "PEDV", "TPedidoCliente", false, true, false},
-        {std::make_unique<TPresupuesto>(), 8, "Presupuesto Venta", "PRESV", "TPresupuesto", false, false, true},
-        {std::make_unique<TAlbaranCompra>(), 10, "Albarán Compra", "ALBC", "TAlbaranCompra", true, false, false},
-        {std::make_unique<TPedidoCompra>(), 9, "Pedido Compra", "PEDC", "TPedidoCompra", false, true, false},
-        {std::make_unique<TPropuestaCompra>(), 8, "Presupuesto Compra", "PRESC", "TPropuestaCompra", false, false,
-         true},
+        {std::make_unique<TAlbaranVenta>(), 10, "Albarán Venta", "ALBV", "TAlbaranVenta", "Albarán de Venta", true,
+         false, false},
+        {std::make_unique<TPedidoCliente>(), 9, "Pedido Cliente", "PEDV", "TPedidoCliente", "Pedido de Venta", false,
+         true, false},
+        {std::make_unique<TPresupuesto>(), 8, "Presupuesto Venta", "PRESV", "TPresupuesto", "Presupuesto de Venta",
+         false, false, true},
+        {std::make_unique<TAlbaranCompra>(), 10, "Albarán Compra", "ALBC", "TAlbaranCompra", "Albarán de Compra", true,
+         false, false},
+        {std::make_unique<TPedidoCompra>(), 9, "Pedido Compra", "PEDC", "TPedidoCompra", "Pedido de Compra", false,
+         true, false},
+        {std::make_unique<TPropuestaCompra>(), 8, "Presupuesto Compra", "PRESC", "TPropuestaCompra",
+         "Presupuesto de Compra", false, false, true},
     };
     for (Caso &c : casos) {
         SCOPED_TRACE(c.clase);
@@ -804,6 +809,8 @@ TEST(LineaAlmacenTest, StockDocumentsCarryTheirKindAndCaption) {
         EXPECT_EQ(c.doc->GetEsPresupuesto(), c.presupuesto);
         c.doc->Serie->SetSerie(3);
         c.doc->SetNumero(42);
-        EXPECT_EQ(c.doc->GetDescripcion(), std::string(c.nombre) + " : 0003/0000042");
+        EXPECT_EQ(c.doc->GetDescripcion(), std::string(c.titulo) + " : 0003/0000042");
+        c.doc->Serie->SetSerie(12345);  // a series past four digits is printed whole
+        EXPECT_EQ(c.doc->GetDescripcion(), std::string(c.titulo) + " : 12345/0000042");
     }
 }
