@@ -262,7 +262,8 @@ TEST_F(DocumentoTest, ClearingTheSignature) {
     de.ClearFirma();
 }
 
-// Which table each kind of document stores its identifier in.
+// Which table each kind of document stores its identifier in; the ticket
+// writes its own TICKET row and is tested with the ticket.
 TEST_F(DocumentoTest, TicketBaiByKindOfDocument) {
     Exec("INSERT INTO FACTURA (SERIE_, FACTURA_) VALUES (2, 8)");
     Exec("INSERT INTO FACTURACOMPRA (SERIEFAC_, FACTURA_) VALUES (2, 8)");
@@ -278,7 +279,6 @@ TEST_F(DocumentoTest, TicketBaiByKindOfDocument) {
         {"factura de compra", [] { return std::make_unique<prueba::FacturaCompra>(); }, "FACTURACOMPRA"},
         {"directa de compra", [] { return std::make_unique<prueba::DirectaEntrada>(); }, "FACTURACOMPRA"},
         {"albarán", [] { return std::make_unique<prueba::Albaran>(); }, nullptr},
-        {"ticket", [] { return std::make_unique<prueba::Ticket>(); }, nullptr},
         {"factura TPV", [] { return std::make_unique<prueba::FacturaTPV>(); }, nullptr},
     };
     int id = 100;
