@@ -4,8 +4,6 @@
 #include "catalogue/Iva.h"
 #include "catalogue/TipoVenta.h"
 #include "framework/Abort.h"
-#include "framework/ErrorMostrado.h"
-#include "framework/MessageHook.h"
 #include "framework/Serie.h"
 #include "framework/TObjetoGestion.h"
 #include "parties/Contacto.h"
@@ -13,6 +11,7 @@
 #include "parties/FormaEnvio.h"
 #include "parties/Subcuenta.h"
 #include "parties/Vendedor.h"
+#include "stockdocs/LecturaDocumento.h"
 #include "stockdocs/PedidoCliente.h"
 #include "treasury/FormaPago.h"
 
@@ -55,15 +54,14 @@ bool TAlbaranVenta::LineasPuntos(bool, std::vector<TLineaPuntos> &lineas, db::Da
 
 // ---- Reading -------------------------------------------------------------------------
 
-namespace {
+using stockdocs::Entero;
+using stockdocs::FechaDe;
+using stockdocs::Marca;
+using stockdocs::MostrarError;
+using stockdocs::Real;
+using stockdocs::Texto;
 
-bool Marca(const db::Query &ds, const char *campo) { return ds.field(campo).asString() == "S"; }
-double Real(const db::Query &ds, const char *campo) { return ds.field(campo).asFloat(); }
-int Entero(const db::Query &ds, const char *campo) { return ds.field(campo).asInteger(); }
-std::string Texto(const db::Query &ds, const char *campo) { return ds.field(campo).asString(); }
-db::DateTime FechaDe(const db::Query &ds, const char *campo) {
-    return ds.field(campo).isNull() ? db::DateTime() : ds.field(campo).asDateTime();
-}
+namespace {
 
 // The customer's contact of that number, copied into `destino`; left as it
 // is when the customer has none.
@@ -73,13 +71,6 @@ void CopiarContacto(const TCliente &cliente, int numero, TContactoCliente &desti
             destino.Assign(*c);
             return;
         }
-}
-
-// The message box of a failed read or update of a note or an order; an
-// error whose box was already shown is not shown again.
-void Mostrar(const char *prefijo, const std::exception &e) {
-    if (dynamic_cast<const EErrorMostrado *>(&e)) return;
-    ShowCustomMessage(std::string(prefijo) + e.what());
 }
 
 }  // namespace
@@ -228,9 +219,9 @@ int TAlbaranVenta::SetDatos(const db::Query &ds) {
         throw;
     } catch (const std::exception &e) {
         if (Tipo == 10)
-            Mostrar("SetDatos - Albarán de Venta: \n\n", e);
+            MostrarError("SetDatos - Albarán de Venta: \n\n", e);
         else if (Tipo == 9)
-            Mostrar("SetDatos - Pedido de Venta: \n\n", e);
+            MostrarError("SetDatos - Pedido de Venta: \n\n", e);
     }
     return 0;
 }
@@ -305,7 +296,7 @@ int TAlbaranVenta::GetDocumentosReferenciados(db::Statement &s, std::vector<std:
     } catch (const EAbort &) {
         throw;
     } catch (const std::exception &e) {
-        Mostrar("Update - Albarán de Venta: \n\n", e);
+        MostrarError("Update - Albarán de Venta: \n\n", e);
     }
     return filas;
 }
@@ -330,7 +321,7 @@ int TAlbaranVenta::ActualizarServido(db::Statement &s, const std::vector<TSalida
     } catch (const EAbort &) {
         throw;
     } catch (const std::exception &e) {
-        Mostrar("Update - Albarán de Venta: \n\n", e);
+        MostrarError("Update - Albarán de Venta: \n\n", e);
     }
     return filas;
 }

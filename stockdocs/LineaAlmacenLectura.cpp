@@ -6,9 +6,7 @@
 #include "catalogue/Desglose.h"
 #include "catalogue/Familia.h"
 #include "catalogue/Iva.h"
-#include "catalogue/OfertaDto.h"
-#include "catalogue/OfertaVol.h"
-#include "catalogue/OfertaXY.h"
+#include "catalogue/Oferta.h"
 #include "catalogue/Propiedad.h"
 #include "catalogue/SubFamilia.h"
 #include "catalogue/Tasa.h"
@@ -17,37 +15,13 @@
 #include "framework/StrUtils.h"
 #include "parties/Proveedor.h"
 #include "stockdocs/EntradaAlmacen.h"
+#include "stockdocs/LecturaDocumento.h"
 #include "stockdocs/SalidaAlmacen.h"
 
 #include <string>
 #include <vector>
 
 namespace {
-
-// TEXTO_AMP one entry a line; lines end with CR LF (as the suite's terminals
-// write them) or LF; a last line break makes no empty entry.
-std::vector<std::string> Lineas(const std::string &texto) {
-    std::vector<std::string> lineas;
-    std::size_t inicio = 0;
-    while (inicio < texto.size()) {
-        std::size_t fin = texto.find('\n', inicio);
-        if (fin == std::string::npos) fin = texto.size();
-        std::size_t corte = fin;
-        if (corte > inicio && texto[corte - 1] == '\r') --corte;
-        lineas.push_back(texto.substr(inicio, corte - inicio));
-        inicio = fin + 1;
-    }
-    return lineas;
-}
-
-std::unique_ptr<TOferta> OfertaDeTipo(int tipo) {
-    switch (tipo) {
-    case 1: return std::make_unique<TOfertaDto>();
-    case 2: return std::make_unique<TOfertaXY>();
-    case 3: return std::make_unique<TOfertaVol>();
-    default: return nullptr;
-    }
-}
 
 std::string CodigoPropiedad(const TValorPropiedad &v) { return v.Propiedad ? Trim(v.Propiedad->PROPIEDAD_) : ""; }
 
@@ -179,7 +153,7 @@ void TLineaAlmacen::LeerFila(const db::Query &q, db::Query &aux) {
     porcentaje_tasa = f("PORCENTAJE_TASA").asFloat();
     importe_tasa = f("IMPORTE_TASA").asFloat();
     RETO_TIPOPER = f("RETO_TIPOPER").asString();
-    TextoAmpliacion = Lineas(f("TEXTO_AMP").asString());
+    TextoAmpliacion = stockdocs::LineasTexto(f("TEXTO_AMP").asString());
     if (!venta) return;
 
     RAPEL_GENERADO = f("RAPEL_GENERADO").asFloat();
@@ -193,7 +167,7 @@ void TLineaAlmacen::LeerFila(const db::Query &q, db::Query &aux) {
     }
     Oferta.reset();
     if (!f("OFERTA_").isNull() && !f("TIPO_OFERTA").isNull()) {
-        Oferta = OfertaDeTipo(f("TIPO_OFERTA").asInteger());
+        Oferta = stockdocs::OfertaDeTipo(f("TIPO_OFERTA").asInteger());
         if (Oferta) {
             Oferta->SetCodigo(f("OFERTA_").asInteger());
             Oferta->Consultar(aux);
@@ -206,11 +180,7 @@ void TLineaAlmacen::LeerFila(const db::Query &q, db::Query &aux) {
 void TLineaAlmacen::LeerDesglose(db::Query &q) {
     auto leido = std::make_unique<TDesglose>();
     leido->SetCodigo(q.field("DESGLOSE_").asInteger());
-    const int numLin = q.field("NUM_LIN").asInteger();
-    while (!q.eof() && q.field("NUM_LIN").asInteger() == numLin) {
-        leido->AddValorDeLinea(q, *Articulo.Propiedades);
-        q.next();
-    }
+    stockdocs::LeerValoresLinea(q, *leido, *Articulo.Propiedades);
     TConjuntoDesgloses &desgloses = *Articulo.Desgloses;
     TDesglose *igual = nullptr;
     for (int d = 0; d < desgloses.GetCount() && !igual; ++d)
@@ -221,7 +191,6 @@ void TLineaAlmacen::LeerDesglose(db::Query &q) {
         leido->Seleccionado = true;
         desgloses.Add(std::move(leido));
     }
-    if (!q.eof()) q.prior();
 }
 
 void TLineaAlmacen::LeerAmpliacionFace(db::Query &q) {

@@ -1,0 +1,192 @@
+#include "stockdocs/LecturaDocumento.h"
+
+#include "catalogue/Almacen.h"
+#include "catalogue/Desglose.h"
+#include "catalogue/Familia.h"
+#include "catalogue/OfertaDto.h"
+#include "catalogue/OfertaVol.h"
+#include "catalogue/OfertaXY.h"
+#include "catalogue/Pack.h"
+#include "catalogue/Propiedad.h"
+#include "catalogue/SubFamilia.h"
+#include "catalogue/Tasa.h"
+#include "framework/Magnitud.h"
+#include "framework/StrUtils.h"
+#include "parties/Proveedor.h"
+#include "framework/ErrorMostrado.h"
+#include "framework/MessageHook.h"
+#include "stockdocs/LineaAlmacen.h"
+
+namespace stockdocs {
+
+void MostrarError(const char *prefijo, const std::exception &e) {
+    if (dynamic_cast<const EErrorMostrado *>(&e)) return;
+    ShowCustomMessage(std::string(prefijo) + e.what());
+}
+
+std::vector<std::string> LineasTexto(const std::string &texto) {
+    std::vector<std::string> lineas;
+    std::size_t inicio = 0;
+    while (inicio < texto.size()) {
+        std::size_t fin = texto.find('\n', inicio);
+        if (fin == std::string::npos) fin = texto.size();
+        std::size_t corte = fin;
+        if (corte > inicio && texto[corte - 1] == '\r') --corte;
+        lineas.push_back(texto.substr(inicio, corte - inicio));
+        inicio = fin + 1;
+    }
+    return lineas;
+}
+
+void LeerValoresLinea(db::Query &q, TDesglose &desglose, TConjuntoPropiedades &conocidas) {
+    const int numLin = q.field("NUM_LIN").asInteger();
+    while (!q.eof() && q.field("NUM_LIN").asInteger() == numLin) {
+        desglose.AddValorDeLinea(q, conocidas);
+        q.next();
+    }
+    if (!q.eof()) q.prior();
+}
+
+std::unique_ptr<TOferta> OfertaDeTipo(int tipo) {
+    switch (tipo) {
+    case 1: return std::make_unique<TOfertaDto>();
+    case 2: return std::make_unique<TOfertaXY>();
+    case 3: return std::make_unique<TOfertaVol>();
+    default: return nullptr;
+    }
+}
+
+namespace {
+
+// The candidate holds the read values position by position, blanks around
+// the texts ignored; a candidate with fewer values never does.
+bool MismosValores(const TDesglose &candidato, const TDesglose &leido) {
+    if (candidato.GetNumValores() < leido.GetNumValores()) return false;
+    for (int i = 0; i < leido.GetNumValores(); ++i)
+        if (Trim(candidato.GetValor(i)->VALOR) != Trim(leido.GetValor(i)->VALOR)) return false;
+    return true;
+}
+
+// The breakdown of the line from its property rows: found again among the
+// article's, else added to them as a stored one.
+void LeerDesglose(db::Query &q, db::Query &aux, TArticulo &articulo, const TLecturaLineas &lectura) {
+    auto leido = std::make_unique<TDesglose>();
+    leido->SetCodigo(q.field("DESGLOSE_").asInteger());
+    leido->SetFactor(q.field(lectura.factorVentaDesglose).asFloat());
+    leido->SetFactorCompra(q.field(lectura.factorCompraDesglose).asFloat());
+    leido->SetPorTasa(q.field("PORTASA_DESG").asFloat());
+    leido->SetImpTasa(q.field("IMPTASA_DESG").asFloat());
+    LeerValoresLinea(q, *leido, *articulo.Propiedades);
+    TConjuntoDesgloses &desgloses = *articulo.Desgloses;
+    TDesglose *igual = nullptr;
+    for (int d = 0; d < desgloses.GetCount() && !igual; ++d)
+        if (MismosValores(*desgloses.GetItem(d), *leido)) igual = desgloses.GetItem(d);
+    if (igual) {
+        igual->Seleccionado = true;
+    } else {
+        leido->Seleccionado = true;
+        leido->SetCargado(true);
+        leido->SetNuevo(false);
+        leido->Articulo = &articulo;
+        if (articulo.AFECTA_STOCK) leido->CargarStock(aux);
+        desgloses.Add(std::move(leido));
+    }
+}
+
+}  // namespace
+
+void LeerLineasDocumento(db::Query &q, const TLecturaLineas &lectura) {
+    if (q.isEmpty()) return;
+    db::Query aux(q.transaction());
+    const auto f = [&q](const char *nombre) { return q.field(nombre); };
+    const auto real = [&q](const char *nombre) { return q.field(nombre).asFloat(); };
+    const auto texto = [&q](const char *nombre) { return q.field(nombre).asString(); };
+    for (q.first(); !q.eof(); q.next()) {
+        TLineaAlmacen &l = lectura.nueva();
+        TArticulo &a = l.Articulo;
+        l.NUM_LIN_ART = l.NUM_LIN = f("NUM_LIN").asInteger();
+        a.SetCodigo(texto("ARTICULO_"));
+        if (a.Familia && a.SubFamilia && !a.SubFamilia->Familia) a.SubFamilia->Familia = a.Familia;
+
+        l.SetImporteTasas(real("IMPORTETASAS"));
+        l.SetIvaTasas(real("IVA_TASAS"));
+        l.SetImpIvaTasas(real("IMPIVA_TASAS"));
+        l.SetRecargoTasas(real("RECARGO_TASAS"));
+        l.SetImpRecargoTasas(real("IMPRECARGO_TASAS"));
+        l.Tasa.reset();
+        if (!f("tasa_").isNull()) {
+            l.Tasa = std::make_unique<TTasa>();
+            l.Tasa->SetCodigo(f("tasa_").asInteger());
+        }
+        l.SetDescripcionTasa(texto("descripcion_tasa"));
+        l.SetPorcentajeTasa(real("porcentaje_tasa"));
+        l.SetImporteTasa(real("importe_tasa"));
+        l.SetConcepto(texto("CONCEPTO"));
+
+        if (a.Magnitud) {
+            a.Magnitud->SetCodigo(texto("MAGNITUD_"));
+            a.Magnitud->SetPorCajas(texto("PORCAJAS") == "S");
+        }
+        if (a.SubFamilia) a.SubFamilia->SetCodigo(texto("SUBFAMILIA_"));
+        if (a.Familia) a.Familia->SetCodigo(texto("FAMILIA_"));
+        if (a.Proveedor) a.Proveedor->SetCodigo(texto("PROVEEDOR_"));
+        try {
+            a.SetDatos(q);
+        } catch (const std::exception &) {
+            // The line keeps what the row's own columns gave it.
+        }
+
+        l.Vendedor.SetVendedor(lectura.vendedor);
+        l.Almacen->SetCodigo(texto("ALMACEN_"));
+        if (lectura.almacen) l.Almacen->Assign(*lectura.almacen);
+        l.SetComentario(texto("COMENTARIO"));
+
+        l.SetDto(real("DTO"));
+        l.SetImpDto(real("IMPDTO"));
+        l.SetCuantiaDto(real("IMPORTEDTO"));
+        l.SetDto2(real("DTO2"));
+        l.SetImpDto2(real("IMPDTO2"));
+        l.SetDto3(real("DTO3"));
+        l.SetImpDto3(real("IMPDTO3"));
+        l.SetDto4(real("DTO4"));
+        l.SetImpDto4(real("IMPDTO4"));
+        l.SetPorRetencion(real("PORRETENCION"));
+        l.SetImpRetencion(real("IMPRETENCION"));
+
+        l.SetPrecio(real("PRECIO"));
+        a.SetPrecioCoste(real("PRECIOCOSTE"));
+        l.SetBase(real("BASE"));
+        l.SetIva(real("IVA"));
+        l.SetCuantiaIva(real("IMPORTEIVA"));
+        l.SetHora(f("HORA").isNull() ? db::DateTime() : f("HORA").asDateTime());
+        l.SetPorRecargo(real("RECARGO"));
+        l.SetRecargo(real("IMPORTERECARGO"));
+        l.SetImporteTotal(real("IMPORTETOTAL"));
+        l.SetServido(f("SERVIDO").asInteger());
+
+        {
+            auto pack = std::make_unique<TPack>();
+            pack->SetCodigo(texto("ARTICULO_"));
+            if (pack->Existe(aux)) {
+                pack->Consultar(aux);
+                l.Kit = std::move(pack);
+                l.EsKit = true;
+            }
+        }
+        l.SetCajas(real("CAJAS"));
+        l.SetBultosLin(f("BULTOSLIN").asInteger());
+        l.TextoAmpliacion = LineasTexto(texto("TEXTO_AMP"));
+        l.SetRetoTipoPer(texto("RETO_TIPOPER"));
+
+        if (lectura.propias) lectura.propias(l, q, aux);
+
+        a.CargarPropiedades(aux);
+        if (a.Propiedades->GetCount() > 0 && (f("DESGLOSE_").asInteger() > 0 || !Trim(texto("PROPIEDAD_")).empty())) {
+            // The article's stored breakdowns, among which the line's is found again.
+            if (a.Desgloses->GetCount() == 0) a.Desgloses->Cargar(aux, true);
+            LeerDesglose(q, aux, a, lectura);
+        }
+    }
+}
+
+}  // namespace stockdocs

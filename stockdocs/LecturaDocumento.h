@@ -1,0 +1,82 @@
+#pragma once
+// What the goods-out and the goods-in documents read alike: the header
+// columns by kind, the box of a failed header read, and the rows of a
+// document's line query (each line joined with its article, the article's
+// VAT types and unit, its property values and their breakdown, ordered by
+// line number and property) walked once, a line from the first row of each
+// line number.
+#include "db/DateTime.h"
+#include "db/Query.h"
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TAlmacen;
+class TConjuntoPropiedades;
+class TDesglose;
+class TLineaAlmacen;
+class TOferta;
+
+namespace stockdocs {
+
+// A column of the current row: a flag set exactly when it holds "S", a
+// number, a text, a date (an empty one for NULL).
+inline bool Marca(const db::Query &ds, const char *campo) { return ds.field(campo).asString() == "S"; }
+inline double Real(const db::Query &ds, const char *campo) { return ds.field(campo).asFloat(); }
+inline int Entero(const db::Query &ds, const char *campo) { return ds.field(campo).asInteger(); }
+inline std::string Texto(const db::Query &ds, const char *campo) { return ds.field(campo).asString(); }
+inline db::DateTime FechaDe(const db::Query &ds, const char *campo) {
+    return ds.field(campo).isNull() ? db::DateTime() : ds.field(campo).asDateTime();
+}
+
+// The plain message box of a failed read or update of a document: the
+// prefix, then the error's message; an error whose box was already shown is
+// not shown again.
+void MostrarError(const char *prefijo, const std::exception &e);
+
+// What a side gives the walk.
+struct TLecturaLineas {
+    // Appends a new line to the document, linked to it, and returns it.
+    std::function<TLineaAlmacen &()> nueva;
+    std::string vendedor;               // the document's seller code, given to every line
+    const TAlmacen *almacen = nullptr;  // the document's warehouse, copied into every line
+    // The columns a rebuilt breakdown takes its sale and purchase factors from.
+    const char *factorVentaDesglose = "";
+    const char *factorCompraDesglose = "";
+    // The side's own columns of a line's first row (quantity by document
+    // type, VAT types, factor, ...): read after the shared ones and before
+    // the line's property rows are walked; `aux` is for master reads.
+    std::function<void(TLineaAlmacen &linea, const db::Query &q, db::Query &aux)> propias;
+};
+
+// Appends a line for each line number of the open query, from its first row:
+// text, fee, unit, family, supplier, the article from the row, seller,
+// warehouse, discounts, withholding, price, amounts, time, served state,
+// pack, boxes, packages, operation type and extension text, then the side's
+// own columns. A line whose article has properties and whose row names a
+// breakdown or a property gets the breakdown its property rows make: the
+// article's stored one with the same values (blanks around them ignored; one
+// with fewer values never matches) is selected, else the rebuilt one is
+// added to the article's, selected, with its stock when the article moves
+// stock. The query is left past its last row; masters are read on a second
+// query of its transaction. Errors reach the caller.
+void LeerLineasDocumento(db::Query &q, const TLecturaLineas &lectura);
+
+// The property values of the line whose first row the query stands on,
+// appended to `desglose` (named from the article's properties `conocidas`);
+// the query is left on the line's last row, so that the next row read is the
+// next line's first.
+void LeerValoresLinea(db::Query &q, TDesglose &desglose, TConjuntoPropiedades &conocidas);
+
+// TEXTO_AMP one entry a line: lines end with CR LF (as the suite's terminals
+// write them) or LF; a last line break makes no empty entry.
+std::vector<std::string> LineasTexto(const std::string &texto);
+
+// The offer object of a kind: 1 discount, 2 X for Y, 3 volume; none for
+// another kind.
+std::unique_ptr<TOferta> OfertaDeTipo(int tipo);
+
+}  // namespace stockdocs
