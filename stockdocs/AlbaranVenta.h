@@ -8,6 +8,7 @@
 // its references, and the lines of another document appended.
 #include "stockdocs/SalidaAlmacen.h"
 
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,20 @@ public:
     // shown by type and gives 0, also one after the header row went in; OnCambio
     // is called in every case. The header rows written otherwise (1).
     int Insertar(db::Statement &s) override;
+    // Rewrites a stored quote, order or note (AlbaranVentaActualizar.cpp).
+    // A note first asks whether its customer's points balance may go
+    // negative (any answer but Yes reloads the stored note and cancels) and
+    // checks its advance; then the checks of the insert, the header row, a
+    // note's advances (the invoice's use of them kept), the lines, and an
+    // invoiced note's paid state carried to its invoice. Every failure is
+    // shown by type and gives 0, also one after the header row; otherwise the
+    // header rows updated.
+    int Actualizar(db::Statement &s) override;
+    // Deletes the document with its references, intrastat rows, lines and
+    // advances and reopens the repair orders it closed; stock is not
+    // touched. A document with a points movement is refused (an exception,
+    // nothing changed); errors reach the caller. The header rows deleted.
+    int Eliminar(db::Statement &s) override;
     // The header amounts, package count and margin from the lines, under the
     // directed rounding; OnAntesCalcular first, OnCambio last.
     void CalcularTotales(db::Query &q) override;
@@ -95,6 +110,18 @@ public:
     std::unique_ptr<TVendedor> Repartidor;            // REPARTIDOR, NOMREPARTIDOR
     std::unique_ptr<TContactoCliente> ContactoCliente;  // NUMEROCONT_
     std::unique_ptr<TContactoCliente> Autorizado;       // AUTORIZADO_
+
+protected:
+    // Shared by the saves (AlbaranVentaGuardar.cpp). A note's advance check
+    // (may set the paid flag); the series, payment method, customer or
+    // prospect and warehouse checks on the check query; the header
+    // parameters of the INSERT (insercion) or the UPDATE; the failure box of
+    // a save or update by type; the information box with the title.
+    void ComprobarAnticipo();
+    void ComprobarCabecera(db::Query &q);
+    void AsignarParametrosCabecera(db::Statement &s, bool insercion);
+    static void MostrarFalloGuardar(int tipo, const std::exception &e, bool actualizar);
+    static void MostrarAviso(const std::string &mensaje);
 
 private:
     // The header columns both reads share, TIPO_ to COBRADO in their order;

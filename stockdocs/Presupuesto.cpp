@@ -1,8 +1,18 @@
 #include "stockdocs/Presupuesto.h"
 
-#include "parties/PosibleCliente.h"
+#include "catalogue/Almacen.h"
+#include "framework/Abort.h"
+#include "framework/ErrorMostrado.h"
+#include "framework/MessageHook.h"
+#include "framework/NumeracionSerie.h"
 #include "framework/Serie.h"
 #include "framework/StrUtils.h"
+#include "framework/TObjetoGestion.h"
+#include "parties/PosibleCliente.h"
+
+#include <cmath>
+#include <exception>
+#include <stdexcept>
 
 TPresupuesto::TPresupuesto() : PosibleCliente(std::make_unique<TPosibleCliente>()) {
     Nombre = "Presupuesto Venta";
@@ -18,6 +28,119 @@ TPresupuesto::TPresupuesto() : PosibleCliente(std::make_unique<TPosibleCliente>(
 
 TPresupuesto::~TPresupuesto() = default;
 
+void TPresupuesto::Reservado13() {}
+
 std::string TPresupuesto::GetDescripcion() const {
     return Format("Presupuesto de Venta : %0.4d/%0.7d", Serie->SERIE_, Numero);
+}
+
+namespace {
+
+// A date whose whole-day part is 0 is not set: NULL.
+db::Value FechaONula(db::DateTime f) { return std::trunc(f.days()) != 0 ? db::Value(f) : db::Value(); }
+
+// An error of the quote's own step, shown once with its prefix.
+void MostrarError(const char *prefijo, const std::exception &e) {
+    if (dynamic_cast<const EErrorMostrado *>(&e)) return;
+    ShowCustomMessage(std::string(prefijo) + e.what());
+}
+
+}  // namespace
+
+int TPresupuesto::GuardarPropio(db::Statement &s, bool actualizar) {
+    try {
+        SetEstadoPedido(CalcularEstadoPedido());
+        const int pedido = GetEstadoPedido();
+        framework::SetSql(s,
+                          {"UPDATE SALIDAALMACEN SET ",
+                           "FECHAVIGENCIA =:FECHAVIGENCIA , FECHAENTREGA =:FECHAENTREGA, "
+                           "ESTADOPRESUPUESTO=:ESTADOPRESUPUESTO, PEDIDO=:PEDIDO, POSIBLECLIENTE_=:POSIBLECLIENTE_, "
+                           "FINALIZADO=:FINALIZADO",
+                           "WHERE NUMEROSALIDA_ =:NUMEROSALIDA_ AND SERIE_ =:SERIE_ AND TIPO_ =:TIPO_"},
+                          {{"NUMEROSALIDA_", Numero},
+                           {"SERIE_", Serie->SERIE_},
+                           {"TIPO_", Tipo},
+                           {"FECHAVIGENCIA", FechaONula(FECHAVIGENCIA)},
+                           {"FECHAENTREGA", FechaONula(FECHAENTREGA)},
+                           {"PEDIDO", pedido},
+                           // An ordered quote is stored as accepted.
+                           {"ESTADOPRESUPUESTO", actualizar && (pedido == 1 || pedido == 2) ? 1 : ESTADOPRESUPUESTO},
+                           {"POSIBLECLIENTE_", PosibleCliente->POSIBLECLIENTE_},
+                           {"FINALIZADO", FINALIZADO ? "S" : "N"}});
+        if (actualizar && pedido == 1) ESTADOPRESUPUESTO = 1;
+        s.execute();
+        const int filas = static_cast<int>(s.rowsAffected());
+        s.close();
+        return filas;
+    } catch (const EAbort &) {
+        return 0;
+    } catch (const std::exception &e) {
+        MostrarError(actualizar ? "Update - Presupuesto: \n\n" : "Save - Presupuesto: \n\n", e);
+        return 0;
+    }
+}
+
+// The delivery note's update shows its own failures and then gives 0: the
+// quote's columns are written only over a row it rewrote.
+int TPresupuesto::Actualizar(db::Statement &s) {
+    if (TAlbaranVenta::Actualizar(s) == 0) return 0;
+    return GuardarPropio(s, true);
+}
+
+int TPresupuesto::Insertar(db::Statement &s) {
+    {
+        db::Query q(s.transaction());
+        if (Almacen->Consultar(q) == 0) throw std::runtime_error("¡El almacén indicado no existe!");
+        // The counter is the stored one; an unknown series is left to the
+        // insert's own check.
+        if (Numero == 0 && Serie->Consultar(q) > 0)
+            Numero = framework::NumerarDocumento(q, s, *Serie, TLibroDocumentos::SalidaAlmacen, Tipo);
+    }
+    if (TAlbaranVenta::Insertar(s) == 0) return 0;
+    return GuardarPropio(s, false);
+}
+
+int TPresupuesto::SetDatos(const db::Query &ds) {
+    TAlbaranVenta::SetDatos(ds);
+    try {
+        db::Query aux(ds.transaction());
+        auto fecha = [&](const char *campo) {
+            return ds.field(campo).isNull() ? db::DateTime() : ds.field(campo).asDateTime();
+        };
+        auto entero = [&](const char *campo) { return ds.field(campo).isNull() ? 0 : ds.field(campo).asInteger(); };
+        FECHAENTREGA = fecha("FECHAENTREGA");
+        FECHAVIGENCIA = fecha("FECHAVIGENCIA");
+        ESTADOPRESUPUESTO = entero("ESTADOPRESUPUESTO");
+        SetEstadoPedido(entero("PEDIDO"));
+        PosibleCliente->SetCodigo(entero("POSIBLECLIENTE_"));
+        PosibleCliente->Consultar(aux);
+        FINALIZADO = ds.field("FINALIZADO").asString() == "S";
+    } catch (const EAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        MostrarError("SetDatos - Presupuesto de Venta: \n\n", e);
+    }
+    return 0;
+}
+
+int TPresupuesto::ConsultarCabecera(db::Query &q) {
+    TAlbaranVenta::ConsultarCabecera(q);
+    framework::SetSql(q,
+                      {"SELECT * FROM salidaalmacen WHERE numerosalida_ = :NUMEROSALIDA_ AND SERIE_ = :SERIE_ AND "
+                       "TIPO_ = :TIPO_"},
+                      {{"NUMEROSALIDA_", Numero}, {"SERIE_", Serie->SERIE_}, {"TIPO_", Tipo}});
+    q.open();
+    const int filas = q.recordCount();
+    if (filas > 0) {
+        PosibleCliente->SetCodigo(q.field("POSIBLECLIENTE_").isNull() ? 0 : q.field("POSIBLECLIENTE_").asInteger());
+        ESTADOPRESUPUESTO = q.field("ESTADOPRESUPUESTO").isNull() ? 0 : q.field("ESTADOPRESUPUESTO").asInteger();
+    }
+    q.close();
+    return filas;
+}
+
+int TPresupuesto::ConsultarLineas(db::Query &q) {
+    const int filas = TAlbaranVenta::ConsultarLineas(q);
+    SetEstadoPedido(CalcularEstadoPedido());
+    return filas;
 }

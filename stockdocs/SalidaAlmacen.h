@@ -98,10 +98,13 @@ public:
     // target; the rows written.
     int GuardarReferenciasAnticipos(db::Statement &s);
     // The due dates of the own advances (their side rows and movements go
-    // with them), then the references.
-    void EliminarAnticipos(db::Statement &s);
-    // The REFERENCIASVTO rows naming this document from either end.
-    void EliminarReferenciasAnticipos(db::Statement &s);
+    // with them), then the references. With conservarFacturas the rows that
+    // apply this document's advances to an invoice stay: the advances are
+    // written back under the same ids and the invoice keeps its use of them.
+    void EliminarAnticipos(db::Statement &s, bool conservarFacturas = false);
+    // The REFERENCIASVTO rows naming this document from either end (see
+    // EliminarAnticipos for conservarFacturas).
+    void EliminarReferenciasAnticipos(db::Statement &s, bool conservarFacturas = false);
     int LiberarAnticipos();
     int LiberarReferenciasAnticipos();
 

@@ -165,7 +165,7 @@ int TSalidaAlmacen::GuardarReferenciasAnticipos(db::Statement &s) {
     return filas;
 }
 
-void TSalidaAlmacen::EliminarAnticipos(db::Statement &s) {
+void TSalidaAlmacen::EliminarAnticipos(db::Statement &s, bool conservarFacturas) {
     framework::SetSql(s,
                       {"DELETE FROM VENCIMIENTO WHERE VENCIMIENTO_ IN (",
                        "SELECT V.VENCIMIENTO_ FROM VENCIMIENTO V JOIN VTOANTICOBRO C ON C.VENCIMIENTO_=V.VENCIMIENTO_ ",
@@ -173,10 +173,10 @@ void TSalidaAlmacen::EliminarAnticipos(db::Statement &s) {
                       {{"TIPO_", Tipo}, {"NUMEROSALIDA_", Numero}, {"SERIE_", Serie->SERIE_}});
     s.execute();
     s.close();
-    EliminarReferenciasAnticipos(s);
+    EliminarReferenciasAnticipos(s, conservarFacturas);
 }
 
-void TSalidaAlmacen::EliminarReferenciasAnticipos(db::Statement &s) {
+void TSalidaAlmacen::EliminarReferenciasAnticipos(db::Statement &s, bool conservarFacturas) {
     const SqlParams clave = {{"TIPO", Tipo}, {"DOC", Numero}, {"SERIE", Serie->SERIE_}};
     framework::SetSql(s,
                       {"DELETE FROM REFERENCIASVTO ",
@@ -185,7 +185,9 @@ void TSalidaAlmacen::EliminarReferenciasAnticipos(db::Statement &s) {
     s.execute();
     framework::SetSql(s,
                       {"DELETE FROM REFERENCIASVTO ",
-                       "WHERE TIPODOC_=:TIPO AND SERIE_=:SERIE AND NUMERODOC_=:DOC AND ES='S'"},
+                       "WHERE TIPODOC_=:TIPO AND SERIE_=:SERIE AND NUMERODOC_=:DOC AND ES='S'",
+                       // Only an invoice writes FACTURA_REF.
+                       conservarFacturas ? " AND FACTURA_REF IS NULL" : ""},
                       clave);
     s.execute();
     s.close();

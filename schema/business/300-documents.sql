@@ -214,8 +214,31 @@ CREATE TABLE SALIDAALMACEN (
   SERIEFAC_     INTEGER,
   NUMEROFAC_    INTEGER,
   FECHAFAC      TIMESTAMP,
+  /* Sales quotes: validity and offered delivery dates, the quote state and
+     the prospect the quote is for (shared with customer orders). */
+  FECHAVIGENCIA     TIMESTAMP,
+  FECHAENTREGA      TIMESTAMP,
+  ESTADOPRESUPUESTO SMALLINT,
+  POSIBLECLIENTE_   INTEGER,
   CONSTRAINT PK_SALIDAALMACEN PRIMARY KEY (TIPO_, SERIE_, NUMEROSALIDA_)
 );
+
+/* Repair orders closed and invoiced through a goods-out document (TIPO_ALB_,
+   SERIE_ALB_, NUMERO_ALB_): deleting the document reopens them. */
+CREATE TABLE ORDEN_REPARACION (
+  ORDEN_REPARACION_ INTEGER NOT NULL,
+  FECHA             TIMESTAMP,
+  CLIENTE_          INTEGER,
+  DESCRIPCION       VARCHAR(500),
+  FINALIZADA        VARCHAR(1) DEFAULT 'N',
+  FACTURADA         VARCHAR(1) DEFAULT 'N',
+  TIPO_ALB_         INTEGER,
+  SERIE_ALB_        INTEGER,
+  NUMERO_ALB_       INTEGER,
+  CONSTRAINT PK_ORDEN_REPARACION PRIMARY KEY (ORDEN_REPARACION_)
+);
+
+CREATE INDEX IDX_ORDEN_REPARACION_ALB ON ORDEN_REPARACION (TIPO_ALB_, SERIE_ALB_, NUMERO_ALB_);
 
 /* Goods in: purchase quotes, purchase orders and purchase delivery notes. */
 CREATE TABLE ENTRADAALMACEN (
@@ -331,6 +354,8 @@ CREATE TABLE FACTURA (
   NUM_REG_FACE      VARCHAR(50),
   FECHA_RECEP_FACE  TIMESTAMP,
   ERROR_ENVIO_FACE  VARCHAR(500),
+  /* 'S' when every delivery note of the invoice is paid. */
+  COBRADO           VARCHAR(1) DEFAULT 'N',
   CONSTRAINT PK_FACTURA PRIMARY KEY (SERIE_, FACTURA_)
 );
 

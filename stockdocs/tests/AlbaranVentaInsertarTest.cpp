@@ -164,7 +164,8 @@ TEST_F(AlbaranVentaInsertarTest, NumberingAndTheHeaderRowWithItsNullRules) {
     q_->close();
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM LINEASALIDA WHERE TIPO_ = 10 AND SERIE_ = 3 AND NUMERO_ = 6").toInt(), 1);
 
-    // A preset number is kept and no counter moves; a quote is written unnumbered.
+    // A preset number is kept and no counter moves; the note's insert writes
+    // a quote unnumbered (the quote numbers itself before).
     TAlbaranVenta fijo;
     Preparar(fijo);
     fijo.SetNumero(40);
@@ -173,7 +174,7 @@ TEST_F(AlbaranVentaInsertarTest, NumberingAndTheHeaderRowWithItsNullRules) {
     EXPECT_EQ(Scalar("SELECT SIGALBARANVENTA FROM SERIE WHERE SERIE_ = 3").toInt(), 7);
     TPresupuesto p;
     Preparar(p);
-    ASSERT_EQ(p.Insertar(*s_), 1);
+    ASSERT_EQ(p.TAlbaranVenta::Insertar(*s_), 1);
     EXPECT_EQ(Scalar("SELECT NUMEROSALIDA_ FROM SALIDAALMACEN WHERE TIPO_ = 8").toInt(), 0);
 }
 
