@@ -161,44 +161,6 @@ int TFacturaTPV::ConsultarLineas(db::Query &q) {
     return LeerLineasVenta(q, *this, LecturaLineas::Factura);
 }
 
-int TFacturaTPV::ConsultarImportesFP(db::Query &q) {
-    ImportesFP->ClearImportes();
-    InitImportesFP(0.0);
-    // The description and ledger account stored with the payment come first,
-    // so the payment method built from the row carries them.
-    framework::SetSql(q,
-                      {"SELECT FFP.FORMAPAGO_,FFP.DESCFORMAPAGO AS DESCRIPCION, FFP.IMPORTE, "
-                       "COALESCE(FFP.CTACONTABLEFP, FP.CTACONTABLE) AS CTACONTABLE, FP.*",
-                       "FROM FACTURA_FP FFP JOIN FORMAPAGO FP ON FFP.FORMAPAGO_=FP.FORMAPAGO_",
-                       "WHERE FFP.SERIE_=:SERIE_ AND FFP.FACTURA_=:FACTURA_", "ORDER BY FFP.NUMERO ASC;"},
-                      Clave());
-    q.open();
-    for (q.first(); !q.eof(); q.next()) ImportesFP->AddImporte(q, q.field("IMPORTE").asFloat());
-    const int n = q.recordCount();
-    q.close();
-    return n;
-}
-
-int TFacturaTPV::ConsultarVencimiento(db::Query &q) {
-    framework::SetSql(q,
-                      {"SELECT * FROM VENCIMIENTO V JOIN VENCIMIENTOTPV C ON V.VENCIMIENTO_=C.VENCIMIENTO_",
-                       "WHERE c.caja_=:CAJA_ and C.SERIE_=:SERIE_ AND C.FACTURA_=:FACTURA_", "ORDER BY NUMERO ASC;"},
-                      {{"CAJA_", Turno.Caja->CAJA_}, {"SERIE_", GetSerie()}, {"FACTURA_", Numero}});
-    q.open();
-    if (!q.isEmpty()) {
-        q.first();
-        TVencimientoTPV leido;
-        leido.SetDatos(q);
-        leido.Cliente->SetCodigo(q.field("CLIENTE_").asInteger());
-        leido.SetFactura(this);
-        Vencimiento = std::make_unique<TVencimientoTPV>();
-        Vencimiento->Assign(leido);
-    }
-    const int n = q.recordCount();
-    q.close();
-    return n;
-}
-
 // ---- Numbering ----------------------------------------------------------------
 
 db::Value TFacturaTPV::GetListaNumeros(db::Query &q) {
@@ -208,13 +170,6 @@ db::Value TFacturaTPV::GetListaNumeros(db::Query &q) {
     Numero = PrimerNumeroLibre(q);
     return db::Value(Numero);
 }
-
-// ---- Saving: still to come ------------------------------------------------------
-
-int TFacturaTPV::Eliminar(db::Statement &) { return 0; }
-int TFacturaTPV::Actualizar(db::Statement &) { return 0; }
-int TFacturaTPV::Insertar(db::Statement &) { return 0; }
-int TFacturaTPV::EliminarLineas(db::Statement &) { return 0; }
 
 bool TFacturaTPV::LineasPuntos(bool netos, std::vector<TLineaPuntos> &lineas, db::DateTime &momento,
                                bool &divisionSimple) const {

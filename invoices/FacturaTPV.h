@@ -28,14 +28,48 @@ public:
     ~TFacturaTPV() override;
 
     // The operations of TDocumento, in slot order.
-    int Eliminar(db::Statement &s) override;    // the invoice's saving: nothing yet, 0
-    int Actualizar(db::Statement &s) override;  // the invoice's saving: nothing yet, 0
-    int Insertar(db::Statement &s) override;    // the invoice's saving: nothing yet, 0
+    // Refused (a box "Eliminar factura", 0, nothing deleted) while a
+    // receivable of the invoice has a movement after its first or was
+    // remitted; otherwise the lines, the receivables (taken off the
+    // customers' balances), the payments and the FACTURA row, whose count
+    // is the result.
+    int Eliminar(db::Statement &s) override;
+    // Rewrites the stored FACTURA row (CAJA_ included; ID_TERMINAL,
+    // ID_TERMINAL_COBRO, HORAIMPCUENTA, ID and TICKETBAI_ID stay as stored),
+    // then the lines and the payments; the receivables are deleted and, for
+    // a CUENTA other than 0, a new one of CUENTA is stored for the customer
+    // read again. The flags stay and no callback is called. Returns the
+    // FACTURA rows updated; with none, nothing else is written.
+    int Actualizar(db::Statement &s) override;
+    // The FACTURA row, then the lines, the receivable held (with the
+    // customer's balance) and the payments; then the invoice is neither new
+    // nor modified and OnCambio is called. Returns the FACTURA rows inserted.
+    int Insertar(db::Statement &s) override;
     // By number and series: SetDatos on the row found, then the payments,
     // which are emptied also when there is no row. Returns the rows found.
     int Consultar(db::Query &q) override;
     void Init() override;  // frees every line and empties the list
+    // The lines' BASE, CUANTIAIVA and RECARGO (not recomputed) summed into
+    // the header with the customer's discount, or, when source documents
+    // are listed, their IMPORTEDTO, BASE, CUANTIAIVA and CUANTIARECARGO
+    // instead; a discount amount without a percentage gets the percentage
+    // worked back from the lines' IMPORTETOTAL; then the total and taxes to
+    // cents (half away from zero), BASE what is left, APAGAR the total less
+    // BONIFICACION. The query is not used.
+    void CalcularTotales(db::Query &q) override;
+    // Takes the sold quantities out of the register's warehouse (the article
+    // or its breakdown, boxes counted as such, extras, kit components, each
+    // dish of a menu once per menu line whatever its size), then the
+    // customer's rebates (ActualizarRapeles), then OnCambio. Nothing records
+    // that it ran: a second call takes the stock out again.
+    void ActualizarStock(db::Statement &s) override;
+    // Exactly the same amounts put back, then DeshacerRapeles and OnCambio.
+    void DeshacerStock(db::Statement &s) override;
+    // VALIDADO 'S'/'N' of the row of this number, register and series.
+    int ActualizarValidado(db::Statement &s) override;
     void Reservado13() override {}
+    // TICKETBAI_ID of the row of this number, register and series.
+    int ActualizarTicketBAI(db::Statement &s) override;
     std::string GetDescripcion() const override { return {}; }  // no caption
 
     // The operations of TDocumentoVenta, in slot order.
@@ -53,13 +87,28 @@ public:
     // came from); a line naming a cancelled line not read before it cancels
     // none. Returns the rows read.
     int ConsultarLineas(db::Query &q) override;
-    int EliminarLineas(db::Statement &s) override;  // the invoice's saving: nothing yet, 0
+    int EliminarLineas(db::Statement &s) override;  // the LINEAFACTURA rows; rows deleted
     int GetInicioIdCliBono() const override { return InicioIdCliBono; }
     int GetDelegacion() const override { return Delegacion; }
 
     // The first free number of the series (numbers 0 skipped; after a
     // complete run 1..k, k + 1), which also becomes the invoice's number.
     virtual db::Value GetListaNumeros(db::Query &q);
+    // CONTADO; CAMBIO with OBSERVACIONES; ENVIADO_EMAIL 'S'/'N': each
+    // rewrites its columns of the row of this number and series and returns
+    // the rows affected.
+    virtual int ActualizarContado(db::Statement &s);
+    virtual int ActualizarCambio(db::Statement &s);
+    virtual int ActualizarEnviadoEmail(db::Statement &s);
+
+    // Every line into LINEAFACTURA at its list position, numbered from 0.
+    // Returns the lines written.
+    int InsertarLineas(db::Statement &s);
+    // The FACTURA_FP rows of the invoice; rows deleted.
+    int EliminarImportesFP(db::Statement &s);
+    // One FACTURA_FP row per payment, NUMERO its position from 0, a blank
+    // ledger account stored NULL. Returns the payments written.
+    int InsertarImportesFP(db::Statement &s);
 
     // Reloads the payments from FACTURA_FP in their order: each payment
     // method as stored with the invoice (its description, and its ledger
@@ -70,6 +119,30 @@ public:
     // receivable of its own with a copy of this invoice and the row's
     // customer. No row leaves the receivable as it was. Returns the rows.
     int ConsultarVencimiento(db::Query &q);
+    // Vencimiento becomes a new receivable of `importe` naming this invoice,
+    // for a copy of its customer, dated at the closing, instalment 1, with
+    // the concept "Vto. Fac TPV: " and the register, series and number
+    // (003/0001/0000025). Writes nothing; the query is not used.
+    void CrearVencimiento(db::Query &q, double importe);
+    // Stores Vencimiento (none: nothing stored, 0) and adds its amount to the
+    // customer's stored DEBE, SALDO set from the stored amounts, also for no
+    // amount; by the amount alone, so what another save or terminal recorded
+    // since the customer was read stays. The customer in memory follows.
+    // Returns the rows of the receivable's insert.
+    int InsertarVencimiento(db::Statement &s);
+    // Deletes the stored receivables with their side rows and movements and
+    // takes the movements' DEBE and HABER off the stored balance of each
+    // receivable's customer by the amounts alone (and off the invoice's
+    // customer in memory when it is that one). Vencimiento in memory stays.
+    void EliminarVencimientos(db::Statement &s);
+
+    // For each line the customer's agreement covering its article, family or
+    // subfamily on the closing day (the lowest RAPEL_ when several do),
+    // recomputed; its earned amount and code go on the line and on the
+    // ticket line it came from. A line no agreement covers is not touched.
+    void ActualizarRapeles(db::Statement &s);
+    // The same agreements recomputed; the lines' rebate columns set to 0.
+    void DeshacerRapeles(db::Statement &s);
 
     // Line i of the list; std::out_of_range for a position it does not have.
     TLineaVenta *GetLinea(int i) const;
@@ -103,5 +176,10 @@ public:
     int Delegacion = -1;      // branch stored with them (-1: none)
 
 private:
-    SqlParams Clave() const;  // FACTURA_ and SERIE_ of this invoice
+    SqlParams Clave() const;      // FACTURA_ and SERIE_ of this invoice
+    SqlParams ClaveCaja() const;  // FACTURA_, CAJA_ and SERIE_
+    SqlParams Columnas() const;   // every column the insert and the update write
+    // Runs one of the single-column rewrites with the key (CAJA_ too when
+    // porCaja) and the values.
+    int ActualizarColumnas(db::Statement &s, const std::string &sql, bool porCaja, const SqlParams &valores);
 };

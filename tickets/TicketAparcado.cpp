@@ -8,6 +8,7 @@
 #include "tickets/LineaVenta.h"
 #include "tickets/PedidoSinqro.h"
 #include "tickets/TicketSql.h"
+#include "tickets/VentaTPV.h"
 #include "treasury/Caja.h"
 
 #include <cstdint>
@@ -34,45 +35,11 @@ int TTicket::GetSiguienteNumeroAparcado(db::Query &q) {
 // ---- Writing --------------------------------------------------------------------
 
 SqlParams TTicket::ColumnasAbiertas(int caja) const {
-    const bool conSitio = !Trim(Localizador.LOCALIZADOR_).empty();
-    const auto siSitio = [conSitio](db::Value v) { return conSitio ? v : db::Value(); };
-    return {{"TURNO", Turno.TURNO},
-            {"VENDEDOR_", Vendedor.VENDEDOR_},
-            {"NOMVENDEDOR", Vendedor.NOMBRE},
-            {"ALMACEN_", Turno.Caja->Almacen.GetCodigo()},
-            {"FECHA_APERTURA", Turno.FECHA_APERTURA},
-            {"CLIENTE_", Cliente.CLIENTE_},
-            {"LOCALIZADOR", siSitio(Localizador.LOCALIZADOR_)},
-            {"CAJA_", caja},
-            {"TIPOLOCALIZADOR", siSitio(Localizador.TIPO)},
-            {"NCOMENSALES", siSitio(Localizador.NCOMENSALES)},
-            {"FECHAAPERTURA", FechaApertura},
-            {"FECHACIERRE", FECHACIERRE},
-            {"NUMLINEAS", Lineas ? static_cast<int>(Lineas->size()) : 0},
-            {"NOMCLI", Cliente.NOMBRE},
-            {"PORDTO", PORDTO},
-            {"IMPORTEDTO", IMPORTEDTO},
-            {"PORCOMI_VENDEDOR", PORCOMI_VENDEDOR},
-            {"BASE", BASE},
-            {"CUANTIAIVA", CUANTIAIVA},
-            {"CUANTIARECARGO", CUANTIARECARGO},
-            {"IMPORTETOTAL", Total},
-            {"CONTADO", CONTADO},
-            {"CUENTA", CUENTA},
-            {"TARJETA", TARJETA},
-            {"VALE", VALE},
-            {"VARSIMO", static_cast<double>(ImporteVarsimo)},
-            {"HABITACION_VARSIMO", HabitacionVarsimo},
-            {"BASE1", BASE1},
-            {"BASE2", BASE2},
-            {"BASE3", BASE3},
-            {"BASEEXENTA", BASEEXENTA},
-            {"IMPORTEIVA1", IMPORTEIVA1},
-            {"IMPORTEIVA2", IMPORTEIVA2},
-            {"IMPORTEIVA3", IMPORTEIVA3},
-            {"RECARGO1", RECARGO1},
-            {"RECARGO2", RECARGO2},
-            {"RECARGO3", RECARGO3}};
+    SqlParams p = ColumnasCabeceraVenta(*this, caja);
+    p.insert(p.end(), {{"FECHAAPERTURA", FechaApertura},
+                       {"VARSIMO", static_cast<double>(ImporteVarsimo)},
+                       {"HABITACION_VARSIMO", HabitacionVarsimo}});
+    return p;
 }
 
 bool TTicket::ExisteTicketDefinitivo(db::Statement &s) {
@@ -89,8 +56,6 @@ bool TTicket::ExisteTicketDefinitivo(db::Statement &s) {
 int TTicket::ActualizarAparcado(db::Statement &s) {
     if (TicketDef > 0 && !ExisteTicketDefinitivo(s)) TicketDef = SerieDef = 0;
 
-    const bool conTarjeta = !Trim(TarjetaFidelizacion).empty();
-    const bool conRepartidor = !Trim(Repartidor->VENDEDOR_).empty();
     SqlParams columnas = ColumnasAbiertas(CajaAparcado);
     const SqlParams propias = {{"CAMBIO", CAMBIO},
                                {"IMPRESO", Impreso ? "S" : "N"},
@@ -102,12 +67,10 @@ int TTicket::ActualizarAparcado(db::Statement &s) {
                                {"MAXORDENVIADO", static_cast<int>(static_cast<std::int16_t>(MaxOrdenEnviado))},
                                {"REFERENCIA", Referencia},
                                {"HORAIMPCUENTA", tickets::HoraONula(HoraImpCuenta)},
-                               {"HORAENVORDEN", tickets::HoraONula(HoraEnvOrden)},
-                               {"TFIDE_NUMERO_", conTarjeta ? db::Value(TarjetaFidelizacion) : db::Value()},
-                               {"TFIDE_MOV_PUNTOS", conTarjeta ? db::Value(PuntosFidelizacion) : db::Value()},
-                               {"REPARTIDOR_", conRepartidor ? db::Value(Repartidor->VENDEDOR_) : db::Value()},
-                               {"NOMREPARTIDOR", conRepartidor ? db::Value(Repartidor->NOMBRE) : db::Value()}};
+                               {"HORAENVORDEN", tickets::HoraONula(HoraEnvOrden)}};
     columnas.insert(columnas.end(), propias.begin(), propias.end());
+    const SqlParams tarjeta = ColumnasTarjetaYRepartidor(*this, *Repartidor);
+    columnas.insert(columnas.end(), tarjeta.begin(), tarjeta.end());
     SqlParams params = columnas;
     params.emplace_back("TICKET_", TicketAparcado);
     params.emplace_back("SERIE_", SerieAparcado);

@@ -10,6 +10,7 @@
 #include "tickets/LineaVenta.h"
 #include "tickets/PedidoSinqro.h"
 #include "tickets/TicketSql.h"
+#include "tickets/VentaTPV.h"
 #include "treasury/Caja.h"
 #include "treasury/ConjuntoImportesFP.h"
 #include "treasury/VencimientoTPV.h"
@@ -75,19 +76,10 @@ const std::vector<std::string> kUpdateResto = {
     "REPARTIDOR_=:REPARTIDOR_, NOMREPARTIDOR=:NOMREPARTIDOR",
     "WHERE TICKET_ = :TICKET_ AND SERIE_ = :SERIE_"};
 
-// A text that is empty after trimming blanks is NULL.
-db::Value TextoONulo(const std::string &texto) { return Trim(texto).empty() ? db::Value() : db::Value(texto); }
-
-const char *SN(bool valor) { return valor ? "S" : "N"; }
-
-// Sets the statement's text and binds the values of the parameters it has.
-void Preparar(db::Statement &s, const std::vector<std::string> &sql, const SqlParams &valores) {
-    framework::SetSql(s, sql);
-    for (const auto &[nombre, valor] : valores)
-        if (s.hasParam(nombre)) s.param(nombre).setValue(valor);
-}
-
 }  // namespace
+
+using tickets::SN;
+using tickets::TextoONulo;
 
 // ---- The TICKET row -------------------------------------------------------------
 
@@ -95,8 +87,6 @@ SqlParams TTicket::ColumnasTicket() const {
     SqlParams p = ColumnasAbiertas(Turno.Caja->CAJA_);
     for (auto &[nombre, valor] : p)
         if (nombre == "NUMLINEAS") valor = GetNumLineas();
-    const bool conTarjeta = !Trim(TarjetaFidelizacion).empty();
-    const bool conRepartidor = !Trim(Repartidor->VENDEDOR_).empty();
     const bool conRectificado = SerieTicketRect > 0 && NumeroTicketRect > 0;
     const SqlParams propias = {
         {"TICKET_", Numero},
@@ -115,17 +105,15 @@ SqlParams TTicket::ColumnasTicket() const {
         {"ID_TERMINAL_COBRO", TextoONulo(ID_TERMINAL_COBRO)},
         {"HORAIMPCUENTA", tickets::HoraONula(HoraImpCuenta)},
         {"ID", TextoONulo(Id)},
-        {"TFIDE_NUMERO_", conTarjeta ? db::Value(TarjetaFidelizacion) : db::Value()},
-        {"TFIDE_MOV_PUNTOS", conTarjeta ? db::Value(PuntosFidelizacion) : db::Value()},
         {"TPVPC_CECABANK", TpvpcCecabank},
         {"TPVPC_REDSYS", TpvpcRedsys},
         {"TICKETBAI_ID", TICKETBAI_ID},
         {"SERIE_TICKET_RECT", conRectificado ? db::Value(SerieTicketRect) : db::Value()},
         {"NUMERO_TICKET_RECT", conRectificado ? db::Value(NumeroTicketRect) : db::Value()},
-        {"ENVIADO_EMAIL", SN(GetEnviadoEmail())},
-        {"REPARTIDOR_", conRepartidor ? db::Value(Repartidor->VENDEDOR_) : db::Value()},
-        {"NOMREPARTIDOR", conRepartidor ? db::Value(Repartidor->NOMBRE) : db::Value()}};
+        {"ENVIADO_EMAIL", SN(GetEnviadoEmail())}};
     p.insert(p.end(), propias.begin(), propias.end());
+    const SqlParams tarjeta = ColumnasTarjetaYRepartidor(*this, *Repartidor);
+    p.insert(p.end(), tarjeta.begin(), tarjeta.end());
     return p;
 }
 
@@ -136,10 +124,7 @@ int TTicket::Insertar(db::Statement &s) { return InsertarTicket(s, true); }
 int TTicket::InsertarTicket(db::Statement &s, bool eliminarAparcado) {
     if (eliminarAparcado) EliminarAparcado(s, true);
 
-    Preparar(s, TextoInsert(), ColumnasTicket());
-    s.execute();
-    const int n = static_cast<int>(s.rowsAffected());
-    s.close();
+    const int n = tickets::EjecutarPresentes(s, TextoInsert(), ColumnasTicket());
 
     if (PedidoSinqro) {
         // The order now belongs to the closed ticket.
@@ -152,9 +137,7 @@ int TTicket::InsertarTicket(db::Statement &s, bool eliminarAparcado) {
     InsertarLineas(s);
     InsertarVencimiento(s);
     InsertarFormasPago(s);
-    SetNuevo(false);
-    SetModificado(false);
-    if (OnCambio) OnCambio(nullptr);
+    GuardadoVenta(*this);
     return n;
 }
 
@@ -165,10 +148,7 @@ int TTicket::Actualizar(db::Statement &s) {
     if (!MantenerFechaApertura) sql.push_back("FECHA_APERTURA = :FECHA_APERTURA,");
     if (TicketDef <= 0) sql.push_back("IMPRESO = :IMPRESO,");
     sql.insert(sql.end(), kUpdateResto.begin(), kUpdateResto.end());
-    Preparar(s, sql, ColumnasTicket());
-    s.execute();
-    const int n = static_cast<int>(s.rowsAffected());
-    s.close();
+    const int n = tickets::EjecutarPresentes(s, sql, ColumnasTicket());
     // No row: the ticket is not stored (or was deleted meanwhile). Lines,
     // payments or a receivable written now would belong to no ticket.
     if (n == 0) return 0;
@@ -240,7 +220,6 @@ bool TTicket::AjustarVencimientoCobrado(db::Statement &s) {
 // ---- Lines ----------------------------------------------------------------------
 
 void TTicket::InsertarLineas(db::Statement &s) {
-    NumLinea = 0;
     // The lines of a ticket that was parked go under the register stored with
     // its row; the shift's register gets its own code back however this ends.
     struct Caja {
@@ -256,10 +235,5 @@ void TTicket::InsertarLineas(db::Statement &s) {
         q.close();
         if (almacenada > 0) Turno.Caja->SetCodigo(almacenada);
     }
-    for (std::size_t i = 0; i < Lineas->size(); ++i) {
-        TLineaVenta *l = (*Lineas)[i].get();
-        if (!l) continue;
-        l->SetNumLinArt(static_cast<int>(i));
-        l->Insertar(s, "LINEAVENTA");
-    }
+    InsertarLineasVenta(s, *this, "LINEAVENTA");
 }

@@ -1,7 +1,9 @@
 #pragma once
-// What the ticket's statements share: a statement run once for its count,
-// a time that may be unset, and the text of an UPDATE over a list of named
-// values.
+// What the statements of tickets and point-of-sale invoices share: a
+// statement run once for its count, a statement given only the values of the
+// parameters it has, the NULL rules of texts and times, "S"/"N" flags, and
+// the text of an UPDATE over a list of named values.
+#include "framework/StrUtils.h"
 #include "framework/TObjetoGestion.h"
 
 #include <string>
@@ -17,6 +19,28 @@ inline int Ejecutar(db::Statement &s, const std::vector<std::string> &sql, const
     s.close();
     return n;
 }
+
+// Sets the statement's text and binds the values of the parameters it has:
+// one list of values serves statements that name different columns.
+inline void Preparar(db::Statement &s, const std::vector<std::string> &sql, const SqlParams &valores) {
+    framework::SetSql(s, sql);
+    for (const auto &[nombre, valor] : valores)
+        if (s.hasParam(nombre)) s.param(nombre).setValue(valor);
+}
+
+// Preparar, then runs and closes the statement: the rows affected.
+inline int EjecutarPresentes(db::Statement &s, const std::vector<std::string> &sql, const SqlParams &valores) {
+    Preparar(s, sql, valores);
+    s.execute();
+    const int n = static_cast<int>(s.rowsAffected());
+    s.close();
+    return n;
+}
+
+// A text that is empty after trimming blanks is NULL.
+inline db::Value TextoONulo(const std::string &texto) { return Trim(texto).empty() ? db::Value() : db::Value(texto); }
+
+inline const char *SN(bool valor) { return valor ? "S" : "N"; }
 
 // A time whose whole-day part is 0 was never set, or is a time of day
 // alone: NULL.

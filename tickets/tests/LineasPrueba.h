@@ -1,7 +1,7 @@
 #pragma once
-// Sale lines for the tests that write them and read them back: builders of
-// lines, menus, dishes, extras and breakdowns, and the catalogue rows the
-// readings look up.
+// What the tests of tickets and point-of-sale invoices build: sale lines,
+// menus, dishes, extras and breakdowns, the catalogue rows the line readings
+// look up, entries of the payment split and customer rebate agreements.
 #include "catalogue/Combinado.h"
 #include "catalogue/Desglose.h"
 #include "catalogue/ExtraArticulo.h"
@@ -13,6 +13,10 @@
 #include "catalogue/Propiedad.h"
 #include "documents/DocumentoVenta.h"
 #include "tickets/LineaVenta.h"
+#include "treasury/ConjuntoImportesFP.h"
+#include "treasury/FormaPago.h"
+
+#include <cstdint>
 
 #include <functional>
 #include <memory>
@@ -145,6 +149,64 @@ inline void CatalogoLineas(const std::function<void(const std::string &)> &exec)
     exec("INSERT INTO DESGLOSE (ARTICULO_, DESGLOSE_, FACTOR) VALUES ('CAM', 4, 2.5)");
     exec("INSERT INTO DESG_PROP_VAL VALUES ('TALLA', 'M', 4, 'CAM')");
     exec("INSERT INTO DESG_PROP_VAL VALUES ('COLOR', 'R', 4, 'CAM')");
+}
+
+// An entry of the payment split: the method as the sale saw it, and the amount.
+inline void Pago(TDocumentoVenta &doc, int codigo, const std::string &descripcion, const std::string &cuenta,
+                 double importe) {
+    auto entrada = std::make_unique<TImporteFP>();
+    entrada->FormaPago = std::make_unique<TFormaPago>();
+    entrada->FormaPago->SetCodigo(static_cast<std::int16_t>(codigo));
+    entrada->FormaPago->DESCRIPCION = descripcion;
+    entrada->FormaPago->CTACONTABLE = cuenta;
+    entrada->Importe = importe;
+    doc.ImportesFP->Total += importe;
+    doc.ImportesFP->Importes.push_back(std::move(entrada));
+}
+
+// A per-unit agreement of `cliente` on `columna` = `valor` paying `cuantia` a
+// unit, in force from `desde` to `hasta`.
+inline void Rapel(const std::function<void(const std::string &)> &exec, int codigo, int cliente,
+                  const std::string &columna, const std::string &valor, double cuantia, const std::string &desde,
+                  const std::string &hasta) {
+    exec("INSERT INTO RAPEL (RAPEL_, CLIENTE_, " + columna + ", FECHAINI, FECHAFIN, TIPO_RAPEL, IMPORTE_GENERADO) "
+         "VALUES (" + std::to_string(codigo) + ", " + std::to_string(cliente) + ", '" + valor + "', '" + desde +
+         "', '" + hasta + "', 1, 0)");
+    exec("INSERT INTO RAPEL_TRAMO (RAPEL_, TRAMO_, UDS_INICIAL, UDS_FINAL, CUANTIA) VALUES (" +
+         std::to_string(codigo) + ", 1, 0, 0, " + std::to_string(cuantia) + ")");
+}
+
+// The sales the rebate tests refresh: customer 7's ticket 41 (series 3,
+// register 2) opened on 10 May 2026, whose lines sell 4 CERV (family BEB), 6
+// AGUA (subfamily MIN) and 2 PAN (nothing of the agreements covers it).
+struct LineaRapel {
+    int numLin;
+    const char *articulo, *familia, *subfamilia;
+    double cantidad;
+};
+inline const std::vector<LineaRapel> &LineasRapel() {
+    static const std::vector<LineaRapel> lineas = {
+        {0, "CERV", "BEB", "CER", 4}, {1, "AGUA", "", "MIN", 6}, {2, "PAN", "PAN", "PAN", 2}};
+    return lineas;
+}
+// Customers 7 and 8, the family BEB with its subfamily MIN, the articles and
+// the header of ticket 41.
+inline void CatalogoRapeles(const std::function<void(const std::string &)> &exec) {
+    exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (7, 'Bar Central')");
+    exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (8, 'Otro')");
+    exec("INSERT INTO FAMILIA (FAMILIA_, NOMBRE) VALUES ('BEB', 'Bebidas')");
+    exec("INSERT INTO SUBFAMILIA (SUBFAMILIA_, FAMILIA_, NOMBRE) VALUES ('MIN', 'BEB', 'Minerales')");
+    for (const LineaRapel &l : LineasRapel())
+        exec(std::string("INSERT INTO ARTICULO (ARTICULO_, NOMBRE) VALUES ('") + l.articulo + "', '" + l.articulo +
+             "')");
+    exec("INSERT INTO TICKET (TICKET_, SERIE_, CAJA_, CLIENTE_, FECHA_APERTURA) "
+         "VALUES (41, 3, 2, 7, '2026-05-10 12:00:00')");
+}
+// The line's LINEAVENTA row of ticket 41, marked with an older rebate (99).
+inline void FilaRapel(const std::function<void(const std::string &)> &exec, const LineaRapel &l) {
+    exec("INSERT INTO LINEAVENTA (TICKET_, SERIE_, CAJA_, NUM_LIN, ARTICULO_, FAMILIA_, SUBFAMILIA_, CANTIDAD, BASE, "
+         "RAPEL_GENERADO, RAPEL_CODIGO) VALUES (41, 3, 2, " + std::to_string(l.numLin) + ", '" + l.articulo +
+         "', NULLIF('" + l.familia + "', ''), '" + l.subfamilia + "', " + std::to_string(l.cantidad) + ", 10, 99, 99)");
 }
 
 }  // namespace prueba

@@ -1,10 +1,11 @@
 #pragma once
-// What the tests of parked and reserved tickets share: plain lines of a
-// ticket, and the rows a statement reads.
+// What the tests of parked, reserved and closed tickets (and of point-of-sale
+// invoices) share: plain lines of a ticket, and the rows a statement reads.
 #include "testsupport/MasterDbTest.h"
 #include "tickets/LineaVenta.h"
 #include "tickets/Ticket.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,5 +35,17 @@ protected:
         q.open();
         for (q.first(); !q.eof(); q.next()) v.push_back(q.field(0).isNull() ? "NULL" : q.field(0).asString());
         return v;
+    }
+    // The first row, column by column (NULL as "NULL"); empty without a row.
+    std::map<std::string, std::string> FilaDe(const std::string &sql) {
+        std::map<std::string, std::string> m;
+        db::Query q(*tr_);
+        q.sql().add(sql);
+        q.open();
+        if (!q.isEmpty())
+            for (const std::string &nombre : q.fieldNames())
+                m[nombre] = q.field(nombre).isNull() ? "NULL" : q.field(nombre).asString();
+        q.close();
+        return m;
     }
 };

@@ -5,6 +5,7 @@
 // account gone, changed, or partly collected already.
 #include "parties/Cliente.h"
 #include "tickets/PedidoSinqro.h"
+#include "tickets/tests/LineasPrueba.h"
 #include "tickets/tests/TicketAbiertoPrueba.h"
 #include "treasury/Caja.h"
 #include "treasury/ConjuntoImportesFP.h"
@@ -45,25 +46,11 @@ protected:
         return TicketAbiertoTest::Linea(t_, articulo, cantidad);
     }
     void Pago(int codigo, const std::string &descripcion, double importe) {
-        auto entrada = std::make_unique<TImporteFP>();
-        entrada->FormaPago = std::make_unique<TFormaPago>();
-        entrada->FormaPago->SetCodigo(static_cast<std::int16_t>(codigo));
-        entrada->FormaPago->DESCRIPCION = descripcion;
-        entrada->Importe = importe;
-        t_.ImportesFP->Total += importe;
-        t_.ImportesFP->Importes.push_back(std::move(entrada));
+        prueba::Pago(t_, codigo, descripcion, "", importe);
     }
     // The ticket's TICKET row, column by column ("NULL" for NULL).
     std::map<std::string, std::string> Fila(int numero = 41) {
-        std::map<std::string, std::string> m;
-        db::Query q(*tr_);
-        q.sql().add("SELECT * FROM TICKET WHERE TICKET_ = " + std::to_string(numero) + " AND SERIE_ = 3");
-        q.open();
-        if (!q.isEmpty())
-            for (const std::string &nombre : q.fieldNames())
-                m[nombre] = q.field(nombre).isNull() ? "NULL" : q.field(nombre).asString();
-        q.close();
-        return m;
+        return FilaDe("SELECT * FROM TICKET WHERE TICKET_ = " + std::to_string(numero) + " AND SERIE_ = 3");
     }
     double Numero(const std::string &sql) { return Scalar(sql).toDouble(); }
 

@@ -7,6 +7,7 @@
 #include "catalogue/SubFamilia.h"
 #include "testsupport/MasterDbTest.h"
 #include "tickets/LineaVenta.h"
+#include "tickets/tests/LineasPrueba.h"
 #include "tickets/Ticket.h"
 #include "treasury/Caja.h"
 #include "treasury/ConjuntoImportesFP.h"
@@ -38,14 +39,7 @@ protected:
     // An entry of the split: the method as the sale saw it, and the amount.
     static void Pago(TTicket &t, int codigo, const std::string &descripcion, const std::string &cuenta,
                      double importe) {
-        auto entrada = std::make_unique<TImporteFP>();
-        entrada->FormaPago = std::make_unique<TFormaPago>();
-        entrada->FormaPago->SetCodigo(static_cast<std::int16_t>(codigo));
-        entrada->FormaPago->DESCRIPCION = descripcion;
-        entrada->FormaPago->CTACONTABLE = cuenta;
-        entrada->Importe = importe;
-        t.ImportesFP->Total += importe;
-        t.ImportesFP->Importes.push_back(std::move(entrada));
+        prueba::Pago(t, codigo, descripcion, cuenta, importe);
     }
     int Filas(const std::string &tabla, const std::string &donde) {
         return Scalar("SELECT COUNT(*) FROM " + tabla + " WHERE " + donde).toInt();
@@ -251,24 +245,10 @@ protected:
     // rebate.
     void SetUp() override {
         TicketPagosTest::SetUp();
-        Exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (7, 'Bar Central')");
-        Exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (8, 'Otro')");
-        Exec("INSERT INTO FAMILIA (FAMILIA_, NOMBRE) VALUES ('BEB', 'Bebidas')");
-        Exec("INSERT INTO SUBFAMILIA (SUBFAMILIA_, FAMILIA_, NOMBRE) VALUES ('MIN', 'BEB', 'Minerales')");
-        for (const char *a : {"CERV", "AGUA", "PAN"})
-            Exec(std::string("INSERT INTO ARTICULO (ARTICULO_, NOMBRE) VALUES ('") + a + "', '" + a + "')");
-        Exec("INSERT INTO TICKET (TICKET_, SERIE_, CAJA_, CLIENTE_, FECHA_APERTURA) "
-             "VALUES (41, 3, 2, 7, '2026-05-10 12:00:00')");
-        const struct {
-            int numLin;
-            const char *articulo, *familia, *subfamilia;
-            double cantidad;
-        } lineas[] = {{0, "CERV", "BEB", "CER", 4}, {1, "AGUA", "", "MIN", 6}, {2, "PAN", "PAN", "PAN", 2}};
-        for (const auto &l : lineas) {
-            Exec("INSERT INTO LINEAVENTA (TICKET_, SERIE_, CAJA_, NUM_LIN, ARTICULO_, FAMILIA_, SUBFAMILIA_, "
-                 "CANTIDAD, BASE, RAPEL_GENERADO, RAPEL_CODIGO) VALUES (41, 3, 2, " +
-                 std::to_string(l.numLin) + ", '" + l.articulo + "', NULLIF('" + l.familia + "', ''), '" +
-                 l.subfamilia + "', " + std::to_string(l.cantidad) + ", 10, 99, 99)");
+        const auto exec = [this](const std::string &sql) { Exec(sql); };
+        prueba::CatalogoRapeles(exec);
+        for (const prueba::LineaRapel &l : prueba::LineasRapel()) {
+            prueba::FilaRapel(exec, l);
             auto linea = std::make_unique<TLineaVenta>();
             linea->Articulo.SetCodigo(l.articulo);
             linea->Articulo.Familia->SetCodigo(l.familia);
@@ -286,11 +266,8 @@ protected:
     // A per-unit agreement of `cliente` over May 2026 paying `cuantia` a unit.
     void Rapel(int codigo, int cliente, const std::string &columna, const std::string &valor, double cuantia,
                const std::string &desde = "2026-05-01", const std::string &hasta = "2026-05-31") {
-        Exec("INSERT INTO RAPEL (RAPEL_, CLIENTE_, " + columna + ", FECHAINI, FECHAFIN, TIPO_RAPEL, "
-             "IMPORTE_GENERADO) VALUES (" + std::to_string(codigo) + ", " + std::to_string(cliente) + ", '" + valor +
-             "', '" + desde + "', '" + hasta + "', 1, 0)");
-        Exec("INSERT INTO RAPEL_TRAMO (RAPEL_, TRAMO_, UDS_INICIAL, UDS_FINAL, CUANTIA) VALUES (" +
-             std::to_string(codigo) + ", 1, 0, 0, " + std::to_string(cuantia) + ")");
+        prueba::Rapel([this](const std::string &sql) { Exec(sql); }, codigo, cliente, columna, valor, cuantia, desde,
+                      hasta);
     }
     std::pair<double, int> Rebaja(int numLin) {
         const std::string donde = " FROM LINEAVENTA WHERE TICKET_ = 41 AND SERIE_ = 3 AND NUM_LIN = " +

@@ -9,6 +9,7 @@
 #include "catalogue/Propiedad.h"
 #include "framework/Magnitud.h"
 #include "framework/Serie.h"
+#include "tickets/tests/StockPrueba.h"
 #include "tickets/tests/TicketVentaPrueba.h"
 #include "treasury/Caja.h"
 
@@ -206,138 +207,19 @@ protected:
     void SetUp() override {
         TicketVentaTest::SetUp();
         t_.Turno.Caja->Almacen.SetCodigo("A01");
-        for (const char *a : {"CAJ", "UNI", "CAM", "TEL", "EXT", "KIT", "C1", "C2", "MEN", "P1", "P2", "P3", "C3", "EXT2"})
-            Exec(std::string("INSERT INTO ARTALMACEN (ARTICULO_, ALMACEN_, STOCK) VALUES ('") + a + "', 'A01', 100)");
-        Exec("INSERT INTO ARTALMACEN (ARTICULO_, ALMACEN_, STOCK) VALUES ('CAJ', 'B02', 100)");  // another warehouse
-        Exec("INSERT INTO DESG_ALMACEN (ALMACEN_, ARTICULO_, DESGLOSE_, STOCK) VALUES ('A01', 'CAM', 1, 100)");
-        Exec("INSERT INTO DESG_ALMACEN (ALMACEN_, ARTICULO_, DESGLOSE_, STOCK) VALUES ('A01', 'TEL', 2, 100)");
-        Exec("INSERT INTO ARTICULO (ARTICULO_, NOMBRE) VALUES ('C3', 'Componente')");
-        Exec("INSERT INTO COMBINADO (COMBINADO_, NOMBRE) VALUES ('P3', 'Plato combinado')");
-        Exec("INSERT INTO ARTCOMBINADO (COMBINADO_, ARTICULO_, FACTOR) VALUES ('P3', 'C3', 2)");
+        prueba::FilasStock([this](const std::string &sql) { Exec(sql); });
     }
-
-    // Stock in A01 by article ("CAM" the article's, "CAM/1" its breakdown's).
-    std::map<std::string, double> Stocks() {
-        std::map<std::string, double> m;
-        db::Query q(*tr_);
-        q.sql().add("SELECT ARTICULO_, STOCK FROM ARTALMACEN WHERE ALMACEN_ = 'A01'");
-        q.open();
-        for (q.first(); !q.eof(); q.next()) m[q.field(0).asString()] = q.field(1).asFloat();
-        q.close();
-        q.sql().clear();
-        q.sql().add("SELECT ARTICULO_, DESGLOSE_, STOCK FROM DESG_ALMACEN");
-        q.open();
-        for (q.first(); !q.eof(); q.next())
-            m[q.field(0).asString() + "/" + q.field(1).asString()] = q.field(2).asFloat();
-        q.close();
-        return m;
-    }
-
-    // A selected breakdown of the line's article with one value of a property
-    // with fixed or variable values, its stock rows loaded.
-    void Desglose(TLineaVenta &l, int codigo, double factor, bool variable) {
-        auto d = std::make_unique<TDesglose>();
-        d->SetCodigo(codigo);
-        d->SetFactor(factor);
-        auto v = std::make_unique<TValorPropiedad>();
-        v->SetValor("S");
-        auto p = std::make_unique<TPropiedad>();
-        p->SetCodigo("TALLA");
-        p->SetValoresVariables(variable);
-        d->AddValor(std::move(v), std::move(p));
-        d->Seleccionado = true;
-        l.Articulo.Desgloses->Add(std::move(d)).CargarStock(*q_);
-    }
-    static ArticuloSuelto Articulo(const std::string &codigo, double factor = 1) {
-        ArticuloSuelto a = CrearArticuloSuelto(TFamiliaSubFamilia::Separada);
-        a->SetCodigo(codigo);
-        a->SetFactor(factor);
-        return a;
-    }
-    static void Extra(TArticulo &a, const std::string &codigo, double factor) {
-        TExtraArticulo &e = a.AddExtraArticulo();
-        e.Articulo->SetCodigo(codigo);
-        e.FACTOREXTRA = factor;
-    }
-    // A menu of one course: P1 (two per menu, with an extra EXT2), P2 (menu
-    // quantity 3) and P3, a combined dish of two C3.
-    void Menu(TLineaVenta &l) {
-        l.Menu = std::make_unique<TMenuTPV>();
-        l.EsMenu = true;
-        auto grupo = std::make_unique<TGrupo>();
-        grupo->Menu = l.Menu.get();
-        ArticuloSuelto p1 = Articulo("P1", 2);
-        Extra(*p1, "EXT2", 1);
-        ArticuloSuelto p2 = Articulo("P2");
-        p2->CantidadComponente = 3;
-        grupo->Articulos.push_back(std::move(p1));
-        grupo->Articulos.push_back(std::move(p2));
-        grupo->Articulos.push_back(Articulo("P3"));
-        l.Menu->Grupos.push_back(std::move(grupo));
-    }
+    std::map<std::string, double> Stocks() { return prueba::Stocks(*tr_); }
 };
 
 TEST_F(TicketStockTest, EachWalkIsUndoneByTheSameAmounts) {
-    struct Caso {
-        const char *nombre;
-        std::function<void()> linea;
-        std::map<std::string, double> salidas;  // stock taken out, by article
-    } casos[] = {
-        {"boxes",
-         [&] {
-             TLineaVenta &l = Linea("CAJ", 3, 1);
-             l.Articulo.GetMagnitud().SetPorCajas(true);
-             l.Articulo.SetFactor(6);
-         },
-         {{"CAJ", 3}}},
-        {"units by factor", [&] { Linea("UNI", 3, 1).Articulo.SetFactor(6); }, {{"UNI", 18}}},
-        {"fixed breakdown",
-         [&] {
-             TLineaVenta &l = Linea("CAM", 3, 1);
-             l.Articulo.SetFactor(5);
-             Desglose(l, 1, 2, false);
-         },
-         {{"CAM", 6}, {"CAM/1", 6}}},
-        {"variable breakdown",
-         [&] {
-             TLineaVenta &l = Linea("TEL", 3, 1);
-             Desglose(l, 2, 2, true);
-         },
-         {{"TEL", 6}}},  // through its formula (none: 1) only
-        {"breakdown of factor 0",
-         [&] {
-             TLineaVenta &l = Linea("CAM", 3, 1);
-             l.Articulo.SetFactor(4);
-             Desglose(l, 1, 0, false);
-         },
-         {{"CAM/1", 12}}},
-        {"extras",
-         [&] {
-             TLineaVenta &l = Linea("UNI", 4, 1);
-             Extra(l.Articulo, "EXT", 0.5);
-         },
-         {{"UNI", 4}, {"EXT", 2}}},
-        {"combined kit",
-         [&] {
-             TLineaVenta &l = Linea("KIT", 2, 1);
-             auto kit = std::make_unique<TCombinado>();
-             kit->Componentes->push_back(Articulo("C1", 2));
-             kit->Componentes->push_back(Articulo("C2", 0.5));
-             l.Kit = std::move(kit);
-             l.EsKit = true;
-         },
-         {{"KIT", 2}, {"C1", 4}, {"C2", 1}}},
-        {"menu of 2",
-         [&] { Menu(Linea("MEN", 2, 1)); },
-         {{"MEN", 2}, {"P1", 2}, {"EXT2", 1}, {"P2", 3}, {"P3", 1}, {"C3", 2}}},
-        {"menu of -1",
-         [&] { Menu(Linea("MEN", -1, 1)); },
-         {{"MEN", -1}, {"P1", -2}, {"EXT2", -1}, {"P2", -3}, {"P3", -1}, {"C3", -2}}},
-    };
     const std::map<std::string, double> inicial = Stocks();
-    for (const Caso &c : casos) {
+    const prueba::NuevaLineaStock linea = [this](const std::string &articulo, double cantidad) -> TLineaVenta & {
+        return Linea(articulo, cantidad, 1);
+    };
+    for (const prueba::CasoStock &c : prueba::CasosStock()) {
         t_.Lineas->clear();
-        c.linea();
+        c.linea(linea, *q_);
         t_.Lineas->push_back(nullptr);
         t_.ActualizarStock(*s_);
         std::map<std::string, double> esperado = inicial;

@@ -1,0 +1,26 @@
+// A point-of-sale invoice's stock and rebates: the sold quantities taken out
+// of (or put back into) the warehouse of the shift's cash register the way a
+// ticket moves them, and the customer's rebate agreements refreshed on the
+// lines and on the ticket lines they came from, as of the closing day.
+#include "invoices/FacturaTPV.h"
+
+#include "tickets/VentaTPV.h"
+
+void TFacturaTPV::ActualizarStock(db::Statement &s) {
+    MoverStockVenta(*this, s, 1.0);
+    ActualizarRapeles(s);
+    if (OnCambio) OnCambio(nullptr);
+}
+
+// The exact negation of ActualizarStock: a line without a breakdown whose
+// unit counts in boxes gets back the quantity it gave, not the quantity
+// times the article's factor.
+void TFacturaTPV::DeshacerStock(db::Statement &s) {
+    MoverStockVenta(*this, s, -1.0);
+    DeshacerRapeles(s);
+    if (OnCambio) OnCambio(nullptr);
+}
+
+void TFacturaTPV::ActualizarRapeles(db::Statement &s) { RecalcularRapelesVenta(*this, s, FECHACIERRE, true); }
+
+void TFacturaTPV::DeshacerRapeles(db::Statement &s) { RecalcularRapelesVenta(*this, s, FECHACIERRE, false); }

@@ -1,0 +1,104 @@
+#pragma once
+// What a closed ticket and a point-of-sale invoice do alike: both sell sale
+// lines at a cash register, store their payment split one row per payment
+// method, leave what goes on the customer's account as a receivable in
+// VENCIMIENTOTPV, and move the register's warehouse stock and the customer's
+// rebates for their lines. Each document names its own tables and columns;
+// the work is done once here. Every statement runs on the caller's
+// transaction and errors reach the caller.
+#include "documents/DocumentoVenta.h"
+
+#include <memory>
+#include <string>
+
+class TVencimientoTPV;
+class TVendedor;
+
+// Where a document keeps its payments: the table (TICKET_FP, FACTURA_FP)
+// and the column that names the document there and in VENCIMIENTOTPV
+// (TICKET_, FACTURA_).
+struct TablasVenta {
+    std::string pagos;
+    std::string columna;
+};
+
+// ---- The header row ------------------------------------------------------------
+// The columns a ticket's and a point-of-sale invoice's rows share, by name:
+// shift, seller, the register's warehouse, CAJA_ (given), customer, place
+// (LOCALIZADOR, TIPOLOCALIZADOR and NCOMENSALES all NULL without a place
+// code), closing, NUMLINEAS (the list's entries), NOMCLI, discount, totals,
+// amounts by kind of payment and the tax breakdown.
+SqlParams ColumnasCabeceraVenta(const TDocumentoVenta &doc, int caja);
+// TFIDE_NUMERO_ and TFIDE_MOV_PUNTOS, both NULL when the card number is
+// blank; REPARTIDOR_ and NOMREPARTIDOR, both NULL when the delivery
+// person's code is blank.
+SqlParams ColumnasTarjetaYRepartidor(const TDocumento &doc, const TVendedor &repartidor);
+
+// After its first save the document is neither new nor modified, and
+// OnCambio is called.
+void GuardadoVenta(TDocumentoVenta &doc);
+
+// ---- Lines ---------------------------------------------------------------------
+// Every line into `tabla` at its list position, the document's line counter
+// started again at 0 so the rows are numbered 0, 1, 2… in list order (an
+// empty entry is skipped). Returns the lines written.
+int InsertarLineasVenta(db::Statement &s, TDocumentoVenta &doc, const std::string &tabla);
+// The entries of the line list that hold a line.
+int ContarLineasVenta(const TDocumentoVenta &doc);
+
+// ---- Payments ------------------------------------------------------------------
+// Rebuilds the payment split from the document's rows in NUMERO order: each
+// method with the description and ledger account stored with its row (the
+// method's own account when the row has none). Rows read.
+int ConsultarPagosVenta(db::Query &q, TDocumentoVenta &doc, const TablasVenta &t);
+// One row per entry of the split, NUMERO its position from 0 written as
+// text, a blank ledger account stored NULL. Returns the entries written.
+int InsertarPagosVenta(db::Statement &s, const TDocumentoVenta &doc, const TablasVenta &t);
+int EliminarPagosVenta(db::Statement &s, const TDocumentoVenta &doc, const TablasVenta &t);  // rows deleted
+
+// ---- Receivable ------------------------------------------------------------------
+// The first of the document's stored receivables (lowest NUMERO) as read,
+// with the row's customer code, naming no document yet; none without rows.
+// `filas` gets the rows found.
+std::unique_ptr<TVencimientoTPV> LeerVencimientoVenta(db::Query &q, const TDocumentoVenta &doc,
+                                                      const std::string &columna, int &filas);
+// A new receivable of `importe` for a copy of the document's customer, dated
+// at the closing, instalment 1, concept `prefijo` followed by the register,
+// series and number (001/0002/0000345). It names no document yet.
+std::unique_ptr<TVencimientoTPV> NuevoVencimientoVenta(const TDocumentoVenta &doc, double importe,
+                                                       const std::string &prefijo);
+// Stores the receivable (none: nothing stored, 0) and adds its amount to the
+// customer's stored DEBE, SALDO following from the stored amounts, so what
+// another save or terminal recorded since the customer was read stays; the
+// customer in memory follows. Without an amount the customer row is written
+// only when `siempreCliente` (its SALDO set again from DEBE and HABER).
+// Returns the rows of the receivable's insert.
+int InsertarVencimientoVenta(db::Statement &s, TDocumentoVenta &doc, TVencimientoTPV *vencimiento,
+                             bool siempreCliente);
+// Deletes the document's stored receivables with their side rows and
+// movements, and takes the movements' DEBE and HABER off the stored balance
+// of each receivable's own customer by the amounts alone (and off the
+// document's customer in memory when it is that one).
+void EliminarVencimientosVenta(db::Statement &s, TDocumentoVenta &doc, const std::string &columna);
+
+// ---- Totals ----------------------------------------------------------------------
+// The customer's discount DTO on the header sums: PORDTO and IMPORTEDTO 0
+// without one, else BASE, CUANTIAIVA and CUANTIARECARGO less DTO %.
+void DescuentoClienteVenta(TDocumentoVenta &doc);
+// The total and the taxes to cents (half away from zero), BASE what is left.
+void RedondearTotalesVenta(TDocumentoVenta &doc);
+
+// ---- Stock and rebates -------------------------------------------------------------
+// Walks the lines in the register's warehouse, each amount times `signo` (1
+// takes it out, -1 puts exactly the same back): the article (boxes counted
+// as such, else units times its factor) or its selected breakdown, extras,
+// kit components, and each dish of a menu once per menu line whatever its
+// size (the line's quantity gives the sign), a combined dish by its
+// components.
+void MoverStockVenta(TDocumentoVenta &doc, db::Statement &s, double signo);
+// For each line the customer's agreement covering its article, family or
+// subfamily on `fecha` (the lowest RAPEL_ when several do), recomputed;
+// `aplicar` stores its earned amount and code on the line and on the ticket
+// line it stands for, otherwise both go to 0. A line no agreement covers is
+// not touched.
+void RecalcularRapelesVenta(TDocumentoVenta &doc, db::Statement &s, const db::DateTime &fecha, bool aplicar);
