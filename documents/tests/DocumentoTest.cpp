@@ -262,8 +262,9 @@ TEST_F(DocumentoTest, ClearingTheSignature) {
     de.ClearFirma();
 }
 
-// Which table each kind of document stores its identifier in; the ticket
-// writes its own TICKET row and is tested with the ticket.
+// Which table each kind of document stores its identifier in; the ticket and
+// the point-of-sale invoice write their own rows (keyed by their register
+// too) and are tested with their own classes.
 TEST_F(DocumentoTest, TicketBaiByKindOfDocument) {
     Exec("INSERT INTO FACTURA (SERIE_, FACTURA_) VALUES (2, 8)");
     Exec("INSERT INTO FACTURACOMPRA (SERIEFAC_, FACTURA_) VALUES (2, 8)");
@@ -279,7 +280,6 @@ TEST_F(DocumentoTest, TicketBaiByKindOfDocument) {
         {"factura de compra", [] { return std::make_unique<prueba::FacturaCompra>(); }, "FACTURACOMPRA"},
         {"directa de compra", [] { return std::make_unique<prueba::DirectaEntrada>(); }, "FACTURACOMPRA"},
         {"albarán", [] { return std::make_unique<prueba::Albaran>(); }, nullptr},
-        {"factura TPV", [] { return std::make_unique<prueba::FacturaTPV>(); }, nullptr},
     };
     int id = 100;
     for (const auto &c : casos) {
