@@ -1,13 +1,15 @@
 #pragma once
 // The stock walk of a ticket or a point-of-sale invoice against the engine:
 // stock rows in warehouse A01 (and one in B02), the lines of every kind the
-// walk knows (boxes, units by factor, breakdowns with fixed and variable
-// values and of factor 0, extras, a combined kit, menus of 2 and of -1 with
-// a dish extra and a combined dish), and what each takes out.
+// walk knows (boxes, units by factor, returns, breakdowns with fixed and
+// variable values and of factor 0, extras, a combined kit, a pack, menus of
+// 2 and of -1 with a dish extra and a combined dish), and what each takes
+// out.
 #include "catalogue/Combinado.h"
 #include "catalogue/Desglose.h"
 #include "catalogue/ExtraArticulo.h"
 #include "catalogue/MenuTPV.h"
+#include "catalogue/Pack.h"
 #include "catalogue/Propiedad.h"
 #include "db/Query.h"
 #include "framework/Magnitud.h"
@@ -24,7 +26,8 @@ namespace prueba {
 // B02), 100 of breakdowns CAM/1 and TEL/2, and the combined dish P3 made of
 // two C3.
 inline void FilasStock(const std::function<void(const std::string &)> &exec) {
-    for (const char *a : {"CAJ", "UNI", "CAM", "TEL", "EXT", "KIT", "C1", "C2", "MEN", "P1", "P2", "P3", "C3", "EXT2"})
+    for (const char *a : {"CAJ", "UNI", "CAM", "TEL", "EXT", "KIT", "PAK", "C1", "C2", "MEN", "P1", "P2", "P3", "C3",
+                          "EXT2"})
         exec(std::string("INSERT INTO ARTALMACEN (ARTICULO_, ALMACEN_, STOCK) VALUES ('") + a + "', 'A01', 100)");
     exec("INSERT INTO ARTALMACEN (ARTICULO_, ALMACEN_, STOCK) VALUES ('CAJ', 'B02', 100)");  // another warehouse
     exec("INSERT INTO DESG_ALMACEN (ALMACEN_, ARTICULO_, DESGLOSE_, STOCK) VALUES ('A01', 'CAM', 1, 100)");
@@ -116,6 +119,15 @@ inline std::vector<CasoStock> CasosStock() {
          {{"CAJ", 3}}},
         {"units by factor", [](const NuevaLineaStock &linea, db::Query &) { linea("UNI", 3).Articulo.SetFactor(6); },
          {{"UNI", 18}}},
+        {"a return of boxes",
+         [](const NuevaLineaStock &linea, db::Query &) {
+             TLineaVenta &l = linea("CAJ", -2);
+             l.Articulo.GetMagnitud().SetPorCajas(true);
+             l.Articulo.SetFactor(6);
+         },
+         {{"CAJ", -2}}},
+        {"a return of units", [](const NuevaLineaStock &linea, db::Query &) { linea("UNI", -2).Articulo.SetFactor(6); },
+         {{"UNI", -12}}},
         {"fixed breakdown",
          [](const NuevaLineaStock &linea, db::Query &q) {
              TLineaVenta &l = linea("CAM", 3);
@@ -146,6 +158,16 @@ inline std::vector<CasoStock> CasosStock() {
              l.EsKit = true;
          },
          {{"KIT", 2}, {"C1", 4}, {"C2", 1}}},
+        {"pack",
+         [](const NuevaLineaStock &linea, db::Query &) {
+             TLineaVenta &l = linea("PAK", 2);
+             auto pack = std::make_unique<TPack>();
+             pack->Componentes = std::make_unique<std::vector<ArticuloSuelto>>();
+             pack->Componentes->push_back(ArticuloStock("C1", 3));
+             l.Kit = std::move(pack);
+             l.EsKit = true;
+         },
+         {{"PAK", 2}, {"C1", 6}}},
         {"menu of 2", [](const NuevaLineaStock &linea, db::Query &) { MenuStock(linea("MEN", 2)); },
          {{"MEN", 2}, {"P1", 2}, {"EXT2", 1}, {"P2", 3}, {"P3", 1}, {"C3", 2}}},
         {"menu of -1", [](const NuevaLineaStock &linea, db::Query &) { MenuStock(linea("MEN", -1)); },
