@@ -1,0 +1,39 @@
+#pragma once
+// What the goods-out and the goods-in documents do alike with their stock
+// lines: the state summaries, the bulk insert, the save of a stored
+// document's lines and the delete of all of them. The side letter picks the
+// tables: 'S' LINEASALIDA (goods out), 'E' LINEAENTRADA (goods in), with the
+// intrastat rows and the line references of that side.
+#include "db/Query.h"
+#include "stockdocs/LineaAlmacen.h"
+
+#include <memory>
+#include <vector>
+
+class TAlmacen;
+class TDocumento;
+
+namespace stockdocs {
+
+using ListaLineas = std::vector<std::unique_ptr<TLineaAlmacen>>;
+
+// 0 when no line has the state (also without lines), 1 when every line has
+// it (1), 2 otherwise. Empty entries are skipped.
+int EstadoLineas(const ListaLineas &lineas, int TLineaAlmacen::*estado);
+
+// Every line numbered from 0 in list order, given a copy of the warehouse
+// and inserted; each then holds its row. The number of lines.
+int InsertarLineas(db::Statement &s, ListaLineas &lineas, const TAlmacen &almacen);
+
+// The save of a stored document's lines (see TSalidaAlmacen::EliminarLineasBorradas):
+// no NOT IN list, so any number of lines; the rows of removed lines go with
+// their intrastat rows and references, the remaining rows move to their
+// line's new number, then each line is updated in place or inserted. The
+// number of lines.
+int GuardarLineas(db::Statement &s, const TDocumento &doc, ListaLineas &lineas, const TAlmacen &almacen, char lado);
+
+// The document's intrastat rows of the side, then all its line rows; the
+// line rows deleted.
+int EliminarLineas(db::Statement &s, const TDocumento &doc, char lado);
+
+}  // namespace stockdocs
