@@ -1,7 +1,13 @@
 #pragma once
-// The customer order (document type 9).
+// The customer order (document type 9): a sales delivery note that moves no
+// stock, stored in SALIDAALMACEN with its own columns: the planned and the
+// actual delivery date, the order state kept by the caller, the purchased
+// state of its lines and the prospective customer it is for until that one
+// is a customer. Its served and purchased states are recomputed from the
+// lines on every save and line load; it writes its advances itself.
 #include "stockdocs/AlbaranVenta.h"
 
+#include <cstdint>
 #include <memory>
 
 class TPosibleCliente;
@@ -11,7 +17,59 @@ public:
     TPedidoCliente();
     ~TPedidoCliente() override;
 
+    // The references held by or naming the order in both reference tables,
+    // its advances and their applications, then the header row; the
+    // SALIDAALMACEN rows deleted. Checks nothing, catches nothing; the quotes
+    // the order came from keep the quantities booked on them.
+    int Eliminar(db::Statement &s) override;
+    // The delivery note's update (the two delivery dates kept as they were),
+    // the served and purchased states from the lines, the order's own
+    // columns and the advances written again. The rows the order's own
+    // statement updated; 0 when the advance exceeds the total, when the note's
+    // update fails or when any later step fails. Only an advance failure is
+    // shown (alone, in an information box); the note's update shows its own.
+    int Actualizar(db::Statement &s) override;
+    // The delivery note's insert (checks, number, header, lines), then as the
+    // update: states, own columns, advances; new and modified cleared and
+    // OnCambio called. The rows of the order's own statement; 0 on any
+    // failure, after which the order is new again as it was.
+    int Insertar(db::Statement &s) override;
+    void Reservado11() override;
+    void Reservado12() override;
+    void Reservado13() override;
+    // "Pedido de Venta : 0001/0000012".
     std::string GetDescripcion() const override;
+    // The delivery note's fill, then the dates, served state, prospect (read
+    // on a query of the row's transaction), purchased state, order state,
+    // advances and finished flag. Errors of the order's part reach the caller.
+    int SetDatos(const db::Query &ds) override;
+    // The delivery note's header, then the prospect's code (not read), the
+    // purchased state and the order state; not the dates. The rows found.
+    int ConsultarCabecera(db::Query &q) override;
+    // The delivery note's line loading, then the purchased state; the rows
+    // the query held, and the query closed.
+    int ConsultarLineas(db::Query &q) override;
+    // Both reference tables: every sales-side row the order holds or is named
+    // by; then its lines and their intrastat rows. The REFERENCIASENTRADA
+    // rows deleted.
+    int EliminarReferencias(db::Statement &s) override;
 
-    std::unique_ptr<TPosibleCliente> PosibleCliente;  // the prospective party, until converted
+    void SetFechaPrevEntrega(db::DateTime value) { FECHAPREVENTREGA = value; }
+    void SetComprado(int value) { COMPRADO = value; }
+    void SetEstado(std::int16_t value) { ESTADOPEDIDO = value; }
+
+    // Fields, in this order.
+    db::DateTime FECHAPREVENTREGA;  // promised to the customer; 0: not set (stored NULL)
+    db::DateTime FECHAREALENTREGA;  // written only while the order is served
+    std::int16_t ESTADOPEDIDO = 0;  // the caller's; an update stores 1 while served
+    std::unique_ptr<TPosibleCliente> PosibleCliente;  // POSIBLECLIENTE_; code 0: none
+    int COMPRADO = 0;  // how far the lines are bought: 0, 1 or 2, from the lines
+
+private:
+    // The order's own columns of its header row: the update form (served
+    // orders stored with order state 1) or the insert form. The rows updated.
+    int GuardarCabeceraPedido(db::Statement &s, bool actualizacion);
+    // The advance check, the states from the lines, the own statement and the
+    // advances around the delivery note's save; the failure handling of both.
+    int GuardarPedido(db::Statement &s, bool actualizacion);
 };
