@@ -104,7 +104,8 @@ TEST_F(AlbaranVentaInsertarTest, EachCheckRefusesWithItsBoxByType) {
         messages_.clear();
         avisos_ = 0;
         const int antes = Filas(c.tipo);
-        const int r = d->Insertar(*s_);
+        // The delivery note's insert itself: an order's own insert adds its steps.
+        const int r = d->TAlbaranVenta::Insertar(*s_);
         EXPECT_EQ(avisos_, 1);
         if (c.mensaje.empty()) {
             EXPECT_EQ(r, 1);
