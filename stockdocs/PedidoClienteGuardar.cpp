@@ -4,7 +4,6 @@
 
 #include "framework/Abort.h"
 #include "framework/ErrorMostrado.h"
-#include "framework/MessageHook.h"
 #include "framework/Serie.h"
 #include "framework/StrUtils.h"
 #include "framework/TObjetoGestion.h"
@@ -99,7 +98,7 @@ int TPedidoCliente::GuardarPedido(db::Statement &s, bool actualizacion) {
     } catch (const std::exception &e) {
         const std::string mensaje = e.what();
         if (!dynamic_cast<const EErrorMostrado *>(&e) && mensaje.find("anticipo") != std::string::npos)
-            ShowCustomMessage(mensaje, framework::applicationTitle(), mb::IconInformation | mb::Ok);
+            MostrarAviso(mensaje);
         if (!actualizacion) {
             // Not saved: the next save inserts again.
             SetNuevo(nuevo);

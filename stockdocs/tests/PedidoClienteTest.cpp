@@ -128,6 +128,66 @@ TEST_F(PedidoClienteTest, TheInsertStoresTheStatesFromTheLinesAndTheOrderStateAs
     }
 }
 
+TEST_F(PedidoClienteTest, TheUpdateStoresAServedOrderAsUnderWayAndItsActualDeliveryDate) {
+    const db::DateTime antes = db::DateTime::fromParts(2026, 5, 5);
+    const db::DateTime real = db::DateTime::fromParts(2026, 7, 2, 9, 30);
+    for (const CasoLineas &c : kCasosLineas) {
+        SCOPED_TRACE(c.nombre);
+        auto p = Pedido();
+        for (const auto &[servida, comprado] : c.lineas) Linea(*p, servida, comprado);
+        ASSERT_EQ(p->Insertar(*s_), 1);
+        Exec("UPDATE SALIDAALMACEN SET FECHAREALENTREGA = '2026-05-05' WHERE " + Donde(*p));
+        p->SetEstado(3);
+        p->SetComprado(7);
+        p->SetEstadoServido(5);
+        p->FECHAREALENTREGA = real;
+        p->SetFinalizado(true);
+        p->PosibleCliente->SetCodigo(4);
+        messages_.clear();
+        ASSERT_EQ(p->Actualizar(*s_), 1);
+        EXPECT_TRUE(messages_.empty());
+        EXPECT_EQ(p->GetEstadoServido(), c.servido);
+        EXPECT_EQ(p->COMPRADO, c.comprado);
+        // Stored as under way while served; the member follows only when all is.
+        EXPECT_EQ(Columna(*p, "ESTADOPEDIDO").toInt(), c.servido == 0 ? 3 : 1);
+        EXPECT_EQ(p->ESTADOPEDIDO, c.servido == 1 ? 1 : 3);
+        EXPECT_EQ(Columna(*p, "SERVIDO").toInt(), c.servido);
+        EXPECT_EQ(Columna(*p, "COMPRADO").toInt(), c.comprado);
+        EXPECT_EQ(Columna(*p, "FINALIZADO").toString(), "S");
+        EXPECT_EQ(Columna(*p, "POSIBLECLIENTE_").toInt(), 4);
+        // Unserved, the stored actual date is left as it was.
+        EXPECT_EQ(Columna(*p, "FECHAREALENTREGA").toDateTime(), c.servido == 0 ? antes : real);
+        EXPECT_EQ(p->FECHAREALENTREGA, real);
+    }
+}
+
+TEST_F(PedidoClienteTest, ARefusedBaseUpdateWritesNoneOfTheOrdersColumns) {
+    auto p = Pedido();
+    Linea(*p, 10, 2);
+    p->SetEstado(2);
+    const db::DateTime prevista = db::DateTime::fromParts(2026, 8, 1);
+    p->SetFechaPrevEntrega(prevista);
+    ASSERT_EQ(p->Insertar(*s_), 1);
+    const db::DateTime otra = db::DateTime::fromParts(2026, 9, 1);
+    p->SetFechaPrevEntrega(otra);
+    p->SetEstado(0);
+    p->PosibleCliente->SetCodigo(4);
+    p->SetFinalizado(true);
+    p->Almacen->SetCodigo("ZZ");
+    messages_.clear();
+    EXPECT_EQ(p->Actualizar(*s_), 0);
+    // The note's update shows its own box; the order adds none.
+    ASSERT_EQ(messages_.messages().size(), 1u);
+    EXPECT_EQ(messages_.last().message, "Update - Pedido de Venta: \n\n¡El almacén indicado no existe!");
+    EXPECT_EQ(Columna(*p, "ESTADOPEDIDO").toInt(), 2);
+    EXPECT_EQ(Columna(*p, "FECHAPREVENTREGA").toDateTime(), prevista);
+    EXPECT_TRUE(Columna(*p, "POSIBLECLIENTE_").isNull() || Columna(*p, "POSIBLECLIENTE_").toInt() == 0);
+    EXPECT_EQ(Columna(*p, "FINALIZADO").toString(), "N");
+    EXPECT_EQ(Columna(*p, "ALMACEN_").toString(), "A1");
+    EXPECT_EQ(p->FECHAPREVENTREGA, otra);
+    EXPECT_EQ(p->ESTADOPEDIDO, 0);
+}
+
 TEST_F(PedidoClienteTest, APlannedDateWithoutAWholeDayIsStoredAsNull) {
     const db::DateTime conHora = db::DateTime::fromParts(2026, 7, 1, 13, 45, 10);
     const struct {
@@ -145,6 +205,13 @@ TEST_F(PedidoClienteTest, APlannedDateWithoutAWholeDayIsStoredAsNull) {
         if (!c.nula) {
             EXPECT_EQ(v.toDateTime(), db::DateTime(c.dias));
         }
+        // The update form: a date replaced by this one.
+        p->SetFechaPrevEntrega(db::DateTime(2.0));
+        ASSERT_EQ(p->Actualizar(*s_), 1);
+        EXPECT_EQ(Columna(*p, "FECHAPREVENTREGA").toDateTime(), db::DateTime(2.0));
+        p->SetFechaPrevEntrega(db::DateTime(c.dias));
+        ASSERT_EQ(p->Actualizar(*s_), 1);
+        EXPECT_EQ(Columna(*p, "FECHAPREVENTREGA").isNull(), c.nula);
         // Read back: NULL is no date.
         TPedidoCliente leido;
         leido.Serie->SetSerie(3);
@@ -228,16 +295,19 @@ TEST_F(PedidoClienteTest, AFailureAfterTheHeaderIsSilentAndLeavesTheOrderUnsaved
     EXPECT_EQ(avisos_, 1);  // the note's insert only
 }
 
-TEST_F(PedidoClienteTest, TheAdvancesAreWrittenWithTheOrder) {
+TEST_F(PedidoClienteTest, TheAdvancesAreWrittenWithTheOrderAndWrittenAgainByTheUpdate) {
     auto p = Pedido();
     Anticipo(*p, 10);
     Anticipo(*p, 15);
     p->SetTotal(50);
     p->SetAnticipoTotal(25);
     ASSERT_EQ(p->Insertar(*s_), 1);
-    EXPECT_EQ(Contar("VTOANTICOBRO", "TIPO_ = 9 AND SERIE_ = 3 AND NUMEROSALIDA_ = " +
-                                         std::to_string(p->GetNumero())),
-              2);
+    const std::string suyos = "TIPO_ = 9 AND SERIE_ = 3 AND NUMEROSALIDA_ = " + std::to_string(p->GetNumero());
+    EXPECT_EQ(Contar("VTOANTICOBRO", suyos), 2);
+    ASSERT_EQ(p->Actualizar(*s_), 1);
+    EXPECT_EQ(Contar("VTOANTICOBRO", suyos), 2);
+    EXPECT_EQ(Contar("VENCIMIENTO", "1=1"), 2);
+
     TPedidoCliente leido;
     leido.Serie->SetSerie(3);
     leido.SetNumero(p->GetNumero());
@@ -246,6 +316,13 @@ TEST_F(PedidoClienteTest, TheAdvancesAreWrittenWithTheOrder) {
     EXPECT_DOUBLE_EQ(leido.Anticipos[0]->IMPORTE, 10);
     EXPECT_DOUBLE_EQ(leido.Anticipos[1]->IMPORTE, 15);
     EXPECT_DOUBLE_EQ(leido.ANTICIPOTOTAL, 25);
+
+    // A failure after the note's update: 0, and no box of the order's.
+    Anticipo(*p, 5, "PAGO-DEMASIADO-LARGO");
+    p->SetAnticipoTotal(30);
+    messages_.clear();
+    EXPECT_EQ(p->Actualizar(*s_), 0);
+    EXPECT_TRUE(messages_.empty());
 }
 
 TEST_F(PedidoClienteTest, ReadingTakesTheOrdersColumnsAndRecomputesThePurchasedState) {
