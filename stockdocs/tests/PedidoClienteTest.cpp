@@ -126,6 +126,12 @@ TEST_F(PedidoClienteTest, TheInsertStoresTheStatesFromTheLinesAndTheOrderStateAs
         else
             EXPECT_EQ(fecha.toDateTime(), real);
     }
+
+    // Served without an actual delivery date: no date rather than day 0.
+    auto p = Pedido();
+    Linea(*p, 10, 2);
+    ASSERT_EQ(p->Insertar(*s_), 1);
+    EXPECT_TRUE(Columna(*p, "FECHAREALENTREGA").isNull());
 }
 
 TEST_F(PedidoClienteTest, TheUpdateStoresAServedOrderAsUnderWayAndItsActualDeliveryDate) {
