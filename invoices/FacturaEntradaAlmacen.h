@@ -1,32 +1,173 @@
 #pragma once
-// The purchase invoice (document type 11, table FACTURACOMPRA, keyed by
-// SERIEFAC_ and FACTURA_).
+// The purchase invoice (document type 11): the invoice a supplier sends for
+// goods received with purchase delivery notes. One FACTURACOMPRA row keyed
+// by SERIEFAC_ and FACTURA_; its delivery notes point back to it through
+// their SERIEFAC_, FACTURA_ and FECHAFAC; its payables are due dates of the
+// portfolio (VENCIMIENTO with a VENCIMIENTOPAGO row); the supplier advances
+// applied to its notes are REFERENCIASVTO rows of the purchase side.
 //
-// Its document operations do nothing yet: the portfolio builds invoices
-// that carry only their keys, supplier, date and the supplier's reference.
+// The portfolio also builds invoices that carry only their key, date,
+// supplier and reference. Reads take the caller's query and let its errors
+// reach the caller; nothing here commits.
 #include "documents/DocumentoCompra.h"
 
+#include <memory>
 #include <string>
+#include <vector>
+
+class TAlbaranCompra;
+class TBanco;
+class TCuentaBancaria;
+class TEntradaAlmacen;
+class TIva;
+class TVencimientoPago;
+class TVtoAnticipoPago;
 
 class TFacturaEntradaAlmacen : public TDocumentoCompra {
 public:
+    // Type 11, not paid, cash-basis criterion 'N', accounting date now.
     TFacturaEntradaAlmacen();
+    // The delivery notes (through Init) and every owned part; the gathered
+    // advances are not this invoice's to free.
     ~TFacturaEntradaAlmacen() override;
 
+    // The operations of TDocumento, in slot order.
     int Eliminar(db::Statement &s) override;
     int Actualizar(db::Statement &s) override;
     int Insertar(db::Statement &s) override;
+    // By series and number: the header (when there is a row), the signature,
+    // the delivery notes and the due dates, which are emptied also when there
+    // is no row; afterwards neither new nor modified. Returns the rows found.
     int Consultar(db::Query &q) override;
+    // Frees the delivery notes (each let go of this invoice first) and
+    // empties their list; nothing else changes.
     void Init() override;
+    // Recomputes every total from the delivery notes under upward rounding;
+    // the caller's rounding mode comes back at the end. The query is not used.
+    void CalcularTotales(db::Query &q) override;
     void Reservado13() override;
-    std::string GetDescripcion() const override;
+    std::string GetDescripcion() const override;  // "Factura de Compra : 0001/0000012"
     int ActualizarTicketBAI(db::Statement &s) override;
+
+    // The operations of TDocumentoCompra, in slot order.
+    // Loads the header from a FACTURACOMPRA row: the series, the supplier and
+    // both VAT types read with a query of the data set's transaction, then
+    // the applied advances. FDIRECTA, CID and XMLEFACTURA are read only when
+    // the data set has them; any other missing column is the data set's error.
     void SetDatos(const db::Query &ds) override;
+    // Rebuilds the delivery-note list from ENTRADAALMACEN: a purchase delivery
+    // note for type 10, a plain goods-in document otherwise, each holding this
+    // invoice and read with a second query. Returns the rows found.
     int ConsultarLineas(db::Query &q) override;
     int EliminarLineas(db::Statement &s) override;
 
-    // The supplier's own reference of the invoice (REFERENCIA).
-    void SetReferencia(const std::string &value) { REFERENCIA = value; }
+    // The header row alone (SetDatos on it); the rows found.
+    int ConsultarCabecera(db::Query &q);
+    // Attaches a copy of a purchase delivery note that fits: not null, not
+    // invoiced, and (after the first) of the invoice's series, supplier code
+    // and carriage VAT code. The first note sets the series, the date, the
+    // seller and the supplier and makes the invoice new and modified. The
+    // note given is marked invoiced and finished and points to this invoice.
+    // 1 when attached, else 0 (and nothing changes). The query is not used.
+    int AgregarAlbaran(TAlbaranCompra *albaran, db::Query &q);
+    // The first number of the series no stored purchase invoice holds, from
+    // the larger of SIGFACTURACOMPRA and INIFACTURACOMPRA; also becomes the
+    // invoice's number.
+    db::Value GetPrimerNumeroLibre(db::Query &q);
 
-    std::string REFERENCIA;
+    // Due dates and advances (FacturaEntradaAlmacenVencimientos.cpp).
+    // Reloads the payable due dates of the invoice in instalment order; the rows.
+    int ConsultarVencimientos(db::Query &q);
+    void LiberarVencimientos();
+    // Reloads the advances applied to the invoice: those of delivery notes
+    // that reference it, then the purchase-order advances applied to its
+    // stored delivery notes. Each owns the key-carrier document it names.
+    // Returns the rows read in all.
+    int CargarAnticipos(db::Query &q);
+    int LiberarAnticipos();  // how many were freed
+    // Stores the due dates, applies the delivery notes' advances and moves
+    // the supplier's balance by what this invoice adds. A due date without
+    // an invoice takes this one and a copy of its supplier. Without an
+    // advance total every due date is stored; with one, the last due date
+    // first, then the others whose amount in cents is not 0; the advances of the
+    // invoice's notes, read again, are gathered with their references to the
+    // invoice rewritten, and each advance once has its movements above 1
+    // marked used by what it applies to the invoice, mirrored on the last due
+    // date. An advance total without due dates throws std::runtime_error
+    // before anything is written. The sum of the due dates' insert results.
+    int GuardarVencimientos(db::Statement &s);
+    // Gives back to each advance movement the DEBE of the movement of the
+    // invoice's due dates that mirrors it, deletes the due dates (their side
+    // rows and movements go with them) and takes the due dates' amounts and
+    // the mirrored ones back out of the supplier's balance. The rows the
+    // delete reports.
+    int EliminarVencimientos(db::Statement &s);
+    // The invoice's REFERENCIASVTO rows (purchase side).
+    void EliminarReferenciasAnticipos(db::Statement &s);
+    // One REFERENCIASVTO row per gathered advance with an applied amount,
+    // naming the document it was paid on and this invoice; the rows written.
+    int GuardarReferenciasAnticipos(db::Statement &s);
+
+    void SetTotalBase(double value) { TOTALBASE = value; }
+    void SetReferencia(const std::string &value) { REFERENCIA = value; }
+    void SetPortes(double value) { PORTES = value; }
+    void SetObservaciones(const std::string &value) { OBSERVACIONES = value; }
+    void SetPorRetencion(double value) { PORRETENCION = value; }
+    void SetImpRetencion(double value) { IMPRETENCION = value; }
+    void SetTotalTasas(double value) { TOTALTASAS = value; }
+    void SetTotalImpEspecial(double value) { TOTALIMPESPECIAL = value; }
+    void SetImpIvaImpEspecial(double value) { IMPIVAIMPESPECIAL = value; }
+    void SetRecImpEspecial(double value) { RECIMPESPECIAL = value; }
+    void SetAnticipoTotal(double value) { ANTICIPOTOTAL = value; }
+    void SetTotalIvaTasas(double value) { TOTALIVA_TASAS = value; }
+    void SetTotalRecargoTasas(double value) { TOTALRECARGO_TASAS = value; }
+    void SetFechaContable(db::DateTime value) { FECHA_CONTABLE = value; }
+    db::DateTime GetFechaContable() const { return FECHA_CONTABLE; }
+
+    // Members, in this order.
+    double TOTALBASE = 0;
+    std::string REFERENCIA;             // the supplier's own reference of the invoice
+    double PORTES = 0;
+    std::unique_ptr<TIva> IvaPortes;    // CODIVAPORTES: taken from the delivery notes
+    std::string OBSERVACIONES;
+    double PORRETENCION = 0;            // read; stored as 0
+    double IMPRETENCION = 0;
+    double TOTALTASAS = 0;
+    double TOTALIMPESPECIAL = 0;
+    double IMPIVAIMPESPECIAL = 0;
+    double RECIMPESPECIAL = 0;
+    std::unique_ptr<TIva> IvaImpEspecial;  // PORIVAIMPESPECIAL: taken from the delivery notes
+    double ANTICIPOFAC = 0;             // nothing sets it
+    double ANTICIPOTOTAL = 0;           // the advances applied; selects how the due dates are saved
+    int CCARTANTICIPO = 0;              // stored as decimal text; nothing sets it
+    // The delivery notes' advances collected while the due dates are saved;
+    // the notes they came from own them.
+    std::vector<TVtoAnticipoPago *> AnticiposRecogidos;
+    double TOTALIVA_TASAS = 0;
+    double TOTALRECARGO_TASAS = 0;
+    char CRITERIOCAJA = 'N';            // cash-basis criterion; NUL when stored empty
+    db::DateTime FECHA_CONTABLE;        // accounting date
+    std::string XMLEFACTURA;            // the electronic invoice document's text
+    std::vector<std::unique_ptr<TVencimientoPago>> Vencimientos;  // in instalment order
+    // ENTIDAD_PAGO, SUCURSAL_PAGO and CUENTA_PAGO: the account the invoice is
+    // paid from; it holds BancoPago.
+    std::unique_ptr<TCuentaBancaria> CuentaPago;
+    std::unique_ptr<TBanco> BancoPago;
+    std::vector<std::unique_ptr<TVtoAnticipoPago>> Anticipos;  // applied to its notes
+    std::vector<std::unique_ptr<TEntradaAlmacen>> Albaranes;  // the invoiced notes, in order
+
+private:
+    // The supplier's stored balance, and the copy held here, moved by the
+    // amounts: paid to DEBE, owed to HABER, SALDO = HABER - DEBE.
+    void SumarSaldoProveedor(db::Statement &s, double pagado, double debido);
+
+    // The delivery notes the due-date saves read for their advances: they
+    // own the gathered advances, so they live as long as the invoice.
+    std::vector<std::unique_ptr<TAlbaranCompra>> albaranesAnticipos_;
+
+    SqlParams Clave() const;  // SERIEFAC_ and FACTURA_ of this invoice
+    // Reads advances with the query's text `condicion` as the WHERE line;
+    // every row's document is a key carrier when `siempreDocumento`, else
+    // only a delivery note's. The rows read.
+    int LeerAnticipos(db::Query &q, const std::string &condicion, const SqlParams &params, bool siempreDocumento);
 };

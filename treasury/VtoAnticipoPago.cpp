@@ -17,6 +17,11 @@ void TVtoAnticipoPago::SetDocumento(TEntradaAlmacen *documento) {
     Documento = documento;
 }
 
+void TVtoAnticipoPago::SetDocumentoPropio(std::unique_ptr<TEntradaAlmacen> documento) {
+    documentoPropio_ = std::move(documento);
+    Documento = documentoPropio_.get();
+}
+
 int TVtoAnticipoPago::Insertar(db::Statement &s) {
     const TEntradaAlmacen *d = Documento;
     return InsertarConLado(
@@ -60,8 +65,7 @@ int TVtoAnticipoPago::Consultar(db::Query &q) {
                 d->Proveedor->SetCodigo(proveedor);
                 d->Proveedor->SetNombre(nombre);
                 d->Proveedor->SetCtaConAnticipos(cuenta);
-                documentoPropio_ = std::move(d);
-                Documento = documentoPropio_.get();
+                SetDocumentoPropio(std::move(d));
             } else if (documentoPropio_) {
                 SetDocumento(nullptr);  // the document of an earlier read is not this advance's
             }

@@ -22,6 +22,8 @@ public:
     char GetTipo() const override { return 'B'; }
 
     void SetDocumento(TEntradaAlmacen *documento);
+    // The document becomes one the advance owns: a key carrier its reader built.
+    void SetDocumentoPropio(std::unique_ptr<TEntradaAlmacen> documento);
 
     std::unique_ptr<TProveedor> Proveedor;
     TEntradaAlmacen *Documento = nullptr;

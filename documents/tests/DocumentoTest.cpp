@@ -57,7 +57,7 @@ TEST_F(DocumentoTest, Construction) {
     EXPECT_EQ(ticket.PuntosFidelizacion, 0);
 
     prueba::FacturaCompra compra;
-    EXPECT_TRUE(compra.GetCobrado());
+    EXPECT_FALSE(compra.GetCobrado());  // a purchase invoice starts unpaid
     EXPECT_TRUE(compra.EsDocumentoVentaCompra);
     EXPECT_EQ(compra.NombreClase, "TFacturaEntradaAlmacen");
     EXPECT_TRUE(compra.Proveedor);

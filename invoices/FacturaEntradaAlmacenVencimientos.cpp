@@ -1,0 +1,286 @@
+// The purchase invoice's payables and the supplier advances applied to it:
+// its due dates (VENCIMIENTO with a VENCIMIENTOPAGO row naming the invoice)
+// and the advances (VTOANTIPAGO) that REFERENCIASVTO applies to its
+// delivery notes or to the purchase orders those notes came from.
+#include "invoices/FacturaEntradaAlmacen.h"
+
+#include "framework/Serie.h"
+#include "framework/StrUtils.h"
+#include "parties/Proveedor.h"
+#include "stockdocs/AlbaranCompra.h"
+#include "stockdocs/AnticiposDocumento.h"
+#include "stockdocs/EntradaAlmacen.h"
+#include "treasury/MovimientoCartera.h"
+#include "treasury/VencimientoPago.h"
+#include "treasury/VtoAnticipoPago.h"
+
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+// ---- Due dates ------------------------------------------------------------------
+
+int TFacturaEntradaAlmacen::ConsultarVencimientos(db::Query &q) {
+    LiberarVencimientos();
+    framework::SetSql(q,
+                      {"SELECT * FROM VENCIMIENTO V JOIN VENCIMIENTOPAGO P ON V.VENCIMIENTO_=P.VENCIMIENTO_",
+                       "WHERE P.SERIE_=:SERIE_ AND P.FACTURA_=:FACTURA_", "ORDER BY NUMERO ASC;"},
+                      {{"SERIE_", Serie->SERIE_}, {"FACTURA_", Numero}});
+    q.open();
+    for (; !q.eof(); q.next()) {
+        auto v = std::make_unique<TVencimientoPago>();
+        v->SetDatos(q);
+        v->SetFactura(this);
+        Vencimientos.push_back(std::move(v));
+    }
+    const int n = q.recordCount();
+    q.close();
+    return n;
+}
+
+void TFacturaEntradaAlmacen::LiberarVencimientos() { Vencimientos.clear(); }
+
+// ---- Applied advances -----------------------------------------------------------
+
+int TFacturaEntradaAlmacen::LiberarAnticipos() {
+    const int n = static_cast<int>(Anticipos.size());
+    Anticipos.clear();
+    return n;
+}
+
+int TFacturaEntradaAlmacen::LeerAnticipos(db::Query &q, const std::string &condicion, const SqlParams &params,
+                                          bool siempreDocumento) {
+    framework::SetSql(q,
+                      {"SELECT V.*, C.*, R.*, M.CONCEPTO_ AS CON_CARTERA FROM VENCIMIENTO V ",
+                       "JOIN VTOANTIPAGO C ON V.VENCIMIENTO_=C.VENCIMIENTO_",
+                       "LEFT OUTER JOIN REFERENCIASVTO R ON R.VENCIMIENTO_=V.VENCIMIENTO_",
+                       "LEFT OUTER JOIN MOVIMIENTOCARTERA M ON M.VENCIMIENTO_=V.VENCIMIENTO_ AND M.NUMERO>1", condicion,
+                       "ORDER BY R.TIPODOC_, R.SERIE_, R.NUMERODOC_ ASC;"},
+                      params);
+    q.open();
+    const auto entero = [&q](const char *columna) { return q.field(columna).asInteger(); };
+    for (; !q.eof(); q.next()) {
+        auto a = stockdocs::LeerAnticipo<TVtoAnticipoPago>(q);
+        if (siempreDocumento || entero("TIPODOC_") == 10) {
+            // The document the advance was paid on, as a key carrier.
+            auto doc = std::make_unique<TEntradaAlmacen>();
+            doc->SetTipo(entero("TIPODOC_"));
+            doc->Serie->SetSerie(entero("SERIE_"));
+            doc->SetNumero(entero("NUMERODOC_"));
+            doc->Proveedor->SetCodigo(q.field("PROVEEDOR_").asString());
+            a->SetDocumentoPropio(std::move(doc));
+        }
+        a->SetTipoRef(entero("TIPO_REF"));
+        a->SetSerieRef(entero("SERIE_REF"));
+        a->SetNumDocRef(entero("NUMDOC_REF"));
+        a->SetImporteRef(q.field("IMPORTE_REF").asFloat());
+        Anticipos.push_back(std::move(a));
+    }
+    const int n = q.recordCount();
+    q.close();
+    return n;
+}
+
+int TFacturaEntradaAlmacen::CargarAnticipos(db::Query &q) {
+    LiberarAnticipos();
+    // The advances of delivery notes that reference this invoice.
+    int n = LeerAnticipos(q, "WHERE R.SERIE_REF=:SERIE_REF AND R.FACTURA_REF=:FACTURA_REF AND R.TIPODOC_=10",
+                          {{"SERIE_REF", Serie->SERIE_}, {"FACTURA_REF", Numero}}, false);
+
+    // Then the purchase-order advances applied to its delivery notes as stored.
+    db::Query albaranes(q.transaction());
+    framework::SetSql(albaranes,
+                      {"SELECT SERIE_, NUMEROENTRADA_ FROM ENTRADAALMACEN ",
+                       "WHERE TIPO_=10 AND SERIEFAC_=:SERIE_FACTURA AND FACTURA_=:NUMERO_FACTURA",
+                       "ORDER BY TIPO_, SERIE_, NUMEROENTRADA_ ASC;"},
+                      {{"SERIE_FACTURA", Serie->SERIE_}, {"NUMERO_FACTURA", Numero}});
+    albaranes.open();
+    for (; !albaranes.eof(); albaranes.next()) {
+        n += LeerAnticipos(
+            q, "WHERE R.TIPO_REF=10 AND R.SERIE_REF=:SERIE_REF AND R.NUMDOC_REF=:NUMDOC_REF AND R.TIPODOC_=9",
+            {{"SERIE_REF", albaranes.field("SERIE_").asInteger()},
+             {"NUMDOC_REF", albaranes.field("NUMEROENTRADA_").asInteger()}},
+            true);
+    }
+    albaranes.close();
+    return n;
+}
+
+// ---- Saving and deleting the due dates ------------------------------------------
+
+void TFacturaEntradaAlmacen::SumarSaldoProveedor(db::Statement &s, double pagado, double debido) {
+    Proveedor->SumarDebeHaber(s, pagado, debido);
+    Proveedor->DEBE += pagado;
+    Proveedor->HABER += debido;
+    Proveedor->SetSaldo(Proveedor->HABER - Proveedor->DEBE);
+}
+
+int TFacturaEntradaAlmacen::GuardarVencimientos(db::Statement &s) {
+    int resultado = 0;
+    double pagado = 0, debido = 0;
+    // A due date stored without its invoice and supplier would be lost to
+    // both: one that has none takes this invoice and a copy of its supplier.
+    const auto insertar = [this, &s](TVencimientoPago &v) {
+        if (!v.Factura) {
+            v.SetFactura(this);
+            v.Proveedor->Assign(*Proveedor);
+        }
+        return v.Insertar(s);
+    };
+    if (ANTICIPOTOTAL == 0) {
+        for (auto &v : Vencimientos) {
+            resultado += insertar(*v);
+            debido += v->IMPORTE;
+        }
+    } else {
+        if (Vencimientos.empty())
+            throw std::runtime_error(Format("La factura de compra %0.4d/%0.7d tiene anticipos y ningún vencimiento "
+                                            "en que aplicarlos",
+                                            Serie->SERIE_, Numero));
+        TVencimientoPago &ultimo = *Vencimientos.back();
+        resultado += insertar(ultimo);
+        debido += ultimo.IMPORTE;
+        for (std::size_t i = 0; i + 1 < Vencimientos.size(); ++i) {
+            const double importe = RoundDecimals(Vencimientos[i]->IMPORTE, 2);
+            if (importe == 0) continue;
+            resultado += insertar(*Vencimientos[i]);
+            debido += importe;
+        }
+
+        // The advances of the invoice's notes as stored, each referred to
+        // this invoice.
+        db::Query q(s.transaction());
+        const auto recoger = [this, &s](std::vector<std::unique_ptr<TVtoAnticipoPago>> &anticipos, bool propios) {
+            for (auto &a : anticipos) {
+                AnticiposRecogidos.push_back(a.get());
+                a->SetSerieRef(Serie->SERIE_);
+                a->SetFacturaRef(Numero);
+                if (propios) a->SetImporteRef(a->IMPORTE);
+            }
+            db::Statement referencias(s.transaction());
+            EliminarReferenciasAnticipos(referencias);
+            GuardarReferenciasAnticipos(referencias);
+        };
+        for (const auto &nota : Albaranes) {
+            auto albaran = std::make_unique<TAlbaranCompra>();
+            albaran->Serie->SetSerie(nota->Serie->SERIE_);
+            albaran->SetNumero(nota->GetNumero());
+            albaran->Consultar(q);
+            if (!albaran->Anticipos.empty()) recoger(albaran->Anticipos, true);
+            recoger(albaran->ReferenciasAnticipos, false);
+            albaranesAnticipos_.push_back(std::move(albaran));
+        }
+
+        // Each advance once: what it applies to this invoice is used on its
+        // movements and mirrored on the last due date.
+        std::set<int> aplicados;
+        for (TVtoAnticipoPago *a : AnticiposRecogidos) {
+            if (aplicados.count(a->VENCIMIENTO_)) continue;
+            a->Consultar(q);
+            a->LoadMovimientos(q);
+            for (const auto &m : a->Movimientos) {
+                if (!m || m->NUMERO <= 1) continue;
+                const double usado = a->GetSumaUsado(q, 0, Serie->SERIE_, 0, Numero, 'E');
+                m->ActualizarUsado(s, usado);
+                ultimo.AddMovimientoRef(q, *m, usado);
+                pagado += usado;
+                aplicados.insert(a->VENCIMIENTO_);
+            }
+        }
+    }
+    // Only the amounts: what another save stored meanwhile stays.
+    SumarSaldoProveedor(s, pagado, debido);
+    return resultado;
+}
+
+int TFacturaEntradaAlmacen::EliminarVencimientos(db::Statement &s) {
+    const SqlParams clave = {{"FACTURA_", Numero}, {"SERIE_", Serie->SERIE_}};
+    db::Query q(s.transaction());
+
+    // The movements of the due dates that mirror a used advance give it back.
+    double pagado = 0;
+    {
+        db::Statement actualizar(s.transaction());
+        framework::SetSql(q,
+                          {"SELECT M.VTO_REF, M.NUM_REF, M.DEBE from MOVIMIENTOCARTERA M",
+                           "WHERE (M.VENCIMIENTO_ IN (select V.VENCIMIENTO_ FROM VENCIMIENTO V JOIN VENCIMIENTOPAGO C "
+                           "ON C.VENCIMIENTO_=V.VENCIMIENTO_ AND C.FACTURA_=:FACTURA_ AND C.SERIE_=:SERIE_)) ",
+                           "AND M.NUMERO > 1"},
+                          clave);
+        q.open();
+        for (; !q.eof(); q.next()) {
+            const SqlParams movimiento = {{"VTO_REF", q.field("VTO_REF").value()},
+                                          {"NUM_REF", q.field("NUM_REF").value()}};
+            const double debe = q.field("DEBE").asFloat();
+            framework::SetSql(s, {"SELECT USADO FROM MOVIMIENTOCARTERA", "WHERE VENCIMIENTO_=:VTO_REF AND NUMERO=:NUM_REF"},
+                              movimiento);
+            s.execute();
+            SqlParams usado = movimiento;
+            usado.emplace_back("USADO", s.field("USADO").asFloat() - debe);
+            framework::SetSql(actualizar,
+                              {"UPDATE MOVIMIENTOCARTERA SET USADO=:USADO ",
+                               "WHERE VENCIMIENTO_=:VTO_REF AND NUMERO=:NUM_REF"},
+                              usado);
+            actualizar.execute();
+            s.close();
+            actualizar.close();
+            pagado += debe;
+        }
+        q.close();
+    }
+
+    // What the due dates put in the supplier's balance, to take back.
+    framework::SetSql(q,
+                      {"SELECT SUM(V.IMPORTE) AS IMPORTE FROM VENCIMIENTO V JOIN VENCIMIENTOPAGO P ON "
+                       "P.VENCIMIENTO_=V.VENCIMIENTO_ AND P.FACTURA_=:FACTURA_ AND P.SERIE_=:SERIE_"},
+                      clave);
+    q.open();
+    const double debido = q.field("IMPORTE").asFloat();
+    q.close();
+
+    framework::SetSql(s,
+                      {"delete from VENCIMIENTO where VENCIMIENTO_ IN (select V.VENCIMIENTO_ FROM VENCIMIENTO V "
+                       "JOIN VENCIMIENTOPAGO P ON P.VENCIMIENTO_=V.VENCIMIENTO_ AND P.FACTURA_=:FACTURA_ AND "
+                       "P.SERIE_=:SERIE_)"},
+                      clave);
+    s.execute();
+    const int filas = static_cast<int>(s.rowsAffected());
+    s.close();
+    LiberarVencimientos();
+    if (pagado != 0 || debido != 0) SumarSaldoProveedor(s, -pagado, -debido);
+    return filas;
+}
+
+void TFacturaEntradaAlmacen::EliminarReferenciasAnticipos(db::Statement &s) {
+    framework::SetSql(s, {"DELETE FROM REFERENCIASVTO ", "WHERE SERIE_REF=:serie and FACTURA_REF=:doc and ES='E'"},
+                      {{"serie", Serie->SERIE_}, {"doc", Numero}});
+    s.execute();
+    s.close();
+}
+
+int TFacturaEntradaAlmacen::GuardarReferenciasAnticipos(db::Statement &s) {
+    int filas = 0;
+    for (const TVtoAnticipoPago *a : AnticiposRecogidos) {
+        if (a->IMPORTE_REF == 0) continue;
+        const TEntradaAlmacen *doc = a->Documento;
+        framework::SetSql(s,
+                          {"INSERT INTO REFERENCIASVTO (VENCIMIENTO_, SERIE_, ",
+                           "NUMERODOC_, TIPODOC_, TIPO_REF, SERIE_REF, NUMDOC_REF, ", "FACTURA_REF, IMPORTE_REF, ES) ",
+                           "VALUES (:VENCIMIENTO_, :SERIE_, :NUMERODOC_, :TIPODOC_, ",
+                           ":TIPO_REF, :SERIE_REF, :NUMDOC_REF, :FACTURA_REF, :IMPORTE_REF, 'E')"},
+                          {{"VENCIMIENTO_", a->VENCIMIENTO_},
+                           {"SERIE_", doc ? db::Value(doc->Serie->SERIE_) : db::Value()},
+                           {"NUMERODOC_", doc ? db::Value(doc->GetNumero()) : db::Value()},
+                           {"TIPODOC_", doc ? db::Value(doc->GetTipo()) : db::Value()},
+                           {"TIPO_REF", db::Value()},
+                           {"SERIE_REF", Serie->SERIE_},
+                           {"NUMDOC_REF", db::Value()},
+                           {"FACTURA_REF", Numero},
+                           {"IMPORTE_REF", a->IMPORTE_REF}});
+        s.execute();
+        filas += static_cast<int>(s.rowsAffected());
+        s.close();
+    }
+    return filas;
+}

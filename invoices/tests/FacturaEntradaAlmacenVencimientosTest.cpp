@@ -1,0 +1,157 @@
+// A purchase invoice's payables against the engine: storing its due dates
+// with and without advances, the supplier's balance moved by the amounts
+// alone, the advances' references to the invoice, and deleting the due dates
+// with everything they added given back.
+#include "framework/Serie.h"
+#include "invoices/FacturaEntradaAlmacen.h"
+#include "parties/Proveedor.h"
+#include "stockdocs/EntradaAlmacen.h"
+#include "testsupport/MasterDbTest.h"
+#include "treasury/VencimientoPago.h"
+#include "treasury/VtoAnticipoPago.h"
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+class FacturaEntradaAlmacenVencimientosTest : public MasterDbTest<> {
+protected:
+    // Supplier P01 with a stored balance, and invoice 41 of series 3 holding
+    // it as read.
+    void SetUp() override {
+        MasterDbTest::SetUp();
+        Exec("INSERT INTO SERIE (SERIE_, DESCRIPCION) VALUES (3, 'Compras')");
+        Exec("INSERT INTO PROVEEDOR (PROVEEDOR_, NOMBRE, DEBE, HABER, SALDO) VALUES ('P01', 'Frutas Sol', 10, 40, 30)");
+        f_.Serie->SetSerie(3);
+        f_.SetNumero(41);
+        f_.Proveedor->SetCodigo("P01");
+        ASSERT_EQ(f_.Proveedor->Consultar(*q_), 1);
+    }
+    void Vencimientos(const std::vector<double> &importes) {
+        std::uint16_t numero = 1;
+        for (double importe : importes) {
+            auto v = std::make_unique<TVencimientoPago>();
+            v->SetNumero(numero++);
+            v->SetFecha(db::DateTime::fromParts(2026, 5, 1));
+            v->SetConcepto("Vto. factura");
+            v->SetImporte(importe);
+            f_.Vencimientos.push_back(std::move(v));
+        }
+    }
+    struct Saldo {
+        double debe, haber, saldo;
+    };
+    Saldo Guardado() {
+        return {Scalar("SELECT DEBE FROM PROVEEDOR WHERE PROVEEDOR_ = 'P01'").toDouble(),
+                Scalar("SELECT HABER FROM PROVEEDOR WHERE PROVEEDOR_ = 'P01'").toDouble(),
+                Scalar("SELECT SALDO FROM PROVEEDOR WHERE PROVEEDOR_ = 'P01'").toDouble()};
+    }
+    // IMPORTE of the invoice's stored due dates, in instalment order.
+    std::vector<double> ImportesGuardados() {
+        std::vector<double> importes;
+        db::Query q(*tr_);
+        q.sql().add("SELECT V.IMPORTE FROM VENCIMIENTO V JOIN VENCIMIENTOPAGO P ON P.VENCIMIENTO_ = V.VENCIMIENTO_ "
+                    "WHERE P.SERIE_ = 3 AND P.FACTURA_ = 41 AND P.PROVEEDOR_ = 'P01' ORDER BY P.NUMERO");
+        q.open();
+        for (; !q.eof(); q.next()) importes.push_back(q.field("IMPORTE").asFloat());
+        return importes;
+    }
+
+    TFacturaEntradaAlmacen f_;
+};
+
+TEST_F(FacturaEntradaAlmacenVencimientosTest, WithoutAdvancesEveryDueDateIsStoredAndOwed) {
+    Vencimientos({100, 0, 50});
+    // A payment another terminal recorded after the supplier was read.
+    Exec("UPDATE PROVEEDOR SET DEBE = 15, SALDO = 25 WHERE PROVEEDOR_ = 'P01'");
+
+    EXPECT_EQ(f_.GuardarVencimientos(*s_), 3);
+    EXPECT_EQ(ImportesGuardados(), (std::vector<double>{100, 0, 50}));
+    for (const auto &v : f_.Vencimientos) {
+        EXPECT_EQ(v->Factura, &f_);
+        EXPECT_EQ(v->Proveedor->PROVEEDOR_, "P01");
+    }
+    const Saldo guardado = Guardado();
+    EXPECT_DOUBLE_EQ(guardado.debe, 15);
+    EXPECT_DOUBLE_EQ(guardado.haber, 190);
+    EXPECT_DOUBLE_EQ(guardado.saldo, 175);
+    // The copy held by the invoice moved by the same amounts.
+    EXPECT_DOUBLE_EQ(f_.Proveedor->DEBE, 10);
+    EXPECT_DOUBLE_EQ(f_.Proveedor->HABER, 190);
+    EXPECT_DOUBLE_EQ(f_.Proveedor->SALDO, 180);
+
+    // Deleting gives the balance back as it was before the insert.
+    EXPECT_EQ(f_.EliminarVencimientos(*s_), 3);
+    EXPECT_TRUE(f_.Vencimientos.empty());
+    EXPECT_TRUE(ImportesGuardados().empty());
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM VENCIMIENTOPAGO").toInt(), 0);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM MOVIMIENTOCARTERA").toInt(), 0);
+    const Saldo despues = Guardado();
+    EXPECT_DOUBLE_EQ(despues.debe, 15);
+    EXPECT_DOUBLE_EQ(despues.haber, 40);
+    EXPECT_DOUBLE_EQ(despues.saldo, 25);
+    EXPECT_DOUBLE_EQ(f_.Proveedor->HABER, 40);
+    EXPECT_DOUBLE_EQ(f_.Proveedor->SALDO, 30);
+}
+
+TEST_F(FacturaEntradaAlmacenVencimientosTest, AnAdvanceTotalWithoutDueDatesIsRefusedBeforeAnyWrite) {
+    f_.ANTICIPOTOTAL = 20;
+    EXPECT_THROW(f_.GuardarVencimientos(*s_), std::runtime_error);
+    const Saldo guardado = Guardado();
+    EXPECT_DOUBLE_EQ(guardado.debe, 10);
+    EXPECT_DOUBLE_EQ(guardado.haber, 40);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM VENCIMIENTO").toInt(), 0);
+}
+
+TEST_F(FacturaEntradaAlmacenVencimientosTest, TheGatheredAdvancesReferToTheInvoice) {
+    // References of another invoice and of the sales side stay.
+    Exec("INSERT INTO REFERENCIASVTO (VENCIMIENTO_, ES, SERIE_REF, FACTURA_REF, IMPORTE_REF) VALUES (1, 'E', 3, 42, 1)");
+    Exec("INSERT INTO REFERENCIASVTO (VENCIMIENTO_, ES, SERIE_REF, FACTURA_REF, IMPORTE_REF) VALUES (2, 'S', 3, 41, 1)");
+    Exec("INSERT INTO REFERENCIASVTO (VENCIMIENTO_, ES, SERIE_REF, FACTURA_REF, IMPORTE_REF) VALUES (3, 'E', 3, 41, 1)");
+
+    TVtoAnticipoPago conDocumento, sinDocumento, sinImporte;
+    auto albaran = std::make_unique<TEntradaAlmacen>();
+    albaran->SetTipo(10);
+    albaran->Serie->SetSerie(2);
+    albaran->SetNumero(7);
+    conDocumento.SetCodigo(600);
+    conDocumento.SetDocumentoPropio(std::move(albaran));
+    conDocumento.SetImporteRef(30);
+    conDocumento.SetTipoRef(10);
+    conDocumento.SetNumDocRef(7);
+    sinDocumento.SetCodigo(601);
+    sinDocumento.SetImporteRef(12.5);
+    sinImporte.SetCodigo(602);
+    f_.AnticiposRecogidos = {&conDocumento, &sinImporte, &sinDocumento};
+
+    f_.EliminarReferenciasAnticipos(*s_);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM REFERENCIASVTO").toInt(), 2);
+    EXPECT_EQ(f_.GuardarReferenciasAnticipos(*s_), 2);
+
+    q_->sql().clear();
+    q_->sql().add("SELECT * FROM REFERENCIASVTO WHERE SERIE_REF = 3 AND FACTURA_REF = 41 AND ES = 'E' "
+                  "ORDER BY VENCIMIENTO_");
+    q_->open();
+    ASSERT_EQ(q_->recordCount(), 2);
+    EXPECT_EQ(q_->field("VENCIMIENTO_").asInteger(), 600);
+    EXPECT_EQ(q_->field("SERIE_").asInteger(), 2);
+    EXPECT_EQ(q_->field("NUMERODOC_").asInteger(), 7);
+    EXPECT_EQ(q_->field("TIPODOC_").asInteger(), 10);
+    EXPECT_TRUE(q_->field("TIPO_REF").isNull());
+    EXPECT_TRUE(q_->field("NUMDOC_REF").isNull());
+    EXPECT_DOUBLE_EQ(q_->field("IMPORTE_REF").asFloat(), 30);
+    q_->next();
+    EXPECT_EQ(q_->field("VENCIMIENTO_").asInteger(), 601);
+    EXPECT_TRUE(q_->field("SERIE_").isNull());
+    EXPECT_TRUE(q_->field("NUMERODOC_").isNull());
+    EXPECT_TRUE(q_->field("TIPODOC_").isNull());
+    EXPECT_DOUBLE_EQ(q_->field("IMPORTE_REF").asFloat(), 12.5);
+    q_->close();
+    f_.AnticiposRecogidos.clear();
+}
+
+}  // namespace
