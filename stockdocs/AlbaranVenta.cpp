@@ -78,14 +78,7 @@ void CopiarContacto(const TCliente &cliente, int numero, TContactoCliente &desti
 void TAlbaranVenta::LeerCabecera(const db::Query &ds, db::Query *aux) {
     Tipo = Entero(ds, "TIPO_");
     Numero = Entero(ds, "NUMEROSALIDA_");
-    BASE1 = Real(ds, "BASE1");
-    BASE2 = Real(ds, "BASE2");
-    BASE3 = Real(ds, "BASE3");
-    BASEEXENTA = Real(ds, "BASEEXENTA");
-    TOTALIVA = Real(ds, "TOTALIVA");
-    TOTALRECARGO = Real(ds, "TOTALRECARGO");
-    TOTALBASE = Real(ds, "TOTALBASE");
-    Facturado = Marca(ds, "FACTURADO");
+    stockdocs::LeerImportesCabecera(*this, ds, aux);
     if (aux) {
         if (ds.hasField("TFIDE_NUMERO_")) TarjetaFidelizacion = Texto(ds, "TFIDE_NUMERO_");
         if (ds.hasField("TFIDE_MOV_PUNTOS")) PuntosFidelizacion = Entero(ds, "TFIDE_MOV_PUNTOS");
@@ -101,29 +94,7 @@ void TAlbaranVenta::LeerCabecera(const db::Query &ds, db::Query *aux) {
             FECHAFAC = FechaDe(ds, "FECHAFAC");
         }
     }
-    Fecha = FechaDe(ds, "FECHA");
-    IMPORTEDTO = Real(ds, "IMPORTEDTO");
-    ImporteRecFinanciero = Real(ds, "IMPORTERECFINANCIERO");
-    IVA1 = Real(ds, "IVA1");
-    IVA2 = Real(ds, "IVA2");
-    IVA3 = Real(ds, "IVA3");
-    Total = Real(ds, "TOTAL");
     NOMCLI = Texto(ds, "NOMCLI");
-    NUMBULTOS = Entero(ds, "NUMBULTOS");
-    NUMLINEAS = Entero(ds, "NUMLINEAS");
-    PORDTO = Real(ds, "PORDTO");
-    PorRecFinanciero = Real(ds, "PORRECFINANCIERO");
-    IvaPortes->SetCodigo(Entero(ds, "CODIVAPORTES"));
-    if (aux && IvaPortes->IVA_ > 0) IvaPortes->Consultar(*aux);
-    PORTES = Real(ds, "PORTES");
-    IVAPORTES = Real(ds, "IVAPORTES");
-    RECPORTES = Real(ds, "RECPORTES");
-    RECARGO1 = Real(ds, "RECARGO1");
-    RECARGO2 = Real(ds, "RECARGO2");
-    RECARGO3 = Real(ds, "RECARGO3");
-    REFERENCIA = Texto(ds, "REFERENCIA");
-    SUBTOTAL = Real(ds, "SUBTOTAL");
-    StockActualizado = Marca(ds, "STOCK");
     Cobrado = Marca(ds, "COBRADO");
 }
 

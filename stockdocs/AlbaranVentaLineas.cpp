@@ -8,7 +8,6 @@
 #include "catalogue/Iva.h"
 #include "catalogue/Oferta.h"
 #include "framework/Serie.h"
-#include "framework/TObjetoGestion.h"
 #include "parties/Vendedor.h"
 #include "stockdocs/LecturaDocumento.h"
 
@@ -77,25 +76,6 @@ void LeerPropiasVenta(TLineaAlmacen &l, const db::Query &q, db::Query &aux, int 
 
 int TAlbaranVenta::ConsultarLineas(db::Query &q) {
     Init();
-    framework::SetSql(
-        q,
-        {"SELECT L.*, A.*,I.*,IC.*,IVT.*,ICT.*,M.*,V.*,D.FACTOR AS FACTOR_DESG_V,D.FACTORCOMPRA AS FACTOR_DESG_C, "
-         "D.PORTASA AS PORTASA_DESG, D.IMPTASA AS IMPTASA_DESG,F.*, O.TIPO_ AS TIPO_OFERTA",
-         "FROM LINEASALIDA L JOIN ARTICULO A ON L.ARTICULO_=A.ARTICULO_", "LEFT OUTER JOIN IVA I ON A.IVA_=I.IVA_ ",
-         "LEFT OUTER JOIN IVA IC ON A.IVACOMPRA_=IC.IVA_ ", "LEFT OUTER JOIN IVA IVT ON A.IVAVENTATASAS_=IVT.IVA_ ",
-         "LEFT OUTER JOIN IVA ICT ON A.IVACOMPRATASAS_=ICT.IVA_ ",
-         "LEFT OUTER JOIN MAGNITUD M ON A.MAGNITUD_=M.MAGNITUD_ LEFT OUTER JOIN VAL_PROP_LIN_SAL V ON "
-         "(L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND L.NUMERO_=V.NUMERO_ AND L.NUM_LIN=V.NUM_LIN AND "
-         "L.ARTICULO_=V.ARTICULO_)",
-         "LEFT OUTER JOIN DESGLOSE D ON (V.DESGLOSE_=D.DESGLOSE_ AND L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND "
-         "L.NUMERO_=V.NUMERO_ AND L.NUM_LIN=V.NUM_LIN AND L.ARTICULO_=D.ARTICULO_)",
-         "LEFT OUTER JOIN FACE_AMP_LIN_FAC F ON (L.TIPO_=F.TIPO_ AND L.SERIE_=F.SERIE_ AND L.NUMERO_=F.NUMERO_ AND "
-         "L.NUM_LIN=F.NUM_LIN)",
-         "LEFT OUTER JOIN OFERTA O ON O.OFERTA_=L.OFERTA_",
-         "WHERE L.NUMERO_ = :NUMERO_ AND L.SERIE_ = :SERIE_ AND L.TIPO_ = :TIPO_ ",
-         "ORDER BY L.NUM_LIN ASC, V.PROPIEDAD_ ASC;"},
-        {{"NUMERO_", Numero}, {"SERIE_", Serie->SERIE_}, {"TIPO_", Tipo}});
-    q.open();
     stockdocs::TLecturaLineas lectura;
     lectura.nueva = [this]() -> TLineaAlmacen & {
         Lineas.push_back(std::make_unique<TLineaAlmacen>());
@@ -104,14 +84,17 @@ int TAlbaranVenta::ConsultarLineas(db::Query &q) {
     };
     lectura.vendedor = Vendedor->VENDEDOR_;
     lectura.almacen = Almacen.get();
-    lectura.factorVentaDesglose = "FACTORV";
-    lectura.factorCompraDesglose = "FACTOR_DESG_C";
     lectura.propias = [tipo = Tipo](TLineaAlmacen &l, const db::Query &fila, db::Query &aux) {
         LeerPropiasVenta(l, fila, aux, tipo);
     };
-    stockdocs::LeerLineasDocumento(q, lectura);
-
-    const int filas = q.recordCount();
+    const int filas = stockdocs::ConsultarLineasDocumento(
+        q, *this,
+        "SELECT L.*, A.*,I.*,IC.*,IVT.*,ICT.*,M.*,V.*,D.FACTOR AS FACTOR_DESG_V,D.FACTORCOMPRA AS FACTOR_DESG_C, "
+        "D.PORTASA AS PORTASA_DESG, D.IMPTASA AS IMPTASA_DESG,F.*, O.TIPO_ AS TIPO_OFERTA",
+        {"LEFT OUTER JOIN FACE_AMP_LIN_FAC F ON (L.TIPO_=F.TIPO_ AND L.SERIE_=F.SERIE_ AND L.NUMERO_=F.NUMERO_ AND "
+         "L.NUM_LIN=F.NUM_LIN)",
+         "LEFT OUTER JOIN OFERTA O ON O.OFERTA_=L.OFERTA_"},
+        lectura);
     if (Tipo != 9) q.close();
     SetEstadoServido(CalcularEstadoServido());
     return filas;

@@ -11,7 +11,10 @@
 #include "catalogue/SubFamilia.h"
 #include "catalogue/Tasa.h"
 #include "framework/Magnitud.h"
+#include "documents/Documento.h"
+#include "framework/Serie.h"
 #include "framework/StrUtils.h"
+#include "framework/TObjetoGestion.h"
 #include "parties/Proveedor.h"
 #include "framework/ErrorMostrado.h"
 #include "framework/MessageHook.h"
@@ -72,8 +75,8 @@ bool MismosValores(const TDesglose &candidato, const TDesglose &leido) {
 void LeerDesglose(db::Query &q, db::Query &aux, TArticulo &articulo, const TLecturaLineas &lectura) {
     auto leido = std::make_unique<TDesglose>();
     leido->SetCodigo(q.field("DESGLOSE_").asInteger());
-    leido->SetFactor(q.field(lectura.factorVentaDesglose).asFloat());
-    leido->SetFactorCompra(q.field(lectura.factorCompraDesglose).asFloat());
+    leido->SetFactor(q.field(lectura.compra ? "FACTOR_DESG_V" : "FACTORV").asFloat());
+    leido->SetFactorCompra(q.field(lectura.compra ? "FACTORC" : "FACTOR_DESG_C").asFloat());
     leido->SetPorTasa(q.field("PORTASA_DESG").asFloat());
     leido->SetImpTasa(q.field("IMPTASA_DESG").asFloat());
     LeerValoresLinea(q, *leido, *articulo.Propiedades);
@@ -187,6 +190,31 @@ void LeerLineasDocumento(db::Query &q, const TLecturaLineas &lectura) {
             LeerDesglose(q, aux, a, lectura);
         }
     }
+}
+
+int ConsultarLineasDocumento(db::Query &q, const TDocumento &doc, const std::string &seleccion,
+                             const std::vector<std::string> &uniones, const TLecturaLineas &lectura) {
+    const std::string lineas = lectura.compra ? "LINEAENTRADA" : "LINEASALIDA";
+    const std::string valores = lectura.compra ? "VAL_PROP_LIN_ENT" : "VAL_PROP_LIN_SAL";
+    std::vector<std::string> sql = {
+        seleccion,
+        "FROM " + lineas + " L JOIN ARTICULO A ON L.ARTICULO_=A.ARTICULO_",
+        "LEFT OUTER JOIN IVA I ON A.IVA_=I.IVA_ ",
+        "LEFT OUTER JOIN IVA IC ON A.IVACOMPRA_=IC.IVA_ ",
+        "LEFT OUTER JOIN IVA IVT ON A.IVAVENTATASAS_=IVT.IVA_ ",
+        "LEFT OUTER JOIN IVA ICT ON A.IVACOMPRATASAS_=ICT.IVA_ ",
+        "LEFT OUTER JOIN MAGNITUD M ON A.MAGNITUD_=M.MAGNITUD_ LEFT OUTER JOIN " + valores +
+            " V ON (L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND L.NUMERO_=V.NUMERO_ AND L.NUM_LIN=V.NUM_LIN AND "
+            "L.ARTICULO_=V.ARTICULO_)",
+        "LEFT OUTER JOIN DESGLOSE D ON (V.DESGLOSE_=D.DESGLOSE_ AND L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND "
+        "L.NUMERO_=V.NUMERO_ AND L.NUM_LIN=V.NUM_LIN AND L.ARTICULO_=D.ARTICULO_)"};
+    sql.insert(sql.end(), uniones.begin(), uniones.end());
+    sql.push_back("WHERE L.NUMERO_ = :NUMERO_ AND L.SERIE_ = :SERIE_ AND L.TIPO_ = :TIPO_ ");
+    sql.push_back("ORDER BY L.NUM_LIN ASC, V.PROPIEDAD_ ASC;");
+    framework::SetSql(q, sql, {{"NUMERO_", doc.GetNumero()}, {"SERIE_", doc.Serie->SERIE_}, {"TIPO_", doc.GetTipo()}});
+    q.open();
+    LeerLineasDocumento(q, lectura);
+    return q.recordCount();
 }
 
 }  // namespace stockdocs

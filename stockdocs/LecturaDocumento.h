@@ -5,6 +5,7 @@
 // VAT types and unit, its property values and their breakdown, ordered by
 // line number and property) walked once, a line from the first row of each
 // line number.
+#include "catalogue/Iva.h"
 #include "db/DateTime.h"
 #include "db/Query.h"
 
@@ -17,6 +18,7 @@
 class TAlmacen;
 class TConjuntoPropiedades;
 class TDesglose;
+class TDocumento;
 class TLineaAlmacen;
 class TOferta;
 
@@ -32,6 +34,47 @@ inline db::DateTime FechaDe(const db::Query &ds, const char *campo) {
     return ds.field(campo).isNull() ? db::DateTime() : ds.field(campo).asDateTime();
 }
 
+// The header columns both sides hold under the same names, in their order:
+// the tax bases and totals, the invoiced flag, date, discount, financial
+// surcharge, VAT amounts, total, package and line counts, discount
+// percentage, carriage VAT type (read with `aux` when its code is above 0;
+// without `aux` only its code is set), carriage amounts, surcharges,
+// reference, subtotal and the stock-applied flag. The side reads its key,
+// its party's name, its paid flag and its invoice key around them.
+template <class Documento>
+void LeerImportesCabecera(Documento &d, const db::Query &ds, db::Query *aux) {
+    d.BASE1 = Real(ds, "BASE1");
+    d.BASE2 = Real(ds, "BASE2");
+    d.BASE3 = Real(ds, "BASE3");
+    d.BASEEXENTA = Real(ds, "BASEEXENTA");
+    d.TOTALIVA = Real(ds, "TOTALIVA");
+    d.TOTALRECARGO = Real(ds, "TOTALRECARGO");
+    d.TOTALBASE = Real(ds, "TOTALBASE");
+    d.Facturado = Marca(ds, "FACTURADO");
+    d.Fecha = FechaDe(ds, "FECHA");
+    d.IMPORTEDTO = Real(ds, "IMPORTEDTO");
+    d.PorRecFinanciero = Real(ds, "PORRECFINANCIERO");
+    d.ImporteRecFinanciero = Real(ds, "IMPORTERECFINANCIERO");
+    d.IVA1 = Real(ds, "IVA1");
+    d.IVA2 = Real(ds, "IVA2");
+    d.IVA3 = Real(ds, "IVA3");
+    d.Total = Real(ds, "TOTAL");
+    d.NUMBULTOS = Entero(ds, "NUMBULTOS");
+    d.NUMLINEAS = Entero(ds, "NUMLINEAS");
+    d.PORDTO = Real(ds, "PORDTO");
+    d.IvaPortes->SetCodigo(Entero(ds, "CODIVAPORTES"));
+    if (aux && d.IvaPortes->IVA_ > 0) d.IvaPortes->Consultar(*aux);
+    d.PORTES = Real(ds, "PORTES");
+    d.IVAPORTES = Real(ds, "IVAPORTES");
+    d.RECPORTES = Real(ds, "RECPORTES");
+    d.RECARGO1 = Real(ds, "RECARGO1");
+    d.RECARGO2 = Real(ds, "RECARGO2");
+    d.RECARGO3 = Real(ds, "RECARGO3");
+    d.REFERENCIA = Texto(ds, "REFERENCIA");
+    d.SUBTOTAL = Real(ds, "SUBTOTAL");
+    d.StockActualizado = Marca(ds, "STOCK");
+}
+
 // The plain message box of a failed read or update of a document: the
 // prefix, then the error's message; an error whose box was already shown is
 // not shown again.
@@ -39,13 +82,15 @@ void MostrarError(const char *prefijo, const std::exception &e);
 
 // What a side gives the walk.
 struct TLecturaLineas {
+    // A goods-in document: LINEAENTRADA and VAL_PROP_LIN_ENT, and a rebuilt
+    // breakdown's factors from FACTOR_DESG_V (sale) and the line's FACTORC;
+    // else LINEASALIDA, VAL_PROP_LIN_SAL, the line's FACTORV and
+    // FACTOR_DESG_C.
+    bool compra = false;
     // Appends a new line to the document, linked to it, and returns it.
     std::function<TLineaAlmacen &()> nueva;
     std::string vendedor;               // the document's seller code, given to every line
     const TAlmacen *almacen = nullptr;  // the document's warehouse, copied into every line
-    // The columns a rebuilt breakdown takes its sale and purchase factors from.
-    const char *factorVentaDesglose = "";
-    const char *factorCompraDesglose = "";
     // The side's own columns of a line's first row (quantity by document
     // type, VAT types, factor, ...): read after the shared ones and before
     // the line's property rows are walked; `aux` is for master reads.
@@ -70,6 +115,14 @@ void LeerLineasDocumento(db::Query &q, const TLecturaLineas &lectura);
 // the query is left on the line's last row, so that the next row read is the
 // next line's first.
 void LeerValoresLinea(db::Query &q, TDesglose &desglose, TConjuntoPropiedades &conocidas);
+
+// Runs the line query of the document (type, series and number): the
+// side's `seleccion` as its first text line, then its lines joined with
+// their article, the article's four VAT types and unit, the property values
+// and their breakdown, the side's `uniones`, the key and the order by line
+// number and property; then the walk. The rows read; the query stays open.
+int ConsultarLineasDocumento(db::Query &q, const TDocumento &doc, const std::string &seleccion,
+                             const std::vector<std::string> &uniones, const TLecturaLineas &lectura);
 
 // TEXTO_AMP one entry a line: lines end with CR LF (as the suite's terminals
 // write them) or LF; a last line break makes no empty entry.
