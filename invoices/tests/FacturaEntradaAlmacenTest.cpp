@@ -49,12 +49,12 @@ protected:
     // Delivery notes of the invoice: an order (type 9) and a note (type 10),
     // with a note of another invoice.
     void Albaranes() {
-        Exec("INSERT INTO ENTRADAALMACEN (TIPO_, SERIE_, NUMEROENTRADA_, PROVEEDOR_, SERIEFAC_, FACTURA_) "
-             "VALUES (10, 3, 7, 'P01', 3, 41)");
-        Exec("INSERT INTO ENTRADAALMACEN (TIPO_, SERIE_, NUMEROENTRADA_, PROVEEDOR_, SERIEFAC_, FACTURA_) "
-             "VALUES (9, 3, 4, 'P01', 3, 41)");
-        Exec("INSERT INTO ENTRADAALMACEN (TIPO_, SERIE_, NUMEROENTRADA_, PROVEEDOR_, SERIEFAC_, FACTURA_) "
-             "VALUES (10, 3, 8, 'P01', 3, 42)");
+        Exec("INSERT INTO ENTRADAALMACEN (TIPO_, SERIE_, NUMEROENTRADA_, PROVEEDOR_, FACTURADO, SERIEFAC_, FACTURA_) "
+             "VALUES (10, 3, 7, 'P01', 'S', 3, 41)");
+        Exec("INSERT INTO ENTRADAALMACEN (TIPO_, SERIE_, NUMEROENTRADA_, PROVEEDOR_, FACTURADO, SERIEFAC_, FACTURA_) "
+             "VALUES (9, 3, 4, 'P01', 'S', 3, 41)");
+        Exec("INSERT INTO ENTRADAALMACEN (TIPO_, SERIE_, NUMEROENTRADA_, PROVEEDOR_, FACTURADO, SERIEFAC_, FACTURA_) "
+             "VALUES (10, 3, 8, 'P01', 'S', 3, 42)");
     }
     // A payable of the purchase invoice serie/factura.
     void Vencimiento(int id, int numero, double importe, int serie = 3, int factura = 41) {
@@ -196,6 +196,9 @@ TEST_F(FacturaEntradaAlmacenTest, ReadsAStoredInvoiceWhole) {
     EXPECT_EQ(f.Albaranes[1]->Serie->SERIE_, 3);
     EXPECT_EQ(f.Albaranes[1]->GetNumero(), 7);
     for (const auto &a : f.Albaranes) EXPECT_EQ(a->Factura, &f);
+    EXPECT_EQ(f.Albaranes[1]->Proveedor->PROVEEDOR_, "P01") << "the note reads itself";
+    EXPECT_EQ(f.Albaranes[1]->FACTURA_, 41);
+    EXPECT_TRUE(messages_.empty());
 
     ASSERT_EQ(f.Vencimientos.size(), 2u);
     EXPECT_EQ(f.Vencimientos[0]->VENCIMIENTO_, 500);
@@ -432,6 +435,12 @@ TEST_F(FacturaEntradaAlmacenTest, TotalsComeFromTheNotes) {
          {110, 23.1, 5.72, 140.32, 100, 0, 10, 1.5}},
         {"half a cent up", [](TFacturaEntradaAlmacen &, TEntradaAlmacen &a) { a.Lineas.push_back(Linea(0.125)); },
          {0.13, 0, 0, 0.13, 0.13, 0, 0, 0}},
+        // Under the upward direction the step of a cent held in extended
+        // precision is just above 0.01, so a negative amount of exactly half
+        // a cent divides to just above -12.5 and is cut toward zero.
+        {"half a cent, negative",
+         [](TFacturaEntradaAlmacen &, TEntradaAlmacen &a) { a.Lineas.push_back(Linea(-0.125)); },
+         {-0.12, 0, 0, -0.12, -0.12, 0, 0, 0}},
         {"below half a cent", [](TFacturaEntradaAlmacen &, TEntradaAlmacen &a) { a.Lineas.push_back(Linea(10.004)); },
          {10, 0, 0, 10, 10, 0, 0, 0}},
         {"a negative amount past half a cent",

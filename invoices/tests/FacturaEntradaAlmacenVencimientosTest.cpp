@@ -98,6 +98,108 @@ TEST_F(FacturaEntradaAlmacenVencimientosTest, WithoutAdvancesEveryDueDateIsStore
     EXPECT_DOUBLE_EQ(f_.Proveedor->SALDO, 30);
 }
 
+// Two delivery notes of the invoice: advance 600 paid on note 7 (30, of
+// which 4 already used elsewhere), and advance 601 paid on order 4 and
+// applied 12.5 to note 7 and 7.5 to note 8. Each advance has its opening
+// movement 1 and its advance movement 2, booked with supplier concept 5.
+TEST_F(FacturaEntradaAlmacenVencimientosTest, WithAdvancesTheyAreAppliedOnceOnTheLastDueDate) {
+    Exec("INSERT INTO CONCEPTOCARTERA (CONCEPTO_, TIPO_, DESCRIPCION, PARTIDA) VALUES (5, 'P', 'Anticipo', 'D')");
+    for (int numero : {7, 8})
+        Exec("INSERT INTO ENTRADAALMACEN (TIPO_, SERIE_, NUMEROENTRADA_, PROVEEDOR_, FECHA, SERIEFAC_, FACTURA_) "
+             "VALUES (10, 3, " + std::to_string(numero) + ", 'P01', '2026-04-01', 3, 41)");
+    const auto anticipo = [this](int id, int tipo, int numero, double importe, double usado) {
+        Exec("INSERT INTO VENCIMIENTO (VENCIMIENTO_, TIPO, FECHA, CONCEPTO, IMPORTE) VALUES (" + std::to_string(id) +
+             ", 'B', '2026-03-01', 'Anticipo', " + std::to_string(importe) + ")");
+        Exec("INSERT INTO VTOANTIPAGO (VENCIMIENTO_, PROVEEDOR_, SERIE_, NUMEROENTRADA_, TIPO_, NUMERO) VALUES (" +
+             std::to_string(id) + ", 'P01', 3, " + std::to_string(numero) + ", " + std::to_string(tipo) + ", 1)");
+        Exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, TIPO_, FECHA, HABER, SUBTIPO) VALUES (" +
+             std::to_string(id) + ", 1, 'P', '2026-03-01', " + std::to_string(importe) + ", 'A')");
+        Exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, TIPO_, CONCEPTO_, FECHA, DEBE, SUBTIPO, USADO) "
+             "VALUES (" + std::to_string(id) + ", 2, 'P', 5, '2026-03-01', " + std::to_string(importe) + ", 'A', " +
+             std::to_string(usado) + ")");
+    };
+    anticipo(600, 10, 7, 30, 4);
+    anticipo(601, 9, 4, 50, 0);
+    for (const auto &[nota, importe] : std::vector<std::pair<int, double>>{{7, 12.5}, {8, 7.5}})
+        Exec("INSERT INTO REFERENCIASVTO (VENCIMIENTO_, ES, SERIE_, NUMERODOC_, TIPODOC_, TIPO_REF, SERIE_REF, "
+             "NUMDOC_REF, IMPORTE_REF) VALUES (601, 'E', 3, 4, 9, 10, 3, " + std::to_string(nota) + ", " +
+             std::to_string(importe) + ")");
+    for (int numero : {7, 8}) {
+        f_.Albaranes.push_back(std::make_unique<TEntradaAlmacen>());
+        f_.Albaranes.back()->SetTipo(10);
+        f_.Albaranes.back()->Serie->SetSerie(3);
+        f_.Albaranes.back()->SetNumero(numero);
+    }
+    f_.ANTICIPOTOTAL = 50;
+    Vencimientos({0.004, 30, 70});
+
+    EXPECT_EQ(f_.GuardarVencimientos(*s_), 2);
+    // The last due date first (the lowest free id), then the 30; the one
+    // under half a cent is not stored.
+    q_->sql().clear();
+    q_->sql().add("SELECT V.VENCIMIENTO_, V.IMPORTE FROM VENCIMIENTO V JOIN VENCIMIENTOPAGO P ON "
+                  "P.VENCIMIENTO_ = V.VENCIMIENTO_ WHERE P.SERIE_ = 3 AND P.FACTURA_ = 41 ORDER BY V.VENCIMIENTO_");
+    q_->open();
+    ASSERT_EQ(q_->recordCount(), 2);
+    const int ultimo = q_->field("VENCIMIENTO_").asInteger();
+    EXPECT_DOUBLE_EQ(q_->field("IMPORTE").asFloat(), 70);
+    q_->next();
+    EXPECT_DOUBLE_EQ(q_->field("IMPORTE").asFloat(), 30);
+    q_->close();
+    EXPECT_EQ(f_.Vencimientos.back()->VENCIMIENTO_, ultimo);
+
+    // One reference to the invoice per advance gathered, naming the document
+    // it was paid on.
+    EXPECT_EQ(f_.AnticiposRecogidos.size(), 3u);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM REFERENCIASVTO WHERE VENCIMIENTO_ = 600 AND SERIE_REF = 3 AND "
+                     "FACTURA_REF = 41 AND IMPORTE_REF = 30 AND TIPODOC_ = 10 AND NUMERODOC_ = 7 AND ES = 'E'")
+                  .toInt(),
+              1);
+    EXPECT_EQ(Scalar("SELECT SUM(IMPORTE_REF) FROM REFERENCIASVTO WHERE VENCIMIENTO_ = 601 AND SERIE_REF = 3 AND "
+                     "FACTURA_REF = 41 AND TIPODOC_ = 9 AND NUMERODOC_ = 4 AND TIPO_REF IS NULL")
+                  .toDouble(),
+              20);
+    // The notes' own references stay.
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM REFERENCIASVTO WHERE VENCIMIENTO_ = 601 AND FACTURA_REF IS NULL").toInt(),
+              2);
+
+    // Each advance applied once, on its movement 2 only, mirrored on the
+    // last due date.
+    const auto usado = [this](int id, int numero) {
+        return Scalar("SELECT USADO FROM MOVIMIENTOCARTERA WHERE VENCIMIENTO_ = " + std::to_string(id) +
+                      " AND NUMERO = " + std::to_string(numero))
+            .toDouble();
+    };
+    EXPECT_DOUBLE_EQ(usado(600, 2), 34);
+    EXPECT_DOUBLE_EQ(usado(601, 2), 20);
+    EXPECT_DOUBLE_EQ(usado(600, 1), 0);
+    EXPECT_DOUBLE_EQ(usado(601, 1), 0);
+    EXPECT_EQ(Scalar("SELECT LIST(VTO_REF || ':' || CAST(DEBE AS NUMERIC(9, 2)), ' ') FROM (SELECT VTO_REF, DEBE FROM MOVIMIENTOCARTERA "
+                     "WHERE VENCIMIENTO_ = " + std::to_string(ultimo) + " AND SUBTIPO = 'F' ORDER BY NUMERO)")
+                  .toString(),
+              "600:30.00 601:20.00");
+
+    Saldo guardado = Guardado();
+    EXPECT_DOUBLE_EQ(guardado.debe, 60);
+    EXPECT_DOUBLE_EQ(guardado.haber, 140);
+    EXPECT_DOUBLE_EQ(guardado.saldo, 80);
+    EXPECT_DOUBLE_EQ(f_.Proveedor->SALDO, 80);
+
+    // Deleting gives each advance back exactly what was mirrored, and the
+    // supplier's balance as it was.
+    EXPECT_EQ(f_.EliminarVencimientos(*s_), 2);
+    EXPECT_DOUBLE_EQ(usado(600, 2), 4);
+    EXPECT_DOUBLE_EQ(usado(601, 2), 0);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM VENCIMIENTOPAGO").toInt(), 0);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM MOVIMIENTOCARTERA WHERE SUBTIPO = 'F'").toInt(), 0);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM VENCIMIENTO").toInt(), 2);
+    guardado = Guardado();
+    EXPECT_DOUBLE_EQ(guardado.debe, 10);
+    EXPECT_DOUBLE_EQ(guardado.haber, 40);
+    EXPECT_DOUBLE_EQ(guardado.saldo, 30);
+    EXPECT_TRUE(messages_.empty());
+}
+
 TEST_F(FacturaEntradaAlmacenVencimientosTest, AnAdvanceTotalWithoutDueDatesIsRefusedBeforeAnyWrite) {
     f_.ANTICIPOTOTAL = 20;
     EXPECT_THROW(f_.GuardarVencimientos(*s_), std::runtime_error);
