@@ -6,6 +6,7 @@
 
 #include "framework/Serie.h"
 #include "framework/StrUtils.h"
+#include "invoices/VencimientosFactura.h"
 #include "parties/Proveedor.h"
 #include "stockdocs/AlbaranCompra.h"
 #include "stockdocs/AnticiposDocumento.h"
@@ -195,92 +196,30 @@ int TFacturaEntradaAlmacen::GuardarVencimientos(db::Statement &s) {
 }
 
 int TFacturaEntradaAlmacen::EliminarVencimientos(db::Statement &s) {
-    const SqlParams clave = {{"FACTURA_", Numero}, {"SERIE_", Serie->SERIE_}};
-    db::Query q(s.transaction());
-
-    // The movements of the due dates that mirror a used advance give it back.
-    double pagado = 0;
+    using facturas::kCompras;
+    const double pagado = facturas::DevolverAnticiposUsados(s, kCompras, Serie->SERIE_, Numero);
+    // What the due dates put in the supplier's balance, taken back with them.
+    double debido = 0;
     {
-        db::Statement actualizar(s.transaction());
-        framework::SetSql(q,
-                          {"SELECT M.VTO_REF, M.NUM_REF, M.DEBE from MOVIMIENTOCARTERA M",
-                           "WHERE (M.VENCIMIENTO_ IN (select V.VENCIMIENTO_ FROM VENCIMIENTO V JOIN VENCIMIENTOPAGO C "
-                           "ON C.VENCIMIENTO_=V.VENCIMIENTO_ AND C.FACTURA_=:FACTURA_ AND C.SERIE_=:SERIE_)) ",
-                           "AND M.NUMERO > 1"},
-                          clave);
-        q.open();
-        for (; !q.eof(); q.next()) {
-            const SqlParams movimiento = {{"VTO_REF", q.field("VTO_REF").value()},
-                                          {"NUM_REF", q.field("NUM_REF").value()}};
-            const double debe = q.field("DEBE").asFloat();
-            framework::SetSql(s, {"SELECT USADO FROM MOVIMIENTOCARTERA", "WHERE VENCIMIENTO_=:VTO_REF AND NUMERO=:NUM_REF"},
-                              movimiento);
-            s.execute();
-            SqlParams usado = movimiento;
-            usado.emplace_back("USADO", s.field("USADO").asFloat() - debe);
-            framework::SetSql(actualizar,
-                              {"UPDATE MOVIMIENTOCARTERA SET USADO=:USADO ",
-                               "WHERE VENCIMIENTO_=:VTO_REF AND NUMERO=:NUM_REF"},
-                              usado);
-            actualizar.execute();
-            s.close();
-            actualizar.close();
-            pagado += debe;
-        }
-        q.close();
+        db::Query q(s.transaction());
+        debido = facturas::ImporteVencimientos(q, kCompras, Serie->SERIE_, Numero);
     }
-
-    // What the due dates put in the supplier's balance, to take back.
-    framework::SetSql(q,
-                      {"SELECT SUM(V.IMPORTE) AS IMPORTE FROM VENCIMIENTO V JOIN VENCIMIENTOPAGO P ON "
-                       "P.VENCIMIENTO_=V.VENCIMIENTO_ AND P.FACTURA_=:FACTURA_ AND P.SERIE_=:SERIE_"},
-                      clave);
-    q.open();
-    const double debido = q.field("IMPORTE").asFloat();
-    q.close();
-
-    framework::SetSql(s,
-                      {"delete from VENCIMIENTO where VENCIMIENTO_ IN (select V.VENCIMIENTO_ FROM VENCIMIENTO V "
-                       "JOIN VENCIMIENTOPAGO P ON P.VENCIMIENTO_=V.VENCIMIENTO_ AND P.FACTURA_=:FACTURA_ AND "
-                       "P.SERIE_=:SERIE_)"},
-                      clave);
-    s.execute();
-    const int filas = static_cast<int>(s.rowsAffected());
-    s.close();
+    const int filas = facturas::BorrarVencimientos(s, kCompras, Serie->SERIE_, Numero);
     LiberarVencimientos();
     if (pagado != 0 || debido != 0) SumarSaldoProveedor(s, -pagado, -debido);
     return filas;
 }
 
 void TFacturaEntradaAlmacen::EliminarReferenciasAnticipos(db::Statement &s) {
-    framework::SetSql(s, {"DELETE FROM REFERENCIASVTO ", "WHERE SERIE_REF=:serie and FACTURA_REF=:doc and ES='E'"},
-                      {{"serie", Serie->SERIE_}, {"doc", Numero}});
-    s.execute();
-    s.close();
+    facturas::EliminarReferenciasAnticipos(s, facturas::kCompras, Serie->SERIE_, Numero);
 }
 
 int TFacturaEntradaAlmacen::GuardarReferenciasAnticipos(db::Statement &s) {
     int filas = 0;
     for (const TVtoAnticipoPago *a : AnticiposRecogidos) {
         if (a->IMPORTE_REF == 0) continue;
-        const TEntradaAlmacen *doc = a->Documento;
-        framework::SetSql(s,
-                          {"INSERT INTO REFERENCIASVTO (VENCIMIENTO_, SERIE_, ",
-                           "NUMERODOC_, TIPODOC_, TIPO_REF, SERIE_REF, NUMDOC_REF, ", "FACTURA_REF, IMPORTE_REF, ES) ",
-                           "VALUES (:VENCIMIENTO_, :SERIE_, :NUMERODOC_, :TIPODOC_, ",
-                           ":TIPO_REF, :SERIE_REF, :NUMDOC_REF, :FACTURA_REF, :IMPORTE_REF, 'E')"},
-                          {{"VENCIMIENTO_", a->VENCIMIENTO_},
-                           {"SERIE_", doc ? db::Value(doc->Serie->SERIE_) : db::Value()},
-                           {"NUMERODOC_", doc ? db::Value(doc->GetNumero()) : db::Value()},
-                           {"TIPODOC_", doc ? db::Value(doc->GetTipo()) : db::Value()},
-                           {"TIPO_REF", db::Value()},
-                           {"SERIE_REF", Serie->SERIE_},
-                           {"NUMDOC_REF", db::Value()},
-                           {"FACTURA_REF", Numero},
-                           {"IMPORTE_REF", a->IMPORTE_REF}});
-        s.execute();
-        filas += static_cast<int>(s.rowsAffected());
-        s.close();
+        filas += facturas::InsertarReferenciaAnticipo(s, facturas::kCompras, a->VENCIMIENTO_, a->Documento,
+                                                      Serie->SERIE_, Numero, a->IMPORTE_REF);
     }
     return filas;
 }

@@ -84,7 +84,10 @@ TEST_F(FacturaEntradaAlmacenVencimientosTest, WithoutAdvancesEveryDueDateIsStore
     EXPECT_DOUBLE_EQ(f_.Proveedor->HABER, 190);
     EXPECT_DOUBLE_EQ(f_.Proveedor->SALDO, 180);
 
-    // Deleting gives the balance back as it was before the insert.
+    // A payment recorded on a due date mirrors no advance: deleting takes
+    // back only what the insert added.
+    Exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, TIPO_, DEBE) VALUES (" +
+         std::to_string(f_.Vencimientos[0]->VENCIMIENTO_) + ", 2, 'P', 20)");
     EXPECT_EQ(f_.EliminarVencimientos(*s_), 3);
     EXPECT_TRUE(f_.Vencimientos.empty());
     EXPECT_TRUE(ImportesGuardados().empty());

@@ -1,0 +1,111 @@
+#include "invoices/VencimientosFactura.h"
+
+#include "documents/Documento.h"
+#include "framework/Serie.h"
+#include "framework/TObjetoGestion.h"
+
+#include <string>
+
+namespace facturas {
+
+namespace {
+
+SqlParams Clave(int serie, int factura) { return {{"FACTURA_", factura}, {"SERIE_", serie}}; }
+
+// The invoice's due dates, as a subquery.
+std::string VencimientosDe(const LadoFactura &lado) {
+    return std::string("select V.VENCIMIENTO_ FROM VENCIMIENTO V JOIN ") + lado.tablaVencimientos +
+           " C ON C.VENCIMIENTO_=V.VENCIMIENTO_ AND C.FACTURA_=:FACTURA_ AND C.SERIE_=:SERIE_";
+}
+
+double Real(const db::Field &f) { return f.isNull() ? 0.0 : f.asFloat(); }
+
+}  // namespace
+
+double DevolverAnticiposUsados(db::Statement &s, const LadoFactura &lado, int serie, int factura) {
+    db::Query espejos(s.transaction());
+    db::Statement devolver(s.transaction());
+    framework::SetSql(espejos,
+                      {std::string("SELECT M.VTO_REF, M.NUM_REF, M.") + lado.columnaEspejo +
+                           " AS IMPORTE from MOVIMIENTOCARTERA M",
+                       "WHERE (M.VENCIMIENTO_ IN (" + VencimientosDe(lado) + ")) ", "AND M.NUMERO > 1"},
+                      Clave(serie, factura));
+    espejos.open();
+    double total = 0.0;
+    for (; !espejos.eof(); espejos.next()) {
+        // A payment recorded on the due date mirrors nothing.
+        if (espejos.field("VTO_REF").isNull()) continue;
+        const SqlParams ref = {{"VTO_REF", espejos.field("VTO_REF").value()},
+                               {"NUM_REF", espejos.field("NUM_REF").value()}};
+        const double importe = Real(espejos.field("IMPORTE"));
+        framework::SetSql(s, {"SELECT USADO FROM MOVIMIENTOCARTERA", "WHERE VENCIMIENTO_=:VTO_REF AND NUMERO=:NUM_REF"},
+                          ref);
+        s.execute();
+        SqlParams usado = ref;
+        usado.emplace_back("USADO", Real(s.field("USADO")) - importe);
+        framework::SetSql(devolver,
+                          {"UPDATE MOVIMIENTOCARTERA SET USADO=:USADO ", "WHERE VENCIMIENTO_=:VTO_REF AND NUMERO=:NUM_REF"},
+                          usado);
+        devolver.execute();
+        s.close();
+        devolver.close();
+        total += importe;
+    }
+    espejos.close();
+    return total;
+}
+
+double ImporteVencimientos(db::Query &q, const LadoFactura &lado, int serie, int factura) {
+    framework::SetSql(q,
+                      {std::string("SELECT SUM(V.IMPORTE) AS IMPORTE FROM VENCIMIENTO V JOIN ") + lado.tablaVencimientos +
+                           " C ON C.VENCIMIENTO_=V.VENCIMIENTO_",
+                       "WHERE C.FACTURA_=:FACTURA_ AND C.SERIE_=:SERIE_"},
+                      Clave(serie, factura));
+    q.open();
+    const double importe = q.isEmpty() ? 0.0 : Real(q.field("IMPORTE"));
+    q.close();
+    return importe;
+}
+
+int BorrarVencimientos(db::Statement &s, const LadoFactura &lado, int serie, int factura) {
+    framework::SetSql(s, {"delete from VENCIMIENTO where VENCIMIENTO_ IN (" + VencimientosDe(lado) + ")"},
+                      Clave(serie, factura));
+    s.execute();
+    const int filas = static_cast<int>(s.rowsAffected());
+    s.close();
+    return filas;
+}
+
+void EliminarReferenciasAnticipos(db::Statement &s, const LadoFactura &lado, int serie, int factura) {
+    framework::SetSql(s,
+                      {"DELETE FROM REFERENCIASVTO ",
+                       std::string("WHERE SERIE_REF=:serie and FACTURA_REF=:doc and ES='") + lado.es + "'"},
+                      {{"serie", serie}, {"doc", factura}});
+    s.execute();
+    s.close();
+}
+
+int InsertarReferenciaAnticipo(db::Statement &s, const LadoFactura &lado, int vencimiento, const TDocumento *doc,
+                               int serie, int factura, double importe) {
+    framework::SetSql(s,
+                      {"INSERT INTO REFERENCIASVTO (VENCIMIENTO_, SERIE_, ",
+                       "NUMERODOC_, TIPODOC_, TIPO_REF, SERIE_REF, NUMDOC_REF, ", "FACTURA_REF, IMPORTE_REF, ES) ",
+                       "VALUES (:VENCIMIENTO_, :SERIE_, :NUMERODOC_, :TIPODOC_, ",
+                       std::string(":TIPO_REF, :SERIE_REF, :NUMDOC_REF, :FACTURA_REF, :IMPORTE_REF, '") + lado.es +
+                           "')"},
+                      {{"VENCIMIENTO_", vencimiento},
+                       {"SERIE_", doc ? db::Value(doc->Serie->SERIE_) : db::Value()},
+                       {"NUMERODOC_", doc ? db::Value(doc->GetNumero()) : db::Value()},
+                       {"TIPODOC_", doc ? db::Value(doc->GetTipo()) : db::Value()},
+                       {"TIPO_REF", db::Value()},
+                       {"SERIE_REF", serie},
+                       {"NUMDOC_REF", db::Value()},
+                       {"FACTURA_REF", factura},
+                       {"IMPORTE_REF", importe}});
+    s.execute();
+    const int filas = static_cast<int>(s.rowsAffected());
+    s.close();
+    return filas;
+}
+
+}  // namespace facturas
