@@ -5,7 +5,9 @@
 // (header, masters, advances, lines), its header alone and its lines.
 #include "stockdocs/EntradaAlmacen.h"
 
+#include <exception>
 #include <memory>
+#include <vector>
 
 class TFormaEnvio;
 
@@ -54,6 +56,62 @@ public:
     virtual int Reservado30() { return 0; }
     virtual int Reservado33() { return 0; }
 
+    // Saving (AlbaranCompraGuardar.cpp). The totals from the lines under
+    // upward rounding, round-to-nearest at the end; OnAntesCalcular first,
+    // OnCambio last. The query is not used.
+    void CalcularTotales(db::Query &q) override;
+    // InsertarDocumento with the supplier check on.
+    int Insertar(db::Statement &s) override;
+    // A note's advance check, the checks of the header (series, payment
+    // method, supplier or prospect, warehouse), the number when it is 0, the
+    // ENTRADAALMACEN row, the lines and a note's advances, all on the
+    // statement's transaction. A failure is shown in its box by type and
+    // gives 0, also after the header row went in: the caller must not commit
+    // a half-written document. OnCambio on every path.
+    virtual int InsertarDocumento(db::Statement &s, bool comprobarProveedor);
+    // The same checks, the row rewritten, a note's advances (the rows that
+    // apply them to its invoice kept), then the lines. 0 on any failure,
+    // after its box.
+    int Actualizar(db::Statement &s) override;
+    // References, intrastat rows and lines, the advances with every
+    // reference to them, then the header; stock is left as it is. Errors
+    // reach the caller. The header rows deleted.
+    int Eliminar(db::Statement &s) override;
+    // Stock (AlbaranCompraStock.cpp): the goods enter their warehouses
+    // (apply) or leave them again (undo), once each, only for a stored
+    // document that moves stock; applying creates the missing stock and
+    // breakdown rows. The flag is stored at once. Errors reach the caller.
+    void ActualizarStock(db::Statement &s) override;
+    void DeshacerStock(db::Statement &s) override;
+    // Exactly one ENTRADAALMACEN row holds the document's key.
+    bool ExisteDocumento(db::Query &q);
+    // STOCK from the stock-applied flag; the rows affected.
+    int ActualizarFlagStock(db::Statement &s);
+    // The references between this document's lines and others (both ways),
+    // then its intrastat rows and lines; the references deleted. Errors reach
+    // the caller.
+    virtual int EliminarReferencias(db::Statement &s);
+
+    // Operations (AlbaranCompraOperaciones.cpp). Moves the stored document
+    // of this type from the old series and number to its own, with its
+    // lines, intrastat rows, references, advances and advance references;
+    // the header rows moved, 0 after a failure's box ("UpdateNumeración -
+    // Albarán de Compra: ").
+    virtual int ActualizarNumeracion(db::Statement &s, int serieAnterior, int numeroAnterior);
+    // IMPDTO to IMPDTO4 cascaded over PRECIO × CANTIDAD.
+    virtual void CalcularDescuentosLinea(TLineaAlmacen &linea);
+    // Appends a new key carrier (a TPedidoCompra) for each purchase order the
+    // lines refer to, once each; the rows read. A failure is shown
+    // ("Update - Albarán de Compra: ") and gives what was read.
+    int GetDocumentosReferenciados(db::Statement &s, std::vector<std::unique_ptr<TEntradaAlmacen>> &lista) override;
+    // The same for purchase quotes (TPropuestaCompra; box "Propuestas -
+    // Cargar: ").
+    int GetPropuestasReferenciadas(db::Statement &s, std::vector<std::unique_ptr<TEntradaAlmacen>> &lista);
+    // Each order reads itself again and its served state is stored; the rows
+    // of the last update. A failure is shown ("Update - Albarán de Compra: ").
+    int ActualizarServido(db::Statement &s, const std::vector<TEntradaAlmacen *> &documentos) override;
+
+
     // Fields, in this order.
     std::unique_ptr<TFormaEnvio> FormaEnvio;  // FORMAENVIO_
     // Any object a caller hangs on the note; none after construction, freed
@@ -71,4 +129,15 @@ private:
     // their codes are set.
     void LeerImportes(const db::Query &ds, db::Query *aux);
     void LeerImpuestos(const db::Query &ds, db::Query *aux);
+    // The parameters the INSERT and the UPDATE share (FACTURADO, SERVIDO and
+    // PEDIDO only in the insert).
+    void AsignarParametrosCabecera(db::Statement &s, bool insercion);
+    // Series, payment method, supplier or prospect (unless validations are
+    // skipped), warehouse; `comprobarProveedor` false spares a note or an
+    // order the supplier checks.
+    void ComprobarCabecera(db::Query &q, bool comprobarProveedor);
+    // The box of a failed save, by type.
+    void MostrarFalloGuardar(const std::exception &e, bool actualizar) const;
+    // The referenced documents of one type, as new key carriers.
+    int DocumentosReferenciados(db::Statement &s, std::vector<std::unique_ptr<TEntradaAlmacen>> &lista, int tipo);
 };

@@ -13,6 +13,7 @@
 #include "parties/Vendedor.h"
 #include "stockdocs/LecturaDocumento.h"
 #include "stockdocs/PedidoCliente.h"
+#include "stockdocs/RenumeracionDocumento.h"
 #include "treasury/FormaPago.h"
 
 #include <cstdio>
@@ -275,20 +276,7 @@ int TAlbaranVenta::GetDocumentosReferenciados(db::Statement &s, std::vector<std:
 int TAlbaranVenta::ActualizarServido(db::Statement &s, const std::vector<TSalidaAlmacen *> &pedidos) {
     int filas = 0;
     try {
-        db::Query aux(s.transaction());
-        for (TSalidaAlmacen *pedido : pedidos) {
-            pedido->Consultar(aux);
-            framework::SetSql(s,
-                              {"UPDATE SALIDAALMACEN SET ", "SERVIDO =:SERVIDO",
-                               "WHERE NUMEROSALIDA_ =:NUMEROSALIDA_ AND SERIE_ =:SERIE_ AND TIPO_ =:TIPO_"},
-                              {{"SERVIDO", pedido->GetEstadoServido()},
-                               {"NUMEROSALIDA_", pedido->GetNumero()},
-                               {"SERIE_", pedido->Serie->SERIE_},
-                               {"TIPO_", 9}});
-            s.execute();
-            filas = static_cast<int>(s.rowsAffected());
-        }
-        s.close();
+        filas = stockdocs::ActualizarServidoPedidos(s, pedidos, 'S');
     } catch (const EAbort &) {
         throw;
     } catch (const std::exception &e) {

@@ -7,6 +7,7 @@
 #include "framework/Serie.h"
 #include "framework/TObjetoGestion.h"
 #include "parties/TarjetaFidelizacion.h"
+#include "stockdocs/AnticiposDocumento.h"
 
 #include <memory>
 #include <stdexcept>
@@ -102,11 +103,7 @@ int TAlbaranVenta::Actualizar(db::Statement &s) {
             // The rows applying these advances to the note's invoice stay: the
             // advances come back under the same ids, and their second movement
             // finds the invoice's use of them again.
-            EliminarAnticipos(s, Facturado);
-            if (!Anticipos.empty())
-                GuardarAnticipos(s);  // the referenced advances too
-            else if (!ReferenciasAnticipos.empty())
-                GuardarReferenciasAnticipos(s);
+            stockdocs::ReescribirAnticipos(s, *this, Facturado);  // own advances write the referenced too
         }
         if (Tipo == 8 || Tipo == 9 || Tipo == 10) EliminarLineasBorradas(s);
 

@@ -21,6 +21,7 @@
 #include "parties/PosibleCliente.h"
 #include "parties/Subcuenta.h"
 #include "parties/Vendedor.h"
+#include "stockdocs/AnticiposDocumento.h"
 #include "stockdocs/PedidoCliente.h"
 #include "stockdocs/Presupuesto.h"
 #include "treasury/FormaPago.h"
@@ -138,13 +139,7 @@ int TAlbaranVenta::Insertar(db::Statement &s) {
         s.close();
 
         InsertarLineas(s);
-        if (Tipo == 10) {
-            EliminarAnticipos(s);
-            if (!Anticipos.empty())
-                GuardarAnticipos(s);
-            else if (!ReferenciasAnticipos.empty())
-                GuardarReferenciasAnticipos(s);
-        }
+        if (Tipo == 10) stockdocs::ReescribirAnticipos(s, *this, false);
         Nuevo = false;
         Modificado = false;
     } catch (const EAbort &) {
@@ -160,12 +155,7 @@ int TAlbaranVenta::Insertar(db::Statement &s) {
 
 // A note's advance may not exceed its total, both compared by absolute
 // value rounded to cents; one that covers the total pays the note.
-void TAlbaranVenta::ComprobarAnticipo() {
-    const double a = RoundDecimals(std::fabs(ANTICIPOTOTAL), 2);
-    const double t = RoundDecimals(std::fabs(Total), 2);
-    if (a > 0 && a > t) throw std::runtime_error("El anticipo no puede superar el total del documento");
-    if (a > 0 && t > 0 && a >= t) Cobrado = true;
-}
+void TAlbaranVenta::ComprobarAnticipo() { stockdocs::ComprobarAnticipo(*this, ANTICIPOTOTAL); }
 
 // The checks both saves run, in order, on the check query: series, payment
 // method, customer or prospect (unless validations are skipped), warehouse.

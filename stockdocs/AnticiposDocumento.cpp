@@ -2,12 +2,15 @@
 
 #include "documents/Documento.h"
 #include "framework/Serie.h"
+#include "framework/StrUtils.h"
 #include "framework/TObjetoGestion.h"
 #include "treasury/ConceptoCartera.h"
 #include "treasury/MovimientoCartera.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <stdexcept>
 
 namespace stockdocs {
 
@@ -98,6 +101,13 @@ int EliminarReferenciasAnticipo(db::Statement &s, const TDocumento &doc, char la
     filas += static_cast<int>(s.rowsAffected());
     s.close();
     return filas;
+}
+
+void ComprobarAnticipo(TDocumento &doc, double anticipoTotal) {
+    const double a = RoundDecimals(std::fabs(anticipoTotal), 2);
+    const double t = RoundDecimals(std::fabs(doc.Total), 2);
+    if (a > 0 && a > t) throw std::runtime_error("El anticipo no puede superar el total del documento");
+    if (a > 0 && t > 0 && a >= t) doc.SetCobrado(true);
 }
 
 }  // namespace stockdocs

@@ -53,4 +53,21 @@ int EliminarVencimientosAnticipo(db::Statement &s, const TDocumento &doc, char l
 // the latter that apply it to an invoice stay); the rows deleted.
 int EliminarReferenciasAnticipo(db::Statement &s, const TDocumento &doc, char lado, bool conservarFacturas = false);
 
+// A delivery note's advances written again, on either side: those stored
+// go (but an invoice's use of them, with `conservarFacturas`), then the own
+// advances with their references, or else the referenced ones alone.
+template <class Documento>
+void ReescribirAnticipos(db::Statement &s, Documento &doc, bool conservarFacturas) {
+    doc.EliminarAnticipos(s, conservarFacturas);
+    if (!doc.Anticipos.empty())
+        doc.GuardarAnticipos(s);
+    else if (!doc.ReferenciasAnticipos.empty())
+        doc.GuardarReferenciasAnticipos(s);
+}
+
+// A delivery note's advance may not exceed its total, both compared by
+// absolute value rounded to cents (std::runtime_error "El anticipo no puede
+// superar el total del documento"); one that covers the total pays the note.
+void ComprobarAnticipo(TDocumento &doc, double anticipoTotal);
+
 }  // namespace stockdocs

@@ -103,10 +103,13 @@ public:
     int GuardarReferenciasAnticipos(db::Statement &s);
     // The due dates of the own advances (their side rows and movements go
     // with them), then the references; the due dates deleted.
-    int EliminarAnticipos(db::Statement &s);
-    // The REFERENCIASVTO rows naming this document from either end; the rows
-    // deleted.
-    int EliminarReferenciasAnticipos(db::Statement &s);
+    // `conservarFacturas` keeps the rows an invoice wrote to apply this
+    // note's advances (FACTURA_REF set), for a rewrite of an invoiced note
+    // whose advances come back under the same due dates.
+    int EliminarAnticipos(db::Statement &s, bool conservarFacturas = false);
+    // The REFERENCIASVTO rows naming this document from either end (but the
+    // invoice's, with `conservarFacturas`); the rows deleted.
+    int EliminarReferenciasAnticipos(db::Statement &s, bool conservarFacturas = false);
     // Free one list; the number freed.
     int VaciarAnticipos();
     int VaciarAnticiposReferenciados();

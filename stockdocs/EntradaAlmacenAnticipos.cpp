@@ -110,12 +110,12 @@ int TEntradaAlmacen::GuardarReferenciasAnticipos(db::Statement &s) {
     return filas;
 }
 
-int TEntradaAlmacen::EliminarAnticipos(db::Statement &s) {
+int TEntradaAlmacen::EliminarAnticipos(db::Statement &s, bool conservarFacturas) {
     const int filas = stockdocs::EliminarVencimientosAnticipo(s, *this, 'E');
-    EliminarReferenciasAnticipos(s);
+    EliminarReferenciasAnticipos(s, conservarFacturas);
     return filas;
 }
 
-int TEntradaAlmacen::EliminarReferenciasAnticipos(db::Statement &s) {
-    return stockdocs::EliminarReferenciasAnticipo(s, *this, 'E');
+int TEntradaAlmacen::EliminarReferenciasAnticipos(db::Statement &s, bool conservarFacturas) {
+    return stockdocs::EliminarReferenciasAnticipo(s, *this, 'E', conservarFacturas);
 }

@@ -1,0 +1,77 @@
+#include "stockdocs/RenumeracionDocumento.h"
+
+#include "documents/Documento.h"
+#include "framework/Serie.h"
+#include "framework/TObjetoGestion.h"
+#include "stockdocs/LineaAlmacen.h"
+
+#include <string>
+#include <vector>
+
+namespace stockdocs {
+
+int RenumerarDocumento(db::Statement &s, const TDocumento &doc, char lado, int serieAnterior, int numeroAnterior) {
+    const bool compra = lado == 'E';
+    const std::string es(1, lado);
+    const SqlParams clave = {{"NEW_SERIE", doc.Serie->SERIE_},
+                             {"NEW_NUMERO", doc.GetNumero()},
+                             {"OLD_NUMERO", numeroAnterior},
+                             {"OLD_SERIE", serieAnterior},
+                             {"TIPO_", doc.GetTipo()}};
+    auto mover = [&](const std::string &tabla, const std::string &serie, const std::string &numero,
+                     const std::string &tipo, const std::string &condicion) {
+        framework::SetSql(s, {"UPDATE " + tabla + " SET ", serie + "=:NEW_SERIE , " + numero + "=:NEW_NUMERO",
+                              "WHERE " + numero + "=:OLD_NUMERO AND " + serie + "=:OLD_SERIE AND " + tipo +
+                                  "=:TIPO_" + condicion},
+                          clave);
+        s.execute();
+        const int filas = static_cast<int>(s.rowsAffected());
+        s.close();
+        return filas;
+    };
+    const std::string referencias = compra ? "REFERENCIASENTRADA" : "REFERENCIASSALIDA";
+    mover(compra ? "LINEAENTRADA" : "LINEASALIDA", "SERIE_", "NUMERO_", "TIPO_", "");
+    mover("INTST_DECLARACION", "SERIE_", "NUMERO_", "TIPO_", " AND ES='" + es + "'");
+    mover(referencias, "SERIE_", "NUMERO_", "TIPO_", "");
+    for (const char *tabla : {"REFERENCIASSALIDA", "REFERENCIASENTRADA"})
+        mover(tabla, "SERIE_REF", "NUMERO_REF", "TIPO_REF", " AND ES_REF='" + es + "'");
+    const int filas = mover(compra ? "ENTRADAALMACEN" : "SALIDAALMACEN", "SERIE_",
+                            compra ? "NUMEROENTRADA_" : "NUMEROSALIDA_", "TIPO_", "");
+    mover(compra ? "VTOANTIPAGO" : "VTOANTICOBRO", "SERIE_", compra ? "NUMEROENTRADA_" : "NUMEROSALIDA_", "TIPO_", "");
+    mover("REFERENCIASVTO", "SERIE_", "NUMERODOC_", "TIPODOC_", " AND ES='" + es + "'");
+    mover("REFERENCIASVTO", "SERIE_REF", "NUMDOC_REF", "TIPO_REF", " AND ES='" + es + "'");
+    return filas;
+}
+
+int ActualizarServidoPedidos(db::Statement &s, const std::vector<TDocumento *> &pedidos, char lado) {
+    const bool compra = lado == 'E';
+    const std::string numero = compra ? "NUMEROENTRADA_" : "NUMEROSALIDA_";
+    int filas = 0;
+    db::Query q(s.transaction());
+    for (TDocumento *pedido : pedidos) {
+        if (!pedido) continue;
+        pedido->Consultar(q);
+        framework::SetSql(s,
+                          {compra ? "UPDATE ENTRADAALMACEN SET " : "UPDATE SALIDAALMACEN SET ",
+                           compra ? "SERVIDO =:SERVIDO " : "SERVIDO =:SERVIDO",
+                           "WHERE " + numero + " =:" + numero + " AND SERIE_ =:SERIE_ AND TIPO_ =:TIPO_"},
+                          {{"SERVIDO", pedido->GetEstadoServido()},
+                           {numero, pedido->GetNumero()},
+                           {"SERIE_", pedido->Serie->SERIE_},
+                           {"TIPO_", 9}});
+        s.execute();
+        filas = static_cast<int>(s.rowsAffected());
+        s.close();
+    }
+    return filas;
+}
+
+void CalcularDescuentosLinea(TLineaAlmacen &linea) {
+    const double bruto = linea.PRECIO * linea.CANTIDAD;
+    linea.SetImpDto(bruto * linea.DTO / 100);
+    linea.SetImpDto2((bruto - linea.IMPDTO) * linea.DTO2 / 100);
+    linea.SetImpDto3((bruto - linea.IMPDTO - linea.IMPDTO2) * linea.DTO3 / 100);
+    linea.SetImpDto4((bruto - linea.IMPDTO - linea.IMPDTO2 - linea.IMPDTO3) * linea.DTO4 / 100);
+}
+
+}  // namespace stockdocs
