@@ -157,6 +157,9 @@ int TAlbaranVenta::SetDatos(const db::Query &ds) {
         CodigoVendedor = Vendedor->VENDEDOR_;
         FormaPago->SetDatos(ds);
         FormaEnvio->SetDatos(ds);
+        // The joined row's DESCRIPCION is the payment method's: the shipping
+        // method is read whole by its code.
+        if (!FormaEnvio->FORMAENVIO_.empty()) FormaEnvio->Consultar(aux);
         TRANSPORTISTA = Texto(ds, "TRANSPORTISTA");
         CONDUCTOR = Texto(ds, "CONDUCTOR");
         MATRICULA = Texto(ds, "MATRICULA");

@@ -171,6 +171,7 @@ TEST_F(AlbaranVentaTest, AStoredNoteIsReadBackWhole) {
     EXPECT_EQ(nota_.FormaPago->FORMAPAGO_, 3);
     EXPECT_EQ(nota_.FormaPago->DESCRIPCION, "Contado");
     EXPECT_EQ(nota_.FormaEnvio->FORMAENVIO_, "MRW");
+    EXPECT_EQ(nota_.FormaEnvio->DESCRIPCION, "Mensajero");
     EXPECT_EQ(nota_.TipoVenta->TIPOVENTA_, "TV1");
     EXPECT_EQ(nota_.DireccionEnvio->ENVIO_Direccion, "Obra 5");
     EXPECT_EQ(nota_.DireccionEnvio->ENVIO_Poblacion, "Getafe");
