@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -544,6 +545,53 @@ TEST_F(AlbaranCompraGuardarTest, RewritingAnInvoicedNoteKeepsTheInvoicesUseOfIts
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM VTOANTIPAGO WHERE VENCIMIENTO_ = 900 AND NUMEROENTRADA_ = 5").toInt(), 1);
     EXPECT_DOUBLE_EQ(
         Scalar("SELECT MAX(USADO) FROM MOVIMIENTOCARTERA WHERE VENCIMIENTO_ = 900 AND NUMERO > 1").toDouble(), 30);
+}
+
+// What the insert writes, the note's own read gives back.
+TEST_F(AlbaranCompraGuardarTest, AnInsertedNoteReadsBackAsItWasSaved) {
+    Exec("INSERT INTO IVA (IVA_, IVA, REC) VALUES (1, 21, 5.2)");
+    Exec("INSERT INTO ARTICULO (ARTICULO_, NOMBRE) VALUES ('ART1', 'Artículo')");
+    TAlbaranCompra d;
+    Preparar(d);
+    d.FormaPago->SetCodigo(3);
+    d.FormaEnvio->FORMAENVIO_ = "AGE";
+    d.IvaPortes->SetCodigo(1);
+    d.IvaPortes->SetIva(21);
+    d.REFERENCIA = "R-7";
+    d.SetObservaciones("Entregar por la tarde");
+    d.SetPortes(5);
+    d.SetPorDto(10);
+    Linea(d, 12.5, 4, 21).SetConcepto("Harina");
+    Linea(d, 3, 2, 21).SetConcepto("Sal");
+    db::Query totales(*tr_);
+    d.CalcularTotales(totales);
+    ASSERT_EQ(d.Insertar(*s_), 1);
+
+    TAlbaranCompra leida;
+    leida.Serie->SetSerie(3);
+    leida.SetNumero(d.GetNumero());
+    db::Query q(*tr_);
+    ASSERT_EQ(leida.Consultar(q), 1);
+    EXPECT_EQ(leida.Proveedor->PROVEEDOR_, "P1");
+    EXPECT_EQ(leida.Almacen->GetCodigo(), "A1");
+    EXPECT_EQ(leida.FormaPago->GetCodigo(), 3);
+    EXPECT_EQ(leida.FormaEnvio->FORMAENVIO_, "AGE");
+    EXPECT_EQ(leida.IvaPortes->IVA_, 1);
+    EXPECT_EQ(leida.REFERENCIA, "R-7");
+    EXPECT_EQ(leida.OBSERVACIONES, "Entregar por la tarde");
+    for (const auto &[nombre, guardado, leido] :
+         {std::tuple<const char *, double, double>{"TOTALBASE", d.TOTALBASE, leida.TOTALBASE},
+          {"TOTALIVA", d.TOTALIVA, leida.TOTALIVA},
+          {"SUBTOTAL", d.SUBTOTAL, leida.SUBTOTAL},
+          {"IMPORTEDTO", d.IMPORTEDTO, leida.IMPORTEDTO},
+          {"IVAPORTES", d.IVAPORTES, leida.IVAPORTES},
+          {"TOTAL", d.Total, leida.Total}})
+        EXPECT_DOUBLE_EQ(leido, guardado) << nombre;
+    ASSERT_EQ(leida.Lineas.size(), 2u);
+    EXPECT_EQ(leida.Lineas[0]->CONCEPTO, "Harina");
+    EXPECT_DOUBLE_EQ(leida.Lineas[0]->CANTIDAD, 4);
+    EXPECT_EQ(leida.Lineas[1]->CONCEPTO, "Sal");
+    EXPECT_FALSE(leida.GetNuevo());
 }
 
 }  // namespace
