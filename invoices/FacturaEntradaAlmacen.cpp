@@ -49,12 +49,6 @@ void TFacturaEntradaAlmacen::Reservado13() {}
 
 int TFacturaEntradaAlmacen::ActualizarTicketBAI(db::Statement &s) { return ActualizarTicketBAIFactura(s, true); }
 
-// Saving and deleting come with the invoice's writing.
-int TFacturaEntradaAlmacen::Eliminar(db::Statement &) { return 0; }
-int TFacturaEntradaAlmacen::Actualizar(db::Statement &) { return 0; }
-int TFacturaEntradaAlmacen::Insertar(db::Statement &) { return 0; }
-int TFacturaEntradaAlmacen::EliminarLineas(db::Statement &) { return 0; }
-
 // ---- Reading ------------------------------------------------------------------
 
 int TFacturaEntradaAlmacen::Consultar(db::Query &q) {

@@ -31,9 +31,25 @@ public:
     // advances are not this invoice's to free.
     ~TFacturaEntradaAlmacen() override;
 
-    // The operations of TDocumento, in slot order.
+    // The operations of TDocumento, in slot order (writing them:
+    // FacturaEntradaAlmacenGuardar.cpp).
+    // Deletes the invoice unless one of its due dates is paid or remitted
+    // (then a warning, nothing changed, 0). For the invoice half of a direct
+    // invoice it first asks whether its delivery notes go too: on Yes they
+    // are read again, undo their stock and delete themselves. The notes in
+    // memory lose their invoice; the stored ones are released; the due
+    // dates, the advance references and the row go. The rows deleted.
     int Eliminar(db::Statement &s) override;
+    // Clears the new and modified flags, rewrites the row (the accounting
+    // date without its time; PAGADO only while there are neither due dates
+    // nor an advance total), releases every note pointing to the invoice and
+    // links those of the list again. The due dates stay. Errors reach the
+    // caller. The rows the UPDATE reports.
     int Actualizar(db::Statement &s) override;
+    // Inserts the row (paid exactly when every delivery note is, also with
+    // none; the flag keeps the result), links the notes, stores the due
+    // dates; afterwards neither new nor modified, and OnCambio fires.
+    // Errors reach the caller. The rows the INSERT reports.
     int Insertar(db::Statement &s) override;
     // By series and number: the header (when there is a row), the signature,
     // the delivery notes and the due dates, which are emptied also when there
@@ -45,6 +61,7 @@ public:
     // Recomputes every total from the delivery notes under upward rounding;
     // the caller's rounding mode comes back at the end. The query is not used.
     void CalcularTotales(db::Query &q) override;
+    int ActualizarValidado(db::Statement &s) override;  // VALIDADO alone
     void Reservado13() override;
     std::string GetDescripcion() const override;  // "Factura de Compra : 0001/0000012"
     int ActualizarTicketBAI(db::Statement &s) override;
@@ -59,7 +76,13 @@ public:
     // note for type 10, a plain goods-in document otherwise, each holding this
     // invoice and read with a second query. Returns the rows found.
     int ConsultarLineas(db::Query &q) override;
+    // Releases every goods-in document, of any type, that points to the
+    // invoice (invoice columns NULL, FACTURADO "N"); the rows released.
     int EliminarLineas(db::Statement &s) override;
+    // Points every delivery note of the list to the invoice (its series,
+    // number and date, FACTURADO "S"), PAGADO "S" when the invoice is paid,
+    // else the note's own; the sum of the rows updated.
+    int VincularAlbaranes(db::Statement &s);
 
     // The header row alone (SetDatos on it); the rows found.
     int ConsultarCabecera(db::Query &q);
@@ -166,6 +189,9 @@ private:
     std::vector<std::unique_ptr<TAlbaranCompra>> albaranesAnticipos_;
 
     SqlParams Clave() const;  // SERIEFAC_ and FACTURA_ of this invoice
+    // The values of the row's INSERT and UPDATE (the statement takes those
+    // it names); FC_FIRMA and FC_FECHAFIRMA come from GuardarFirma.
+    SqlParams Columnas() const;
     // Reads advances with the query's text `condicion` as the WHERE line;
     // every row's document is a key carrier when `siempreDocumento`, else
     // only a delivery note's. The rows read.

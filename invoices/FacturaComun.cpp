@@ -1,0 +1,33 @@
+#include "invoices/FacturaComun.h"
+
+#include "documents/Documento.h"
+#include "framework/MessageHook.h"
+#include "framework/Serie.h"
+#include "framework/StrUtils.h"
+#include "treasury/Banco.h"
+#include "treasury/CuentaBancaria.h"
+
+namespace facturas {
+
+void ParametrosCuenta(SqlParams &p, const std::string &entidad, const std::string &sucursal,
+                      const std::string &cuenta, const TBanco &banco, const TCuentaBancaria &numero) {
+    const auto entero = [](int v) { return v == 0 ? db::Value() : db::Value(v); };
+    p.emplace_back(entidad, entero(banco.ENTIDAD));
+    p.emplace_back(sucursal, entero(banco.SUCURSAL));
+    p.emplace_back(cuenta, numero.GetCuenta() == 0 ? db::Value() : db::Value(numero.GetCuenta()));
+}
+
+bool EliminarAlbaranAsociado(const TDocumento &factura) {
+    if (factura.Interruptor != 0 || factura.FDIRECTA != 1) return false;
+    return ShowCustomMessage("¿Eliminar albarán asociado?", "Eliminar factura directa",
+                             mb::YesNo | mb::IconQuestion | mb::DefButton2) == mb::IdYes;
+}
+
+void AvisarNoEliminable(const TDocumento &factura, const std::string &liquidados) {
+    ShowCustomMessage(Format("No se puede eliminar la factura %0.4d/%0.7d ya que tiene vencimientos ", factura.Serie->SERIE_,
+                             factura.GetNumero()) +
+                          liquidados + " y/o remesados",
+                      "Eliminar factura", mb::Ok | mb::IconWarning);
+}
+
+}  // namespace facturas

@@ -1,0 +1,32 @@
+#pragma once
+// What the invoices over delivery notes share on both sides when they are
+// written and deleted: the payment or collection account's columns, the
+// question about a direct invoice's delivery note and the refusal to delete
+// an invoice whose due dates were settled or remitted.
+#include "framework/TObjetoGestion.h"
+
+#include <string>
+
+class TBanco;
+class TCuentaBancaria;
+class TDocumento;
+
+namespace facturas {
+
+// The bank account the invoice is paid or collected through, as three
+// parameters: the bank's entity and branch codes, each NULL when 0, and
+// the account number, NULL when 0.
+void ParametrosCuenta(SqlParams &p, const std::string &entidad, const std::string &sucursal,
+                      const std::string &cuenta, const TBanco &banco, const TCuentaBancaria &numero);
+
+// Whether a delete takes the delivery note of a direct invoice with it:
+// asked ("¿Eliminar albarán asociado?", Yes and No, No by default) only for
+// the invoice half of a direct invoice while the root's switch is 0. True
+// when the user answered Yes.
+bool EliminarAlbaranAsociado(const TDocumento &factura);
+
+// The warning shown when an invoice cannot be deleted because some of its
+// due dates are `liquidados` ("pagados", "cobrados") or remitted.
+void AvisarNoEliminable(const TDocumento &factura, const std::string &liquidados);
+
+}  // namespace facturas

@@ -1,0 +1,230 @@
+// Writing a purchase invoice: its FACTURACOMPRA row, the link to its
+// delivery notes (their ENTRADAALMACEN invoice columns), its delete and its
+// validated flag. Every statement runs on the caller's transaction; errors
+// reach the caller and nothing commits.
+#include "invoices/FacturaEntradaAlmacen.h"
+
+#include "catalogue/Iva.h"
+#include "framework/Serie.h"
+#include "invoices/FacturaComun.h"
+#include "parties/Proveedor.h"
+#include "stockdocs/EntradaAlmacen.h"
+#include "tickets/TicketSql.h"
+#include "treasury/Banco.h"
+#include "treasury/Campos.h"
+#include "treasury/CuentaBancaria.h"
+
+#include <algorithm>
+#include <string>
+
+using tickets::SN;
+
+SqlParams TFacturaEntradaAlmacen::Columnas() const {
+    SqlParams p = {{"SERIEFAC_", Serie->SERIE_},
+                   {"FACTURA_", Numero},
+                   {"PROVEEDOR_", Proveedor->PROVEEDOR_},
+                   {"VENDEDOR_", Vendedor.VENDEDOR_},
+                   {"NOMVENDEDOR", Vendedor.NOMBRE},
+                   {"FECHA", Fecha},
+                   {"NUMLINEAS", static_cast<int>(Albaranes.size())},
+                   {"NOMPROVEEDOR", Proveedor->NOMBRE},
+                   {"PORDTO", PORDTO},
+                   {"IMPORTEDTO", IMPORTEDTO},
+                   {"PORRECFINANCIERO", PorRecFinanciero},
+                   {"IMPORTERECFINANCIERO", ImporteRecFinanciero},
+                   {"BASE1", BASE1},
+                   {"BASE2", BASE2},
+                   {"BASE3", BASE3},
+                   {"BASEEXENTA", BASEEXENTA},
+                   {"IVA1", IVA1},
+                   {"IVA2", IVA2},
+                   {"IVA3", IVA3},
+                   {"RECARGO1", RECARGO1},
+                   {"RECARGO2", RECARGO2},
+                   {"RECARGO3", RECARGO3},
+                   {"TOTALBASE", TOTALBASE},
+                   {"TOTALIVA", TOTALIVA},
+                   {"TOTALRECARGO", TOTALRECARGO},
+                   {"TOTAL", Total},
+                   {"REFERENCIA", REFERENCIA},
+                   {"VALIDADO", SN(Validado)},
+                   {"SUBTOTAL", SUBTOTAL},
+                   {"PORTES", PORTES},
+                   {"CODIVAPORTES", IvaPortes->IVA_},
+                   {"PAGADO", SN(Cobrado)},
+                   {"PORIVAIMPESPECIAL", IvaImpEspecial->IVA_},
+                   {"IMPIVAIMPESPECIAL", IMPIVAIMPESPECIAL},
+                   {"RECIMPESPECIAL", RECIMPESPECIAL},
+                   {"TOTALIMPESPECIAL", TOTALIMPESPECIAL},
+                   {"OBSERVACIONES", OBSERVACIONES},
+                   // The withholding percentage is the supplier's business,
+                   // not the invoice's: it is always stored as 0.
+                   {"PORRETENCION", 0.0},
+                   {"IMPRETENCION", IMPRETENCION},
+                   {"TOTALTASAS", TOTALTASAS},
+                   {"ANTICIPOFAC", ANTICIPOFAC},
+                   {"ANTICIPOTOTAL", ANTICIPOTOTAL},
+                   {"CCARTANTICIPO", std::to_string(CCARTANTICIPO)},
+                   {"TOTALIVA_TASAS", TOTALIVA_TASAS},
+                   {"TOTALRECARGO_TASAS", TOTALRECARGO_TASAS},
+                   {"CRITERIOCAJA", cartera::OneChar(CRITERIOCAJA)},
+                   {"FECHA_CONTABLE", FECHA_CONTABLE},
+                   {"FDIRECTA", FDIRECTA},
+                   {"XMLEFACTURA", XMLEFACTURA},
+                   {"TICKETBAI_ID", TICKETBAI_ID}};
+    facturas::ParametrosCuenta(p, "ENTIDAD_PAGO", "SUCURSAL_PAGO", "CUENTA_PAGO", *BancoPago, *CuentaPago);
+    return p;
+}
+
+int TFacturaEntradaAlmacen::Insertar(db::Statement &s) {
+    SetCobrado(std::all_of(Albaranes.begin(), Albaranes.end(), [](const auto &a) { return a->GetCobrado(); }));
+    tickets::Preparar(
+        s,
+        {"INSERT INTO FACTURACOMPRA (", "SERIEFAC_, FACTURA_, PROVEEDOR_, VENDEDOR_, NOMVENDEDOR,",
+         "FECHA, NUMLINEAS, NOMPROVEEDOR, PORDTO, IMPORTEDTO, PORRECFINANCIERO, IMPORTERECFINANCIERO, BASE1,",
+         "BASE2, BASE3, BASEEXENTA, IVA1, IVA2, IVA3, RECARGO1,", "RECARGO2, RECARGO3, TOTALBASE, TOTALIVA, TOTALRECARGO,",
+         "TOTAL, REFERENCIA, VALIDADO, SUBTOTAL, PORTES, CODIVAPORTES, PAGADO, ENTIDAD_PAGO, SUCURSAL_PAGO, CUENTA_PAGO,",
+         "PORIVAIMPESPECIAL, IMPIVAIMPESPECIAL, RECIMPESPECIAL, TOTALIMPESPECIAL,",
+         "OBSERVACIONES, PORRETENCION, IMPRETENCION, TOTALTASAS,",
+         "ANTICIPOFAC,ANTICIPOTOTAL,CCARTANTICIPO, TOTALIVA_TASAS, TOTALRECARGO_TASAS, CRITERIOCAJA, FECHA_CONTABLE, "
+         "FC_FIRMA, FC_FECHAFIRMA, FDIRECTA, XMLEFACTURA,",
+         "TICKETBAI_ID", ") VALUES (", ":SERIEFAC_, :FACTURA_, :PROVEEDOR_, :VENDEDOR_, :NOMVENDEDOR,",
+         ":FECHA, :NUMLINEAS, :NOMPROVEEDOR, :PORDTO, :IMPORTEDTO, :PORRECFINANCIERO, :IMPORTERECFINANCIERO, :BASE1,",
+         ":BASE2, :BASE3, :BASEEXENTA, :IVA1, :IVA2, :IVA3, :RECARGO1,",
+         ":RECARGO2, :RECARGO3, :TOTALBASE, :TOTALIVA, :TOTALRECARGO,",
+         ":TOTAL, :REFERENCIA, :VALIDADO, :SUBTOTAL, :PORTES, :CODIVAPORTES, :PAGADO, :ENTIDAD_PAGO, :SUCURSAL_PAGO, "
+         ":CUENTA_PAGO,",
+         ":PORIVAIMPESPECIAL, :IMPIVAIMPESPECIAL, :RECIMPESPECIAL, :TOTALIMPESPECIAL,",
+         ":OBSERVACIONES, :PORRETENCION, :IMPRETENCION, :TOTALTASAS,",
+         ":ANTICIPOFAC,:ANTICIPOTOTAL,:CCARTANTICIPO, :TOTALIVA_TASAS, :TOTALRECARGO_TASAS, :CRITERIOCAJA, "
+         ":FECHA_CONTABLE, :FC_FIRMA, :FC_FECHAFIRMA, :FDIRECTA, :XMLEFACTURA,",
+         ":TICKETBAI_ID )"},
+        Columnas());
+    GuardarFirma(s, "FC_FIRMA", "FC_FECHAFIRMA");
+    s.execute();
+    const int filas = static_cast<int>(s.rowsAffected());
+    s.close();
+
+    VincularAlbaranes(s);
+    GuardarVencimientos(s);
+    SetNuevo(false);
+    SetModificado(false);
+    if (OnCambio) OnCambio(nullptr);
+    return filas;
+}
+
+int TFacturaEntradaAlmacen::Actualizar(db::Statement &s) {
+    SetNuevo(false);
+    SetModificado(false);
+    std::vector<std::string> sql = {
+        "UPDATE FACTURACOMPRA SET ",
+        "PROVEEDOR_=:PROVEEDOR_,",
+        "VENDEDOR_=:VENDEDOR_, NOMVENDEDOR=:NOMVENDEDOR, FECHA=:FECHA,",
+        "NUMLINEAS=:NUMLINEAS, NOMPROVEEDOR=:NOMPROVEEDOR, PORDTO=:PORDTO,",
+        "IMPORTEDTO=:IMPORTEDTO, PORRECFINANCIERO=:PORRECFINANCIERO, IMPORTERECFINANCIERO=:IMPORTERECFINANCIERO, ",
+        "BASE1=:BASE1, BASE2=:BASE2, BASE3=:BASE3,",
+        "BASEEXENTA=:BASEEXENTA, IVA1=:IVA1, IVA2=:IVA2, IVA3=:IVA3,",
+        "RECARGO1=:RECARGO1, RECARGO2=:RECARGO2, RECARGO3=:RECARGO3,",
+        "TOTALBASE=:TOTALBASE, TOTALIVA=:TOTALIVA, TOTALRECARGO=:TOTALRECARGO,",
+        "TOTAL=:TOTAL, REFERENCIA=:REFERENCIA, VALIDADO=:VALIDADO, SUBTOTAL=:SUBTOTAL,",
+        "PORTES=:PORTES, CODIVAPORTES=:CODIVAPORTES, entidad_pago = :entidad_pago, sucursal_pago = :sucursal_pago, "
+        "cuenta_pago = :cuenta_pago",
+        ", PORIVAIMPESPECIAL=:PORIVAIMPESPECIAL, IMPIVAIMPESPECIAL=:IMPIVAIMPESPECIAL, RECIMPESPECIAL=:RECIMPESPECIAL, "
+        "TOTALIMPESPECIAL=:TOTALIMPESPECIAL",
+        ",OBSERVACIONES=:OBSERVACIONES, PORRETENCION=:PORRETENCION, IMPRETENCION=:IMPRETENCION, TOTALTASAS=:TOTALTASAS",
+        ",ANTICIPOTOTAL=:ANTICIPOTOTAL, ANTICIPOFAC=:ANTICIPOFAC, CCARTANTICIPO=:CCARTANTICIPO",
+        ",TOTALIVA_TASAS=:TOTALIVA_TASAS, TOTALRECARGO_TASAS=:TOTALRECARGO_TASAS, CRITERIOCAJA=:CRITERIOCAJA, "
+        "FECHA_CONTABLE=:FECHA_CONTABLE",
+        ", FC_FIRMA=:FC_FIRMA, FC_FECHAFIRMA=:FC_FECHAFIRMA "};
+    // With due dates or advances the paid state is the portfolio's to keep.
+    if (Vencimientos.empty() && ANTICIPOTOTAL == 0) sql.push_back(",PAGADO=:PAGADO");
+    sql.push_back("WHERE SERIEFAC_=:SERIEFAC_ AND FACTURA_=:FACTURA_");
+
+    SqlParams valores = Columnas();
+    for (auto &[nombre, valor] : valores)
+        if (nombre == "FECHA_CONTABLE") valor = FECHA_CONTABLE.date();
+    tickets::Preparar(s, sql, valores);
+    GuardarFirma(s, "FC_FIRMA", "FC_FECHAFIRMA");
+    s.execute();
+    const int filas = static_cast<int>(s.rowsAffected());
+    s.close();
+
+    EliminarLineas(s);
+    VincularAlbaranes(s);
+    return filas;
+}
+
+int TFacturaEntradaAlmacen::EliminarLineas(db::Statement &s) {
+    return tickets::Ejecutar(s,
+                             {"update ENTRADAALMACEN set SERIEFAC_=NULL, FACTURA_=NULL, FECHAFAC=NULL, "
+                              "FACTURADO=:FACTURADO",
+                              " where FACTURA_=:FACTURA_ and SERIEFAC_=:SERIEFAC_"},
+                             {{"FACTURA_", Numero}, {"SERIEFAC_", Serie->SERIE_}, {"FACTURADO", "N"}});
+}
+
+int TFacturaEntradaAlmacen::VincularAlbaranes(db::Statement &s) {
+    int filas = 0;
+    for (const auto &a : Albaranes) {
+        filas += tickets::Ejecutar(
+            s,
+            {"update ENTRADAALMACEN set SERIEFAC_=:SERIEFAC_, FACTURA_=:FACTURA_, FECHAFAC=:FECHAFAC, "
+             "FACTURADO=:FACTURADO, PAGADO=:PAGADO",
+             " where NUMEROENTRADA_=:NUMEROENTRADA_ and SERIE_=:SERIE_ and TIPO_=:TIPO_"},
+            {{"NUMEROENTRADA_", a->GetNumero()},
+             {"SERIE_", a->Serie->SERIE_},
+             {"TIPO_", a->GetTipo()},
+             {"SERIEFAC_", Serie->SERIE_},
+             {"FACTURA_", Numero},
+             {"FECHAFAC", Fecha},
+             {"FACTURADO", "S"},
+             {"PAGADO", SN(Cobrado || a->GetCobrado())}});
+    }
+    return filas;
+}
+
+int TFacturaEntradaAlmacen::Eliminar(db::Statement &s) {
+    db::Query q(s.transaction());
+    // Settled or remitted due dates forbid the delete; this is checked
+    // before anything is asked or changed, so a refused delete leaves the
+    // invoice and its delivery notes as they were.
+    framework::SetSql(q,
+                      {"SELECT VP.VENCIMIENTO_", "FROM VENCIMIENTOPAGO VP",
+                       "JOIN VENCIMIENTO V ON V.VENCIMIENTO_=VP.VENCIMIENTO_",
+                       "WHERE (VP.SERIE_=:SERIE_ AND VP.FACTURA_=:FACTURA_) AND (VP.PAGADO='S' OR V.REMESADO='S')"},
+                      {{"SERIE_", Serie->SERIE_}, {"FACTURA_", Numero}});
+    q.open();
+    const bool liquidada = !q.eof();
+    q.close();
+    if (liquidada) {
+        facturas::AvisarNoEliminable(*this, "pagados");
+        return 0;
+    }
+
+    if (facturas::EliminarAlbaranAsociado(*this)) {
+        ConsultarLineas(q);
+        for (const auto &a : Albaranes) {
+            a->DeshacerStock(s);
+            a->Eliminar(s);
+        }
+    }
+    for (const auto &a : Albaranes) {
+        a->SetSerieFactura(0);
+        a->SetNumFactura(0);
+        a->SetFechaFactura(db::DateTime());
+        if (a->OnCambio) a->OnCambio(nullptr);
+    }
+
+    SetNuevo(false);
+    SetModificado(false);
+    EliminarLineas(s);
+    EliminarVencimientos(s);
+    EliminarReferenciasAnticipos(s);
+    return tickets::Ejecutar(s, {"delete from FACTURACOMPRA where FACTURA_ = :FACTURA_ AND SERIEFAC_ = :SERIEFAC_"},
+                             {{"FACTURA_", Numero}, {"SERIEFAC_", Serie->SERIE_}});
+}
+
+int TFacturaEntradaAlmacen::ActualizarValidado(db::Statement &s) {
+    return tickets::Ejecutar(
+        s, {"UPDATE FACTURACOMPRA SET VALIDADO = :VALIDADO WHERE FACTURA_ = :FACTURA_ AND SERIEFAC_ = :SERIE_"},
+        {{"SERIE_", Serie->SERIE_}, {"FACTURA_", Numero}, {"VALIDADO", SN(Validado)}});
+}
