@@ -22,7 +22,7 @@ namespace {
 class FacturaEntradaAlmacenGuardarTest : public MasterDbTest<> {
 protected:
     // Series 3, supplier P01 with a stored balance, the carriage VAT type 2
-    // and the special-tax VAT type 3; invoice 41 of series 3 with a value in
+    // and the special-tax VAT type 3, warehouse A1 and article ART; invoice 41 of series 3 with a value in
     // every member the row stores.
     void SetUp() override {
         MasterDbTest::SetUp();
@@ -30,6 +30,8 @@ protected:
         Exec("INSERT INTO PROVEEDOR (PROVEEDOR_, NOMBRE, DEBE, HABER, SALDO) VALUES ('P01', 'Frutas Sol', 0, 0, 0)");
         Exec("INSERT INTO IVA (IVA_, IVA, REC) VALUES (2, 21, 5.2)");
         Exec("INSERT INTO IVA (IVA_, IVA, REC) VALUES (3, 10, 1.4)");
+        Exec("INSERT INTO ALMACEN (ALMACEN_, NOMBRE) VALUES ('A1', 'Central')");
+        Exec("INSERT INTO ARTICULO (ARTICULO_, NOMBRE) VALUES ('ART', 'Harina')");
         f_.Serie->SetSerie(3);
         f_.SetNumero(41);
         f_.Proveedor->SetCodigo("P01");
@@ -436,6 +438,13 @@ TEST_F(FacturaEntradaAlmacenGuardarTest, ADirectInvoiceAsksWhetherItsNotesGoToo)
         f_.Interruptor = c.interruptor;
         Albaran(10, 7, false);
         ASSERT_EQ(f_.Insertar(*s_), 1);
+        // The note brought 4 units of ART into warehouse A1.
+        Exec("DELETE FROM LINEAENTRADA");
+        Exec("DELETE FROM ARTALMACEN");
+        Exec("UPDATE ENTRADAALMACEN SET ALMACEN_ = 'A1', STOCK = 'S'");
+        Exec("INSERT INTO LINEAENTRADA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, ALMACEN_, CANTIDAD, FACTORC) "
+             "VALUES (10, 3, 7, 0, 'ART', 'A1', 4, 1)");
+        Exec("INSERT INTO ARTALMACEN (ARTICULO_, ALMACEN_, STOCK) VALUES ('ART', 'A1', 10)");
         testsupport::MessageRecorder mensajes;
         mensajes.answer(c.respuesta);
 
@@ -449,8 +458,11 @@ TEST_F(FacturaEntradaAlmacenGuardarTest, ADirectInvoiceAsksWhetherItsNotesGoToo)
         EXPECT_EQ(Cuenta("FACTURACOMPRA"), 0);
         if (c.borrados) {
             EXPECT_EQ(Cuenta("ENTRADAALMACEN"), 0);
+            EXPECT_EQ(Cuenta("LINEAENTRADA"), 0);
+            EXPECT_DOUBLE_EQ(Scalar("SELECT STOCK FROM ARTALMACEN WHERE ARTICULO_ = 'ART'").toDouble(), 6);
         } else {
             EsperaLiberado(10, 7);
+            EXPECT_DOUBLE_EQ(Scalar("SELECT STOCK FROM ARTALMACEN WHERE ARTICULO_ = 'ART'").toDouble(), 10);
         }
         ASSERT_EQ(f_.Albaranes.size(), 1u);
         EXPECT_EQ(f_.Albaranes[0]->FACTURA_, 0);
