@@ -1,9 +1,11 @@
 #include "db/Query.h"
+#include "db/Contadores.h"
 
 #include "db/SqlScan.h"
 #include "db/Status.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -812,6 +814,16 @@ bool Command::prepared() const
     return false;
 }
 
+namespace {
+std::atomic<std::uint64_t> sentenciasPreparadas{0};
+std::atomic<std::uint64_t> sentenciasEjecutadas{0};
+}  // namespace
+
+ContadoresSentencias contadoresSentencias()
+{
+    return {sentenciasPreparadas.load(std::memory_order_relaxed), sentenciasEjecutadas.load(std::memory_order_relaxed)};
+}
+
 void Command::prepare()
 {
     syncParams();
@@ -836,6 +848,7 @@ void Command::prepare()
     st.check();
     p.serial = tr_->database().connectionSerial();
     p.db = &tr_->database();  // last: live from here on
+    sentenciasPreparadas.fetch_add(1, std::memory_order_relaxed);
 }
 
 void Command::unprepare()
@@ -871,6 +884,7 @@ void Command::execute(bool wantRows)
         if (p_->type == isc_info_sql_stmt_ddl)
             tr_->database().releaseStatements(this);
         rowsAffected_ = -1;
+        sentenciasEjecutadas.fetch_add(1, std::memory_order_relaxed);
         p_->run(*this, params_, p_->occurrences, *tr_, wantRows, rowsAffected_);
     } catch (const Error &e) {
         tr_->database().noteError(e);

@@ -52,6 +52,14 @@ public:
     // touched. A document with a points movement is refused (an exception,
     // nothing changed); errors reach the caller. The header rows deleted.
     int Eliminar(db::Statement &s) override;
+    // Take the lines' goods out of their warehouses (apply) or put them back
+    // (undo), once: the stored flag guards each, and a document that is not
+    // stored is left alone. Then the flag is stored (AlbaranVentaStock.cpp).
+    // Errors reach the caller.
+    void ActualizarStock(db::Statement &s) override;
+    void DeshacerStock(db::Statement &s) override;
+    // Stores STOCK and SINCRONIZADO from the flags; the rows affected.
+    int ActualizarFlagStock(db::Statement &s);
     // The header amounts, package count and margin from the lines, under the
     // directed rounding; OnAntesCalcular first, OnCambio last.
     void CalcularTotales(db::Query &q) override;
@@ -124,6 +132,8 @@ protected:
     static void MostrarAviso(const std::string &mensaje);
 
 private:
+    // Stock moved by each line times signo (1 out, -1 back), under the flag's guard.
+    void MoverStock(db::Statement &s, double signo);
     // The header columns both reads share, TIPO_ to COBRADO in their order;
     // the invoice key and date of an invoiced note from the linked invoice
     // when there is one. With `aux` (the whole read) also the loyalty
