@@ -326,4 +326,3 @@ db::Value TFacturaSalidaAlmacen::GetPrimerNumeroLibre(db::Query &q) {
 int TFacturaSalidaAlmacen::Eliminar(db::Statement &) { return 0; }
 int TFacturaSalidaAlmacen::Actualizar(db::Statement &) { return 0; }
 int TFacturaSalidaAlmacen::Insertar(db::Statement &) { return 0; }
-int TFacturaSalidaAlmacen::EliminarLineas(db::Statement &) { return 0; }

@@ -11,8 +11,9 @@
 // query of the same transaction. Nothing here shows a message: errors reach
 // the caller, except the groups of columns that older tables may lack.
 //
-// The saving of the header (insert, update, delete, totals, the e-invoice
-// extension) is still to come: those operations do nothing yet.
+// The totals, the flags and the e-invoice extension are written in
+// FacturaSalidaAlmacenGuardar.cpp; the insert, update and delete of the
+// header are still to come: those operations do nothing yet.
 #include "documents/DocumentoVenta.h"
 
 #include <memory>
@@ -44,6 +45,18 @@ public:
     int Eliminar(db::Statement &s) override;    // the invoice's saving: nothing yet, 0
     int Actualizar(db::Statement &s) override;  // the invoice's saving: nothing yet, 0
     int Insertar(db::Statement &s) override;    // the invoice's saving: nothing yet, 0
+    // Recomputes every line of every note, then the totals from the notes:
+    // per note the lines' amounts (each total to cents), the note's global
+    // discount off its base, VAT and surcharge, its discount amount, financial
+    // surcharge and carriage with its VAT and surcharge; base, VAT, surcharge
+    // and financial surcharge to cents, the total, then VAT and surcharge
+    // reconciled with it. The breakdown, PORDTO, PORRECFINANCIERO, the
+    // withholding and the three fee totals end 0. Runs rounding upward and
+    // gives the caller's mode back; calls OnAntesCalcular, then OnCambio.
+    // The query is not used.
+    void CalcularTotales(db::Query &q) override;
+    // VALIDADO of the invoice's row; the rows updated.
+    int ActualizarValidado(db::Statement &s) override;
     // The header (ConsultarCabecera), the signature, the delivery notes and
     // the due dates of the current series and number; the last three also
     // without a header row. The query ends closed, the invoice neither new
@@ -71,7 +84,10 @@ public:
     // type 10 that names the invoice, each then read whole. Returns the rows
     // naming the invoice, whatever their type.
     int ConsultarLineas(db::Query &q) override;
-    int EliminarLineas(db::Statement &s) override;  // the invoice's saving: nothing yet, 0
+    // Releases every goods-out document that points to the invoice, whatever
+    // its type and whether or not it is in the list: no invoice, not
+    // invoiced, not finished. The rows released.
+    int EliminarLineas(db::Statement &s) override;
 
     // The operations this class adds, in slot order.
     // Loads the columns of a list row that carries the invoice's and its
@@ -86,6 +102,16 @@ public:
     // (SetDatos, then the sale type). The query stays open. Returns the rows
     // found: two when two invoices rectify this one.
     virtual int ConsultarCabecera(db::Query &q);
+    // Points each note of the list to the invoice (its series, number and
+    // date), invoiced, paid when the invoice is, else as the note is, with
+    // the note's own date; the sum of the rows updated.
+    virtual int VincularAlbaranes(db::Statement &s);
+    // ENVIADO_EMAIL of the invoice's row; the rows updated.
+    virtual int ActualizarEnviadoEmail(db::Statement &s);
+    // Rewrites the e-invoice header extension: the row is deleted, then
+    // inserted again when any of its members is set (a date of day 0, an
+    // empty text and a 0 amount are stored as NULL). The rows inserted.
+    virtual int GuardarAmpliacionFace(db::Statement &s);
 
     // Adds a delivery note (normally a TAlbaranVenta). Refused (false,
     // nothing changes) without a note or for an invoiced note. The first note
