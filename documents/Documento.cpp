@@ -29,13 +29,10 @@ void TDocumento::Reservado11() {}
 void TDocumento::Reservado12() {}
 void TDocumento::Reservado14() {}
 
-void TDocumento::Guardar(db::Statement &s) {
+int TDocumento::Guardar(db::Statement &s) {
     db::Query q(s.transaction());
     CalcularTotales(q);
-    if (Nuevo)
-        Insertar(s);
-    else
-        Actualizar(s);
+    return Nuevo ? Insertar(s) : Actualizar(s);
 }
 
 // ---- Signature -----------------------------------------------------------------

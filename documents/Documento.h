@@ -55,8 +55,10 @@ public:
     virtual void ActualizarStock(db::Statement &s);  // apply the lines' stock; nothing here
     virtual void DeshacerStock(db::Statement &s);    // undo it; nothing here
     // The totals (on a query of the statement's own transaction), then the
-    // insert while the new flag is set, else the update.
-    virtual void Guardar(db::Statement &s);
+    // insert while the new flag is set, else the update; returns what that
+    // returned, so a caller can tell a refused or failed save (0 from the
+    // documents that report their own failures) and roll back.
+    virtual int Guardar(db::Statement &s);
     virtual int ActualizarValidado(db::Statement &s);  // nothing here; 0
     virtual void Reservado11();
     virtual void Reservado12();

@@ -99,7 +99,7 @@ TEST_F(DocumentoTest, SaveInsertsANewDocumentThenUpdatesIt) {
     a->SetFecha(db::DateTime::fromParts(2024, 3, 5));
     a->AddLinea(10.5);
     a->AddLinea(2.25);
-    a->Guardar(*s_);
+    EXPECT_EQ(a->Guardar(*s_), 1);  // the rows the insert wrote
     EXPECT_EQ(a->totales, 1);
     EXPECT_EQ(a->transaccionTotales, &s_->transaction());
     EXPECT_EQ(a->inserciones, 1);
@@ -111,7 +111,7 @@ TEST_F(DocumentoTest, SaveInsertsANewDocumentThenUpdatesIt) {
     EXPECT_EQ(Scalar("SELECT TOTAL FROM SALIDAALMACEN WHERE NUMEROSALIDA_ = 5").toDouble(), 12.75);
 
     a->Lineas[0]->IMPORTETOTAL = 20;
-    a->Guardar(*s_);
+    EXPECT_EQ(a->Guardar(*s_), 1);  // the rows the update changed
     EXPECT_EQ(a->totales, 2);
     EXPECT_EQ(a->inserciones, 1);
     EXPECT_EQ(a->actualizaciones, 1);
@@ -126,6 +126,14 @@ TEST_F(DocumentoTest, SaveInsertsANewDocumentThenUpdatesIt) {
     EXPECT_EQ(a->inserciones, 2);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM SALIDAALMACEN WHERE NUMEROSALIDA_ = 9").toInt(), 1);
     EXPECT_EQ(Scalar("SELECT SIGALBARANVENTA FROM SERIE").toInt(), 6);
+
+    // A stored note whose row is gone: the update changes nothing and the
+    // save says so.
+    auto perdido = Albaran();
+    perdido->SetNuevo(false);
+    perdido->SetNumero(77);
+    EXPECT_EQ(perdido->Guardar(*s_), 0);
+    EXPECT_EQ(perdido->actualizaciones, 1);
 }
 
 TEST_F(DocumentoTest, SignatureRoundTrip) {

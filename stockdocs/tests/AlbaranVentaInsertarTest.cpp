@@ -222,9 +222,11 @@ TEST_F(AlbaranVentaInsertarTest, ALineThatCannotBeWrittenFailsTheWholeNote) {
     n.Lineas.push_back(std::make_unique<TLineaAlmacen>());
     n.Lineas.back()->DocumentoVenta = &n;
     n.Lineas.back()->Articulo.SetCodigo(std::string(40, 'X'));  // longer than the column
-    EXPECT_EQ(n.Insertar(*s_), 0);
+    // Saved as a caller saves it: the totals, then the insert, whose 0 the
+    // save passes on so the caller rolls back.
+    EXPECT_EQ(n.Guardar(*s_), 0);
     EXPECT_EQ(messages_.messages().size(), 1u);
-    EXPECT_EQ(avisos_, 1);
+    EXPECT_EQ(avisos_, 2);  // once after the totals, once after the insert
     EXPECT_TRUE(n.GetNuevo());
     tr_->rollback();
     tr_->start();
