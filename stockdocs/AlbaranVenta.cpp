@@ -246,28 +246,33 @@ bool TAlbaranVenta::Existe(db::Query &q) {
 
 // ---- Orders, references and copied lines -------------------------------------------
 
-int TAlbaranVenta::GetDocumentosReferenciados(db::Statement &s, std::vector<std::unique_ptr<TSalidaAlmacen>> &lista) {
+void TAlbaranVenta::RecorrerReferenciados(db::Statement &s, int tipo, int &filas,
+                                          const std::function<void(int serie, int numero)> &agregar) {
     // A statement hands back one row only: the rows are walked on a query of
     // its transaction.
+    db::Query q(s.transaction());
+    framework::SetSql(q,
+                      {"SELECT DISTINCT TIPO_REF, SERIE_REF, NUMERO_REF ", "FROM REFERENCIASSALIDA ",
+                       "WHERE NUMERO_=:NUMERO_ AND SERIE_=:SERIE_ AND TIPO_=:TIPO_"},
+                      {{"NUMERO_", Numero}, {"SERIE_", Serie->SERIE_}, {"TIPO_", Tipo}});
+    q.open();
+    filas = q.recordCount();
+    for (; !q.eof(); q.next())
+        if (Entero(q, "TIPO_REF") == tipo) agregar(Entero(q, "SERIE_REF"), Entero(q, "NUMERO_REF"));
+    q.close();
+    s.close();
+}
+
+int TAlbaranVenta::GetDocumentosReferenciados(db::Statement &s, std::vector<std::unique_ptr<TSalidaAlmacen>> &lista) {
     int filas = 0;
     try {
-        db::Query q(s.transaction());
-        framework::SetSql(q,
-                          {"SELECT DISTINCT TIPO_REF, SERIE_REF, NUMERO_REF ", "FROM REFERENCIASSALIDA ",
-                           "WHERE NUMERO_=:NUMERO_ AND SERIE_=:SERIE_ AND TIPO_=:TIPO_"},
-                          {{"NUMERO_", Numero}, {"SERIE_", Serie->SERIE_}, {"TIPO_", Tipo}});
-        q.open();
-        filas = q.recordCount();
-        for (; !q.eof(); q.next()) {
-            if (Entero(q, "TIPO_REF") != 9) continue;
+        RecorrerReferenciados(s, 9, filas, [&lista](int serie, int numero) {
             auto pedido = std::make_unique<TPedidoCliente>();
             pedido->SetTipo(9);
-            pedido->Serie->SetSerie(Entero(q, "SERIE_REF"));
-            pedido->SetNumero(Entero(q, "NUMERO_REF"));
+            pedido->Serie->SetSerie(serie);
+            pedido->SetNumero(numero);
             lista.push_back(std::move(pedido));
-        }
-        q.close();
-        s.close();
+        });
     } catch (const EAbort &) {
         throw;
     } catch (const std::exception &e) {

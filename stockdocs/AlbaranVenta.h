@@ -9,6 +9,7 @@
 #include "stockdocs/SalidaAlmacen.h"
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@
 class TContactoCliente;
 class TDireccionEnvio;
 class TFormaEnvio;
+class TPosibleCliente;
+class TPresupuesto;
 class TSubcuenta;
 class TTipoVenta;
 class TVendedor;
@@ -85,11 +88,53 @@ public:
     int ConsultarLineas(db::Query &q) override;
 
     virtual int Reservado29() { return 0; }
+    // Serving, renumbering, line discounts and rebates (AlbaranVentaServir.cpp).
+    //
+    // Serves `cantidad` of an order line into this note. The first line
+    // builds the header from the line's document (series, seller, customer,
+    // loyalty card, warehouse, carriage VAT, discount and carriage; the first
+    // free number, the series counter left alone), makes a customer of the
+    // order's prospect when it has none yet (with a box telling the new
+    // code), and inserts the header at once. A further line is taken only
+    // from a document of the note's series and customer. The new line, not
+    // written here (the next save writes it), serves `cantidad`; the order
+    // line's stored served quantity grows by it, and the two lines refer to
+    // each other in REFERENCIASSALIDA. 1 when the line was taken; 0 with no
+    // line, a fully served one, one refused, or a header that could not be
+    // inserted (its box shown, nothing booked). Database errors reach the
+    // caller.
+    virtual int ServirLinea(TLineaAlmacen *linea, db::Query &q, double cantidad);
+    // Moves this stored document (of its own type) from the old series and
+    // number to its current ones: its lines with their property values,
+    // intrastat rows, e-invoice extensions and the references from and to
+    // them, its header, its advances and the advance references naming it;
+    // its attachments stay. Clears the new and modified flags. The header
+    // rows moved; on an error a box ("UpdateNumeración - Albarán de Venta: ")
+    // and 0, what moved before it left to the caller's transaction.
+    virtual int ActualizarNumeracion(db::Statement &s, int serieAnterior, int numeroAnterior);
+    // The line's four cascaded discount amounts from PRECIO × CANTIDAD, unrounded.
+    virtual void CalcularDescuentosLinea(TLineaAlmacen &linea);
     virtual int Reservado33() { return 0; }
     virtual int Reservado34() { return 0; }
     // The references from and to this note's lines, then its intrastat rows
     // and lines; the lines deleted.
     virtual int EliminarReferencias(db::Statement &s);
+
+    // Each line's rebate under the customer's agreement covering its article,
+    // family or subfamily (the lowest RAPEL_ of the agreements not closed
+    // whose period holds the note's day), recomputed and stored on the line's
+    // row; DeshacerRapeles recomputes the agreement and stores 0 and no code.
+    // Lines without an agreement are not written. Errors reach the caller.
+    void ActualizarRapeles(db::Statement &s);
+    void DeshacerRapeles(db::Statement &s);
+    // Appends a new quote (type, series, number) for each distinct quote this
+    // document's lines refer to; other documents are skipped. The row count;
+    // an error is shown ("Presupuestos - Cargar: ") and the quotes appended
+    // before it stay.
+    int GetPresupuestosReferenciados(db::Statement &s, std::vector<std::unique_ptr<TPresupuesto>> &lista);
+    // A delivery note stays type 10 whatever it is given. Hides the root's
+    // setter; orders and quotes bring the root's back.
+    void SetTipo(int);
 
     // True when exactly one header row has this note's key.
     bool Existe(db::Query &q);
@@ -141,4 +186,16 @@ private:
     void LeerCabecera(const db::Query &ds, db::Query *aux);
     // NUMEROSALIDA_, SERIE_ and TIPO_ of the header reads.
     SqlParams ClaveCabecera() const;
+    // The order's prospect made a customer: the first free code from 1 to
+    // 999999, inserted, linked from the prospect (which is updated), copied
+    // into this note, and the user told the new code.
+    void ConvertirPosibleCliente(TPosibleCliente &posible, db::Query &q, db::Statement &s);
+    // ActualizarRapeles (registrar) and DeshacerRapeles.
+    void RecalcularRapeles(db::Statement &s, bool registrar);
+    // The distinct documents this one's lines refer to (REFERENCIASSALIDA):
+    // `filas` takes the rows found, then `agregar` gets the series and number
+    // of each of type `tipo`; the statement ends closed. Errors reach the
+    // caller.
+    void RecorrerReferenciados(db::Statement &s, int tipo, int &filas,
+                               const std::function<void(int serie, int numero)> &agregar);
 };

@@ -53,6 +53,8 @@ public:
     // by; then its lines and their intrastat rows. The REFERENCIASENTRADA
     // rows deleted.
     int EliminarReferencias(db::Statement &s) override;
+    // Any type, as the root sets it (a delivery note's setter keeps 10).
+    using TDocumento::SetTipo;
 
     void SetFechaPrevEntrega(db::DateTime value) { FECHAPREVENTREGA = value; }
     void SetComprado(int value) { COMPRADO = value; }

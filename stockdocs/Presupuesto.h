@@ -41,6 +41,8 @@ public:
     // The lines, then the ordered state recomputed from them.
     int ConsultarLineas(db::Query &q) override;
     virtual int Reservado36() { return 0; }
+    // Any type, as the root sets it (a delivery note's setter keeps 10).
+    using TDocumento::SetTipo;
 
     void SetEstado(int value) { ESTADOPRESUPUESTO = value; }
 

@@ -59,10 +59,11 @@ using FacturaCompra = Compra<TFacturaEntradaAlmacen>;
 using Albaran = Documento<TAlbaranVenta>;
 using ParteSalida = Documento<TSalidaAlmacen>;
 
-// A customer order: a delivery note's descendant.
+// A customer order: a delivery note's descendant. Its type is set through
+// the root: the delivery note's own setter keeps 10.
 class Pedido : public Albaran {
 public:
-    Pedido() { this->SetTipo(9); }
+    Pedido() { this->TDocumento::SetTipo(9); }
 };
 
 class DirectaSalida : public Documento<TFacturaDirectaSalida> {

@@ -297,7 +297,7 @@ TEST_F(AlbaranVentaTest, QuantityAndOrderedStateFollowTheDocumentType) {
         Exec("DELETE FROM LINEASALIDA");
         Linea(c.tipo, 23, 0, "A1", c.cantidad, c.servida, c.pedida);
         TAlbaranVenta doc;
-        doc.SetTipo(c.tipo);
+        doc.TDocumento::SetTipo(c.tipo);  // the note's own setter keeps 10
         doc.Serie->SetSerie(3);
         doc.SetNumero(23);
         EXPECT_EQ(doc.ConsultarLineas(*q_), 1);

@@ -102,7 +102,7 @@ TEST_F(SalidaAlmacenTest, FirstFreeNumberBecomesTheDocumentsNumber) {
         // A note of another series does not count.
         Exec("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_) VALUES (" + std::to_string(c.tipo) + ", 4, " +
              std::to_string(c.esperado) + ")");
-        doc_.SetTipo(c.tipo);
+        doc_.TDocumento::SetTipo(c.tipo);  // the note's own setter keeps 10
         doc_.SetNumero(0);
         EXPECT_EQ(doc_.GetPrimerNumeroLibre(*q_).toInt(), c.esperado);
         EXPECT_EQ(doc_.GetNumero(), c.esperado);

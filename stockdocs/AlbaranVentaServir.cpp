@@ -1,0 +1,280 @@
+// Serving order lines into a delivery note, moving a stored document to
+// another series and number, the cascaded line discounts, the rebates the
+// lines earn, and the quotes a document's lines refer to.
+#include "stockdocs/AlbaranVenta.h"
+
+#include "catalogue/Almacen.h"
+#include "catalogue/Familia.h"
+#include "catalogue/Iva.h"
+#include "catalogue/SubFamilia.h"
+#include "framework/Abort.h"
+#include "framework/ErrorMostrado.h"
+#include "framework/MessageHook.h"
+#include "framework/Serie.h"
+#include "framework/TObjetoGestion.h"
+#include "parties/PosibleCliente.h"
+#include "parties/Rapel.h"
+#include "parties/TarjetaFidelizacion.h"
+#include "parties/Vendedor.h"
+#include "stockdocs/PedidoCliente.h"
+#include "stockdocs/Presupuesto.h"
+
+#include <exception>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+void Mostrar(const char *prefijo, const std::exception &e) {
+    if (dynamic_cast<const EErrorMostrado *>(&e)) return;
+    ShowCustomMessage(std::string(prefijo) + e.what());
+}
+
+bool SinLineas(const TSalidaAlmacen &d) {
+    for (const auto &l : d.Lineas)
+        if (l) return false;
+    return true;
+}
+
+}  // namespace
+
+void TAlbaranVenta::SetTipo(int) { TDocumento::SetTipo(10); }
+
+// ---- Serving an order line ---------------------------------------------------------
+
+int TAlbaranVenta::ServirLinea(TLineaAlmacen *linea, db::Query &q, double cantidad) {
+    if (!linea || !linea->DocumentoVenta) return 0;
+    db::Transaction &tr = q.transaction();
+    if (!tr.inTransaction()) tr.start();
+    db::Statement trabajo(tr);
+    if (linea->SERVIDO == 1) return 0;
+
+    TSalidaAlmacen &origen = *linea->DocumentoVenta;
+    TPedidoCliente *pedido = dynamic_cast<TPedidoCliente *>(&origen);
+    const TPosibleCliente *posible =
+        pedido && pedido->PosibleCliente && pedido->PosibleCliente->POSIBLECLIENTE_ != 0 ? pedido->PosibleCliente.get()
+                                                                                        : nullptr;
+    auto clienteDelPosible = [&]() { return posible && posible->Cliente ? posible->Cliente->CLIENTE_ : 0; };
+
+    if (SinLineas(*this)) {
+        SetNuevo(true);
+        SetModificado(true);
+        Serie->SetSerie(origen.Serie->SERIE_);
+        Serie->Consultar(q);
+        SetFecha(db::DateTime::now());
+        Vendedor->Assign(*origen.Vendedor);
+        Cliente.Assign(origen.Cliente);
+        SetNomCli(origen.Cliente.NOMBRE);
+        SetTarjetaFidelizacion(origen.Cliente.TarjetaFidelizacion ? origen.Cliente.TarjetaFidelizacion->TFIDE_NUMERO_
+                                                                  : std::string());
+        Almacen->Assign(*origen.Almacen);
+        IvaPortes->Assign(*origen.IvaPortes);
+        SetPorDto(origen.PORDTO);
+        SetPortes(origen.PORTES);
+        GetPrimerNumeroLibre(q);
+        if (posible) {
+            if (clienteDelPosible() != 0) {
+                Cliente.AssignPosibleCliente(*posible);
+                Cliente.SetCodigo(clienteDelPosible());
+            } else {
+                ConvertirPosibleCliente(*pedido->PosibleCliente, q, trabajo);
+            }
+        }
+        // A header that did not go in (its box already shown) takes no line:
+        // booking the quantity on the order would serve it into nothing.
+        if (Insertar(trabajo) == 0) return 0;
+    } else {
+        const bool mismaSerie = Serie->SERIE_ == origen.Serie->SERIE_;
+        const bool mismoCliente = Cliente.CLIENTE_ == origen.Cliente.CLIENTE_ ||
+                                  (pedido && Cliente.CLIENTE_ == clienteDelPosible());
+        if (!mismaSerie || !mismoCliente) return 0;
+    }
+
+    SetModificado(true);
+    linea->ConsultarConPropiedades(q, true);
+    auto nueva = std::make_unique<TLineaAlmacen>();
+    nueva->Assign(*linea);
+    nueva->DocumentoVenta = this;
+    nueva->DocumentoAlmacen = this;
+    nueva->Documento = nullptr;
+    nueva->NUM_LIN = -1;  // no row of this note yet: the next save inserts it
+    nueva->SetNumLinArt(static_cast<int>(Lineas.size()));
+    nueva->LineaEnlazada = linea;
+    linea->LineaEnlazada = nueva.get();
+    nueva->CANTIDAD = cantidad;
+    nueva->SetCantServida(cantidad);
+    CalcularDescuentosLinea(*nueva);
+    Lineas.push_back(std::move(nueva));
+    linea->SetCantServida(linea->CANT_SERVIDA + cantidad);
+    linea->Actualizar(trabajo);
+
+    for (auto &l : Lineas) {
+        if (!l || !l->LineaEnlazada) continue;
+        TLineaAlmacen *otra = l->LineaEnlazada;
+        l->InsertarReferencias(trabajo, l.get(), otra);
+        l->InsertarReferencias(trabajo, otra, l.get());
+        // Both ends: the order line must not keep a pointer into this note.
+        if (otra->LineaEnlazada == l.get()) otra->LineaEnlazada = nullptr;
+        l->LineaEnlazada = nullptr;
+    }
+    return 1;
+}
+
+void TAlbaranVenta::ConvertirPosibleCliente(TPosibleCliente &posible, db::Query &q, db::Statement &s) {
+    TCliente nuevo;
+    nuevo.Init();
+    nuevo.AssignPosibleCliente(posible);
+    const std::optional<int> codigo = nuevo.GetPrimerCodigoLibreRango(q, 1, 999999);
+    if (!codigo) throw std::runtime_error("No queda ningún código de cliente libre entre 1 y 999999");
+    nuevo.SetCodigo(*codigo);
+    nuevo.Insertar(s);
+    if (!posible.Cliente) posible.Cliente = std::make_unique<TCliente>();
+    posible.Cliente->SetCodigo(*codigo);
+    posible.Actualizar(s);
+    Cliente.Assign(nuevo);
+    ShowCustomMessage("El posible cliente " + nuevo.NOMBRE + "\nha sido traspasado a la tabla clientes \ncon código '" +
+                          std::to_string(*codigo) + "'",
+                      framework::applicationTitle(), mb::IconInformation);
+}
+
+// ---- Renumbering ---------------------------------------------------------------------
+
+int TAlbaranVenta::ActualizarNumeracion(db::Statement &s, int serieAnterior, int numeroAnterior) {
+    SetNuevo(false);
+    SetModificado(false);
+    const SqlParams clave = {{"NEW_SERIE", Serie->SERIE_},
+                             {"NEW_NUMEROSALIDA", Numero},
+                             {"OLD_NUMEROSALIDA", numeroAnterior},
+                             {"OLD_SERIE", serieAnterior},
+                             {"TIPO_", Tipo}};
+    auto Mover = [&](const std::vector<std::string> &sql, const SqlParams &params) {
+        framework::SetSql(s, sql, params);
+        s.execute();
+        const int filas = static_cast<int>(s.rowsAffected());
+        s.close();
+        return filas;
+    };
+    try {
+        // The lines take their property values and e-invoice extensions with
+        // them (cascading keys).
+        Mover({"UPDATE LINEASALIDA SET ", "SERIE_=:NEW_SERIE , NUMERO_=:NEW_NUMEROSALIDA",
+               "WHERE NUMERO_=:OLD_NUMEROSALIDA AND SERIE_=:OLD_SERIE AND TIPO_=:TIPO_"},
+              clave);
+        Mover({"UPDATE INTST_DECLARACION SET SERIE_=:NEW_SERIE , NUMERO_=:NEW_NUMEROSALIDA",
+               "WHERE ES='S' AND NUMERO_=:OLD_NUMEROSALIDA AND SERIE_=:OLD_SERIE AND TIPO_=:TIPO_"},
+              clave);
+        // The references the lines hold, and those naming them from either table.
+        Mover({"UPDATE REFERENCIASSALIDA SET SERIE_=:NEW_SERIE , NUMERO_=:NEW_NUMEROSALIDA",
+               "WHERE NUMERO_=:OLD_NUMEROSALIDA AND SERIE_=:OLD_SERIE AND TIPO_=:TIPO_"},
+              clave);
+        for (const char *tabla : {"UPDATE REFERENCIASSALIDA ", "UPDATE REFERENCIASENTRADA "})
+            Mover({tabla, "SET SERIE_REF=:NEW_SERIE , NUMERO_REF=:NEW_NUMEROSALIDA",
+                   "WHERE ES_REF='S' AND NUMERO_REF=:OLD_NUMEROSALIDA AND SERIE_REF=:OLD_SERIE AND TIPO_REF=:TIPO_"},
+                  clave);
+        const int filas = Mover({"UPDATE SALIDAALMACEN SET ", "SERIE_=:NEW_SERIE , NUMEROSALIDA_=:NEW_NUMEROSALIDA",
+                                 "WHERE NUMEROSALIDA_=:OLD_NUMEROSALIDA AND SERIE_=:OLD_SERIE AND TIPO_=:TIPO_"},
+                                clave);
+        Mover({"UPDATE VTOANTICOBRO SET SERIE_=:NEW_SERIE_, NUMEROSALIDA_=:NEW_RESERVAHOTEL_",
+               "WHERE NUMEROSALIDA_=:OLD_NUMEROSALIDA AND SERIE_=:OLD_SERIE_ AND TIPO_=:TIPO_"},
+              {{"NEW_SERIE_", Serie->SERIE_},
+               {"NEW_RESERVAHOTEL_", Numero},
+               {"OLD_NUMEROSALIDA", numeroAnterior},
+               {"OLD_SERIE_", serieAnterior},
+               {"TIPO_", Tipo}});
+        // The advances taken on it and those applied to it.
+        Mover({"UPDATE REFERENCIASVTO SET SERIE_=:NEW_SERIE , NUMERODOC_=:NEW_NUMEROSALIDA",
+               "WHERE ES='S' AND NUMERODOC_=:OLD_NUMEROSALIDA AND SERIE_=:OLD_SERIE AND TIPODOC_=:TIPO_"},
+              clave);
+        Mover({"UPDATE REFERENCIASVTO SET SERIE_REF=:NEW_SERIE , NUMDOC_REF=:NEW_NUMEROSALIDA",
+               "WHERE ES='S' AND NUMDOC_REF=:OLD_NUMEROSALIDA AND SERIE_REF=:OLD_SERIE AND TIPO_REF=:TIPO_"},
+              clave);
+        return filas;
+    } catch (const EAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        Mostrar("UpdateNumeración - Albarán de Venta: \n\n", e);
+        return 0;
+    }
+}
+
+// ---- Line discounts -------------------------------------------------------------------
+
+void TAlbaranVenta::CalcularDescuentosLinea(TLineaAlmacen &linea) {
+    const double bruto = linea.PRECIO * linea.CANTIDAD;
+    linea.SetImpDto(bruto * linea.DTO / 100);
+    linea.SetImpDto2((bruto - linea.IMPDTO) * linea.DTO2 / 100);
+    linea.SetImpDto3((bruto - linea.IMPDTO - linea.IMPDTO2) * linea.DTO3 / 100);
+    linea.SetImpDto4((bruto - linea.IMPDTO - linea.IMPDTO2 - linea.IMPDTO3) * linea.DTO4 / 100);
+}
+
+// ---- Rebates ----------------------------------------------------------------------------
+
+namespace {
+db::Value CodigoONulo(const std::string &codigo) { return codigo.empty() ? db::Value() : db::Value(codigo); }
+}  // namespace
+
+void TAlbaranVenta::RecalcularRapeles(db::Statement &s, bool registrar) {
+    db::Query busqueda(s.transaction());
+    db::Query acuerdo(s.transaction());
+    db::Statement escritura(s.transaction());
+    for (auto &l : Lineas) {
+        if (!l) continue;
+        TLineaAlmacen &linea = *l;
+        if (linea.Almacen->GetCodigo().empty())
+            linea.Almacen->Assign(linea.DocumentoVenta ? *linea.DocumentoVenta->Almacen : *Almacen);
+        linea.Almacen->Articulo = &linea.Articulo;
+        const TArticulo &articulo = linea.Articulo;
+        // An empty code matches nothing (NULL never equals).
+        framework::SetSql(
+            busqueda,
+            {"SELECT * FROM RAPEL R", "WHERE (CLIENTE_ = :CLIENTE_) ",
+             "AND (ARTICULO_ = :ARTICULO_ OR FAMILIA_ = :FAMILIA_ OR SUBFAMILIA_ = :SUBFAMILIA_) ",
+             "AND (FECHAINI <= :FECHA AND :FECHA <= FECHAFIN) ", "AND (CERRADO <> 'S') ", "ORDER BY RAPEL_ ASC "},
+            {{"CLIENTE_", Cliente.CLIENTE_},
+             {"ARTICULO_", CodigoONulo(articulo.ARTICULO_)},
+             {"FAMILIA_", CodigoONulo(articulo.Familia ? articulo.Familia->FAMILIA_ : std::string())},
+             {"SUBFAMILIA_", CodigoONulo(articulo.SubFamilia ? articulo.SubFamilia->SUBFAMILIA_ : std::string())},
+             {"FECHA", Fecha.date()}});
+        busqueda.open();
+        if (busqueda.eof()) {
+            busqueda.close();
+            continue;
+        }
+        TRapel rapel;
+        rapel.SetCodigo(busqueda.field("RAPEL_").asInteger());
+        busqueda.close();
+        double importe = 0;
+        if (rapel.Consultar(acuerdo) != 0) {
+            rapel.CalcularImporteGenerado(acuerdo);
+            importe = rapel.GetImporteLinea(linea);
+        }
+        linea.SetRapelGenerado(registrar ? importe : 0);
+        linea.SetRapelCodigo(registrar ? rapel.RAPEL_ : 0);
+        linea.ActualizarRapel(escritura);
+    }
+}
+
+void TAlbaranVenta::ActualizarRapeles(db::Statement &s) { RecalcularRapeles(s, true); }
+
+void TAlbaranVenta::DeshacerRapeles(db::Statement &s) { RecalcularRapeles(s, false); }
+
+// ---- Quotes referred to --------------------------------------------------------------
+
+int TAlbaranVenta::GetPresupuestosReferenciados(db::Statement &s,
+                                                std::vector<std::unique_ptr<TPresupuesto>> &lista) {
+    int filas = 0;
+    try {
+        RecorrerReferenciados(s, 8, filas, [&lista](int serie, int numero) {
+            auto presupuesto = std::make_unique<TPresupuesto>();
+            presupuesto->SetTipo(8);
+            presupuesto->Serie->SetSerie(serie);
+            presupuesto->SetNumero(numero);
+            lista.push_back(std::move(presupuesto));
+        });
+    } catch (const EAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        Mostrar("Presupuestos - Cargar: \n\n", e);
+    }
+    return filas;
+}
