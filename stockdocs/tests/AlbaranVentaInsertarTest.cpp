@@ -274,4 +274,19 @@ TEST_F(AlbaranVentaInsertarTest, TotalsWithoutLinesCarriageByExemptionAndSurchar
     }
 }
 
+// An order takes the first free order number from the order counter, which
+// then stands one past it; the delivery notes' counter stays.
+TEST_F(AlbaranVentaInsertarTest, ANewOrderIsNumberedFromTheOrderCounter) {
+    Exec("UPDATE SERIE SET SIGPEDIDOVENTA = 7 WHERE SERIE_ = 3");
+    Exec("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_, ALMACEN_) VALUES (9, 3, 7, 21, 'A1')");
+    Exec("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_, ALMACEN_) VALUES (10, 3, 8, 21, 'A1')");
+    TPedidoCliente p;
+    Preparar(p);
+    ASSERT_EQ(p.Insertar(*s_), 1);
+    EXPECT_EQ(p.GetNumero(), 8);
+    EXPECT_EQ(Scalar("SELECT SIGPEDIDOVENTA FROM SERIE WHERE SERIE_ = 3").toInt(), 9);
+    EXPECT_EQ(Scalar("SELECT SIGALBARANVENTA FROM SERIE WHERE SERIE_ = 3").toInt(), 5);
+    EXPECT_EQ(Filas(9), 2);
+}
+
 }  // namespace
