@@ -8,7 +8,6 @@
 #include "catalogue/Iva.h"
 #include "catalogue/SubFamilia.h"
 #include "framework/Abort.h"
-#include "framework/ErrorMostrado.h"
 #include "framework/MessageHook.h"
 #include "framework/Serie.h"
 #include "framework/TObjetoGestion.h"
@@ -16,6 +15,7 @@
 #include "parties/Rapel.h"
 #include "parties/TarjetaFidelizacion.h"
 #include "parties/Vendedor.h"
+#include "stockdocs/LecturaDocumento.h"
 #include "stockdocs/PedidoCliente.h"
 #include "stockdocs/Presupuesto.h"
 
@@ -24,11 +24,6 @@
 #include <string>
 
 namespace {
-
-void Mostrar(const char *prefijo, const std::exception &e) {
-    if (dynamic_cast<const EErrorMostrado *>(&e)) return;
-    ShowCustomMessage(std::string(prefijo) + e.what());
-}
 
 bool SinLineas(const TSalidaAlmacen &d) {
     for (const auto &l : d.Lineas)
@@ -192,7 +187,7 @@ int TAlbaranVenta::ActualizarNumeracion(db::Statement &s, int serieAnterior, int
     } catch (const EAbort &) {
         throw;
     } catch (const std::exception &e) {
-        Mostrar("UpdateNumeración - Albarán de Venta: \n\n", e);
+        stockdocs::MostrarError("UpdateNumeración - Albarán de Venta: \n\n", e);
         return 0;
     }
 }
@@ -274,7 +269,7 @@ int TAlbaranVenta::GetPresupuestosReferenciados(db::Statement &s,
     } catch (const EAbort &) {
         throw;
     } catch (const std::exception &e) {
-        Mostrar("Presupuestos - Cargar: \n\n", e);
+        stockdocs::MostrarError("Presupuestos - Cargar: \n\n", e);
     }
     return filas;
 }
