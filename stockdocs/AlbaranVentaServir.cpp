@@ -17,6 +17,7 @@
 #include "parties/Vendedor.h"
 #include "stockdocs/LecturaDocumento.h"
 #include "stockdocs/PedidoCliente.h"
+#include "stockdocs/RenumeracionDocumento.h"
 #include "stockdocs/Presupuesto.h"
 
 #include <exception>
@@ -137,53 +138,8 @@ void TAlbaranVenta::ConvertirPosibleCliente(TPosibleCliente &posible, db::Query 
 int TAlbaranVenta::ActualizarNumeracion(db::Statement &s, int serieAnterior, int numeroAnterior) {
     SetNuevo(false);
     SetModificado(false);
-    const SqlParams clave = {{"NEW_SERIE", Serie->SERIE_},
-                             {"NEW_NUMEROSALIDA", Numero},
-                             {"OLD_NUMEROSALIDA", numeroAnterior},
-                             {"OLD_SERIE", serieAnterior},
-                             {"TIPO_", Tipo}};
-    auto Mover = [&](const std::vector<std::string> &sql, const SqlParams &params) {
-        framework::SetSql(s, sql, params);
-        s.execute();
-        const int filas = static_cast<int>(s.rowsAffected());
-        s.close();
-        return filas;
-    };
     try {
-        // The lines take their property values and e-invoice extensions with
-        // them (cascading keys).
-        Mover({"UPDATE LINEASALIDA SET ", "SERIE_=:NEW_SERIE , NUMERO_=:NEW_NUMEROSALIDA",
-               "WHERE NUMERO_=:OLD_NUMEROSALIDA AND SERIE_=:OLD_SERIE AND TIPO_=:TIPO_"},
-              clave);
-        Mover({"UPDATE INTST_DECLARACION SET SERIE_=:NEW_SERIE , NUMERO_=:NEW_NUMEROSALIDA",
-               "WHERE ES='S' AND NUMERO_=:OLD_NUMEROSALIDA AND SERIE_=:OLD_SERIE AND TIPO_=:TIPO_"},
-              clave);
-        // The references the lines hold, and those naming them from either table.
-        Mover({"UPDATE REFERENCIASSALIDA SET SERIE_=:NEW_SERIE , NUMERO_=:NEW_NUMEROSALIDA",
-               "WHERE NUMERO_=:OLD_NUMEROSALIDA AND SERIE_=:OLD_SERIE AND TIPO_=:TIPO_"},
-              clave);
-        for (const char *tabla : {"UPDATE REFERENCIASSALIDA ", "UPDATE REFERENCIASENTRADA "})
-            Mover({tabla, "SET SERIE_REF=:NEW_SERIE , NUMERO_REF=:NEW_NUMEROSALIDA",
-                   "WHERE ES_REF='S' AND NUMERO_REF=:OLD_NUMEROSALIDA AND SERIE_REF=:OLD_SERIE AND TIPO_REF=:TIPO_"},
-                  clave);
-        const int filas = Mover({"UPDATE SALIDAALMACEN SET ", "SERIE_=:NEW_SERIE , NUMEROSALIDA_=:NEW_NUMEROSALIDA",
-                                 "WHERE NUMEROSALIDA_=:OLD_NUMEROSALIDA AND SERIE_=:OLD_SERIE AND TIPO_=:TIPO_"},
-                                clave);
-        Mover({"UPDATE VTOANTICOBRO SET SERIE_=:NEW_SERIE_, NUMEROSALIDA_=:NEW_RESERVAHOTEL_",
-               "WHERE NUMEROSALIDA_=:OLD_NUMEROSALIDA AND SERIE_=:OLD_SERIE_ AND TIPO_=:TIPO_"},
-              {{"NEW_SERIE_", Serie->SERIE_},
-               {"NEW_RESERVAHOTEL_", Numero},
-               {"OLD_NUMEROSALIDA", numeroAnterior},
-               {"OLD_SERIE_", serieAnterior},
-               {"TIPO_", Tipo}});
-        // The advances taken on it and those applied to it.
-        Mover({"UPDATE REFERENCIASVTO SET SERIE_=:NEW_SERIE , NUMERODOC_=:NEW_NUMEROSALIDA",
-               "WHERE ES='S' AND NUMERODOC_=:OLD_NUMEROSALIDA AND SERIE_=:OLD_SERIE AND TIPODOC_=:TIPO_"},
-              clave);
-        Mover({"UPDATE REFERENCIASVTO SET SERIE_REF=:NEW_SERIE , NUMDOC_REF=:NEW_NUMEROSALIDA",
-               "WHERE ES='S' AND NUMDOC_REF=:OLD_NUMEROSALIDA AND SERIE_REF=:OLD_SERIE AND TIPO_REF=:TIPO_"},
-              clave);
-        return filas;
+        return stockdocs::RenumerarDocumento(s, *this, 'S', serieAnterior, numeroAnterior);
     } catch (const EAbort &) {
         throw;
     } catch (const std::exception &e) {
@@ -194,13 +150,7 @@ int TAlbaranVenta::ActualizarNumeracion(db::Statement &s, int serieAnterior, int
 
 // ---- Line discounts -------------------------------------------------------------------
 
-void TAlbaranVenta::CalcularDescuentosLinea(TLineaAlmacen &linea) {
-    const double bruto = linea.PRECIO * linea.CANTIDAD;
-    linea.SetImpDto(bruto * linea.DTO / 100);
-    linea.SetImpDto2((bruto - linea.IMPDTO) * linea.DTO2 / 100);
-    linea.SetImpDto3((bruto - linea.IMPDTO - linea.IMPDTO2) * linea.DTO3 / 100);
-    linea.SetImpDto4((bruto - linea.IMPDTO - linea.IMPDTO2 - linea.IMPDTO3) * linea.DTO4 / 100);
-}
+void TAlbaranVenta::CalcularDescuentosLinea(TLineaAlmacen &linea) { stockdocs::CalcularDescuentosLinea(linea); }
 
 // ---- Rebates ----------------------------------------------------------------------------
 
