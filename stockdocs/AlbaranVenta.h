@@ -175,6 +175,17 @@ protected:
     void AsignarParametrosCabecera(db::Statement &s, bool insercion);
     static void MostrarFalloGuardar(int tipo, const std::exception &e, bool actualizar);
     static void MostrarAviso(const std::string &mensaje);
+    // Taking lines from another goods-out document (AlbaranVentaServir.cpp),
+    // shared with the order. No line, or only empty entries.
+    bool SinLineas() const;
+    // The header an empty document takes from the
+    // source: new and modified, series (read), now, seller, customer and its
+    // name, warehouse, discount, carriage VAT type, the first free number.
+    void TomarCabecera(const TSalidaAlmacen &origen, db::Query &q);
+    // A copy of the source line appended (not stored yet), the two linked.
+    TLineaAlmacen &AnadirLineaEnlazada(TLineaAlmacen &origen);
+    // For every linked line the two references, one each way; links cleared.
+    void GuardarEnlaces(db::Statement &s);
 
 private:
     // Stock moved by each line times signo (1 out, -1 back), under the flag's guard.

@@ -24,16 +24,6 @@
 #include <stdexcept>
 #include <string>
 
-namespace {
-
-bool SinLineas(const TSalidaAlmacen &d) {
-    for (const auto &l : d.Lineas)
-        if (l) return false;
-    return true;
-}
-
-}  // namespace
-
 void TAlbaranVenta::SetTipo(int) { TDocumento::SetTipo(10); }
 
 // ---- Serving an order line ---------------------------------------------------------
@@ -52,22 +42,11 @@ int TAlbaranVenta::ServirLinea(TLineaAlmacen *linea, db::Query &q, double cantid
                                                                                         : nullptr;
     auto clienteDelPosible = [&]() { return posible && posible->Cliente ? posible->Cliente->CLIENTE_ : 0; };
 
-    if (SinLineas(*this)) {
-        SetNuevo(true);
-        SetModificado(true);
-        Serie->SetSerie(origen.Serie->SERIE_);
-        Serie->Consultar(q);
-        SetFecha(db::DateTime::now());
-        Vendedor->Assign(*origen.Vendedor);
-        Cliente.Assign(origen.Cliente);
-        SetNomCli(origen.Cliente.NOMBRE);
+    if (SinLineas()) {
+        TomarCabecera(origen, q);
         SetTarjetaFidelizacion(origen.Cliente.TarjetaFidelizacion ? origen.Cliente.TarjetaFidelizacion->TFIDE_NUMERO_
                                                                   : std::string());
-        Almacen->Assign(*origen.Almacen);
-        IvaPortes->Assign(*origen.IvaPortes);
-        SetPorDto(origen.PORDTO);
         SetPortes(origen.PORTES);
-        GetPrimerNumeroLibre(q);
         if (posible) {
             if (clienteDelPosible() != 0) {
                 Cliente.AssignPosibleCliente(*posible);
@@ -88,32 +67,61 @@ int TAlbaranVenta::ServirLinea(TLineaAlmacen *linea, db::Query &q, double cantid
 
     SetModificado(true);
     linea->ConsultarConPropiedades(q, true);
+    TLineaAlmacen &nueva = AnadirLineaEnlazada(*linea);
+    nueva.CANTIDAD = cantidad;
+    nueva.SetCantServida(cantidad);
+    CalcularDescuentosLinea(nueva);
+    linea->SetCantServida(linea->CANT_SERVIDA + cantidad);
+    linea->Actualizar(trabajo);
+    GuardarEnlaces(trabajo);
+    return 1;
+}
+
+bool TAlbaranVenta::SinLineas() const {
+    for (const auto &l : Lineas)
+        if (l) return false;
+    return true;
+}
+
+void TAlbaranVenta::TomarCabecera(const TSalidaAlmacen &origen, db::Query &q) {
+    SetNuevo(true);
+    SetModificado(true);
+    Serie->SetSerie(origen.Serie->SERIE_);
+    Serie->Consultar(q);
+    SetFecha(db::DateTime::now());
+    Vendedor->Assign(*origen.Vendedor);
+    Cliente.Assign(origen.Cliente);
+    SetNomCli(origen.Cliente.NOMBRE);
+    Almacen->Assign(*origen.Almacen);
+    IvaPortes->Assign(*origen.IvaPortes);
+    SetPorDto(origen.PORDTO);
+    GetPrimerNumeroLibre(q);
+}
+
+TLineaAlmacen &TAlbaranVenta::AnadirLineaEnlazada(TLineaAlmacen &origen) {
     auto nueva = std::make_unique<TLineaAlmacen>();
-    nueva->Assign(*linea);
+    nueva->Assign(origen);
     nueva->DocumentoVenta = this;
     nueva->DocumentoAlmacen = this;
     nueva->Documento = nullptr;
-    nueva->NUM_LIN = -1;  // no row of this note yet: the next save inserts it
+    nueva->NUM_LIN = -1;  // no row of this document yet: the next save inserts it
     nueva->SetNumLinArt(static_cast<int>(Lineas.size()));
-    nueva->LineaEnlazada = linea;
-    linea->LineaEnlazada = nueva.get();
-    nueva->CANTIDAD = cantidad;
-    nueva->SetCantServida(cantidad);
-    CalcularDescuentosLinea(*nueva);
+    nueva->LineaEnlazada = &origen;
+    origen.LineaEnlazada = nueva.get();
     Lineas.push_back(std::move(nueva));
-    linea->SetCantServida(linea->CANT_SERVIDA + cantidad);
-    linea->Actualizar(trabajo);
+    return *Lineas.back();
+}
 
+void TAlbaranVenta::GuardarEnlaces(db::Statement &s) {
     for (auto &l : Lineas) {
         if (!l || !l->LineaEnlazada) continue;
         TLineaAlmacen *otra = l->LineaEnlazada;
-        l->InsertarReferencias(trabajo, l.get(), otra);
-        l->InsertarReferencias(trabajo, otra, l.get());
-        // Both ends: the order line must not keep a pointer into this note.
+        l->InsertarReferencias(s, l.get(), otra);
+        l->InsertarReferencias(s, otra, l.get());
+        // Both ends: the source line must not keep a pointer into this document.
         if (otra->LineaEnlazada == l.get()) otra->LineaEnlazada = nullptr;
         l->LineaEnlazada = nullptr;
     }
-    return 1;
 }
 
 void TAlbaranVenta::ConvertirPosibleCliente(TPosibleCliente &posible, db::Query &q, db::Statement &s) {

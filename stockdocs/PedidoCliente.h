@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class TPosibleCliente;
 
@@ -53,6 +54,31 @@ public:
     // by; then its lines and their intrastat rows. The REFERENCIASENTRADA
     // rows deleted.
     int EliminarReferencias(db::Statement &s) override;
+    // Takes `cantidad` of a line of another goods-out document (a quote line)
+    // into the order. The first line builds the header from the line's
+    // document (series, seller, customer, a quote's prospect, warehouse,
+    // discount, carriage VAT; the first free order number); a further line is
+    // taken only from a document of the order's series and customer. The new
+    // line orders `cantidad`, with the line discounts cascaded; the source
+    // line's ordered quantity grows by it, in memory and stored, and the two
+    // lines refer to each other. 1 when taken; 0 with no line, a fully
+    // ordered one or one refused. Database errors reach the caller.
+    int ServirLinea(TLineaAlmacen *linea, db::Query &q, double cantidad) override;
+    // Everything a quote still has to order, as new order lines linked to
+    // its lines (the header from the quote when the order is empty; only a
+    // quote of the order's series and customer otherwise). Each quote line
+    // gets what remains booked on its stored ordered quantity, and in memory
+    // holds the stored quantity with it marked ordered once that reaches its
+    // quantity, so saving the quote afterwards keeps both right. Then the
+    // planned date: the quote's delivery day, or 0 when that is past. 1 when
+    // the lines were taken; 0 with no quote, a fully ordered one or one
+    // refused. The order is not saved. Database errors reach the caller.
+    virtual int GenerarDocumento(TSalidaAlmacen *presupuesto, db::Query &q);
+    // What the order still has to serve: its total when nothing is served, 0
+    // when all is, else the taxed amount of each line's pending part, read
+    // from the stored lines (the query ends closed).
+    virtual double GetImportePendiente(db::Query &q);
+    virtual int Reservado38(const std::string &, const std::string &) { return 0; }
     // Any type, as the root sets it (a delivery note's setter keeps 10).
     using TDocumento::SetTipo;
 
@@ -74,4 +100,10 @@ private:
     // The advance check, the states from the lines, the own statement and the
     // advances around the delivery note's save; the failure handling of both.
     int GuardarPedido(db::Statement &s, bool actualizacion);
+    // Filling from a quote (PedidoClienteGenerar.cpp).
+    // The delivery note's header from the source, with a quote's prospect.
+    void CabeceraDe(const TSalidaAlmacen &origen, db::Query &q);
+    // An empty order takes any document's lines; one with lines only those of
+    // a document of its series and customer.
+    bool AdmiteLineasDe(const TSalidaAlmacen &origen) const;
 };

@@ -1,0 +1,109 @@
+// Filling an order from a sales quote, whole or one line at a time, and the
+// amount the order still has to serve.
+#include "stockdocs/PedidoCliente.h"
+
+#include "catalogue/Almacen.h"
+#include "catalogue/Iva.h"
+#include "framework/Serie.h"
+#include "framework/TObjetoGestion.h"
+#include "parties/PosibleCliente.h"
+#include "parties/Subcuenta.h"
+#include "parties/Vendedor.h"
+#include "stockdocs/LineaAlmacen.h"
+#include "stockdocs/Presupuesto.h"
+#include "treasury/FormaPago.h"
+
+#include <cmath>
+
+void TPedidoCliente::CabeceraDe(const TSalidaAlmacen &origen, db::Query &q) {
+    TomarCabecera(origen, q);
+    if (const auto *presupuesto = dynamic_cast<const TPresupuesto *>(&origen))
+        PosibleCliente->Assign(*presupuesto->PosibleCliente);
+}
+
+bool TPedidoCliente::AdmiteLineasDe(const TSalidaAlmacen &origen) const {
+    return SinLineas() || (Serie->SERIE_ == origen.Serie->SERIE_ && Cliente.CLIENTE_ == origen.Cliente.CLIENTE_);
+}
+
+int TPedidoCliente::GenerarDocumento(TSalidaAlmacen *presupuesto, db::Query &q) {
+    if (!presupuesto) return 0;
+    int resultado = 0;
+    if (presupuesto->GetEstadoPedido() != 1 && AdmiteLineasDe(*presupuesto)) {
+        db::Transaction &tr = q.transaction();
+        if (!tr.inTransaction()) tr.start();
+        db::Statement trabajo(tr);
+        if (SinLineas()) {
+            CabeceraDe(*presupuesto, q);
+            SetPortes(presupuesto->PORTES);
+            SetNumBultos(presupuesto->NUMBULTOS);
+            FormaPago->Assign(*presupuesto->FormaPago);
+            PorRecFinanciero = presupuesto->PorRecFinanciero;
+            if (const auto *p = dynamic_cast<const TPresupuesto *>(presupuesto)) Subcuenta->Assign(*p->Subcuenta);
+        }
+        for (auto &l : presupuesto->Lineas) {
+            if (!l || l->PEDIDO == 1) continue;
+            TLineaAlmacen &linea = *l;
+            linea.CargarImagen(q);
+            TLineaAlmacen &nueva = AnadirLineaEnlazada(linea);
+            linea.ConsultarConPropiedades(q, false);
+            const double pedida = linea.CANT_PEDIDA;  // as stored
+            const double pendiente = linea.CANTIDAD - pedida;
+            // The quote line holds what is stored once this order is booked,
+            // so saving the quote afterwards keeps its ordered quantity and
+            // state instead of opening the quantity to a second order.
+            linea.SetCantPedida(pedida + pendiente);
+            if (linea.CANT_PEDIDA >= linea.CANTIDAD) linea.SetPedido(1);
+            nueva.SetCantPedida(pendiente);
+            nueva.CANTIDAD = pendiente;
+            linea.SumarCantPedida(trabajo, pendiente);
+        }
+        GuardarEnlaces(trabajo);
+        resultado = 1;
+    }
+    const auto *p = dynamic_cast<const TPresupuesto *>(presupuesto);
+    const db::DateTime entrega = p ? p->FECHAENTREGA : db::DateTime();
+    SetFechaPrevEntrega(entrega.days() >= db::DateTime::now().days() ? db::DateTime(std::trunc(entrega.days()))
+                                                                     : db::DateTime());
+    return resultado;
+}
+
+int TPedidoCliente::ServirLinea(TLineaAlmacen *linea, db::Query &q, double cantidad) {
+    if (!linea || linea->PEDIDO == 1 || !linea->DocumentoVenta) return 0;
+    db::Transaction &tr = q.transaction();
+    if (!tr.inTransaction()) tr.start();
+    db::Statement trabajo(tr);
+    const TSalidaAlmacen &origen = *linea->DocumentoVenta;
+    if (!AdmiteLineasDe(origen)) return 0;
+    if (SinLineas()) CabeceraDe(origen, q);
+    TLineaAlmacen &nueva = AnadirLineaEnlazada(*linea);
+    nueva.CANTIDAD = cantidad;
+    nueva.SetCantPedida(cantidad);
+    linea->SetCantPedida(linea->CANT_PEDIDA + cantidad);
+    CalcularDescuentosLinea(nueva);
+    linea->SumarCantPedida(trabajo, cantidad);
+    GuardarEnlaces(trabajo);
+    return 1;
+}
+
+double TPedidoCliente::GetImportePendiente(db::Query &q) {
+    if (GetEstadoServido() == 0) return Total;
+    if (GetEstadoServido() != 2) return 0;
+    q.close();
+    framework::SetSql(q,
+                      {"SELECT L.CANTIDAD, L.CANT_SERVIDA, L.IMPORTETOTAL, L.IMPORTEIVA, L.IMPORTERECARGO FROM "
+                       "LINEASALIDA L",
+                       "WHERE L.TIPO_=:TIPO_ AND L.SERIE_=:SERIE_ AND L.NUMERO_=:NUMERO_"},
+                      {{"TIPO_", Tipo}, {"SERIE_", Serie->SERIE_}, {"NUMERO_", Numero}});
+    q.open();
+    double pendiente = 0;
+    for (; !q.eof(); q.next()) {
+        const double cantidad = q.field("CANTIDAD").asFloat();
+        const double falta = cantidad - q.field("CANT_SERVIDA").asFloat();
+        if (falta > 0)
+            pendiente += (q.field("IMPORTETOTAL").asFloat() + q.field("IMPORTEIVA").asFloat() +
+                          q.field("IMPORTERECARGO").asFloat()) *
+                         falta / cantidad;
+    }
+    q.close();
+    return pendiente;
+}
