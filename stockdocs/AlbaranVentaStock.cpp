@@ -53,6 +53,10 @@ void TAlbaranVenta::MoverStock(db::Statement &s, double signo) {
     Sincronizado = false;
     if (OnCambio) OnCambio(nullptr);
     ActualizarFlagStock(s);
+    if (aplicar)
+        ActualizarRapeles(s);
+    else
+        DeshacerRapeles(s);
 }
 
 int TAlbaranVenta::ActualizarFlagStock(db::Statement &s) {

@@ -160,3 +160,23 @@ TEST_F(AlbaranVentaStockTest, ANoteThatIsNotStoredMovesNothing) {
 }
 
 }  // namespace
+
+TEST_F(AlbaranVentaStockTest, RebatesAreRecordedOnceTheStockFlagIsStored) {
+    // An agreement on UNI whose tier is reached only with this note's 3 units.
+    Exec("INSERT INTO RAPEL (RAPEL_, CLIENTE_, FECHAINI, FECHAFIN, ARTICULO_, TIPO_RAPEL, CERRADO) VALUES (1, 21, "
+         "'2026-01-01', '2026-12-31', 'UNI', 1, 'N')");
+    Exec("INSERT INTO RAPEL_TRAMO (RAPEL_, TRAMO_, UDS_INICIAL, UDS_FINAL, CUANTIA) VALUES (1, 1, 2, 0, 0.5)");
+    Linea("UNI", 3);
+    ASSERT_EQ(nota_.Insertar(*s_), 1);
+    auto columna = [&](const std::string &c) {
+        return Scalar("SELECT " + c + " FROM LINEASALIDA WHERE TIPO_ = 10 AND SERIE_ = 3 AND NUMERO_ = 200");
+    };
+    nota_.ActualizarStock(*s_);
+    EXPECT_DOUBLE_EQ(Scalar("SELECT CANTIDAD_VENDIDA FROM RAPEL WHERE RAPEL_ = 1").toDouble(), 3);
+    EXPECT_EQ(columna("RAPEL_CODIGO").toInt(), 1);
+    EXPECT_DOUBLE_EQ(columna("RAPEL_GENERADO").toDouble(), 1.5);
+    nota_.DeshacerStock(*s_);
+    EXPECT_DOUBLE_EQ(Scalar("SELECT CANTIDAD_VENDIDA FROM RAPEL WHERE RAPEL_ = 1").toDouble(), 0);
+    EXPECT_TRUE(columna("RAPEL_CODIGO").isNull());
+    EXPECT_DOUBLE_EQ(columna("RAPEL_GENERADO").toDouble(), 0);
+}
