@@ -4,6 +4,8 @@
 #include "framework/StrUtils.h"
 #include "framework/TObjetoGestion.h"
 #include "parties/PosibleCliente.h"
+#include "stockdocs/ColumnasPropias.h"
+#include "stockdocs/LecturaDocumento.h"
 
 TPedidoCliente::TPedidoCliente() : PosibleCliente(std::make_unique<TPosibleCliente>()) {
     Nombre = "Pedido Cliente";
@@ -31,14 +33,8 @@ std::string TPedidoCliente::GetDescripcion() const {
 
 // ---- Reading -------------------------------------------------------------------------
 
-namespace {
-
-db::DateTime FechaDe(const db::Query &ds, const char *campo) {
-    return ds.field(campo).isNull() ? db::DateTime() : ds.field(campo).asDateTime();
-}
-int Entero(const db::Query &ds, const char *campo) { return ds.field(campo).asInteger(); }
-
-}  // namespace
+using stockdocs::Entero;
+using stockdocs::FechaDe;
 
 int TPedidoCliente::SetDatos(const db::Query &ds) {
     TAlbaranVenta::SetDatos(ds);
@@ -59,19 +55,11 @@ int TPedidoCliente::SetDatos(const db::Query &ds) {
 
 int TPedidoCliente::ConsultarCabecera(db::Query &q) {
     TAlbaranVenta::ConsultarCabecera(q);
-    framework::SetSql(q,
-                      {"SELECT * FROM salidaalmacen WHERE numerosalida_ = :NUMEROSALIDA_ AND SERIE_ = :SERIE_ AND "
-                       "TIPO_ = :TIPO_"},
-                      {{"NUMEROSALIDA_", Numero}, {"SERIE_", Serie->SERIE_}, {"TIPO_", Tipo}});
-    q.open();
-    const int filas = q.recordCount();
-    if (filas > 0) {
-        PosibleCliente->SetCodigo(Entero(q, "POSIBLECLIENTE_"));
-        COMPRADO = Entero(q, "COMPRADO");
-        ESTADOPEDIDO = static_cast<std::int16_t>(Entero(q, "ESTADOPEDIDO"));
-    }
-    q.close();
-    return filas;
+    return stockdocs::LeerPropio(q, *this, 'S', [&](const db::Query &r) {
+        PosibleCliente->SetCodigo(Entero(r, "POSIBLECLIENTE_"));
+        COMPRADO = Entero(r, "COMPRADO");
+        ESTADOPEDIDO = static_cast<std::int16_t>(Entero(r, "ESTADOPEDIDO"));
+    });
 }
 
 int TPedidoCliente::ConsultarLineas(db::Query &q) {
@@ -84,18 +72,7 @@ int TPedidoCliente::ConsultarLineas(db::Query &q) {
 // ---- Delete --------------------------------------------------------------------------
 
 int TPedidoCliente::EliminarReferencias(db::Statement &s) {
-    const SqlParams clave = {{"NUMERO_", Numero}, {"SERIE_", Serie->SERIE_}, {"TIPO_", Tipo}, {"ES", "S"},
-                             {"ES_REF", "S"}};
-    int filas = 0;
-    for (const char *tabla : {"DELETE FROM REFERENCIASSALIDA ", "DELETE FROM REFERENCIASENTRADA"}) {
-        framework::SetSql(s,
-                          {tabla, "WHERE (NUMERO_=:NUMERO_ AND SERIE_=:SERIE_ AND TIPO_=:TIPO_ ", "AND ES=:ES) ",
-                           "OR (NUMERO_REF=:NUMERO_ AND SERIE_REF=:SERIE_ AND TIPO_REF=:TIPO_ ", "AND ES_REF=:ES_REF) "},
-                          clave);
-        s.execute();
-        filas = static_cast<int>(s.rowsAffected());
-        s.close();
-    }
+    const int filas = stockdocs::EliminarReferenciasDocumento(s, *this, 'S');
     EliminarTodasLineas(s);
     return filas;
 }
@@ -106,12 +83,7 @@ int TPedidoCliente::Eliminar(db::Statement &s) {
     EliminarReferencias(s);
     EliminarAnticipos(s);
     EliminarReferenciasAnticipos(s);
-    framework::SetSql(s,
-                      {"DELETE FROM SALIDAALMACEN WHERE NUMEROSALIDA_ = :NUMEROSALIDA_ AND SERIE_ = :SERIE_ AND "
-                       "TIPO_ = :TIPO_"},
-                      {{"NUMEROSALIDA_", Numero}, {"SERIE_", Serie->SERIE_}, {"TIPO_", Tipo}});
-    s.execute();
-    const int filas = static_cast<int>(s.rowsAffected());
-    s.close();
-    return filas;
+    return stockdocs::EjecutarPropio(
+        s, {"DELETE FROM SALIDAALMACEN WHERE NUMEROSALIDA_ = :NUMEROSALIDA_ AND SERIE_ = :SERIE_ AND TIPO_ = :TIPO_"},
+        {{"NUMEROSALIDA_", Numero}, {"SERIE_", Serie->SERIE_}, {"TIPO_", Tipo}});
 }

@@ -1,8 +1,11 @@
 #include "stockdocs/PedidoCompra.h"
 
-#include "parties/PosibleProveedor.h"
 #include "framework/Serie.h"
 #include "framework/StrUtils.h"
+#include "framework/TObjetoGestion.h"
+#include "parties/PosibleProveedor.h"
+#include "stockdocs/ColumnasPropias.h"
+#include "stockdocs/LecturaDocumento.h"
 
 TPedidoCompra::TPedidoCompra() : PosibleProveedor(std::make_unique<TPosibleProveedor>()) {
     Nombre = "Pedido Compra";
@@ -17,6 +20,90 @@ TPedidoCompra::TPedidoCompra() : PosibleProveedor(std::make_unique<TPosibleProve
 
 TPedidoCompra::~TPedidoCompra() = default;
 
+void TPedidoCompra::Reservado11() {}
+void TPedidoCompra::Reservado12() {}
+void TPedidoCompra::Reservado13() {}
+
 std::string TPedidoCompra::GetDescripcion() const {
     return Format("Pedido de Compra : %0.4d/%0.7d", Serie->SERIE_, Numero);
+}
+
+// ---- Reading -------------------------------------------------------------------------
+
+int TPedidoCompra::SetDatos(const db::Query &ds) {
+    using namespace stockdocs;
+    TAlbaranCompra::SetDatos(ds);
+    db::Query aux(ds.transaction());
+    FECHAPREVRECEPCION = FechaDe(ds, "FECHAPREVRECEPCION");
+    FECHAREALRECEPCION = FechaDe(ds, "FECHAREALRECEPCION");
+    SetEstadoServido(Entero(ds, "SERVIDO"));
+    ESTADOPEDIDO = static_cast<std::int16_t>(Entero(ds, "ESTADOPEDIDO"));
+    PosibleProveedor->SetCodigo(Texto(ds, "POSIBLEPROVEEDOR_"));
+    PosibleProveedor->Consultar(aux);
+    ANTICIPO = Real(ds, "ANTICIPO");
+    ANTICIPOTOTAL = Real(ds, "ANTICIPOTOTAL");
+    CargarAnticipos(aux);
+    FINALIZADO = Marca(ds, "FINALIZADO");
+    return 0;
+}
+
+int TPedidoCompra::ConsultarCabecera(db::Query &q) {
+    TAlbaranCompra::ConsultarCabecera(q);
+    return stockdocs::LeerPropio(q, *this, 'E', [&](const db::Query &r) {
+        PosibleProveedor->SetCodigo(stockdocs::Texto(r, "POSIBLEPROVEEDOR_"));
+        ESTADOPEDIDO = static_cast<std::int16_t>(stockdocs::Entero(r, "ESTADOPEDIDO"));
+    });
+}
+
+int TPedidoCompra::ConsultarLineas(db::Query &q) {
+    TAlbaranCompra::ConsultarLineas(q);
+    const int filas = q.recordCount();
+    q.close();
+    return filas;
+}
+
+// ---- Delete --------------------------------------------------------------------------
+
+int TPedidoCompra::EliminarReferencias(db::Statement &s) {
+    const int filas = stockdocs::EliminarReferenciasDocumento(s, *this, 'E');
+    EliminarLineas(s);
+    return filas;
+}
+
+int TPedidoCompra::Eliminar(db::Statement &s) {
+    SetNuevo(false);
+    SetModificado(false);
+    EliminarReferencias(s);
+    EliminarAnticipos(s);
+    EliminarReferenciasAnticipos(s);
+    return stockdocs::EjecutarPropio(
+        s,
+        {"DELETE FROM ENTRADAALMACEN WHERE NUMEROENTRADA_ = :NUMEROENTRADA_ AND SERIE_ = :SERIE_ AND TIPO_ = :TIPO_"},
+        {{"NUMEROENTRADA_", Numero}, {"SERIE_", Serie->SERIE_}, {"TIPO_", Tipo}});
+}
+
+// ---- Amounts -------------------------------------------------------------------------
+
+double TPedidoCompra::GetImportePendiente(db::Query &q) {
+    switch (GetEstadoServido()) {
+    case 0: return Total;
+    case 2: break;
+    default: return 0;
+    }
+    framework::SetSql(q,
+                      {"SELECT L.CANTIDAD, L.CANT_SERVIDA, L.IMPORTETOTAL, L.IMPORTEIVA, L.IMPORTERECARGO FROM LINEAENTRADA L",
+                       "WHERE L.TIPO_=:TIPO_ AND L.SERIE_=:SERIE_ AND L.NUMERO_=:NUMERO_"},
+                      {{"TIPO_", Tipo}, {"SERIE_", Serie->SERIE_}, {"NUMERO_", Numero}});
+    q.open();
+    double pendiente = 0;
+    for (; !q.eof(); q.next()) {
+        const double cantidad = stockdocs::Real(q, "CANTIDAD");
+        const double falta = cantidad - stockdocs::Real(q, "CANT_SERVIDA");
+        if (falta > 0 && cantidad != 0)
+            pendiente += (stockdocs::Real(q, "IMPORTETOTAL") + stockdocs::Real(q, "IMPORTEIVA") +
+                          stockdocs::Real(q, "IMPORTERECARGO")) *
+                         falta / cantidad;
+    }
+    q.close();
+    return pendiente;
 }

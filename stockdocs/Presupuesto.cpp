@@ -9,8 +9,9 @@
 #include "framework/StrUtils.h"
 #include "framework/TObjetoGestion.h"
 #include "parties/PosibleCliente.h"
+#include "stockdocs/ColumnasPropias.h"
+#include "stockdocs/LecturaDocumento.h"
 
-#include <cmath>
 #include <exception>
 #include <stdexcept>
 
@@ -34,24 +35,11 @@ std::string TPresupuesto::GetDescripcion() const {
     return Format("Presupuesto de Venta : %0.4d/%0.7d", Serie->SERIE_, Numero);
 }
 
-namespace {
-
-// A date whose whole-day part is 0 is not set: NULL.
-db::Value FechaONula(db::DateTime f) { return std::trunc(f.days()) != 0 ? db::Value(f) : db::Value(); }
-
-// An error of the quote's own step, shown once with its prefix.
-void MostrarError(const char *prefijo, const std::exception &e) {
-    if (dynamic_cast<const EErrorMostrado *>(&e)) return;
-    ShowCustomMessage(std::string(prefijo) + e.what());
-}
-
-}  // namespace
-
 int TPresupuesto::GuardarPropio(db::Statement &s, bool actualizar) {
     try {
         SetEstadoPedido(CalcularEstadoPedido());
         const int pedido = GetEstadoPedido();
-        framework::SetSql(s,
+        const int filas = stockdocs::EjecutarPropio(s,
                           {"UPDATE SALIDAALMACEN SET ",
                            "FECHAVIGENCIA =:FECHAVIGENCIA , FECHAENTREGA =:FECHAENTREGA, "
                            "ESTADOPRESUPUESTO=:ESTADOPRESUPUESTO, PEDIDO=:PEDIDO, POSIBLECLIENTE_=:POSIBLECLIENTE_, "
@@ -60,22 +48,19 @@ int TPresupuesto::GuardarPropio(db::Statement &s, bool actualizar) {
                           {{"NUMEROSALIDA_", Numero},
                            {"SERIE_", Serie->SERIE_},
                            {"TIPO_", Tipo},
-                           {"FECHAVIGENCIA", FechaONula(FECHAVIGENCIA)},
-                           {"FECHAENTREGA", FechaONula(FECHAENTREGA)},
+                           {"FECHAVIGENCIA", stockdocs::FechaONula(FECHAVIGENCIA)},
+                           {"FECHAENTREGA", stockdocs::FechaONula(FECHAENTREGA)},
                            {"PEDIDO", pedido},
                            // An ordered quote is stored as accepted.
                            {"ESTADOPRESUPUESTO", actualizar && (pedido == 1 || pedido == 2) ? 1 : ESTADOPRESUPUESTO},
                            {"POSIBLECLIENTE_", PosibleCliente->POSIBLECLIENTE_},
                            {"FINALIZADO", FINALIZADO ? "S" : "N"}});
         if (actualizar && pedido == 1) ESTADOPRESUPUESTO = 1;
-        s.execute();
-        const int filas = static_cast<int>(s.rowsAffected());
-        s.close();
         return filas;
     } catch (const EAbort &) {
         return 0;
     } catch (const std::exception &e) {
-        MostrarError(actualizar ? "Update - Presupuesto: \n\n" : "Save - Presupuesto: \n\n", e);
+        stockdocs::MostrarError(actualizar ? "Update - Presupuesto: \n\n" : "Save - Presupuesto: \n\n", e);
         return 0;
     }
 }
@@ -118,25 +103,17 @@ int TPresupuesto::SetDatos(const db::Query &ds) {
     } catch (const EAbort &) {
         throw;
     } catch (const std::exception &e) {
-        MostrarError("SetDatos - Presupuesto de Venta: \n\n", e);
+        stockdocs::MostrarError("SetDatos - Presupuesto de Venta: \n\n", e);
     }
     return 0;
 }
 
 int TPresupuesto::ConsultarCabecera(db::Query &q) {
     TAlbaranVenta::ConsultarCabecera(q);
-    framework::SetSql(q,
-                      {"SELECT * FROM salidaalmacen WHERE numerosalida_ = :NUMEROSALIDA_ AND SERIE_ = :SERIE_ AND "
-                       "TIPO_ = :TIPO_"},
-                      {{"NUMEROSALIDA_", Numero}, {"SERIE_", Serie->SERIE_}, {"TIPO_", Tipo}});
-    q.open();
-    const int filas = q.recordCount();
-    if (filas > 0) {
-        PosibleCliente->SetCodigo(q.field("POSIBLECLIENTE_").isNull() ? 0 : q.field("POSIBLECLIENTE_").asInteger());
-        ESTADOPRESUPUESTO = q.field("ESTADOPRESUPUESTO").isNull() ? 0 : q.field("ESTADOPRESUPUESTO").asInteger();
-    }
-    q.close();
-    return filas;
+    return stockdocs::LeerPropio(q, *this, 'S', [&](const db::Query &r) {
+        PosibleCliente->SetCodigo(stockdocs::Entero(r, "POSIBLECLIENTE_"));
+        ESTADOPRESUPUESTO = stockdocs::Entero(r, "ESTADOPRESUPUESTO");
+    });
 }
 
 int TPresupuesto::ConsultarLineas(db::Query &q) {

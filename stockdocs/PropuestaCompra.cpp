@@ -1,8 +1,18 @@
 #include "stockdocs/PropuestaCompra.h"
 
-#include "parties/PosibleProveedor.h"
+#include "catalogue/Almacen.h"
+#include "framework/Abort.h"
+#include "framework/NumeracionSerie.h"
 #include "framework/Serie.h"
 #include "framework/StrUtils.h"
+#include "framework/TObjetoGestion.h"
+#include "parties/PosibleProveedor.h"
+#include "parties/Proveedor.h"
+#include "stockdocs/ColumnasPropias.h"
+#include "stockdocs/LecturaDocumento.h"
+
+#include <exception>
+#include <stdexcept>
 
 TPropuestaCompra::TPropuestaCompra() : PosibleProveedor(std::make_unique<TPosibleProveedor>()) {
     Nombre = "Presupuesto Compra";
@@ -18,6 +28,95 @@ TPropuestaCompra::TPropuestaCompra() : PosibleProveedor(std::make_unique<TPosibl
 
 TPropuestaCompra::~TPropuestaCompra() = default;
 
+void TPropuestaCompra::Reservado13() {}
+
 std::string TPropuestaCompra::GetDescripcion() const {
     return Format("Presupuesto de Compra : %0.4d/%0.7d", Serie->SERIE_, Numero);
+}
+
+
+int TPropuestaCompra::GuardarPropio(db::Statement &s, bool actualizar) {
+    try {
+        SetEstadoPedido(CalcularEstadoPedido());
+        const int pedido = GetEstadoPedido();
+        const int filas = stockdocs::EjecutarPropio(
+            s,
+            {"UPDATE ENTRADAALMACEN SET ",
+             "FECHAVIGENCIA =:FECHAVIGENCIA , FECHARECEPCION =:FECHARECEPCION, ESTADOPROPUESTA=:ESTADOPROPUESTA, "
+             "PEDIDO=:PEDIDO, POSIBLEPROVEEDOR_=:POSIBLEPROVEEDOR_, FINALIZADO=:FINALIZADO, NOMPROVEEDOR=:NOMPROVEEDOR",
+             "WHERE NUMEROENTRADA_ =:NUMEROENTRADA_ AND SERIE_ =:SERIE_ AND TIPO_ =:TIPO_"},
+            {{"NUMEROENTRADA_", Numero},
+             {"SERIE_", Serie->SERIE_},
+             {"TIPO_", Tipo},
+             {"FECHAVIGENCIA", stockdocs::FechaONula(FECHAVIGENCIA)},
+             {"FECHARECEPCION", stockdocs::FechaONula(FECHARECEPCION)},
+             {"PEDIDO", pedido},
+             // A fully ordered quote is stored as accepted; a partly
+             // ordered one keeps its state.
+             {"ESTADOPROPUESTA", actualizar && pedido == 1 ? 1 : static_cast<int>(ESTADOPROPUESTA)},
+             {"POSIBLEPROVEEDOR_", PosibleProveedor->POSIBLEPROVEEDOR_},
+             {"NOMPROVEEDOR", stockdocs::NombreProveedor(*Proveedor, *PosibleProveedor)},
+             {"FINALIZADO", FINALIZADO ? "S" : "N"}});
+        if (actualizar && pedido == 1) ESTADOPROPUESTA = 1;
+        return filas;
+    } catch (const EAbort &) {
+        return 0;
+    } catch (const std::exception &e) {
+        stockdocs::MostrarError(actualizar ? "Update - Propuesta: \n\n" : "Save - Propuesta: \n\n", e);
+        return 0;
+    }
+}
+
+// The delivery note's save shows its own failures and then gives 0: the
+// quote's columns are written only over a row it wrote.
+int TPropuestaCompra::Actualizar(db::Statement &s) {
+    if (TAlbaranCompra::Actualizar(s) == 0) return 0;
+    return GuardarPropio(s, true);
+}
+
+int TPropuestaCompra::Insertar(db::Statement &s) {
+    {
+        db::Query q(s.transaction());
+        if (Almacen->Consultar(q) == 0) throw std::runtime_error("¡El almacén indicado no existe!");
+        // The counter is the stored one; an unknown series is left to the
+        // insert's own check.
+        if (Numero == 0 && Serie->Consultar(q) > 0)
+            Numero = framework::NumerarDocumento(q, s, *Serie, TLibroDocumentos::EntradaAlmacen, Tipo);
+    }
+    if (TAlbaranCompra::Insertar(s) == 0) return 0;
+    return GuardarPropio(s, false);
+}
+
+int TPropuestaCompra::SetDatos(const db::Query &ds) {
+    using namespace stockdocs;
+    TAlbaranCompra::SetDatos(ds);
+    try {
+        db::Query aux(ds.transaction());
+        FECHARECEPCION = FechaDe(ds, "FECHARECEPCION");
+        FECHAVIGENCIA = FechaDe(ds, "FECHAVIGENCIA");
+        ESTADOPROPUESTA = static_cast<std::int16_t>(Entero(ds, "ESTADOPROPUESTA"));
+        SetEstadoPedido(Entero(ds, "PEDIDO"));
+        PosibleProveedor->SetCodigo(Texto(ds, "POSIBLEPROVEEDOR_"));
+        PosibleProveedor->Consultar(aux);
+        FINALIZADO = Marca(ds, "FINALIZADO");
+    } catch (const EAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        MostrarError("SetDatos - Presupuesto de Compra: \n\n", e);
+    }
+    return 0;
+}
+
+int TPropuestaCompra::ConsultarCabecera(db::Query &q) {
+    TAlbaranCompra::ConsultarCabecera(q);
+    return stockdocs::LeerPropio(q, *this, 'E', [&](const db::Query &r) {
+        PosibleProveedor->SetCodigo(stockdocs::Texto(r, "POSIBLEPROVEEDOR_"));
+        ESTADOPROPUESTA = static_cast<std::int16_t>(stockdocs::Entero(r, "ESTADOPROPUESTA"));
+    });
+}
+
+int TPropuestaCompra::ConsultarLineas(db::Query &q) {
+    const int filas = TAlbaranCompra::ConsultarLineas(q);
+    SetEstadoPedido(CalcularEstadoPedido());
+    return filas;
 }

@@ -263,7 +263,8 @@ TEST_F(AlbaranCompraGuardarTest, EachCheckRefusesWithItsBoxByType) {
         messages_.clear();
         avisos_ = 0;
         const int antes = Filas(c.tipo);
-        const int r = d->InsertarDocumento(*s_, c.comprobarProveedor);
+        // The note's own save, whatever the document type: orders and quotes add their own steps to it.
+        const int r = d->TAlbaranCompra::InsertarDocumento(*s_, c.comprobarProveedor);
         EXPECT_EQ(avisos_, 1);
         if (c.mensaje.empty()) {
             EXPECT_EQ(r, 1);
@@ -307,7 +308,7 @@ TEST_F(AlbaranCompraGuardarTest, NumberingByTypeAndAPresetNumberKept) {
             d = std::make_unique<TAlbaranCompra>();
         Preparar(*d);
         d->SetNumero(c.numero);
-        ASSERT_EQ(d->Insertar(*s_), 1);
+        ASSERT_EQ(d->TAlbaranCompra::Insertar(*s_), 1);
         EXPECT_EQ(d->GetNumero(), c.esperado);
         EXPECT_EQ(Scalar(std::string("SELECT ") + c.contador + " FROM SERIE WHERE SERIE_ = 3").toInt(),
                   c.contadorEsperado);
