@@ -3,6 +3,7 @@
 #include "framework/Serie.h"
 #include "tickets/LecturaLineasVenta.h"
 #include "tickets/LineaVenta.h"
+#include "tickets/VentaTPV.h"
 #include "treasury/Caja.h"
 #include "treasury/ConjuntoImportesFP.h"
 #include "treasury/VencimientoTPV.h"
@@ -112,23 +113,9 @@ void TFacturaTPV::SetDatos(const db::Query &ds) {
         SetObservaciones(f("OBSERVACIONES").asString());
 
         // Columns that older tables lack.
+        LeerColumnasOpcionalesVenta(*this, ds);
         auto has = [&ds](const char *name) { return ds.hasField(name); };
-        if (has("NUMCOMANDA")) NumComanda = f("NUMCOMANDA").asInteger();
-        if (has("REFERENCIA")) Referencia = f("REFERENCIA").asString();
-        if (has("ID_TERMINAL")) SetIdTerminal(f("ID_TERMINAL").asString());
-        if (has("ID_TERMINAL_COBRO")) SetIdTerminalCobro(f("ID_TERMINAL_COBRO").asString());
-        if (has("HORAIMPCUENTA")) HoraImpCuenta = f("HORAIMPCUENTA").asDateTime();
-        if (has("ID")) Id = f("ID").asString();
         if (has("CID")) CID = f("CID").asString();
-        if (has("TFIDE_NUMERO_")) SetTarjetaFidelizacion(f("TFIDE_NUMERO_").asString());
-        if (has("TFIDE_MOV_PUNTOS")) SetPuntosFidelizacion(f("TFIDE_MOV_PUNTOS").asInteger());
-        if (has("TPVPC_CECABANK")) TpvpcCecabank = f("TPVPC_CECABANK").asString();
-        if (has("TPVPC_REDSYS")) TpvpcRedsys = f("TPVPC_REDSYS").asString();
-        if (has("ENVIADO_EMAIL")) EnviadoEmail = flag("ENVIADO_EMAIL");
-        if (has("REPARTIDOR_")) {
-            Repartidor->SetVendedor(f("REPARTIDOR_").asString());
-            Repartidor->SetNombre(f("NOMREPARTIDOR").asString());
-        }
         if (has("EFACTURADO")) EFacturado = flag("EFACTURADO");
         if (has("EFAC_ENVIADA")) EFacturaEnviada = flag("EFAC_ENVIADA");
         if (has("NUM_REG_FACE")) NumRegFace = f("NUM_REG_FACE").asString();

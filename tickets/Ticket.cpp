@@ -5,6 +5,7 @@
 #include "tickets/LineaVenta.h"
 #include "tickets/PedidoSinqro.h"
 #include "tickets/TicketSql.h"
+#include "tickets/VentaTPV.h"
 #include "treasury/Caja.h"
 #include "treasury/ConjuntoImportesFP.h"
 #include "treasury/VencimientoTPV.h"
@@ -167,24 +168,9 @@ void TTicket::SetDatos(const db::Query &ds) {
     SetObservaciones(f("OBSERVACIONES").asString());
 
     // Columns that older tables lack.
-    auto has = [&ds](const char *name) { return ds.hasField(name); };
-    if (has("NUMCOMANDA")) NumComanda = f("NUMCOMANDA").asInteger();
-    if (has("REFERENCIA")) Referencia = f("REFERENCIA").asString();
-    if (has("ID_TERMINAL")) SetIdTerminal(f("ID_TERMINAL").asString());
-    if (has("ID_TERMINAL_COBRO")) SetIdTerminalCobro(f("ID_TERMINAL_COBRO").asString());
-    if (has("HORAIMPCUENTA")) HoraImpCuenta = f("HORAIMPCUENTA").asDateTime();
-    if (has("ID")) Id = f("ID").asString();
-    if (has("TFIDE_NUMERO_")) SetTarjetaFidelizacion(f("TFIDE_NUMERO_").asString());
-    if (has("TFIDE_MOV_PUNTOS")) SetPuntosFidelizacion(f("TFIDE_MOV_PUNTOS").asInteger());
-    if (has("TPVPC_CECABANK")) TpvpcCecabank = f("TPVPC_CECABANK").asString();
-    if (has("TPVPC_REDSYS")) TpvpcRedsys = f("TPVPC_REDSYS").asString();
-    if (has("SERIE_TICKET_RECT")) SerieTicketRect = f("SERIE_TICKET_RECT").asInteger();
-    if (has("NUMERO_TICKET_RECT")) NumeroTicketRect = f("NUMERO_TICKET_RECT").asInteger();
-    if (has("ENVIADO_EMAIL")) EnviadoEmail = flag("ENVIADO_EMAIL");
-    if (has("REPARTIDOR_")) {
-        Repartidor->SetVendedor(f("REPARTIDOR_").asString());
-        if (has("NOMREPARTIDOR")) Repartidor->SetNombre(f("NOMREPARTIDOR").asString());
-    }
+    LeerColumnasOpcionalesVenta(*this, ds);
+    if (ds.hasField("SERIE_TICKET_RECT")) SerieTicketRect = f("SERIE_TICKET_RECT").asInteger();
+    if (ds.hasField("NUMERO_TICKET_RECT")) NumeroTicketRect = f("NUMERO_TICKET_RECT").asInteger();
 
     Init();
     ConsultarLineas(work);

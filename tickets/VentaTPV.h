@@ -34,6 +34,30 @@ SqlParams ColumnasCabeceraVenta(const TDocumentoVenta &doc, int caja);
 // person's code is blank.
 SqlParams ColumnasTarjetaYRepartidor(const TDocumento &doc, const TVendedor &repartidor);
 
+// The optional columns of a ticket's and a point-of-sale invoice's row that
+// older tables lack, each read only when the row has it. Both classes carry
+// the same members for them.
+template <class Doc>
+void LeerColumnasOpcionalesVenta(Doc &doc, const db::Query &ds) {
+    auto has = [&ds](const char *name) { return ds.hasField(name); };
+    auto f = [&ds](const char *name) { return ds.field(name); };
+    if (has("NUMCOMANDA")) doc.NumComanda = f("NUMCOMANDA").asInteger();
+    if (has("REFERENCIA")) doc.Referencia = f("REFERENCIA").asString();
+    if (has("ID_TERMINAL")) doc.SetIdTerminal(f("ID_TERMINAL").asString());
+    if (has("ID_TERMINAL_COBRO")) doc.SetIdTerminalCobro(f("ID_TERMINAL_COBRO").asString());
+    if (has("HORAIMPCUENTA")) doc.HoraImpCuenta = f("HORAIMPCUENTA").asDateTime();
+    if (has("ID")) doc.Id = f("ID").asString();
+    if (has("TFIDE_NUMERO_")) doc.SetTarjetaFidelizacion(f("TFIDE_NUMERO_").asString());
+    if (has("TFIDE_MOV_PUNTOS")) doc.SetPuntosFidelizacion(f("TFIDE_MOV_PUNTOS").asInteger());
+    if (has("TPVPC_CECABANK")) doc.TpvpcCecabank = f("TPVPC_CECABANK").asString();
+    if (has("TPVPC_REDSYS")) doc.TpvpcRedsys = f("TPVPC_REDSYS").asString();
+    if (has("ENVIADO_EMAIL")) doc.EnviadoEmail = f("ENVIADO_EMAIL").asString() == "S";
+    if (has("REPARTIDOR_")) {
+        doc.Repartidor->SetVendedor(f("REPARTIDOR_").asString());
+        if (has("NOMREPARTIDOR")) doc.Repartidor->SetNombre(f("NOMREPARTIDOR").asString());
+    }
+}
+
 // After its first save the document is neither new nor modified, and
 // OnCambio is called.
 void GuardadoVenta(TDocumentoVenta &doc);
