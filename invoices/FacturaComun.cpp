@@ -4,6 +4,7 @@
 #include "framework/MessageHook.h"
 #include "framework/Serie.h"
 #include "framework/StrUtils.h"
+#include "tickets/TicketSql.h"
 #include "treasury/Banco.h"
 #include "treasury/CuentaBancaria.h"
 
@@ -15,6 +16,16 @@ void ParametrosCuenta(SqlParams &p, const std::string &entidad, const std::strin
     p.emplace_back(entidad, entero(banco.ENTIDAD));
     p.emplace_back(sucursal, entero(banco.SUCURSAL));
     p.emplace_back(cuenta, numero.GetCuenta() == 0 ? db::Value() : db::Value(numero.GetCuenta()));
+}
+
+int EscribirCabecera(TDocumento &factura, db::Statement &s, const std::vector<std::string> &sql,
+                     const SqlParams &valores, const std::string &firma, const std::string &fechaFirma) {
+    tickets::Preparar(s, sql, valores);
+    factura.GuardarFirma(s, firma, fechaFirma);
+    s.execute();
+    const int filas = static_cast<int>(s.rowsAffected());
+    s.close();
+    return filas;
 }
 
 bool EliminarAlbaranAsociado(const TDocumento &factura) {

@@ -5,7 +5,9 @@
 // an invoice whose due dates were settled or remitted.
 #include "framework/TObjetoGestion.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 class TBanco;
 class TCuentaBancaria;
@@ -18,6 +20,20 @@ namespace facturas {
 // the account number, NULL when 0.
 void ParametrosCuenta(SqlParams &p, const std::string &entidad, const std::string &sucursal,
                       const std::string &cuenta, const TBanco &banco, const TCuentaBancaria &numero);
+
+// Sets the statement's text, binds the values of the parameters it names
+// and the invoice's signature under `firma` and `fechaFirma`, runs it and
+// closes it: the rows affected. The header row's INSERT and UPDATE on both
+// sides.
+int EscribirCabecera(TDocumento &factura, db::Statement &s, const std::vector<std::string> &sql,
+                     const SqlParams &valores, const std::string &firma, const std::string &fechaFirma);
+
+// An invoice is inserted paid exactly when each of its delivery notes is
+// paid (also without notes).
+template <class Notas>
+bool TodosCobrados(const Notas &notas) {
+    return std::all_of(notas.begin(), notas.end(), [](const auto &a) { return a->GetCobrado(); });
+}
 
 // Whether a delete takes the delivery note of a direct invoice with it:
 // asked ("¿Eliminar albarán asociado?", Yes and No, No by default) only for

@@ -14,7 +14,6 @@
 #include "treasury/Campos.h"
 #include "treasury/CuentaBancaria.h"
 
-#include <algorithm>
 #include <string>
 
 using tickets::SN;
@@ -77,9 +76,9 @@ SqlParams TFacturaEntradaAlmacen::Columnas() const {
 }
 
 int TFacturaEntradaAlmacen::Insertar(db::Statement &s) {
-    SetCobrado(std::all_of(Albaranes.begin(), Albaranes.end(), [](const auto &a) { return a->GetCobrado(); }));
-    tickets::Preparar(
-        s,
+    SetCobrado(facturas::TodosCobrados(Albaranes));
+    const int filas = facturas::EscribirCabecera(
+        *this, s,
         {"INSERT INTO FACTURACOMPRA (", "SERIEFAC_, FACTURA_, PROVEEDOR_, VENDEDOR_, NOMVENDEDOR,",
          "FECHA, NUMLINEAS, NOMPROVEEDOR, PORDTO, IMPORTEDTO, PORRECFINANCIERO, IMPORTERECFINANCIERO, BASE1,",
          "BASE2, BASE3, BASEEXENTA, IVA1, IVA2, IVA3, RECARGO1,", "RECARGO2, RECARGO3, TOTALBASE, TOTALIVA, TOTALRECARGO,",
@@ -99,11 +98,7 @@ int TFacturaEntradaAlmacen::Insertar(db::Statement &s) {
          ":ANTICIPOFAC,:ANTICIPOTOTAL,:CCARTANTICIPO, :TOTALIVA_TASAS, :TOTALRECARGO_TASAS, :CRITERIOCAJA, "
          ":FECHA_CONTABLE, :FC_FIRMA, :FC_FECHAFIRMA, :FDIRECTA, :XMLEFACTURA,",
          ":TICKETBAI_ID )"},
-        Columnas());
-    GuardarFirma(s, "FC_FIRMA", "FC_FECHAFIRMA");
-    s.execute();
-    const int filas = static_cast<int>(s.rowsAffected());
-    s.close();
+        Columnas(), "FC_FIRMA", "FC_FECHAFIRMA");
 
     VincularAlbaranes(s);
     GuardarVencimientos(s);
@@ -143,11 +138,7 @@ int TFacturaEntradaAlmacen::Actualizar(db::Statement &s) {
     SqlParams valores = Columnas();
     for (auto &[nombre, valor] : valores)
         if (nombre == "FECHA_CONTABLE") valor = FECHA_CONTABLE.date();
-    tickets::Preparar(s, sql, valores);
-    GuardarFirma(s, "FC_FIRMA", "FC_FECHAFIRMA");
-    s.execute();
-    const int filas = static_cast<int>(s.rowsAffected());
-    s.close();
+    const int filas = facturas::EscribirCabecera(*this, s, sql, valores, "FC_FIRMA", "FC_FECHAFIRMA");
 
     EliminarLineas(s);
     VincularAlbaranes(s);

@@ -324,5 +324,3 @@ db::Value TFacturaSalidaAlmacen::GetPrimerNumeroLibre(db::Query &q) {
 // ---- Saving: still to come ------------------------------------------------------------
 
 int TFacturaSalidaAlmacen::Eliminar(db::Statement &) { return 0; }
-int TFacturaSalidaAlmacen::Actualizar(db::Statement &) { return 0; }
-int TFacturaSalidaAlmacen::Insertar(db::Statement &) { return 0; }

@@ -11,9 +11,9 @@
 // query of the same transaction. Nothing here shows a message: errors reach
 // the caller, except the groups of columns that older tables may lack.
 //
-// The totals, the flags and the e-invoice extension are written in
-// FacturaSalidaAlmacenGuardar.cpp; the insert, update and delete of the
-// header are still to come: those operations do nothing yet.
+// The totals, the insert and update of the FACTURA row, the flags and the
+// e-invoice extension are written in FacturaSalidaAlmacenGuardar.cpp; the
+// delete is still to come: it does nothing yet.
 #include "documents/DocumentoVenta.h"
 
 #include <memory>
@@ -43,8 +43,22 @@ public:
 
     // The operations of TDocumento, in slot order.
     int Eliminar(db::Statement &s) override;    // the invoice's saving: nothing yet, 0
-    int Actualizar(db::Statement &s) override;  // the invoice's saving: nothing yet, 0
-    int Insertar(db::Statement &s) override;    // the invoice's saving: nothing yet, 0
+    // Rewrites the FACTURA row (neither the cash register, the TicketBAI
+    // identifier nor the direct-invoice marker; not synchronised; COBRADO
+    // only while there are no due dates and no advances total), releases
+    // every note naming the invoice, links the list's notes again and
+    // rewrites the e-invoice extension. Due dates and advances stay as they
+    // are. The flags are cleared first; errors reach the caller. Returns the
+    // rows the UPDATE affected.
+    int Actualizar(db::Statement &s) override;
+    // Pays the invoice exactly when every note of the list is paid, inserts
+    // its FACTURA row (TIPO_FACTURA 2; a cash register, seller, contact,
+    // terminal, sale type, collection account and e-invoice reception date
+    // that are not set stored as NULL), links the notes, stores the due
+    // dates and advances moving the customer's balance, and writes the
+    // e-invoice extension; then the invoice is neither new nor modified and
+    // OnCambio is called. Returns the rows the INSERT affected.
+    int Insertar(db::Statement &s) override;
     // Recomputes every line of every note, then the totals from the notes:
     // per note the lines' amounts (each total to cents), the note's global
     // discount off its base, VAT and surcharge, its discount amount, financial
@@ -234,6 +248,9 @@ public:
 
 private:
     SqlParams Clave() const;  // FACTURA_ and SERIE_ of this invoice
+    // The values of every FACTURA column the insert and the update write,
+    // under the names of both statements' parameters.
+    SqlParams Columnas() const;
     // FECHA_OPERACION … SUBVEN_DESC in this order, ending silently at the
     // first column the row lacks.
     void LeerAmpliacionFace(const db::Query &ds);

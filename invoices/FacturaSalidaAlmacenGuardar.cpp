@@ -1,14 +1,24 @@
-// The sales invoice's totals, the links of its delivery notes, its validated and e-mailed flags and its
-// public-sector e-invoice header extension.
+// The sales invoice's totals, its FACTURA row inserted and rewritten, the links of its delivery notes,
+// its validated and e-mailed flags and its public-sector e-invoice header extension. Every statement
+// runs on the caller's transaction; errors reach the caller and nothing commits.
+#include "catalogue/Iva.h"
+#include "catalogue/TipoVenta.h"
 #include "framework/Redondeo.h"
 #include "framework/Serie.h"
 #include "framework/StrUtils.h"
+#include "invoices/FacturaComun.h"
 #include "invoices/FacturaSalidaAlmacen.h"
+#include "parties/Contacto.h"
 #include "stockdocs/LineaAlmacen.h"
 #include "stockdocs/SalidaAlmacen.h"
 #include "tickets/TicketSql.h"
+#include "treasury/Caja.h"
+#include "treasury/Campos.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 using framework::RedondeoSimple;
 
@@ -84,6 +94,176 @@ void TFacturaSalidaAlmacen::CalcularTotales(db::Query &) {
 
     if (OnCambio) OnCambio(nullptr);
 }
+
+// ---- The FACTURA row ---------------------------------------------------------------------
+
+SqlParams TFacturaSalidaAlmacen::Columnas() const {
+    const std::string tipoVenta = TipoVenta->TIPOVENTA_;
+    const bool conTipoVenta = !Trim(tipoVenta).empty();
+    SqlParams p = {{"CAJA_", Turno.Caja->CAJA_ == 0 ? db::Value() : db::Value(Turno.Caja->CAJA_)},
+                   {"SERIE_", Serie->SERIE_},
+                   {"FACTURA_", Numero},
+                   {"CLIENTE_", Cliente.CLIENTE_},
+                   {"VENDEDOR_", Vendedor.VENDEDOR_.empty() ? db::Value() : db::Value(Vendedor.VENDEDOR_)},
+                   {"NOMVENDEDOR", Vendedor.NOMBRE},
+                   {"FECHACIERRE", Fecha},
+                   {"NUMLINEAS", static_cast<int>(Albaranes.size())},
+                   {"NOMCLI", Cliente.NOMBRE},
+                   {"PORDTO", PORDTO},
+                   {"IMPORTEDTO", IMPORTEDTO},
+                   {"PORRECFINANCIERO", PorRecFinanciero},
+                   {"IMPORTERECFINANCIERO", ImporteRecFinanciero},
+                   {"BASE1", BASE1},
+                   {"BASE2", BASE2},
+                   {"BASE3", BASE3},
+                   {"BASEEXENTA", BASEEXENTA},
+                   {"IMPORTEIVA1", IMPORTEIVA1},
+                   {"IMPORTEIVA2", IMPORTEIVA2},
+                   {"IMPORTEIVA3", IMPORTEIVA3},
+                   // The update names the breakdown's VAT amounts so.
+                   {"IVA1", IMPORTEIVA1},
+                   {"IVA2", IMPORTEIVA2},
+                   {"IVA3", IMPORTEIVA3},
+                   {"RECARGO1", RECARGO1},
+                   {"RECARGO2", RECARGO2},
+                   {"RECARGO3", RECARGO3},
+                   {"BASE", BaseImponible},
+                   {"CUANTIAIVA", CUANTIAIVA},
+                   {"CUANTIARECARGO", CUANTIARECARGO},
+                   {"IMPORTETOTAL", Total},
+                   {"REFERENCIA", Referencia},
+                   {"VALIDADO", tickets::SN(Validado)},
+                   {"SUBTOTAL", BASE},
+                   {"PORTES", Portes},
+                   {"CODIVAPORTES", IvaPortes->IVA_},
+                   {"TIPO_FACTURA", 2},
+                   {"ALMACEN_", 0},
+                   {"TURNO", 0},
+                   {"FECHA_APERTURA", Fecha.date()},
+                   {"COBRADO", tickets::SN(Cobrado)},
+                   {"OBSERVACIONES", Observaciones},
+                   {"NOMCOMERCIALCLI", Cliente.NOMCOMERCIAL},
+                   {"NIF", Cliente.NIF},
+                   {"NIFCLI", Cliente.NIF},
+                   {"DIRECCIONCLI", Cliente.DIRECCION},
+                   {"CPOSTALCLI", Cliente.CPOSTAL},
+                   {"POBLACIONCLI", Cliente.POBLACION},
+                   {"PROVINCIACLI", Cliente.PROVINCIA},
+                   // The withholding percentage is the customer's business,
+                   // not the invoice's: it is always stored as 0.
+                   {"PORRETENCION", 0.0},
+                   {"IMPRETENCION", ImpRetencion},
+                   {"TOTALTASAS", TotalTasas},
+                   {"ANTICIPOFAC", AnticipoFac},
+                   {"ANTICIPOTOTAL", AnticipoTotal},
+                   {"CCARTANTICIPO", std::to_string(CCartAnticipo)},
+                   {"EFACTURADO", tickets::SN(EFacturado)},
+                   {"TOTALIVA_TASAS", TotalIvaTasas},
+                   {"TOTALRECARGO_TASAS", TotalRecargoTasas},
+                   {"CRITERIOCAJA", cartera::OneChar(CriterioCaja)},
+                   {"EFAC_ENVIADA", tickets::SN(EFacturaEnviada)},
+                   {"NUM_REG_FACE", NumRegFace},
+                   {"FECHA_RECEP_FACE", HayFecha(FechaRecepFace) ? db::Value(FechaRecepFace) : db::Value()},
+                   {"ERROR_ENVIO_FACE", ErrorEnvioFace},
+                   {"NUMEROCONT_", ContactoCliente->NUMEROCONT_ < 1 ? db::Value() : db::Value(ContactoCliente->NUMEROCONT_)},
+                   {"ID_TERMINAL", tickets::TextoONulo(IdTerminal)},
+                   {"ENVIADO_EMAIL", tickets::SN(EnviadoEmail)},
+                   {"TIPOVENTA_", conTipoVenta ? db::Value(tipoVenta) : db::Value()},
+                   {"DESCTIPOVENTA", conTipoVenta ? db::Value(TipoVenta->DESCTIPOVENTA) : db::Value()},
+                   {"TICKETBAI_ID", TICKETBAI_ID},
+                   {"FDIRECTA", FDIRECTA},
+                   {"SINCRONIZADO", tickets::SN(Sincronizado)}};
+    facturas::ParametrosCuenta(p, "ENTIDAD_COBRO", "SUCURSAL_COBRO", "CUENTA_COBRO", *BancoCobro, *CuentaCobro);
+    return p;
+}
+
+int TFacturaSalidaAlmacen::Insertar(db::Statement &s) {
+    SetCobrado(facturas::TodosCobrados(Albaranes));
+    const int filas = facturas::EscribirCabecera(
+        *this, s,
+        {"INSERT INTO FACTURA (", "CAJA_, SERIE_, FACTURA_, CLIENTE_, VENDEDOR_, NOMVENDEDOR,",
+         "FECHACIERRE, NUMLINEAS, NOMCLI, PORDTO, IMPORTEDTO, PORRECFINANCIERO, IMPORTERECFINANCIERO, BASE1,",
+         "BASE2, BASE3, BASEEXENTA, IMPORTEIVA1, IMPORTEIVA2, IMPORTEIVA3, RECARGO1,",
+         "RECARGO2, RECARGO3, BASE, CUANTIAIVA, CUANTIARECARGO,",
+         "IMPORTETOTAL, REFERENCIA, VALIDADO, SUBTOTAL, PORTES, CODIVAPORTES, TIPO_FACTURA, ALMACEN_, TURNO, "
+         "FECHA_APERTURA, COBRADO",
+         ",OBSERVACIONES,NOMCOMERCIALCLI,NIF,DIRECCIONCLI,CPOSTALCLI,POBLACIONCLI,PROVINCIACLI,PORRETENCION,"
+         "IMPRETENCION,TOTALTASAS",
+         ",ANTICIPOFAC,ANTICIPOTOTAL,CCARTANTICIPO,EFACTURADO, totaliva_tasas, totalrecargo_tasas, CRITERIOCAJA, "
+         "EFAC_ENVIADA",
+         ",NUM_REG_FACE,FECHA_RECEP_FACE,ERROR_ENVIO_FACE", ", ENTIDAD_COBRO, SUCURSAL_COBRO, CUENTA_COBRO",
+         ",FV_FIRMA, FV_FECHAFIRMA, NUMEROCONT_, ID_TERMINAL, ENVIADO_EMAIL, TIPOVENTA_, DESCTIPOVENTA, TICKETBAI_ID, "
+         "FDIRECTA, SINCRONIZADO",
+         ")VALUES (", ":CAJA_, :SERIE_, :FACTURA_, :CLIENTE_, :VENDEDOR_, :NOMVENDEDOR,",
+         ":FECHACIERRE, :NUMLINEAS, :NOMCLI, :PORDTO, :IMPORTEDTO, :PORRECFINANCIERO, :IMPORTERECFINANCIERO, :BASE1,",
+         ":BASE2, :BASE3, :BASEEXENTA, :IMPORTEIVA1, :IMPORTEIVA2, :IMPORTEIVA3, :RECARGO1,",
+         ":RECARGO2, :RECARGO3, :BASE, :CUANTIAIVA, :CUANTIARECARGO,",
+         ":IMPORTETOTAL, :REFERENCIA, :VALIDADO, :SUBTOTAL, :PORTES, :CODIVAPORTES, :TIPO_FACTURA, :ALMACEN_, :TURNO, "
+         ":FECHA_APERTURA, :COBRADO",
+         ",:OBSERVACIONES, :NOMCOMERCIALCLI,:NIF,:DIRECCIONCLI,:CPOSTALCLI,:POBLACIONCLI,:PROVINCIACLI,:PORRETENCION,"
+         ":IMPRETENCION,:TOTALTASAS",
+         ",:ANTICIPOFAC,:ANTICIPOTOTAL,:CCARTANTICIPO,:EFACTURADO,:totaliva_tasas, :totalrecargo_tasas, :CRITERIOCAJA, "
+         ":EFAC_ENVIADA",
+         ",:NUM_REG_FACE,:FECHA_RECEP_FACE,:ERROR_ENVIO_FACE", ",:ENTIDAD_COBRO, :SUCURSAL_COBRO, :CUENTA_COBRO",
+         ",:FV_FIRMA, :FV_FECHAFIRMA, :NUMEROCONT_, :ID_TERMINAL, :ENVIADO_EMAIL, :TIPOVENTA_, :DESCTIPOVENTA, "
+         ":TICKETBAI_ID, :FDIRECTA, :SINCRONIZADO",
+         ")"},
+        Columnas(), "FV_FIRMA", "FV_FECHAFIRMA");
+
+    VincularAlbaranes(s);
+    GuardarVencimientos(s, true);
+    GuardarAmpliacionFace(s);
+    SetNuevo(false);
+    SetModificado(false);
+    if (OnCambio) OnCambio(nullptr);
+    return filas;
+}
+
+int TFacturaSalidaAlmacen::Actualizar(db::Statement &s) {
+    SetNuevo(false);
+    SetModificado(false);
+    std::vector<std::string> sql = {
+        "UPDATE FACTURA SET ",
+        "CLIENTE_=:CLIENTE_,",
+        "VENDEDOR_=:VENDEDOR_, NOMVENDEDOR=:NOMVENDEDOR, FECHACIERRE=:FECHACIERRE, FECHA_APERTURA=:FECHA_APERTURA,",
+        "NUMLINEAS=:NUMLINEAS, NOMCLI=:NOMCLI, PORDTO=:PORDTO,",
+        "IMPORTEDTO=:IMPORTEDTO, BASE1=:BASE1, BASE2=:BASE2, BASE3=:BASE3,",
+        "IMPORTERECFINANCIERO=:IMPORTERECFINANCIERO, PORRECFINANCIERO=:PORRECFINANCIERO,",
+        "BASEEXENTA=:BASEEXENTA, IMPORTEIVA1=:IVA1, IMPORTEIVA2=:IVA2, IMPORTEIVA3=:IVA3,",
+        "RECARGO1=:RECARGO1, RECARGO2=:RECARGO2, RECARGO3=:RECARGO3,",
+        "BASE=:BASE, CUANTIAIVA=:CUANTIAIVA, CUANTIARECARGO=:CUANTIARECARGO,",
+        "IMPORTETOTAL=:IMPORTETOTAL, REFERENCIA=:REFERENCIA, VALIDADO=:VALIDADO, SUBTOTAL=:SUBTOTAL,",
+        "PORTES=:PORTES, CODIVAPORTES=:CODIVAPORTES, TIPO_FACTURA=:TIPO_FACTURA, ALMACEN_=:ALMACEN_, TURNO=:TURNO",
+        ",OBSERVACIONES=:OBSERVACIONES, NOMCOMERCIALCLI=:NOMCOMERCIALCLI, NIF = :NIFCLI, DIRECCIONCLI = :DIRECCIONCLI, "
+        "POBLACIONCLI = :POBLACIONCLI, PROVINCIACLI = :PROVINCIACLI, CPOSTALCLI = :CPOSTALCLI",
+        ",PORRETENCION=:PORRETENCION,IMPRETENCION=:IMPRETENCION, TOTALTASAS=:TOTALTASAS",
+        ",ANTICIPOTOTAL=:ANTICIPOTOTAL, ANTICIPOFAC=:ANTICIPOFAC, CCARTANTICIPO=:CCARTANTICIPO, EFACTURADO=:EFACTURADO",
+        ",totaliva_tasas=:totaliva_tasas, totalrecargo_tasas=:totalrecargo_tasas, CRITERIOCAJA=:CRITERIOCAJA, "
+        "EFAC_ENVIADA=:EFAC_ENVIADA",
+        ",NUM_REG_FACE=:NUM_REG_FACE, FECHA_RECEP_FACE=:FECHA_RECEP_FACE, ERROR_ENVIO_FACE=:ERROR_ENVIO_FACE",
+        ",entidad_cobro = :entidad_cobro, sucursal_cobro = :sucursal_cobro, cuenta_cobro = :cuenta_cobro",
+        ", FV_FIRMA=:FV_FIRMA, FV_FECHAFIRMA=:FV_FECHAFIRMA ",
+        ", NUMEROCONT_=:NUMEROCONT_, ID_TERMINAL=:ID_TERMINAL, ENVIADO_EMAIL=:ENVIADO_EMAIL, TIPOVENTA_=:TIPOVENTA_, "
+        "DESCTIPOVENTA=:DESCTIPOVENTA, SINCRONIZADO=:SINCRONIZADO "};
+    // With due dates or advances the paid state is the portfolio's to keep.
+    if (Vencimientos.empty() && AnticipoTotal == 0) sql.push_back(",COBRADO=:COBRADO");
+    sql.push_back(" WHERE SERIE_=:SERIE_ AND FACTURA_=:FACTURA_");
+
+    // A rewritten row is to be synchronised again.
+    SqlParams valores = Columnas();
+    for (auto &[nombre, valor] : valores)
+        if (nombre == "SINCRONIZADO") valor = "N";
+    const int filas = facturas::EscribirCabecera(*this, s, sql, valores, "FV_FIRMA", "FV_FECHAFIRMA");
+
+    // Every note naming the invoice is released, then the list's are linked
+    // again: a note taken out of the list is free once more.
+    EliminarLineas(s);
+    VincularAlbaranes(s);
+    GuardarAmpliacionFace(s);
+    return filas;
+}
+
+// ---- The delivery notes --------------------------------------------------------------------
 
 int TFacturaSalidaAlmacen::EliminarLineas(db::Statement &s) {
     return tickets::Ejecutar(s,

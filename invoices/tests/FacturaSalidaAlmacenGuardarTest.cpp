@@ -1,13 +1,22 @@
-// The sales invoice's totals from its delivery notes, its validated and
-// e-mailed flags and its e-invoice header extension, against the engine.
+// The sales invoice's totals from its delivery notes, its FACTURA row
+// inserted and rewritten with the notes linked and released, its validated
+// and e-mailed flags and its e-invoice header extension, against the engine.
 #include "catalogue/Iva.h"
+#include "catalogue/TipoVenta.h"
 #include "framework/Serie.h"
 #include "invoices/FacturaSalidaAlmacen.h"
+#include "parties/Contacto.h"
 #include "stockdocs/AlbaranVenta.h"
 #include "stockdocs/LineaAlmacen.h"
 #include "testsupport/MasterDbTest.h"
+#include "treasury/Banco.h"
+#include "treasury/Caja.h"
+#include "treasury/CuentaBancaria.h"
+#include "treasury/VencimientoCobro.h"
 
 #include <cfenv>
+#include <cstdint>
+#include <stdexcept>
 #include <functional>
 #include <memory>
 #include <string>
@@ -56,6 +65,103 @@ protected:
         const db::Value v = Scalar("SELECT " + columna + " FROM FACTURA WHERE SERIE_=4 AND FACTURA_=" +
                                    std::to_string(numero));
         return v.isNull() ? "NULL" : v.toString();
+    }
+    // Delivery note 3/`numero` stored unlinked, and its object in the
+    // invoice's list, paid or not, with its own date.
+    void NotaEnLista(TFacturaSalidaAlmacen &f, int numero, bool cobrado) {
+        Nota(10, numero, cobrado, 0);
+        auto a = std::make_unique<TAlbaranVenta>();
+        a->Serie->SetSerie(3);
+        a->SetNumero(numero);
+        a->SetCobrado(cobrado);
+        a->SetFecha(db::DateTime::fromParts(2026, 3, 4, 10, 0));
+        f.Albaranes.push_back(std::move(a));
+    }
+    void Vencimientos(TFacturaSalidaAlmacen &f, const std::vector<double> &importes) {
+        std::uint16_t numero = 1;
+        for (double importe : importes) {
+            auto v = std::make_unique<TVencimientoCobro>();
+            v->SetNumero(numero);
+            v->SetFecha(db::DateTime::fromParts(2026, 5, numero));
+            v->SetConcepto("Vencimiento " + std::to_string(numero++));
+            v->SetImporte(importe);
+            f.Vencimientos.push_back(std::move(v));
+        }
+    }
+    // Invoice 4/`numero` of customer 21 (stored with DEBE 100, HABER 30),
+    // with a value in every member its row stores.
+    void Completa(TFacturaSalidaAlmacen &f, int numero) {
+        Exec("UPDATE CLIENTE SET NOMBRE='Ana', DEBE=100, HABER=30, SALDO=70 WHERE CLIENTE_=21");
+        f.Serie->SetSerie(4);
+        f.SetNumero(numero);
+        f.Cliente.SetCodigo(21);
+        f.Cliente.SetNombre("Ana");
+        f.Cliente.SetNomComercial("Casa Ana");
+        f.Cliente.SetNIF("12345678Z");
+        f.Cliente.DIRECCION = "Mayor 1";
+        f.Cliente.CPOSTAL = "28001";
+        f.Cliente.POBLACION = "Madrid";
+        f.Cliente.PROVINCIA = "Madrid prov.";
+        f.SetNombreCliente("not stored: the customer's own name is");
+        f.Turno.Caja->SetCodigo(3);
+        f.Vendedor.SetVendedor("V02");
+        f.Vendedor.SetNombre("Marta");
+        f.SetFecha(db::DateTime::fromParts(2026, 4, 2, 9, 15));
+        f.PORDTO = 1.5;
+        f.IMPORTEDTO = 2.5;
+        f.SetPorRecFinanciero(3.5);
+        f.SetImporteRecFinanciero(4.5);
+        f.BASE1 = 5.5;
+        f.BASE2 = 6.5;
+        f.BASE3 = 7.5;
+        f.BASEEXENTA = 8.5;
+        f.IMPORTEIVA1 = 9.5;
+        f.IMPORTEIVA2 = 10.5;
+        f.IMPORTEIVA3 = 11.5;
+        f.RECARGO1 = 12.5;
+        f.RECARGO2 = 13.5;
+        f.RECARGO3 = 14.5;
+        f.SetBaseImponible(100.25);
+        f.SetCuantiaIva(21.05);
+        f.SetCuantiaRecargo(5.21);
+        f.SetTotal(126.51);
+        f.SetBase(99.75);
+        f.SetPortes(7.25);
+        f.IvaPortes->SetCodigo(2);
+        f.SetReferencia("REF-77");
+        f.SetValidado(true);
+        f.SetObservaciones("Entrega parcial");
+        f.SetPorRetencion(15);
+        f.SetImpRetencion(1.25);
+        f.SetTotalTasas(2.75);
+        f.SetTotalIvaTasas(0.58);
+        f.SetTotalRecargoTasas(0.14);
+        f.AnticipoFac = 9;
+        f.CCartAnticipo = 7;
+        f.SetEFacturado(true);
+        f.SetEFacturaEnviada(true);
+        f.CriterioCaja = 'S';
+        f.NumRegFace = "R-1";
+        f.FechaRecepFace = db::DateTime::fromParts(2026, 4, 3, 12, 0);
+        f.ErrorEnvioFace = "Sin respuesta";
+        f.BancoCobro->SetEntidad(2100);
+        f.BancoCobro->SetSucursal(4455);
+        f.CuentaCobro->SetCuenta(12345678901234);
+        f.SetEnviadoEmail(true);
+        f.FechaFirma = db::DateTime::fromParts(2026, 4, 2, 9, 20);
+        f.ContactoCliente->NUMEROCONT_ = 2;
+        f.SetIdTerminal("T1");
+        f.TipoVenta->TIPOVENTA_ = "TV1";
+        f.TipoVenta->DESCTIPOVENTA = "Mostrador";
+        f.TICKETBAI_ID = 88;
+        f.FDIRECTA = 1;
+        f.SetSincronizado(true);
+    }
+    // The named columns of invoice 4/`numero`, NULL as "NULL".
+    std::vector<std::string> Fila(int numero, const std::vector<std::string> &columnas) {
+        std::vector<std::string> r;
+        for (const std::string &c : columnas) r.push_back(Columna(c, numero));
+        return r;
     }
 };
 
@@ -306,6 +412,249 @@ TEST_F(FacturaSalidaAlmacenGuardarTest, TheEInvoiceExtensionIsRewrittenWithItsNu
         q_->close();
         EXPECT_EQ(leidos, c.valores);
     }
+}
+
+// ---- Insert ---------------------------------------------------------------------------
+
+TEST_F(FacturaSalidaAlmacenGuardarTest, InsertStoresEveryColumnWithItsNullRules) {
+    const std::vector<std::string> columnas = {
+        "CAJA_", "CLIENTE_", "VENDEDOR_", "NOMVENDEDOR", "FECHACIERRE", "NUMLINEAS", "NOMCLI", "PORDTO",
+        "IMPORTEDTO", "PORRECFINANCIERO", "IMPORTERECFINANCIERO", "BASE1", "BASE2", "BASE3", "BASEEXENTA",
+        "IMPORTEIVA1", "IMPORTEIVA2", "IMPORTEIVA3", "RECARGO1", "RECARGO2", "RECARGO3", "BASE", "CUANTIAIVA",
+        "CUANTIARECARGO", "IMPORTETOTAL", "REFERENCIA", "VALIDADO", "SUBTOTAL", "PORTES", "CODIVAPORTES",
+        "TIPO_FACTURA", "ALMACEN_", "TURNO", "FECHA_APERTURA", "COBRADO", "OBSERVACIONES", "NOMCOMERCIALCLI", "NIF",
+        "DIRECCIONCLI", "CPOSTALCLI", "POBLACIONCLI", "PROVINCIACLI", "PORRETENCION", "IMPRETENCION", "TOTALTASAS",
+        "ANTICIPOFAC", "ANTICIPOTOTAL", "CCARTANTICIPO", "EFACTURADO", "TOTALIVA_TASAS", "TOTALRECARGO_TASAS",
+        "CRITERIOCAJA", "EFAC_ENVIADA", "NUM_REG_FACE", "FECHA_RECEP_FACE", "ERROR_ENVIO_FACE", "ENTIDAD_COBRO",
+        "SUCURSAL_COBRO", "CUENTA_COBRO", "FV_FIRMA", "FV_FECHAFIRMA", "NUMEROCONT_", "ID_TERMINAL",
+        "ENVIADO_EMAIL", "TIPOVENTA_", "DESCTIPOVENTA", "TICKETBAI_ID", "FDIRECTA", "SINCRONIZADO"};
+    const std::vector<std::string> completa = {
+        "3", "21", "V02", "Marta", "2026-04-02 09:15:00.000", "0", "Ana", "1.5", "2.5", "3.5", "4.5", "5.5", "6.5",
+        "7.5", "8.5", "9.5", "10.5", "11.5", "12.5", "13.5", "14.5", "100.25", "21.05", "5.21", "126.51", "REF-77",
+        "S", "99.75", "7.25", "2",
+        // Always a sales invoice over notes, of no warehouse or shift, with
+        // the date alone as its opening; paid without notes.
+        "2", "0", "0", "2026-04-02 00:00:00.000", "S", "Entrega parcial", "Casa Ana", "12345678Z", "Mayor 1", "28001",
+        "Madrid", "Madrid prov.", "0", "1.25", "2.75", "9", "0", "7", "S", "0.58", "0.14", "S", "S", "R-1",
+        "2026-04-03 12:00:00.000", "Sin respuesta", "2100", "4455", "12345678901234", "NULL",
+        "2026-04-02 09:20:00.000", "2", "T1", "S", "TV1", "Mostrador", "88", "1", "S"};
+    struct Caso {
+        const char *nombre;
+        std::function<void(TFacturaSalidaAlmacen &)> cambiar;
+        std::vector<std::pair<std::string, std::string>> distintas;  // columns that differ from `completa`
+    };
+    const Caso casos[] = {
+        {"every member set", [](TFacturaSalidaAlmacen &) {}, {}},
+        {"what is not set is NULL",
+         [](TFacturaSalidaAlmacen &f) {
+             f.Turno.Caja->SetCodigo(0);
+             f.Vendedor.SetVendedor("");
+             f.ContactoCliente->NUMEROCONT_ = 0;
+             f.SetIdTerminal("  ");
+             f.TipoVenta->TIPOVENTA_ = " ";  // its description goes with it
+             f.BancoCobro->SetEntidad(0);
+             f.BancoCobro->SetSucursal(0);
+             f.CuentaCobro->SetCuenta(0);
+             f.FechaRecepFace = db::DateTime::fromParts(1899, 12, 30, 11, 0);  // a time alone
+             f.CriterioCaja = '\0';
+             f.FechaFirma = db::DateTime();
+         },
+         {{"CAJA_", "NULL"}, {"VENDEDOR_", "NULL"}, {"NUMEROCONT_", "NULL"}, {"ID_TERMINAL", "NULL"},
+          {"TIPOVENTA_", "NULL"}, {"DESCTIPOVENTA", "NULL"}, {"ENTIDAD_COBRO", "NULL"}, {"SUCURSAL_COBRO", "NULL"},
+          {"CUENTA_COBRO", "NULL"}, {"FECHA_RECEP_FACE", "NULL"}, {"CRITERIOCAJA", ""}, {"FV_FECHAFIRMA", "NULL"}}},
+    };
+    int numero = 9;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        TFacturaSalidaAlmacen f;
+        Completa(f, numero);
+        c.cambiar(f);
+        f.SetCobrado(false);
+        EXPECT_EQ(f.Insertar(*s_), 1);
+        std::vector<std::string> esperada = completa;
+        for (const auto &[columna, valor] : c.distintas)
+            for (std::size_t i = 0; i < columnas.size(); ++i)
+                if (columnas[i] == columna) esperada[i] = valor;
+        const std::vector<std::string> leida = Fila(numero, columnas);
+        for (std::size_t i = 0; i < columnas.size(); ++i) EXPECT_EQ(leida[i], esperada[i]) << columnas[i];
+        ++numero;
+    }
+}
+
+TEST_F(FacturaSalidaAlmacenGuardarTest, InsertPaysTheInvoiceExactlyWhenEveryNoteIsPaid) {
+    struct Caso {
+        const char *nombre;
+        std::vector<bool> notas;
+        bool cobrada;
+        std::vector<std::string> cobradoNotas;  // COBRADO the notes are linked with
+    };
+    const Caso casos[] = {
+        {"all paid", {true, true}, true, {"S", "S"}},
+        {"one unpaid", {true, false}, false, {"S", "N"}},
+        {"no notes", {}, true, {}},
+    };
+    int numero = 20;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        TFacturaSalidaAlmacen f;
+        Completa(f, numero);
+        f.SetCobrado(!c.cobrada);
+        for (std::size_t i = 0; i < c.notas.size(); ++i) NotaEnLista(f, numero * 10 + static_cast<int>(i), c.notas[i]);
+        EXPECT_EQ(f.Insertar(*s_), 1);
+        EXPECT_EQ(f.GetCobrado(), c.cobrada);
+        EXPECT_EQ(Columna("COBRADO", numero), c.cobrada ? "S" : "N");
+        EXPECT_EQ(Columna("NUMLINEAS", numero), std::to_string(c.notas.size()));
+        for (std::size_t i = 0; i < c.cobradoNotas.size(); ++i)
+            EXPECT_EQ(Enlace(10, numero * 10 + static_cast<int>(i)),
+                      "4|" + std::to_string(numero) + "|2026-04-02 09:15:00.000|S|N|" + c.cobradoNotas[i] +
+                          "|2026-03-04 10:00:00.000");
+        ++numero;
+    }
+}
+
+TEST_F(FacturaSalidaAlmacenGuardarTest, InsertLinksTheNotesStoresTheDueDatesAndTheExtension) {
+    TFacturaSalidaAlmacen f;
+    Completa(f, 9);
+    NotaEnLista(f, 1, false);
+    NotaEnLista(f, 2, true);
+    Nota(10, 3, false, 0);  // not in the list
+    Vencimientos(f, {60, 40});
+    f.SetSubvenDesc("Ayuda local");
+    f.SetNuevo(true);
+    f.SetModificado(true);
+    int avisos = 0;
+    f.OnCambio = [&](void *sender) {
+        EXPECT_EQ(sender, nullptr);
+        EXPECT_FALSE(f.GetNuevo());
+        EXPECT_FALSE(f.GetModificado());
+        ++avisos;
+    };
+
+    EXPECT_EQ(f.Insertar(*s_), 1);
+    EXPECT_EQ(avisos, 1);
+    EXPECT_EQ(Columna("COBRADO", 9), "N");
+    EXPECT_EQ(Enlace(10, 1), "4|9|2026-04-02 09:15:00.000|S|N|N|2026-03-04 10:00:00.000");
+    EXPECT_EQ(Enlace(10, 2), "4|9|2026-04-02 09:15:00.000|S|N|S|2026-03-04 10:00:00.000");
+    EXPECT_EQ(Enlace(10, 3), "NULL|NULL|NULL|N|N|N|2026-03-04 10:00:00.000");
+    // The due dates are the invoice's and its customer's; the customer owes them.
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM VENCIMIENTOCOBRO WHERE SERIE_=4 AND FACTURA_=9 AND CLIENTE_=21").toInt(), 2);
+    EXPECT_EQ(Scalar("SELECT SUM(V.IMPORTE) FROM VENCIMIENTO V JOIN VENCIMIENTOCOBRO C ON "
+                     "C.VENCIMIENTO_=V.VENCIMIENTO_ WHERE C.SERIE_=4 AND C.FACTURA_=9")
+                  .toDouble(),
+              100);
+    EXPECT_EQ(Scalar("SELECT DEBE FROM CLIENTE WHERE CLIENTE_=21").toDouble(), 200);
+    EXPECT_EQ(Scalar("SELECT HABER FROM CLIENTE WHERE CLIENTE_=21").toDouble(), 30);
+    EXPECT_EQ(Scalar("SELECT SALDO FROM CLIENTE WHERE CLIENTE_=21").toDouble(), 170);
+    EXPECT_EQ(Scalar("SELECT SUBVEN_DESC FROM FACE_AMP_CABE_FAC WHERE SERIE_=4 AND FACTURA_=9").toString(),
+              "Ayuda local");
+
+    // The invoice's own reader finds what was written.
+    TFacturaSalidaAlmacen leida;
+    leida.Serie->SetSerie(4);
+    leida.SetNumero(9);
+    ASSERT_EQ(leida.Consultar(*q_), 1);
+    EXPECT_EQ(leida.Albaranes.size(), 2u);
+    EXPECT_EQ(leida.Vencimientos.size(), 2u);
+    EXPECT_EQ(leida.Referencia, "REF-77");
+    EXPECT_EQ(leida.FDIRECTA, 1);
+    EXPECT_EQ(leida.CuentaCobro->GetCuenta(), 12345678901234);
+    EXPECT_EQ(leida.SubvenDesc, "Ayuda local");
+    EXPECT_FALSE(leida.GetCobrado());
+}
+
+// ---- Update ---------------------------------------------------------------------------
+
+TEST_F(FacturaSalidaAlmacenGuardarTest, UpdateRewritesTheRowAndRelinksTheNotesLeavingTheDueDates) {
+    TFacturaSalidaAlmacen f;
+    Completa(f, 9);
+    NotaEnLista(f, 1, false);
+    NotaEnLista(f, 2, false);
+    Vencimientos(f, {60, 40});
+    f.SetOpCodigo("OP1");
+    ASSERT_EQ(f.Insertar(*s_), 1);
+    int avisos = 0;
+    f.OnCambio = [&](void *) { ++avisos; };
+
+    // Note 2 leaves the list, note 3 joins it; the header changes.
+    f.Albaranes.pop_back();
+    NotaEnLista(f, 3, false);
+    f.SetReferencia("REF-78");
+    f.Vendedor.SetVendedor("");
+    f.SetIdTerminal("");
+    f.TipoVenta->TIPOVENTA_ = "";
+    f.Cliente.SetNIF("87654321X");
+    f.IMPORTEIVA2 = 3.25;
+    f.Turno.Caja->SetCodigo(5);
+    f.TICKETBAI_ID = 9;
+    f.FDIRECTA = 0;
+    f.SetOpCodigo("");
+    f.SetSubvenImp(12.5);
+    f.SetNuevo(true);
+    f.SetModificado(true);
+
+    EXPECT_EQ(f.Actualizar(*s_), 1);
+    EXPECT_FALSE(f.GetNuevo());
+    EXPECT_FALSE(f.GetModificado());
+    EXPECT_EQ(avisos, 0);
+    EXPECT_EQ(Fila(9, {"REFERENCIA", "VENDEDOR_", "ID_TERMINAL", "TIPOVENTA_", "DESCTIPOVENTA", "NIF", "IMPORTEIVA2",
+                       "NUMLINEAS", "SINCRONIZADO", "CAJA_", "TICKETBAI_ID", "FDIRECTA", "FECHA_APERTURA"}),
+              (std::vector<std::string>{"REF-78", "NULL", "NULL", "NULL", "NULL", "87654321X", "3.25", "2", "N", "3",
+                                        "88", "1", "2026-04-02 00:00:00.000"}));
+    EXPECT_EQ(Enlace(10, 1), "4|9|2026-04-02 09:15:00.000|S|N|N|2026-03-04 10:00:00.000");
+    EXPECT_EQ(Enlace(10, 2), "NULL|NULL|NULL|N|N|N|2026-03-04 10:00:00.000");
+    EXPECT_EQ(Enlace(10, 3), "4|9|2026-04-02 09:15:00.000|S|N|N|2026-03-04 10:00:00.000");
+    // The extension is rewritten; the due dates and the balance stay.
+    EXPECT_TRUE(Scalar("SELECT OP_CODIGO FROM FACE_AMP_CABE_FAC WHERE SERIE_=4 AND FACTURA_=9").isNull());
+    EXPECT_EQ(Scalar("SELECT SUBVEN_IMP FROM FACE_AMP_CABE_FAC WHERE SERIE_=4 AND FACTURA_=9").toDouble(), 12.5);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM VENCIMIENTOCOBRO WHERE SERIE_=4 AND FACTURA_=9").toInt(), 2);
+    EXPECT_EQ(Scalar("SELECT DEBE FROM CLIENTE WHERE CLIENTE_=21").toDouble(), 200);
+}
+
+TEST_F(FacturaSalidaAlmacenGuardarTest, UpdateWritesThePaidStateOnlyWithoutDueDatesOrAdvances) {
+    struct Caso {
+        const char *nombre;
+        std::vector<double> vencimientos;
+        double anticipos;
+        std::string cobrado;  // COBRADO after the update of a row stored unpaid, the invoice now paid
+    };
+    const Caso casos[] = {
+        {"neither", {}, 0, "S"},
+        {"due dates", {50}, 0, "N"},
+        {"an advances total", {}, 20, "N"},
+    };
+    int nota = 0;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        Exec("DELETE FROM FACTURA");
+        TFacturaSalidaAlmacen f;
+        Guardada(f, 9);
+        Exec("UPDATE FACTURA SET COBRADO='N'");
+        Completa(f, 9);
+        Vencimientos(f, c.vencimientos);
+        f.SetAnticipoTotal(c.anticipos);
+        // Not recomputed from the notes: an unpaid note changes nothing.
+        NotaEnLista(f, ++nota, false);
+        f.SetCobrado(true);
+        EXPECT_EQ(f.Actualizar(*s_), 1);
+        EXPECT_EQ(Columna("COBRADO", 9), c.cobrado);
+        EXPECT_TRUE(f.GetCobrado());
+    }
+}
+
+TEST_F(FacturaSalidaAlmacenGuardarTest, AnErrorAfterTheUpdateReachesTheCaller) {
+    TFacturaSalidaAlmacen f;
+    Guardada(f, 9);
+    Completa(f, 9);
+    NotaEnLista(f, 1, false);
+    f.SetOpCodigo(std::string(60, 'x'));  // longer than the extension's column
+    f.SetModificado(true);
+    EXPECT_THROW(f.Actualizar(*s_), std::exception);
+    EXPECT_FALSE(f.GetModificado());
+    // The row and the links were written in the caller's transaction, which
+    // is the caller's to roll back.
+    EXPECT_EQ(Columna("REFERENCIA", 9), "REF-77");
+    EXPECT_EQ(Enlace(10, 1), "4|9|2026-04-02 09:15:00.000|S|N|N|2026-03-04 10:00:00.000");
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM FACE_AMP_CABE_FAC").toInt(), 0);
 }
 
 }  // namespace
