@@ -41,4 +41,15 @@ void AvisarNoEliminable(const TDocumento &factura, const std::string &liquidados
                       "Eliminar factura", mb::Ok | mb::IconWarning);
 }
 
+bool ComprobarEliminable(db::Statement &s, const TDocumento &factura, const std::vector<std::string> &vencimientos,
+                         const std::string &liquidados) {
+    db::Query q(s.transaction());
+    framework::SetSql(q, vencimientos, {{"SERIE_", factura.Serie->SERIE_}, {"FACTURA_", factura.GetNumero()}});
+    q.open();
+    const bool liquidada = !q.eof();
+    q.close();
+    if (liquidada) AvisarNoEliminable(factura, liquidados);
+    return !liquidada;
+}
+
 }  // namespace facturas

@@ -45,4 +45,11 @@ bool EliminarAlbaranAsociado(const TDocumento &factura);
 // due dates are `liquidados` ("pagados", "cobrados") or remitted.
 void AvisarNoEliminable(const TDocumento &factura, const std::string &liquidados);
 
+// Whether the invoice may be deleted: `vencimientos` (taking SERIE_ and
+// FACTURA_) finds its settled or remitted due dates, on a query of the
+// statement's transaction. When it finds one the warning above is shown
+// and the answer is false; nothing is written either way.
+bool ComprobarEliminable(db::Statement &s, const TDocumento &factura, const std::vector<std::string> &vencimientos,
+                         const std::string &liquidados);
+
 }  // namespace facturas

@@ -83,6 +83,9 @@ public:
     // number and date, FACTURADO "S"), PAGADO "S" when the invoice is paid,
     // else the note's own; the sum of the rows updated.
     int VincularAlbaranes(db::Statement &s);
+    // Whether the invoice may be deleted: false, after the warning, while
+    // one of its due dates is paid or remitted. Writes nothing.
+    bool ComprobarEliminable(db::Statement &s);
 
     // The header row alone (SetDatos on it); the rows found.
     int ConsultarCabecera(db::Query &q);

@@ -173,24 +173,20 @@ int TFacturaEntradaAlmacen::VincularAlbaranes(db::Statement &s) {
     return filas;
 }
 
-int TFacturaEntradaAlmacen::Eliminar(db::Statement &s) {
-    db::Query q(s.transaction());
-    // Settled or remitted due dates forbid the delete; this is checked
-    // before anything is asked or changed, so a refused delete leaves the
-    // invoice and its delivery notes as they were.
-    framework::SetSql(q,
-                      {"SELECT VP.VENCIMIENTO_", "FROM VENCIMIENTOPAGO VP",
-                       "JOIN VENCIMIENTO V ON V.VENCIMIENTO_=VP.VENCIMIENTO_",
-                       "WHERE (VP.SERIE_=:SERIE_ AND VP.FACTURA_=:FACTURA_) AND (VP.PAGADO='S' OR V.REMESADO='S')"},
-                      {{"SERIE_", Serie->SERIE_}, {"FACTURA_", Numero}});
-    q.open();
-    const bool liquidada = !q.eof();
-    q.close();
-    if (liquidada) {
-        facturas::AvisarNoEliminable(*this, "pagados");
-        return 0;
-    }
+bool TFacturaEntradaAlmacen::ComprobarEliminable(db::Statement &s) {
+    return facturas::ComprobarEliminable(
+        s, *this,
+        {"SELECT VP.VENCIMIENTO_", "FROM VENCIMIENTOPAGO VP", "JOIN VENCIMIENTO V ON V.VENCIMIENTO_=VP.VENCIMIENTO_",
+         "WHERE (VP.SERIE_=:SERIE_ AND VP.FACTURA_=:FACTURA_) AND (VP.PAGADO='S' OR V.REMESADO='S')"},
+        "pagados");
+}
 
+int TFacturaEntradaAlmacen::Eliminar(db::Statement &s) {
+    // Checked before anything is asked or changed, so a refused delete
+    // leaves the invoice and its delivery notes as they were.
+    if (!ComprobarEliminable(s)) return 0;
+
+    db::Query q(s.transaction());
     if (facturas::EliminarAlbaranAsociado(*this)) {
         ConsultarLineas(q);
         for (const auto &a : Albaranes) {

@@ -320,7 +320,3 @@ db::Value TFacturaSalidaAlmacen::GetPrimerNumeroLibre(db::Query &q) {
     SetNumero(framework::PrimerNumeroLibre(q, *Serie, TLibroDocumentos::FacturaVenta, Tipo));
     return db::Value(Numero);
 }
-
-// ---- Saving: still to come ------------------------------------------------------------
-
-int TFacturaSalidaAlmacen::Eliminar(db::Statement &) { return 0; }

@@ -42,7 +42,14 @@ public:
     ~TFacturaSalidaAlmacen() override;
 
     // The operations of TDocumento, in slot order.
-    int Eliminar(db::Statement &s) override;    // the invoice's saving: nothing yet, 0
+    // Deletes the invoice unless one of its due dates is collected or
+    // remitted (then a warning, nothing asked or changed, 0). A rectifying
+    // invoice, and on request the invoice half of a direct invoice, first
+    // deletes its delivery notes (read again) with their stock undone. The
+    // notes in memory lose their invoice; the stored ones are released; the
+    // due dates, the advance references, the e-invoice extension and the row
+    // go. The rows deleted.
+    int Eliminar(db::Statement &s) override;
     // Rewrites the FACTURA row (neither the cash register, the TicketBAI
     // identifier nor the direct-invoice marker; not synchronised; COBRADO
     // only while there are no due dates and no advances total), releases
@@ -126,6 +133,12 @@ public:
     // inserted again when any of its members is set (a date of day 0, an
     // empty text and a 0 amount are stored as NULL). The rows inserted.
     virtual int GuardarAmpliacionFace(db::Statement &s);
+    // Whether the invoice may be deleted: false, after the warning, while
+    // one of its due dates is collected or remitted. Writes nothing.
+    bool ComprobarEliminable(db::Statement &s);
+    // Whether a delete takes the invoice's delivery notes with it without
+    // asking: a rectifying invoice's go with it. Not a plain invoice's.
+    virtual bool EliminaSusAlbaranes() const { return false; }
 
     // Adds a delivery note (normally a TAlbaranVenta). Refused (false,
     // nothing changes) without a note or for an invoiced note. The first note
@@ -251,6 +264,7 @@ private:
     // The values of every FACTURA column the insert and the update write,
     // under the names of both statements' parameters.
     SqlParams Columnas() const;
+    int EliminarAmpliacionFace(db::Statement &s);  // the invoice's FACE_AMP_CABE_FAC row
     // FECHA_OPERACION … SUBVEN_DESC in this order, ending silently at the
     // first column the row lacks.
     void LeerAmpliacionFace(const db::Query &ds);

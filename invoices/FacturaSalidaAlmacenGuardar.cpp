@@ -308,8 +308,12 @@ int TFacturaSalidaAlmacen::ActualizarEnviadoEmail(db::Statement &s) {
         s, {"UPDATE FACTURA SET ENVIADO_EMAIL=:ENVIADO_EMAIL WHERE FACTURA_=:FACTURA_ AND SERIE_=:SERIE_"}, p);
 }
 
+int TFacturaSalidaAlmacen::EliminarAmpliacionFace(db::Statement &s) {
+    return tickets::Ejecutar(s, {"DELETE FROM FACE_AMP_CABE_FAC WHERE SERIE_=:SERIE_ AND FACTURA_=:FACTURA_"}, Clave());
+}
+
 int TFacturaSalidaAlmacen::GuardarAmpliacionFace(db::Statement &s) {
-    tickets::Ejecutar(s, {"DELETE FROM FACE_AMP_CABE_FAC WHERE SERIE_=:SERIE_ AND FACTURA_=:FACTURA_"}, Clave());
+    EliminarAmpliacionFace(s);
     if (!HayFecha(FechaOperacion) && !HayFecha(PeriodoFacIni) && !HayFecha(PeriodoFacFin) && LiteralLegal.empty() &&
         OpCodigo.empty() && SubvenImp == 0 && SubvenDesc.empty())
         return 0;

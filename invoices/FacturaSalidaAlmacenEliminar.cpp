@@ -1,0 +1,47 @@
+// Deleting a sales invoice: refused while a due date is collected or
+// remitted; otherwise its delivery notes are released (or, for a rectifying
+// invoice and on request for a direct one, deleted with their stock undone),
+// and its due dates, advance references, e-invoice extension and row go.
+// Every statement runs on the caller's transaction; errors reach the caller.
+#include "framework/Serie.h"
+#include "invoices/FacturaComun.h"
+#include "invoices/FacturaSalidaAlmacen.h"
+#include "stockdocs/SalidaAlmacen.h"
+#include "tickets/TicketSql.h"
+
+bool TFacturaSalidaAlmacen::ComprobarEliminable(db::Statement &s) {
+    return facturas::ComprobarEliminable(
+        s, *this,
+        {"SELECT VC.VENCIMIENTO_", "FROM VENCIMIENTOCOBRO VC", "JOIN VENCIMIENTO V ON V.VENCIMIENTO_=VC.VENCIMIENTO_",
+         "WHERE (VC.SERIE_=:SERIE_ AND VC.FACTURA_=:FACTURA_) AND (VC.COBRADO='S' OR V.REMESADO='S')"},
+        "cobrados");
+}
+
+int TFacturaSalidaAlmacen::Eliminar(db::Statement &s) {
+    // Checked before anything is asked or changed, so a refused delete
+    // leaves the invoice and its delivery notes as they were.
+    if (!ComprobarEliminable(s)) return 0;
+
+    db::Query q(s.transaction());
+    if (EliminaSusAlbaranes() || facturas::EliminarAlbaranAsociado(*this)) {
+        ConsultarLineas(q);
+        for (const auto &a : Albaranes) {
+            a->DeshacerStock(s);
+            a->Eliminar(s);
+        }
+    }
+    for (const auto &a : Albaranes) {
+        a->SetSerieFac(0);
+        a->SetNumeroFac(0);
+        a->SetFechaFac(db::DateTime());
+        if (a->OnCambio) a->OnCambio(nullptr);
+    }
+
+    SetNuevo(false);
+    SetModificado(false);
+    EliminarLineas(s);
+    EliminarVencimientos(s);
+    EliminarReferenciasAnticipos(s);
+    EliminarAmpliacionFace(s);
+    return tickets::Ejecutar(s, {"delete from FACTURA where FACTURA_ = :FACTURA_ AND SERIE_ = :SERIE_"}, Clave());
+}
