@@ -12,8 +12,8 @@
 // the caller, except the groups of columns that older tables may lack.
 //
 // The totals, the insert and update of the FACTURA row, the flags and the
-// e-invoice extension are written in FacturaSalidaAlmacenGuardar.cpp; the
-// delete is still to come: it does nothing yet.
+// e-invoice extension are written in FacturaSalidaAlmacenGuardar.cpp, the
+// delete in FacturaSalidaAlmacenEliminar.cpp.
 #include "documents/DocumentoVenta.h"
 
 #include <memory>
