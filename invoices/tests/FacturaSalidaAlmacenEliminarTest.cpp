@@ -33,13 +33,18 @@ protected:
         Exec("INSERT INTO ALMACEN (ALMACEN_, NOMBRE) VALUES ('A1', 'Central')");
         Exec("INSERT INTO ARTICULO (ARTICULO_, NOMBRE) VALUES ('ART', 'Harina')");
         Exec("INSERT INTO ARTALMACEN (ARTICULO_, ALMACEN_, STOCK) VALUES ('ART', 'A1', 10)");
+        Exec("INSERT INTO FACTURA (SERIE_, FACTURA_, CLIENTE_, TIPO_FACTURA) VALUES (4, 11, 21, 2)");
     }
 
-    // Invoice 4/12 of customer 21, of the kind asked.
+    // Invoice 4/12 (a rectifying one corrects 4/11) of customer 21, of the kind asked.
     void Factura(Clase clase) {
-        if (clase == Clase::Rectificativa)
-            f_ = std::make_unique<TFacturaSalidaRectificativa>();
-        else
+        if (clase == Clase::Rectificativa) {
+            auto r = std::make_unique<TFacturaSalidaRectificativa>();
+            r->Rectificada = std::make_unique<TFacturaSalidaAlmacen>();
+            r->Rectificada->Serie->SetSerie(4);
+            r->Rectificada->SetNumero(11);
+            f_ = std::move(r);
+        } else
             f_ = std::make_unique<TFacturaSalidaAlmacen>();
         f_->FDIRECTA = clase == Clase::Directa ? 1 : 0;
         f_->Serie->SetSerie(4);
@@ -78,14 +83,9 @@ protected:
         v->SetConcepto("Vencimiento " + std::to_string(numero));
         f_->Vencimientos.push_back(std::move(v));
     }
-    // The invoice stored as a save leaves it: its row, its notes linked, its
-    // due dates on the customer's balance and its e-invoice extension.
-    void Guardar() {
-        Exec("INSERT INTO FACTURA (SERIE_, FACTURA_, CLIENTE_, TIPO_FACTURA) VALUES (4, 12, 21, 2)");
-        f_->VincularAlbaranes(*s_);
-        f_->GuardarVencimientos(*s_, true);
-        f_->GuardarAmpliacionFace(*s_);
-    }
+    // The invoice inserted: its row, its notes linked, its due dates on the
+    // customer's balance and its e-invoice extension.
+    void Guardar() { ASSERT_EQ(f_->Insertar(*s_), 1); }
 
     // The note's invoice columns, "|"-joined; "gone" without its row.
     std::string Enlace(int numero, int tipo = 10) {
@@ -125,8 +125,9 @@ TEST_F(FacturaSalidaAlmacenEliminarTest, ACollectedOrRemittedDueDateRefusesTheDe
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nombre);
-        for (const char *t : {"VENCIMIENTOCOBRO", "VENCIMIENTO", "LINEASALIDA", "SALIDAALMACEN", "FACTURA"})
+        for (const char *t : {"VENCIMIENTOCOBRO", "VENCIMIENTO", "LINEASALIDA", "SALIDAALMACEN"})
             Exec(std::string("DELETE FROM ") + t);
+        Exec("DELETE FROM FACTURA WHERE FACTURA_=12");
         Exec("UPDATE CLIENTE SET DEBE=100, HABER=30, SALDO=70");
         Factura(c.clase);
         Nota(7);
@@ -145,7 +146,7 @@ TEST_F(FacturaSalidaAlmacenEliminarTest, ACollectedOrRemittedDueDateRefusesTheDe
                   "No se puede eliminar la factura 0004/0000012 ya que tiene vencimientos cobrados y/o remesados");
         EXPECT_EQ(mensajes.last().caption, "Eliminar factura");
         EXPECT_EQ(mensajes.last().flags, mb::Ok | mb::IconWarning);
-        EXPECT_EQ(Contar("FACTURA"), 1);
+        EXPECT_EQ(Contar("FACTURA", "FACTURA_=12"), 1);
         EXPECT_EQ(Contar("VENCIMIENTOCOBRO", "FACTURA_=12"), 2);
         EXPECT_EQ(Saldo(), 170);
         EXPECT_EQ(Enlace(7), "4|12|S|N");
@@ -174,8 +175,9 @@ TEST_F(FacturaSalidaAlmacenEliminarTest, ADirectInvoiceAsksWhetherItsNotesGoAndA
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nombre);
-        for (const char *t : {"LINEASALIDA", "SALIDAALMACEN", "FACTURA", "ARTALMACEN"})
+        for (const char *t : {"LINEASALIDA", "SALIDAALMACEN", "ARTALMACEN"})
             Exec(std::string("DELETE FROM ") + t);
+        Exec("DELETE FROM FACTURA WHERE FACTURA_=12");
         Exec("INSERT INTO ARTALMACEN (ARTICULO_, ALMACEN_, STOCK) VALUES ('ART', 'A1', 10)");
         Factura(c.clase);
         f_->Interruptor = c.interruptor;
@@ -192,7 +194,7 @@ TEST_F(FacturaSalidaAlmacenEliminarTest, ADirectInvoiceAsksWhetherItsNotesGoAndA
             EXPECT_EQ(mensajes.last().caption, "Eliminar factura directa");
             EXPECT_EQ(mensajes.last().flags, mb::YesNo | mb::IconQuestion | mb::DefButton2);
         }
-        EXPECT_EQ(Contar("FACTURA"), 0);
+        EXPECT_EQ(Contar("FACTURA", "FACTURA_=12"), 0);
         if (c.borrados) {
             EXPECT_EQ(Enlace(7), "gone");
             EXPECT_EQ(Contar("LINEASALIDA"), 0);
@@ -230,7 +232,7 @@ TEST_F(FacturaSalidaAlmacenEliminarTest, APlainDeleteReleasesTheNotesAndRemovesE
     EXPECT_EQ(f_->Eliminar(*s_), 1);
 
     EXPECT_TRUE(mensajes.empty());
-    EXPECT_EQ(Contar("FACTURA"), 0);
+    EXPECT_EQ(Contar("FACTURA", "FACTURA_=12"), 0);
     EXPECT_EQ(Contar("VENCIMIENTOCOBRO"), 0);
     EXPECT_EQ(Saldo(), 70);
     EXPECT_EQ(Contar("REFERENCIASVTO", "FACTURA_REF=12"), 0);
