@@ -8,15 +8,14 @@
 // median and p95 in milliseconds, then the statements each step prepared and
 // ran (from db::contadoresSentencias). Goal: 1000 lines read in under 0.5 s
 // and saved in under 1.5 s median on a 2-core machine, embedded engine.
+#include "bench/BenchPaso.h"
 #include "bench/BenchTable.h"
 #include "catalogue/Almacen.h"
 #include "catalogue/Desglose.h"
-#include "db/Contadores.h"
 #include "framework/Serie.h"
 #include "stockdocs/AlbaranVenta.h"
 #include "testsupport/TestDatabase.h"
 
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -24,11 +23,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using benchtable::Medir;
+using benchtable::Paso;
 
 constexpr int kMuestras = 7;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 struct Mundo {
     testsupport::TestDatabase base{testsupport::Schema::Business};
@@ -85,21 +83,8 @@ struct Mundo {
     }
 };
 
-struct Paso {
-    std::vector<double> ms;
-    db::ContadoresSentencias sentencias;  // of the last sample
-};
-
 void Medir(Mundo &m, int numero, int lineas) {
     Paso leer, guardar, stock;
-    auto medir = [](Paso &p, auto &&accion) {
-        const db::ContadoresSentencias c0 = db::contadoresSentencias();
-        const auto t0 = Clock::now();
-        accion();
-        p.ms.push_back(Ms(Clock::now() - t0));
-        const db::ContadoresSentencias c1 = db::contadoresSentencias();
-        p.sentencias = {c1.preparadas - c0.preparadas, c1.ejecutadas - c0.ejecutadas};
-    };
     for (int i = 0; i < kMuestras; ++i) {
         db::Transaction tr(m.base.db());
         db::Query q(tr);
@@ -107,11 +92,11 @@ void Medir(Mundo &m, int numero, int lineas) {
         TAlbaranVenta nota;
         nota.Serie->SetSerie(1);
         nota.SetNumero(numero);
-        medir(leer, [&] { nota.Consultar(q); });
+        Medir(leer, [&] { nota.Consultar(q); });
         if (static_cast<int>(nota.Lineas.size()) != lineas)
             std::fprintf(stderr, "read %zu lines of %d\n", nota.Lineas.size(), lineas);
-        medir(guardar, [&] { nota.Guardar(s); });
-        medir(stock, [&] { nota.ActualizarStock(s); });
+        Medir(guardar, [&] { nota.Guardar(s); });
+        Medir(stock, [&] { nota.ActualizarStock(s); });
         tr.rollback();
     }
     const char *goal[] = {"< 500 ms (1000 lines)", "< 1500 ms (1000 lines)", ""};
