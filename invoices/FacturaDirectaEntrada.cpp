@@ -1,8 +1,29 @@
 #include "invoices/FacturaDirectaEntrada.h"
 
-TFacturaDirectaEntrada::TFacturaDirectaEntrada() { NombreClase = "TFacturaDirectaEntrada"; }
+#include "catalogue/Almacen.h"
+#include "framework/NumeracionSerie.h"
+#include "framework/Serie.h"
+#include "invoices/FacturaDirecta.h"
+#include "parties/Proveedor.h"
 
-TFacturaDirectaEntrada::~TFacturaDirectaEntrada() = default;
+#include <stdexcept>
+
+TFacturaDirectaEntrada::TFacturaDirectaEntrada()
+    : Factura(std::make_unique<TFacturaEntradaAlmacen>()), Albaran(std::make_unique<TAlbaranCompra>()) {
+    Nombre = Factura->Nombre;
+    CodigoCorto = Factura->CodigoCorto;
+    NombreClase = "TFacturaDirectaEntrada";
+}
+
+TFacturaDirectaEntrada::~TFacturaDirectaEntrada() {
+    Albaran.reset();
+    Factura.reset();
+}
+
+void TFacturaDirectaEntrada::Init() {}
+void TFacturaDirectaEntrada::Reservado13() {}
+
+std::string TFacturaDirectaEntrada::GetDescripcion() const { return Factura->GetDescripcion(); }
 
 void TFacturaDirectaEntrada::ClearFirma() {
     TDocumento::ClearFirma();
@@ -10,3 +31,89 @@ void TFacturaDirectaEntrada::ClearFirma() {
 }
 
 int TFacturaDirectaEntrada::ActualizarTicketBAI(db::Statement &s) { return ActualizarTicketBAIFactura(s, true); }
+
+int TFacturaDirectaEntrada::Eliminar(db::Statement &s) { return facturas::directa::Eliminar(s, *Factura, *Albaran); }
+
+int TFacturaDirectaEntrada::Actualizar(db::Statement &s) {
+    db::Query q(s.transaction());
+    if (Albaran->Guardar(s) == 0) return 0;
+    return ActualizarFactura(s, q);
+}
+
+int TFacturaDirectaEntrada::Insertar(db::Statement &s) {
+    db::Query q(s.transaction());
+    ComprobarAlbaran(q);
+    Albaran->SetFinalizado(false);
+    if (Albaran->Insertar(s) == 0) return 0;
+    return InsertarFactura(s, q, false);
+}
+
+int TFacturaDirectaEntrada::Consultar(db::Query &q) {
+    Albaran->Consultar(q);
+    const int filas = Factura->Consultar(q);
+    SetTotal(Factura->Total);
+    Serie->SetSerie(Factura->Serie->SERIE_);
+    SetNumero(Factura->GetNumero());
+    SetNuevo(filas == 0);
+    SetModificado(false);
+    return filas;
+}
+
+void TFacturaDirectaEntrada::CalcularTotales(db::Query &q) {
+    facturas::directa::CalcularTotales(*this, *Factura, *Albaran, q);
+}
+
+int TFacturaDirectaEntrada::ActualizarConAlbaran(db::Statement &s, db::Query &q) {
+    if (GetNuevo()) {
+        // Saved once: the note's own insert (or update) stands for the
+        // insert a new direct invoice makes.
+        ComprobarAlbaran(q);
+        Albaran->SetFinalizado(false);
+        if (Albaran->Guardar(s) == 0) return 0;
+        return InsertarFactura(s, q, false);
+    }
+    if (Albaran->Guardar(s) == 0) return 0;
+    return ActualizarFactura(s, q);
+}
+
+int TFacturaDirectaEntrada::InsertarConAlbaran(db::Statement &s, db::Query &q) {
+    if (Albaran->Insertar(s) == 0) return 0;
+    return InsertarFactura(s, q, true);
+}
+
+void TFacturaDirectaEntrada::ComprobarAlbaran(db::Query &q) {
+    if (Albaran->Serie->Consultar(q) == 0) throw std::runtime_error("¡La serie indicada no existe!");
+    if (!Albaran->Proveedor->Existe(q)) throw std::runtime_error("¡El proveedor indicado no existe!");
+    if (Albaran->Almacen->Consultar(q) == 0) throw std::runtime_error("¡El almacén indicado no existe!");
+}
+
+int TFacturaDirectaEntrada::InsertarFactura(db::Statement &s, db::Query &q, bool numerar) {
+    Albaran->ActualizarStock(s);
+    facturas::directa::ReconstruirFactura(*Factura, *Albaran, q);
+    Factura->Serie->Consultar(q);
+    if (numerar || Factura->GetNumero() == 0)
+        Factura->SetNumero(framework::NumerarDocumento(q, s, *Factura->Serie, TLibroDocumentos::FacturaCompra,
+                                                       Factura->GetTipo()));
+    Factura->SetFecha(Albaran->GetFecha());
+    Factura->FDIRECTA = 1;
+    const int filas = Factura->Insertar(s);
+    Serie->SetSerie(Factura->Serie->SERIE_);
+    SetNumero(Factura->GetNumero());
+    SetNuevo(false);
+    SetModificado(false);
+    return filas;
+}
+
+int TFacturaDirectaEntrada::ActualizarFactura(db::Statement &s, db::Query &q) {
+    Albaran->ActualizarStock(s);
+    facturas::directa::ReconstruirFactura(*Factura, *Albaran, q);
+    // The invoice keeps its note's date, as when it was inserted: rebuilding
+    // dates it today.
+    Factura->SetFecha(Albaran->GetFecha());
+    Factura->SetNuevo(false);
+    Factura->FDIRECTA = 1;
+    const int filas = Factura->Guardar(s);
+    SetNuevo(false);
+    SetModificado(false);
+    return filas;
+}

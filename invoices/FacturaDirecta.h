@@ -1,0 +1,53 @@
+#pragma once
+// What the direct invoices of both sides do the same way over their pair of
+// a delivery note and the invoice made from it. The direct invoices derive
+// from TDocumento themselves; these templates take the pair (a purchase note
+// and invoice, or a sales note and a sales or rectifying invoice) and run the
+// steps they share. Nothing here catches errors or commits.
+#include "db/Query.h"
+#include "documents/Documento.h"
+
+namespace facturas::directa {
+
+// Rebuilds the invoice from the note: its note list emptied (Init), its
+// advance total 0, the note's invoiced flag cleared (the invoice attaches no
+// invoiced note) and the note attached again (AgregarAlbaran; the sales
+// invoice takes no series). The invoice then holds one copy of the note
+// and, as its list was empty, is new and modified, with the note's series,
+// supplier or customer and seller and today's date. Init touches only the
+// invoice's copies and the advance total only the invoice, so the order of
+// those two steps and the note's flag does not matter.
+template <class Factura, class Albaran>
+void ReconstruirFactura(Factura &factura, Albaran &albaran, db::Query &q) {
+    factura.Init();
+    factura.SetAnticipoTotal(0);
+    albaran.SetFacturado(false);
+    if constexpr (requires { factura.AgregarAlbaran(&albaran, q); })
+        factura.AgregarAlbaran(&albaran, q);
+    else
+        factura.AgregarAlbaran(&albaran, &q, nullptr);
+}
+
+// The totals of a direct invoice: the note's, then the invoice rebuilt
+// (keeping the new flag it had, so a stored invoice stays stored) and its
+// own; the direct invoice's total becomes the invoice's.
+template <class Factura, class Albaran>
+void CalcularTotales(TDocumento &directa, Factura &factura, Albaran &albaran, db::Query &q) {
+    albaran.CalcularTotales(q);
+    const bool nueva = factura.GetNuevo();
+    ReconstruirFactura(factura, albaran, q);
+    factura.SetNuevo(nueva);
+    factura.CalcularTotales(q);
+    directa.SetTotal(factura.Total);
+}
+
+// Deletes a direct invoice: the note's stock undone, the note deleted and
+// the invoice deleted. The invoice's result: 0 when it refused.
+template <class Factura, class Albaran>
+int Eliminar(db::Statement &s, Factura &factura, Albaran &albaran) {
+    albaran.DeshacerStock(s);
+    albaran.Eliminar(s);
+    return factura.Eliminar(s);
+}
+
+}  // namespace facturas::directa
