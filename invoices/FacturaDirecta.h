@@ -41,10 +41,14 @@ void CalcularTotales(TDocumento &directa, Factura &factura, Albaran &albaran, db
     directa.SetTotal(factura.Total);
 }
 
-// Deletes a direct invoice: the note's stock undone, the note deleted and
-// the invoice deleted. The invoice's result: 0 when it refused.
+// Deletes a direct invoice: the invoice's collected, paid or remitted due
+// dates are checked first (a refusal shows the invoice's own box and
+// changes nothing: the note keeps its row and its stock), then the note's
+// stock is undone, the note deleted and the invoice deleted. The invoice's
+// result: 0 when refused.
 template <class Factura, class Albaran>
 int Eliminar(db::Statement &s, Factura &factura, Albaran &albaran) {
+    if (!factura.ComprobarEliminable(s)) return 0;
     albaran.DeshacerStock(s);
     albaran.Eliminar(s);
     return factura.Eliminar(s);

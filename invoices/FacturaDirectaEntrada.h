@@ -21,9 +21,10 @@ public:
     // The note, then the invoice.
     ~TFacturaDirectaEntrada() override;
 
-    // The note's stock undone, the note deleted, then the invoice deleted
-    // (it asks its question about a direct invoice's note). The invoice's
-    // result.
+    // The invoice's collected, paid or remitted due dates are checked first
+    // (a refusal shows the invoice's box and changes nothing); then the
+    // note's stock is undone, the note deleted and the invoice deleted (it
+    // asks its question about a direct invoice's note). The invoice's result.
     int Eliminar(db::Statement &s) override;
     // The note saved (0 ends here: its box was shown) and its stock applied;
     // the invoice rebuilt, dated with the note, marked direct and updated.

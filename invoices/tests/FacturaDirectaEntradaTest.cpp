@@ -233,15 +233,17 @@ TEST_F(FacturaDirectaEntradaTest, AnUpdateWhoseNoteCannotBeSavedLeavesTheInvoice
     EXPECT_DOUBLE_EQ(Stock(), 104);
 }
 
-// Without a paid or remitted due date the note's stock is undone and note,
-// invoice and due dates go.
-TEST_F(FacturaDirectaEntradaTest, DeleteTakesTheStockTheNoteAndTheInvoice) {
+// A paid or remitted due date refuses the delete before anything changes;
+// without one the note's stock is undone and note, invoice and due dates go.
+TEST_F(FacturaDirectaEntradaTest, DeleteChecksTheDueDatesFirst) {
     struct Caso {
         const char *nombre;
         bool pagado, remesado;
         bool eliminada;
     };
     const Caso casos[] = {
+        {"paid", true, false, false},
+        {"remitted", false, true, false},
         {"pending", false, false, true},
     };
     for (const Caso &c : casos) {
