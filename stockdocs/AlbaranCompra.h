@@ -10,6 +10,7 @@
 #include <vector>
 
 class TFormaEnvio;
+class TPedidoCompra;
 
 class TAlbaranCompra : public TEntradaAlmacen {
 public:
@@ -112,13 +113,43 @@ public:
     int ActualizarServido(db::Statement &s, const std::vector<TEntradaAlmacen *> &documentos) override;
 
 
+    // Taking over a goods-in document's pending lines, typically a purchase
+    // order's (AlbaranCompraServir.cpp). Nothing without a source or for a
+    // fully served one; a note with lines takes only a source of its series
+    // and supplier. An empty note first takes the source's header (a
+    // purchase order's shipping method and the supplier its prospect became,
+    // converting the prospect when it is none yet: the user is asked for a
+    // free code while the proposed one is taken, blank or too long;
+    // cancelling leaves the order modified and raises EAbort). Every line
+    // not yet served comes over with its pending quantity, linked both ways
+    // (references stored at once); the source lines are served in memory and
+    // their stored served quantity grows. A line whose article has dynamic
+    // property values is split into one line per breakdown with a quantity.
+    // 1 when lines were taken over, else 0; the note is not saved.
+    virtual int ServirDocumento(TEntradaAlmacen *origen, db::Query &q, db::Statement &s);
+
     // Fields, in this order.
     std::unique_ptr<TFormaEnvio> FormaEnvio;  // FORMAENVIO_
     // Any object a caller hangs on the note; none after construction, freed
     // with the note.
     std::shared_ptr<void> Extra;
 
+protected:
+    // The header an empty document takes from a goods-in source: new and
+    // modified, series (read), date now, seller, supplier and its name,
+    // warehouse, PORDTO and the first free number; `completa` also the
+    // carriage, packages, payment method, financial surcharge and carriage
+    // VAT type.
+    void TomarCabecera(const TEntradaAlmacen &origen, db::Query &q, bool completa);
+
 private:
+    // The supplier an order's prospect stands for: the one it became, read;
+    // or, when none yet, a new supplier made from it (see ServirDocumento).
+    void ProveedorDelPosible(TPedidoCompra &pedido, db::Query &q, db::Statement &s);
+    // Each line not yet processed whose article has dynamic property values
+    // becomes one line per breakdown with a quantity, right after each
+    // other, each linked to the line's source line. True when lines were added.
+    bool DividirPorDesgloses();
     // NUMEROENTRADA_, SERIE_ and TIPO_ of the header reads.
     SqlParams ClaveCabecera() const;
     // The two groups of header columns both reads share: TIPO_ to PAGADO

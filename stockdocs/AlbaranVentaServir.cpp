@@ -16,6 +16,7 @@
 #include "parties/TarjetaFidelizacion.h"
 #include "parties/Vendedor.h"
 #include "stockdocs/LecturaDocumento.h"
+#include "stockdocs/LineasDocumento.h"
 #include "stockdocs/PedidoCliente.h"
 #include "stockdocs/RenumeracionDocumento.h"
 #include "stockdocs/Presupuesto.h"
@@ -77,11 +78,7 @@ int TAlbaranVenta::ServirLinea(TLineaAlmacen *linea, db::Query &q, double cantid
     return 1;
 }
 
-bool TAlbaranVenta::SinLineas() const {
-    for (const auto &l : Lineas)
-        if (l) return false;
-    return true;
-}
+bool TAlbaranVenta::SinLineas() const { return stockdocs::SinLineas(Lineas); }
 
 void TAlbaranVenta::TomarCabecera(const TSalidaAlmacen &origen, db::Query &q) {
     SetNuevo(true);
@@ -99,30 +96,10 @@ void TAlbaranVenta::TomarCabecera(const TSalidaAlmacen &origen, db::Query &q) {
 }
 
 TLineaAlmacen &TAlbaranVenta::AnadirLineaEnlazada(TLineaAlmacen &origen) {
-    auto nueva = std::make_unique<TLineaAlmacen>();
-    nueva->Assign(origen);
-    nueva->DocumentoVenta = this;
-    nueva->DocumentoAlmacen = this;
-    nueva->Documento = nullptr;
-    nueva->NUM_LIN = -1;  // no row of this document yet: the next save inserts it
-    nueva->SetNumLinArt(static_cast<int>(Lineas.size()));
-    nueva->LineaEnlazada = &origen;
-    origen.LineaEnlazada = nueva.get();
-    Lineas.push_back(std::move(nueva));
-    return *Lineas.back();
+    return stockdocs::AnadirLineaEnlazada(Lineas, origen, *this);
 }
 
-void TAlbaranVenta::GuardarEnlaces(db::Statement &s) {
-    for (auto &l : Lineas) {
-        if (!l || !l->LineaEnlazada) continue;
-        TLineaAlmacen *otra = l->LineaEnlazada;
-        l->InsertarReferencias(s, l.get(), otra);
-        l->InsertarReferencias(s, otra, l.get());
-        // Both ends: the source line must not keep a pointer into this document.
-        if (otra->LineaEnlazada == l.get()) otra->LineaEnlazada = nullptr;
-        l->LineaEnlazada = nullptr;
-    }
-}
+void TAlbaranVenta::GuardarEnlaces(db::Statement &s) { stockdocs::GuardarEnlaces(s, Lineas); }
 
 void TAlbaranVenta::ConvertirPosibleCliente(TPosibleCliente &posible, db::Query &q, db::Statement &s) {
     TCliente nuevo;

@@ -4,6 +4,8 @@
 #include "documents/Documento.h"
 #include "framework/Serie.h"
 #include "framework/TObjetoGestion.h"
+#include "stockdocs/EntradaAlmacen.h"
+#include "stockdocs/SalidaAlmacen.h"
 
 #include <set>
 #include <string>
@@ -178,6 +180,38 @@ int EliminarLineas(db::Statement &s, const TDocumento &doc, char lado) {
                       clave);
     s.execute();
     return static_cast<int>(s.rowsAffected());
+}
+
+bool SinLineas(const ListaLineas &lineas) {
+    for (const auto &l : lineas)
+        if (l) return false;
+    return true;
+}
+
+TLineaAlmacen &AnadirLineaEnlazada(ListaLineas &lineas, TLineaAlmacen &origen, TDocumento &doc) {
+    auto nueva = std::make_unique<TLineaAlmacen>();
+    nueva->Assign(origen);
+    nueva->DocumentoVenta = dynamic_cast<TSalidaAlmacen *>(&doc);
+    nueva->DocumentoCompra = nueva->DocumentoVenta ? nullptr : dynamic_cast<TEntradaAlmacen *>(&doc);
+    nueva->DocumentoAlmacen = &doc;
+    nueva->Documento = nullptr;
+    nueva->NUM_LIN = -1;
+    nueva->SetNumLinArt(static_cast<int>(lineas.size()));
+    nueva->LineaEnlazada = &origen;
+    origen.LineaEnlazada = nueva.get();
+    lineas.push_back(std::move(nueva));
+    return *lineas.back();
+}
+
+void GuardarEnlaces(db::Statement &s, ListaLineas &lineas) {
+    for (auto &l : lineas) {
+        if (!l || !l->LineaEnlazada) continue;
+        TLineaAlmacen *otra = l->LineaEnlazada;
+        l->InsertarReferencias(s, l.get(), otra);
+        l->InsertarReferencias(s, otra, l.get());
+        if (otra->LineaEnlazada == l.get()) otra->LineaEnlazada = nullptr;
+        l->LineaEnlazada = nullptr;
+    }
 }
 
 }  // namespace stockdocs

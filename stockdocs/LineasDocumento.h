@@ -36,4 +36,19 @@ int GuardarLineas(db::Statement &s, const TDocumento &doc, ListaLineas &lineas, 
 // line rows deleted.
 int EliminarLineas(db::Statement &s, const TDocumento &doc, char lado);
 
+// Taking lines over from another document (orders from quotes, delivery
+// notes from orders, either side).
+//
+// No line, or only empty entries.
+bool SinLineas(const ListaLineas &lineas);
+// Appends a copy of `origen` (TLineaAlmacen::Assign) as a line of `doc`,
+// whose side (goods out or goods in) it takes: numbered by its position, no
+// row yet (NUM_LIN -1), and linked both ways to `origen`.
+TLineaAlmacen &AnadirLineaEnlazada(ListaLineas &lineas, TLineaAlmacen &origen, TDocumento &doc);
+// Every line with a linked line stores the two references, its own to the
+// linked line first, then the linked line's to it (in the table of each
+// one's side); the links are cleared at both ends, so no source line keeps a
+// pointer into the document.
+void GuardarEnlaces(db::Statement &s, ListaLineas &lineas);
+
 }  // namespace stockdocs

@@ -102,15 +102,7 @@ private:
     int GuardarCabeceraPedido(db::Statement &s, bool actualizacion);
     // The received state, own statement and advances after the note's save.
     int GuardarPropio(db::Statement &s, bool actualizacion);
-    // An empty order's header from a goods-in source document: series (read),
-    // date now, seller, supplier and its name, the prospect of a purchase
-    // quote, warehouse, PORDTO and the first free number; `completa` also
-    // the carriage, packages, payment method, financial surcharge and
-    // carriage VAT type.
+    // An empty order's header from a goods-in source document (the note's
+    // TomarCabecera), with the prospect of a purchase quote.
     void CabeceraDe(const TEntradaAlmacen &origen, db::Query &q, bool completa);
-    // Appends the line, belonging to the order and numbered by its position.
-    TLineaAlmacen &Anadir(std::unique_ptr<TLineaAlmacen> linea);
-    // Every order line with a linked line stores both REFERENCIASENTRADA
-    // rows; the links are cleared.
-    void GuardarEnlaces(db::Statement &s);
 };

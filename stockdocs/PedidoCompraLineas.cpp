@@ -11,52 +11,17 @@
 #include "parties/PosibleProveedor.h"
 #include "parties/Proveedor.h"
 #include "parties/Vendedor.h"
+#include "stockdocs/LineasDocumento.h"
 #include "stockdocs/PropuestaCompra.h"
 #include "stockdocs/SalidaAlmacen.h"
 #include "treasury/FormaPago.h"
 
 #include <cmath>
 
-TLineaAlmacen &TPedidoCompra::Anadir(std::unique_ptr<TLineaAlmacen> linea) {
-    linea->DocumentoCompra = this;
-    linea->DocumentoAlmacen = this;
-    linea->DocumentoVenta = nullptr;
-    linea->Documento = nullptr;
-    linea->SetNumLinArt(static_cast<int>(Lineas.size()));
-    Lineas.push_back(std::move(linea));
-    return *Lineas.back();
-}
-
-void TPedidoCompra::GuardarEnlaces(db::Statement &s) {
-    for (const auto &l : Lineas) {
-        if (!l || !l->LineaEnlazada) continue;
-        l->InsertarReferencias(s, l.get(), l->LineaEnlazada);
-        l->InsertarReferencias(s, l->LineaEnlazada, l.get());
-        l->LineaEnlazada = nullptr;
-    }
-}
-
 void TPedidoCompra::CabeceraDe(const TEntradaAlmacen &origen, db::Query &q, bool completa) {
-    SetNuevo(true);
-    SetModificado(true);
-    Serie->SetSerie(origen.Serie->SERIE_);
-    Serie->Consultar(q);
-    Fecha = db::DateTime::now();
-    Vendedor->Assign(*origen.Vendedor);
-    Proveedor->Assign(*origen.Proveedor);
-    SetNomProveedor(origen.Proveedor->NOMBRE);
+    TomarCabecera(origen, q, completa);
     if (const auto *propuesta = dynamic_cast<const TPropuestaCompra *>(&origen))
         PosibleProveedor->Assign(*propuesta->PosibleProveedor);
-    Almacen->Assign(*origen.Almacen);
-    PORDTO = origen.PORDTO;
-    if (completa) {
-        PORTES = origen.PORTES;
-        NUMBULTOS = origen.NUMBULTOS;
-        FormaPago->Assign(*origen.FormaPago);
-        SetPorRecFinanciero(origen.GetPorRecFinanciero());
-        IvaPortes->Assign(*origen.IvaPortes);
-    }
-    GetPrimerNumeroLibre(q);
 }
 
 int TPedidoCompra::GenerarDocumento(TEntradaAlmacen *propuesta, db::Query &q) {
@@ -75,14 +40,10 @@ int TPedidoCompra::GenerarDocumento(TEntradaAlmacen *propuesta, db::Query &q) {
             for (const auto &origen : propuesta->Lineas) {
                 if (!origen || origen->PEDIDO == 1) continue;
                 origen->CargarImagen(q);
-                auto copia = std::make_unique<TLineaAlmacen>();
-                copia->Assign(*origen);
+                TLineaAlmacen &nueva = stockdocs::AnadirLineaEnlazada(Lineas, *origen, *this);
                 // What other orders took of it since the quote was read.
                 origen->ConsultarConPropiedades(q, false);
                 const double pendiente = origen->CANTIDAD - origen->CANT_PEDIDA;
-                TLineaAlmacen &nueva = Anadir(std::move(copia));
-                nueva.LineaEnlazada = origen.get();
-                origen->LineaEnlazada = &nueva;
                 // The member follows what is now stored, so that saving the
                 // quote keeps it.
                 origen->CANT_PEDIDA += pendiente;
@@ -91,7 +52,7 @@ int TPedidoCompra::GenerarDocumento(TEntradaAlmacen *propuesta, db::Query &q) {
                 nueva.CANTIDAD = pendiente;
                 origen->SumarCantPedida(s, pendiente);
             }
-            GuardarEnlaces(s);
+            stockdocs::GuardarEnlaces(s, Lineas);
             resultado = 1;
         }
     }
@@ -111,17 +72,13 @@ int TPedidoCompra::AgregarLineaPropuesta(TLineaAlmacen *linea, db::Query &q, dou
         CabeceraDe(*origen, q, false);
     else if (Serie->SERIE_ != origen->Serie->SERIE_ || Proveedor->PROVEEDOR_ != origen->Proveedor->PROVEEDOR_)
         return 0;
-    auto copia = std::make_unique<TLineaAlmacen>();
-    copia->Assign(*linea);
-    TLineaAlmacen &nueva = Anadir(std::move(copia));
-    nueva.LineaEnlazada = linea;
-    linea->LineaEnlazada = &nueva;
+    TLineaAlmacen &nueva = stockdocs::AnadirLineaEnlazada(Lineas, *linea, *this);
     nueva.CANTIDAD = cantidad;
     nueva.CANT_PEDIDA = cantidad;
     linea->CANT_PEDIDA += cantidad;
     CalcularDescuentosLinea(nueva);
     linea->SumarCantPedida(s, cantidad);
-    GuardarEnlaces(s);
+    stockdocs::GuardarEnlaces(s, Lineas);
     return 1;
 }
 
@@ -147,21 +104,17 @@ int TPedidoCompra::AddLineaPedido(TLineaAlmacen *linea, db::Query &q, db::Statem
     } else if (Serie->SERIE_ != venta->Serie->SERIE_ || Proveedor->PROVEEDOR_ != proveedor.PROVEEDOR_) {
         return 0;
     }
-    auto copia = std::make_unique<TLineaAlmacen>();
-    copia->Assign(*linea);
-    copia->SERVIDO = 0;
-    copia->PEDIDO = 0;
-    copia->DTO = copia->IMPDTO = 0;
-    copia->DTO2 = copia->IMPDTO2 = 0;
-    copia->DTO3 = copia->IMPDTO3 = 0;
-    copia->DTO4 = copia->IMPDTO4 = 0;
-    copia->PRECIO = linea->Articulo.PRECIOCOSTE;
-    copia->CANTIDAD = cantidad;
+    TLineaAlmacen &nueva = stockdocs::AnadirLineaEnlazada(Lineas, *linea, *this);
+    nueva.SERVIDO = 0;
+    nueva.PEDIDO = 0;
+    nueva.DTO = nueva.IMPDTO = 0;
+    nueva.DTO2 = nueva.IMPDTO2 = 0;
+    nueva.DTO3 = nueva.IMPDTO3 = 0;
+    nueva.DTO4 = nueva.IMPDTO4 = 0;
+    nueva.PRECIO = linea->Articulo.PRECIOCOSTE;
+    nueva.CANTIDAD = cantidad;
     linea->COMPRADO = 1;
     linea->ActualizarCantComprada(s, cantidad);
-    TLineaAlmacen &nueva = Anadir(std::move(copia));
-    nueva.LineaEnlazada = linea;
-    linea->LineaEnlazada = &nueva;
     nueva.InsertarReferencias(s, &nueva, linea);
     nueva.InsertarReferencias(s, linea, &nueva);
     return 1;
