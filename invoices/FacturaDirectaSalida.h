@@ -1,18 +1,83 @@
 #pragma once
 // A direct sales invoice: a sales delivery note and the invoice made from it,
-// saved together. Its own number and series mirror the invoice's.
+// saved together. Saving stores the note (with its stock taken out) and an
+// invoice built from that single note, marked direct (FDIRECTA 1); reading
+// rebuilds the note from the stored invoice's notes; deleting removes the
+// note's stock, the note and the invoice. Its own number, series and total
+// mirror the invoice's.
+//
+// Every operation works on the caller's statement or query; errors of the
+// two documents reach the caller as they raise them.
 #include "documents/Documento.h"
 #include "invoices/FacturaSalidaAlmacen.h"
+#include "stockdocs/AlbaranVenta.h"
 
 #include <memory>
+#include <string>
 
 class TFacturaDirectaSalida : public TDocumento {
 public:
+    // A sales invoice and a sales delivery note; the invoice's display name
+    // and short code.
     TFacturaDirectaSalida();
+    // Frees the note, then the invoice.
     ~TFacturaDirectaSalida() override;
 
+    // The operations of TDocumento, in slot order.
+    // Refused (0, nothing changed, the invoice's refusal shown) while any of
+    // the invoice's due dates is collected or remitted; otherwise the note's
+    // stock is put back, the note deleted, then the invoice. The invoice's
+    // result.
+    int Eliminar(db::Statement &s) override;
+    // The note saved (0 when its save reports 0: the invoice is left as
+    // stored) and its stock applied; the invoice rebuilt from it, dated with
+    // the note's date and saved; its due dates written again (those it holds,
+    // else the stored ones) with the customer's balance. The invoice's result.
+    int Actualizar(db::Statement &s) override;
+    // The series, customer and warehouse checks (std::runtime_error, nothing
+    // written); the note inserted (0 when its insert reports 0: no invoice)
+    // and its stock applied; the invoice rebuilt, numbered when its number is
+    // 0, dated with the note's date, with the note's discount percentage, and
+    // inserted. The invoice's result.
+    int Insertar(db::Statement &s) override;
+    // The stored invoice of this series and number, its notes' lines gathered
+    // in the note, which takes the first stored note's key, stock flag, date
+    // and header data and is left stored. The invoice's header rows found;
+    // stored (not new) when the invoice was found, and not modified.
+    int Consultar(db::Query &q) override;
+    void Init() override;  // nothing
+    // The note's totals, then the invoice rebuilt from it (its new flag kept)
+    // and its totals; the total becomes the invoice's.
+    void CalcularTotales(db::Query &q) override;
+    void Reservado13() override;
     void ClearFirma() override;  // the contained invoice's too
     int ActualizarTicketBAI(db::Statement &s) override;
+    std::string GetDescripcion() const override;  // the invoice's caption
 
+    // The operations this class adds.
+    // The note saved with its stock; the invoice rebuilt and saved as
+    // stored. 0 when the note's save reports 0, else the invoice's result.
+    virtual int ActualizarConAlbaran(db::Statement &s, db::Query &q);
+    // The note inserted with its stock; the invoice rebuilt and inserted as
+    // it is numbered. 0 when the note's insert reports 0, else the invoice's
+    // result.
+    virtual int InsertarConAlbaran(db::Statement &s, db::Query &q);
+
+    // Members, in this order.
     std::unique_ptr<TFacturaSalidaAlmacen> Factura;  // the invoice it contains
+    std::unique_ptr<TAlbaranVenta> Albaran;          // the delivery note it invoices
+
+protected:
+    // The pair around the given invoice.
+    explicit TFacturaDirectaSalida(std::unique_ptr<TFacturaSalidaAlmacen> factura);
+    // A check of the insert after those of the note, before anything is
+    // written (std::runtime_error when it fails); nothing here.
+    virtual void ComprobarFactura(db::Query &q);
+
+private:
+    // The first stored note's header data and key, taken after its lines.
+    void TomarCabecera(const TSalidaAlmacen &nota);
+    // The rebuilt invoice marked direct and inserted; this direct invoice
+    // then takes its series and number and is stored. The insert's result.
+    int InsertarFactura(db::Statement &s);
 };
