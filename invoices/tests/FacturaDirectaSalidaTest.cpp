@@ -140,6 +140,9 @@ TEST_F(FacturaDirectaSalidaTest, ReadingGathersTheLinesOfEveryNoteUnderTheFirst)
     primera.SetFecha(db::DateTime::fromParts(2026, 4, 1));
     primera.FormaPago->SetCodigo(3);
     primera.Vendedor->VENDEDOR_ = "V1";
+    primera.DireccionEnvio->SetDireccion("Calle Mayor 1");
+    primera.SetImpRetencion(2.5);
+    primera.SetTotalTasas(1.25);
     Linea(primera, 2);
     Nota(segunda);
     segunda.SetReferencia("R-2");
@@ -170,6 +173,9 @@ TEST_F(FacturaDirectaSalidaTest, ReadingGathersTheLinesOfEveryNoteUnderTheFirst)
     EXPECT_EQ(a.GetPorRecFinanciero(), 1.5);
     EXPECT_EQ(a.FormaPago->GetCodigo(), 3);
     EXPECT_EQ(a.Vendedor->VENDEDOR_, "V1");
+    EXPECT_EQ(a.DireccionEnvio->ENVIO_Direccion, "Calle Mayor 1");
+    EXPECT_EQ(a.IMPRETENCION, 2.5);
+    EXPECT_EQ(a.TOTALTASAS, 1.25);
     EXPECT_EQ(a.Cliente.CLIENTE_, 21);
     EXPECT_EQ(a.Almacen->GetCodigo(), "A1");
     // The first note as stored.
@@ -346,28 +352,55 @@ TEST_F(FacturaDirectaSalidaTest, ARectifyingDirectInvoiceStoresTheRectifiedKey) 
 }
 
 // A direct invoice read back and saved updates the note it was read from:
-// still one note and one invoice, the goods taken out once, the lines and
-// the invoice as changed, the invoice's date and discount kept.
+// still one note and one invoice, the goods taken out once (a caller that
+// changes quantities puts the note's goods back first), the lines and the
+// invoice as changed, the invoice's date, discount and due dates kept.
 TEST_F(FacturaDirectaSalidaTest, SavingAnInvoiceReadBackUpdatesItsNote) {
-    const int numero = Insertada();
-    const std::string cartera = Cartera(numero);
-    auto d = Leida(numero);
-    ASSERT_EQ(d->Albaran->Lineas.size(), 1u);
-    d->Albaran->Lineas[0]->SetPrecio(12);
-    EXPECT_EQ(d->Guardar(*s_), 1);
+    struct Caso {
+        const char *nombre;
+        std::function<void(TFacturaDirectaSalida &)> cambio;
+        double precio, cantidad, total, stock;
+    };
+    const Caso casos[] = {
+        {"a price changed", [](TFacturaDirectaSalida &d) { d.Albaran->Lineas[0]->SetPrecio(12); }, 12, 3, 32.4, 97},
+        {"a quantity changed with the goods put back first",
+         [this](TFacturaDirectaSalida &d) {
+             d.Albaran->DeshacerStock(*s_);
+             d.Albaran->Lineas[0]->SetCantidad(5);
+         },
+         10, 5, 45, 95},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        Exec("DELETE FROM VENCIMIENTO");
+        Exec("DELETE FROM LINEASALIDA");
+        Exec("DELETE FROM SALIDAALMACEN");
+        Exec("DELETE FROM FACTURA");
+        Exec("UPDATE ARTALMACEN SET STOCK=100");
+        Exec("UPDATE CLIENTE SET DEBE=0, HABER=0, SALDO=0");
+        const int numero = Insertada();
+        const std::string cartera = Cartera(numero);
+        auto d = Leida(numero);
+        ASSERT_EQ(d->Albaran->Lineas.size(), 1u);
+        c.cambio(*d);
+        EXPECT_EQ(d->Guardar(*s_), 1);
 
-    EXPECT_EQ(Contar("SALIDAALMACEN"), 1);
-    EXPECT_EQ(Contar("FACTURA"), 1);
-    EXPECT_EQ(Stock(), 97);
-    EXPECT_EQ(Contar("LINEASALIDA", "PRECIO=12 AND CANTIDAD=3"), 1);
-    EXPECT_EQ(Contar("LINEASALIDA"), 1);
-    EXPECT_EQ(Contar("SALIDAALMACEN", "STOCK='S' AND FACTURADO='S' AND NUMEROFAC_=" + std::to_string(numero)), 1);
-    EXPECT_NEAR(Factura("IMPORTETOTAL", numero).toDouble(), 32.4, 1e-9);  // 36 less 10 %
-    EXPECT_EQ(Factura("CAST(CAST(FECHACIERRE AS DATE) AS VARCHAR(10))", numero).toString(), "2026-04-10");
-    EXPECT_EQ(Factura("PORDTO", numero).toDouble(), 10);
-    EXPECT_EQ(Factura("FDIRECTA", numero).toInt(), 1);
-    EXPECT_EQ(Cartera(numero), cartera);
-    EXPECT_FALSE(d->GetNuevo());
+        EXPECT_EQ(Contar("SALIDAALMACEN"), 1);
+        EXPECT_EQ(Contar("FACTURA"), 1);
+        EXPECT_EQ(Stock(), c.stock);
+        EXPECT_EQ(Contar("LINEASALIDA"), 1);
+        EXPECT_EQ(Contar("LINEASALIDA", "PRECIO=" + std::to_string(c.precio) +
+                                            " AND CANTIDAD=" + std::to_string(c.cantidad)),
+                  1);
+        EXPECT_EQ(Contar("SALIDAALMACEN", "STOCK='S' AND FACTURADO='S' AND NUMEROFAC_=" + std::to_string(numero)),
+                  1);
+        EXPECT_NEAR(Factura("IMPORTETOTAL", numero).toDouble(), c.total, 1e-9);  // less 10 %
+        EXPECT_EQ(Factura("CAST(CAST(FECHACIERRE AS DATE) AS VARCHAR(10))", numero).toString(), "2026-04-10");
+        EXPECT_EQ(Factura("PORDTO", numero).toDouble(), 10);
+        EXPECT_EQ(Factura("FDIRECTA", numero).toInt(), 1);
+        EXPECT_EQ(Cartera(numero), cartera);
+        EXPECT_FALSE(d->GetNuevo());
+    }
 }
 
 // An update writes the due dates again with the balance they move: after
