@@ -113,6 +113,14 @@ protected:
             r += std::string(c) + "=" + Scalar(std::string("SELECT ") + c + " FROM CLIENTE WHERE CLIENTE_=21").toString() + " ";
         return r;
     }
+    // The fixture as it started: no document, due date or movement.
+    void Vaciar() {
+        for (const char *sql : {"DELETE FROM VENCIMIENTO", "DELETE FROM LINEASALIDA", "DELETE FROM SALIDAALMACEN",
+                                "DELETE FROM FACTURA", "UPDATE ARTALMACEN SET STOCK=100",
+                                "UPDATE CLIENTE SET DEBE=0, HABER=0, SALDO=0",
+                                "UPDATE SERIE SET SIGUIENTEFACTURA=5, SIGALBARANVENTA=1"})
+            Exec(sql);
+    }
     // Everything the direct invoices wrote, to compare before and after.
     std::string Escrito() {
         std::string r;
@@ -372,12 +380,7 @@ TEST_F(FacturaDirectaSalidaTest, SavingAnInvoiceReadBackUpdatesItsNote) {
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nombre);
-        Exec("DELETE FROM VENCIMIENTO");
-        Exec("DELETE FROM LINEASALIDA");
-        Exec("DELETE FROM SALIDAALMACEN");
-        Exec("DELETE FROM FACTURA");
-        Exec("UPDATE ARTALMACEN SET STOCK=100");
-        Exec("UPDATE CLIENTE SET DEBE=0, HABER=0, SALDO=0");
+        Vaciar();
         const int numero = Insertada();
         const std::string cartera = Cartera(numero);
         auto d = Leida(numero);
@@ -468,13 +471,7 @@ TEST_F(FacturaDirectaSalidaTest, DeleteIsRefusedFirstWhileADueDateIsSettled) {
             EXPECT_NE(messages_.last().message.find("No se puede eliminar la factura"), std::string::npos);
             EXPECT_EQ(Escrito() + Cartera(numero), antes);
             // The settled invoice goes for the next case.
-            Exec("DELETE FROM VENCIMIENTO");
-            Exec("DELETE FROM LINEASALIDA");
-            Exec("DELETE FROM SALIDAALMACEN");
-            Exec("DELETE FROM FACTURA");
-            Exec("UPDATE ARTALMACEN SET STOCK=100");
-            Exec("UPDATE CLIENTE SET DEBE=0, HABER=0, SALDO=0");
-            Exec("UPDATE SERIE SET SIGUIENTEFACTURA=5, SIGALBARANVENTA=1");
+            Vaciar();
         } else {
             EXPECT_EQ(r, 1);
             EXPECT_EQ(Contar("SALIDAALMACEN"), 0);
