@@ -8,11 +8,14 @@
 //
 // Prints one table row per step and one for the whole cycle (scripts/bench's
 // format): the median and p95 in milliseconds, then the statements each step
-// prepared and ran (from db::contadoresSentencias). Goal: the whole cycle
-// under 2 s median on a 2-core machine, embedded engine.
+// prepared and ran (from db::contadoresSentencias); first with statements
+// freed with their commands, then with the connection keeping freed
+// statements (db/StatementPool.h). Goal: the whole cycle under 2 s median on
+// a 2-core machine, embedded engine.
 #include "bench/BenchPaso.h"
 #include "bench/BenchTable.h"
 #include "catalogue/Almacen.h"
+#include "db/StatementPool.h"
 #include "framework/Serie.h"
 #include "invoices/FacturaSalidaAlmacen.h"
 #include "stockdocs/AlbaranVenta.h"
@@ -75,10 +78,8 @@ struct Paso : benchtable::Paso {
     const char *nombre;
 };
 
-}  // namespace
-
-int main() {
-    Mundo m;
+// The cycle's samples, then a row per step.
+void Facturar(Mundo &m, const std::string &modo) {
     Paso agregar("add notes"), totales("totals"), insertar("insert"), leer("read back"), ciclo("whole cycle");
     for (int i = 0; i < kMuestras; ++i) {
         db::Transaction tr(m.base.db());
@@ -127,7 +128,7 @@ int main() {
     }
     for (const Paso *p : {&agregar, &totales, &insertar, &leer, &ciclo}) {
         benchtable::Figure f;
-        f.measure = std::string("sales invoice of 100 notes: ") + p->nombre;
+        f.measure = "sales invoice of 100 notes" + modo + ": " + p->nombre;
         f.lines = kNotas * kLineas;
         f.samples = p->ms;
         f.unit = "ms";
@@ -137,5 +138,16 @@ int main() {
                     static_cast<unsigned long long>(p->sentencias.preparadas),
                     static_cast<unsigned long long>(p->sentencias.ejecutadas));
     }
+}
+
+}  // namespace
+
+int main() {
+    Mundo m;
+    Facturar(m, "");
+    // The same with the connection keeping the statements of the notes'
+    // short-lived auxiliary queries.
+    db::keepFreedStatements(m.base.db(), 64);
+    Facturar(m, " (freed statements kept)");
     return 0;
 }

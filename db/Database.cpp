@@ -2,6 +2,7 @@
 
 #include "db/EventAlerter.h"
 #include "db/Query.h"
+#include "db/StatementPool.h"
 #include "db/Status.h"
 #include "db/Transaction.h"
 
@@ -61,6 +62,7 @@ Database::Database(std::string connectionString, std::string user, std::string p
 Database::~Database()
 {
     disconnect();
+    detail::forgetPool(*this);
     // Objects that outlive us must not reach back.
     for (Transaction *t = firstTransaction_; t;) {
         Transaction *next = t->next_;
@@ -198,6 +200,7 @@ void Database::releaseStatements(const Command *keep)
 {
     for (Command *c = firstCommand_; c; c = c->nextCmd_)
         c->releaseHandles(c == keep);
+    detail::releasePooledStatements(*this);
 }
 
 void Database::disconnect()

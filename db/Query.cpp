@@ -2,6 +2,7 @@
 #include "db/Contadores.h"
 
 #include "db/SqlScan.h"
+#include "db/StatementPool.h"
 #include "db/Status.h"
 
 #include <algorithm>
@@ -9,6 +10,9 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <unordered_map>
 #include <firebird/Interface.h>
 #include <ibase.h>
 
@@ -691,8 +695,106 @@ Command::Command(Transaction &tr) : tr_(&tr)
     link(tr.db_);
 }
 
+// ---------------------------------------------------------------------------
+// Statements of commands that are gone, for the connections that keep them
+// (db/StatementPool.h).
+
+namespace {
+
+struct Pooled {
+    const Database *db;
+    std::unique_ptr<detail::Prepared> prepared;
+};
+
+std::mutex poolMutex;
+std::deque<Pooled> pool;                                    // most recently freed first
+std::unordered_map<const Database *, std::size_t> poolSizes;  // connections that keep some
+
+// Takes the kept statements of `db` beyond `keep` out of the pool, to be
+// freed by the caller outside the lock.
+std::vector<std::unique_ptr<detail::Prepared>> trimPool(const Database &db, std::size_t keep)
+{
+    std::vector<std::unique_ptr<detail::Prepared>> out;
+    std::size_t seen = 0;
+    for (auto it = pool.begin(); it != pool.end();) {
+        if (it->db == &db && ++seen > keep) {
+            out.push_back(std::move(it->prepared));
+            it = pool.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return out;
+}
+
+// Keeps `p` for `db` when the connection keeps statements; else it is freed.
+void poolPut(const Database &db, std::unique_ptr<detail::Prepared> p)
+{
+    std::vector<std::unique_ptr<detail::Prepared>> dropped;  // freed after the lock
+    std::lock_guard<std::mutex> lock(poolMutex);
+    const auto size = poolSizes.find(&db);
+    if (size == poolSizes.end()) {
+        dropped.push_back(std::move(p));
+        return;
+    }
+    p->rows.clear();
+    pool.push_front({&db, std::move(p)});
+    dropped = trimPool(db, size->second);
+}
+
+std::unique_ptr<detail::Prepared> poolTake(const Database &db, const std::string &raw)
+{
+    std::lock_guard<std::mutex> lock(poolMutex);
+    if (!poolSizes.count(&db))
+        return nullptr;
+    for (auto it = pool.begin(); it != pool.end(); ++it)
+        if (it->db == &db && it->prepared->raw == raw) {
+            std::unique_ptr<detail::Prepared> p = std::move(it->prepared);
+            pool.erase(it);
+            return p;
+        }
+    return nullptr;
+}
+
+}  // namespace
+
+void keepFreedStatements(Database &db, std::size_t count)
+{
+    std::vector<std::unique_ptr<detail::Prepared>> dropped;
+    std::lock_guard<std::mutex> lock(poolMutex);
+    if (count == 0)
+        poolSizes.erase(&db);
+    else
+        poolSizes[&db] = count;
+    dropped = trimPool(db, count);
+}
+
+void detail::releasePooledStatements(const Database &db)
+{
+    std::vector<std::unique_ptr<detail::Prepared>> dropped;
+    std::lock_guard<std::mutex> lock(poolMutex);
+    dropped = trimPool(db, 0);
+}
+
+void detail::forgetPool(const Database &db)
+{
+    std::vector<std::unique_ptr<detail::Prepared>> dropped;
+    std::lock_guard<std::mutex> lock(poolMutex);
+    poolSizes.erase(&db);
+    dropped = trimPool(db, 0);
+}
+
 Command::~Command()
 {
+    if (db_) {
+        auto give = [this](std::unique_ptr<detail::Prepared> &p) {
+            if (p && p->live(*db_) && p->type != isc_info_sql_stmt_ddl)
+                poolPut(*db_, std::move(p));
+        };
+        give(p_);
+        for (auto &k : kept_)
+            give(k);
+    }
     unlink();
 }
 
@@ -760,6 +862,8 @@ void Command::syncParams()
             if (kept_.size() > keptStatements)
                 kept_.pop_back();
         }
+        if (!next && db_)
+            next = poolTake(*db_, text);
         p_ = next ? std::move(next) : std::make_unique<detail::Prepared>(std::move(text));
     }
     p_->sqlVersion = sql_.version();

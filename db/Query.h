@@ -106,7 +106,8 @@ struct Prepared;  // Firebird statement and metadata
 // Setting a text, even the same one again, gives every parameter back as NULL.
 // Prepared statements belong to the connection, not to a transaction: they
 // stay across commits and a change of transaction on the same database. They
-// are freed with the command, by unprepare(), when the command moves to
+// are freed with the command (or kept by its connection when it keeps freed
+// statements, db/StatementPool.h), by unprepare(), when the command moves to
 // another database, and by Database::releaseStatements() (which DDL run
 // through a command or a Script calls first). DDL statements are not kept.
 class Command {

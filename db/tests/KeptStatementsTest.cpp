@@ -13,6 +13,7 @@
 #include <vector>
 
 using namespace db;
+using dbtest::engineStatements;
 
 namespace {
 
@@ -23,20 +24,6 @@ protected:
         t.exec("CREATE TABLE ART (COD VARCHAR(10) NOT NULL PRIMARY KEY, NOMBRE VARCHAR(40), PRECIO INTEGER)");
         t.exec("CREATE TABLE FAM (FAM VARCHAR(10) NOT NULL PRIMARY KEY, DESCRIPCION VARCHAR(40))");
         t.exec("CREATE TABLE TEMPORAL (ID INTEGER)");
-    }
-
-    // Statements the engine holds prepared for a connection, as its
-    // monitoring tables show them (a fresh snapshot per call; the counting
-    // query itself is one of them).
-    static int engineStatements(Database &d)
-    {
-        Transaction tr(d);
-        Query q(tr);
-        q.sql().add("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION");
-        q.open();
-        const int n = q.field(0).asInteger();
-        tr.commit();
-        return n;
     }
 
     static void setSql(Command &c, const std::string &text)

@@ -59,4 +59,18 @@ private:
     std::unique_ptr<db::Transaction> tr_;
 };
 
+// Statements the engine holds prepared for a connection, as its monitoring
+// tables show them (a fresh snapshot per call; the counting query itself is
+// one of them).
+inline int engineStatements(db::Database &d)
+{
+    db::Transaction tr(d);
+    db::Query q(tr);
+    q.sql().add("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION");
+    q.open();
+    const int n = q.field(0).asInteger();
+    tr.commit();
+    return n;
+}
+
 }  // namespace dbtest
