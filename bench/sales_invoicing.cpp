@@ -8,15 +8,17 @@
 //
 // Prints one table row per step and one for the whole cycle (scripts/bench's
 // format): the median and p95 in milliseconds, then the statements each step
-// prepared and ran (from db::contadoresSentencias); first with statements
-// freed with their commands, then with the connection keeping freed
-// statements (db/StatementPool.h). Goal: the whole cycle under 2 s median on
+// prepared and ran (from db::contadoresSentencias); first as a caller and
+// the invoice read their notes, keeping the statements for the read only
+// (db::KeptStatementsScope), then with the connection keeping freed
+// statements throughout (db/StatementPool.h). Goal: the whole cycle under 2 s median on
 // a 2-core machine, embedded engine.
 #include "bench/BenchPaso.h"
 #include "bench/BenchTable.h"
 #include "catalogue/Almacen.h"
 #include "db/StatementPool.h"
 #include "framework/Serie.h"
+#include "invoices/FacturaComun.h"
 #include "invoices/FacturaSalidaAlmacen.h"
 #include "stockdocs/AlbaranVenta.h"
 #include "testsupport/TestDatabase.h"
@@ -92,6 +94,9 @@ void Facturar(Mundo &m, const std::string &modo) {
         std::vector<std::unique_ptr<TAlbaranVenta>> notas;
         Medir(ciclo, [&] {
             Medir(agregar, [&] {
+                // A caller reading a period's notes keeps their statements
+                // for the read, as the invoice does when it reads its notes.
+                db::KeptStatementsScope preparadas(q.database(), facturas::kSentenciasLecturaAlbaran);
                 for (int n = 1; n <= kNotas; ++n) {
                     notas.push_back(std::make_unique<TAlbaranVenta>());
                     TAlbaranVenta &nota = *notas.back();

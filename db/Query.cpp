@@ -758,15 +758,30 @@ std::unique_ptr<detail::Prepared> poolTake(const Database &db, const std::string
 
 }  // namespace
 
-void keepFreedStatements(Database &db, std::size_t count)
+std::size_t keepFreedStatements(Database &db, std::size_t count)
 {
     std::vector<std::unique_ptr<detail::Prepared>> dropped;
     std::lock_guard<std::mutex> lock(poolMutex);
+    const auto found = poolSizes.find(&db);
+    const std::size_t before = found == poolSizes.end() ? 0 : found->second;
     if (count == 0)
         poolSizes.erase(&db);
     else
         poolSizes[&db] = count;
     dropped = trimPool(db, count);
+    return before;
+}
+
+KeptStatementsScope::KeptStatementsScope(Database &db, std::size_t count)
+    : db_(db), before_(keepFreedStatements(db, count))
+{
+    if (before_ > count)
+        keepFreedStatements(db, before_);
+}
+
+KeptStatementsScope::~KeptStatementsScope()
+{
+    keepFreedStatements(db_, before_);
 }
 
 void detail::releasePooledStatements(const Database &db)

@@ -15,8 +15,26 @@ namespace db {
 class Database;
 
 // Keeps up to `count` freed statements for `db` (the least recently freed
-// dropped first); 0 stops keeping them and frees those kept.
-void keepFreedStatements(Database &db, std::size_t count);
+// dropped first); 0 stops keeping them and frees those kept. Gives the count
+// the connection kept before.
+std::size_t keepFreedStatements(Database &db, std::size_t count);
+
+// Keeps at least `count` freed statements of `db` for as long as it lives,
+// then gives the connection back the keeping it had: for one operation that
+// reads many objects through short-lived queries. When the connection kept
+// none before, what the scope kept is freed at its end, so nothing outlives
+// the operation.
+class KeptStatementsScope {
+public:
+    KeptStatementsScope(Database &db, std::size_t count);
+    ~KeptStatementsScope();
+    KeptStatementsScope(const KeptStatementsScope &) = delete;
+    KeptStatementsScope &operator=(const KeptStatementsScope &) = delete;
+
+private:
+    Database &db_;
+    std::size_t before_;
+};
 
 namespace detail {
 // Frees the statements kept for `db` (Database::releaseStatements).

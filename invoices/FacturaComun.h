@@ -1,11 +1,13 @@
 #pragma once
-// What the invoices over delivery notes share on both sides when they are
-// written and deleted: the payment or collection account's columns, the
+// What the invoices over delivery notes share on both sides when they read
+// their notes, are written and deleted: the statements kept while the notes
+// are read, the payment or collection account's columns, the
 // question about a direct invoice's delivery note and the refusal to delete
 // an invoice whose due dates were settled or remitted.
 #include "framework/TObjetoGestion.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,10 @@ class TCuentaBancaria;
 class TDocumento;
 
 namespace facturas {
+
+// How many prepared statements a connection keeps while an invoice reads its
+// delivery notes: enough for every auxiliary query one note's read runs.
+inline constexpr std::size_t kSentenciasLecturaAlbaran = 64;
 
 // The bank account the invoice is paid or collected through, as three
 // parameters: the bank's entity and branch codes, each NULL when 0, and

@@ -3,8 +3,10 @@
 #include "invoices/FacturaEntradaAlmacen.h"
 
 #include "catalogue/Iva.h"
+#include "db/StatementPool.h"
 #include "framework/Redondeo.h"
 #include "framework/Serie.h"
+#include "invoices/FacturaComun.h"
 #include "parties/Proveedor.h"
 #include "parties/Vendedor.h"
 #include "stockdocs/AlbaranCompra.h"
@@ -33,6 +35,9 @@ int TFacturaEntradaAlmacen::ConsultarLineas(db::Query &q) {
     const int n = q.recordCount();
     if (n > 0) {
         db::Query aux(q.transaction());
+        // Every note reads its masters through the same short-lived
+        // queries: each text is prepared once for all the notes.
+        db::KeptStatementsScope preparadas(q.database(), facturas::kSentenciasLecturaAlbaran);
         for (; !q.eof(); q.next()) {
             const int tipo = q.field("TIPO_").asInteger();
             std::unique_ptr<TEntradaAlmacen> a;

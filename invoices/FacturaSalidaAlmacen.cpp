@@ -1,9 +1,11 @@
 #include "invoices/FacturaSalidaAlmacen.h"
 
 #include "catalogue/Iva.h"
+#include "db/StatementPool.h"
 #include "catalogue/TipoVenta.h"
 #include "framework/NumeracionSerie.h"
 #include "framework/Serie.h"
+#include "invoices/FacturaComun.h"
 #include "framework/StrUtils.h"
 #include "invoices/FacturaSalidaRectificativa.h"
 #include "parties/Contacto.h"
@@ -278,6 +280,9 @@ int TFacturaSalidaAlmacen::ConsultarLineas(db::Query &q) {
 }
 
 int TFacturaSalidaAlmacen::ConsultarAlbaranes(db::Query &q) {
+    // Every note reads its masters through the same short-lived queries:
+    // each text is prepared once for all the notes, not once per note.
+    db::KeptStatementsScope preparadas(q.database(), facturas::kSentenciasLecturaAlbaran);
     for (auto &nota : Albaranes) nota->Consultar(q);
     return static_cast<int>(Albaranes.size());
 }

@@ -113,3 +113,31 @@ TEST_F(StatementPoolTest, DdlStoppingAndDisconnectingFreeTheKeptStatements)
     EXPECT_EQ(preparadas() - antes, 1u);
     d.reset();
 }
+
+TEST_F(StatementPoolTest, AScopeKeepsStatementsForItsOperationAndGivesBackTheKeepingThereWas)
+{
+    struct Caso {
+        const char *nombre;
+        std::size_t antes;                   // kept by the connection before the scope
+        std::uint64_t preparacionesDespues;  // for two reads after the scope
+        int guardadasDespues;                // statements the engine still holds
+    };
+    for (const Caso c : {Caso{"none kept before", 0, 2, 0}, Caso{"more kept before", 8, 0, 1}}) {
+        SCOPED_TRACE(c.nombre);
+        keepFreedStatements(t.db(), c.antes);
+        const int base = engineStatements(t.db());
+        {
+            KeptStatementsScope alcance(t.db(), 4);
+            const std::uint64_t antes = preparadas();
+            EXPECT_EQ(leer(t.tr(), precio, "A"), 1);
+            EXPECT_EQ(leer(t.tr(), precio, "B"), 2);
+            EXPECT_EQ(preparadas() - antes, 1u);
+        }
+        EXPECT_EQ(engineStatements(t.db()) - base, c.guardadasDespues);
+        const std::uint64_t antes = preparadas();
+        EXPECT_EQ(leer(t.tr(), precio, "A"), 1);
+        EXPECT_EQ(leer(t.tr(), precio, "B"), 2);
+        EXPECT_EQ(preparadas() - antes, c.preparacionesDespues);
+        keepFreedStatements(t.db(), 0);
+    }
+}
