@@ -6,6 +6,7 @@
 // steps they share. Nothing here catches errors or commits.
 #include "db/Query.h"
 #include "documents/Documento.h"
+#include "framework/Serie.h"
 
 namespace facturas::directa {
 
@@ -52,6 +53,33 @@ int Eliminar(db::Statement &s, Factura &factura, Albaran &albaran) {
     albaran.DeshacerStock(s);
     albaran.Eliminar(s);
     return factura.Eliminar(s);
+}
+
+// Inserts the rebuilt invoice marked direct; the direct invoice takes its
+// series and number and is then stored and unmodified. The invoice's result.
+template <class Factura>
+int InsertarFactura(TDocumento &directa, Factura &factura, db::Statement &s) {
+    factura.FDIRECTA = 1;
+    const int filas = factura.Insertar(s);
+    directa.Serie->SetSerie(factura.Serie->SERIE_);
+    directa.SetNumero(factura.GetNumero());
+    directa.SetNuevo(false);
+    directa.SetModificado(false);
+    return filas;
+}
+
+// Saves the rebuilt invoice of a stored direct invoice as an update, marked
+// direct and dated with its note as when it was inserted (rebuilding dates
+// it today); the direct invoice is then unmodified. The invoice's result.
+template <class Factura, class Albaran>
+int ActualizarFactura(TDocumento &directa, Factura &factura, const Albaran &albaran, db::Statement &s) {
+    factura.SetFecha(albaran.GetFecha());
+    factura.SetNuevo(false);
+    factura.FDIRECTA = 1;
+    const int filas = factura.Guardar(s);
+    directa.SetNuevo(false);
+    directa.SetModificado(false);
+    return filas;
 }
 
 }  // namespace facturas::directa

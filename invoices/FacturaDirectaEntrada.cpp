@@ -95,25 +95,11 @@ int TFacturaDirectaEntrada::InsertarFactura(db::Statement &s, db::Query &q, bool
         Factura->SetNumero(framework::NumerarDocumento(q, s, *Factura->Serie, TLibroDocumentos::FacturaCompra,
                                                        Factura->GetTipo()));
     Factura->SetFecha(Albaran->GetFecha());
-    Factura->FDIRECTA = 1;
-    const int filas = Factura->Insertar(s);
-    Serie->SetSerie(Factura->Serie->SERIE_);
-    SetNumero(Factura->GetNumero());
-    SetNuevo(false);
-    SetModificado(false);
-    return filas;
+    return facturas::directa::InsertarFactura(*this, *Factura, s);
 }
 
 int TFacturaDirectaEntrada::ActualizarFactura(db::Statement &s, db::Query &q) {
     Albaran->ActualizarStock(s);
     facturas::directa::ReconstruirFactura(*Factura, *Albaran, q);
-    // The invoice keeps its note's date, as when it was inserted: rebuilding
-    // dates it today.
-    Factura->SetFecha(Albaran->GetFecha());
-    Factura->SetNuevo(false);
-    Factura->FDIRECTA = 1;
-    const int filas = Factura->Guardar(s);
-    SetNuevo(false);
-    SetModificado(false);
-    return filas;
+    return facturas::directa::ActualizarFactura(*this, *Factura, *Albaran, s);
 }

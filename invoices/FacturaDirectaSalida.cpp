@@ -103,17 +103,7 @@ int TFacturaDirectaSalida::Insertar(db::Statement &s) {
     Factura->SetFecha(Albaran->GetFecha());
     Factura->CalcularTotales(q);
     Factura->SetPorDto(Albaran->PORDTO);  // the totals cleared it
-    return InsertarFactura(s);
-}
-
-int TFacturaDirectaSalida::InsertarFactura(db::Statement &s) {
-    Factura->FDIRECTA = 1;
-    const int resultado = Factura->Insertar(s);
-    Serie->SetSerie(Factura->Serie->SERIE_);
-    SetNumero(Factura->GetNumero());
-    SetNuevo(false);
-    SetModificado(false);
-    return resultado;
+    return facturas::directa::InsertarFactura(*this, *Factura, s);
 }
 
 // ---- Reading -------------------------------------------------------------------------
@@ -183,18 +173,12 @@ int TFacturaDirectaSalida::ActualizarConAlbaran(db::Statement &s, db::Query &q) 
     if (Albaran->Guardar(s) == 0) return 0;
     Albaran->ActualizarStock(s);
     ReconstruirFactura(*Factura, *Albaran, q);
-    Factura->SetFecha(Albaran->GetFecha());  // as stored, not the rebuild's today
-    Factura->SetNuevo(false);
-    Factura->FDIRECTA = 1;
-    const int resultado = Factura->Guardar(s);
-    SetNuevo(false);
-    SetModificado(false);
-    return resultado;
+    return facturas::directa::ActualizarFactura(*this, *Factura, *Albaran, s);
 }
 
 int TFacturaDirectaSalida::InsertarConAlbaran(db::Statement &s, db::Query &q) {
     if (Albaran->Insertar(s) == 0) return 0;
     Albaran->ActualizarStock(s);
     ReconstruirFactura(*Factura, *Albaran, q);
-    return InsertarFactura(s);
+    return facturas::directa::InsertarFactura(*this, *Factura, s);
 }

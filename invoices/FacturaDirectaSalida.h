@@ -77,7 +77,4 @@ protected:
 private:
     // The first stored note's header data and key, taken after its lines.
     void TomarCabecera(const TSalidaAlmacen &nota);
-    // The rebuilt invoice marked direct and inserted; this direct invoice
-    // then takes its series and number and is stored. The insert's result.
-    int InsertarFactura(db::Statement &s);
 };
