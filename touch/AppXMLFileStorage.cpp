@@ -176,9 +176,14 @@ void TAppXMLFileStorage::DeleteSubTree(const std::string &path) {
     const QStringList parts = splitPath(path);
     if (parts.isEmpty())
         return;
-    QDomElement e = findElement(doc.documentElement(), parts);
-    if (e.isNull())
-        return;
-    e.parentNode().removeChild(e);
-    save(doc);
+    // A file edited by hand may repeat a section: the reads find the next
+    // one once the first is gone, so every one the path reaches goes.
+    bool removed = false;
+    for (QDomElement e = findElement(doc.documentElement(), parts); !e.isNull();
+         e = findElement(doc.documentElement(), parts)) {
+        e.parentNode().removeChild(e);
+        removed = true;
+    }
+    if (removed)
+        save(doc);
 }

@@ -78,6 +78,19 @@ TEST_F(LayoutFile, NamesAreMadeValidAndSubtreesDeleted) {
     EXPECT_EQ(s.ReadInteger("Other\\A", 0), 1);
 }
 
+TEST_F(LayoutFile, DeletingASubtreeRemovesEverySectionOfThatName) {
+    QDir().mkpath(QString::fromStdString(folders.programFolder()));
+    {
+        QFile f(QString::fromStdString(file));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<CONF_VISUAL><F><A>1</A></F><G><A>2</A></G><F><A>3</A></F></CONF_VISUAL>");
+    }
+    TAppXMLFileStorage s;
+    s.DeleteSubTree("F");
+    EXPECT_FALSE(s.ValueExists("F\\A"));
+    EXPECT_EQ(s.ReadInteger("G\\A", 0), 2);
+}
+
 TEST_F(LayoutFile, DamagedFileReadsAsDefaultsAndIsKeptAsideOnWrite) {
     QDir().mkpath(QString::fromStdString(folders.programFolder()));
     {
