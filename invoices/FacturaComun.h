@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,23 @@ int EscribirCabecera(TDocumento &factura, db::Statement &s, const std::vector<st
 template <class Notas>
 bool TodosCobrados(const Notas &notas) {
     return std::all_of(notas.begin(), notas.end(), [](const auto &a) { return a->GetCobrado(); });
+}
+
+// Attaches a copy of `albaran` to the invoice's list of notes (`notas`,
+// whose element type is the copy's), with the note's advances; the note
+// then belongs to the invoice and is invoiced and finished.
+template <class Factura, class Notas, class Albaran>
+void AdjuntarCopia(Factura &factura, Notas &notas, Albaran &albaran) {
+    using Copia = typename Notas::value_type::element_type;
+    auto copia = std::make_unique<Copia>();
+    copia->Assign(albaran);
+    copia->SetAnticipo(albaran.ANTICIPO);
+    copia->SetAnticipoTotal(albaran.ANTICIPOTOTAL);
+    copia->Factura = &factura;
+    notas.push_back(std::move(copia));
+    albaran.Factura = &factura;
+    albaran.SetFacturado(true);
+    albaran.SetFinalizado(true);
 }
 
 // Whether a delete takes the delivery note of a direct invoice with it:

@@ -55,6 +55,19 @@ int Eliminar(db::Statement &s, Factura &factura, Albaran &albaran) {
     return factura.Eliminar(s);
 }
 
+// After the invoice was read: the direct invoice mirrors its total, series
+// and number, and is stored when the invoice was found (`filas`, the read's
+// result, which is given back).
+template <class Factura>
+int TomarFacturaLeida(TDocumento &directa, const Factura &factura, int filas) {
+    directa.SetTotal(factura.Total);
+    directa.Serie->SetSerie(factura.Serie->SERIE_);
+    directa.SetNumero(factura.GetNumero());
+    directa.SetNuevo(filas == 0);
+    directa.SetModificado(false);
+    return filas;
+}
+
 // Inserts the rebuilt invoice marked direct; the direct invoice takes its
 // series and number and is then stored and unmodified. The invoice's result.
 template <class Factura>

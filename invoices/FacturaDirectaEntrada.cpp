@@ -51,12 +51,7 @@ int TFacturaDirectaEntrada::Insertar(db::Statement &s) {
 int TFacturaDirectaEntrada::Consultar(db::Query &q) {
     Albaran->Consultar(q);
     const int filas = Factura->Consultar(q);
-    SetTotal(Factura->Total);
-    Serie->SetSerie(Factura->Serie->SERIE_);
-    SetNumero(Factura->GetNumero());
-    SetNuevo(filas == 0);
-    SetModificado(false);
-    return filas;
+    return facturas::directa::TomarFacturaLeida(*this, *Factura, filas);
 }
 
 void TFacturaDirectaEntrada::CalcularTotales(db::Query &q) {

@@ -124,12 +124,7 @@ int TFacturaDirectaSalida::Consultar(db::Query &q) {
     Factura->Init();
     Factura->LiberarVencimientos();
 
-    SetTotal(Factura->Total);
-    Serie->SetSerie(Factura->Serie->SERIE_);
-    SetNumero(Factura->GetNumero());
-    SetNuevo(filas == 0);
-    SetModificado(false);
-    return filas;
+    return facturas::directa::TomarFacturaLeida(*this, *Factura, filas);
 }
 
 void TFacturaDirectaSalida::TomarCabecera(const TSalidaAlmacen &nota) {

@@ -73,16 +73,7 @@ int TFacturaEntradaAlmacen::AgregarAlbaran(TAlbaranCompra *albaran, db::Query &)
         return 0;
     }
 
-    auto copia = std::make_unique<TEntradaAlmacen>();
-    copia->Assign(*albaran);
-    copia->SetAnticipo(albaran->ANTICIPO);
-    copia->SetAnticipoTotal(albaran->ANTICIPOTOTAL);
-    copia->Factura = this;
-    Albaranes.push_back(std::move(copia));
-    albaran->Factura = this;
-    albaran->SetFacturado(true);
-    albaran->SetFinalizado(true);
-
+    facturas::AdjuntarCopia(*this, Albaranes, *albaran);
     IvaPortes->Assign(*albaran->IvaPortes);
     IvaImpEspecial->Assign(*albaran->IvaImpEspecial);
     return 1;

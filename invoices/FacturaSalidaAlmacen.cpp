@@ -307,16 +307,7 @@ bool TFacturaSalidaAlmacen::AgregarAlbaran(TSalidaAlmacen *albaran, db::Query *,
         if (venta && !(*venta->TipoVenta == *TipoVenta)) return false;
     }
 
-    auto copia = std::make_unique<TSalidaAlmacen>();
-    copia->Assign(*albaran);
-    copia->SetAnticipo(albaran->ANTICIPO);
-    copia->SetAnticipoTotal(albaran->ANTICIPOTOTAL);
-    copia->Factura = this;
-    Albaranes.push_back(std::move(copia));
-
-    albaran->Factura = this;
-    albaran->SetFacturado(true);
-    albaran->SetFinalizado(true);
+    facturas::AdjuntarCopia(*this, Albaranes, *albaran);
     IvaPortes->Assign(*albaran->IvaPortes);
     return true;
 }
