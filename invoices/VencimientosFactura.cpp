@@ -3,6 +3,7 @@
 #include "documents/Documento.h"
 #include "framework/Serie.h"
 #include "framework/TObjetoGestion.h"
+#include "tickets/TicketSql.h"
 
 #include <string>
 
@@ -68,12 +69,8 @@ double ImporteVencimientos(db::Query &q, const LadoFactura &lado, int serie, int
 }
 
 int BorrarVencimientos(db::Statement &s, const LadoFactura &lado, int serie, int factura) {
-    framework::SetSql(s, {"delete from VENCIMIENTO where VENCIMIENTO_ IN (" + VencimientosDe(lado) + ")"},
-                      Clave(serie, factura));
-    s.execute();
-    const int filas = static_cast<int>(s.rowsAffected());
-    s.close();
-    return filas;
+    return tickets::Ejecutar(s, {"delete from VENCIMIENTO where VENCIMIENTO_ IN (" + VencimientosDe(lado) + ")"},
+                             Clave(serie, factura));
 }
 
 void EliminarReferenciasAnticipos(db::Statement &s, const LadoFactura &lado, int serie, int factura) {
@@ -87,25 +84,21 @@ void EliminarReferenciasAnticipos(db::Statement &s, const LadoFactura &lado, int
 
 int InsertarReferenciaAnticipo(db::Statement &s, const LadoFactura &lado, int vencimiento, const TDocumento *doc,
                                int serie, int factura, double importe) {
-    framework::SetSql(s,
-                      {"INSERT INTO REFERENCIASVTO (VENCIMIENTO_, SERIE_, ",
-                       "NUMERODOC_, TIPODOC_, TIPO_REF, SERIE_REF, NUMDOC_REF, ", "FACTURA_REF, IMPORTE_REF, ES) ",
-                       "VALUES (:VENCIMIENTO_, :SERIE_, :NUMERODOC_, :TIPODOC_, ",
-                       std::string(":TIPO_REF, :SERIE_REF, :NUMDOC_REF, :FACTURA_REF, :IMPORTE_REF, '") + lado.es +
-                           "')"},
-                      {{"VENCIMIENTO_", vencimiento},
-                       {"SERIE_", doc ? db::Value(doc->Serie->SERIE_) : db::Value()},
-                       {"NUMERODOC_", doc ? db::Value(doc->GetNumero()) : db::Value()},
-                       {"TIPODOC_", doc ? db::Value(doc->GetTipo()) : db::Value()},
-                       {"TIPO_REF", db::Value()},
-                       {"SERIE_REF", serie},
-                       {"NUMDOC_REF", db::Value()},
-                       {"FACTURA_REF", factura},
-                       {"IMPORTE_REF", importe}});
-    s.execute();
-    const int filas = static_cast<int>(s.rowsAffected());
-    s.close();
-    return filas;
+    return tickets::Ejecutar(
+        s,
+        {"INSERT INTO REFERENCIASVTO (VENCIMIENTO_, SERIE_, ",
+         "NUMERODOC_, TIPODOC_, TIPO_REF, SERIE_REF, NUMDOC_REF, ", "FACTURA_REF, IMPORTE_REF, ES) ",
+         "VALUES (:VENCIMIENTO_, :SERIE_, :NUMERODOC_, :TIPODOC_, ",
+         std::string(":TIPO_REF, :SERIE_REF, :NUMDOC_REF, :FACTURA_REF, :IMPORTE_REF, '") + lado.es + "')"},
+        {{"VENCIMIENTO_", vencimiento},
+         {"SERIE_", doc ? db::Value(doc->Serie->SERIE_) : db::Value()},
+         {"NUMERODOC_", doc ? db::Value(doc->GetNumero()) : db::Value()},
+         {"TIPODOC_", doc ? db::Value(doc->GetTipo()) : db::Value()},
+         {"TIPO_REF", db::Value()},
+         {"SERIE_REF", serie},
+         {"NUMDOC_REF", db::Value()},
+         {"FACTURA_REF", factura},
+         {"IMPORTE_REF", importe}});
 }
 
 }  // namespace facturas

@@ -20,6 +20,7 @@
 #include "stockdocs/LecturaDocumento.h"
 #include "stockdocs/PedidoCompra.h"
 #include "stockdocs/PropuestaCompra.h"
+#include "tickets/TicketSql.h"
 #include "treasury/FormaPago.h"
 
 #include <memory>
@@ -223,14 +224,11 @@ int TAlbaranCompra::Eliminar(db::Statement &s) {
     Modificado = false;
     EliminarReferencias(s);
     EliminarAnticipos(s);
-    framework::SetSql(s,
-                      {"DELETE FROM ENTRADAALMACEN WHERE NUMEROENTRADA_ = :NUMEROENTRADA_ AND SERIE_ = :SERIE_ AND "
-                       "TIPO_ = :TIPO_"},
-                      {{"NUMEROENTRADA_", Numero}, {"SERIE_", Serie->SERIE_}, {"TIPO_", Tipo}});
-    s.execute();
-    const int filas = static_cast<int>(s.rowsAffected());
-    s.close();
-    return filas;
+    return tickets::Ejecutar(
+        s,
+        {"DELETE FROM ENTRADAALMACEN WHERE NUMEROENTRADA_ = :NUMEROENTRADA_ AND SERIE_ = :SERIE_ AND "
+         "TIPO_ = :TIPO_"},
+        {{"NUMEROENTRADA_", Numero}, {"SERIE_", Serie->SERIE_}, {"TIPO_", Tipo}});
 }
 
 int TAlbaranCompra::EliminarReferencias(db::Statement &s) {

@@ -5,6 +5,7 @@
 #include "framework/Serie.h"
 #include "framework/TObjetoGestion.h"
 #include "stockdocs/StockLineas.h"
+#include "tickets/TicketSql.h"
 
 // Applying twice or undoing what was never applied changes nothing; nor does
 // a document that is not stored. The totals run first, as the lines' amounts
@@ -48,15 +49,12 @@ bool TAlbaranCompra::ExisteDocumento(db::Query &q) {
 }
 
 int TAlbaranCompra::ActualizarFlagStock(db::Statement &s) {
-    framework::SetSql(s,
-                      {"UPDATE ENTRADAALMACEN SET STOCK = :STOCK WHERE NUMEROENTRADA_ =:NUMEROENTRADA_ AND SERIE_ "
-                       "=:SERIE_ AND TIPO_ =:TIPO_"},
-                      {{"STOCK", StockActualizado ? "S" : "N"},
-                       {"NUMEROENTRADA_", Numero},
-                       {"SERIE_", Serie->SERIE_},
-                       {"TIPO_", Tipo}});
-    s.execute();
-    const int filas = static_cast<int>(s.rowsAffected());
-    s.close();
-    return filas;
+    return tickets::Ejecutar(
+        s,
+        {"UPDATE ENTRADAALMACEN SET STOCK = :STOCK WHERE NUMEROENTRADA_ =:NUMEROENTRADA_ AND SERIE_ "
+         "=:SERIE_ AND TIPO_ =:TIPO_"},
+        {{"STOCK", StockActualizado ? "S" : "N"},
+         {"NUMEROENTRADA_", Numero},
+         {"SERIE_", Serie->SERIE_},
+         {"TIPO_", Tipo}});
 }

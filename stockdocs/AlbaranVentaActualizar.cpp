@@ -8,6 +8,7 @@
 #include "framework/TObjetoGestion.h"
 #include "parties/TarjetaFidelizacion.h"
 #include "stockdocs/AnticiposDocumento.h"
+#include "tickets/TicketSql.h"
 
 #include <memory>
 #include <stdexcept>
@@ -156,12 +157,8 @@ int TAlbaranVenta::Eliminar(db::Statement &s) {
                       {{"TIPO_ALB_", Tipo}, {"SERIE_ALB_", Serie->SERIE_}, {"NUMERO_ALB_", Numero}});
     s.execute();
     s.close();
-    framework::SetSql(s,
-                      {"DELETE FROM SALIDAALMACEN WHERE TIPO_ = :TIPO_ AND SERIE_ = :SERIE_ AND NUMEROSALIDA_ = "
-                       ":NUMEROSALIDA_"},
-                      {{"TIPO_", Tipo}, {"SERIE_", Serie->SERIE_}, {"NUMEROSALIDA_", Numero}});
-    s.execute();
-    const int filas = static_cast<int>(s.rowsAffected());
-    s.close();
-    return filas;
+    return tickets::Ejecutar(s,
+                             {"DELETE FROM SALIDAALMACEN WHERE TIPO_ = :TIPO_ AND SERIE_ = :SERIE_ AND NUMEROSALIDA_ = "
+                              ":NUMEROSALIDA_"},
+                             {{"TIPO_", Tipo}, {"SERIE_", Serie->SERIE_}, {"NUMEROSALIDA_", Numero}});
 }

@@ -7,6 +7,7 @@
 #include "catalogue/Pack.h"
 #include "framework/Serie.h"
 #include "framework/TObjetoGestion.h"
+#include "tickets/TicketSql.h"
 
 void TAlbaranVenta::ActualizarStock(db::Statement &s) { MoverStock(s, 1.0); }
 
@@ -60,16 +61,13 @@ void TAlbaranVenta::MoverStock(db::Statement &s, double signo) {
 }
 
 int TAlbaranVenta::ActualizarFlagStock(db::Statement &s) {
-    framework::SetSql(s,
-                      {"UPDATE SALIDAALMACEN SET STOCK = :STOCK, SINCRONIZADO = :SINCRONIZADO WHERE NUMEROSALIDA_ "
-                       "=:NUMEROSALIDA_ AND SERIE_ =:SERIE_ AND TIPO_ =:TIPO_"},
-                      {{"STOCK", StockActualizado ? "S" : "N"},
-                       {"SINCRONIZADO", Sincronizado ? "S" : "N"},
-                       {"NUMEROSALIDA_", Numero},
-                       {"SERIE_", Serie->SERIE_},
-                       {"TIPO_", Tipo}});
-    s.execute();
-    const int filas = static_cast<int>(s.rowsAffected());
-    s.close();
-    return filas;
+    return tickets::Ejecutar(
+        s,
+        {"UPDATE SALIDAALMACEN SET STOCK = :STOCK, SINCRONIZADO = :SINCRONIZADO WHERE NUMEROSALIDA_ "
+         "=:NUMEROSALIDA_ AND SERIE_ =:SERIE_ AND TIPO_ =:TIPO_"},
+        {{"STOCK", StockActualizado ? "S" : "N"},
+         {"SINCRONIZADO", Sincronizado ? "S" : "N"},
+         {"NUMEROSALIDA_", Numero},
+         {"SERIE_", Serie->SERIE_},
+         {"TIPO_", Tipo}});
 }

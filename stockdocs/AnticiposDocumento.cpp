@@ -4,6 +4,7 @@
 #include "framework/Serie.h"
 #include "framework/StrUtils.h"
 #include "framework/TObjetoGestion.h"
+#include "tickets/TicketSql.h"
 #include "treasury/ConceptoCartera.h"
 #include "treasury/MovimientoCartera.h"
 
@@ -49,40 +50,33 @@ bool InsertarMovimientoAnticipo(db::Query &aux, db::Statement &s, TVtoAnticipo &
 }
 
 int InsertarReferenciaAnticipo(db::Statement &s, const TVtoAnticipo &a, const TDocumento *doc, char lado) {
-    framework::SetSql(s,
-                      {"INSERT INTO REFERENCIASVTO (VENCIMIENTO_, SERIE_, ",
-                       "NUMERODOC_, TIPODOC_, TIPO_REF, SERIE_REF, NUMDOC_REF, ", "FACTURA_REF, IMPORTE_REF, ES) ",
-                       "VALUES (:VENCIMIENTO_, :SERIE_, :NUMERODOC_, :TIPODOC_, ",
-                       std::string(":TIPO_REF, :SERIE_REF, :NUMDOC_REF, :FACTURA_REF, :IMPORTE_REF, '") + lado +
-                           "')"},
-                      {{"VENCIMIENTO_", a.VENCIMIENTO_},
-                       {"SERIE_", doc ? db::Value(doc->Serie->SERIE_) : db::Value()},
-                       {"NUMERODOC_", doc ? db::Value(doc->GetNumero()) : db::Value()},
-                       {"TIPODOC_", doc ? db::Value(doc->GetTipo()) : db::Value()},
-                       {"TIPO_REF", a.TIPO_REF},
-                       {"SERIE_REF", a.SERIE_REF},
-                       {"NUMDOC_REF", a.NUMDOC_REF},
-                       {"FACTURA_REF", a.FACTURA_REF > 0 ? db::Value(a.FACTURA_REF) : db::Value()},
-                       {"IMPORTE_REF", a.IMPORTE_REF}});
-    s.execute();
-    const int filas = static_cast<int>(s.rowsAffected());
-    s.close();
-    return filas;
+    return tickets::Ejecutar(
+        s,
+        {"INSERT INTO REFERENCIASVTO (VENCIMIENTO_, SERIE_, ",
+         "NUMERODOC_, TIPODOC_, TIPO_REF, SERIE_REF, NUMDOC_REF, ", "FACTURA_REF, IMPORTE_REF, ES) ",
+         "VALUES (:VENCIMIENTO_, :SERIE_, :NUMERODOC_, :TIPODOC_, ",
+         std::string(":TIPO_REF, :SERIE_REF, :NUMDOC_REF, :FACTURA_REF, :IMPORTE_REF, '") + lado + "')"},
+        {{"VENCIMIENTO_", a.VENCIMIENTO_},
+         {"SERIE_", doc ? db::Value(doc->Serie->SERIE_) : db::Value()},
+         {"NUMERODOC_", doc ? db::Value(doc->GetNumero()) : db::Value()},
+         {"TIPODOC_", doc ? db::Value(doc->GetTipo()) : db::Value()},
+         {"TIPO_REF", a.TIPO_REF},
+         {"SERIE_REF", a.SERIE_REF},
+         {"NUMDOC_REF", a.NUMDOC_REF},
+         {"FACTURA_REF", a.FACTURA_REF > 0 ? db::Value(a.FACTURA_REF) : db::Value()},
+         {"IMPORTE_REF", a.IMPORTE_REF}});
 }
 
 int EliminarVencimientosAnticipo(db::Statement &s, const TDocumento &doc, char lado) {
     const bool compra = lado == 'E';
     const char *numero = compra ? "NUMEROENTRADA_" : "NUMEROSALIDA_";
-    framework::SetSql(s,
-                      {"DELETE FROM VENCIMIENTO WHERE VENCIMIENTO_ IN (",
-                       std::string("SELECT V.VENCIMIENTO_ FROM VENCIMIENTO V JOIN ") +
-                           (compra ? "VTOANTIPAGO" : "VTOANTICOBRO") + " C ON C.VENCIMIENTO_=V.VENCIMIENTO_ ",
-                       std::string("WHERE C.TIPO_=:TIPO_ AND C.SERIE_=:SERIE_ AND C.") + numero + "=:" + numero + ")"},
-                      {{"TIPO_", doc.GetTipo()}, {numero, doc.GetNumero()}, {"SERIE_", doc.Serie->SERIE_}});
-    s.execute();
-    const int filas = static_cast<int>(s.rowsAffected());
-    s.close();
-    return filas;
+    return tickets::Ejecutar(
+        s,
+        {"DELETE FROM VENCIMIENTO WHERE VENCIMIENTO_ IN (",
+         std::string("SELECT V.VENCIMIENTO_ FROM VENCIMIENTO V JOIN ") + (compra ? "VTOANTIPAGO" : "VTOANTICOBRO") +
+             " C ON C.VENCIMIENTO_=V.VENCIMIENTO_ ",
+         std::string("WHERE C.TIPO_=:TIPO_ AND C.SERIE_=:SERIE_ AND C.") + numero + "=:" + numero + ")"},
+        {{"TIPO_", doc.GetTipo()}, {numero, doc.GetNumero()}, {"SERIE_", doc.Serie->SERIE_}});
 }
 
 int EliminarReferenciasAnticipo(db::Statement &s, const TDocumento &doc, char lado, bool conservarFacturas) {

@@ -8,6 +8,7 @@
 #include "framework/StrUtils.h"
 #include "parties/PosibleProveedor.h"
 #include "parties/Proveedor.h"
+#include "tickets/TicketSql.h"
 
 #include <cmath>
 #include <exception>
@@ -21,14 +22,6 @@ db::Value FechaONula(db::DateTime fecha) {
 
 std::string NombreProveedor(const TProveedor &proveedor, const TPosibleProveedor &posible) {
     return posible.POSIBLEPROVEEDOR_.empty() ? proveedor.NOMBRE : posible.NOMBRE;
-}
-
-int EjecutarPropio(db::Statement &s, const std::vector<std::string> &sql, const SqlParams &params) {
-    framework::SetSql(s, sql, params);
-    s.execute();
-    const int filas = static_cast<int>(s.rowsAffected());
-    s.close();
-    return filas;
 }
 
 int LeerPropio(db::Query &q, const TDocumento &doc, char lado, const std::function<void(const db::Query &)> &leer) {
@@ -55,11 +48,11 @@ int EliminarReferenciasDocumento(db::Statement &s, const TDocumento &doc, char l
     int filas = 0;
     for (const char *tabla : {compra ? "DELETE FROM REFERENCIASENTRADA" : "DELETE FROM REFERENCIASSALIDA ",
                               compra ? "DELETE FROM REFERENCIASSALIDA" : "DELETE FROM REFERENCIASENTRADA"})
-        filas = EjecutarPropio(s,
-                               {tabla, "WHERE (NUMERO_=:NUMERO_ AND SERIE_=:SERIE_ AND TIPO_=:TIPO_ ", "AND ES=:ES) ",
-                                "OR (NUMERO_REF=:NUMERO_ AND SERIE_REF=:SERIE_ AND TIPO_REF=:TIPO_ ",
-                                "AND ES_REF=:ES_REF) "},
-                               clave);
+        filas = tickets::Ejecutar(s,
+                                  {tabla, "WHERE (NUMERO_=:NUMERO_ AND SERIE_=:SERIE_ AND TIPO_=:TIPO_ ",
+                                   "AND ES=:ES) ", "OR (NUMERO_REF=:NUMERO_ AND SERIE_REF=:SERIE_ AND TIPO_REF=:TIPO_ ",
+                                   "AND ES_REF=:ES_REF) "},
+                                  clave);
     return filas;
 }
 

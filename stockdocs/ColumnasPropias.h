@@ -24,10 +24,6 @@ db::Value FechaONula(db::DateTime fecha);
 // prospect's code is not empty, else the supplier's.
 std::string NombreProveedor(const TProveedor &proveedor, const TPosibleProveedor &posible);
 
-// The document's own UPDATE: text and parameters set on the statement, run
-// and closed. The rows updated; errors reach the caller.
-int EjecutarPropio(db::Statement &s, const std::vector<std::string> &sql, const SqlParams &params);
-
 // A header-only read of the document's own columns: its header row again
 // (goods out 'S' from SALIDAALMACEN, goods in 'E' from ENTRADAALMACEN, by
 // number, series and type); `leer` takes the columns when there is a row.

@@ -10,6 +10,7 @@
 #include "stockdocs/PedidoCompra.h"
 #include "stockdocs/Presupuesto.h"
 #include "stockdocs/PropuestaCompra.h"
+#include "tickets/TicketSql.h"
 
 #include <sstream>
 #include <stdexcept>
@@ -21,11 +22,7 @@ const char *Lado(const TLineaAlmacen &l) { return l.EsCompra() ? "E" : "S"; }
 
 // The write convention: the text and parameters, run, closed; the rows affected.
 int Ejecutar(db::Statement &s, const std::vector<std::string> &sql, const SqlParams &params) {
-    framework::SetSql(s, sql, params);
-    s.execute();
-    const int filas = static_cast<int>(s.rowsAffected());
-    s.close();
-    return filas;
+    return tickets::Ejecutar(s, sql, params);
 }
 
 // One block of the links' read: the rows of `referencias` held by lines of

@@ -6,6 +6,7 @@
 #include "parties/PosibleCliente.h"
 #include "stockdocs/ColumnasPropias.h"
 #include "stockdocs/LecturaDocumento.h"
+#include "tickets/TicketSql.h"
 
 TPedidoCliente::TPedidoCliente() : PosibleCliente(std::make_unique<TPosibleCliente>()) {
     Nombre = "Pedido Cliente";
@@ -83,7 +84,7 @@ int TPedidoCliente::Eliminar(db::Statement &s) {
     EliminarReferencias(s);
     EliminarAnticipos(s);
     EliminarReferenciasAnticipos(s);
-    return stockdocs::EjecutarPropio(
+    return tickets::Ejecutar(
         s, {"DELETE FROM SALIDAALMACEN WHERE NUMEROSALIDA_ = :NUMEROSALIDA_ AND SERIE_ = :SERIE_ AND TIPO_ = :TIPO_"},
         {{"NUMEROSALIDA_", Numero}, {"SERIE_", Serie->SERIE_}, {"TIPO_", Tipo}});
 }

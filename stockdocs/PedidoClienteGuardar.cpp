@@ -7,6 +7,7 @@
 #include "framework/TObjetoGestion.h"
 #include "parties/PosibleCliente.h"
 #include "stockdocs/ColumnasPropias.h"
+#include "tickets/TicketSql.h"
 
 #include <string>
 #include <vector>
@@ -38,7 +39,7 @@ int TPedidoCliente::GuardarCabeceraPedido(db::Statement &s, bool actualizacion) 
     params.emplace_back("FECHAPREVENTREGA", stockdocs::FechaONula(FECHAPREVENTREGA));
     params.emplace_back("POSIBLECLIENTE_", PosibleCliente->POSIBLECLIENTE_);
 
-    return stockdocs::EjecutarPropio(s, sql, params);
+    return tickets::Ejecutar(s, sql, params);
 }
 
 // The delivery note's update keeps the two delivery dates as they were.

@@ -6,6 +6,7 @@
 #include "parties/PosibleProveedor.h"
 #include "stockdocs/ColumnasPropias.h"
 #include "stockdocs/LecturaDocumento.h"
+#include "tickets/TicketSql.h"
 
 TPedidoCompra::TPedidoCompra() : PosibleProveedor(std::make_unique<TPosibleProveedor>()) {
     Nombre = "Pedido Compra";
@@ -76,7 +77,7 @@ int TPedidoCompra::Eliminar(db::Statement &s) {
     EliminarReferencias(s);
     EliminarAnticipos(s);
     EliminarReferenciasAnticipos(s);
-    return stockdocs::EjecutarPropio(
+    return tickets::Ejecutar(
         s,
         {"DELETE FROM ENTRADAALMACEN WHERE NUMEROENTRADA_ = :NUMEROENTRADA_ AND SERIE_ = :SERIE_ AND TIPO_ = :TIPO_"},
         {{"NUMEROENTRADA_", Numero}, {"SERIE_", Serie->SERIE_}, {"TIPO_", Tipo}});

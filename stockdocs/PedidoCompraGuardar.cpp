@@ -7,6 +7,7 @@
 #include "parties/PosibleProveedor.h"
 #include "parties/Proveedor.h"
 #include "stockdocs/ColumnasPropias.h"
+#include "tickets/TicketSql.h"
 
 #include <string>
 #include <vector>
@@ -33,7 +34,7 @@ int TPedidoCompra::GuardarCabeceraPedido(db::Statement &s, bool actualizacion) {
     params.emplace_back("POSIBLEPROVEEDOR_", PosibleProveedor->POSIBLEPROVEEDOR_);
     params.emplace_back("NOMPROVEEDOR", stockdocs::NombreProveedor(*Proveedor, *PosibleProveedor));
     params.emplace_back(actualizacion ? "finalizado" : "FINALIZADO", FINALIZADO ? "S" : "N");
-    return stockdocs::EjecutarPropio(s, sql, params);
+    return tickets::Ejecutar(s, sql, params);
 }
 
 int TPedidoCompra::GuardarPropio(db::Statement &s, bool actualizacion) {

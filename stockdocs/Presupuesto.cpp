@@ -11,6 +11,7 @@
 #include "parties/PosibleCliente.h"
 #include "stockdocs/ColumnasPropias.h"
 #include "stockdocs/LecturaDocumento.h"
+#include "tickets/TicketSql.h"
 
 #include <exception>
 #include <stdexcept>
@@ -39,22 +40,23 @@ int TPresupuesto::GuardarPropio(db::Statement &s, bool actualizar) {
     try {
         SetEstadoPedido(CalcularEstadoPedido());
         const int pedido = GetEstadoPedido();
-        const int filas = stockdocs::EjecutarPropio(s,
-                          {"UPDATE SALIDAALMACEN SET ",
-                           "FECHAVIGENCIA =:FECHAVIGENCIA , FECHAENTREGA =:FECHAENTREGA, "
-                           "ESTADOPRESUPUESTO=:ESTADOPRESUPUESTO, PEDIDO=:PEDIDO, POSIBLECLIENTE_=:POSIBLECLIENTE_, "
-                           "FINALIZADO=:FINALIZADO",
-                           "WHERE NUMEROSALIDA_ =:NUMEROSALIDA_ AND SERIE_ =:SERIE_ AND TIPO_ =:TIPO_"},
-                          {{"NUMEROSALIDA_", Numero},
-                           {"SERIE_", Serie->SERIE_},
-                           {"TIPO_", Tipo},
-                           {"FECHAVIGENCIA", stockdocs::FechaONula(FECHAVIGENCIA)},
-                           {"FECHAENTREGA", stockdocs::FechaONula(FECHAENTREGA)},
-                           {"PEDIDO", pedido},
-                           // An ordered quote is stored as accepted.
-                           {"ESTADOPRESUPUESTO", actualizar && (pedido == 1 || pedido == 2) ? 1 : ESTADOPRESUPUESTO},
-                           {"POSIBLECLIENTE_", PosibleCliente->POSIBLECLIENTE_},
-                           {"FINALIZADO", FINALIZADO ? "S" : "N"}});
+        const int filas = tickets::Ejecutar(
+            s,
+            {"UPDATE SALIDAALMACEN SET ",
+             "FECHAVIGENCIA =:FECHAVIGENCIA , FECHAENTREGA =:FECHAENTREGA, "
+             "ESTADOPRESUPUESTO=:ESTADOPRESUPUESTO, PEDIDO=:PEDIDO, POSIBLECLIENTE_=:POSIBLECLIENTE_, "
+             "FINALIZADO=:FINALIZADO",
+             "WHERE NUMEROSALIDA_ =:NUMEROSALIDA_ AND SERIE_ =:SERIE_ AND TIPO_ =:TIPO_"},
+            {{"NUMEROSALIDA_", Numero},
+             {"SERIE_", Serie->SERIE_},
+             {"TIPO_", Tipo},
+             {"FECHAVIGENCIA", stockdocs::FechaONula(FECHAVIGENCIA)},
+             {"FECHAENTREGA", stockdocs::FechaONula(FECHAENTREGA)},
+             {"PEDIDO", pedido},
+             // An ordered quote is stored as accepted.
+             {"ESTADOPRESUPUESTO", actualizar && (pedido == 1 || pedido == 2) ? 1 : ESTADOPRESUPUESTO},
+             {"POSIBLECLIENTE_", PosibleCliente->POSIBLECLIENTE_},
+             {"FINALIZADO", FINALIZADO ? "S" : "N"}});
         if (actualizar && pedido == 1) ESTADOPRESUPUESTO = 1;
         return filas;
     } catch (const EAbort &) {

@@ -10,6 +10,7 @@
 #include "parties/Proveedor.h"
 #include "stockdocs/ColumnasPropias.h"
 #include "stockdocs/LecturaDocumento.h"
+#include "tickets/TicketSql.h"
 
 #include <exception>
 #include <stdexcept>
@@ -39,7 +40,7 @@ int TPropuestaCompra::GuardarPropio(db::Statement &s, bool actualizar) {
     try {
         SetEstadoPedido(CalcularEstadoPedido());
         const int pedido = GetEstadoPedido();
-        const int filas = stockdocs::EjecutarPropio(
+        const int filas = tickets::Ejecutar(
             s,
             {"UPDATE ENTRADAALMACEN SET ",
              "FECHAVIGENCIA =:FECHAVIGENCIA , FECHARECEPCION =:FECHARECEPCION, ESTADOPROPUESTA=:ESTADOPROPUESTA, "

@@ -4,6 +4,7 @@
 #include "framework/Serie.h"
 #include "framework/TObjetoGestion.h"
 #include "stockdocs/LineaAlmacen.h"
+#include "tickets/TicketSql.h"
 
 #include <string>
 #include <vector>
@@ -20,14 +21,11 @@ int RenumerarDocumento(db::Statement &s, const TDocumento &doc, char lado, int s
                              {"TIPO_", doc.GetTipo()}};
     auto mover = [&](const std::string &tabla, const std::string &serie, const std::string &numero,
                      const std::string &tipo, const std::string &condicion) {
-        framework::SetSql(s, {"UPDATE " + tabla + " SET ", serie + "=:NEW_SERIE , " + numero + "=:NEW_NUMERO",
-                              "WHERE " + numero + "=:OLD_NUMERO AND " + serie + "=:OLD_SERIE AND " + tipo +
-                                  "=:TIPO_" + condicion},
-                          clave);
-        s.execute();
-        const int filas = static_cast<int>(s.rowsAffected());
-        s.close();
-        return filas;
+        return tickets::Ejecutar(
+            s,
+            {"UPDATE " + tabla + " SET ", serie + "=:NEW_SERIE , " + numero + "=:NEW_NUMERO",
+             "WHERE " + numero + "=:OLD_NUMERO AND " + serie + "=:OLD_SERIE AND " + tipo + "=:TIPO_" + condicion},
+            clave);
     };
     const std::string referencias = compra ? "REFERENCIASENTRADA" : "REFERENCIASSALIDA";
     mover(compra ? "LINEAENTRADA" : "LINEASALIDA", "SERIE_", "NUMERO_", "TIPO_", "");

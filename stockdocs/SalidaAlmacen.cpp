@@ -9,6 +9,7 @@
 #include "framework/TObjetoGestion.h"
 #include "parties/Vendedor.h"
 #include "stockdocs/LineasDocumento.h"
+#include "tickets/TicketSql.h"
 #include "treasury/FormaPago.h"
 #include "treasury/VtoAnticipoCobro.h"
 
@@ -148,17 +149,13 @@ db::Value TSalidaAlmacen::GetPrimerNumeroLibre(db::Query &q) {
 }
 
 int TSalidaAlmacen::ActualizarEnviadoEmail(db::Statement &s) {
-    framework::SetSql(s,
-                      {"UPDATE SALIDAALMACEN SET ENVIADO_EMAIL=:ENVIADO_EMAIL WHERE TIPO_=:TIPO_ AND "
-                       "SERIE_=:SERIE_ AND NUMEROSALIDA_=:NUMEROSALIDA_"},
-                      {{"ENVIADO_EMAIL", EnviadoEmail ? "S" : "N"},
-                       {"TIPO_", Tipo},
-                       {"SERIE_", Serie->SERIE_},
-                       {"NUMEROSALIDA_", Numero}});
-    s.execute();
-    const int filas = static_cast<int>(s.rowsAffected());
-    s.close();
-    return filas;
+    return tickets::Ejecutar(s,
+                             {"UPDATE SALIDAALMACEN SET ENVIADO_EMAIL=:ENVIADO_EMAIL WHERE TIPO_=:TIPO_ AND "
+                              "SERIE_=:SERIE_ AND NUMEROSALIDA_=:NUMEROSALIDA_"},
+                             {{"ENVIADO_EMAIL", EnviadoEmail ? "S" : "N"},
+                              {"TIPO_", Tipo},
+                              {"SERIE_", Serie->SERIE_},
+                              {"NUMEROSALIDA_", Numero}});
 }
 
 // ---- Lines -------------------------------------------------------------------------
