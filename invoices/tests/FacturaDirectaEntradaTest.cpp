@@ -7,6 +7,7 @@
 #include "catalogue/Iva.h"
 #include "framework/Serie.h"
 #include "invoices/FacturaDirectaEntrada.h"
+#include "invoices/FacturaEntradaAlmacen.h"
 #include "parties/Proveedor.h"
 #include "stockdocs/AlbaranCompra.h"
 #include "testsupport/MasterDbTest.h"
@@ -231,6 +232,36 @@ TEST_F(FacturaDirectaEntradaTest, AnUpdateWhoseNoteCannotBeSavedLeavesTheInvoice
     EXPECT_DOUBLE_EQ(ColumnaFactura(numero, "TOTAL").toDouble(), 48.4);
     EXPECT_DOUBLE_EQ(Scalar("SELECT CANTIDAD FROM LINEAENTRADA").toDouble(), 4);
     EXPECT_DOUBLE_EQ(Stock(), 104);
+}
+
+// Another object deleted the invoice and kept its note: saving the direct
+// invoice gives 0 and writes nothing (the note keeps its lines, its stock
+// and its release), whichever way it is saved, however often.
+TEST_F(FacturaDirectaEntradaTest, SavingAnInvoiceDeletedMeanwhileWritesNothing) {
+    TFacturaDirectaEntrada d;
+    const int numero = Insertada(d);
+    const int nota = d.Albaran->GetNumero();
+    {
+        TFacturaEntradaAlmacen otra;
+        otra.Serie->SetSerie(3);
+        otra.SetNumero(numero);
+        ASSERT_EQ(otra.Consultar(*q_), 1);
+        ASSERT_EQ(otra.Eliminar(*s_), 1);  // its note kept (the question answered No)
+    }
+    const auto filas = [&] {
+        return std::to_string(Notas()) + "|" + std::to_string(FacturasNuevas()) + "|" + std::to_string(Stock()) +
+               "|" + Scalar("SELECT LIST(CANTIDAD) FROM LINEAENTRADA").toString() + "|" +
+               ColumnaNota(nota, "COALESCE(FACTURA_, 0)").toString() + "|" + ColumnaNota(nota, "FACTURADO").toString();
+    };
+    const std::string antes = filas();
+    d.Albaran->Lineas[0]->SetCantidad(9);
+    for (int vez = 1; vez <= 2; ++vez) {
+        SCOPED_TRACE(vez);
+        EXPECT_EQ(d.Guardar(*s_), 0);
+        EXPECT_EQ(filas(), antes);
+        EXPECT_EQ(d.ActualizarConAlbaran(*s_, *q_), 0);
+        EXPECT_EQ(filas(), antes);
+    }
 }
 
 // A paid or remitted due date refuses the delete before anything changes;

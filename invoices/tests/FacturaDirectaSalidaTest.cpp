@@ -5,6 +5,7 @@
 #include "framework/Serie.h"
 #include "invoices/FacturaDirectaSalida.h"
 #include "invoices/FacturaDirectaSalidaRectificativa.h"
+#include "invoices/FacturaSalidaAlmacen.h"
 #include "parties/Vendedor.h"
 #include "stockdocs/AlbaranVenta.h"
 #include "stockdocs/LineaAlmacen.h"
@@ -443,6 +444,78 @@ TEST_F(FacturaDirectaSalidaTest, AnUpdateWhoseNoteFailsLeavesTheInvoice) {
     EXPECT_EQ(Escrito() + Cartera(numero) + Factura("IMPORTETOTAL", numero).toString(), antes);
 }
 
+// Another object deleted the invoice and kept its note: saving the direct
+// invoice read before gives 0 and writes nothing (no receivable comes back
+// and the customer owes nothing again; the note, its lines and stock stay),
+// whichever way it is saved, and a second save changes nothing more.
+TEST_F(FacturaDirectaSalidaTest, SavingAnInvoiceDeletedMeanwhileWritesNothing) {
+    const int numero = Insertada();
+    auto d = Leida(numero);
+    {
+        TFacturaSalidaAlmacen otra;
+        otra.Serie->SetSerie(3);
+        otra.SetNumero(numero);
+        ASSERT_EQ(otra.Consultar(*q_), 1);
+        ASSERT_EQ(otra.Eliminar(*s_), 1);  // its note kept (the question answered No)
+    }
+    const auto filas = [&] {
+        return Escrito() + Cartera(numero) + Scalar("SELECT LIST(PRECIO) FROM LINEASALIDA").toString() + "|" +
+               Scalar("SELECT LIST(COALESCE(NUMEROFAC_, 0)) FROM SALIDAALMACEN").toString();
+    };
+    const std::string antes = filas();
+    d->Albaran->Lineas[0]->SetPrecio(12);
+    for (int vez = 1; vez <= 2; ++vez) {
+        SCOPED_TRACE(vez);
+        EXPECT_EQ(d->Guardar(*s_), 0);
+        EXPECT_EQ(filas(), antes);
+        EXPECT_EQ(d->ActualizarConAlbaran(*s_, *q_), 0);
+        EXPECT_EQ(filas(), antes);
+    }
+}
+
+// While a due date is collected (with its collection movement) or remitted,
+// the update would rebuild the due dates and lose that: it is refused with
+// a warning and nothing changes, however often it is tried.
+TEST_F(FacturaDirectaSalidaTest, AnUpdateIsRefusedWhileADueDateIsSettled) {
+    struct Caso {
+        const char *nombre;
+        std::vector<std::string> cambios;
+    };
+    const Caso casos[] = {
+        {"collected",
+         {"UPDATE VENCIMIENTOCOBRO SET COBRADO='S' WHERE NUMERO=1",
+          "INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, TIPO_, HABER) SELECT VENCIMIENTO_, 2, 'C', 16.2 FROM "
+          "VENCIMIENTOCOBRO WHERE NUMERO=1"}},
+        {"remitted",
+         {"UPDATE VENCIMIENTO SET REMESADO='S' WHERE VENCIMIENTO_ IN (SELECT VENCIMIENTO_ FROM VENCIMIENTOCOBRO WHERE "
+          "NUMERO=2)"}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const int numero = Insertada();
+        for (const std::string &cambio : c.cambios) Exec(cambio);
+        auto d = Leida(numero);
+        const auto filas = [&] {
+            return Escrito() + Cartera(numero) + Scalar("SELECT LIST(PRECIO) FROM LINEASALIDA").toString() + "|" +
+                   Scalar("SELECT COUNT(*) FROM MOVIMIENTOCARTERA").toString() + "|" +
+                   Scalar("SELECT LIST(REMESADO) FROM VENCIMIENTO").toString() + "|" +
+                   Factura("IMPORTETOTAL", numero).toString();
+        };
+        const std::string antes = filas();
+        d->Albaran->Lineas[0]->SetPrecio(12);
+        for (int vez = 1; vez <= 2; ++vez) {
+            SCOPED_TRACE(vez);
+            messages_.clear();
+            EXPECT_EQ(d->Guardar(*s_), 0);
+            ASSERT_EQ(messages_.messages().size(), 1u);
+            EXPECT_NE(messages_.last().message.find("No se puede modificar la factura"), std::string::npos);
+            EXPECT_EQ(messages_.last().caption, "Modificar factura");
+            EXPECT_EQ(filas(), antes);
+        }
+        Vaciar();
+    }
+}
+
 // A delete is refused, with the invoice's warning and nothing changed,
 // while a due date is collected or remitted; otherwise the note's goods
 // come back and the note, the invoice and its due dates go.
@@ -531,6 +604,26 @@ TEST_F(FacturaDirectaSalidaTest, SavingWithTheNoteWritesEachOnce) {
     messages_.clear();
     EXPECT_EQ(d.ActualizarConAlbaran(*s_, *q_), 0);
     EXPECT_NEAR(Factura("IMPORTETOTAL", 40).toDouble(), 54, 1e-9);
+}
+
+// Saving with the note an invoice left with number 0: it is numbered from
+// its series (the counter moved) and dated with the note, so two such
+// invoices are two rows and none is stored as number 0.
+TEST_F(FacturaDirectaSalidaTest, SavingWithTheNoteNumbersAnUnnumberedInvoice) {
+    for (int esperado : {5, 6}) {
+        SCOPED_TRACE(esperado);
+        TFacturaDirectaSalida d;
+        Nueva(d);
+        d.CalcularTotales(*q_);
+        EXPECT_EQ(d.InsertarConAlbaran(*s_, *q_), 1);
+        EXPECT_EQ(d.GetNumero(), esperado);
+        EXPECT_EQ(d.Factura->GetNumero(), esperado);
+        EXPECT_EQ(Factura("FDIRECTA", esperado).toInt(), 1);
+        EXPECT_EQ(Factura("CAST(CAST(FECHACIERRE AS DATE) AS VARCHAR(10))", esperado).toString(), "2026-04-10");
+        EXPECT_EQ(Scalar("SELECT SIGUIENTEFACTURA FROM SERIE WHERE SERIE_=3").toInt(), esperado + 1);
+    }
+    EXPECT_EQ(Contar("FACTURA", "FACTURA_=0"), 0);
+    EXPECT_EQ(Contar("FACTURA"), 2);
 }
 
 }  // namespace

@@ -331,6 +331,28 @@ TEST_F(FacturaEntradaAlmacenGuardarTest, AFailedUpdateReachesTheCaller) {
     EXPECT_EQ(Columna("REFERENCIA").toString(), "antes");
 }
 
+// An invoice whose row is gone (never stored, or deleted by another object)
+// is not rewritten: the update gives 0 and links no note, and a second call
+// changes nothing more.
+TEST_F(FacturaEntradaAlmacenGuardarTest, UpdateOfAMissingInvoiceWritesNothing) {
+    Albaran(10, 7, false);
+    Albaran(10, 8, false, 41, false);  // still naming the gone invoice
+    const auto filas = [this] {
+        std::string r;
+        for (int numero : {7, 8}) {
+            const Enlace e = EnlaceDe(10, numero);
+            r += e.serieFac.toString() + "|" + e.factura.toString() + "|" + e.facturado + "|" + e.pagado + ";";
+        }
+        return r + std::to_string(Cuenta("FACTURACOMPRA"));
+    };
+    const std::string antes = filas();
+    for (int vez = 1; vez <= 2; ++vez) {
+        SCOPED_TRACE(vez);
+        EXPECT_EQ(f_.Actualizar(*s_), 0);
+        EXPECT_EQ(filas(), antes);
+    }
+}
+
 TEST_F(FacturaEntradaAlmacenGuardarTest, ReleasingTakesEveryDocumentPointingToTheInvoice) {
     Albaran(10, 7, false, 41);
     Albaran(9, 4, false, 41, false);   // an order, not in the list

@@ -13,6 +13,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -201,6 +202,80 @@ TEST_F(FacturaEntradaAlmacenVencimientosTest, WithAdvancesTheyAreAppliedOnceOnTh
     EXPECT_DOUBLE_EQ(guardado.haber, 40);
     EXPECT_DOUBLE_EQ(guardado.saldo, 30);
     EXPECT_TRUE(messages_.empty());
+}
+
+// Advance 600 paid on note 7 and advance 601 paid on order 4 and applied
+// 12.5 to note 7 each have a movement 3 after their advance movement 2 (a
+// later booking on the advance). Each is still one advance: gathered,
+// referred to the invoice, used on its movement 2 and mirrored once, and
+// read back once with the invoice.
+TEST_F(FacturaEntradaAlmacenVencimientosTest, AnAdvanceWithSeveralLaterMovementsIsAppliedOnce) {
+    Exec("INSERT INTO CONCEPTOCARTERA (CONCEPTO_, TIPO_, DESCRIPCION, PARTIDA) VALUES (5, 'P', 'Anticipo', 'D')");
+    Exec("INSERT INTO ENTRADAALMACEN (TIPO_, SERIE_, NUMEROENTRADA_, PROVEEDOR_, FECHA, SERIEFAC_, FACTURA_) "
+         "VALUES (10, 3, 7, 'P01', '2026-04-01', 3, 41)");
+    for (const auto &[id, tipo, numero, importe] :
+         std::vector<std::tuple<int, int, int, double>>{{600, 10, 7, 30}, {601, 9, 4, 50}}) {
+        const std::string i = std::to_string(id), imp = std::to_string(importe);
+        Exec("INSERT INTO VENCIMIENTO (VENCIMIENTO_, TIPO, FECHA, CONCEPTO, IMPORTE) VALUES (" + i +
+             ", 'B', '2026-03-01', 'Anticipo', " + imp + ")");
+        Exec("INSERT INTO VTOANTIPAGO (VENCIMIENTO_, PROVEEDOR_, SERIE_, NUMEROENTRADA_, TIPO_, NUMERO) VALUES (" + i +
+             ", 'P01', 3, " + std::to_string(numero) + ", " + std::to_string(tipo) + ", 1)");
+        Exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, TIPO_, FECHA, HABER, SUBTIPO) VALUES (" + i +
+             ", 1, 'P', '2026-03-01', " + imp + ", 'A')");
+        for (int mov : {2, 3})
+            Exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, TIPO_, CONCEPTO_, FECHA, DEBE, SUBTIPO, USADO) "
+                 "VALUES (" + i + ", " + std::to_string(mov) + ", 'P', 5, '2026-03-01', " +
+                 (mov == 2 ? imp : std::string("1")) + ", 'A', 0)");
+    }
+    Exec("INSERT INTO REFERENCIASVTO (VENCIMIENTO_, ES, SERIE_, NUMERODOC_, TIPODOC_, TIPO_REF, SERIE_REF, "
+         "NUMDOC_REF, IMPORTE_REF) VALUES (601, 'E', 3, 4, 9, 10, 3, 7, 12.5)");
+    f_.Albaranes.push_back(std::make_unique<TEntradaAlmacen>());
+    f_.Albaranes.back()->SetTipo(10);
+    f_.Albaranes.back()->Serie->SetSerie(3);
+    f_.Albaranes.back()->SetNumero(7);
+    f_.ANTICIPOTOTAL = 42.5;
+    Vencimientos({50});
+
+    EXPECT_EQ(f_.GuardarVencimientos(*s_), 1);
+
+    EXPECT_EQ(f_.AnticiposRecogidos.size(), 2u);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM REFERENCIASVTO WHERE SERIE_REF = 3 AND FACTURA_REF = 41").toInt(), 2);
+    const auto usado = [this](int id, int numero) {
+        return Scalar("SELECT USADO FROM MOVIMIENTOCARTERA WHERE VENCIMIENTO_ = " + std::to_string(id) +
+                      " AND NUMERO = " + std::to_string(numero))
+            .toDouble();
+    };
+    EXPECT_DOUBLE_EQ(usado(600, 2), 30);
+    EXPECT_DOUBLE_EQ(usado(601, 2), 12.5);
+    EXPECT_DOUBLE_EQ(usado(600, 3), 0);
+    EXPECT_DOUBLE_EQ(usado(601, 3), 0);
+    const std::string ultimo = std::to_string(f_.Vencimientos.back()->VENCIMIENTO_);
+    EXPECT_EQ(Scalar("SELECT LIST(VTO_REF || ':' || NUM_REF || ':' || CAST(DEBE AS NUMERIC(9, 2)), ' ') FROM (SELECT "
+                     "VTO_REF, NUM_REF, DEBE FROM MOVIMIENTOCARTERA WHERE VENCIMIENTO_ = " + ultimo +
+                     " AND SUBTIPO = 'F' ORDER BY NUMERO)")
+                  .toString(),
+              "600:2:30.00 601:2:12.50");
+    Saldo guardado = Guardado();
+    EXPECT_DOUBLE_EQ(guardado.debe, 52.5);
+    EXPECT_DOUBLE_EQ(guardado.haber, 90);
+
+    // Read back with the invoice: each applied advance once.
+    TFacturaEntradaAlmacen leida;
+    leida.Serie->SetSerie(3);
+    leida.SetNumero(41);
+    leida.CargarAnticipos(*q_);
+    ASSERT_EQ(leida.Anticipos.size(), 2u);
+    EXPECT_EQ(leida.Anticipos[0]->VENCIMIENTO_, 600);
+    EXPECT_EQ(leida.Anticipos[1]->VENCIMIENTO_, 601);
+    EXPECT_EQ(leida.Anticipos[1]->IMPORTE_REF, 12.5);
+
+    // Deleting gives back exactly what was used.
+    EXPECT_EQ(f_.EliminarVencimientos(*s_), 1);
+    EXPECT_DOUBLE_EQ(usado(600, 2), 0);
+    EXPECT_DOUBLE_EQ(usado(601, 2), 0);
+    guardado = Guardado();
+    EXPECT_DOUBLE_EQ(guardado.debe, 10);
+    EXPECT_DOUBLE_EQ(guardado.haber, 40);
 }
 
 TEST_F(FacturaEntradaAlmacenVencimientosTest, AnAdvanceTotalWithoutDueDatesIsRefusedBeforeAnyWrite) {

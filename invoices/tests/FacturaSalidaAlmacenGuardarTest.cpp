@@ -641,6 +641,30 @@ TEST_F(FacturaSalidaAlmacenGuardarTest, UpdateWritesThePaidStateOnlyWithoutDueDa
     }
 }
 
+// An invoice whose row is gone (never stored, or deleted by another object)
+// is not rewritten: the update gives 0, links no note, releases none and
+// writes no e-invoice extension, and a second call changes nothing more.
+TEST_F(FacturaSalidaAlmacenGuardarTest, UpdateOfAMissingInvoiceWritesNothing) {
+    TFacturaSalidaAlmacen f;
+    f.Serie->SetSerie(4);
+    f.SetNumero(30);
+    f.Cliente.SetCodigo(21);
+    NotaEnLista(f, 50, false);
+    Nota(10, 51, false, 30);  // still naming the gone invoice
+    f.SetSubvenDesc("Subvención");
+    const auto filas = [this] {
+        return Enlace(10, 50) + ";" + Enlace(10, 51) + ";" +
+               Scalar("SELECT COUNT(*) FROM FACE_AMP_CABE_FAC").toString() + ";" +
+               Scalar("SELECT COUNT(*) FROM FACTURA").toString();
+    };
+    const std::string antes = filas();
+    for (int vez = 1; vez <= 2; ++vez) {
+        SCOPED_TRACE(vez);
+        EXPECT_EQ(f.Actualizar(*s_), 0);
+        EXPECT_EQ(filas(), antes);
+    }
+}
+
 TEST_F(FacturaSalidaAlmacenGuardarTest, AnErrorAfterTheUpdateReachesTheCaller) {
     TFacturaSalidaAlmacen f;
     Guardada(f, 9);

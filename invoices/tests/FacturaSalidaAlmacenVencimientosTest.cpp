@@ -195,6 +195,40 @@ TEST_F(FacturaSalidaAlmacenVencimientosTest, AdvancesOfTheNotesAreReferencedAndA
     EXPECT_EQ(factura_.Cliente.HABER, 110);
 }
 
+// Due dates a builder left without their invoice and customer are stored
+// under this invoice and its customer also when advances are applied: they
+// read back with it, and deleting the invoice's due dates takes them and
+// what they added to the balance away again.
+TEST_F(FacturaSalidaAlmacenVencimientosTest, WithAdvancesDueDatesWithoutInvoiceTakeThisOneAndItsCustomer) {
+    Nota(40);
+    Anticipo(900, 50, 10, 40);
+    factura_.SetAnticipoTotal(50);
+    Vencimiento(70, 1);
+    Vencimiento(30, 2);
+
+    EXPECT_EQ(factura_.GuardarVencimientos(*s_, true), 2);
+
+    EXPECT_EQ(Contar("VENCIMIENTOCOBRO", "SERIE_=4 AND FACTURA_=12 AND CLIENTE_=21"), 2);
+    EXPECT_EQ(Contar("VENCIMIENTOCOBRO", "SERIE_ IS NULL OR FACTURA_ IS NULL OR CLIENTE_ IS NULL OR CLIENTE_=0"), 0);
+    for (const auto &v : factura_.Vencimientos) {
+        EXPECT_EQ(v->Factura, &factura_);
+        EXPECT_EQ(v->Cliente->CLIENTE_, 21);
+    }
+    EXPECT_EQ(Cliente("SALDO").toDouble(), 120);  // 100 + 100 - (30 + 50)
+
+    TFacturaSalidaAlmacen leida;
+    leida.Serie->SetSerie(4);
+    leida.SetNumero(12);
+    EXPECT_EQ(leida.ConsultarVencimientos(*q_), 2);
+
+    EXPECT_EQ(factura_.EliminarVencimientos(*s_), 2);
+    EXPECT_EQ(Contar("VENCIMIENTO", "VENCIMIENTO_ <> 900"), 0);
+    EXPECT_EQ(Usado(900), 0);
+    EXPECT_EQ(Cliente("DEBE").toDouble(), 100);
+    EXPECT_EQ(Cliente("HABER").toDouble(), 30);
+    EXPECT_EQ(Cliente("SALDO").toDouble(), 70);
+}
+
 TEST_F(FacturaSalidaAlmacenVencimientosTest, AnAdvancesTotalWithoutDueDatesFailsCleanly) {
     Nota(40);
     Anticipo(900, 50, 10, 40);

@@ -288,6 +288,27 @@ TEST_F(FacturaTPVEscrituraTest, UpdateRewritesLinesAndPaymentsAndRebuildsTheRece
     }
 }
 
+// The invoice moves to register 4 of its series: the rewrite replaces the
+// lines and the receivable stored under register 3 (neither is keyed by the
+// register), and the customer owes the amount on account once; a second
+// rewrite changes nothing more.
+TEST_F(FacturaTPVEscrituraTest, UpdateAfterARegisterChangeReplacesTheLinesAndTheReceivable) {
+    Guardada(f_);
+    f_.Turno.Caja->SetCodigo(4);
+    for (int vez = 1; vez <= 2; ++vez) {
+        SCOPED_TRACE(vez);
+        ASSERT_EQ(f_.Actualizar(*s_), 1);
+        EXPECT_EQ(Columna("SELECT NUM_LIN || '/' || CAJA_ || '/' || ARTICULO_ FROM LINEAFACTURA WHERE FACTURA_ = 25 "
+                          "ORDER BY NUM_LIN"),
+                  (std::vector<std::string>{"0/4/A", "1/4/B"}));
+        EXPECT_EQ(Columna("SELECT C.CAJA_ || '/' || CAST(V.IMPORTE AS NUMERIC(18, 2)) FROM VENCIMIENTO V JOIN "
+                          "VENCIMIENTOTPV C ON C.VENCIMIENTO_ = V.VENCIMIENTO_ WHERE C.FACTURA_ = 25"),
+                  (std::vector<std::string>{"4/5.00"}));
+        EXPECT_EQ(Saldo(), (std::vector<double>{105, 40, 65}));
+        EXPECT_EQ(Fila().at("CAJA_"), "4");
+    }
+}
+
 TEST_F(FacturaTPVEscrituraTest, UpdatingAnInvoiceThatIsNotStoredWritesNothing) {
     Linea(f_, "A");
     Pago(f_, 1, "Caja", "", 5.89);

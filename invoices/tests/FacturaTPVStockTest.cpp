@@ -53,20 +53,44 @@ TEST_F(FacturaTPVStockTest, EachKindOfLineIsTakenOutAndPutBackExactly) {
     EXPECT_EQ(Scalar("SELECT STOCK FROM ARTALMACEN WHERE ALMACEN_ = 'B02'").toDouble(), 100);
 }
 
-TEST_F(FacturaTPVStockTest, NothingGuardsARepeatedCallAndEachCallsTheCallbackOnce) {
+// The stock is taken once and given back once: a repeated call moves
+// nothing more and calls no callback; taking it again after giving it back
+// does. Each call that moves calls the callback once.
+TEST_F(FacturaTPVStockTest, ARepeatedCallMovesNothingMore) {
     Linea("UNI", 2).Articulo.SetFactor(3);
     int cambios = 0;
     f_.OnCambio = [&](void *sender) {
         EXPECT_EQ(sender, nullptr);
         ++cambios;
     };
-    f_.ActualizarStock(*s_);
-    f_.ActualizarStock(*s_);
-    EXPECT_EQ(Stocks()["UNI"], 88);
-    EXPECT_EQ(cambios, 2);
+    EXPECT_FALSE(f_.GetStockActualizado());
+    const struct {
+        void (TFacturaTPV::*operacion)(db::Statement &);
+        double stock;
+        int cambios;
+        bool aplicado;
+    } pasos[] = {
+        {&TFacturaTPV::ActualizarStock, 94, 1, true},  {&TFacturaTPV::ActualizarStock, 94, 1, true},
+        {&TFacturaTPV::DeshacerStock, 100, 2, false},  {&TFacturaTPV::DeshacerStock, 100, 2, false},
+        {&TFacturaTPV::ActualizarStock, 94, 3, true},
+    };
+    int paso = 0;
+    for (const auto &p : pasos) {
+        SCOPED_TRACE(paso++);
+        (f_.*p.operacion)(*s_);
+        EXPECT_EQ(Stocks()["UNI"], p.stock);
+        EXPECT_EQ(cambios, p.cambios);
+        EXPECT_EQ(f_.GetStockActualizado(), p.aplicado);
+    }
+}
+
+// A stored invoice read back can give its stock back (and then not again).
+TEST_F(FacturaTPVStockTest, AnInvoiceNeverMovedByThisObjectMayGiveItsStockBack) {
+    Linea("UNI", 2).Articulo.SetFactor(3);
     f_.DeshacerStock(*s_);
-    EXPECT_EQ(Stocks()["UNI"], 94);
-    EXPECT_EQ(cambios, 3);
+    EXPECT_EQ(Stocks()["UNI"], 106);
+    f_.DeshacerStock(*s_);
+    EXPECT_EQ(Stocks()["UNI"], 106);
 }
 
 // ---- Rebates -----------------------------------------------------------------------
@@ -146,6 +170,23 @@ TEST_F(FacturaTPVRapelesTest, TheStockAppliesTheAgreementsOfTheClosingDayAndUndo
     EXPECT_EQ(Rebaja(0), std::make_pair(0.0, 0));
     EXPECT_EQ(Rebaja(1), std::make_pair(0.0, 0));
     for (int i : {0, 1, 2}) EXPECT_EQ(EnLinea(i), std::make_pair(0.0, 0)) << i;
+}
+
+// A closed agreement no longer applies: the next open one covering the
+// line does, and a line only closed ones cover keeps what it had.
+TEST_F(FacturaTPVRapelesTest, AClosedAgreementIsPassedOver) {
+    Rapel(20, 7, "FAMILIA_", "BEB", 0.5);
+    Rapel(21, 7, "ARTICULO_", "CERV", 2);  // the beer again, under a higher code
+    Rapel(22, 7, "SUBFAMILIA_", "MIN", 0.25);
+    Exec("UPDATE RAPEL SET CERRADO = 'S' WHERE RAPEL_ IN (20, 22)");
+
+    f_.ActualizarStock(*s_);
+
+    EXPECT_EQ(EnLinea(0), std::make_pair(Generado(21), 21));
+    EXPECT_EQ(Rebaja(0), std::make_pair(Generado(21), 21));
+    EXPECT_DOUBLE_EQ(Generado(21), 4 * 2);
+    EXPECT_EQ(EnLinea(1), std::make_pair(99.0, 99));
+    EXPECT_EQ(Rebaja(1), std::make_pair(99.0, 99));
 }
 
 TEST_F(FacturaTPVRapelesTest, WithoutAMatchingAgreementNothingChanges) {

@@ -101,7 +101,12 @@ protected:
         q_->sql().clear();
         q_->sql().add(select);
         q_->open();
-        f.SetDatos(*q_);
+        try {
+            f.SetDatos(*q_);
+        } catch (...) {
+            q_->close();
+            throw;
+        }
         q_->close();
     }
     void Numeros(int serie, const std::vector<int> &numeros) {
@@ -225,9 +230,10 @@ TEST_F(FacturaTPVTest, ADataSetWithoutTheNewerColumnsKeepsThoseMembers) {
     EXPECT_EQ(Opcionales(f), antes);
 }
 
-// A row that cannot be read ends the reading without an error: what was read
-// stays, the rest and the lines are not read.
-TEST_F(FacturaTPVTest, AReadThatFailsStopsSilentlyWhereItFailed) {
+// A row that cannot be read ends the reading with its error, which reaches
+// the caller: what was read stays, the rest and the lines are not read, and
+// no caller takes the half-read invoice for a whole one.
+TEST_F(FacturaTPVTest, AReadThatFailsStopsWhereItFailedAndReachesTheCaller) {
     FacturaCompleta();
     Exec("INSERT INTO LINEAFACTURA (FACTURA_, SERIE_, NUM_LIN, ARTICULO_, CONCEPTO) VALUES (8, 4, 0, 'A', 'Línea')");
     const struct {
@@ -246,7 +252,7 @@ TEST_F(FacturaTPVTest, AReadThatFailsStopsSilentlyWhereItFailed) {
         f.Referencia = "antes";
         f.Lineas->push_back(std::make_unique<TLineaVenta>());
         TLineaVenta *previa = f.Lineas->back().get();
-        EXPECT_NO_THROW(Leer(f, c.select));
+        EXPECT_ANY_THROW(Leer(f, c.select));
         EXPECT_EQ(f.GetNumero(), 8);
         EXPECT_EQ(f.Turno.TURNO, 9);
         EXPECT_EQ(f.Vendedor.NOMBRE, c.vendedorLeido ? "Luis" : "antes");

@@ -242,6 +242,23 @@ TEST_F(EntradaAlmacenAnticiposTest, ReferencedAdvancesOfANoteAndOfAnOrder) {
     EXPECT_TRUE(pedido.Anticipos.empty());
 }
 
+// An advance of order 9/1/5 with movements 2 and 3 applied to note 23 is
+// one application: read once, written back as one row.
+TEST_F(EntradaAlmacenAnticiposTest, AReferencedAdvanceIsReadOnceWhateverItsFurtherMovements) {
+    AnticipoGuardado(700, 9, 1, 5, {2, 3});
+    Referencia(700, "9, 1, 5", "10, 3, 23", "NULL", 40);
+
+    nota_.CargarAnticipos(*q_);
+    ASSERT_EQ(nota_.ReferenciasAnticipos.size(), 1u);
+    EXPECT_EQ(nota_.ReferenciasAnticipos[0]->IMPORTE_REF, 40);
+    EXPECT_EQ(nota_.ReferenciasAnticipos[0]->CON_CARTERA, 5);
+    EXPECT_EQ(nota_.ReferenciasAnticipos[0]->Movimientos.size(), 3u);
+
+    nota_.EliminarReferenciasAnticipos(*s_);
+    EXPECT_EQ(nota_.GuardarReferenciasAnticipos(*s_), 1);
+    EXPECT_EQ(Contar("REFERENCIASVTO", "VENCIMIENTO_=700 AND NUMDOC_REF=23 AND IMPORTE_REF=40"), 1);
+}
+
 // Every referenced advance with an amount gives a row, with or without an
 // invoice or a target document; an amount of 0 gives none.
 TEST_F(EntradaAlmacenAnticiposTest, ReferenceRowsNeedAnAmount) {
