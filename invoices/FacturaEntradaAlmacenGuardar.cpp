@@ -139,6 +139,9 @@ int TFacturaEntradaAlmacen::Actualizar(db::Statement &s) {
     for (auto &[nombre, valor] : valores)
         if (nombre == "FECHA_CONTABLE") valor = FECHA_CONTABLE.date();
     const int filas = facturas::EscribirCabecera(*this, s, sql, valores, "FC_FIRMA", "FC_FECHAFIRMA");
+    // No row: the invoice is not stored (or another object deleted it), and
+    // notes linked now would name no invoice.
+    if (filas == 0) return 0;
 
     EliminarLineas(s);
     VincularAlbaranes(s);

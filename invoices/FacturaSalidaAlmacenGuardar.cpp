@@ -254,6 +254,9 @@ int TFacturaSalidaAlmacen::Actualizar(db::Statement &s) {
     for (auto &[nombre, valor] : valores)
         if (nombre == "SINCRONIZADO") valor = "N";
     const int filas = facturas::EscribirCabecera(*this, s, sql, valores, "FV_FIRMA", "FV_FECHAFIRMA");
+    // No row: the invoice is not stored (or another object deleted it).
+    // Notes linked or an extension written now would name no invoice.
+    if (filas == 0) return 0;
 
     // Every note naming the invoice is released, then the list's are linked
     // again: a note taken out of the list is free once more.

@@ -68,6 +68,6 @@ int TFacturaSalidaRectificativa::Insertar(db::Statement &s) {
 
 int TFacturaSalidaRectificativa::Actualizar(db::Statement &s) {
     if (!ComprobarRectificada(s, "Actualizar Factura Rectificativa")) return 0;
-    TFacturaSalidaAlmacen::Actualizar(s);
+    if (TFacturaSalidaAlmacen::Actualizar(s) == 0) return 0;  // no row: nothing written
     return GuardarRectificada(s);
 }
