@@ -15,7 +15,6 @@
 #include "treasury/VencimientoPago.h"
 #include "treasury/VtoAnticipoPago.h"
 
-#include <set>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -56,7 +55,9 @@ int TFacturaEntradaAlmacen::LeerAnticipos(db::Query &q, const std::string &condi
                       {"SELECT V.*, C.*, R.*, M.CONCEPTO_ AS CON_CARTERA FROM VENCIMIENTO V ",
                        "JOIN VTOANTIPAGO C ON V.VENCIMIENTO_=C.VENCIMIENTO_",
                        "LEFT OUTER JOIN REFERENCIASVTO R ON R.VENCIMIENTO_=V.VENCIMIENTO_",
-                       "LEFT OUTER JOIN MOVIMIENTOCARTERA M ON M.VENCIMIENTO_=V.VENCIMIENTO_ AND M.NUMERO>1", condicion,
+                       // Its advance movement: one row per application, whatever later
+                       // movements the advance has.
+                       "LEFT OUTER JOIN MOVIMIENTOCARTERA M ON M.VENCIMIENTO_=V.VENCIMIENTO_ AND M.NUMERO=2", condicion,
                        "ORDER BY R.TIPODOC_, R.SERIE_, R.NUMERODOC_ ASC;"},
                       params);
     q.open();
@@ -118,37 +119,21 @@ void TFacturaEntradaAlmacen::SumarSaldoProveedor(db::Statement &s, double pagado
 }
 
 int TFacturaEntradaAlmacen::GuardarVencimientos(db::Statement &s) {
-    int resultado = 0;
     double pagado = 0, debido = 0;
-    // A due date stored without its invoice and supplier would be lost to
-    // both: one that has none takes this invoice and a copy of its supplier.
-    const auto insertar = [this, &s](TVencimientoPago &v) {
-        if (!v.Factura) {
+    const bool conAnticipos = ANTICIPOTOTAL != 0;
+    if (conAnticipos && Vencimientos.empty())
+        throw std::runtime_error(Format("La factura de compra %0.4d/%0.7d tiene anticipos y ningún vencimiento "
+                                        "en que aplicarlos",
+                                        Serie->SERIE_, Numero));
+    const int resultado = facturas::InsertarVencimientos(
+        s, Vencimientos, conAnticipos,
+        [this](TVencimientoPago &v) {
             v.SetFactura(this);
             v.Proveedor->Assign(*Proveedor);
-        }
-        return v.Insertar(s);
-    };
-    if (ANTICIPOTOTAL == 0) {
-        for (auto &v : Vencimientos) {
-            resultado += insertar(*v);
-            debido += v->IMPORTE;
-        }
-    } else {
-        if (Vencimientos.empty())
-            throw std::runtime_error(Format("La factura de compra %0.4d/%0.7d tiene anticipos y ningún vencimiento "
-                                            "en que aplicarlos",
-                                            Serie->SERIE_, Numero));
-        TVencimientoPago &ultimo = *Vencimientos.back();
-        resultado += insertar(ultimo);
-        debido += ultimo.IMPORTE;
-        for (std::size_t i = 0; i + 1 < Vencimientos.size(); ++i) {
-            const double importe = RoundDecimals(Vencimientos[i]->IMPORTE, 2);
-            if (importe == 0) continue;
-            resultado += insertar(*Vencimientos[i]);
-            debido += importe;
-        }
+        },
+        debido);
 
+    if (conAnticipos) {
         // The advances of the invoice's notes as stored, each referred to
         // this invoice.
         db::Query q(s.transaction());
@@ -172,23 +157,8 @@ int TFacturaEntradaAlmacen::GuardarVencimientos(db::Statement &s) {
             recoger(albaran->ReferenciasAnticipos, false);
             albaranesAnticipos_.push_back(std::move(albaran));
         }
-
-        // Each advance once: what it applies to this invoice is used on its
-        // movements and mirrored on the last due date.
-        std::set<int> aplicados;
-        for (TVtoAnticipoPago *a : AnticiposRecogidos) {
-            if (aplicados.count(a->VENCIMIENTO_)) continue;
-            a->Consultar(q);
-            a->LoadMovimientos(q);
-            for (const auto &m : a->Movimientos) {
-                if (!m || m->NUMERO <= 1) continue;
-                const double usado = a->GetSumaUsado(q, 0, Serie->SERIE_, 0, Numero, 'E');
-                m->ActualizarUsado(s, usado);
-                ultimo.AddMovimientoRef(q, *m, usado);
-                pagado += usado;
-                aplicados.insert(a->VENCIMIENTO_);
-            }
-        }
+        pagado = facturas::AplicarAnticipos(s, q, AnticiposRecogidos, *Vencimientos.back(), facturas::kCompras,
+                                            Serie->SERIE_, Numero);
     }
     // Only the amounts: what another save stored meanwhile stays.
     SumarSaldoProveedor(s, pagado, debido);

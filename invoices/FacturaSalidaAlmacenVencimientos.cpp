@@ -12,7 +12,6 @@
 #include "treasury/VencimientoCobro.h"
 #include "treasury/VtoAnticipoCobro.h"
 
-#include <set>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -151,32 +150,20 @@ void TFacturaSalidaAlmacen::ReunirAnticipos(std::vector<std::unique_ptr<TVtoAnti
 }
 
 int TFacturaSalidaAlmacen::GuardarVencimientos(db::Statement &s, bool actualizarCliente) {
-    int resultado = 0;
     double debe = 0.0, haber = 0.0;  // what this invoice adds to the customer's
+    const bool conAnticipos = AnticipoTotal != 0;
+    if (conAnticipos && Vencimientos.empty())
+        throw std::runtime_error(Format("La factura %0.4d/%0.7d tiene anticipos y ningún vencimiento al que aplicarlos",
+                                        Serie->SERIE_, Numero));
+    const int resultado = facturas::InsertarVencimientos(
+        s, Vencimientos, conAnticipos,
+        [this](TVencimientoCobro &v) {
+            v.SetFactura(this);
+            v.Cliente->Assign(Cliente);
+        },
+        debe);
 
-    if (AnticipoTotal == 0) {
-        for (auto &v : Vencimientos) {
-            if (!v->Factura) {
-                v->SetFactura(this);
-                v->Cliente->Assign(Cliente);
-            }
-            resultado += v->Insertar(s);
-            debe += v->IMPORTE;
-        }
-    } else {
-        if (Vencimientos.empty())
-            throw std::runtime_error(Format("La factura %0.4d/%0.7d tiene anticipos y ningún vencimiento al que aplicarlos",
-                                            Serie->SERIE_, Numero));
-        TVencimientoCobro &ultimo = *Vencimientos.back();
-        resultado += ultimo.Insertar(s);
-        debe += ultimo.IMPORTE;
-        for (std::size_t i = 0; i + 1 < Vencimientos.size(); ++i) {
-            const double importe = RoundDecimals(Vencimientos[i]->IMPORTE, 2);
-            if (importe == 0) continue;
-            resultado += Vencimientos[i]->Insertar(s);
-            debe += importe;
-        }
-
+    if (conAnticipos) {
         db::Query aux(s.transaction());
         for (const auto &nota : Albaranes) {
             TAlbaranVenta leida;
@@ -193,25 +180,8 @@ int TFacturaSalidaAlmacen::GuardarVencimientos(db::Statement &s, bool actualizar
                 GuardarReferenciasAnticipos(referencias);
             }
         }
-
-        std::set<int> aplicados;
-        for (auto &a : AnticiposAlbaranes) {
-            if (aplicados.count(a->VENCIMIENTO_)) continue;
-            a->Consultar(aux);
-            a->LoadMovimientos(aux);
-            TMovimientoCartera *segundo = nullptr;
-            for (auto &m : a->Movimientos)
-                if (m && m->NUMERO == 2) {
-                    segundo = m.get();
-                    break;
-                }
-            if (!segundo) continue;
-            const double aplicado = a->GetSumaUsado(aux, 0, Serie->SERIE_, 0, Numero, 'S');
-            segundo->ActualizarUsado(s, aplicado);
-            ultimo.AddMovimientoRef(aux, *segundo, aplicado);
-            haber += aplicado;
-            aplicados.insert(a->VENCIMIENTO_);
-        }
+        haber = facturas::AplicarAnticipos(s, aux, AnticiposAlbaranes, *Vencimientos.back(), facturas::kVentas,
+                                           Serie->SERIE_, Numero);
     }
 
     if (actualizarCliente) MoverSaldoCliente(s, debe, haber);

@@ -4,6 +4,7 @@
 #include "framework/Serie.h"
 #include "framework/TObjetoGestion.h"
 #include "tickets/TicketSql.h"
+#include "treasury/MovimientoCartera.h"
 
 #include <string>
 
@@ -54,6 +55,23 @@ double DevolverAnticiposUsados(db::Statement &s, const LadoFactura &lado, int se
     }
     espejos.close();
     return total;
+}
+
+bool AplicarAnticipo(db::Statement &s, db::Query &q, TVtoAnticipo &anticipo, TVencimiento &ultimo,
+                     const LadoFactura &lado, int serie, int factura, double &aplicado) {
+    anticipo.Consultar(q);
+    anticipo.LoadMovimientos(q);
+    TMovimientoCartera *segundo = nullptr;
+    for (const auto &m : anticipo.Movimientos)
+        if (m && m->NUMERO == 2) {
+            segundo = m.get();
+            break;
+        }
+    if (!segundo) return false;
+    aplicado = anticipo.GetSumaUsado(q, 0, serie, 0, factura, lado.es);
+    segundo->ActualizarUsado(s, aplicado);
+    ultimo.AddMovimientoRef(q, *segundo, aplicado);
+    return true;
 }
 
 double ImporteVencimientos(db::Query &q, const LadoFactura &lado, int serie, int factura) {

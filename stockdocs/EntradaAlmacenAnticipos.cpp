@@ -62,7 +62,9 @@ int TEntradaAlmacen::CargarAnticipos(db::Query &q) {
         q,
         {"SELECT R.*,V.*, VA.*, M.CONCEPTO_ AS CON_CARTERA FROM REFERENCIASVTO R ",
          "JOIN VENCIMIENTO V ON R.VENCIMIENTO_=V.VENCIMIENTO_", "JOIN VTOANTIPAGO VA ON V.VENCIMIENTO_=VA.VENCIMIENTO_ ",
-         "LEFT OUTER JOIN MOVIMIENTOCARTERA M ON M.VENCIMIENTO_=R.VENCIMIENTO_ AND M.NUMERO>1",
+         // The advance's own movement 2 gives its concept: one row per
+         // application, whatever later movements the advance has.
+         "LEFT OUTER JOIN MOVIMIENTOCARTERA M ON M.VENCIMIENTO_=R.VENCIMIENTO_ AND M.NUMERO=2",
          albaran ? "WHERE R.TIPO_REF=:TIPO_REF AND R.SERIE_REF=:SERIE_REF AND R.NUMDOC_REF=:NUMDOC_REF AND ES='E'"
                  : "WHERE R.TIPODOC_=:TIPODOC_ AND R.SERIE_=:SERIE_ AND R.NUMERODOC_=:NUMERODOC_ AND ES='E'"},
         albaran ? SqlParams{{"TIPO_REF", Tipo}, {"SERIE_REF", Serie->SERIE_}, {"NUMDOC_REF", Numero}}
