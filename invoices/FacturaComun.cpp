@@ -34,22 +34,25 @@ bool EliminarAlbaranAsociado(const TDocumento &factura) {
                              mb::YesNo | mb::IconQuestion | mb::DefButton2) == mb::IdYes;
 }
 
-void AvisarNoEliminable(const TDocumento &factura, const std::string &liquidados) {
-    ShowCustomMessage(Format("No se puede eliminar la factura %0.4d/%0.7d ya que tiene vencimientos ", factura.Serie->SERIE_,
-                             factura.GetNumero()) +
-                          liquidados + " y/o remesados",
-                      "Eliminar factura", mb::Ok | mb::IconWarning);
-}
-
-bool ComprobarEliminable(db::Statement &s, const TDocumento &factura, const std::vector<std::string> &vencimientos,
-                         const std::string &liquidados) {
+bool ComprobarSinLiquidar(db::Statement &s, const TDocumento &factura, const std::vector<std::string> &vencimientos,
+                          const std::string &liquidados, const std::string &accion, const std::string &titulo) {
     db::Query q(s.transaction());
     framework::SetSql(q, vencimientos, {{"SERIE_", factura.Serie->SERIE_}, {"FACTURA_", factura.GetNumero()}});
     q.open();
     const bool liquidada = !q.eof();
     q.close();
-    if (liquidada) AvisarNoEliminable(factura, liquidados);
+    if (liquidada)
+        ShowCustomMessage("No se puede " + accion +
+                              Format(" la factura %0.4d/%0.7d ya que tiene vencimientos ", factura.Serie->SERIE_,
+                                     factura.GetNumero()) +
+                              liquidados + " y/o remesados",
+                          titulo, mb::Ok | mb::IconWarning);
     return !liquidada;
+}
+
+bool ComprobarEliminable(db::Statement &s, const TDocumento &factura, const std::vector<std::string> &vencimientos,
+                         const std::string &liquidados) {
+    return ComprobarSinLiquidar(s, factura, vencimientos, liquidados, "eliminar", "Eliminar factura");
 }
 
 }  // namespace facturas

@@ -3,7 +3,7 @@
 // their notes, are written and deleted: the statements kept while the notes
 // are read, the payment or collection account's columns, the
 // question about a direct invoice's delivery note and the refusal to delete
-// an invoice whose due dates were settled or remitted.
+// or rebuild an invoice whose due dates were settled or remitted.
 #include "framework/TObjetoGestion.h"
 
 #include <algorithm>
@@ -65,14 +65,16 @@ void AdjuntarCopia(Factura &factura, Notas &notas, Albaran &albaran) {
 // when the user answered Yes.
 bool EliminarAlbaranAsociado(const TDocumento &factura);
 
-// The warning shown when an invoice cannot be deleted because some of its
-// due dates are `liquidados` ("pagados", "cobrados") or remitted.
-void AvisarNoEliminable(const TDocumento &factura, const std::string &liquidados);
+// Whether the invoice may be changed by `accion` ("eliminar", "modificar"):
+// `vencimientos` (taking SERIE_ and FACTURA_) finds its settled or remitted
+// due dates, on a query of the statement's transaction. When it finds one,
+// "No se puede <accion> la factura %0.4d/%0.7d ya que tiene vencimientos
+// <liquidados> y/o remesados" is shown as a warning captioned `titulo` and the
+// answer is false; nothing is written either way.
+bool ComprobarSinLiquidar(db::Statement &s, const TDocumento &factura, const std::vector<std::string> &vencimientos,
+                          const std::string &liquidados, const std::string &accion, const std::string &titulo);
 
-// Whether the invoice may be deleted: `vencimientos` (taking SERIE_ and
-// FACTURA_) finds its settled or remitted due dates, on a query of the
-// statement's transaction. When it finds one the warning above is shown
-// and the answer is false; nothing is written either way.
+// The check above for a delete ("eliminar", captioned "Eliminar factura").
 bool ComprobarEliminable(db::Statement &s, const TDocumento &factura, const std::vector<std::string> &vencimientos,
                          const std::string &liquidados);
 

@@ -29,6 +29,16 @@ void ReconstruirFactura(Factura &factura, Albaran &albaran, db::Query &q) {
         factura.AgregarAlbaran(&albaran, &q, nullptr);
 }
 
+// Whether a stored direct invoice may be saved again: only while its
+// invoice's row is there. Another object may have deleted it, and a save
+// would then link the note to no invoice or bring back its receivables and
+// the balance they moved. Asked before anything is written.
+template <class Factura>
+bool FacturaGuardada(Factura &factura, db::Statement &s) {
+    db::Query q(s.transaction());
+    return factura.Existe(q);
+}
+
 // The totals of a direct invoice: the note's, then the invoice rebuilt
 // (keeping the new flag it had, so a stored invoice stays stored) and its
 // own; the direct invoice's total becomes the invoice's.

@@ -36,6 +36,7 @@ int TFacturaDirectaEntrada::Eliminar(db::Statement &s) { return facturas::direct
 
 int TFacturaDirectaEntrada::Actualizar(db::Statement &s) {
     db::Query q(s.transaction());
+    if (!facturas::directa::FacturaGuardada(*Factura, s)) return 0;
     if (Albaran->Guardar(s) == 0) return 0;
     return ActualizarFactura(s, q);
 }
@@ -67,6 +68,7 @@ int TFacturaDirectaEntrada::ActualizarConAlbaran(db::Statement &s, db::Query &q)
         if (Albaran->Guardar(s) == 0) return 0;
         return InsertarFactura(s, q, false);
     }
+    if (!facturas::directa::FacturaGuardada(*Factura, s)) return 0;
     if (Albaran->Guardar(s) == 0) return 0;
     return ActualizarFactura(s, q);
 }

@@ -26,7 +26,8 @@ public:
     // note's stock is undone, the note deleted and the invoice deleted (it
     // asks its question about a direct invoice's note). The invoice's result.
     int Eliminar(db::Statement &s) override;
-    // The note saved (0 ends here: its box was shown) and its stock applied;
+    // Refused (0, nothing written) when the invoice's row is gone. The note
+    // saved (0 ends here: its box was shown) and its stock applied;
     // the invoice rebuilt, dated with the note, marked direct and updated.
     // Neither new nor modified afterwards. The invoice's result.
     int Actualizar(db::Statement &s) override;
@@ -55,7 +56,8 @@ public:
     // Saves the note (0 ends here) and a direct invoice built from it with
     // the given query. A new direct invoice goes as Insertar goes, with the
     // note saved once (its insert or update) in place of the insert; a
-    // stored one updates its invoice. Neither new nor modified afterwards.
+    // stored one updates its invoice, refused (0, nothing written) when the
+    // invoice's row is gone. Neither new nor modified afterwards.
     // The invoice's result.
     virtual int ActualizarConAlbaran(db::Statement &s, db::Query &q);
     // Inserts the note (0 ends here) and applies its stock, then inserts the

@@ -52,6 +52,10 @@ int TFacturaDirectaSalida::Eliminar(db::Statement &s) { return facturas::directa
 // ---- Saving --------------------------------------------------------------------------
 
 int TFacturaDirectaSalida::Actualizar(db::Statement &s) {
+    // Refused before anything is written: an invoice deleted meanwhile, or
+    // one with a collected or remitted due date, whose collection or
+    // remittance would go with the due dates rebuilt below.
+    if (!facturas::directa::FacturaGuardada(*Factura, s) || !Factura->ComprobarModificable(s)) return 0;
     if (Albaran->Guardar(s) == 0) return 0;
     Albaran->ActualizarStock(s);
     db::Query q(s.transaction());
@@ -95,12 +99,7 @@ int TFacturaDirectaSalida::Insertar(db::Statement &s) {
     Albaran->ActualizarStock(s);
     ReconstruirFactura(*Factura, *Albaran, q);
     Factura->SetPorDto(Albaran->PORDTO);
-
-    Factura->Serie->Consultar(q);
-    if (Factura->GetNumero() == 0)
-        Factura->SetNumero(
-            framework::NumerarDocumento(q, s, *Factura->Serie, TLibroDocumentos::FacturaVenta, Factura->GetTipo()));
-    Factura->SetFecha(Albaran->GetFecha());
+    NumerarFactura(s, q);
     Factura->CalcularTotales(q);
     Factura->SetPorDto(Albaran->PORDTO);  // the totals cleared it
     return facturas::directa::InsertarFactura(*this, *Factura, s);
@@ -165,6 +164,7 @@ void TFacturaDirectaSalida::CalcularTotales(db::Query &q) {
 // ---- Saving with the note ------------------------------------------------------------
 
 int TFacturaDirectaSalida::ActualizarConAlbaran(db::Statement &s, db::Query &q) {
+    if (!facturas::directa::FacturaGuardada(*Factura, s)) return 0;
     if (Albaran->Guardar(s) == 0) return 0;
     Albaran->ActualizarStock(s);
     ReconstruirFactura(*Factura, *Albaran, q);
@@ -175,5 +175,14 @@ int TFacturaDirectaSalida::InsertarConAlbaran(db::Statement &s, db::Query &q) {
     if (Albaran->Insertar(s) == 0) return 0;
     Albaran->ActualizarStock(s);
     ReconstruirFactura(*Factura, *Albaran, q);
+    NumerarFactura(s, q);
     return facturas::directa::InsertarFactura(*this, *Factura, s);
+}
+
+void TFacturaDirectaSalida::NumerarFactura(db::Statement &s, db::Query &q) {
+    Factura->Serie->Consultar(q);
+    if (Factura->GetNumero() == 0)
+        Factura->SetNumero(
+            framework::NumerarDocumento(q, s, *Factura->Serie, TLibroDocumentos::FacturaVenta, Factura->GetTipo()));
+    Factura->SetFecha(Albaran->GetFecha());
 }

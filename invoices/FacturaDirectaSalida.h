@@ -29,7 +29,9 @@ public:
     // stock is put back, the note deleted, then the invoice. The invoice's
     // result.
     int Eliminar(db::Statement &s) override;
-    // The note saved (0 when its save reports 0: the invoice is left as
+    // Refused (0, nothing written) when the invoice's row is gone, and, with
+    // a warning, while any of its due dates is collected or remitted. The
+    // note saved (0 when its save reports 0: the invoice is left as
     // stored) and its stock applied; the invoice rebuilt from it, dated with
     // the note's date and saved; its due dates written again (those it holds,
     // else the stored ones) with the customer's balance. The invoice's result.
@@ -56,11 +58,12 @@ public:
 
     // The operations this class adds.
     // The note saved with its stock; the invoice rebuilt and saved as
-    // stored. 0 when the note's save reports 0, else the invoice's result.
+    // stored. 0, with nothing written, when the invoice's row is gone; 0
+    // when the note's save reports 0; else the invoice's result.
     virtual int ActualizarConAlbaran(db::Statement &s, db::Query &q);
-    // The note inserted with its stock; the invoice rebuilt and inserted as
-    // it is numbered. 0 when the note's insert reports 0, else the invoice's
-    // result.
+    // The note inserted with its stock; the invoice rebuilt, numbered from
+    // its series when its number is 0, dated with the note and inserted. 0
+    // when the note's insert reports 0, else the invoice's result.
     virtual int InsertarConAlbaran(db::Statement &s, db::Query &q);
 
     // Members, in this order.
@@ -77,4 +80,7 @@ protected:
 private:
     // The first stored note's header data and key, taken after its lines.
     void TomarCabecera(const TSalidaAlmacen &nota);
+    // The rebuilt invoice before its insert: its series read, numbered from
+    // the series when its number is 0, dated with the note.
+    void NumerarFactura(db::Statement &s, db::Query &q);
 };

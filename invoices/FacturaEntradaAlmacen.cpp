@@ -62,6 +62,15 @@ int TFacturaEntradaAlmacen::Consultar(db::Query &q) {
     return n;
 }
 
+bool TFacturaEntradaAlmacen::Existe(db::Query &q) {
+    framework::SetSql(q, {"select FACTURA_ from FACTURACOMPRA where SERIEFAC_=:SERIEFAC_ AND FACTURA_=:FACTURA_"},
+                      Clave());
+    q.open();
+    const bool existe = !q.eof();
+    q.close();
+    return existe;
+}
+
 int TFacturaEntradaAlmacen::ConsultarCabecera(db::Query &q) {
     framework::SetSql(q, {"select * from FACTURACOMPRA where SERIEFAC_=:SERIEFAC_ AND FACTURA_=:FACTURA_"}, Clave());
     q.open();

@@ -89,6 +89,8 @@ public:
 
     // The header row alone (SetDatos on it); the rows found.
     int ConsultarCabecera(db::Query &q);
+    // Whether the invoice's row is stored. Reads nothing into the invoice.
+    bool Existe(db::Query &q);
     // Attaches a copy of a purchase delivery note that fits: not null, not
     // invoiced, and (after the first) of the invoice's series, supplier code
     // and carriage VAT code. The first note sets the series, the date, the

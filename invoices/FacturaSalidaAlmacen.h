@@ -136,6 +136,10 @@ public:
     // Whether the invoice may be deleted: false, after the warning, while
     // one of its due dates is collected or remitted. Writes nothing.
     bool ComprobarEliminable(db::Statement &s);
+    // The same check before the invoice's due dates are rebuilt ("No se
+    // puede modificar la factura ...", captioned "Modificar factura"): their
+    // collections and remittances would go with them.
+    bool ComprobarModificable(db::Statement &s);
     // Whether a delete takes the invoice's delivery notes with it without
     // asking: a rectifying invoice's go with it. Not a plain invoice's.
     virtual bool EliminaSusAlbaranes() const { return false; }

@@ -1,5 +1,5 @@
 // Deleting a sales invoice: refused while a due date is collected or
-// remitted; otherwise its delivery notes are released (or, for a rectifying
+// remitted (as is a rebuild of its due dates); otherwise its delivery notes are released (or, for a rectifying
 // invoice and on request for a direct one, deleted with their stock undone),
 // and its due dates, advance references, e-invoice extension and row go.
 // Every statement runs on the caller's transaction; errors reach the caller.
@@ -9,12 +9,25 @@
 #include "stockdocs/SalidaAlmacen.h"
 #include "tickets/TicketSql.h"
 
+#include <string>
+#include <vector>
+
+namespace {
+
+// The invoice's collected or remitted due dates.
+const std::vector<std::string> kVencimientosLiquidados = {
+    "SELECT VC.VENCIMIENTO_", "FROM VENCIMIENTOCOBRO VC", "JOIN VENCIMIENTO V ON V.VENCIMIENTO_=VC.VENCIMIENTO_",
+    "WHERE (VC.SERIE_=:SERIE_ AND VC.FACTURA_=:FACTURA_) AND (VC.COBRADO='S' OR V.REMESADO='S')"};
+
+}  // namespace
+
 bool TFacturaSalidaAlmacen::ComprobarEliminable(db::Statement &s) {
-    return facturas::ComprobarEliminable(
-        s, *this,
-        {"SELECT VC.VENCIMIENTO_", "FROM VENCIMIENTOCOBRO VC", "JOIN VENCIMIENTO V ON V.VENCIMIENTO_=VC.VENCIMIENTO_",
-         "WHERE (VC.SERIE_=:SERIE_ AND VC.FACTURA_=:FACTURA_) AND (VC.COBRADO='S' OR V.REMESADO='S')"},
-        "cobrados");
+    return facturas::ComprobarEliminable(s, *this, kVencimientosLiquidados, "cobrados");
+}
+
+bool TFacturaSalidaAlmacen::ComprobarModificable(db::Statement &s) {
+    return facturas::ComprobarSinLiquidar(s, *this, kVencimientosLiquidados, "cobrados", "modificar",
+                                          "Modificar factura");
 }
 
 int TFacturaSalidaAlmacen::Eliminar(db::Statement &s) {

@@ -449,8 +449,13 @@ TEST_F(FacturaDirectaSalidaTest, AnUpdateWhoseNoteFailsLeavesTheInvoice) {
 // and the customer owes nothing again; the note, its lines and stock stay),
 // whichever way it is saved, and a second save changes nothing more.
 TEST_F(FacturaDirectaSalidaTest, SavingAnInvoiceDeletedMeanwhileWritesNothing) {
-    const int numero = Insertada();
-    auto d = Leida(numero);
+    // The object that inserted it (still holding its due dates) and one
+    // that read it back.
+    TFacturaDirectaSalida insertada;
+    Nueva(insertada);
+    ASSERT_EQ(insertada.Guardar(*s_), 1);
+    const int numero = insertada.GetNumero();
+    auto leida = Leida(numero);
     {
         TFacturaSalidaAlmacen otra;
         otra.Serie->SetSerie(3);
@@ -463,13 +468,16 @@ TEST_F(FacturaDirectaSalidaTest, SavingAnInvoiceDeletedMeanwhileWritesNothing) {
                Scalar("SELECT LIST(COALESCE(NUMEROFAC_, 0)) FROM SALIDAALMACEN").toString();
     };
     const std::string antes = filas();
-    d->Albaran->Lineas[0]->SetPrecio(12);
-    for (int vez = 1; vez <= 2; ++vez) {
-        SCOPED_TRACE(vez);
-        EXPECT_EQ(d->Guardar(*s_), 0);
-        EXPECT_EQ(filas(), antes);
-        EXPECT_EQ(d->ActualizarConAlbaran(*s_, *q_), 0);
-        EXPECT_EQ(filas(), antes);
+    for (TFacturaDirectaSalida *d : {&insertada, leida.get()}) {
+        SCOPED_TRACE(d == &insertada ? "inserted" : "read back");
+        d->Albaran->Lineas[0]->SetPrecio(12);
+        for (int vez = 1; vez <= 2; ++vez) {
+            SCOPED_TRACE(vez);
+            EXPECT_EQ(d->Guardar(*s_), 0);
+            EXPECT_EQ(filas(), antes);
+            EXPECT_EQ(d->ActualizarConAlbaran(*s_, *q_), 0);
+            EXPECT_EQ(filas(), antes);
+        }
     }
 }
 
