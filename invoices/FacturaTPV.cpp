@@ -74,60 +74,58 @@ int TFacturaTPV::Consultar(db::Query &q) {
 }
 
 void TFacturaTPV::SetDatos(const db::Query &ds) {
-    try {
-        db::Query work(ds.transaction());
-        auto f = [&ds](const char *name) { return ds.field(name); };
-        auto flag = [&ds](const char *name) { return ds.field(name).asString() == "S"; };
+    // A row that cannot be read ends the reading with its error, so that no
+    // caller takes (or saves over its row) an invoice read in part.
+    db::Query work(ds.transaction());
+    auto f = [&ds](const char *name) { return ds.field(name); };
+    auto flag = [&ds](const char *name) { return ds.field(name).asString() == "S"; };
 
-        Numero = f("FACTURA_").asInteger();
-        Turno.SetTurno(f("TURNO").asInteger());
-        Vendedor.SetVendedor(f("VENDEDOR_").asString());
-        Vendedor.SetNombre(f("NOMVENDEDOR").asString());
-        Turno.Caja->Almacen.SetCodigo(f("ALMACEN_").asString());
-        Turno.Caja->SetCodigo(f("CAJA_").asInteger());
-        SetSerie(f("SERIE_").asInteger());
-        Turno.SetFechaApertura(f("FECHA_APERTURA").asDateTime());
-        Cliente.SetCodigo(f("CLIENTE_").asInteger());
-        Cliente.Consultar(work);
-        Localizador.SetCodigo(f("LOCALIZADOR").asString());
-        Localizador.SetTipo(f("TIPOLOCALIZADOR").asString());
-        Localizador.SetNComensales(f("NCOMENSALES").asInteger());
-        FECHACIERRE = f("FECHACIERRE").asDateTime();
+    Numero = f("FACTURA_").asInteger();
+    Turno.SetTurno(f("TURNO").asInteger());
+    Vendedor.SetVendedor(f("VENDEDOR_").asString());
+    Vendedor.SetNombre(f("NOMVENDEDOR").asString());
+    Turno.Caja->Almacen.SetCodigo(f("ALMACEN_").asString());
+    Turno.Caja->SetCodigo(f("CAJA_").asInteger());
+    SetSerie(f("SERIE_").asInteger());
+    Turno.SetFechaApertura(f("FECHA_APERTURA").asDateTime());
+    Cliente.SetCodigo(f("CLIENTE_").asInteger());
+    Cliente.Consultar(work);
+    Localizador.SetCodigo(f("LOCALIZADOR").asString());
+    Localizador.SetTipo(f("TIPOLOCALIZADOR").asString());
+    Localizador.SetNComensales(f("NCOMENSALES").asInteger());
+    FECHACIERRE = f("FECHACIERRE").asDateTime();
 
-        // The name, tax number and discount stored with the invoice win over
-        // the customer's.
-        const std::string nomcli = f("NOMCLI").asString();
-        Cliente.SetNombre(nomcli);
-        SetNombreCliente(nomcli);
-        Cliente.SetNIF(f("NIF").asString());
-        PORDTO = f("PORDTO").asFloat();
-        Cliente.SetDto(PORDTO);
+    // The name, tax number and discount stored with the invoice win over
+    // the customer's.
+    const std::string nomcli = f("NOMCLI").asString();
+    Cliente.SetNombre(nomcli);
+    SetNombreCliente(nomcli);
+    Cliente.SetNIF(f("NIF").asString());
+    PORDTO = f("PORDTO").asFloat();
+    Cliente.SetDto(PORDTO);
 
-        LeerTotales(ds);
-        LeerDesgloseImpuestos(ds);
-        CAMBIO = f("CAMBIO").asFloat();
-        Validado = flag("VALIDADO");
-        BONIFICACION = f("BONIFICACION").asFloat();
-        APAGAR = f("APAGAR").asFloat();
-        Sincronizado = flag("SINCRONIZADO");
-        SetObservaciones(f("OBSERVACIONES").asString());
+    LeerTotales(ds);
+    LeerDesgloseImpuestos(ds);
+    CAMBIO = f("CAMBIO").asFloat();
+    Validado = flag("VALIDADO");
+    BONIFICACION = f("BONIFICACION").asFloat();
+    APAGAR = f("APAGAR").asFloat();
+    Sincronizado = flag("SINCRONIZADO");
+    SetObservaciones(f("OBSERVACIONES").asString());
 
-        // Columns that older tables lack.
-        LeerColumnasOpcionalesVenta(*this, ds);
-        auto has = [&ds](const char *name) { return ds.hasField(name); };
-        if (has("CID")) CID = f("CID").asString();
-        if (has("EFACTURADO")) EFacturado = flag("EFACTURADO");
-        if (has("EFAC_ENVIADA")) EFacturaEnviada = flag("EFAC_ENVIADA");
-        if (has("NUM_REG_FACE")) NumRegFace = f("NUM_REG_FACE").asString();
-        if (has("FECHA_RECEP_FACE")) FechaRecepFace = f("FECHA_RECEP_FACE").asDateTime();
-        if (has("ERROR_ENVIO_FACE")) ErrorEnvioFace = f("ERROR_ENVIO_FACE").asString();
+    // Columns that older tables lack.
+    LeerColumnasOpcionalesVenta(*this, ds);
+    auto has = [&ds](const char *name) { return ds.hasField(name); };
+    if (has("CID")) CID = f("CID").asString();
+    if (has("EFACTURADO")) EFacturado = flag("EFACTURADO");
+    if (has("EFAC_ENVIADA")) EFacturaEnviada = flag("EFAC_ENVIADA");
+    if (has("NUM_REG_FACE")) NumRegFace = f("NUM_REG_FACE").asString();
+    if (has("FECHA_RECEP_FACE")) FechaRecepFace = f("FECHA_RECEP_FACE").asDateTime();
+    if (has("ERROR_ENVIO_FACE")) ErrorEnvioFace = f("ERROR_ENVIO_FACE").asString();
 
-        Lineas = std::make_unique<TListaLineasVenta>();
-        ConsultarLineas(work);
-        ConsultarVencimiento(work);
-    } catch (...) {
-        // A row that cannot be read leaves the invoice as far as it got.
-    }
+    Lineas = std::make_unique<TListaLineasVenta>();
+    ConsultarLineas(work);
+    ConsultarVencimiento(work);
 }
 
 int TFacturaTPV::ConsultarLineas(db::Query &q) {

@@ -8,8 +8,7 @@
 //
 // The invoice keeps no series of its own: its series is its register's
 // (Turno.Caja->Serie), and SetSerie keeps the document's Serie equal to it.
-// Reads take the caller's query; SetDatos swallows its errors, the other
-// reads let them reach the caller.
+// Reads take the caller's query and let their errors reach the caller.
 #include "documents/DocumentoVenta.h"
 
 #include <memory>
@@ -60,10 +59,13 @@ public:
     // Takes the sold quantities out of the register's warehouse (the article
     // or its breakdown, boxes counted as such, extras, kit components, each
     // dish of a menu once per menu line whatever its size), then the
-    // customer's rebates (ActualizarRapeles), then OnCambio. Nothing records
-    // that it ran: a second call takes the stock out again.
+    // customer's rebates (ActualizarRapeles), then OnCambio. Once: while
+    // the stock this object took is out, a second call does nothing (no
+    // stored column tells, so an invoice read back may take it or give it
+    // back once); GetStockActualizado tells whether it is out.
     void ActualizarStock(db::Statement &s) override;
-    // Exactly the same amounts put back, then DeshacerRapeles and OnCambio.
+    // Exactly the same amounts put back, then DeshacerRapeles and OnCambio;
+    // likewise once until the stock is taken again.
     void DeshacerStock(db::Statement &s) override;
     // VALIDADO 'S'/'N' of the row of this number, register and series.
     int ActualizarValidado(db::Statement &s) override;
@@ -78,8 +80,8 @@ public:
     // number and discount stored with the invoice over the customer's; the
     // columns older tables lack only when the data set has them; then a new
     // line list with the lines read, and the receivable. Any error ends the
-    // reading silently: what was read before it stays, the rest (the lines
-    // too) is not read.
+    // reading and reaches the caller: what was read before it stays, the
+    // rest (the lines too) is not read.
     void SetDatos(const db::Query &ds) override;
     bool Existe(db::Query &q) override;  // exactly one row of this number and series
     // Appends the lines of the LINEAFACTURA rows of this number and series
@@ -87,7 +89,9 @@ public:
     // came from); a line naming a cancelled line not read before it cancels
     // none. Returns the rows read.
     int ConsultarLineas(db::Query &q) override;
-    int EliminarLineas(db::Statement &s) override;  // the LINEAFACTURA rows; rows deleted
+    // The LINEAFACTURA rows of this number and series, by their key (the
+    // register they were stored with may have changed); rows deleted.
+    int EliminarLineas(db::Statement &s) override;
     int GetInicioIdCliBono() const override { return InicioIdCliBono; }
     int GetDelegacion() const override { return Delegacion; }
 
@@ -130,7 +134,8 @@ public:
     // since the customer was read stays. The customer in memory follows.
     // Returns the rows of the receivable's insert.
     int InsertarVencimiento(db::Statement &s);
-    // Deletes the stored receivables with their side rows and movements and
+    // Deletes the stored receivables of this number and series (whatever
+    // register they were stored under) with their side rows and movements and
     // takes the movements' DEBE and HABER off the stored balance of each
     // receivable's customer by the amounts alone (and off the invoice's
     // customer in memory when it is that one). Vencimiento in memory stays.
@@ -182,4 +187,9 @@ private:
     // Runs one of the single-column rewrites with the key (CAJA_ too when
     // porCaja) and the values.
     int ActualizarColumnas(db::Statement &s, const std::string &sql, bool porCaja, const SqlParams &valores);
+    // The stock moved by this object: its sign (1 out, -1 back) or 0 before
+    // either, so that neither move is repeated.
+    int StockMovido = 0;
+    // Moves the stock out (1) or back (-1) unless this object already did.
+    void MoverStock(db::Statement &s, int signo);
 };

@@ -173,9 +173,7 @@ int TFacturaTPV::Eliminar(db::Statement &s) {
 // ---- Lines and payments ---------------------------------------------------------------
 
 int TFacturaTPV::EliminarLineas(db::Statement &s) {
-    return tickets::Ejecutar(
-        s, {"DELETE FROM LINEAFACTURA WHERE factura_ = :factura_ AND caja_ = :caja_ AND serie_ = :serie_"},
-        {{"factura_", Numero}, {"caja_", Turno.Caja->CAJA_}, {"serie_", GetSerie()}});
+    return tickets::Ejecutar(s, {"DELETE FROM LINEAFACTURA WHERE factura_ = :FACTURA_ AND serie_ = :SERIE_"}, Clave());
 }
 
 int TFacturaTPV::InsertarLineas(db::Statement &s) { return InsertarLineasVenta(s, *this, "LINEAFACTURA"); }
@@ -209,7 +207,9 @@ int TFacturaTPV::InsertarVencimiento(db::Statement &s) {
 }
 
 void TFacturaTPV::EliminarVencimientos(db::Statement &s) {
-    EliminarVencimientosVenta(s, *this, kTablas.columna);
+    // By the invoice's key alone: the register it was stored under may have
+    // changed since, and a receivable left under the old one would still be owed.
+    EliminarVencimientosVenta(s, *this, kTablas.columna, false);
 }
 
 // ---- Single columns ---------------------------------------------------------------------

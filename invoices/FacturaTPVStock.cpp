@@ -6,18 +6,22 @@
 
 #include "tickets/VentaTPV.h"
 
-void TFacturaTPV::ActualizarStock(db::Statement &s) {
-    MoverStockVenta(*this, s, 1.0);
-    ActualizarRapeles(s);
-    if (OnCambio) OnCambio(nullptr);
-}
+void TFacturaTPV::ActualizarStock(db::Statement &s) { MoverStock(s, 1); }
 
 // The exact negation of ActualizarStock: a line without a breakdown whose
 // unit counts in boxes gets back the quantity it gave, not the quantity
 // times the article's factor.
-void TFacturaTPV::DeshacerStock(db::Statement &s) {
-    MoverStockVenta(*this, s, -1.0);
-    DeshacerRapeles(s);
+void TFacturaTPV::DeshacerStock(db::Statement &s) { MoverStock(s, -1); }
+
+void TFacturaTPV::MoverStock(db::Statement &s, int signo) {
+    if (StockMovido == signo) return;
+    MoverStockVenta(*this, s, signo);
+    if (signo > 0)
+        ActualizarRapeles(s);
+    else
+        DeshacerRapeles(s);
+    StockMovido = signo;
+    StockActualizado = signo > 0;
     if (OnCambio) OnCambio(nullptr);
 }
 

@@ -212,7 +212,9 @@ int InsertarVencimientoVenta(db::Statement &s, TDocumentoVenta &doc, TVencimient
     return n;
 }
 
-void EliminarVencimientosVenta(db::Statement &s, TDocumentoVenta &doc, const std::string &columna) {
+void EliminarVencimientosVenta(db::Statement &s, TDocumentoVenta &doc, const std::string &columna, bool porCaja) {
+    const SqlParams clave = porCaja ? ClaveCaja(doc, columna) : Clave(doc, columna);
+    const std::string caja = porCaja ? " AND VT.CAJA_=:CAJA_" : "";
     // The movements of the document's receivables, summed per customer of
     // the receivable (normally one: the document's when it was stored).
     std::map<int, std::pair<double, double>> sumas;
@@ -221,8 +223,8 @@ void EliminarVencimientosVenta(db::Statement &s, TDocumentoVenta &doc, const std
         framework::SetSql(q,
                           {"SELECT M.DEBE, M.HABER, VT.CLIENTE_ ",
                            "FROM MOVIMIENTOCARTERA M JOIN VENCIMIENTOTPV VT ON VT.VENCIMIENTO_=M.VENCIMIENTO_ AND "
-                           "VT." + columna + "=:" + columna + " AND VT.SERIE_=:SERIE_ AND VT.CAJA_=:CAJA_"},
-                          ClaveCaja(doc, columna));
+                           "VT." + columna + "=:" + columna + " AND VT.SERIE_=:SERIE_" + caja},
+                          clave);
         q.open();
         for (q.first(); !q.eof(); q.next()) {
             if (q.field("CLIENTE_").isNull()) continue;
@@ -234,9 +236,9 @@ void EliminarVencimientosVenta(db::Statement &s, TDocumentoVenta &doc, const std
     }
     tickets::Ejecutar(s,
                       {"delete from VENCIMIENTO where VENCIMIENTO_ IN (select V.VENCIMIENTO_ FROM VENCIMIENTO V JOIN "
-                       "VENCIMIENTOTPV C ON C.VENCIMIENTO_=v.VENCIMIENTO_ AND C." + columna + "=:" + columna +
-                       " AND C.SERIE_=:SERIE_ AND C.CAJA_=:CAJA_)"},
-                      ClaveCaja(doc, columna));
+                       "VENCIMIENTOTPV VT ON VT.VENCIMIENTO_=v.VENCIMIENTO_ AND VT." + columna + "=:" + columna +
+                       " AND VT.SERIE_=:SERIE_" + caja + ")"},
+                      clave);
     for (const auto &[codigo, suma] : sumas) {
         const auto [debe, haber] = suma;
         if (debe == 0 && haber == 0) continue;
@@ -356,7 +358,9 @@ void RecalcularRapelesVenta(TDocumentoVenta &doc, db::Statement &s, const db::Da
             busqueda,
             {"SELECT * FROM RAPEL R", "WHERE (CLIENTE_ = :CLIENTE_) ",
              "AND (ARTICULO_ = :ARTICULO_ OR FAMILIA_ = :FAMILIA_ OR SUBFAMILIA_ = :SUBFAMILIA_) ",
-             "AND (FECHAINI <= :FECHA AND :FECHA <= FECHAFIN) ", "ORDER BY R.RAPEL_"},
+             "AND (FECHAINI <= :FECHA AND :FECHA <= FECHAFIN) ",
+             // A closed agreement earns nothing more (one never closed reads open).
+             "AND (CERRADO IS NULL OR CERRADO <> 'S') ", "ORDER BY R.RAPEL_"},
             {{"CLIENTE_", doc.Cliente.CLIENTE_},
              {"ARTICULO_", CodigoONulo(articulo.ARTICULO_)},
              {"FAMILIA_", CodigoONulo(articulo.Familia ? articulo.Familia->FAMILIA_ : std::string())},

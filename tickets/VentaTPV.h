@@ -100,10 +100,12 @@ std::unique_ptr<TVencimientoTPV> NuevoVencimientoVenta(const TDocumentoVenta &do
 int InsertarVencimientoVenta(db::Statement &s, TDocumentoVenta &doc, TVencimientoTPV *vencimiento,
                              bool siempreCliente);
 // Deletes the document's stored receivables with their side rows and
-// movements, and takes the movements' DEBE and HABER off the stored balance
+// movements (those of its number and series, and of its register when
+// `porCaja`), and takes the movements' DEBE and HABER off the stored balance
 // of each receivable's own customer by the amounts alone (and off the
 // document's customer in memory when it is that one).
-void EliminarVencimientosVenta(db::Statement &s, TDocumentoVenta &doc, const std::string &columna);
+void EliminarVencimientosVenta(db::Statement &s, TDocumentoVenta &doc, const std::string &columna,
+                               bool porCaja = true);
 
 // ---- Totals ----------------------------------------------------------------------
 // The customer's discount DTO on the header sums: PORDTO and IMPORTEDTO 0
@@ -120,8 +122,8 @@ void RedondearTotalesVenta(TDocumentoVenta &doc);
 // size (the line's quantity gives the sign), a combined dish by its
 // components.
 void MoverStockVenta(TDocumentoVenta &doc, db::Statement &s, double signo);
-// For each line the customer's agreement covering its article, family or
-// subfamily on `fecha` (the lowest RAPEL_ when several do), recomputed;
+// For each line the customer's open agreement covering its article, family
+// or subfamily on `fecha` (the lowest RAPEL_ when several do), recomputed;
 // `aplicar` stores its earned amount and code on the line and on the ticket
 // line it stands for, otherwise both go to 0. A line no agreement covers is
 // not touched.
