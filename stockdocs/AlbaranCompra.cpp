@@ -191,7 +191,6 @@ void LeerPropiasCompra(TLineaAlmacen &l, const db::Query &q, db::Query &aux, int
     if (!q.field("IVA_").isNull()) a.IvaCompra->SetCodigo(Entero(q, "IVA_"));
     a.IvaCompra->SetIva(Real(q, "IVA"));
     a.IvaCompra->SetRecargo(Real(q, "RECARGO"));
-    a.SetFactorCompra(Real(q, "FACTORC"));
 
     const double cantidad = Real(q, "CANTIDAD");
     const double servida = Redondeada(Real(q, "CANT_SERVIDA"));

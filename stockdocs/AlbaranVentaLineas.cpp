@@ -1,8 +1,7 @@
 // The lines of a goods-out document from one joined query walked once (the
 // walk is shared with the goods-in documents): to the shared columns a sales
-// line adds the quantity by document type, the sale VAT type and factor,
-// commission, purchased state, offer, redeemed points, tariff and e-invoice
-// extension.
+// line adds the quantity by document type, the sale VAT type, commission,
+// offer, redeemed points, tariff and e-invoice extension.
 #include "stockdocs/AlbaranVenta.h"
 
 #include "catalogue/Iva.h"
@@ -27,7 +26,6 @@ void LeerPropiasVenta(TLineaAlmacen &l, const db::Query &q, db::Query &aux, int 
         a.Iva->SetIva(real("IVA"));
         a.Iva->SetRecargo(real("RECARGO"));
     }
-    a.SetFactor(real("factorv"));
     l.SetPorComision(real("PORCOMI"));
 
     switch (tipo) {
@@ -39,7 +37,6 @@ void LeerPropiasVenta(TLineaAlmacen &l, const db::Query &q, db::Query &aux, int 
     l.SetCantServida(real("CANT_SERVIDA"));
     l.SetCantPedida(real("CANT_PEDIDA"));
     l.SetPedido(tipo == 8 ? f("PEDIDO").asInteger() : 1);
-    l.SetComprado(f("COMPRADO").asInteger());
 
     l.Oferta.reset();
     if (!f("oferta_").isNull() && !f("tipo_oferta").isNull()) {

@@ -18,6 +18,7 @@
 #include "parties/Proveedor.h"
 #include "framework/ErrorMostrado.h"
 #include "framework/MessageHook.h"
+#include "framework/Picture.h"
 #include "stockdocs/LineaAlmacen.h"
 
 namespace stockdocs {
@@ -39,6 +40,41 @@ std::vector<std::string> LineasTexto(const std::string &texto) {
         inicio = fin + 1;
     }
     return lineas;
+}
+
+void LeerImagen(const db::Field &campo, TPicture &imagen) {
+    if (campo.isNull()) return;
+    db::Bytes bytes = campo.asBlob();
+    try {
+        TPicture leida = LoadPictureFromBytes(bytes);
+        if (!leida.Empty()) {
+            imagen = std::move(leida);
+            return;
+        }
+    } catch (const std::exception &) {
+        // A damaged graphic is kept as it was stored, like an unknown one.
+    }
+    imagen = TPicture();
+    imagen.Data = std::move(bytes);
+}
+
+void LeerColumnasLinea(TLineaAlmacen &l, const db::Query &q) {
+    const bool venta = !l.EsCompra();
+    if (venta)
+        l.Articulo.SetFactor(q.field("FACTORV").asFloat());
+    else
+        l.Articulo.SetFactorCompra(q.field("FACTORC").asFloat());
+    l.SetComprado(q.field("COMPRADO").asInteger());
+    if (!q.field("CODBARRAS").isNull()) l.SetCodBarras(q.field("CODBARRAS").asString());
+    LeerImagen(q.field("LSIMG"), *l.Imagen);
+    if (!venta) return;
+    if (q.field("ES_MANO_OBRA").isNull()) {
+        l.SetEsManoObra(false);
+        l.SetVendedorManoObra("");
+    } else {
+        l.SetEsManoObra(q.field("ES_MANO_OBRA").asString() == "S");
+        l.SetVendedorManoObra(q.field("VENDEDOR_").asString());
+    }
 }
 
 void LeerValoresLinea(db::Query &q, TDesglose &desglose, TConjuntoPropiedades &conocidas) {
@@ -126,6 +162,14 @@ void LeerLineasDocumento(db::Query &q, const TLecturaLineas &lectura) {
         l.SetImporteTasa(real("importe_tasa"));
         l.SetConcepto(texto("CONCEPTO"));
 
+        // The article's columns (all NULL for a line of no catalogue article).
+        try {
+            a.SetDatos(q);
+        } catch (const std::exception &) {
+            // The line keeps what the row's own columns gave it.
+        }
+        // The line's own codes after the article's: the article's row names
+        // its last supplier, and the line writes back what it holds.
         if (a.Magnitud) {
             a.Magnitud->SetCodigo(texto("MAGNITUD_"));
             a.Magnitud->SetPorCajas(texto("PORCAJAS") == "S");
@@ -133,11 +177,6 @@ void LeerLineasDocumento(db::Query &q, const TLecturaLineas &lectura) {
         if (a.SubFamilia) a.SubFamilia->SetCodigo(texto("SUBFAMILIA_"));
         if (a.Familia) a.Familia->SetCodigo(texto("FAMILIA_"));
         if (a.Proveedor) a.Proveedor->SetCodigo(texto("PROVEEDOR_"));
-        try {
-            a.SetDatos(q);
-        } catch (const std::exception &) {
-            // The line keeps what the row's own columns gave it.
-        }
 
         l.Vendedor.SetVendedor(lectura.vendedor);
         l.Almacen->SetCodigo(texto("ALMACEN_"));
@@ -180,6 +219,7 @@ void LeerLineasDocumento(db::Query &q, const TLecturaLineas &lectura) {
         l.SetBultosLin(f("BULTOSLIN").asInteger());
         l.TextoAmpliacion = LineasTexto(texto("TEXTO_AMP"));
         l.SetRetoTipoPer(texto("RETO_TIPOPER"));
+        LeerColumnasLinea(l, q);
 
         if (lectura.propias) lectura.propias(l, q, aux);
 
@@ -198,7 +238,7 @@ int ConsultarLineasDocumento(db::Query &q, const TDocumento &doc, const std::str
     const std::string valores = lectura.compra ? "VAL_PROP_LIN_ENT" : "VAL_PROP_LIN_SAL";
     std::vector<std::string> sql = {
         seleccion,
-        "FROM " + lineas + " L JOIN ARTICULO A ON L.ARTICULO_=A.ARTICULO_",
+        "FROM " + lineas + " L LEFT OUTER JOIN ARTICULO A ON L.ARTICULO_=A.ARTICULO_",
         "LEFT OUTER JOIN IVA I ON A.IVA_=I.IVA_ ",
         "LEFT OUTER JOIN IVA IC ON A.IVACOMPRA_=IC.IVA_ ",
         "LEFT OUTER JOIN IVA IVT ON A.IVAVENTATASAS_=IVT.IVA_ ",

@@ -1,10 +1,10 @@
 #pragma once
 // What the goods-out and the goods-in documents read alike: the header
 // columns by kind, the box of a failed header read, and the rows of a
-// document's line query (each line joined with its article, the article's
-// VAT types and unit, its property values and their breakdown, ordered by
-// line number and property) walked once, a line from the first row of each
-// line number.
+// document's line query (each line with its article when the catalogue
+// holds it, the article's VAT types and unit, its property values and their
+// breakdown, ordered by line number and property) walked once, a line from
+// the first row of each line number.
 #include "catalogue/Iva.h"
 #include "db/DateTime.h"
 #include "db/Query.h"
@@ -21,6 +21,7 @@ class TDesglose;
 class TDocumento;
 class TLineaAlmacen;
 class TOferta;
+struct TPicture;
 
 namespace stockdocs {
 
@@ -98,17 +99,32 @@ struct TLecturaLineas {
 };
 
 // Appends a line for each line number of the open query, from its first row:
-// text, fee, unit, family, supplier, the article from the row, seller,
-// warehouse, discounts, withholding, price, amounts, time, served state,
-// pack, boxes, packages, operation type and extension text, then the side's
-// own columns. A line whose article has properties and whose row names a
-// breakdown or a property gets the breakdown its property rows make: the
-// article's stored one with the same values (blanks around them ignored; one
-// with fewer values never matches) is selected, else the rebuilt one is
-// added to the article's, selected, with its stock when the article moves
-// stock. The query is left past its last row; masters are read on a second
+// text, fee, the article from the row, then the line's own unit, family and
+// supplier codes, seller, warehouse, discounts, withholding, price, amounts,
+// time, served state, pack, boxes, packages, operation type, extension text
+// and LeerColumnasLinea's columns, then the side's own columns. A line of no
+// catalogue article (a text line, or one whose article was removed) keeps
+// its code and every column of its own. A line whose article has properties
+// and whose row names a breakdown or a property gets the breakdown its
+// property rows make: the article's stored one with the same values (blanks
+// around them ignored; one with fewer values never matches) is selected,
+// else the rebuilt one is added to the article's, selected, with its stock
+// when the article moves stock. The query is left past its last row; masters are read on a second
 // query of its transaction. Errors reach the caller.
 void LeerLineasDocumento(db::Query &q, const TLecturaLineas &lectura);
+
+// The picture stored in a line's LSIMG column: a NULL column leaves `imagen`
+// as it was; bytes of no graphic this program recognises, or of a damaged
+// one, are kept as they are, so that the line writes back what was stored.
+void LeerImagen(const db::Field &campo, TPicture &imagen);
+
+// The columns of a line's own row that the document walk and the line's own
+// read take alike, once the article has read its own: the box factor of the
+// line's side into the article (FACTORV, FACTORC), the purchased state, the
+// bar code (a NULL one leaves the line's), the picture and, on a sales line,
+// labour with its seller (NULL: no labour and no seller). The line's
+// document must be set: it gives the side.
+void LeerColumnasLinea(TLineaAlmacen &l, const db::Query &q);
 
 // The property values of the line whose first row the query stands on,
 // appended to `desglose` (named from the article's properties `conocidas`);
@@ -117,10 +133,12 @@ void LeerLineasDocumento(db::Query &q, const TLecturaLineas &lectura);
 void LeerValoresLinea(db::Query &q, TDesglose &desglose, TConjuntoPropiedades &conocidas);
 
 // Runs the line query of the document (type, series and number): the
-// side's `seleccion` as its first text line, then its lines joined with
-// their article, the article's four VAT types and unit, the property values
-// and their breakdown, the side's `uniones`, the key and the order by line
-// number and property; then the walk. The rows read; the query stays open.
+// side's `seleccion` as its first text line, then its lines, each joined
+// with its article when the catalogue holds it (an outer join: every line is
+// read, and a line with an article gets the rows an inner join would give),
+// the article's four VAT types and unit, the property values and their
+// breakdown, the side's `uniones`, the key and the order by line number and
+// property; then the walk. The rows read; the query stays open.
 int ConsultarLineasDocumento(db::Query &q, const TDocumento &doc, const std::string &seleccion,
                              const std::vector<std::string> &uniones, const TLecturaLineas &lectura);
 

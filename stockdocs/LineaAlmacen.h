@@ -97,8 +97,9 @@ public:
     // one): it gives TIPO_, SERIE_ and NUMERO_; NUM_LIN_ART is NUM_LIN.
     // Database errors reach the caller.
 
-    // Reads the line's row with its property values, fee, the offer of a
-    // sales line and, with conReferencias, its links; the line's breakdown
+    // Reads the line's row with its property values, fee, picture, the offer
+    // of a sales line and, with conReferencias, its links: every column its
+    // update writes back; the line's breakdown
     // is found again among the article's (same trimmed values, property by
     // property) or rebuilt and added. A sales line then reads its e-invoice
     // extension, found or not. Returns the record count of the line query
@@ -131,7 +132,8 @@ public:
     // document. Hides the sale line's, which writes LINEAVENTA.
     int ActualizarRapel(db::Statement &s);
     // Loads LSIMG into the picture; a missing row or a NULL column leaves the
-    // picture as it was. Returns the rows read.
+    // picture as it was, and bytes of no known graphic are kept as they are
+    // (stockdocs::LeerImagen). Returns the rows read.
     int CargarImagen(db::Query &q);
 
 private:
@@ -140,7 +142,7 @@ private:
     // Gives the line a key-carrier document of its own on that side.
     void PortarDocumento(std::unique_ptr<TSalidaAlmacen> documento);
     void PortarDocumento(std::unique_ptr<TEntradaAlmacen> documento);
-    // The fee, offer, sale-only columns and labour of the current row.
+    // The row's columns, fee, offer, picture, sale-only columns and labour.
     void LeerFila(const db::Query &q, db::Query &aux);
     // The line's breakdown from the property rows starting at the current one.
     void LeerDesglose(db::Query &q);

@@ -134,10 +134,8 @@ void TLineaAlmacen::LeerFila(const db::Query &q, db::Query &aux) {
     NUM_LIN_ART = NUM_LIN = f("NUM_LIN").asInteger();
     PEDIDO = f("PEDIDO").asInteger();
     SERVIDO = f("SERVIDO").asInteger();
-    COMPRADO = f("COMPRADO").asInteger();
     PORRETENCION = f("PORRETENCION").asFloat();
     IMPRETENCION = f("IMPRETENCION").asFloat();
-    if (!f("CODBARRAS").isNull()) CODBARRAS = f("CODBARRAS").asString();
     CAJAS = f("CAJAS").asFloat();
     IMPORTETASAS = f("IMPORTETASAS").asFloat();
     IVA_TASAS = f("IVA_TASAS").asFloat();
@@ -154,17 +152,14 @@ void TLineaAlmacen::LeerFila(const db::Query &q, db::Query &aux) {
     importe_tasa = f("IMPORTE_TASA").asFloat();
     RETO_TIPOPER = f("RETO_TIPOPER").asString();
     TextoAmpliacion = stockdocs::LineasTexto(f("TEXTO_AMP").asString());
+    BULTOSLIN = f("BULTOSLIN").asInteger();
+    // Purchased state, bar code, picture, box factor and labour, as a
+    // document's read takes them: what the line's update writes back.
+    stockdocs::LeerColumnasLinea(*this, q);
     if (!venta) return;
 
     RAPEL_GENERADO = f("RAPEL_GENERADO").asFloat();
     RAPEL_CODIGO = f("RAPEL_CODIGO").asInteger();
-    if (f("ES_MANO_OBRA").isNull()) {
-        es_mano_obra = false;
-        vendedor_.clear();
-    } else {
-        es_mano_obra = f("ES_MANO_OBRA").asString() == "S";
-        vendedor_ = f("VENDEDOR_").asString();
-    }
     Oferta.reset();
     if (!f("OFERTA_").isNull() && !f("TIPO_OFERTA").isNull()) {
         Oferta = stockdocs::OfertaDeTipo(f("TIPO_OFERTA").asInteger());

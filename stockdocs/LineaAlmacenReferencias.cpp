@@ -6,13 +6,13 @@
 #include "framework/Serie.h"
 #include "stockdocs/AlbaranCompra.h"
 #include "stockdocs/AlbaranVenta.h"
+#include "stockdocs/LecturaDocumento.h"
 #include "stockdocs/PedidoCliente.h"
 #include "stockdocs/PedidoCompra.h"
 #include "stockdocs/Presupuesto.h"
 #include "stockdocs/PropuestaCompra.h"
 #include "tickets/TicketSql.h"
 
-#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -203,11 +203,7 @@ int TLineaAlmacen::CargarImagen(db::Query &q) {
                       ClaveLinea());
     q.open();
     const int filas = q.recordCount();
-    if (filas > 0 && !q.field("LSIMG").isNull()) {
-        const db::Bytes bytes = q.field("LSIMG").asBlob();
-        std::istringstream flujo(std::string(bytes.begin(), bytes.end()));
-        *Imagen = LoadPictureFromStream(flujo);
-    }
+    if (filas > 0) stockdocs::LeerImagen(q.field("LSIMG"), *Imagen);
     q.close();
     return filas;
 }

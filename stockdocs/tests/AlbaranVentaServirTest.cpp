@@ -229,6 +229,31 @@ TEST_F(AlbaranVentaServirTest, AnOrdersProspectBecomesTheNotesCustomer) {
     }
 }
 
+// The order line is written again with what its row holds besides the
+// served quantity: picture, bar code, labour and box factor stay.
+TEST_F(AlbaranVentaServirTest, ServingALineKeepsTheRestOfTheOrderLinesRow) {
+    TPedidoCliente &pedido = Pedido(3, 40, 21);
+    const db::Bytes jpeg = {0xFF, 0xD8, 0xFF, 0xE0, 1, 2, 3, 0xFF, 0xD9};
+    {
+        db::Statement st(*tr_);
+        st.sql().add("UPDATE LINEASALIDA SET LSIMG=:IMG, CODBARRAS='8412345678905', ES_MANO_OBRA='S', VENDEDOR_='V1', "
+                     "FACTORV=2 WHERE TIPO_=9 AND NUMERO_=40 AND NUM_LIN=0");
+        st.param("IMG").setBlob(jpeg);
+        st.execute();
+    }
+    TAlbaranVenta nota;
+    ASSERT_EQ(nota.ServirLinea(pedido.Lineas[0].get(), *q_, 3), 1);
+    EXPECT_EQ(Orden(9, 3, 40, 0, "CANT_SERVIDA").toDouble(), 5);
+    EXPECT_EQ(Orden(9, 3, 40, 0, "LSIMG").toBytes(), jpeg);
+    EXPECT_EQ(Orden(9, 3, 40, 0, "CODBARRAS").toString(), "8412345678905");
+    EXPECT_EQ(Orden(9, 3, 40, 0, "ES_MANO_OBRA").toString(), "S");
+    EXPECT_EQ(Orden(9, 3, 40, 0, "VENDEDOR_").toString(), "V1");
+    EXPECT_EQ(Orden(9, 3, 40, 0, "FACTORV").toDouble(), 2);
+    // The note's new line carries the picture too.
+    nota.EliminarLineasBorradas(*s_);
+    EXPECT_EQ(Orden(10, 3, 6, 0, "LSIMG").toBytes(), jpeg);
+}
+
 TEST_F(AlbaranVentaServirTest, DiscountCascade) {
     struct Caso {
         double precio, cantidad, dto, dto2, dto3, dto4;

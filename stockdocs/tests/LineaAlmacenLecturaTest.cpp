@@ -23,22 +23,10 @@
 
 namespace {
 
-using Columnas = std::vector<std::pair<std::string, db::Value>>;
-
 class LineaAlmacenLecturaTest : public LineaAlmacenDbTest {
 protected:
     // A row of any table, every value bound.
-    void Insertar(const std::string &tabla, const Columnas &columnas) {
-        std::string nombres, valores;
-        for (const auto &[nombre, valor] : columnas) {
-            nombres += (nombres.empty() ? "" : ", ") + nombre;
-            valores += (valores.empty() ? ":" : ", :") + nombre;
-        }
-        db::Statement st(*tr_);
-        st.sql().add("INSERT INTO " + tabla + " (" + nombres + ") VALUES (" + valores + ")");
-        for (const auto &[nombre, valor] : columnas) st.param(nombre).setValue(valor);
-        st.execute();
-    }
+    void Insertar(const std::string &tabla, const Columnas &columnas) { InsertarFila(*tr_, tabla, columnas); }
     static Columnas Clave(const ClaveLinea &k) {
         return {{"TIPO_", k.tipo}, {"SERIE_", k.serie}, {"NUMERO_", k.numero}, {"NUM_LIN", k.numLin}};
     }
