@@ -199,8 +199,10 @@ private:
     SqlParams ClaveCabecera() const;
     // The order's prospect made a customer: the first free code from 1 to
     // 999999, inserted, linked from the prospect (which is updated), copied
-    // into this note, and the user told the new code.
-    void ConvertirPosibleCliente(TPosibleCliente &posible, db::Query &q, db::Statement &s);
+    // into this note, and the user told the new code. False when the
+    // customer's insert failed (its box already shown): then neither the
+    // prospect nor the note changes.
+    bool ConvertirPosibleCliente(TPosibleCliente &posible, db::Query &q, db::Statement &s);
     // ActualizarRapeles (registrar) and DeshacerRapeles.
     void RecalcularRapeles(db::Statement &s, bool registrar);
     // The distinct documents this one's lines refer to (REFERENCIASSALIDA):

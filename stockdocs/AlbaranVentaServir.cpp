@@ -52,8 +52,10 @@ int TAlbaranVenta::ServirLinea(TLineaAlmacen *linea, db::Query &q, double cantid
             if (clienteDelPosible() != 0) {
                 Cliente.AssignPosibleCliente(*posible);
                 Cliente.SetCodigo(clienteDelPosible());
-            } else {
-                ConvertirPosibleCliente(*pedido->PosibleCliente, q, trabajo);
+            } else if (!ConvertirPosibleCliente(*pedido->PosibleCliente, q, trabajo)) {
+                // No customer to serve to: the order, its prospect and its
+                // lines stay as they were.
+                return 0;
             }
         }
         // A header that did not go in (its box already shown) takes no line:
@@ -101,14 +103,14 @@ TLineaAlmacen &TAlbaranVenta::AnadirLineaEnlazada(TLineaAlmacen &origen) {
 
 void TAlbaranVenta::GuardarEnlaces(db::Statement &s) { stockdocs::GuardarEnlaces(s, Lineas); }
 
-void TAlbaranVenta::ConvertirPosibleCliente(TPosibleCliente &posible, db::Query &q, db::Statement &s) {
+bool TAlbaranVenta::ConvertirPosibleCliente(TPosibleCliente &posible, db::Query &q, db::Statement &s) {
     TCliente nuevo;
     nuevo.Init();
     nuevo.AssignPosibleCliente(posible);
     const std::optional<int> codigo = nuevo.GetPrimerCodigoLibreRango(q, 1, 999999);
     if (!codigo) throw std::runtime_error("No queda ningún código de cliente libre entre 1 y 999999");
     nuevo.SetCodigo(*codigo);
-    nuevo.Insertar(s);
+    if (nuevo.Insertar(s) == 0) return false;
     if (!posible.Cliente) posible.Cliente = std::make_unique<TCliente>();
     posible.Cliente->SetCodigo(*codigo);
     posible.Actualizar(s);
@@ -116,6 +118,7 @@ void TAlbaranVenta::ConvertirPosibleCliente(TPosibleCliente &posible, db::Query 
     ShowCustomMessage("El posible cliente " + nuevo.NOMBRE + "\nha sido traspasado a la tabla clientes \ncon código '" +
                           std::to_string(*codigo) + "'",
                       framework::applicationTitle(), mb::IconInformation);
+    return true;
 }
 
 // ---- Renumbering ---------------------------------------------------------------------

@@ -229,6 +229,39 @@ TEST_F(AlbaranVentaServirTest, AnOrdersProspectBecomesTheNotesCustomer) {
     }
 }
 
+// Another terminal has just taken the first free customer code: the
+// customer cannot be stored, so nothing is served and the prospect stays
+// unlinked.
+TEST_F(AlbaranVentaServirTest, AProspectWhoseCustomerCannotBeStoredStopsTheServingAndStaysAsItWas) {
+    Exec("INSERT INTO POSIBLECLIENTE (POSIBLECLIENTE_, NOMBRE, NIF) VALUES (4, 'Quizá SL', 'B44')");
+    TPedidoCliente &pedido = Pedido(3, 51, 0);
+    pedido.PosibleCliente->SetCodigo(4);
+    ASSERT_EQ(pedido.PosibleCliente->Consultar(*q_), 1);
+    const int clientes = Contar("CLIENTE");
+
+    auto otraConexion = db_->connectAgain();
+    db::Transaction otroTerminal(*otraConexion);
+    {
+        db::Statement st(otroTerminal);
+        st.sql().add("INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (3, 'De otro terminal')");
+        st.execute();
+    }
+    TAlbaranVenta nota;
+    EXPECT_EQ(nota.ServirLinea(pedido.Lineas[0].get(), *q_, 1), 0);
+    otroTerminal.rollback();
+
+    // Only the insert's own box; no word of a transfer.
+    ASSERT_EQ(messages_.messages().size(), 1u);
+    EXPECT_EQ(messages_.last().message.find("traspasado"), std::string::npos);
+    EXPECT_TRUE(Scalar("SELECT CLIENTE_ FROM POSIBLECLIENTE WHERE POSIBLECLIENTE_=4").isNull());
+    EXPECT_EQ(pedido.PosibleCliente->Cliente ? pedido.PosibleCliente->Cliente->CLIENTE_ : 0, 0);
+    EXPECT_EQ(Contar("CLIENTE"), clientes);
+    EXPECT_EQ(Contar("SALIDAALMACEN", "TIPO_=10"), 1);
+    EXPECT_TRUE(nota.Lineas.empty());
+    EXPECT_EQ(Orden(9, 3, 51, 0, "CANT_SERVIDA").toDouble(), 2);
+    EXPECT_EQ(Contar("REFERENCIASSALIDA"), 0);
+}
+
 // The order line is written again with what its row holds besides the
 // served quantity: picture, bar code, labour and box factor stay.
 TEST_F(AlbaranVentaServirTest, ServingALineKeepsTheRestOfTheOrderLinesRow) {
