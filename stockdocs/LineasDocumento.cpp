@@ -182,6 +182,32 @@ int EliminarLineas(db::Statement &s, const TDocumento &doc, char lado) {
     return static_cast<int>(s.rowsAffected());
 }
 
+double ImportePendiente(db::Query &q, const TDocumento &doc, char lado) {
+    switch (doc.GetEstadoServido()) {
+    case 0: return doc.Total;
+    case 2: break;
+    default: return 0;
+    }
+    framework::SetSql(q,
+                      {std::string("SELECT L.CANTIDAD, L.CANT_SERVIDA, L.IMPORTETOTAL, L.IMPORTEIVA, L.IMPORTERECARGO "
+                                   "FROM ") +
+                           TablaLineas(lado) + " L",
+                       "WHERE L.TIPO_=:TIPO_ AND L.SERIE_=:SERIE_ AND L.NUMERO_=:NUMERO_"},
+                      {{"TIPO_", doc.GetTipo()}, {"SERIE_", doc.Serie->SERIE_}, {"NUMERO_", doc.GetNumero()}});
+    q.open();
+    double pendiente = 0;
+    for (; !q.eof(); q.next()) {
+        const double cantidad = q.field("CANTIDAD").asFloat();
+        const double falta = cantidad - q.field("CANT_SERVIDA").asFloat();
+        if (falta > 0 && cantidad != 0)
+            pendiente += (q.field("IMPORTETOTAL").asFloat() + q.field("IMPORTEIVA").asFloat() +
+                          q.field("IMPORTERECARGO").asFloat()) *
+                         falta / cantidad;
+    }
+    q.close();
+    return pendiente;
+}
+
 bool SinLineas(const ListaLineas &lineas) {
     for (const auto &l : lineas)
         if (l) return false;

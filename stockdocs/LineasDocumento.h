@@ -36,6 +36,12 @@ int GuardarLineas(db::Statement &s, const TDocumento &doc, ListaLineas &lineas, 
 // line rows deleted.
 int EliminarLineas(db::Statement &s, const TDocumento &doc, char lado);
 
+// What an order of the side still has to serve, taxes included: its total
+// when nothing is served, 0 when all is; when part is, each stored line's
+// IMPORTETOTAL + IMPORTEIVA + IMPORTERECARGO in the share of its quantity
+// not yet served (a line of quantity 0 has no share). The query ends closed.
+double ImportePendiente(db::Query &q, const TDocumento &doc, char lado);
+
 // Taking lines over from another document (orders from quotes, delivery
 // notes from orders, either side).
 //

@@ -10,6 +10,7 @@
 #include "parties/Subcuenta.h"
 #include "parties/Vendedor.h"
 #include "stockdocs/LineaAlmacen.h"
+#include "stockdocs/LineasDocumento.h"
 #include "stockdocs/Presupuesto.h"
 #include "treasury/FormaPago.h"
 
@@ -85,25 +86,4 @@ int TPedidoCliente::ServirLinea(TLineaAlmacen *linea, db::Query &q, double canti
     return 1;
 }
 
-double TPedidoCliente::GetImportePendiente(db::Query &q) {
-    if (GetEstadoServido() == 0) return Total;
-    if (GetEstadoServido() != 2) return 0;
-    q.close();
-    framework::SetSql(q,
-                      {"SELECT L.CANTIDAD, L.CANT_SERVIDA, L.IMPORTETOTAL, L.IMPORTEIVA, L.IMPORTERECARGO FROM "
-                       "LINEASALIDA L",
-                       "WHERE L.TIPO_=:TIPO_ AND L.SERIE_=:SERIE_ AND L.NUMERO_=:NUMERO_"},
-                      {{"TIPO_", Tipo}, {"SERIE_", Serie->SERIE_}, {"NUMERO_", Numero}});
-    q.open();
-    double pendiente = 0;
-    for (; !q.eof(); q.next()) {
-        const double cantidad = q.field("CANTIDAD").asFloat();
-        const double falta = cantidad - q.field("CANT_SERVIDA").asFloat();
-        if (falta > 0)
-            pendiente += (q.field("IMPORTETOTAL").asFloat() + q.field("IMPORTEIVA").asFloat() +
-                          q.field("IMPORTERECARGO").asFloat()) *
-                         falta / cantidad;
-    }
-    q.close();
-    return pendiente;
-}
+double TPedidoCliente::GetImportePendiente(db::Query &q) { return stockdocs::ImportePendiente(q, *this, 'S'); }

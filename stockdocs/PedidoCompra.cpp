@@ -6,6 +6,7 @@
 #include "parties/PosibleProveedor.h"
 #include "stockdocs/ColumnasPropias.h"
 #include "stockdocs/LecturaDocumento.h"
+#include "stockdocs/LineasDocumento.h"
 #include "tickets/TicketSql.h"
 
 TPedidoCompra::TPedidoCompra() : PosibleProveedor(std::make_unique<TPosibleProveedor>()) {
@@ -85,26 +86,4 @@ int TPedidoCompra::Eliminar(db::Statement &s) {
 
 // ---- Amounts -------------------------------------------------------------------------
 
-double TPedidoCompra::GetImportePendiente(db::Query &q) {
-    switch (GetEstadoServido()) {
-    case 0: return Total;
-    case 2: break;
-    default: return 0;
-    }
-    framework::SetSql(q,
-                      {"SELECT L.CANTIDAD, L.CANT_SERVIDA, L.IMPORTETOTAL, L.IMPORTEIVA, L.IMPORTERECARGO FROM LINEAENTRADA L",
-                       "WHERE L.TIPO_=:TIPO_ AND L.SERIE_=:SERIE_ AND L.NUMERO_=:NUMERO_"},
-                      {{"TIPO_", Tipo}, {"SERIE_", Serie->SERIE_}, {"NUMERO_", Numero}});
-    q.open();
-    double pendiente = 0;
-    for (; !q.eof(); q.next()) {
-        const double cantidad = stockdocs::Real(q, "CANTIDAD");
-        const double falta = cantidad - stockdocs::Real(q, "CANT_SERVIDA");
-        if (falta > 0 && cantidad != 0)
-            pendiente += (stockdocs::Real(q, "IMPORTETOTAL") + stockdocs::Real(q, "IMPORTEIVA") +
-                          stockdocs::Real(q, "IMPORTERECARGO")) *
-                         falta / cantidad;
-    }
-    q.close();
-    return pendiente;
-}
+double TPedidoCompra::GetImportePendiente(db::Query &q) { return stockdocs::ImportePendiente(q, *this, 'E'); }

@@ -328,6 +328,37 @@ TEST_F(LineasDocumentoTest, ALineReadOnItsOwnAndWrittenAgainKeepsItsRow) {
     }
 }
 
+// A partly served order of either side: 10 units with 4 served (amounts
+// 100 + 21 + 0) and a line of no quantity with a served quantity below 0,
+// whose pending share is 0, not a division by 0.
+TEST_F(LineasDocumentoTest, ALineOfNoQuantityAddsNothingToThePendingAmountOfAnOrder) {
+    for (const bool compra : {false, true}) {
+        SCOPED_TRACE(compra ? "pedido de compra" : "pedido de cliente");
+        const Documento d{compra, 9, ""};
+        Insertar(Tabla(compra), d, 70,
+                 {{"NUM_LIN", 0}, {"CANTIDAD", 10.0}, {"CANT_SERVIDA", 4.0}, {"IMPORTETOTAL", 100.0},
+                  {"IMPORTEIVA", 21.0}, {"IMPORTERECARGO", 0.0}});
+        Insertar(Tabla(compra), d, 70,
+                 {{"NUM_LIN", 1}, {"CANTIDAD", 0.0}, {"CANT_SERVIDA", -2.0}, {"IMPORTETOTAL", 30.0},
+                  {"IMPORTEIVA", 6.3}, {"IMPORTERECARGO", 0.0}});
+        double pendiente = 0;
+        if (compra) {
+            TPedidoCompra pedido;
+            pedido.Serie->SetSerie(3);
+            pedido.SetNumero(70);
+            pedido.SetEstadoServido(2);
+            pendiente = pedido.GetImportePendiente(*q_);
+        } else {
+            TPedidoCliente pedido;
+            pedido.Serie->SetSerie(3);
+            pedido.SetNumero(70);
+            pedido.SetEstadoServido(2);
+            pendiente = pedido.GetImportePendiente(*q_);
+        }
+        EXPECT_NEAR(pendiente, 72.6, 1e-9);
+    }
+}
+
 // The line statements the reads were built on, which join each line with its
 // article: for every line that has one, the read's statement gives their rows.
 const std::vector<std::string> kConArticuloVenta = {
