@@ -77,6 +77,10 @@ void LeerColumnasLinea(TLineaAlmacen &l, const db::Query &q) {
     }
 }
 
+bool ValoresHacenDesglose(TArticulo &articulo, db::Query &aux) {
+    return articulo.Propiedades->GetCount() > 0 || !articulo.Existe(aux);
+}
+
 void LeerValoresLinea(db::Query &q, TDesglose &desglose, TConjuntoPropiedades &conocidas) {
     const int numLin = q.field("NUM_LIN").asInteger();
     while (!q.eof() && q.field("NUM_LIN").asInteger() == numLin) {
@@ -224,11 +228,15 @@ void LeerLineasDocumento(db::Query &q, const TLecturaLineas &lectura) {
         if (lectura.propias) lectura.propias(l, q, aux);
 
         a.CargarPropiedades(aux);
-        if (a.Propiedades->GetCount() > 0 && (f("DESGLOSE_").asInteger() > 0 || !Trim(texto("PROPIEDAD_")).empty())) {
+        if ((f("DESGLOSE_").asInteger() > 0 || !Trim(texto("PROPIEDAD_")).empty()) && ValoresHacenDesglose(a, aux)) {
             // The article's stored breakdowns, among which the line's is found again.
             if (a.Desgloses->GetCount() == 0) a.Desgloses->Cargar(aux, true);
             LeerDesglose(q, aux, a, lectura);
         }
+        // One line per line number, whatever property rows no breakdown took.
+        const int numLin = l.NUM_LIN;
+        while (!q.eof() && f("NUM_LIN").asInteger() == numLin) q.next();
+        if (!q.eof()) q.prior();
     }
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 class TAlmacen;
+class TArticulo;
 class TConjuntoPropiedades;
 class TDesglose;
 class TDocumento;
@@ -104,13 +105,15 @@ struct TLecturaLineas {
 // time, served state, pack, boxes, packages, operation type, extension text
 // and LeerColumnasLinea's columns, then the side's own columns. A line of no
 // catalogue article (a text line, or one whose article was removed) keeps
-// its code and every column of its own. A line whose article has properties
-// and whose row names a breakdown or a property gets the breakdown its
-// property rows make: the article's stored one with the same values (blanks
-// around them ignored; one with fewer values never matches) is selected,
-// else the rebuilt one is added to the article's, selected, with its stock
-// when the article moves stock. The query is left past its last row; masters are read on a second
-// query of its transaction. Errors reach the caller.
+// its code and every column of its own. A line whose row names a breakdown
+// or a property, and whose values make a breakdown (ValoresHacenDesglose),
+// gets the breakdown its property rows make: the article's stored one with
+// the same values (blanks around them ignored; one with fewer values never
+// matches) is selected, else the rebuilt one is added to the article's,
+// selected, with its stock when the article moves stock. Property rows that
+// make no breakdown make no further line either. The query is left past its
+// last row; masters are read on a second query of its transaction. Errors
+// reach the caller.
 void LeerLineasDocumento(db::Query &q, const TLecturaLineas &lectura);
 
 // The picture stored in a line's LSIMG column: a NULL column leaves `imagen`
@@ -125,6 +128,11 @@ void LeerImagen(const db::Field &campo, TPicture &imagen);
 // labour with its seller (NULL: no labour and no seller). The line's
 // document must be set: it gives the side.
 void LeerColumnasLinea(TLineaAlmacen &l, const db::Query &q);
+
+// Whether a line's stored property values make it a breakdown: when its
+// article has properties (loaded), or when the catalogue no longer holds the
+// article, whose line keeps the values it was stored with.
+bool ValoresHacenDesglose(TArticulo &articulo, db::Query &aux);
 
 // The property values of the line whose first row the query stands on,
 // appended to `desglose` (named from the article's properties `conocidas`);

@@ -99,12 +99,13 @@ public:
 
     // Reads the line's row with its property values, fee, picture, the offer
     // of a sales line and, with conReferencias, its links: every column its
-    // update writes back; the line's breakdown
-    // is found again among the article's (same trimmed values, property by
-    // property) or rebuilt and added. A sales line then reads its e-invoice
-    // extension, found or not. Returns the record count of the line query
-    // (one row per property value; 0 when the line is not stored, which
-    // leaves its row members as they were). The query ends closed.
+    // update writes back. When its values make a breakdown
+    // (stockdocs::ValoresHacenDesglose) the line's breakdown is found again
+    // among the article's (same trimmed values, property by property) or
+    // rebuilt with the line's box factor and added. A sales line then reads
+    // its e-invoice extension, found or not. Returns the record count of the
+    // line query (one row per property value; 0 when the line is not stored,
+    // which leaves its row members as they were). The query ends closed.
     virtual int ConsultarConPropiedades(db::Query &q, bool conReferencias);
     // Replaces Referencias by the lines that name this one in REFERENCIASSALIDA
     // (held by sales lines) or REFERENCIASENTRADA (purchase lines), by their

@@ -75,11 +75,10 @@ int TLineaAlmacen::ConsultarConPropiedades(db::Query &q, bool conReferencias) {
         LeerFila(q, aux);
         if (conReferencias) CargarReferencias(aux);
         Articulo.CargarPropiedades(aux);
-        if (Articulo.Propiedades->GetCount() > 0) {
-            Articulo.Desgloses->Cargar(aux, false);
-            if (q.field("DESGLOSE_").asInteger() > 0 || !Trim(q.field("PROPIEDAD_").asString()).empty())
-                LeerDesglose(q);
-        }
+        if (Articulo.Propiedades->GetCount() > 0) Articulo.Desgloses->Cargar(aux, false);
+        if ((q.field("DESGLOSE_").asInteger() > 0 || !Trim(q.field("PROPIEDAD_").asString()).empty()) &&
+            stockdocs::ValoresHacenDesglose(Articulo, aux))
+            LeerDesglose(q);
         q.next();
     }
     const int filas = q.recordCount();
@@ -175,6 +174,11 @@ void TLineaAlmacen::LeerFila(const db::Query &q, db::Query &aux) {
 void TLineaAlmacen::LeerDesglose(db::Query &q) {
     auto leido = std::make_unique<TDesglose>();
     leido->SetCodigo(q.field("DESGLOSE_").asInteger());
+    // Not found again among the article's, it gives back the line's own box factor.
+    if (EsCompra())
+        leido->SetFactorCompra(q.field("FACTORC").asFloat());
+    else
+        leido->SetFactor(q.field("FACTORV").asFloat());
     stockdocs::LeerValoresLinea(q, *leido, *Articulo.Propiedades);
     TConjuntoDesgloses &desgloses = *Articulo.Desgloses;
     TDesglose *igual = nullptr;

@@ -190,15 +190,21 @@ protected:
                   {"PERIOD_FIN", db::DateTime::fromParts(2026, 12, 31)}});
     }
 
-    // The rows of a table under the document's key by line number, each
-    // column shown; HORA is left out: every write of a line stamps it.
-    std::map<int, std::map<std::string, std::string>> Filas(const std::string &tabla, const Documento &d, int numero) {
+    using FilasPorClave = std::map<std::string, std::map<std::string, std::string>>;
+
+    // The rows of a table under the document's key by line number (and
+    // property, for property values), each column shown; HORA is left out:
+    // every write of a line stamps it.
+    FilasPorClave Filas(const std::string &tabla, const Documento &d, int numero) {
         db::Query q(*tr_);
         q.sql().add("SELECT * FROM " + tabla + " WHERE " + Clave(d, numero) + " ORDER BY NUM_LIN");
         q.open();
-        std::map<int, std::map<std::string, std::string>> filas;
+        FilasPorClave filas;
         for (; !q.eof(); q.next()) {
-            auto &fila = filas[q.field("NUM_LIN").asInteger()];
+            std::string clave = "NUM_LIN " + q.field("NUM_LIN").asString();
+            if (q.hasField("PROPIEDAD_")) clave += " " + q.field("PROPIEDAD_").asString();
+            EXPECT_EQ(filas.count(clave), 0u) << "dos filas de " << clave;
+            auto &fila = filas[clave];
             for (int i = 0; i < q.fieldCount(); ++i)
                 if (q.columns()[i].name != "HORA") fila[q.columns()[i].name] = Mostrar(q.field(i).value());
         }
@@ -226,14 +232,13 @@ protected:
         return doc;
     }
 
-    static void Comparar(const std::map<int, std::map<std::string, std::string>> &antes,
-                         const std::map<int, std::map<std::string, std::string>> &despues) {
+    static void Comparar(const FilasPorClave &antes, const FilasPorClave &despues) {
         EXPECT_EQ(despues.size(), antes.size());
-        for (const auto &[numLin, fila] : antes) {
-            SCOPED_TRACE("NUM_LIN " + std::to_string(numLin));
-            const auto it = despues.find(numLin);
+        for (const auto &[clave, fila] : antes) {
+            SCOPED_TRACE(clave);
+            const auto it = despues.find(clave);
             if (it == despues.end()) {
-                ADD_FAILURE() << "la línea ya no está guardada";
+                ADD_FAILURE() << "la fila ya no está guardada";
                 continue;
             }
             for (const auto &[columna, valor] : fila) EXPECT_EQ(it->second.at(columna), valor) << columna;
@@ -242,7 +247,8 @@ protected:
 };
 
 // Line 0 of catalogue article ART1, line 1 a text line of no article, line 2
-// of an article removed since.
+// of an article removed since, with the two property values it was sold
+// with.
 TEST_F(LineasDocumentoTest, ADocumentReadAndSavedAgainStoresTheLineRowsItRead) {
     int numero = 40;
     for (const Documento &d : kDocumentos) {
@@ -254,8 +260,14 @@ TEST_F(LineasDocumentoTest, ADocumentReadAndSavedAgainStoresTheLineRowsItRead) {
             Insertar(Tabla(d.compra), d, numero, TodasLasColumnas(d, numLin, articulos[numLin]));
             if (!d.compra) Ampliacion(d, numero, numLin);
         }
+        const char *valores = d.compra ? "VAL_PROP_LIN_ENT" : "VAL_PROP_LIN_SAL";
+        for (const auto &[propiedad, valor] : {std::pair{"COLOR", "R"}, std::pair{"TALLA", "M"}})
+            Insertar(valores, d, numero,
+                     {{"NUM_LIN", 2}, {"PROPIEDAD_", propiedad}, {"DESGLOSE_", 7}, {"ARTICULO_", "BORRADO"},
+                      {"VALOR_", valor}, {"VALOR_LIN", std::string("de ") + valor}});
         const auto lineas = Filas(Tabla(d.compra), d, numero);
         const auto ampliaciones = Filas("FACE_AMP_LIN_FAC", d, numero);
+        const auto propiedades = Filas(valores, d, numero);
 
         auto doc = Leido(d, numero);
         EXPECT_EQ(doc->Actualizar(*s_), 1);
@@ -264,6 +276,31 @@ TEST_F(LineasDocumentoTest, ADocumentReadAndSavedAgainStoresTheLineRowsItRead) {
 
         Comparar(lineas, Filas(Tabla(d.compra), d, numero));
         Comparar(ampliaciones, Filas("FACE_AMP_LIN_FAC", d, numero));
+        Comparar(propiedades, Filas(valores, d, numero));
+    }
+}
+
+// A line is one line however many property rows it has: here those of an
+// article that has no properties (any more), which make no breakdown.
+TEST_F(LineasDocumentoTest, PropertyRowsThatMakeNoBreakdownDoNotRepeatTheLine) {
+    for (const Documento &d : {kDocumentos[2], kDocumentos[5]}) {
+        SCOPED_TRACE(d.nombre);
+        Cabecera(d, 90);
+        for (int numLin = 0; numLin < 2; ++numLin)
+            Insertar(Tabla(d.compra), d, 90,
+                     {{"NUM_LIN", numLin}, {"ARTICULO_", "ART1"}, {"CONCEPTO", "L" + std::to_string(numLin)}});
+        for (const char *propiedad : {"COLOR", "TALLA"})
+            Insertar(d.compra ? "VAL_PROP_LIN_ENT" : "VAL_PROP_LIN_SAL", d, 90,
+                     {{"NUM_LIN", 0}, {"PROPIEDAD_", propiedad}, {"ARTICULO_", "ART1"}, {"VALOR_", "X"}});
+        auto doc = Leido(d, 90);
+        std::vector<std::string> conceptos;
+        if (d.compra)
+            for (const auto &l : static_cast<TEntradaAlmacen &>(*doc).Lineas) conceptos.push_back(l->CONCEPTO);
+        else
+            for (const auto &l : static_cast<TSalidaAlmacen &>(*doc).Lineas) conceptos.push_back(l->CONCEPTO);
+        EXPECT_EQ(conceptos, (std::vector<std::string>{"L0", "L1"}));
+        EXPECT_EQ(doc->Actualizar(*s_), 1);
+        EXPECT_EQ(Filas(Tabla(d.compra), d, 90).size(), 2u);
     }
 }
 
@@ -294,37 +331,42 @@ TEST_F(LineasDocumentoTest, LinesWithoutACatalogueArticleMoveNoStock) {
 }
 
 // One line read on its own (as serving or ordering it does) and written
-// again keeps its row and its extension.
+// again keeps its row, its extension and its property values: line 0 of
+// catalogue article ART1, line 1 of an article removed since.
 TEST_F(LineasDocumentoTest, ALineReadOnItsOwnAndWrittenAgainKeepsItsRow) {
     int numero = 50;
     for (const Documento &d : kDocumentos) {
         SCOPED_TRACE(d.nombre);
         ++numero;
-        Insertar(Tabla(d.compra), d, numero, TodasLasColumnas(d, 0, "ART1"));
-        if (!d.compra) Ampliacion(d, numero, 0);
+        const char *valores = d.compra ? "VAL_PROP_LIN_ENT" : "VAL_PROP_LIN_SAL";
+        for (int numLin = 0; numLin < 2; ++numLin) {
+            Insertar(Tabla(d.compra), d, numero, TodasLasColumnas(d, numLin, numLin == 0 ? "ART1" : "BORRADO"));
+            if (!d.compra) Ampliacion(d, numero, numLin);
+        }
+        for (const auto &[propiedad, valor] : {std::pair{"COLOR", "R"}, std::pair{"TALLA", "M"}})
+            Insertar(valores, d, numero,
+                     {{"NUM_LIN", 1}, {"PROPIEDAD_", propiedad}, {"DESGLOSE_", 7}, {"ARTICULO_", "BORRADO"},
+                      {"VALOR_", valor}, {"VALOR_LIN", std::string("de ") + valor}});
         const auto lineas = Filas(Tabla(d.compra), d, numero);
         const auto ampliaciones = Filas("FACE_AMP_LIN_FAC", d, numero);
+        const auto propiedades = Filas(valores, d, numero);
 
-        std::unique_ptr<TDocumento> doc;
-        TLineaAlmacen linea;
-        if (d.compra) {
-            auto e = Entrada(d.tipo);
-            linea.DocumentoCompra = e.get();
-            doc = std::move(e);
-        } else {
-            auto sal = Salida(d.tipo);
-            linea.DocumentoVenta = sal.get();
-            doc = std::move(sal);
+        auto doc = Nuevo(d, numero);
+        for (int numLin = 0; numLin < 2; ++numLin) {
+            TLineaAlmacen linea;
+            if (d.compra)
+                linea.DocumentoCompra = static_cast<TEntradaAlmacen *>(doc.get());
+            else
+                linea.DocumentoVenta = static_cast<TSalidaAlmacen *>(doc.get());
+            linea.SetNumLinArt(numLin);
+            ASSERT_EQ(linea.ConsultarConPropiedades(*q_, true), numLin == 0 ? 1 : 2);
+            EXPECT_EQ(linea.Actualizar(*s_), 1);
         }
-        doc->Serie->SetSerie(3);
-        doc->SetNumero(numero);
-        linea.SetNumLinArt(0);
-        ASSERT_EQ(linea.ConsultarConPropiedades(*q_, true), 1);
-        EXPECT_EQ(linea.Actualizar(*s_), 1);
         EXPECT_TRUE(messages_.empty());
 
         Comparar(lineas, Filas(Tabla(d.compra), d, numero));
         Comparar(ampliaciones, Filas("FACE_AMP_LIN_FAC", d, numero));
+        Comparar(propiedades, Filas(valores, d, numero));
     }
 }
 
