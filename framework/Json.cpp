@@ -15,9 +15,52 @@ struct TJsonValue::Doc {
 
 namespace {
 const json &Node(const void *p) { return *static_cast<const json *>(p); }
+
+// A reading pass that builds nothing and stops at the first array or object
+// past the nesting bound, or at the first syntax error.
+class DepthBound : public nlohmann::json_sax<json> {
+public:
+    bool tooDeep = false;
+
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t &) override { return true; }
+    bool string(string_t &) override { return true; }
+    bool binary(binary_t &) override { return true; }
+    bool start_object(std::size_t) override { return Enter(); }
+    bool key(string_t &) override { return true; }
+    bool end_object() override { return Leave(); }
+    bool start_array(std::size_t) override { return Enter(); }
+    bool end_array() override { return Leave(); }
+    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &) override { return false; }
+
+private:
+    bool Enter() {
+        tooDeep = ++depth_ > kJsonMaxDepth;
+        return !tooDeep;
+    }
+    bool Leave() {
+        --depth_;
+        return true;
+    }
+    int depth_ = 0;
+};
 }  // namespace
 
-std::optional<TJsonValue> TJsonValue::Parse(const std::string &text) {
+std::optional<TJsonValue> TJsonValue::Parse(const std::string &text, std::string *refusal) {
+    if (refusal) refusal->clear();
+    if (text.size() > kJsonMaxBytes) {
+        if (refusal) *refusal = "el texto ocupa más de " + std::to_string(kJsonMaxBytes / 1024) + " KB";
+        return std::nullopt;
+    }
+    DepthBound bound;
+    if (!json::sax_parse(text, &bound)) {
+        if (refusal && bound.tooDeep)
+            *refusal = "el texto anida más de " + std::to_string(kJsonMaxDepth) + " niveles de listas y objetos";
+        return std::nullopt;
+    }
     auto doc = std::make_shared<Doc>();
     doc->root = json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (doc->root.is_discarded()) return std::nullopt;

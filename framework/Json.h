@@ -5,15 +5,27 @@
 //
 // A TJsonValue shares the parsed document it came from, so members looked up
 // stay valid as long as any value of the document lives.
+//
+// A text is bounded in length and in the nesting of its arrays and objects
+// before any document is built: writing a value back (Serialize, Text) is
+// recursive, and an order nested some thousands of levels deep would overflow
+// the stack. Nothing the platform sends comes near either bound.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
+constexpr std::size_t kJsonMaxBytes = 256 * 1024;
+constexpr int kJsonMaxDepth = 32;  // arrays and objects inside one another
+
 class TJsonValue {
 public:
-    // The value of a JSON text; none when the text is not JSON.
-    static std::optional<TJsonValue> Parse(const std::string &text);
+    // The value of a JSON text; none when the text is not JSON, is longer than
+    // kJsonMaxBytes or nests deeper than kJsonMaxDepth. For the last two,
+    // refusal (when given) receives the reason in Spanish ("el texto ocupa
+    // más de 256 KB"); it is left empty for a text that is simply not JSON.
+    static std::optional<TJsonValue> Parse(const std::string &text, std::string *refusal = nullptr);
 
     bool IsObject() const;
     bool IsString() const;

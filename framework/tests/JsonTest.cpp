@@ -78,4 +78,49 @@ TEST(JsonTest, MembersTextsAndSerialising) {
     EXPECT_EQ(ciudad->Member("b")->Text(), "c");
 }
 
+// Texts past the reader's bounds are refused before any document is built,
+// with the reason; at the bounds they read and write back whole.
+TEST(JsonTest, TextsPastTheBoundsAreRefusedWithTheirReason) {
+    auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    auto objects = [](int depth) {
+        std::string s;
+        for (int i = 0; i < depth; ++i) s += "{\"a\": ";
+        return s + "1" + std::string(depth, '}');
+    };
+    std::string largo = "{\"a\": \"";
+    largo += std::string(kJsonMaxBytes - largo.size() - 2, 'x') + "\"}";
+    ASSERT_EQ(largo.size(), kJsonMaxBytes);
+    const std::string anida = "el texto anida más de 32 niveles de listas y objetos";
+    const std::string ocupa = "el texto ocupa más de 256 KB";
+    const struct {
+        const char *nombre;
+        std::string texto;
+        std::string refusal;  // empty: read
+    } casos[] = {
+        {"58,600 levels (117 KB), which overflowed the stack when written back",
+         "{\"id\": " + nested(58600) + "}", anida},
+        {"one level past the bound", nested(kJsonMaxDepth + 1), anida},
+        {"objects past the bound", objects(kJsonMaxDepth + 1), anida},
+        {"deep and never closed", std::string(100000, '['), anida},
+        {"deep, never closed and past the length bound", std::string(300000, '['), ocupa},
+        {"one byte past the length bound", largo + " ", ocupa},
+        {"at the nesting bound", nested(kJsonMaxDepth), ""},
+        {"objects at the nesting bound", objects(kJsonMaxDepth), ""},
+        {"at the length bound", largo, ""},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        std::string refusal = "previo";
+        const std::optional<TJsonValue> v = TJsonValue::Parse(c.texto, &refusal);
+        EXPECT_EQ(refusal, c.refusal);
+        ASSERT_EQ(v.has_value(), c.refusal.empty());
+        if (v) {
+            EXPECT_EQ(v->Serialize(), TJsonValue::Parse(v->Serialize())->Serialize());
+        }
+    }
+    std::string refusal = "previo";
+    EXPECT_FALSE(TJsonValue::Parse("{\"a\": 1", &refusal));
+    EXPECT_EQ(refusal, "") << "a text that is not JSON passes no bound";
+}
+
 }  // namespace
