@@ -72,6 +72,10 @@ int TCanalSinqro::Consultar(db::Query &q) {
 }
 
 int TCanalSinqro::ConsultarPorSinqCanal(db::Query &q) {
+    if (Utf8Length(SinqCanal) > kAnchoSinqCanal) {
+        q.close();
+        return 0;
+    }
     return ConsultarPor(q, "WHERE SINQ_CANAL_=:SINQ_CANAL_", {{"SINQ_CANAL_", SinqCanal}});
 }
 

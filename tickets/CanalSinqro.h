@@ -7,6 +7,7 @@
 #include "parties/Cliente.h"
 #include "tickets/Localizador.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -29,8 +30,10 @@ public:
     db::Value GetKeyValue() const override { return db::Value(Codigo); }
     void SetKeyValue(const db::Value &value) override { Codigo = value.toInt(); }
 
-    // As Consultar, by the platform's code SinqCanal.
+    // As Consultar, by the platform's code SinqCanal. A code longer than
+    // SINQ_CANAL_ holds names no channel: 0, and the engine is not asked.
     int ConsultarPorSinqCanal(db::Query &q);
+    static constexpr std::size_t kAnchoSinqCanal = 50;  // SINQ_CANAL_, in characters
 
     void SetCodigo(int value) { Codigo = value; }
     void SetSinqCanal(const std::string &value) { SinqCanal = value; }

@@ -9,6 +9,7 @@
 namespace {
 
 const char *const kCobrado = "korvane";  // the status of an order whose ticket is charged
+constexpr std::size_t kAnchoTexto = 50;   // SINQ_ID, TIPO and ESTADO of SINQRO_PEDIDO
 
 [[noreturn]] void Falta(const std::string &miembro) {
     throw std::runtime_error("El pedido no contiene \"" + miembro + "\". No se puede importar.");
@@ -25,6 +26,16 @@ TJsonValue ObjetoRequerido(const TJsonValue &objeto, const std::string &nombre) 
     TJsonValue m = Requerido(objeto, nombre);
     if (!m.IsObject()) throw std::runtime_error("El campo \"" + nombre + "\" del pedido no es un objeto JSON.");
     return m;
+}
+
+// A text the order's row keeps, refused when its column cannot hold it.
+std::string Cabe(const std::string &campo, std::string texto) {
+    const std::size_t n = Utf8Length(texto);
+    if (n > kAnchoTexto)
+        throw std::runtime_error("El campo \"" + campo + "\" del pedido tiene " + std::to_string(n) +
+                                 " caracteres; se admiten " + std::to_string(kAnchoTexto) +
+                                 " como máximo. No se puede importar.");
+    return texto;
 }
 
 // The text of an optional member: empty when missing or not a text or number.
@@ -97,12 +108,7 @@ int TPedidoSinqro::ConsultarPor(db::Query &q, const std::vector<std::string> &sq
             db::Query aux(q.transaction());
             Cliente->Consultar(aux);
             Canal->Consultar(aux);
-            if (json) {
-                std::optional<TJsonValue> pedido = TJsonValue::Parse(JsonData);
-                if (!pedido || !pedido->IsObject())
-                    throw std::runtime_error("Los datos del pedido " + SinqId + " no son un objeto JSON.");
-                CargarJSON(*pedido, aux);
-            }
+            if (json) CargarJSON(JsonData, aux);
         }
     } catch (...) {
         q.close();
@@ -182,18 +188,34 @@ int TPedidoSinqro::Eliminar(db::Statement &s) {
     return n;
 }
 
+bool TPedidoSinqro::CargarJSON(const std::string &texto, db::Query &q) {
+    std::string limite;
+    const std::optional<TJsonValue> pedido = TJsonValue::Parse(texto, &limite);
+    const std::string cual = SinqId.empty() ? std::string() : " " + SinqId;
+    if (!limite.empty()) throw std::runtime_error("El pedido" + cual + " no se puede importar: " + limite + ".");
+    if (!pedido || !pedido->IsObject())
+        throw std::runtime_error("Los datos del pedido" + cual + " no son un objeto JSON.");
+    return CargarJSON(*pedido, q);
+}
+
 bool TPedidoSinqro::CargarJSON(const TJsonValue &pedido, db::Query &q) {
     std::optional<TJsonValue> id = pedido.Member("id");
     if (!id) throw std::runtime_error("El pedido no contiene ID. No se mostrará.");
+    // The texts of the order's own row first: one its table cannot hold
+    // refuses the order before anything changes.
+    const std::string sinqId = Cabe("id", id->Text());
+    const std::string tipo = Cabe("type", Requerido(pedido, "type").Text());
+    // An order already charged stays so, whatever the platform says.
+    const std::string estado =
+        Estado == kCobrado ? Estado : Cabe("status.code", Requerido(ObjetoRequerido(pedido, "status"), "code").Text());
     try {
         JsonData = pedido.Serialize();
     } catch (const std::exception &) {
         // A text that cannot be written back keeps the stored one.
     }
-    SinqId = id->Text();
-    Tipo = Requerido(pedido, "type").Text();
-    // An order already charged stays so, whatever the platform says.
-    if (Estado != kCobrado) Estado = Requerido(ObjetoRequerido(pedido, "status"), "code").Text();
+    SinqId = sinqId;
+    Tipo = tipo;
+    Estado = estado;
     Comentario = Requerido(pedido, Estado == "cancelled_by_sp" ? "cancellationComment" : "comment").Text();
 
     const TJsonValue consumidor = ObjetoRequerido(pedido, "consumer");

@@ -41,10 +41,16 @@ public:
     int ConsultarPorSinqId(db::Query &q);
     // Fills the order from the platform's order object, looking the consumer
     // and the market up with the query. Raises std::runtime_error when the
-    // object has no "id", when a required member is missing or of the wrong
-    // kind, and when no channel has the market's code (the members read
-    // before the lookup then keep their new values). Returns true.
+    // object has no "id", when "id", "type" or the status code is longer than
+    // the order table holds (the order is unchanged then), when a required
+    // member is missing or of the wrong kind, and when no channel has the
+    // market's code (the members read before the lookup then keep their new
+    // values). Returns true.
     bool CargarJSON(const TJsonValue &pedido, db::Query &q);
+    // The same from the order object's text, which is refused first when it
+    // is longer or nested deeper than the JSON reader takes, or is no JSON
+    // object (the order is unchanged then).
+    bool CargarJSON(const std::string &texto, db::Query &q);
 
     std::string JsonData;            // JSONDATA
     int Serie = 0;                   // SERIE_ of the serving ticket

@@ -51,6 +51,19 @@ TEST_F(SinqroTest, AChannelIsReadWithItsCustomerAndPlace) {
     TCanalSinqro otro;
     otro.SetSinqCanal("MK9");
     EXPECT_EQ(otro.ConsultarPorSinqCanal(*q_), 0);
+
+    // A code as long as SINQ_CANAL_ holds is found; a longer one names no
+    // channel (the engine is not asked: it would refuse the parameter).
+    const std::string tope = std::string(49, 'M') + "ñ";
+    Exec("INSERT INTO SINQRO_CANAL (CANAL_, SINQ_CANAL_) VALUES (9, '" + tope + "')");
+    TCanalSinqro largo;
+    largo.SetSinqCanal(tope);
+    EXPECT_EQ(largo.ConsultarPorSinqCanal(*q_), 1);
+    EXPECT_EQ(largo.Codigo, 9);
+    TCanalSinqro demasiado;
+    demasiado.SetSinqCanal(tope + "M");
+    EXPECT_EQ(demasiado.ConsultarPorSinqCanal(*q_), 0);
+    EXPECT_FALSE(q_->active());
 }
 
 TEST_F(SinqroTest, AChannelRoundTripsAndIsDeleted) {
@@ -122,6 +135,9 @@ std::string Pedido(const std::map<std::string, std::optional<std::string>> &camb
     return texto + "}";
 }
 
+// A JSON value nested that many arrays deep: [[[…]]].
+std::string Anidado(int niveles) { return std::string(niveles, '[') + std::string(niveles, ']'); }
+
 class PedidoSinqroTest : public SinqroTest {
 protected:
     void SetUp() override {
@@ -182,14 +198,29 @@ TEST_F(PedidoSinqroTest, AnOrderRoundTripsBySinqIdAndByTicket) {
 }
 
 TEST_F(PedidoSinqroTest, StoredDataThatIsNotAJsonObjectIsAnErrorAndClosesTheQuery) {
-    for (const char *json : {"no es json", "[1, 2]"}) {
+    const struct {
+        std::string json, error;
+    } casos[] = {
+        {"no es json", "Los datos del pedido P-1 no son un objeto JSON."},
+        {"[1, 2]", "Los datos del pedido P-1 no son un objeto JSON."},
+        {Pedido({{"comment", Anidado(10000)}}),
+         "El pedido P-1 no se puede importar: el texto anida más de 32 niveles de listas y objetos."},
+    };
+    for (const auto &c : casos) {
         Exec("DELETE FROM SINQRO_PEDIDO");
-        Exec(std::string("INSERT INTO SINQRO_PEDIDO (SERIE_, TICKET_, SINQ_ID, JSONDATA) VALUES (3, 41, 'P-1', '") +
-             json + "')");
+        db::Statement st(*tr_);
+        st.sql().add("INSERT INTO SINQRO_PEDIDO (SERIE_, TICKET_, SINQ_ID, JSONDATA) VALUES (3, 41, 'P-1', :JSONDATA)");
+        st.param("JSONDATA").setValue(c.json);
+        st.execute();
         TPedidoSinqro p;
         p.Serie = 3;
         p.Ticket = 41;
-        EXPECT_THROW(p.Consultar(*q_), std::runtime_error) << json;
+        try {
+            p.Consultar(*q_);
+            ADD_FAILURE() << c.json.substr(0, 40) << " was imported";
+        } catch (const std::runtime_error &e) {
+            EXPECT_EQ(e.what(), c.error);
+        }
         EXPECT_FALSE(q_->active());
     }
 }
@@ -374,6 +405,85 @@ TEST_F(PedidoSinqroTest, TheDeliveryAddressIsReplacedOnlyWhenPresent) {
     EXPECT_EQ(p.DireccionEnvio->ENVIO_Direccion, "Solo calle");
     EXPECT_EQ(p.DireccionEnvio->ENVIO_CPostal, "42002") << "a number gives its digits";
     EXPECT_EQ(p.DireccionEnvio->ENVIO_Poblacion, "");
+}
+
+// ---- Orders the import refuses ----------------------------------------------
+
+std::string Repetido(const std::string &trozo, int veces) {
+    std::string s;
+    for (int i = 0; i < veces; ++i) s += trozo;
+    return s;
+}
+
+std::string Texto(const std::string &s) { return "\"" + s + "\""; }
+
+TEST_F(PedidoSinqroTest, OrdersPastWhatTheOrderTableHoldsAreRefusedAndNothingIsStored) {
+    const std::string largo(51, 'X');
+    const std::string tope(50, 'X');
+    const struct Caso {
+        const char *nombre;
+        std::string json;
+        std::string error;     // empty: imported and stored
+        bool intacto = true;   // refused before the order changes
+    } casos[] = {
+        {"nested 58,600 levels (117 KB), which overflowed the stack", Pedido({{"comment", Anidado(58600)}}),
+         "El pedido no se puede importar: el texto anida más de 32 niveles de listas y objetos."},
+        {"an id nested 58,600 levels", Pedido({{"id", Anidado(58600)}}),
+         "El pedido no se puede importar: el texto anida más de 32 niveles de listas y objetos."},
+        {"one level past the bound", Pedido({{"comment", Anidado(32)}}),
+         "El pedido no se puede importar: el texto anida más de 32 niveles de listas y objetos."},
+        {"at the bound", Pedido({{"comment", Anidado(31)}}), ""},
+        {"longer than 256 KB", Pedido({{"comment", Texto(std::string(256 * 1024, 'c'))}}),
+         "El pedido no se puede importar: el texto ocupa más de 256 KB."},
+        {"an id of 51 characters", Pedido({{"id", Texto(largo)}}),
+         "El campo \"id\" del pedido tiene 51 caracteres; se admiten 50 como máximo. No se puede importar."},
+        {"a type of 51 characters", Pedido({{"type", Texto(largo)}}),
+         "El campo \"type\" del pedido tiene 51 caracteres; se admiten 50 como máximo. No se puede importar."},
+        {"a status code of 51 characters", Pedido({{"status", "{\"code\": " + Texto(largo) + "}"}}),
+         "El campo \"status.code\" del pedido tiene 51 caracteres; se admiten 50 como máximo. No se puede "
+         "importar."},
+        {"a type of 51 accented characters", Pedido({{"type", Texto(Repetido("ñ", 51))}}),
+         "El campo \"type\" del pedido tiene 51 caracteres; se admiten 50 como máximo. No se puede importar."},
+        {"a market code of 51 characters", Pedido({{"market", "{\"code\": " + Texto(largo) + ", \"name\": \"Largo\"}"}}),
+         "El canal " + largo + " - Largo no existe, debe crearlo en mantenimiento de canales con el identificador " +
+             largo + ".",
+         false},
+        {"id, type and status code of 50 characters", Pedido({{"id", Texto(tope)}, {"type", Texto(tope)},
+                                                              {"status", "{\"code\": " + Texto(tope) + "}"}}),
+         ""},
+        {"a type of 50 accented characters", Pedido({{"type", Texto(Repetido("ñ", 50))}}), ""},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        Exec("DELETE FROM SINQRO_PEDIDO");
+        TPedidoSinqro p;
+        std::string error;
+        try {
+            EXPECT_TRUE(p.CargarJSON(c.json, *q_));
+            p.Serie = 3;
+            p.Ticket = 41;
+            p.Aparcado = true;
+            p.Insertar(*s_);
+        } catch (const std::exception &e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM SINQRO_PEDIDO").toInt(), c.error.empty() ? 1 : 0);
+        if (!c.error.empty() && c.intacto) {
+            EXPECT_EQ(p.JsonData, "");
+            EXPECT_EQ(p.SinqId, "");
+            EXPECT_EQ(p.Tipo, "");
+        }
+        if (c.error.empty()) {
+            TPedidoSinqro leido;
+            leido.Serie = 3;
+            leido.Ticket = 41;
+            ASSERT_EQ(leido.Consultar(*q_), 1);
+            EXPECT_EQ(leido.SinqId, p.SinqId);
+            EXPECT_EQ(leido.Tipo, p.Tipo);
+            EXPECT_EQ(leido.Estado, p.Estado);
+        }
+    }
 }
 
 }  // namespace
