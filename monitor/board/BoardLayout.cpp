@@ -91,6 +91,18 @@ std::string QuantityLabelText(double cantidad)
     return "x" + FormatFloat(mask, cantidad);
 }
 
+std::string PaxText(int nComensales)
+{
+    if (nComensales > kMaxShownDiners) return Format(">%d PAX", kMaxShownDiners);
+    return Format("%d PAX", std::max(nComensales, 0));
+}
+
+std::string CourseOrderText(int orden)
+{
+    if (orden > kMaxShownCourse) return Format(">%dº", kMaxShownCourse);
+    return Format("%dº", std::max(orden, 0));
+}
+
 int PreparationAllowance(int tiempoPrepPlato, double cantidad)
 {
     const double minutes = std::fabs(static_cast<double>(tiempoPrepPlato) * cantidad);
@@ -159,7 +171,7 @@ OrderHeaderTexts HeaderTexts(const BoardRow &row, int modo, bool mostrarReferenc
     } else {
         t.Title = Format("Comanda %s %s", t.OrderNumber, t.Waiter);
     }
-    if (modo == 0 || modo == 3) t.Pax = Format("%d PAX", row.NComensales);
+    if (modo == 0 || modo == 3) t.Pax = PaxText(row.NComensales);
     if (row.MaxOrdenEnviado > 0 && (row.MaxOrdenEnviado == row.LOrdArt || modo == 3))
         t.CourseCall = "MARCHAR " + CourseName(row.MaxOrdenEnviado);
     t.Elapsed = row.TodaComandaFinalizada != 1;
@@ -518,7 +530,7 @@ bool TBoardLayoutBuilder::AddLine(int panelIndex, int & /*lines*/, bool withHead
     if (p_.Modo == 3) {
         line.Text = (row.EsExtra || s_.MostrarCantidadIzqOrdenDcha)
                         ? row.Concepto
-                        : std::to_string(row.OrdenArt) + "º | " + row.Concepto;
+                        : CourseOrderText(row.OrdenArt) + " | " + row.Concepto;
         if (WholeMinutesBetween(row.LastUpdate, row.FechaHoraEnvio) >= 1 &&
             WholeMinutesBetween(row.LastUpdate, now_) < s_.MinsComandaHL) {
             line.LabelColor = BoardColor::PanelRecent;
@@ -584,7 +596,7 @@ bool TBoardLayoutBuilder::AddLine(int panelIndex, int & /*lines*/, bool withHead
             line.Label.Width -= qty.Rect.Width;
             LayoutText course;
             course.Font = p_.ContentFont;
-            course.Text = p_.Modo == 3 ? std::to_string(row.OrdenArt) + "º" : std::string();
+            course.Text = p_.Modo == 3 ? CourseOrderText(row.OrdenArt) : std::string();
             course.Rect.Width = m_.TextWidth(course.Font, course.Text);
             course.Rect.Height = h;
             course.Rect.Top = line.Label.Top;
@@ -673,12 +685,16 @@ bool TBoardLayoutBuilder::AddMenuLines(int panelIndex, int &lines, bool withHead
         heading.Text = Row().ConceptoMenu;
         heading.Rect.Left = p_.IconWidth + 12;
         heading.Rect.Top = FirstLineTop(withHeader);
-        heading.Rect.Width = m_.TextWidth(heading.Font, heading.Text);
+        // A heading wider than its panel ends in "…" where a dish's name would.
+        LayoutPanel &panel = out_.Panels[static_cast<std::size_t>(panelIndex)];
+        const int room = std::max(0, panel.Rect.Width - heading.Rect.Left - 20);
+        const int width = m_.TextWidth(heading.Font, heading.Text);
+        heading.Ellipsis = width > room;
+        heading.Rect.Width = std::min(width, room);
         heading.Rect.Height = m_.TextHeight(heading.Font);
         runningY_ = heading.Rect.Bottom() + 5;
         height = heading.Rect.Height + 10;
         ++lines;
-        LayoutPanel &panel = out_.Panels[static_cast<std::size_t>(panelIndex)];
         panel.Rect.Height = runningY_;
         const int headingBottom = heading.Rect.Bottom();
         panel.Headings.push_back(std::move(heading));
@@ -814,7 +830,7 @@ public:
     KeyWriter &operator<<(const db::DateTime &t) { return *this << t.days(); }
     KeyWriter &operator<<(const LayoutRect &r) { return *this << r.Left << r.Top << r.Width << r.Height; }
     KeyWriter &operator<<(const TFont &f) { return *this << f.Name << f.Size << static_cast<long long>(f.Color) << static_cast<int>(f.Style); }
-    KeyWriter &operator<<(const LayoutText &t) { return *this << t.Rect << t.Text << t.Font << t.AlignRight; }
+    KeyWriter &operator<<(const LayoutText &t) { return *this << t.Rect << t.Text << t.Font << t.AlignRight << t.Ellipsis; }
     KeyWriter &operator<<(const std::optional<LayoutText> &t)
     {
         if (!t) return *this << "-";

@@ -47,6 +47,8 @@ TColor ContrastColor(TColor color);
 constexpr int kMaxShownMinutes = 999 * 60 + 59;   // elapsed texts stop at 999 h 59 min
 constexpr double kMaxShownQuantity = 99999;       // larger quantities read "x>99.999"
 constexpr int kMaxCommentLines = 10;              // a longer comment ends in a line "…"
+constexpr int kMaxShownDiners = 999;              // larger diner counts read ">999 PAX"
+constexpr int kMaxShownCourse = 99;               // larger course numbers read ">99º"
 
 // The elapsed text of an order header: "12 min (13:05)", "1 h 5 min (12:00)".
 std::string OrderElapsedText(int minutes, const db::DateTime &start);
@@ -55,6 +57,12 @@ std::string LineElapsedText(int minutes);
 // The quantity label of a dish: "x2", "x1,5", "x-1"; "x>99.999" and "x<-99.999"
 // beyond the bound, "x?" for what is not a number.
 std::string QuantityLabelText(double cantidad);
+// The diner count of an order header: "4 PAX"; ">999 PAX" beyond the bound,
+// and a negative count (no real order has one) as "0 PAX".
+std::string PaxText(int nComensales);
+// A dish's course number in mode 3: "2º"; ">99º" beyond the bound, and a
+// negative one (no real course has one) as "0º", the course of a dish without one.
+std::string CourseOrderText(int orden);
 // The preparation time a dish may take, in whole minutes: |TIEMPOPREPLATO ×
 // CANTIDAD|, at most the largest int (such a dish is never late).
 int PreparationAllowance(int tiempoPrepPlato, double cantidad);
@@ -152,6 +160,7 @@ struct LayoutText {
     std::string Text;
     TFont Font;
     bool AlignRight = false;  // grows to the left when its text changes
+    bool Ellipsis = false;    // wider than Rect: shown cut with "…" at its end
 };
 
 struct LayoutHeader {

@@ -630,6 +630,8 @@ TEST(BoardLayout, MenuHeadingAndDishes)
         EXPECT_EQ(heading.Text, "Menú del día");
         EXPECT_EQ(heading.Rect.Left, 16 + 12);
         EXPECT_EQ(heading.Rect.Top, 90);
+        EXPECT_EQ(heading.Rect.Width, 12 * 6);
+        EXPECT_FALSE(heading.Ellipsis);
         EXPECT_EQ(Texts(l, 0), (std::vector<std::string>{"Ensalada", "Sopa", "Merluza", "Pan"}));
         EXPECT_EQ(l.Lines[0].Label.Top, 112);
         EXPECT_EQ(l.Lines[0].Label.Left, 16 + 20 + 12);
@@ -650,6 +652,17 @@ TEST(BoardLayout, MenuHeadingAndDishes)
         EXPECT_TRUE(l.Panels[0].Headings[0].Font.Has(fsBold));
         // Each heading carries the menu comment below it.
         EXPECT_EQ(l.Panels[0].Blocks.size(), 2u);
+    }
+    {
+        // A heading wider than its panel ends in "…" where a dish's name would.
+        Board b(0);
+        BoardRow r = menuDish("Ensalada", 50, 1);
+        r.ConceptoMenu = std::string(100, 'M');
+        const TBoardLayout l = b.Build({r});
+        const LayoutText &heading = l.Panels[0].Headings.at(0);
+        EXPECT_EQ(heading.Text, r.ConceptoMenu) << "the widget cuts it for its font";
+        EXPECT_TRUE(heading.Ellipsis);
+        EXPECT_EQ(heading.Rect.Width, 290 - (16 + 12) - 20);
     }
 }
 
@@ -836,7 +849,18 @@ TEST(BoardLayout, HostileRowsGiveSaneTextsAndGeometry)
          [](BoardRow &r) { r.Concepto = std::string(100, 'M'); },
          [](const TBoardLayout &, const LayoutLine &l) { EXPECT_TRUE(l.Ellipsis); }},
         {"diner position 2^31-1", [](BoardRow &r) { r.PosComensal = INT_MAX; }, nullptr},
-        {"course order 2^31-1", [](BoardRow &r) { r.OrdenArt = INT_MAX; }, nullptr},
+        {"course order 2^31-1", [](BoardRow &r) { r.OrdenArt = INT_MAX; },
+         [](const TBoardLayout &, const LayoutLine &l) {
+             EXPECT_EQ(l.Course ? l.Course->Text : l.Text, l.Course ? ">99º" : ">99º | Croquetas");
+         }},
+        {"course order -32768", [](BoardRow &r) { r.OrdenArt = SHRT_MIN; },
+         [](const TBoardLayout &, const LayoutLine &l) {
+             EXPECT_EQ(l.Course ? l.Course->Text : l.Text, l.Course ? "0º" : "0º | Croquetas");
+         }},
+        {"diner count -2^31", [](BoardRow &r) { r.NComensales = INT_MIN; },
+         [](const TBoardLayout &l, const LayoutLine &) { EXPECT_EQ(l.Panels[0].Header->Pax->Text, "0 PAX"); }},
+        {"diner count 2^31-1", [](BoardRow &r) { r.NComensales = INT_MAX; },
+         [](const TBoardLayout &l, const LayoutLine &) { EXPECT_EQ(l.Panels[0].Header->Pax->Text, ">999 PAX"); }},
     };
 
     for (const bool quantityLeft : {false, true}) {

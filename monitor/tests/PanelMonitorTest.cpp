@@ -16,12 +16,14 @@
 #include "testsupport/TestDatabase.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -355,6 +357,70 @@ TEST(PanelMonitor, PlaceChangeAndCourseCallBlink)
     EXPECT_FALSE(h->Blinking(TOrderHeader::PlaceChange));
     EXPECT_EQ(h->ShownColor(TOrderHeader::PlaceChange), QColor(Qt::black));
     EXPECT_TRUE(h->Blinking(TOrderHeader::CourseCall));
+}
+
+// Diner counts and course numbers at the edges of their columns' types show
+// as bounded texts on the board, never as "-2147483648 PAX" or "-32768º".
+TEST(PanelMonitor, DinersAndCoursesAtTheEdgesOfTheirTypesShowBounded)
+{
+    const struct {
+        int value;
+        const char *pax, *course;
+    } cases[] = {
+        {INT_MIN, "0 PAX", "0º"},       {SHRT_MIN, "0 PAX", "0º"},     {-1, "0 PAX", "0º"},
+        {0, "0 PAX", "0º"},             {4, "4 PAX", "4º"},            {99, "99 PAX", "99º"},
+        {100, "100 PAX", ">99º"},       {999, "999 PAX", ">99º"},      {1000, ">999 PAX", ">99º"},
+        {SHRT_MAX, ">999 PAX", ">99º"}, {INT_MAX, ">999 PAX", ">99º"},
+    };
+    for (const bool quantityLeft : {false, true}) {
+        Screen s(3, 600);
+        s.board->Settings.MostrarCantidadIzqOrdenDcha = quantityLeft;
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::to_string(c.value) + (quantityLeft ? ", quantity on the left" : ""));
+            BoardRow r = Dish("A", "Sopa");
+            r.NComensales = c.value;
+            r.OrdenArt = c.value;
+            s.Build({r});
+            TOrderHeader *h = s.Header(1);
+            ASSERT_TRUE(h && h->Has(TOrderHeader::Pax));
+            EXPECT_EQ(h->Label(TOrderHeader::Pax).Text.toStdString(), c.pax);
+            EXPECT_LE(h->Label(TOrderHeader::Pax).Rect.right(), h->width());
+            TLineLabel *line = s.Item(0)->Label;
+            if (quantityLeft) {
+                EXPECT_EQ(line->Text().toStdString(), "Sopa");
+                ASSERT_TRUE(line->Line().Course);
+                EXPECT_EQ(line->Line().Course->Text, c.course);
+            } else {
+                EXPECT_EQ(line->Text().toStdString(), std::string(c.course) + " | Sopa");
+            }
+        }
+    }
+}
+
+// A menu heading longer than its panel is cut with "…" inside the panel; a
+// short one shows whole.
+TEST(PanelMonitor, ALongMenuHeadingEndsInAnEllipsisInsideItsPanel)
+{
+    for (const bool grouped : {false, true}) {
+        SCOPED_TRACE(grouped ? "grouped menus (bold heading)" : "plain heading");
+        Screen s(3, 600);
+        s.board->SetColumnWidth(270);
+        s.board->Settings.AgruparLineasMenus = grouped;
+        BoardRow largo = MenuDish("A", "Ensalada", 700, 1);
+        largo.ConceptoMenu = "Menú degustación de temporada con maridaje de vinos de la tierra y postre casero";
+        BoardRow corto = MenuDish("A", "Sopa", 701, 1);
+        corto.CodigoMenu = "MC";
+        s.Build({largo, corto});
+        ASSERT_EQ(s.board->Panels().size(), 1u);
+        TBoardPanel *panel = s.board->Panels()[0];
+        ASSERT_EQ(panel->Texts.size(), 2u);
+        const TPaintedText &cut = panel->Texts[0];
+        EXPECT_TRUE(cut.Text.endsWith(QStringLiteral("…"))) << cut.Text.toStdString();
+        EXPECT_TRUE(QString::fromStdString(largo.ConceptoMenu).startsWith(cut.Text.chopped(1)));
+        EXPECT_LE(cut.Rect.right(), panel->width() - 10);
+        EXPECT_LE(QFontMetrics(cut.Font).horizontalAdvance(cut.Text), cut.Rect.width());
+        EXPECT_EQ(panel->Texts[1].Text.toStdString(), "Menú del día");
+    }
 }
 
 TEST(LabelTimer, ElapsedTextGreyAndLate)

@@ -32,8 +32,9 @@ TPaintedText PaintedText(const LayoutText &t)
 {
     TPaintedText p;
     p.Rect = ToQRect(t.Rect);
-    p.Text = QString::fromStdString(t.Text);
     p.Font = BoardQFont(t.Font);
+    p.Text = QString::fromStdString(t.Text);
+    if (t.Ellipsis) p.Text = QFontMetrics(p.Font).elidedText(p.Text, Qt::ElideRight, p.Rect.width());
     p.Color = BoardQColor(t.Font.Color);
     p.AlignRight = t.AlignRight;
     return p;
