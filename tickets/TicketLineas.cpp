@@ -193,15 +193,27 @@ void SaltarFila(db::Query &q) {
     while (!q.eof() && q.field("NUM_LIN").asInteger() == numLin);
 }
 
-// The extra rows from the current one on that share its NUM_LIN_REF, loaded
-// as extras of `padre`.
+// The extra rows from the current one on that share its NUM_LIN_REF and its
+// course, loaded as extras of `padre`.
 void LeerExtras(db::Query &q, TLineaVenta &l, TArticulo &padre) {
     const int ref = q.field("NUM_LIN_REF").asInteger();
+    const std::string grupo = q.field("GRUPO").asString();
     do {
         l.CargarExtra(q, padre);
         q.next();
     } while (!q.eof() && !q.field("NUM_LIN_REF").isNull() && q.field("NUM_LIN_REF").asInteger() == ref &&
-             q.field("ESEXTRA").asInteger() != 0);
+             q.field("ESEXTRA").asInteger() != 0 && q.field("GRUPO").asString() == grupo);
+}
+
+// Whether the extra row under the walk, among a menu's rows, is an extra of
+// the menu's own article rather than of a dish: it names the menu line's row
+// (NUM_LIN_REF, as this program writes it), or it belongs to no course while
+// the course being read has a name (other terminals point it at the row
+// written last, which may be a dish's).
+bool EsExtraDelMenu(const db::Query &q, int numLinMenu, const TGrupo *grupo) {
+    const db::Field ref = q.field("NUM_LIN_REF");
+    if (!ref.isNull() && ref.asInteger() == numLinMenu) return true;
+    return q.field("GRUPO").asString().empty() && !(grupo && grupo->NOMBRE.empty());
 }
 
 }  // namespace
@@ -377,34 +389,43 @@ int LeerLineasVenta(db::Query &q, TDocumentoVenta &doc, LecturaLineas lectura) {
             LeerDesglose(q, aux, articulo, true, reservado);
 
         SaltarFila(q);
+        bool extrasPropios = false;
         if (esMenu) {
+            TGrupo *grupo = nullptr;
             TArticulo *plato = nullptr;
             while (!q.eof() && f("CODIGOMENU").asString() == codigoMenu && !f("GRUPO").isNull()) {
-                auto nuevo = std::make_unique<TGrupo>();
-                TGrupo &grupo = *nuevo;
-                grupo.Menu = l.Menu.get();
-                grupo.SetOrdGrupo(l.Menu->GetNumGrupos());
-                grupo.SetNombre(f("GRUPO").asString());
-                l.Menu->Grupos.push_back(std::move(nuevo));
-                while (!q.eof() && f("CODIGOMENU").asString() == codigoMenu && !f("GRUPO").isNull() &&
-                       f("GRUPO").asString() == grupo.NOMBRE) {
-                    if (f("ESEXTRA").asInteger() == 0) {
-                        plato = &LeerPlato(q, consultas, grupo, lectura);
-                        SaltarFila(q);
-                        continue;
-                    }
-                    // Extras of the last dish; a menu's own extras read before any dish
-                    // belong to the menu's article.
-                    LeerExtras(q, l, plato ? *plato : articulo);
+                const std::string nombreGrupo = f("GRUPO").asString();
+                if (f("ESEXTRA").asInteger() != 0 && EsExtraDelMenu(q, l.NUM_LIN, grupo)) {
+                    LeerExtras(q, l, articulo);
+                    extrasPropios = true;
+                    continue;
                 }
+                if (!grupo || nombreGrupo != grupo->NOMBRE) {
+                    auto nuevo = std::make_unique<TGrupo>();
+                    grupo = nuevo.get();
+                    grupo->Menu = l.Menu.get();
+                    grupo->SetOrdGrupo(l.Menu->GetNumGrupos());
+                    grupo->SetNombre(nombreGrupo);
+                    l.Menu->Grupos.push_back(std::move(nuevo));
+                    plato = nullptr;
+                }
+                if (f("ESEXTRA").asInteger() == 0) {
+                    plato = &LeerPlato(q, consultas, *grupo, lectura);
+                    SaltarFila(q);
+                    continue;
+                }
+                // Extras of the course's last dish (an extra before any dish
+                // of its course has no other place: the menu's article).
+                LeerExtras(q, l, plato ? *plato : articulo);
             }
         }
 
         if (tieneExtras) articulo.CargarGruposExtra(aux);
         if (!q.eof() && f("ESEXTRA").asInteger() != 0) {
             LeerExtras(q, l, articulo);
-            articulo.SetIncExtras(articulo.GetIncExtras());
+            extrasPropios = true;
         }
+        if (extrasPropios) articulo.SetIncExtras(articulo.GetIncExtras());
     }
     q.close();
     return total;

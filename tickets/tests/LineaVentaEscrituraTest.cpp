@@ -528,22 +528,21 @@ TEST_F(LecturaLineasTest, LinesReadBackAsTheyWereWritten) {
     ASSERT_TRUE(lm.Menu);
     EXPECT_TRUE(lm.EsMenu);
     EXPECT_EQ(lm.Menu->CODIGO, "MEN");
-    // Its own extra, written after the dishes with an empty course, reads as a
-    // course of its own and hangs on the last dish.
-    ASSERT_EQ(lm.Menu->GetNumGrupos(), 3);
+    // Its own extra, written after the dishes in no course, hangs on the menu.
+    ASSERT_EQ(lm.Menu->GetNumGrupos(), 2);
     EXPECT_EQ(lm.Menu->GetGrupo(0)->NOMBRE, "PRIMEROS");
     EXPECT_EQ(lm.Menu->GetGrupo(1)->NOMBRE, "SEGUNDOS");
-    EXPECT_EQ(lm.Menu->GetGrupo(2)->NOMBRE, "");
     const TArticulo &p1 = *lm.Menu->GetGrupo(0)->GetArticulo(0);
     const TArticulo &p2 = *lm.Menu->GetGrupo(1)->GetArticulo(0);
     EXPECT_EQ(p1.ARTICULO_, "P1");
     EXPECT_EQ(p1.FACTOR, 2);
+    EXPECT_EQ(p1.CantidadComponente, 1);
     EXPECT_EQ(p1.INCPRECIO, 1.5);
     ASSERT_EQ(p1.Extras.size(), 1u);
     EXPECT_EQ(p1.Extras[0]->GetTexto(), "Extra X1");
-    ASSERT_EQ(p2.Extras.size(), 1u);
-    EXPECT_EQ(p2.Extras[0]->GetTexto(), "Extra X9");
-    EXPECT_TRUE(lm.Articulo.Extras.empty());
+    EXPECT_TRUE(p2.Extras.empty());
+    ASSERT_EQ(lm.Articulo.Extras.size(), 1u);
+    EXPECT_EQ(lm.Articulo.Extras[0]->GetTexto(), "Extra X9");
 
     // The plain line: extras, increment, offer kind, values.
     const TLineaVenta &la = LineaLeida(1);
@@ -614,6 +613,30 @@ TEST_F(LecturaLineasTest, ACancelledLineMustComeBefore) {
     EXPECT_EQ(leido_.Lineas->size(), 1u);  // the lines read so far stay
 }
 
+TEST_F(LecturaLineasTest, AMenusOwnExtraInNoCourseHangsOnTheMenuWhateverRowItNames) {
+    // As other terminals write them: the menu's own extras after the dishes,
+    // naming the row written last (here the dish's extra), in no course.
+    const std::string fila = "INSERT INTO LINEAVENTA (TICKET_, SERIE_, CAJA_, NUM_LIN, NUM_LIN_ART, ARTICULO_, "
+                             "CODIGOMENU, GRUPO, CONCEPTO, ESEXTRA, NUM_LIN_REF, CANTIDAD, FACTORV) VALUES (41, 3, 2, ";
+    Exec(fila + "0, 0, 'MEN', 'MEN', NULL, 'Menú', 0, NULL, 1, 1)");
+    Exec(fila + "1, 0, 'P1', 'MEN', 'PRIMEROS', 'Plato P1', 0, NULL, 1, 1)");
+    Exec(fila + "2, 0, 'X1', 'MEN', 'PRIMEROS', 'Extra X1', 1, 1, 1, 1)");
+    Exec(fila + "3, 0, 'X9', 'MEN', '', 'Extra X9', 1, 2, 1, 1)");
+    Exec(fila + "4, 0, 'X2', 'MEN', '', 'Extra X2', 1, 2, 1, 1)");
+    Exec(fila + "5, 1, 'A', '0', NULL, 'Concepto A', 0, NULL, 1, 1)");
+    Leido();
+    ASSERT_EQ(leido_.Lineas->size(), 2u);
+    const TLineaVenta &l = LineaLeida(0);
+    ASSERT_EQ(l.Menu->GetNumGrupos(), 1);
+    const TArticulo &p1 = *l.Menu->GetGrupo(0)->GetArticulo(0);
+    ASSERT_EQ(p1.Extras.size(), 1u);
+    EXPECT_EQ(p1.Extras[0]->GetTexto(), "Extra X1");
+    ASSERT_EQ(l.Articulo.Extras.size(), 2u);
+    EXPECT_EQ(l.Articulo.Extras[0]->GetTexto(), "Extra X9");
+    EXPECT_EQ(l.Articulo.Extras[1]->GetTexto(), "Extra X2");
+    EXPECT_EQ(LineaLeida(1).Articulo.ARTICULO_, "A");
+}
+
 TEST_F(LecturaLineasTest, AParkedMenusExtrasBeforeAnyDishHangOnTheMenu) {
     // As the kitchen order puts them: the menu's own extra row right after the menu's.
     Exec("INSERT INTO LINEAVENTA (TICKET_, SERIE_, CAJA_, NUM_LIN, ARTICULO_, CODIGOMENU, GRUPO, CONCEPTO, ESEXTRA, "
@@ -627,8 +650,8 @@ TEST_F(LecturaLineasTest, AParkedMenusExtrasBeforeAnyDishHangOnTheMenu) {
     const TLineaVenta &l = LineaLeida(0);
     ASSERT_EQ(l.Articulo.Extras.size(), 1u);
     EXPECT_EQ(l.Articulo.Extras[0]->GetTexto(), "Extra X9");
-    ASSERT_EQ(l.Menu->GetNumGrupos(), 2);
-    EXPECT_EQ(l.Menu->GetGrupo(1)->GetArticulo(0)->ARTICULO_, "P1");
+    ASSERT_EQ(l.Menu->GetNumGrupos(), 1) << "its extra is no course";
+    EXPECT_EQ(l.Menu->GetGrupo(0)->GetArticulo(0)->ARTICULO_, "P1");
 }
 
 }  // namespace

@@ -541,8 +541,9 @@ TEST_F(TicketAparcadoTest, AParkedMenuWithExtrasOfItsOwnReadsBack) {
     const TLineaVenta &lm = *(*l.Lineas)[0];
     ASSERT_EQ(lm.Articulo.Extras.size(), 1u);
     EXPECT_EQ(lm.Articulo.Extras[0]->GetTexto(), "Extra X9");
-    EXPECT_EQ(lm.Menu->GetGrupo(1)->NOMBRE, "PRIMEROS");
-    EXPECT_EQ(lm.Menu->GetGrupo(1)->GetNumArticulos(), 2);
+    ASSERT_EQ(lm.Menu->GetNumGrupos(), 2) << "its extra is no course";
+    EXPECT_EQ(lm.Menu->GetGrupo(0)->NOMBRE, "PRIMEROS");
+    EXPECT_EQ(lm.Menu->GetGrupo(0)->GetNumArticulos(), 2);
 }
 
 TEST_F(TicketAparcadoTest, AFailingReadReachesTheCaller) {

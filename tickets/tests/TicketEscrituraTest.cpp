@@ -53,6 +53,21 @@ protected:
         return FilaDe("SELECT * FROM TICKET WHERE TICKET_ = " + std::to_string(numero) + " AND SERIE_ = 3");
     }
     double Numero(const std::string &sql) { return Scalar(sql).toDouble(); }
+    // Every row, column by column ("NULL" for NULL).
+    std::vector<std::map<std::string, std::string>> Filas(const std::string &sql) {
+        std::vector<std::map<std::string, std::string>> filas;
+        db::Query q(*tr_);
+        q.sql().add(sql);
+        q.open();
+        for (q.first(); !q.eof(); q.next()) {
+            std::map<std::string, std::string> fila;
+            for (const std::string &nombre : q.fieldNames())
+                fila[nombre] = q.field(nombre).isNull() ? "NULL" : q.field(nombre).asString();
+            filas.push_back(std::move(fila));
+        }
+        q.close();
+        return filas;
+    }
 
     TTicket t_;
 };
@@ -243,6 +258,43 @@ TEST_F(TicketActualizacionTest, RewritesTheRowLinesAndPaymentsLeavingTheFlagsAnd
     EXPECT_EQ(Contar("TICKET_FP", "TICKET_ = 99"), 0);
     EXPECT_EQ(Contar("VENCIMIENTOTPV", "TICKET_ = 99"), 0);
     EXPECT_EQ(Numero("SELECT DEBE FROM CLIENTE WHERE CLIENTE_ = 15"), 102.5);
+}
+
+// A closed ticket with a set menu read back and saved again stores the rows
+// it read: the dish's extra under its dish, the menu's own extra (written
+// after the dishes, in no course) under the menu's line.
+TEST_F(TicketActualizacionTest, AMenuReadBackAndSavedAgainKeepsItsRows) {
+    for (const char *a : {"MEN", "P1", "P2", "X1", "X9"})
+        Exec(std::string("INSERT INTO ARTICULO (ARTICULO_, NOMBRE) VALUES ('") + a + "', 'Ficha " + a + "')");
+    TLineaVenta &menu = Linea("MEN", 2);
+    TMenuTPV &m = prueba::Menu(menu);
+    prueba::Plato(prueba::Grupo(m, "PRIMEROS"), "P1", {"X1"});
+    prueba::Plato(prueba::Grupo(m, "SEGUNDOS"), "P2");
+    prueba::ExtraDe(menu.Articulo, "X9");
+    Linea("B", 1);
+    ASSERT_EQ(t_.Actualizar(*s_), 1);
+    const std::string filas = "SELECT NUM_LIN, NUM_LIN_ART, ARTICULO_, CONCEPTO, CODIGOMENU, PARTEDEMENU, GRUPO, "
+                              "ESEXTRA, NUM_LIN_REF, CANTIDAD, FACTORV, INCEXTRA FROM LINEAVENTA WHERE TICKET_ = 41 "
+                              "ORDER BY NUM_LIN";
+    const auto escritas = Filas(filas);
+    ASSERT_EQ(escritas.size(), 7u);  // A, the menu, P1, X1, P2, X9, B
+    EXPECT_EQ(escritas[5].at("ARTICULO_"), "X9");
+    EXPECT_EQ(escritas[5].at("NUM_LIN_REF"), escritas[1].at("NUM_LIN"));
+
+    TTicket leido;
+    leido.SetNumero(41);
+    leido.SetSerie(3);
+    ASSERT_EQ(leido.Consultar(*q_), 1);
+    const TLineaVenta &lm = *leido.Lineas->at(1);
+    ASSERT_TRUE(lm.Menu);
+    ASSERT_EQ(lm.Menu->GetNumGrupos(), 2);
+    ASSERT_EQ(lm.Articulo.Extras.size(), 1u);
+    EXPECT_EQ(lm.Articulo.Extras[0]->GetTexto(), "Extra X9");
+    EXPECT_TRUE(lm.Menu->GetGrupo(1)->GetArticulo(0)->Extras.empty());
+    ASSERT_EQ(lm.Menu->GetGrupo(0)->GetArticulo(0)->Extras.size(), 1u);
+
+    ASSERT_EQ(leido.Actualizar(*s_), 1);
+    EXPECT_EQ(Filas(filas), escritas);
 }
 
 TEST_F(TicketActualizacionTest, AClosedTicketReferenceKeepsThePrintedMarkAndTheStoredRegister) {
