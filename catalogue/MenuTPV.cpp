@@ -95,7 +95,7 @@ int TGrupo::Cargar(db::Query &q) {
         for (; !q.eof(); q.next()) {
             ArticuloSuelto plato = CrearArticuloSuelto(TFamiliaSubFamilia::Compartida);
             plato->SetDatos(q);
-            plato->SetFactor(q.field("cantidad").asFloat());
+            plato->CantidadComponente = q.field("cantidad").asFloat();
             plato->INCPRECIO = q.field("INCPRECIO").asFloat();
             plato->SetOrdArt(static_cast<std::int16_t>(q.field("MORDART").asInteger()));
             Articulos.push_back(std::move(plato));
@@ -116,6 +116,7 @@ TGrupo &TGrupo::Assign(const TGrupo &otro) {
         copia->Assign(*plato);
         copia->INCPRECIO = plato->INCPRECIO;
         copia->FACTOR = plato->FACTOR;
+        copia->CantidadComponente = plato->CantidadComponente;
         copia->ORDART = plato->ORDART;
         copia->ORDENVIADO = plato->ORDENVIADO;
         copia->Grupo = this;
@@ -241,7 +242,7 @@ int TMenuTPV::Consultar(db::Query &q) {
         ArticuloSuelto plato = CrearArticuloSuelto(TFamiliaSubFamilia::Compartida);
         plato->SetDatos(q);
         plato->INCPRECIO = q.field("AMINCPRECIO").asFloat();
-        plato->SetFactor(q.field("AMCANTIDAD").asFloat());
+        plato->CantidadComponente = q.field("AMCANTIDAD").asFloat();
         plato->SetOrdArt(static_cast<std::int16_t>(q.field("MORDART").asInteger()));
         plato->SetExtrasAuto(q.field("extrasauto").asInteger() != 0);
         plato->SetAfectaStock(q.field("AFECTA_STOCK").asString() == "S");
@@ -280,7 +281,7 @@ void TMenuTPV::InsertarPlatos(db::Statement &s) {
                       {"ordgrupo", static_cast<int>(i)},
                       {"articulo_", plato.ARTICULO_},
                       {"desglose_", desglose ? db::Value(desglose->DESGLOSE_) : db::Value()},
-                      {"cantidad", plato.FACTOR},
+                      {"cantidad", plato.CantidadComponente},
                       {"descripcion", grupo.NOMBRE},
                       {"minplatos", grupo.MINPLATOS},
                       {"maxplatos", grupo.MAXPLATOS},
@@ -336,7 +337,7 @@ double TMenuTPV::CalcularPrecioCoste() {
         if (grupo->Articulos.empty()) continue;
         double suma = 0;
         for (const auto &plato : grupo->Articulos)
-            if (plato) suma += plato->PRECIOCOSTE * plato->FACTOR;
+            if (plato) suma += plato->PRECIOCOSTE * plato->CantidadComponente;
         total += suma / static_cast<double>(grupo->Articulos.size());
     }
     Articulo->SetPrecioCoste(total);
@@ -378,7 +379,7 @@ bool TMenuTPV::ComprobarDisponibilidad(double unidades) {
     std::string cortos;
     for (const auto &grupo : Grupos)
         for (const auto &plato : grupo->Articulos)
-            if (plato->DISPONIBILIDAD && plato->CANTDISPONIBLE < plato->GetFactorEfectivo() * unidades)
+            if (plato->DISPONIBILIDAD && plato->CANTDISPONIBLE < plato->CantidadComponente * unidades)
                 cortos += Format("%s: %s uds", plato->NOMBRE, FormatFloat("0.00", plato->CANTDISPONIBLE)) + "\n";
     if (cortos.empty()) return true;
     const std::string mensaje = Format(

@@ -14,7 +14,10 @@ class TDesglose;
 class TMenuTPV;
 
 // One course of a set menu (PRIMEROS, SEGUNDOS…) with its dishes, which are
-// bare articles whose FACTOR is the dish's quantity in one menu.
+// bare articles. A dish's CantidadComponente is how many of it one menu holds
+// (ARTMENU.CANTIDAD; CANTIDAD of its sale-line and kitchen rows); its FACTOR
+// stays the article's sale factor (FACTORV of those rows), so that a menu
+// takes FACTOR × CantidadComponente of the dish's stock.
 class TGrupo {
 public:
     TGrupo();
@@ -28,8 +31,8 @@ public:
     // no course reference. Returns the rows read.
     virtual int Cargar(db::Query &q);
     // Name, order and limits, and copies of the dishes, which keep the other
-    // dishes' INCPRECIO, FACTOR, ORDART and ORDENVIADO and belong to this
-    // course. The menu is not copied.
+    // dishes' INCPRECIO, FACTOR, menu quantity, ORDART and ORDENVIADO and
+    // belong to this course. The menu is not copied.
     TGrupo &Assign(const TGrupo &otro);
     // Frees every dish with its parts and empties the list.
     void LimpiarArticulos();
@@ -86,8 +89,8 @@ public:
     // The ARTMENU rows, then the MENU row (its count); the courses are freed
     // and the own article's row stays.
     int Eliminar(db::Statement &s) override;
-    // The sum over the courses of each course's mean PRECIOCOSTE × FACTOR,
-    // stored as the own article's cost price.
+    // The sum over the courses of each course's mean PRECIOCOSTE × menu
+    // quantity, stored as the own article's cost price.
     double CalcularPrecioCoste() override;
 
     // Every dish loads its extras groups; returns the dishes visited.
@@ -100,8 +103,8 @@ public:
     // component, failed and was rolled back. The others go on.
     virtual TResultadoDescuento DescontarCantDisponibleMenu(db::Statement &s, db::Query &q, int unidades);
     // Whether the menu may be added for those units: true when no tracked
-    // dish is short, else the user's answer (No by default) to the list of
-    // short dishes.
+    // dish is short of its menu quantity × units (what the decrement takes),
+    // else the user's answer (No by default) to the list of short dishes.
     virtual bool ComprobarDisponibilidad(double unidades);
 
     // Code, name, price, own article, number of dishes and flags, then copies

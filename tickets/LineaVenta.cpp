@@ -218,7 +218,7 @@ KitchenLine TLineaVenta::LineaCocina(const std::string &codMon) {
                 KitchenMenuDish d;
                 d.Articulo = DatosCocina(*plato, codMon);
                 d.Extras = ExtrasCocina(*plato, codMon);
-                d.Cantidad = plato->FACTOR;  // a dish's FACTOR is its quantity in one menu
+                d.Cantidad = plato->CantidadComponente;  // how many of the dish one menu holds
                 d.IncExtra = plato->INCPRECIO;
                 d.Comentario = plato->Comentario;
                 d.NumLinComanda = plato->NUM_LIN_COMANDA;
@@ -269,7 +269,7 @@ int TLineaVenta::GuardarExtrasComanda(db::Statement &s, const std::string &codMo
                                       const std::string &grupo, int numLinMenu) {
     const KitchenOrder o = PedidoCocina();
     const KitchenLine l = LineaCocina(codMon);
-    const double cantidadPlato = EsMenu ? articulo.FACTOR : CANTIDAD;
+    const double cantidadPlato = EsMenu ? articulo.CantidadComponente : CANTIDAD;
     return KitchenOrderWriter::GuardarExtrasComanda(s, o, l, codMon, idEnvio, idLinComanda,
                                                     ExtrasCocina(articulo, codMon), DatosCocina(articulo, codMon),
                                                     cantidadPlato, numLinComanda, grupo, numLinMenu);

@@ -372,7 +372,7 @@ int TLineaVenta::InsertarMenu(db::Statement &s, const std::string &tabla) {
             f["CONCEPTO"] = plato.NOMBRE;
             for (const char *cero : {"DTO", "PRECIO", "IVA", "RECARGO", "CUANTIADTO", "COMISION", "BASE", "CUANTIAIVA"})
                 f[cero] = 0.0;
-            f["CANTIDAD"] = CANTIDAD < 0 ? -plato.FACTOR : plato.FACTOR;
+            f["CANTIDAD"] = CANTIDAD < 0 ? -plato.CantidadComponente : plato.CantidadComponente;
             f["ENOFERTA"] = "0";
             f["LORDART"] = static_cast<int>(plato.ORDART);
             f["POSCOMENSAL"] = plato.POSCOMENSAL;

@@ -164,8 +164,11 @@ TArticulo &LeerPlato(db::Query &q, Consultas &c, TGrupo &grupo, TTicket::Lectura
         plato.SetPosComensal(f("POSCOMENSAL").asInteger());
     }
     plato.INCPRECIO = f("INCEXTRA").asFloat();
+    // The row keeps the dish's factor and, signed by the menu line's
+    // quantity, how many of the dish one menu holds (none stored: one).
+    plato.SetFactor(f("FACTORV").asFloat());
     const double cantidad = f("CANTIDAD").asFloat();
-    plato.SetFactor(cantidad == 0 ? 1 : std::fabs(cantidad));
+    plato.CantidadComponente = cantidad == 0 ? 1 : std::fabs(cantidad);
     plato.SetAfectaStock(f("AFECTA_STOCK").asString() == "S");
     if (lectura != TTicket::Lectura::Reservado) {
         plato.SetDisponibilidad(f("DISPONIBILIDAD").asInteger() != 0);

@@ -81,7 +81,7 @@ TEST(GrupoTest, IndexOfNumLinComandaFindsTheFirstDish) {
 
 TEST(MenuTPVTest, CostIsTheSumOfEachCoursesMean) {
     struct Caso {
-        std::vector<std::vector<std::pair<double, double>>> cursos;  // cost, factor per dish
+        std::vector<std::vector<std::pair<double, double>>> cursos;  // cost, menu quantity per dish
         double esperado;
     } casos[] = {
         {{}, 0},
@@ -93,10 +93,11 @@ TEST(MenuTPVTest, CostIsTheSumOfEachCoursesMean) {
         m.Articulo->SetPrecioCoste(50);
         for (const auto &curso : c.cursos) {
             TGrupo &g = Curso(m, "C");
-            for (auto [coste, factor] : curso) {
+            for (auto [coste, cantidad] : curso) {
                 TArticulo &p = Plato(g, "P");
                 p.SetPrecioCoste(coste);
-                p.SetFactor(factor);
+                p.CantidadComponente = cantidad;
+                p.SetFactor(10);  // the sale factor does not count
             }
         }
         EXPECT_DOUBLE_EQ(m.CalcularPrecioCoste(), c.esperado);
@@ -130,7 +131,7 @@ protected:
         Articulo("SOPA", "Sopa", ", TIEMPOPREPARACION, EXTRASAUTO, AFECTA_STOCK", ", 5, 0, 'N'");
         Articulo("ENSA", "Ensalada", ", EXTRASAUTO", ", 1");
         Articulo("PESC", "Pescado", ", FECHABAJA", ", '2024-01-31'");
-        Articulo("FILE", "Filete", ", AFECTA_STOCK", ", 'S'");
+        Articulo("FILE", "Filete", ", AFECTA_STOCK, FACTOR", ", 'S', 0.5");
         Articulo("BOCA", "Bocadillo", ", AFECTA_STOCK", ", 'N'");
         Articulo("FLAN", "Flan");
         Exec("INSERT INTO PROPIEDAD (PROPIEDAD_, NOMBRE, DESCRIPCION) VALUES ('TAM', 'Tamaño', 'Tamaño del plato')");
@@ -202,7 +203,7 @@ TEST_F(MenuDbTest, AMenuReadsItsCoursesDishesAndChosenBreakdowns) {
     }
     const TArticulo &sopa = *m.GetGrupo(0)->GetArticulo(0);
     EXPECT_EQ(sopa.INCPRECIO, 0.5);
-    EXPECT_EQ(sopa.FACTOR, 1);
+    EXPECT_EQ(sopa.CantidadComponente, 1);
     EXPECT_EQ(sopa.ORDART, 1);
     EXPECT_FALSE(sopa.EXTRASAUTO);
     EXPECT_FALSE(sopa.AFECTA_STOCK);
@@ -217,7 +218,8 @@ TEST_F(MenuDbTest, AMenuReadsItsCoursesDishesAndChosenBreakdowns) {
     EXPECT_TRUE(dosValores->Stocks.empty()) << "its sales move no stock";
 
     const TArticulo &filete = *m.GetGrupo(1)->GetArticulo(1);
-    EXPECT_EQ(filete.FACTOR, 2);
+    EXPECT_EQ(filete.CantidadComponente, 2) << "two of it in the menu";
+    EXPECT_EQ(filete.FACTOR, 0.5) << "its own sale factor";
     EXPECT_EQ(filete.INCPRECIO, 1.25);
     EXPECT_EQ(filete.ORDART, 2);
     EXPECT_TRUE(filete.AFECTA_STOCK);
@@ -361,7 +363,7 @@ TEST_F(MenuDbTest, ANewMenuInsertsItsOwnArticleAndANewChosenBreakdownFirst) {
     g.SetOrdGrupo(4);
     TArticulo &sopa = Plato(g, "SOPA", "Sopa");
     sopa.SetPrecioCoste(1.5);
-    sopa.SetFactor(2);
+    sopa.CantidadComponente = 2;
     auto desglose = std::make_unique<TDesglose>();
     desglose->SetCodigo(5);
     desglose->Seleccionado = true;
@@ -378,6 +380,7 @@ TEST_F(MenuDbTest, ANewMenuInsertsItsOwnArticleAndANewChosenBreakdownFirst) {
     EXPECT_EQ(Filas("DESGLOSE WHERE ARTICULO_ = 'SOPA' AND DESGLOSE_ = 5"), 1);
     EXPECT_EQ(Scalar("SELECT DESGLOSE_ FROM ARTMENU WHERE MENU_ = 'M9'").toInt(), 5);
     EXPECT_EQ(Scalar("SELECT ORDGRUPO FROM ARTMENU WHERE MENU_ = 'M9'").toInt(), 0);
+    EXPECT_EQ(Scalar("SELECT CANTIDAD FROM ARTMENU WHERE MENU_ = 'M9'").toDouble(), 2) << "the menu quantity";
     EXPECT_EQ(Scalar("SELECT ARTINDIVIDUAL FROM MENU WHERE MENU_ = 'M9'").toInt(), 1);
     EXPECT_EQ(Scalar("SELECT FAMILIA_ FROM ARTICULO WHERE ARTICULO_ = 'M9'").toString(), "MEN");
     EXPECT_DOUBLE_EQ(Scalar("SELECT PRECIOCOSTE FROM ARTICULO WHERE ARTICULO_ = 'M9'").toDouble(), 3);
@@ -503,7 +506,8 @@ TEST_F(MenuDbTest, TheAvailabilityWarningListsShortDishesAndAsks) {
     TArticulo &filete = Plato(g, "FILE", "Filete");
     filete.SetDisponibilidad(true);
     filete.CANTDISPONIBLE = 4;
-    filete.SetFactor(2);  // needs 4 for two menus: enough
+    filete.CantidadComponente = 2;  // needs 4 for two menus: enough
+    filete.SetFactor(3);            // its sale factor does not count
     TArticulo &flan = Plato(Curso(m, "Postres"), "FLAN", "Flan");
     flan.CANTDISPONIBLE = -3;  // not tracked
 

@@ -496,7 +496,8 @@ TEST_F(FacturaTPVLineasTest, LinesReadBackAsTheyWereWritten) {
     ASSERT_EQ(g1.Articulos.size(), 1u);
     const TArticulo &p1 = *g0.GetArticulo(0);
     EXPECT_EQ(p1.ARTICULO_, "P1");
-    EXPECT_EQ(p1.FACTOR, 1) << "a dish stored with quantity 0 counts once";
+    EXPECT_EQ(p1.CantidadComponente, 1) << "a dish stored with quantity 0 counts once";
+    EXPECT_EQ(p1.FACTOR, 2) << "its factor is its own";
     EXPECT_EQ(p1.INCPRECIO, 1.5);
     ASSERT_EQ(p1.Extras.size(), 1u);
     EXPECT_EQ(p1.Extras[0]->GetTexto(), "Extra X1");

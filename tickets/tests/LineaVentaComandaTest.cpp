@@ -166,7 +166,8 @@ public:
             l.Menu->Grupos.push_back(std::move(g));
         }
         TArticulo &p2 = *l.Menu->Grupos[1]->Articulos[1];
-        p2.FACTOR = 2;
+        p2.CantidadComponente = 2;  // two of it in one menu
+        p2.FACTOR = 0.5;            // each counted in halves
         p2.Comentario = "Sin sal";
         Extras(p2);
         return l;
@@ -341,11 +342,11 @@ TEST_F(LineaComandaTest, MenuLineWritesTheDishesOfTheMonitor) {
         const char *articulo;
         int numLinComanda, numLinMenu;
         const char *grupo;
-        double cantidad;
+        double cantidad, factor;
     };
-    const std::vector<Esperado> esperados = {{"E1", 31000, 1000, "PRIMEROS", 1},
-                                             {"P1", 32000, 2000, "SEGUNDOS", 1},
-                                             {"P2", 32001, 2001, "SEGUNDOS", 2}};
+    const std::vector<Esperado> esperados = {{"E1", 31000, 1000, "PRIMEROS", 1, 1},
+                                             {"P1", 32000, 2000, "SEGUNDOS", 1, 1},
+                                             {"P2", 32001, 2001, "SEGUNDOS", 2, 0.5}};
     for (std::size_t i = 0; i < esperados.size(); ++i) {
         SCOPED_TRACE(esperados[i].articulo);
         Comprobar(filas[i], {{"ARTICULO_", esperados[i].articulo},
@@ -353,6 +354,7 @@ TEST_F(LineaComandaTest, MenuLineWritesTheDishesOfTheMonitor) {
                              {"NUM_LIN_MENU", esperados[i].numLinMenu},
                              {"GRUPO", esperados[i].grupo},
                              {"CANTIDAD", esperados[i].cantidad},
+                             {"FACTORV", esperados[i].factor},
                              {"CONCEPTO", std::string("Plato ") + esperados[i].articulo},
                              {"NUM_LIN", 3},
                              {"NUM_LIN_ART", 3},

@@ -177,6 +177,7 @@ TEST_F(LineaVentaEscrituraTest, EachTableGetsItsKeyAndColumns) {
     TGrupo &primeros = Grupo(m, "PRIMEROS");
     Plato(primeros, "P1", {"X1"});
     primeros.GetArticulo(0)->SetComandaImpresa(true);
+    primeros.GetArticulo(0)->CantidadComponente = 3;
     TGrupo &segundos = Grupo(m, "SEGUNDOS");
     Plato(segundos, "P2");
     segundos.GetArticulo(0)->SetNumLinComanda(2001);
@@ -218,7 +219,7 @@ TEST_F(LineaVentaEscrituraTest, EachTableGetsItsKeyAndColumns) {
         EXPECT_EQ(filas[1][5], db::Value("PRIMEROS"));
         EXPECT_EQ(filas[1][6], db::Value("S"));
         EXPECT_EQ(filas[1][7], db::Value("0"));
-        EXPECT_EQ(filas[1][8], db::Value(2.0));  // the dish's menu quantity
+        EXPECT_EQ(filas[1][8], db::Value(3.0));  // the dish's menu quantity
         EXPECT_EQ(filas[2][3], db::Value("X1"));
         EXPECT_EQ(filas[2][10], db::Value("Extra X1"));
         EXPECT_EQ(filas[2][11], db::Value(1));

@@ -471,6 +471,7 @@ TEST(LineaVentaAssignTest, AMenuIsCopiedDeepAndReplacesTheOneTheLineHeld) {
         plato->SetCodigo(std::string("P-") + nombre);
         plato->INCPRECIO = 1.5;
         plato->SetFactor(2);
+        plato->CantidadComponente = 3;
         plato->SetNumLinComanda(3001);
         plato->Grupo = grupo.get();
         grupo->Articulos.push_back(std::move(plato));
@@ -501,6 +502,7 @@ TEST(LineaVentaAssignTest, AMenuIsCopiedDeepAndReplacesTheOneTheLineHeld) {
         EXPECT_EQ(plato.ARTICULO_, origen.Menu->GetGrupo(g)->GetArticulo(0)->ARTICULO_);
         EXPECT_EQ(plato.INCPRECIO, 1.5);
         EXPECT_EQ(plato.FACTOR, 2);
+        EXPECT_EQ(plato.CantidadComponente, 3);
         EXPECT_EQ(plato.NUM_LIN_COMANDA, 3001);
         EXPECT_EQ(plato.Grupo, &grupo);
     }

@@ -7,10 +7,13 @@
 #include "catalogue/MenuTPV.h"
 #include "catalogue/OfertaDto.h"
 #include "catalogue/Propiedad.h"
+#include "documents/tests/DocumentosPrueba.h"
 #include "framework/Magnitud.h"
 #include "framework/Serie.h"
 #include "tickets/tests/StockPrueba.h"
 #include "tickets/tests/TicketVentaPrueba.h"
+#include "tickets/VentaTPV.h"
+#include "invoices/FacturaTPV.h"
 #include "treasury/Caja.h"
 
 #include <functional>
@@ -229,6 +232,138 @@ TEST_F(TicketStockTest, EachWalkIsUndoneByTheSameAmounts) {
         EXPECT_EQ(Stocks(), inicial) << c.nombre;
     }
     EXPECT_EQ(Scalar("SELECT STOCK FROM ARTALMACEN WHERE ALMACEN_ = 'B02'").toDouble(), 100);
+}
+
+// A menu written to any line table and read back takes the stock the sold
+// one took: each dish its FACTOR times its menu quantity, each extra of a
+// dish its factor times that quantity, by the sign of the line's quantity.
+TEST_F(TicketStockTest, AMenuReadBackFromItsRowsTakesWhatTheSoldOneTook) {
+    for (const char *a : {"MEN", "P1", "P2", "P3", "EXT2", "Q1", "EXT"})
+        Exec(std::string("INSERT INTO ARTICULO (ARTICULO_, NOMBRE) VALUES ('") + a + "', 'Ficha " + a + "')");
+    Exec("INSERT INTO ARTALMACEN (ARTICULO_, ALMACEN_, STOCK) VALUES ('Q1', 'A01', 100)");
+    t_.SetNumero(41);
+    t_.SetSerie(3);
+    t_.Turno.Caja->CAJA_ = 2;
+    t_.TicketAparcado = 12;
+    t_.SerieAparcado = 5;
+    t_.CajaAparcado = 2;
+    prueba::FacturaTPV factura;
+    factura.SetNumero(8);
+    factura.SetSerie(4);
+    factura.Turno.Caja->CAJA_ = 2;
+
+    // Reads the rows of one table into a new document of its kind.
+    using Lectura = std::function<std::unique_ptr<TDocumentoVenta>(db::Query &)>;
+    const auto ticket = [](int numero, int serie, int (TTicket::*leer)(db::Query &)) -> Lectura {
+        return [=](db::Query &q) {
+            auto t = std::make_unique<TTicket>();
+            t->SetNumero(numero);
+            t->SetSerie(serie);
+            (t.get()->*leer)(q);
+            return t;
+        };
+    };
+    const std::vector<std::pair<const char *, Lectura>> tablas = {
+        {"LINEAVENTA", ticket(41, 3, &TTicket::ConsultarLineas)},
+        {"LINEAVENTA_APARCADO", ticket(12, 5, &TTicket::ConsultarLineasAparcado)},
+        {"LINEAVENTA_RESERVADO", ticket(41, 3, &TTicket::ConsultarLineasReservado)},
+        {"LINEAFACTURA",
+         [](db::Query &q) {
+             auto f = std::make_unique<TFacturaTPV>();
+             f->SetNumero(8);
+             f->SetSerie(4);
+             f->ConsultarLineas(q);
+             return f;
+         }},
+    };
+    // A dish counted in halves, two of it in the menu, with an extra of its own.
+    const auto medias = [](TLineaVenta &l) {
+        prueba::MenuStock(l);
+        ArticuloSuelto q1 = prueba::ArticuloStock("Q1", 0.5);
+        q1->CantidadComponente = 2;
+        prueba::ExtraStock(*q1, "EXT", 1);
+        l.Menu->GetGrupo(0)->Articulos.push_back(std::move(q1));
+    };
+    struct Caso {
+        const char *nombre;
+        double cantidad;
+        std::map<std::string, double> salidas;
+    } casos[] = {
+        {"a menu of 2", 2, {{"MEN", 2}, {"P1", 2}, {"EXT2", 1}, {"P2", 3}, {"P3", 1}, {"C3", 2}, {"Q1", 1}, {"EXT", 2}}},
+        {"a return", -1,
+         {{"MEN", -1}, {"P1", -2}, {"EXT2", -1}, {"P2", -3}, {"P3", -1}, {"C3", -2}, {"Q1", -1}, {"EXT", -2}}},
+    };
+    const std::map<std::string, double> inicial = Stocks();
+    for (const Caso &c : casos)
+        for (const auto &[tabla, leer] : tablas) {
+            SCOPED_TRACE(std::string(c.nombre) + " in " + tabla);
+            t_.Lineas->clear();
+            medias(Linea("MEN", c.cantidad, 14));
+            TDocumentoVenta &doc = std::string(tabla) == "LINEAFACTURA"
+                                       ? static_cast<TDocumentoVenta &>(factura)
+                                       : static_cast<TDocumentoVenta &>(t_);
+            for (auto &l : *t_.Lineas) l->Documento = &doc;
+            doc.NumLinea = 0;
+            for (auto &l : *t_.Lineas) l->Insertar(*s_, tabla);
+
+            std::unique_ptr<TDocumentoVenta> leido = leer(*q_);
+            ASSERT_EQ(leido->Lineas->size(), 1u);
+            leido->Turno.Caja->Almacen.SetCodigo("A01");
+            MoverStockVenta(*leido, *s_, 1.0);
+            std::map<std::string, double> esperado = inicial;
+            for (const auto &[articulo, cantidad] : c.salidas) esperado[articulo] -= cantidad;
+            EXPECT_EQ(Stocks(), esperado);
+            MoverStockVenta(*leido, *s_, -1.0);
+            EXPECT_EQ(Stocks(), inicial);
+            Exec(std::string("DELETE FROM ") + tabla);
+        }
+}
+
+// A point-of-sale invoice's menu as its rows hold it: a dish row keeps the
+// dish's menu quantity in CANTIDAD (signed by the line's) and its factor in
+// FACTORV; an extra row its own factor. Rows of other terminals, and those
+// this program's writer stored before (whose dishes all had factor 1 and
+// quantity 1), take what they say.
+TEST_F(TicketStockTest, AnInvoiceMenuTakesEachDishByItsFactorAndMenuQuantity) {
+    for (const char *a : {"MEN", "Q1", "EXT"})
+        Exec(std::string("INSERT INTO ARTICULO (ARTICULO_, NOMBRE) VALUES ('") + a + "', 'Ficha " + a + "')");
+    Exec("INSERT INTO ARTALMACEN (ARTICULO_, ALMACEN_, STOCK) VALUES ('Q1', 'A01', 100)");
+    struct Caso {
+        const char *nombre;
+        double menu, cantidad, factor;  // the menu line's quantity, the dish row's CANTIDAD and FACTORV
+        std::map<std::string, double> salidas;
+    } casos[] = {
+        {"two halves", 1, 2, 0.5, {{"MEN", 1}, {"Q1", 1}, {"EXT", 2}}},
+        {"two halves in a menu of 3", 3, 2, 0.5, {{"MEN", 3}, {"Q1", 1}, {"EXT", 2}}},
+        {"a return of two halves", -1, -2, 0.5, {{"MEN", -1}, {"Q1", -1}, {"EXT", -2}}},
+        {"a dish stored without a quantity counts once", 1, 0, 0.5, {{"MEN", 1}, {"Q1", 0.5}, {"EXT", 1}}},
+        {"stored before: one dish", 1, 1, 1, {{"MEN", 1}, {"Q1", 1}, {"EXT", 1}}},
+        {"stored before: a return", -1, -1, 1, {{"MEN", -1}, {"Q1", -1}, {"EXT", -1}}},
+    };
+    const std::map<std::string, double> inicial = Stocks();
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const std::string columnas = "INSERT INTO LINEAFACTURA (FACTURA_, SERIE_, CAJA_, NUM_LIN, NUM_LIN_ART, "
+                                     "ARTICULO_, CONCEPTO, CODIGOMENU, PARTEDEMENU, GRUPO, ESEXTRA, NUM_LIN_REF, "
+                                     "CANTIDAD, FACTORV) VALUES (8, 4, 2, ";
+        const auto n = [](double v) { return std::to_string(v); };
+        Exec(columnas + "0, 0, 'MEN', 'Menú', 'MEN', 'N', NULL, 0, NULL, " + n(c.menu) + ", 1)");
+        Exec(columnas + "1, 0, 'Q1', 'Medias', 'MEN', 'S', 'PRIMEROS', 0, NULL, " + n(c.cantidad) + ", " +
+             n(c.factor) + ")");
+        Exec(columnas + "2, 0, 'EXT', 'Extra', 'MEN', 'N', 'PRIMEROS', 1, 1, " + n(c.menu) + ", 1)");
+        TFacturaTPV leida;
+        leida.SetNumero(8);
+        leida.SetSerie(4);
+        leida.ConsultarLineas(*q_);
+        ASSERT_EQ(leida.Lineas->size(), 1u);
+        leida.Turno.Caja->Almacen.SetCodigo("A01");
+        MoverStockVenta(leida, *s_, 1.0);
+        std::map<std::string, double> esperado = inicial;
+        for (const auto &[articulo, cantidad] : c.salidas) esperado[articulo] -= cantidad;
+        EXPECT_EQ(Stocks(), esperado);
+        MoverStockVenta(leida, *s_, -1.0);
+        Exec("DELETE FROM LINEAFACTURA");
+    }
 }
 
 TEST_F(TicketStockTest, ArticlesThatDoNotAffectStockAndRepeatedCallsAreNotGuarded) {
