@@ -306,7 +306,8 @@ private:
     SqlParams ColumnasAbiertas(int caja) const;
     SqlParams ColumnasTicket() const;  // every column of the TICKET row
     // The ticket's stored receivable that already has collections, adjusted
-    // to CUENTA; false when there is none.
+    // to CUENTA, its collected flag recomputed from its movements; false
+    // when there is none.
     bool AjustarVencimientoCobrado(db::Statement &s);
 
     // The statements of this ticket's row: number and series (and register).

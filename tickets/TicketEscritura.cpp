@@ -213,7 +213,21 @@ bool TTicket::AjustarVencimientoCobrado(db::Statement &s) {
         deudor.DEBE += diferencia;
         deudor.SALDO += diferencia;
     }
-    if (Vencimiento && Vencimiento->VENCIMIENTO_ == vencimiento) Vencimiento->SetImporte(CUENTA);
+    // Collected while what was collected covers the new amount, to the cent.
+    TVencimientoTPV guardado;
+    guardado.SetCodigo(vencimiento);
+    double saldo = 0;
+    {
+        db::Query q(s.transaction());
+        saldo = guardado.GetSaldo(q);
+    }
+    const char cobrado = saldo < 0.005 ? 'S' : 'N';
+    guardado.SetCobrado(cobrado);
+    guardado.ActualizarCobrado(s);
+    if (Vencimiento && Vencimiento->VENCIMIENTO_ == vencimiento) {
+        Vencimiento->SetImporte(CUENTA);
+        Vencimiento->SetCobrado(cobrado);
+    }
     return true;
 }
 

@@ -369,4 +369,40 @@ TEST_F(TicketActualizacionTest, APartlyCollectedReceivableIsKeptWithItsCollectio
     }
 }
 
+// The collected flag of a kept receivable follows its movements: collected
+// while what was collected covers the new amount, open again when it does
+// not.
+TEST_F(TicketActualizacionTest, AKeptReceivableIsCollectedExactlyWhenItsMovementsCoverIt) {
+    struct Caso {
+        double cobrado;  // movement 2
+        const char *antes;
+        double cuenta;
+        const char *despues;
+    } casos[] = {
+        {1, "N", 1, "S"},       // what is left to pay comes down to what was collected
+        {1, "N", 0.999, "S"},   // to the cent
+        {1, "N", 0.5, "S"},     // collected beyond it
+        {1, "N", 4, "N"},
+        {2.5, "S", 4, "N"},     // fully collected, then more on account
+        {2.5, "S", 2.5, "S"},
+        {2.5, "S", 2.501, "S"},
+        {2.5, "S", 2.51, "N"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::to_string(c.cobrado) + " collected, " + std::to_string(c.cuenta) + " on account");
+        Exec("DELETE FROM MOVIMIENTOCARTERA WHERE NUMERO > 1");
+        Exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, TIPO_, SUBTIPO, DEBE, HABER) VALUES (" +
+             std::to_string(vencimiento_) + ", 2, 'C', 'T', 0, " + std::to_string(c.cobrado) + ")");
+        Exec(std::string("UPDATE VENCIMIENTOTPV SET COBRADO = '") + c.antes + "'");
+        t_.Vencimiento->SetCobrado(c.antes[0]);
+        t_.CUENTA = c.cuenta;
+        ASSERT_EQ(t_.Actualizar(*s_), 1);
+        EXPECT_EQ(Columna("SELECT VENCIMIENTO_ FROM VENCIMIENTOTPV WHERE TICKET_ = 41"),
+                  (std::vector<std::string>{std::to_string(vencimiento_)}))
+            << "kept";
+        EXPECT_EQ(Columna("SELECT COBRADO FROM VENCIMIENTOTPV"), (std::vector<std::string>{c.despues}));
+        EXPECT_EQ(t_.Vencimiento->COBRADO, c.despues[0]) << "the receivable in memory follows";
+    }
+}
+
 }  // namespace
