@@ -9,11 +9,30 @@
 #include <stdexcept>
 
 namespace {
-void SetSql(db::Statement &s, std::initializer_list<const char *> lines)
+void SetSql(db::Statement &s, std::initializer_list<std::string> lines)
 {
     s.close();
     s.sql().clear();
-    for (const char *l : lines) s.sql().add(l);
+    for (const std::string &l : lines) s.sql().add(l);
+}
+
+// The move of a menu position on the dishes' kitchen-order line numbers of
+// one table: `rows` selects this menu's rows there, and the numbers stay
+// inside those of the menu's course.
+void SetNumberMove(db::Statement &s, const std::string &table, const std::string &rows, bool up)
+{
+    if (up)
+        SetSql(s, {"UPDATE " + table + " SET NUM_LIN_COMANDA=",
+                   "(case when NUM_LIN_COMANDA=:NUMLINCOMANDA_ORIG then :NUMLINCOMANDA_DEST when "
+                   "NUM_LIN_COMANDA>=:NUMLINCOMANDA_DEST then NUM_LIN_COMANDA+1 end)",
+                   "WHERE (" + rows + " AND NUM_LIN_COMANDA>=:NUMLINCOMANDA_DEST AND "
+                   "NUM_LIN_COMANDA<=:NUMLINCOMANDA_ULTIMO AND GRUPO=:GRUPO)"});
+    else
+        SetSql(s, {"UPDATE " + table + " SET NUM_LIN_COMANDA=",
+                   "(case when NUM_LIN_COMANDA=:NUMLINCOMANDA_ORIG then :NUMLINCOMANDA_DEST when "
+                   "NUM_LIN_COMANDA<=:NUMLINCOMANDA_DEST then NUM_LIN_COMANDA-1 end)",
+                   "WHERE (" + rows + " AND NUM_LIN_COMANDA<=:NUMLINCOMANDA_DEST AND "
+                   "NUM_LIN_COMANDA>=:NUMLINCOMANDA_PRIMERO AND GRUPO=:GRUPO)"});
 }
 }  // namespace
 
@@ -122,30 +141,31 @@ void TLineaComandaData::MoveMenuPosition(db::Statement &s, const LineWriteContex
     s.sql().clear();
 
     // The parked ticket keeps the dishes (and their extras) of this menu's
-    // course under the numbers of the positions: the same move on them, kept
-    // inside the numbers of this menu's course.
+    // course under the numbers of the positions, and the kitchen rows carry
+    // the same numbers, by which a terminal's later sending of the menu finds
+    // each dish's row: the same move on both.
+    const bool up = to < from;
     const int course = to / 1000 * 1000;
-    if (to < from)
-        SetSql(s, {"UPDATE LINEAVENTA_APARCADO SET NUM_LIN_COMANDA=",
-                   "(case when NUM_LIN_COMANDA=:NUMLINCOMANDA_ORIG then :NUMLINCOMANDA_DEST when "
-                   "NUM_LIN_COMANDA>=:NUMLINCOMANDA_DEST then NUM_LIN_COMANDA+1 end)",
-                   "WHERE (SERIE_=:SERIE_ AND TICKET_=:TICKET_ AND NUM_LIN_COMANDA>=:NUMLINCOMANDA_DEST AND "
-                   "NUM_LIN_COMANDA<=:NUMLINCOMANDA_ULTIMO AND GRUPO=:GRUPO)"});
-    else
-        SetSql(s, {"UPDATE LINEAVENTA_APARCADO SET NUM_LIN_COMANDA=",
-                   "(case when NUM_LIN_COMANDA=:NUMLINCOMANDA_ORIG then :NUMLINCOMANDA_DEST when "
-                   "NUM_LIN_COMANDA<=:NUMLINCOMANDA_DEST then NUM_LIN_COMANDA-1 end)",
-                   "WHERE (SERIE_=:SERIE_ AND TICKET_=:TICKET_ AND NUM_LIN_COMANDA<=:NUMLINCOMANDA_DEST AND "
-                   "NUM_LIN_COMANDA>=:NUMLINCOMANDA_PRIMERO AND GRUPO=:GRUPO)"});
-    s.param("NUMLINCOMANDA_DEST").setInteger(ParkedNumber(to));
-    s.param("NUMLINCOMANDA_ORIG").setInteger(ParkedNumber(from));
-    if (to < from)
-        s.param("NUMLINCOMANDA_ULTIMO").setInteger(ParkedNumber(course + 999));
-    else
-        s.param("NUMLINCOMANDA_PRIMERO").setInteger(ParkedNumber(course));
+    const auto bindNumbers = [&] {
+        s.param("NUMLINCOMANDA_DEST").setInteger(ParkedNumber(to));
+        s.param("NUMLINCOMANDA_ORIG").setInteger(ParkedNumber(from));
+        if (up)
+            s.param("NUMLINCOMANDA_ULTIMO").setInteger(ParkedNumber(course + 999));
+        else
+            s.param("NUMLINCOMANDA_PRIMERO").setInteger(ParkedNumber(course));
+        s.param("GRUPO").setString(Grupo);
+    };
+    SetNumberMove(s, "LINEACOMANDA", "IDCOMANDA=:IDCOMANDA AND NUM_LIN=:NUM_LIN", up);
+    bindNumbers();
+    s.param("IDCOMANDA").setInteger(IdComanda);
+    s.param("NUM_LIN").setInteger(NumLin);
+    s.execute();
+    s.close();
+
+    SetNumberMove(s, "LINEAVENTA_APARCADO", "SERIE_=:SERIE_ AND TICKET_=:TICKET_", up);
+    bindNumbers();
     s.param("SERIE_").setInteger(SerieAparcado);
     s.param("TICKET_").setInteger(TicketAparcado);
-    s.param("GRUPO").setString(Grupo);
     s.execute();
 
     PostEvent(s, c);

@@ -58,7 +58,8 @@ public:
     // Renumbers this line's menu group (one course of one menu of the order)
     // in LINEACOMANDA and in the parked ticket's lines: the dish at position
     // `from` takes `to` (this line's position) and the dishes between shift
-    // by one.
+    // by one; the dishes' kitchen-order line numbers move with them, in the
+    // kitchen rows as in the parked lines.
     void MoveMenuPosition(db::Statement &s, const LineWriteContext &c, int from, int to);
     // The number under which the parked ticket keeps the dish at menu position
     // `position` of this line's menu. Terminals number a dish of course r at

@@ -7,6 +7,7 @@
 #include "testsupport/MessageRecorder.h"
 #include "catalogue/MenuTPV.h"
 #include "tickets/KitchenOrderGenerator.h"
+#include "tickets/KitchenOrderWriter.h"
 #include "tickets/LineaVenta.h"
 #include "tickets/Ticket.h"
 
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -498,63 +500,142 @@ TEST(MenuReorderTest, ReachesTheParkedTicketForAMenuOnAnyLine)
                                                           "Pisto", "Pollo"}));
 }
 
-// A table of the order generator, parked, sent and marked as a terminal does:
-// the board shows it, and a dish the cook moves within a course of the menu on
-// the ticket's first line is read back from the parked ticket in its new place.
-TEST(MenuReorderTest, AGeneratedTableReadsBackInTheCooksOrder)
-{
-    KitchenWorld w(false);
-    w.Exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (1, 'Sala')");
-    // The first generated order whose first line is a menu with two dishes in a course.
-    int numero = 0;
-    std::string curso;
-    for (unsigned seed = 1; seed < 300 && numero == 0; ++seed) {
-        db::Transaction tr(w.Db().db());
-        KitchenOrderGenerator g(tr, seed);
-        g.Cargar();
-        g.SetMonitores({"COC"});
-        const int n = g.NuevaComanda(3).IdComanda;
-        tr.commit();
-        curso = w.Text("SELECT FIRST 1 GRUPO FROM LINEAVENTA_APARCADO WHERE TICKET_=" + std::to_string(n) +
-                       " AND NUM_LIN_ART=0 AND PARTEDEMENU='S' AND ESEXTRA=0 GROUP BY GRUPO HAVING COUNT(*) = 2");
-        if (!curso.empty()) numero = n;
-    }
-    ASSERT_NE(numero, 0);
-    const std::string ticket = std::to_string(numero);
-    EXPECT_EQ(w.Int("SELECT COUNT(*) FROM LINEAVENTA_APARCADO WHERE TICKET_=" + ticket + " AND COMANDAIMPRESA<>'S'"),
-              0)
-        << "sent and marked printed";
+namespace {
 
-    // The dishes of that course as the parked ticket reads back.
-    const auto platos = [&] {
-        db::Transaction tr(w.Db().db());
+// A table of the order generator, parked, sent and marked as a terminal does,
+// whose first line is a menu with two dishes in one course.
+struct GeneratedMenuTable {
+    explicit GeneratedMenuTable(KitchenWorld &w) : w(w)
+    {
+        w.Exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (1, 'Sala')");
+        for (unsigned seed = 1; seed < 300 && numero == 0; ++seed) {
+            db::Transaction tr(w.Db().db());
+            KitchenOrderGenerator g(tr, seed);
+            g.Cargar();
+            g.SetMonitores({"COC"});
+            const int n = g.NuevaComanda(3).IdComanda;
+            tr.commit();
+            curso = w.Text("SELECT FIRST 1 GRUPO FROM LINEAVENTA_APARCADO WHERE TICKET_=" + std::to_string(n) +
+                           " AND NUM_LIN_ART=0 AND PARTEDEMENU='S' AND ESEXTRA=0 GROUP BY GRUPO HAVING COUNT(*) = 2");
+            if (!curso.empty()) numero = n;
+        }
+    }
+    // The parked ticket as a terminal reads it back.
+    std::unique_ptr<TTicket> Parked(db::Transaction &tr)
+    {
+        auto t = std::make_unique<TTicket>();
+        t->SetNumero(numero);
+        t->SetSerie(1);
         db::Query q(tr);
-        TTicket t;
-        t.SetNumero(numero);
-        t.SetSerie(1);
-        EXPECT_GT(t.ConsultarAparcado(q), 0);
+        EXPECT_GT(t->ConsultarAparcado(q), 0);
+        return t;
+    }
+    // The names of the course's dishes in the parked ticket's order.
+    std::vector<std::string> Dishes()
+    {
+        db::Transaction tr(w.Db().db());
+        std::unique_ptr<TTicket> t = Parked(tr);
         tr.commit();
         std::vector<std::string> nombres;
-        for (const auto &g : (*t.Lineas).at(0)->Menu->Grupos)
+        for (const auto &g : (*t->Lineas).at(0)->Menu->Grupos)
             if (g->NOMBRE == curso)
                 for (const auto &p : g->Articulos) nombres.push_back(p->NOMBRE);
         return nombres;
-    };
-    const std::vector<std::string> antes = platos();
+    }
+    // The board's line of a dish of the menu (earlier tries are on the board too).
+    TLineaComandaData Line(const TPanelMonitorData &board, const std::string &nombre) const
+    {
+        for (const BoardRow &r : board.Rows)
+            if (r.IdComanda == numero && r.Concepto == nombre && !r.EsExtra && r.NumLin == 0)
+                return TLineaComandaData::FromRow(r, board.Settings.ResaltarLineasCanceladas);
+        throw std::runtime_error("the board does not show " + nombre);
+    }
+    KitchenWorld &w;
+    int numero = 0;
+    std::string curso;
+};
+
+}  // namespace
+
+// The board shows a generated table, and a dish the cook moves within a course
+// of the menu on the ticket's first line is read back from the parked ticket
+// in its new place.
+TEST(MenuReorderTest, AGeneratedTableReadsBackInTheCooksOrder)
+{
+    KitchenWorld w(false);
+    GeneratedMenuTable m(w);
+    ASSERT_NE(m.numero, 0);
+    EXPECT_EQ(w.Int("SELECT COUNT(*) FROM LINEAVENTA_APARCADO WHERE TICKET_=" + std::to_string(m.numero) +
+                    " AND COMANDAIMPRESA<>'S'"),
+              0)
+        << "sent and marked printed";
+    const std::vector<std::string> antes = m.Dishes();
     ASSERT_EQ(antes.size(), 2u);
 
-    // The board shows the table (earlier tries are on the board too).
     Board b(w);
-    const auto linea = [&](const std::string &nombre) {
-        for (const BoardRow &r : b.data.Rows)
-            if (r.IdComanda == numero && r.Concepto == nombre && !r.EsExtra && r.NumLin == 0)
-                return TLineaComandaData::FromRow(r, b.data.Settings.ResaltarLineasCanceladas);
-        throw std::runtime_error("the board does not show " + nombre);
-    };
-    TLineaComandaData primero = linea(antes[0]), segundo = linea(antes[1]);
+    TLineaComandaData primero = m.Line(b.data, antes[0]), segundo = m.Line(b.data, antes[1]);
     ASSERT_TRUE(primero.AcceptsMenuDrop(segundo));
     EXPECT_EQ(b.data.LineDragDrop(segundo, primero), WriteResult::Done);
-    EXPECT_EQ(platos(), (std::vector<std::string>{antes[1], antes[0]}));
+    EXPECT_EQ(m.Dishes(), (std::vector<std::string>{antes[1], antes[0]}));
+}
+
+// The cook finishes one dish of a course and starts the other, then reorders
+// the course; the terminal reads the parked ticket and sends the menu again
+// marked for update: each dish keeps its own kitchen row and state, both ways
+// of moving.
+TEST(MenuReorderTest, AResendAfterAReorderKeepsEachDishsState)
+{
+    for (const bool arriba : {true, false}) {
+        SCOPED_TRACE(arriba ? "moved up" : "moved down");
+        KitchenWorld w(false);
+        GeneratedMenuTable m(w);
+        ASSERT_NE(m.numero, 0);
+        const std::vector<std::string> platos = m.Dishes();
+        ASSERT_EQ(platos.size(), 2u);
+        const std::string &acabado = platos[0], &empezado = platos[1];
+
+        Board b(w);
+        TLineaComandaData primero = m.Line(b.data, acabado), segundo = m.Line(b.data, empezado);
+        ASSERT_EQ(b.data.ApplyState({&primero}, EstadoPrep::Finalizado), WriteResult::Done);
+        ASSERT_EQ(b.data.ApplyState({&segundo}, EstadoPrep::Preparacion), WriteResult::Done);
+        if (arriba)
+            ASSERT_EQ(b.data.LineDragDrop(segundo, primero), WriteResult::Done);
+        else
+            ASSERT_EQ(b.data.LineDragDrop(primero, segundo), WriteResult::Done);
+        ASSERT_EQ(m.Dishes(), (std::vector<std::string>{empezado, acabado}));
+
+        // The terminal: every dish of the menu routed to the kitchen, the menu
+        // marked for update and sent again.
+        w.Exec("INSERT INTO ARTMONITOR (ARTICULO_, CODMON_) SELECT DISTINCT ARTICULO_, 'COC' FROM "
+               "LINEAVENTA_APARCADO WHERE TICKET_=" + std::to_string(m.numero) + " AND ARTICULO_ IS NOT NULL");
+        {
+            db::Transaction tr(w.Db().db());
+            std::unique_ptr<TTicket> t = m.Parked(tr);
+            (*t->Lineas).at(0)->SetActCom(true);
+            KitchenOrderWriter writer(tr);
+            writer.Enviar(*t, {0}, {"COC"});
+            tr.commit();
+        }
+
+        // Count, state and finished flag of the dish's rows.
+        const auto estado = [&](const std::string &concepto) {
+            db::Transaction tr(w.Db().db());
+            db::Query q(tr);
+            q.sql().add("SELECT COUNT(*) || '/' || MIN(ESTADO_PREP) || '/' || MIN(FINALIZADO) AS E FROM LINEACOMANDA");
+            q.sql().add("WHERE IDCOMANDA=:ID AND NUM_LIN=0 AND ESEXTRA=0 AND CONCEPTO=:CONCEPTO");
+            q.param("ID").setInteger(m.numero);
+            q.param("CONCEPTO").setString(concepto);
+            q.open();
+            const std::string e = q.field("E").asString();
+            q.close();
+            tr.commit();
+            return e;
+        };
+        EXPECT_EQ(estado(acabado), "1/0/1") << acabado;
+        EXPECT_EQ(estado(empezado), "1/1/0") << empezado;
+        // Read back once more, the parked ticket still lists the cook's order.
+        EXPECT_EQ(m.Dishes(), (std::vector<std::string>{empezado, acabado}));
+    }
 }
 
 TEST(MenuReorderTest, DropsOutsideTheMenuGroupAreRefused)
