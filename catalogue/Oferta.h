@@ -156,7 +156,8 @@ protected:
     // The base's insert, the kind row (its rows are the result), the scope rows.
     int InsertarOferta(db::Statement &s, const std::vector<std::string> &filaTipo, const SqlParams &params,
                        bool valoresXY);
-    // Rewrite when unused (the kind's Eliminar and Insertar), else in place.
+    // Rewrite when unused (the kind's Eliminar and Insertar), else in place;
+    // either way a collision raises before anything is written.
     int ActualizarOferta(db::Statement &s, const std::vector<std::string> &filaTipo, const SqlParams &params);
     // Scope rows; without valoresXY the rows leave APLICADTO and INCOFER out.
     void InsertarDetalle(db::Statement &s, bool valoresXY);

@@ -7,12 +7,14 @@
 #include "catalogue/OfertaVol.h"
 #include "catalogue/OfertaXY.h"
 #include "catalogue/SubFamilia.h"
+#include "testsupport/Filas.h"
 #include "testsupport/MasterDbTest.h"
 
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -461,6 +463,58 @@ TEST_F(OfertaDbTest, AnOfferNeverCollidesWithItself) {
     EXPECT_FALSE(o->EntraEnConflicto(*q_));
     Exec("INSERT INTO LINEAVENTA_TEMP (TICKET_, SERIE_, NUM_LIN, OFERTA_) VALUES (1, 1, 1, 60)");
     EXPECT_EQ(o->Actualizar(*s_), 1);  // in place, its own rows are no collision
+}
+
+// An update into a collision writes nothing, whether the offer is rewritten
+// (no line uses it) or updated in place: every row of the offer stays as it was.
+TEST_F(OfertaDbTest, AnUpdateIntoACollisionLeavesEveryRowOfTheOffer) {
+    for (char tipo : {'D', 'V', 'X'}) {
+        for (bool usada : {false, true}) {
+            SCOPED_TRACE(std::string(1, tipo) + (usada ? " used" : " unused"));
+            db::Transaction tr(db_->db());
+            db::Statement s(tr);
+            auto otra = Oferta('D', 1, 'A', Dia(3, 20), Dia(3, 30));
+            otra->Insertar(s);
+            auto o = Oferta(tipo, 2, 'A', Dia(3, 1), Dia(3, 10));
+            o->AddMarca("M1");
+            o->Horario.push_back({Hora(12, 0), Hora(16, 0)});
+            o->Insertar(s);
+            if (usada) {
+                db::Statement linea(tr);
+                linea.sql().add("INSERT INTO LINEACOMANDA (IDCOMANDA, OFERTA_) VALUES (1, 2)");
+                linea.execute();
+            }
+            auto filas = [&] {
+                std::vector<std::string> todas;
+                for (const char *t : {"OFERTA", "OFERTA_DTO", "OFERTA_VOL", "OFERTA_XY"})
+                    for (const std::string &f :
+                         testsupport::Filas(tr, std::string("SELECT * FROM ") + t + " WHERE OFERTA_ IN (1, 2)"))
+                        todas.push_back(std::string(t) + ": " + f);
+                for (const std::string &f : testsupport::Filas(
+                         tr, "SELECT OFERTA_, TIPO, SUBFAMILIA, ARTICULO, MARCA_, TIPO_ FROM OFERTADETALLE WHERE "
+                             "OFERTA_ IN (1, 2) ORDER BY OFERTA_, ARTICULO, MARCA_"))
+                    todas.push_back("OFERTADETALLE: " + f);
+                for (const std::string &f :
+                     testsupport::Filas(tr, "SELECT * FROM OFERTAHORARIO WHERE OFERTA_ IN (1, 2) ORDER BY OFERTA_"))
+                    todas.push_back("OFERTAHORARIO: " + f);
+                return todas;
+            };
+            const std::vector<std::string> antes = filas();
+            ASSERT_EQ(antes.size(), 8u);  // the other offer 3, this one 5
+
+            o->FECHAFIN = Dia(3, 25);  // now runs into the other offer's days
+            o->LimpiarMarcas();
+            o->Horario.clear();
+            try {
+                o->Actualizar(s);
+                ADD_FAILURE() << "no collision raised";
+            } catch (const std::runtime_error &e) {
+                EXPECT_STREQ(e.what(), TOferta::MensajeConflicto);
+            }
+            EXPECT_EQ(filas(), antes);
+            tr.rollback();
+        }
+    }
 }
 
 TEST_F(OfertaDbTest, LaterEntriesOfAListAreTestedToo) {

@@ -1,0 +1,68 @@
+#pragma once
+// Stored rows in tests: as text, to compare what a refused operation left
+// with what it found; held by another terminal, to make an operation fail;
+// read through a column list that lacks one column.
+#include "db/Database.h"
+#include "db/Query.h"
+#include "db/Transaction.h"
+#include "testsupport/TestDatabase.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// Every row of the query, in the given transaction, as its columns' texts
+// joined by "|" (NULL as "NULL"). Give the query an ORDER BY when its rows
+// may come in any order.
+inline std::vector<std::string> Filas(db::Transaction &tr, const std::string &sql) {
+    db::Query q(tr);
+    q.sql().add(sql);
+    q.open();
+    std::vector<std::string> filas;
+    for (q.first(); !q.eof(); q.next()) {
+        std::string fila;
+        for (int i = 0; i < q.fieldCount(); ++i) {
+            const db::Value v = q.field(i).value();
+            fila += (i ? "|" : "") + (v.isNull() ? std::string("NULL") : v.toString());
+        }
+        filas.push_back(fila);
+    }
+    q.close();
+    return filas;
+}
+
+// Another terminal editing committed rows: its own connection runs the
+// statement (an UPDATE of those rows) and keeps its transaction open, so a
+// write of the same rows from this connection fails on the lock (our
+// transactions never wait). Rolled back when it goes.
+class OtraTerminal {
+public:
+    OtraTerminal(TestDatabase &base, const std::string &sql)
+        : db_(base.connectAgain()), tr_(std::make_unique<db::Transaction>(*db_)) {
+        db::Statement s(*tr_);
+        s.sql().add(sql);
+        s.execute();
+        s.close();
+    }
+    ~OtraTerminal() {
+        if (tr_->inTransaction()) tr_->rollback();
+    }
+    OtraTerminal(const OtraTerminal &) = delete;
+    OtraTerminal &operator=(const OtraTerminal &) = delete;
+
+private:
+    std::unique_ptr<db::Database> db_;
+    std::unique_ptr<db::Transaction> tr_;
+};
+
+// The columns joined by ", ", all but the one at `falta`.
+inline std::string ColumnasSin(const std::vector<std::string> &columnas, std::size_t falta) {
+    std::string lista;
+    for (std::size_t i = 0; i < columnas.size(); ++i)
+        if (i != falta) lista += (lista.empty() ? "" : ", ") + columnas[i];
+    return lista;
+}
+
+}  // namespace testsupport
