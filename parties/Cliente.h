@@ -67,9 +67,9 @@ public:
     // flagged, IBAN and BIC when marked modified, and the attachments. A code
     // without a row returns 0 and writes nothing else. Errors reach the caller.
     int Actualizar(db::Statement &s) override;
-    // Deletes the notes and the row, then, when the row went, every other
-    // satellite and the attachments. A failed row delete is shown as the root
-    // shows it and returns 0.
+    // Deletes the row, then, when it went, the notes, every other satellite
+    // and the attachments. A failed row delete is shown as the root shows it
+    // and returns 0 with nothing of the customer deleted.
     int Eliminar(db::Statement &s) override;
     db::Value GetKeyValue() const override { return db::Value(CLIENTE_); }
     void SetKeyValue(const db::Value &value) override { CLIENTE_ = value.toInt(); }

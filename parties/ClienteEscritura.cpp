@@ -449,12 +449,13 @@ int TCliente::Actualizar(db::Statement &s) {
 }
 
 int TCliente::Eliminar(db::Statement &s) {
-    EliminarObservaciones(s);
     std::optional<int> rows = EliminarFilas(s);
     if (!rows) return 0;
-    // Everything else of the customer goes with its row, so the next customer
-    // given this code starts clean.
+    // Everything of the customer goes with its row, and only after it: a row
+    // that cannot go (another terminal holds it) keeps its notes too. The next
+    // customer given this code starts clean.
     if (*rows > 0) {
+        EliminarObservaciones(s);
         EliminarDireccionesEnvio(s);
         EliminarContactos(s);
         EliminarSubcuentas(s);

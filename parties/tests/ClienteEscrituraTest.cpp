@@ -13,6 +13,7 @@
 #include "parties/TarjetaFidelizacion.h"
 #include "parties/TipoTarjetaFidelizacion.h"
 #include "parties/Vendedor.h"
+#include "testsupport/Filas.h"
 #include "testsupport/MasterDbTest.h"
 #include "treasury/Banco.h"
 #include "treasury/CuentaBancaria.h"
@@ -652,15 +653,50 @@ TEST_F(ClienteEscrituraTest, EliminarTakesTheSatellitesAndTheCodeStartsClean) {
     EXPECT_TRUE(messages_.empty());
 }
 
-TEST_F(ClienteEscrituraTest, EliminarOfAMissingCodeLeavesTheOtherSatellites) {
+TEST_F(ClienteEscrituraTest, EliminarOfAMissingCodeLeavesTheSatellites) {
     Exec("INSERT INTO CONTACTOCLI (CLIENTE_, NUMEROCONT_) VALUES (7001, 1)");
     Exec("INSERT INTO OBSERVACIONES (CLIENTE_, FECHA) VALUES (7001, '2024-01-01')");
     TCliente c;
     c.SetCodigo(7001);
     EXPECT_EQ(c.Eliminar(*s_), 0);
     EXPECT_EQ(Contar("CONTACTOCLI"), 1);
-    EXPECT_EQ(Contar("OBSERVACIONES"), 0);  // the notes go first, row or not
+    EXPECT_EQ(Contar("OBSERVACIONES"), 1);  // no row went, so nothing of it goes
     EXPECT_TRUE(messages_.empty());
+}
+
+// Another terminal holds the customer's row: the delete shows the root's box,
+// answers 0 and leaves the row and everything that hangs from it as it was in
+// the caller's transaction, follow-up notes included.
+TEST(ClienteBorradoFallidoTest, ARowThatCannotGoKeepsItsNotesAndSatellites) {
+    testsupport::TestDatabase base;
+    base.exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (7001, 'Bar Sol')");
+    base.exec("INSERT INTO OBSERVACIONES (CLIENTE_, FECHA, OBSERVACIONES) VALUES (7001, '2024-01-01', 'Llamar')");
+    base.exec("INSERT INTO OBSERVACIONES (CLIENTE_, FECHA, OBSERVACIONES) VALUES (7001, '2024-02-01', 'Visitar')");
+    base.exec("INSERT INTO CONTACTOCLI (CLIENTE_, NUMEROCONT_) VALUES (7001, 1)");
+    base.exec("INSERT INTO DIRECCIONENVIO (CLIENTE_, NUMERO) VALUES (7001, 1)");
+    testsupport::OtraTerminal editando(base, "UPDATE CLIENTE SET NOMBRE = 'editando' WHERE CLIENTE_ = 7001");
+    testsupport::MessageRecorder mensajes;
+    db::Transaction tr(base.db());
+    db::Statement s(tr);
+    auto filas = [&] {
+        std::vector<std::string> todas;
+        for (const char *t : {"CLIENTE_, NOMBRE FROM CLIENTE", "* FROM OBSERVACIONES",
+                              "CLIENTE_, NUMEROCONT_ FROM CONTACTOCLI", "CLIENTE_, NUMERO FROM DIRECCIONENVIO"})
+            for (const std::string &f :
+                 testsupport::Filas(tr, std::string("SELECT ") + t + " WHERE CLIENTE_ = 7001 ORDER BY 2"))
+                todas.push_back(std::string(t) + ": " + f);
+        return todas;
+    };
+    const std::vector<std::string> antes = filas();
+    ASSERT_EQ(antes.size(), 5u);
+    TCliente c;
+    c.SetCodigo(7001);
+    EXPECT_EQ(c.Eliminar(s), 0);
+    ASSERT_EQ(mensajes.messages().size(), 1u);
+    EXPECT_EQ(mensajes.last().caption, "Error");
+    EXPECT_EQ(mensajes.last().message.rfind("Eliminar - ", 0), 0u) << mensajes.last().message;
+    EXPECT_EQ(filas(), antes);
+    tr.rollback();
 }
 
 }  // namespace
