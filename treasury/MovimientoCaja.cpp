@@ -143,6 +143,10 @@ int TMovimientoCaja::Eliminar(db::Statement &s) {
     try {
         int rows = RunWrite(s, {"DELETE FROM MOVIMIENTOCAJA WHERE SERIE_=:SERIE_ AND MOVIMIENTO_=:MOVIMIENTO_"},
                             {{"SERIE_", serie}, {"MOVIMIENTO_", MOVIMIENTO_}});
+        // The split goes with the row: the next movement of the series takes
+        // the freed number, and would neither save its own split over these
+        // rows nor read its own payments back.
+        if (rows > 0) EliminarImportesFP(s);
         SetNuevo(false);
         SetModificado(false);
         SetCargado(false);

@@ -51,7 +51,9 @@ public:
     // The free number the scan finds (the series counter moves on past it),
     // the row with SINCRONIZADO "N", then the portfolio movements and the split.
     int Insertar(db::Statement &s) override;
-    // Deletes the row of the series and number (the root's error box on failure).
+    // Deletes the row of the series and number and, when it went, its split.
+    // A failure shows the root's error box and gives 0; a row that cannot go
+    // keeps its split.
     int Eliminar(db::Statement &s) override;
     // The row by its six key columns and the split rewritten; the portfolio
     // movements are not written.

@@ -4,6 +4,7 @@
 // movements, what a read or Init leaves alone, and the clear error of a
 // movement in no shift.
 #include "parties/Cliente.h"
+#include "testsupport/Filas.h"
 #include "testsupport/MasterDbTest.h"
 #include "treasury/Caja.h"
 #include "treasury/ConceptoMovimientoCaja.h"
@@ -352,6 +353,67 @@ TEST_F(MovimientoCajaTest, ExistsAndDeleteAddressTheirOwnSeries) {
     EXPECT_EQ(m->Eliminar(*s_), 1);
     EXPECT_FALSE(m->Existe(*q_));
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM MOVIMIENTOCAJA WHERE SERIE_=8").toInt(), 1);
+}
+
+// A deleted movement takes its split with it: the next movement of the
+// series gets the freed number, saves its own split and reads back only that.
+TEST_F(MovimientoCajaTest, DeleteTakesTheSplitAndTheFreedNumberStartsClean) {
+    Stored(8, 1);
+    Exec("INSERT INTO MOVIMIENTOCAJA_FP (SERIE_, MOVIMIENTO_, NUMERO, FORMAPAGO_, IMPORTE) VALUES (8, 1, '0', 1, 3)");
+    auto borrado = Nuevo();
+    borrado->Concepto->CONCEPTO_ = 4;
+    AddFP(*borrado, 1, 15);
+    AddFP(*borrado, 2, 5);
+    borrado->Insertar(*s_);
+    const int n = borrado->MOVIMIENTO_;
+    EXPECT_EQ(borrado->Eliminar(*s_), 1);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM MOVIMIENTOCAJA_FP WHERE SERIE_=7").toInt(), 0);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM MOVIMIENTOCAJA_FP WHERE SERIE_=8").toInt(), 1) << "another series' split";
+
+    auto siguiente = Nuevo();
+    siguiente->Concepto->CONCEPTO_ = 4;
+    AddFP(*siguiente, 2, 7.5);
+    EXPECT_EQ(siguiente->Insertar(*s_), 1);
+    EXPECT_EQ(siguiente->MOVIMIENTO_, n);
+    auto leido = Nuevo();
+    leido->MOVIMIENTO_ = n;
+    ASSERT_EQ(leido->Consultar(*q_), 1);
+    ASSERT_EQ(leido->ImportesFP->GetCount(), 1);
+    EXPECT_EQ(leido->ImportesFP->GetItem(0)->FormaPago->GetCodigo(), 2);
+    EXPECT_TRUE(messages_.empty());
+}
+
+// A movement whose row cannot go (another terminal holds it) keeps its split.
+TEST(MovimientoCajaBorradoFallidoTest, ARowThatCannotGoKeepsItsSplit) {
+    testsupport::TestDatabase base;
+    base.exec("INSERT INTO MOVIMIENTOCAJA (CAJA_, TURNO_, ALMACEN_, SERIE_, FECHA_APERTURA_, MOVIMIENTO_, CONCEPTO_) "
+              "VALUES (2, 3, 'A1', 7, '2026-05-02 08:30', 5, 4)");
+    base.exec("INSERT INTO MOVIMIENTOCAJA_FP (SERIE_, MOVIMIENTO_, NUMERO, FORMAPAGO_, IMPORTE) "
+              "VALUES (7, 5, '0', 1, 3)");
+    testsupport::OtraTerminal editando(base,
+                                       "UPDATE MOVIMIENTOCAJA SET DESCRIPCION = 'editando' WHERE MOVIMIENTO_ = 5");
+    testsupport::MessageRecorder mensajes;
+    db::Transaction tr(base.db());
+    db::Statement s(tr);
+    const auto filas = [&] {
+        auto todas = testsupport::Filas(tr, "SELECT * FROM MOVIMIENTOCAJA");
+        for (const std::string &f : testsupport::Filas(tr, "SELECT * FROM MOVIMIENTOCAJA_FP")) todas.push_back(f);
+        return todas;
+    };
+    const std::vector<std::string> antes = filas();
+    TTurno turno;
+    turno.SetTurno(3);
+    turno.SetFechaApertura(kApertura);
+    turno.Caja->SetCodigo(2);
+    turno.Caja->Serie.SetSerie(7);
+    TMovimientoCaja m;
+    m.Conjunto = turno.MovimientosCaja.get();
+    m.MOVIMIENTO_ = 5;
+    EXPECT_EQ(m.Eliminar(s), 0);
+    ASSERT_EQ(mensajes.messages().size(), 1u);
+    EXPECT_EQ(mensajes.last().message.rfind("Eliminar - ", 0), 0u) << mensajes.last().message;
+    EXPECT_EQ(filas(), antes);
+    tr.rollback();
 }
 
 TEST_F(MovimientoCajaTest, AMovementInNoShiftIsAClearErrorForEveryKeyedOperation) {
