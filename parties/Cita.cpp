@@ -64,7 +64,7 @@ void TCita::Init() {
 void TCita::ClearArticulos() { Articulos.clear(); }
 
 db::Value TCita::GetPrimerCodigoLibre(db::Query &q) {
-    return db::Value(parties::PrimerNumeroLibre(q, "SELECT cita_ FROM cita ORDER BY cita_ ASC;", "cita_"));
+    return parties::PrimerNumeroLibre(q, "SELECT cita_ FROM cita ORDER BY cita_ ASC;");
 }
 
 void TCita::TakeKeyFromDataSet() { cita_ = DataSet->isEmpty() ? 0 : DataSet->field("cita_").asInteger(); }

@@ -36,8 +36,8 @@ public:
     // Every field at its default, the customer, seller and state reset, the
     // lines freed; new, not modified, not loaded.
     void Init() override;
-    // The first appointment number from 1 up that the stored numbers, in
-    // ascending order, do not reach (see parties::PrimerNumeroLibre).
+    // The first free appointment number from 1 up to 99999999; NULL when
+    // every one is taken (see parties::PrimerNumeroLibre).
     db::Value GetPrimerCodigoLibre(db::Query &q) override;
     // The CITA columns, in the table's order up to the state (its colour
     // from COLORESTADO when the data set has it and the state is not 0),

@@ -1,20 +1,14 @@
 #include "parties/EstadoCita.h"
 
+#include "framework/CodigoLibre.h"
+
 namespace parties {
 
-int PrimerNumeroLibre(db::Query &q, const std::string &sql, const std::string &columna) {
+db::Value PrimerNumeroLibre(db::Query &q, const std::string &sql) {
     constexpr int kMaximo = 99999999;
     framework::SetSql(q, {sql});
     q.open();
-    int i = 1;
-    q.first();
-    while (i < kMaximo) {
-        const int guardado = q.isEmpty() ? 0 : q.field(columna).asInteger();
-        if (guardado != i || q.eof()) break;
-        ++i;
-        q.next();
-    }
-    return i;
+    return framework::CodigoLibre(q, kMaximo);
 }
 
 }  // namespace parties
@@ -40,7 +34,7 @@ void TEstadoCita::Init() {
 }
 
 db::Value TEstadoCita::GetPrimerCodigoLibre(db::Query &q) {
-    return db::Value(parties::PrimerNumeroLibre(q, "SELECT ESTADO_ FROM ESTADOCITA ORDER BY estado_ ASC;", "estado_"));
+    return parties::PrimerNumeroLibre(q, "SELECT ESTADO_ FROM ESTADOCITA ORDER BY estado_ ASC;");
 }
 
 void TEstadoCita::SetDatos(const db::Query &ds) {

@@ -13,9 +13,8 @@ public:
     ~TEstadoCita() override;
 
     void Init() override;
-    // The first number from 1 up that the stored numbers, in ascending
-    // order, do not reach: one past the highest without a gap, 1 on an empty
-    // table, at most 99999999.
+    // The first free state number from 1 up to 99999999; NULL when every
+    // one is taken (see parties::PrimerNumeroLibre).
     db::Value GetPrimerCodigoLibre(db::Query &q) override;
     // estado_, nombre, descripcion and color; a missing column raises out of
     // it. Loaded, not new, not modified.
@@ -43,8 +42,9 @@ protected:
 };
 
 namespace parties {
-// The free-number walk of appointments and their states: over the numbers
-// that the query's SQL selects in ascending order, the first one from 1 up
-// that breaks the run 1, 2, 3… (at most 99999999). The query stays open.
-int PrimerNumeroLibre(db::Query &q, const std::string &sql, const std::string &columna);
+// The free number of appointments and their states: over the numbers that
+// the query's SQL selects in ascending order, the first one from 1 up to
+// 99999999 that none holds (numbers below 1 never count); NULL when every one
+// is taken (framework::CodigoLibre). The query stays open.
+db::Value PrimerNumeroLibre(db::Query &q, const std::string &sql);
 }  // namespace parties

@@ -1,5 +1,7 @@
 #include "tickets/Vale.h"
 
+#include "framework/CodigoLibre.h"
+
 #include <cmath>
 
 TVale::TVale() {
@@ -31,12 +33,7 @@ void TVale::Init() {
 db::Value TVale::GetPrimerCodigoLibre(db::Query &q) {
     framework::SetSql(q, {"SELECT vale_ FROM vale WHERE vale_>0 ORDER BY vale_ ASC;"});
     q.open();
-    int n = 1;
-    for (q.first(); n < MaxNumero && !q.eof(); q.next()) {
-        if (q.field("vale_").asInteger() != n) break;
-        ++n;
-    }
-    return db::Value(n);
+    return framework::CodigoLibre(q, MaxNumero);
 }
 
 void TVale::SetDatos(const db::Query &ds) {

@@ -18,8 +18,8 @@ public:
     // Every field back to its default but DELEGACION; new set, the other
     // flags and the issued flag cleared.
     void Init() override;
-    // The lowest positive number not in use, never above 9999 (with 1 to
-    // 9998 taken it is 9999 whether or not 9999 is). The query stays open.
+    // The lowest positive number not in use, never above 9999; NULL when 1
+    // to 9999 are all taken. The query stays open.
     db::Value GetPrimerCodigoLibre(db::Query &q) override;
     // Every column is read; a data set lacking one fails with its field error.
     void SetDatos(const db::Query &ds) override;

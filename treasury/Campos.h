@@ -1,6 +1,7 @@
 #pragma once
 // Small column conversions shared by the portfolio's classes.
 #include "db/Query.h"
+#include "framework/CodigoLibre.h"
 #include "db/Value.h"
 
 #include <string>
@@ -27,17 +28,11 @@ inline db::Value TextOrNull(const std::string &s) { return s.empty() ? db::Value
 inline db::Value PositiveOrNull(int n) { return n > 0 ? db::Value(n) : db::Value(); }
 
 // The first free number from 1 over the open query's first column, which
-// holds the taken numbers in ascending order; at most `tope`. Values below
-// the candidate (0, negatives, repeats) are passed over. Leaves the query open.
-inline int PrimerLibre(db::Query &q, int tope) {
-    int n = 1;
-    for (q.first(); !q.eof() && n < tope; q.next()) {
-        int valor = q.field(0).asInteger();
-        if (valor > n) break;
-        if (valor == n) ++n;
-    }
-    return n;
-}
+// holds the taken numbers in ascending order; at most `tope`, which stands
+// for the answer when every number below it is taken (the callers' ceiling
+// is INT_MAX). Values below the candidate (0, negatives, repeats) are passed
+// over. Leaves the query open.
+inline int PrimerLibre(db::Query &q, int tope) { return framework::PrimerLibreHasta(q, tope).value_or(tope); }
 
 // The first free number from 1 over the open query's first column (the taken
 // numbers in ascending order), counting each row: a row whose number is not

@@ -1,5 +1,6 @@
 #include "treasury/ConceptoCartera.h"
 
+#include "framework/CodigoLibre.h"
 #include "treasury/Campos.h"
 
 TConceptoCartera::TConceptoCartera() {
@@ -51,7 +52,7 @@ db::Value TConceptoCarteraLado::GetPrimerCodigoLibre(db::Query &q) {
     framework::SetSql(q, {"SELECT concepto_ FROM conceptocartera WHERE tipo_=:tipo_ ORDER BY concepto_ ASC;"},
                       {{"tipo_", cartera::OneChar(Tipo)}});
     q.open();
-    return db::Value(cartera::PrimerLibre(q, kUltimo));
+    return framework::CodigoLibre(q, kUltimo);
 }
 
 int TConceptoCarteraLado::Consultar(db::Query &q) {

@@ -37,7 +37,8 @@ public:
     // is not read. Marked loaded.
     void SetDatos(const db::Query &ds) override;
     // The first free code of this side from 1, at most 9999 (the other side's
-    // codes do not count). The query is left open on the codes.
+    // codes do not count); NULL when 1 to 9999 are all taken. The query is
+    // left open on the codes.
     db::Value GetPrimerCodigoLibre(db::Query &q) override;
     // By code and side. Nothing found: 0, and the object stays as it was.
     int Consultar(db::Query &q) override;

@@ -420,7 +420,9 @@ TEST_F(CitaTest, FreeNumberWalks) {
     struct Caso {
         std::vector<int> guardados;
         int libre;
-    } casos[] = {{{}, 1}, {{1, 2, 3, 5}, 4}, {{1, 2, 3}, 4}, {{2, 3}, 1}, {{1}, 2}};
+    } casos[] = {{{}, 1},     {{1, 2, 3, 5}, 4}, {{1, 2, 3}, 4}, {{2, 3}, 1}, {{1}, 2},
+                 // stored numbers below 1 are never candidates and never stop the walk
+                 {{0, 1}, 2}, {{-5, 0, 1, 2}, 3}, {{-1, 2}, 1}};
     for (const Caso &caso : casos) {
         Exec("DELETE FROM CITA");
         Exec("DELETE FROM ESTADOCITA");

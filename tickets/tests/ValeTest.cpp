@@ -46,7 +46,8 @@ TEST_F(ValeTest, NumberingStopsAtItsBound) {
          "INSERT INTO VALE (VALE_) VALUES (:I); I = I + 1; END END");
     EXPECT_EQ(Next(), 9999);
     Store({9999});
-    EXPECT_EQ(Next(), 9999);  // the bound, taken or not
+    TVale v;
+    EXPECT_TRUE(v.GetPrimerCodigoLibre(*q_).isNull()) << "every number up to the bound is taken: none is free";
     Exec("DELETE FROM VALE WHERE VALE_ = 5000");
     EXPECT_EQ(Next(), 5000);
 }

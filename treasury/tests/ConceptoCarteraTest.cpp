@@ -73,10 +73,13 @@ TEST_F(ConceptoCarteraTest, FirstFreeCodeCountsOnlyItsOwnSide) {
 }
 
 TEST_F(ConceptoCarteraTest, FirstFreeCodeStopsAt9999) {
-    Exec("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 10000) DO BEGIN "
+    Exec("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 9998) DO BEGIN "
          "INSERT INTO CONCEPTOCARTERA (CONCEPTO_, TIPO_) VALUES (:I, 'C'); I = I + 1; END END");
     TConceptoCarteraCliente cliente;
     EXPECT_EQ(cliente.GetPrimerCodigoLibre(*q_).toInt(), 9999);
+    InsertRow(9999, 'C', "c", "H");
+    InsertRow(10000, 'C', "c", "H");
+    EXPECT_TRUE(cliente.GetPrimerCodigoLibre(*q_).isNull()) << "every code up to 9999 is taken: none is free";
     TConceptoCarteraProveedor proveedor;
     EXPECT_EQ(proveedor.GetPrimerCodigoLibre(*q_).toInt(), 1);
 }
