@@ -35,16 +35,19 @@ void TCanalSinqro::Init() {
 
 void TCanalSinqro::SetDatos(const db::Query &ds) {
     Init();
-    Codigo = ds.field("CANAL_").asInteger();
-    SinqCanal = ds.field("SINQ_CANAL_").asString();
-    Nombre = ds.field("NOMBRE").asString();
-    Descripcion = ds.field("DESCRIPCION").asString();
-    if (!ds.field("CLIENTE_").isNull()) Cliente->SetCodigo(ds.field("CLIENTE_").asInteger());
-    if (!ds.field("LOCALIZADOR_").isNull()) Localizador->SetCodigo(ds.field("LOCALIZADOR_").asString());
-    AceptaAuto = ds.field("ACEPTA_AUTO").asString() == "S";
-    ComandaAuto = ds.field("COMANDA_AUTO").asString() == "S";
-    Aviso = ds.field("AVISO").asString() == "S";
-    FormaPago = Trim(ds.field("FORMA_PAGO").asString());
+    // A column the row lacks leaves its member as Init left it.
+    auto hay = [&ds](const char *columna) { return ds.hasField(columna); };
+    auto texto = [&ds](const char *columna) { return ds.field(columna).asString(); };
+    if (hay("CANAL_")) Codigo = ds.field("CANAL_").asInteger();
+    if (hay("SINQ_CANAL_")) SinqCanal = texto("SINQ_CANAL_");
+    if (hay("NOMBRE")) Nombre = texto("NOMBRE");
+    if (hay("DESCRIPCION")) Descripcion = texto("DESCRIPCION");
+    if (hay("CLIENTE_") && !ds.field("CLIENTE_").isNull()) Cliente->SetCodigo(ds.field("CLIENTE_").asInteger());
+    if (hay("LOCALIZADOR_") && !ds.field("LOCALIZADOR_").isNull()) Localizador->SetCodigo(texto("LOCALIZADOR_"));
+    if (hay("ACEPTA_AUTO")) AceptaAuto = texto("ACEPTA_AUTO") == "S";
+    if (hay("COMANDA_AUTO")) ComandaAuto = texto("COMANDA_AUTO") == "S";
+    if (hay("AVISO")) Aviso = texto("AVISO") == "S";
+    if (hay("FORMA_PAGO")) FormaPago = Trim(texto("FORMA_PAGO"));
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);

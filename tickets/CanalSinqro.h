@@ -18,6 +18,8 @@ public:
 
     // Every member back to empty, with a new customer and a new place.
     void Init() override;
+    // Init, then the channel's columns that the row has (a missing one
+    // leaves its member as Init left it); marked loaded.
     void SetDatos(const db::Query &ds) override;
     // CLIENTE_ and LOCALIZADOR_ NULL when there is none.
     int Insertar(db::Statement &s) override;

@@ -38,10 +38,10 @@ void TConceptoCarteraLado::Init() {
 }
 
 void TConceptoCarteraLado::SetDatos(const db::Query &ds) {
-    CONCEPTO_ = ds.field("concepto_").asInteger();
-    DESCRIPCION = ds.field("descripcion").asString();
-    PARTIDA = cartera::FirstChar(ds.field("partida"));
-    CONTRAPARTIDA = ds.field("contrapartida").asString();
+    if (ds.hasField("concepto_")) CONCEPTO_ = ds.field("concepto_").asInteger();
+    if (ds.hasField("descripcion")) DESCRIPCION = ds.field("descripcion").asString();
+    if (ds.hasField("partida")) PARTIDA = cartera::FirstChar(ds.field("partida"));
+    if (ds.hasField("contrapartida")) CONTRAPARTIDA = ds.field("contrapartida").asString();
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);

@@ -33,8 +33,9 @@ class TConceptoCarteraLado : public TConceptoCartera {
 public:
     // Code 0, empty texts, the side's default side; marked new.
     void Init() override;
-    // concepto_, descripcion, partida (NUL when empty), contrapartida; TIPO_
-    // is not read. Marked loaded.
+    // concepto_, descripcion, partida (NUL when empty), contrapartida, each
+    // only when the row has it (a missing column leaves its field as it was);
+    // TIPO_ is not read. Marked loaded.
     void SetDatos(const db::Query &ds) override;
     // The first free code of this side from 1, at most 9999 (the other side's
     // codes do not count); NULL when 1 to 9999 are all taken. The query is

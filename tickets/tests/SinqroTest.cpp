@@ -3,6 +3,7 @@
 // ticket, the update's and the delete's WHERE), and the import of the
 // platform's JSON order object.
 #include "framework/StrUtils.h"
+#include "testsupport/Filas.h"
 #include "testsupport/MasterDbTest.h"
 #include "tickets/CanalSinqro.h"
 #include "tickets/PedidoSinqro.h"
@@ -11,6 +12,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -107,6 +109,37 @@ TEST_F(SinqroTest, NoCustomerOrPlaceIsNullOnInsertAndZeroOrEmptyOnUpdate) {
     c.Actualizar(*s_);
     EXPECT_EQ(Scalar("SELECT CLIENTE_ FROM SINQRO_CANAL WHERE CANAL_ = 4"), db::Value(0));
     EXPECT_EQ(Scalar("SELECT LOCALIZADOR_ FROM SINQRO_CANAL WHERE CANAL_ = 4"), db::Value(""));
+}
+
+// A row without one of the channel's columns loads the others; the missing
+// one leaves its member as the load's reset left it.
+TEST_F(SinqroTest, AChannelLoadsFromARowWithoutSomeOfItsColumns) {
+    Canal();
+    const std::vector<std::string> columnas = {"CANAL_",       "SINQ_CANAL_",  "NOMBRE", "DESCRIPCION",
+                                               "CLIENTE_",     "LOCALIZADOR_", "ACEPTA_AUTO",
+                                               "COMANDA_AUTO", "AVISO",        "FORMA_PAGO"};
+    auto estado = [](const TCanalSinqro &c) {
+        return std::vector<std::string>{std::to_string(c.Codigo), c.SinqCanal,
+                                        c.Nombre,                 c.Descripcion,
+                                        std::to_string(c.Cliente->CLIENTE_), c.Localizador->LOCALIZADOR_,
+                                        c.AceptaAuto ? "S" : "N", c.ComandaAuto ? "S" : "N",
+                                        c.Aviso ? "S" : "N",      c.FormaPago};
+    };
+    const std::vector<std::string> lleno = {"3", "MK1", "Mercado Uno", "Reparto", "15", "M07", "S", "N", "S", "TJ"};
+    const std::vector<std::string> vacio = estado(TCanalSinqro());
+    for (std::size_t falta = 0; falta < columnas.size(); ++falta) {
+        q_->sql().clear();
+        q_->sql().add("SELECT " + testsupport::ColumnasSin(columnas, falta) + " FROM SINQRO_CANAL WHERE CANAL_ = 3");
+        q_->open();
+        TCanalSinqro c;
+        c.SetNombre("antes");
+        ASSERT_NO_THROW(c.SetDatos(*q_)) << columnas[falta];
+        q_->close();
+        std::vector<std::string> esperado = lleno;
+        esperado[falta] = vacio[falta];
+        EXPECT_EQ(estado(c), esperado) << "without " << columnas[falta];
+        EXPECT_TRUE(c.Cargado && !c.Nuevo && !c.Modificado);
+    }
 }
 
 // ---- Orders -----------------------------------------------------------------

@@ -1,5 +1,6 @@
 // Portfolio concepts: the two sides of CONCEPTOCARTERA, their numbering,
 // reads by code and side, and writes that touch only their own side.
+#include "testsupport/Filas.h"
 #include "testsupport/MasterDbTest.h"
 #include "treasury/ConceptoCartera.h"
 
@@ -45,6 +46,35 @@ TEST_F(ConceptoCarteraTest, SidesCarryTheirLetterDefaultSideAndNames) {
         EXPECT_EQ(c.concepto.PARTIDA, c.partida);
         EXPECT_TRUE(c.concepto.Nuevo);
         EXPECT_FALSE(c.concepto.Cargado);
+    }
+}
+
+// A row without one of the concept's columns loads the others and leaves the
+// missing one's field as it was.
+TEST_F(ConceptoCarteraTest, LoadsFromARowWithoutSomeOfItsColumns) {
+    InsertRow(5, 'C', "Cobro", "D");
+    const std::vector<std::string> columnas = {"CONCEPTO_", "DESCRIPCION", "PARTIDA", "CONTRAPARTIDA"};
+    auto estado = [](const TConceptoCartera &c) {
+        return std::vector<std::string>{std::to_string(c.CONCEPTO_), c.DESCRIPCION, std::string(1, c.PARTIDA),
+                                        c.CONTRAPARTIDA};
+    };
+    const std::vector<std::string> leido = {"5", "Cobro", "D", "contra Cobro"};
+    for (std::size_t falta = 0; falta < columnas.size(); ++falta) {
+        q_->sql().clear();
+        q_->sql().add("SELECT " + testsupport::ColumnasSin(columnas, falta) +
+                      " FROM CONCEPTOCARTERA WHERE CONCEPTO_ = 5");
+        q_->open();
+        TConceptoCarteraCliente c;
+        c.SetConcepto(9);
+        c.SetDescripcion("antes");
+        c.CONTRAPARTIDA = "contra antes";
+        const std::vector<std::string> antes = estado(c);
+        ASSERT_NO_THROW(c.SetDatos(*q_)) << columnas[falta];
+        q_->close();
+        std::vector<std::string> esperado = leido;
+        esperado[falta] = antes[falta];
+        EXPECT_EQ(estado(c), esperado) << "without " << columnas[falta];
+        EXPECT_TRUE(c.Cargado && !c.Nuevo && !c.Modificado);
     }
 }
 
