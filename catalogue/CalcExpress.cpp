@@ -93,6 +93,7 @@ TCalcExpress::~TCalcExpress() = default;
 void TCalcExpress::init(const std::string &formula) {
     Tree.reset();
     Err = false;
+    SinDeclarar = false;
     FFormula = Minusculas(formula);
     PrevLex = Curlex = Lex = 0;
     Pos = 0;
@@ -102,14 +103,17 @@ void TCalcExpress::init(const std::string &formula) {
     } catch (const ErrorFormula &) {
         Err = true;
     }
-    if (Err || Bc != 0) {
-        Tree.reset();
+    if (Err || Bc != 0 || SinDeclarar) Tree.reset();
+    // A formula given before any variables were declared waits for them in
+    // silence: SetVariables parses it again, and says it then if a name is
+    // still missing.
+    if (Err || Bc != 0 || (SinDeclarar && VariablesDeclaradas))
         ShowCustomMessage("Error in formula.", framework::applicationTitle(), mb::Ok);
-    }
 }
 
 void TCalcExpress::SetVariables(const std::vector<std::string> &nombres) {
     FVariables = nombres;
+    VariablesDeclaradas = true;
     init(FFormula);
 }
 
@@ -176,7 +180,9 @@ int TCalcExpress::getlex() {
                 int indice = -1;
                 for (std::size_t i = 0; i < FVariables.size() && indice < 0; ++i)
                     if (MismoNombre(FVariables[i], nombre)) indice = static_cast<int>(i);
-                if (indice < 0) Error("Unknown variable " + nombre + ".");
+                // Not an error of the grammar: the parse goes on, and init
+                // refuses the formula at its end.
+                if (indice < 0) SinDeclarar = true;
                 Con = std::to_string(indice);
             } else {
                 Con = nombre;
@@ -241,7 +247,7 @@ TCalcExpress::PTree TCalcExpress::getfactor() {
         nodo->num = Lex;
         nodo->con = Con;
         if (Lex == kVariable) {
-            nodo->indice = std::stoul(Con);
+            if (!SinDeclarar) nodo->indice = std::stoul(Con);  // "-1" names none; the tree is dropped
         } else {
             // The number as read: the decimal separator it was written with becomes a point.
             std::string texto = Con;

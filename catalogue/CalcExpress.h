@@ -20,7 +20,10 @@
 //
 // A formula that does not parse, or names something that is neither a
 // function nor a declared variable, shows "Error in formula." once through
-// ShowCustomMessage and leaves no tree. Evaluation follows IEEE arithmetic:
+// ShowCustomMessage and leaves no tree. Both calling orders work: the
+// variables first and then the formula, or the formula first (its names wait,
+// with no tree and no message, until the variables are declared) and then the
+// variables, which parse it again. Evaluation follows IEEE arithmetic:
 // division by zero or the root of a negative number give infinities and NaNs.
 #include <memory>
 #include <string>
@@ -35,6 +38,8 @@ public:
     TCalcExpress &operator=(const TCalcExpress &) = delete;
 
     // Parses the formula (lower-cased) against the current variable names.
+    // Before any SetVariables, a name not declared leaves no tree but shows
+    // nothing.
     void init(const std::string &formula);
     // Replaces the variable names (a name's position is its index in the value
     // vector) and parses the formula again.
@@ -62,6 +67,8 @@ private:
     static long double calctree(const TTree &t, const std::vector<long double> &valores);
 
     bool Err = false;
+    bool SinDeclarar = false;          // the last parse met a name that is not declared
+    bool VariablesDeclaradas = false;  // SetVariables was called (an empty list counts)
     int Bc = 0;       // bracket balance of the parse
     int PrevLex = 0;  // lexeme before the current one (end of formula leaves it alone)
     int Curlex = 0;   // last lexeme read that was not the end

@@ -139,15 +139,57 @@ TEST(CalcExpress, TheFormulaReadsBackLowerCasedAndARefusedOneStays) {
 TEST(CalcExpress, ChangingTheVariablesParsesTheFormulaAgain) {
     testsupport::MessageRecorder mensajes;
     TCalcExpress e;
-    e.SetFormula("b*2");  // b is not declared yet
-    EXPECT_FALSE(e.Valida());
-    EXPECT_EQ(mensajes.messages().size(), 1u);
     e.SetVariables({"a", "b"});
+    e.SetFormula("b*2");
     ASSERT_TRUE(e.Valida());
     EXPECT_EQ(e.calc({1, 5}), 10.0L);
     e.SetVariables({"B"});  // indices follow the new list
     EXPECT_EQ(e.calc({7}), 14.0L);
     EXPECT_EQ(e.Variables(), (std::vector<std::string>{"B"}));
+    EXPECT_TRUE(mensajes.empty());
+    e.SetVariables({"a"});  // b is gone: refused, and said
+    EXPECT_FALSE(e.Valida());
+    EXPECT_THROW(e.calc({1}), std::runtime_error);
+    EXPECT_EQ(mensajes.messages().size(), 1u);
+}
+
+// The formula first and the variables after: the names wait for their
+// declaration without a message, and are refused (with the message) only
+// when the declared names still lack one. A formula that does not parse is
+// said at once whatever the order.
+TEST(CalcExpress, TheFormulaMayComeBeforeItsVariables) {
+    testsupport::MessageRecorder mensajes;
+    TCalcExpress e;
+    e.SetFormula("p1*p2+1");
+    EXPECT_FALSE(e.Valida());
+    EXPECT_THROW(e.calc({2, 3}), std::runtime_error);
+    EXPECT_TRUE(mensajes.empty());
+    e.SetVariables({"p1", "p2"});
+    ASSERT_TRUE(e.Valida());
+    EXPECT_EQ(e.calc({2, 3}), 7.0L);
+    EXPECT_TRUE(mensajes.empty());
+
+    TCalcExpress falta;
+    falta.SetFormula("p1*p3");
+    EXPECT_TRUE(mensajes.empty());
+    falta.SetVariables({"p1", "p2"});
+    EXPECT_FALSE(falta.Valida());
+    ASSERT_EQ(mensajes.messages().size(), 1u);
+    EXPECT_EQ(mensajes.last().message, "Error in formula.");
+
+    mensajes.clear();
+    TCalcExpress rota;
+    rota.SetFormula("p1*(p2");  // unbalanced: no declaration can mend it
+    EXPECT_EQ(mensajes.messages().size(), 1u);
+    rota.SetVariables({"p1", "p2"});
+    EXPECT_FALSE(rota.Valida());
+    EXPECT_EQ(mensajes.messages().size(), 2u);
+
+    mensajes.clear();
+    TCalcExpress sinNombres;  // declared empty: a name is refused at once
+    sinNombres.SetVariables({});
+    sinNombres.SetFormula("x+1");
+    EXPECT_FALSE(sinNombres.Valida());
     EXPECT_EQ(mensajes.messages().size(), 1u);
 }
 
