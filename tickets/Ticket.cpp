@@ -85,7 +85,7 @@ int TTicket::InitCompleto() {
 
     FechaApertura = db::DateTime();
     CAMBIO = 0.0;
-    ImporteVarsimo = 0.0f;
+    ImporteVarsimo = 0.0;
     HabitacionVarsimo.clear();
     Impreso = true;
     ImpresoBorrador = false;
@@ -194,7 +194,7 @@ void TTicket::LeerTurno(const db::Query &ds) {
 // every ticket table names them.
 void TTicket::LeerImportes(const db::Query &ds) {
     LeerTotales(ds);
-    ImporteVarsimo = static_cast<float>(ds.field("VARSIMO").asFloat());
+    ImporteVarsimo = ds.field("VARSIMO").asFloat();
     HabitacionVarsimo = ds.field("HABITACION_VARSIMO").asString();
     LeerDesgloseImpuestos(ds);
 }

@@ -244,7 +244,7 @@ public:
     void SetSerie(int serie);
 
     int GetNumeroTemporal() const { return NumeroTemporal; }
-    void SetImporteVarsimo(float value) { ImporteVarsimo = value; }
+    void SetImporteVarsimo(double value) { ImporteVarsimo = value; }
     void SetHabitacionVarsimo(const std::string &value) { HabitacionVarsimo = value; }
     void SetCargadoAparcado(bool value) { CargadoAparcado = value; }
     void SetNumComanda(int value) { NumComanda = value; }
@@ -264,7 +264,7 @@ public:
     // Members, in this order.
     int NumeroTemporal = 0;       // NDOC of the LINEAVENTA_TEMP rows
     db::DateTime FechaApertura;   // FECHAAPERTURA
-    float ImporteVarsimo = 0.0f;  // VARSIMO: charged to a hotel room
+    double ImporteVarsimo = 0.0;  // VARSIMO: charged to a hotel room, an amount like any other
     std::string HabitacionVarsimo;  // HABITACION_VARSIMO
     bool Impreso = true;          // IMPRESO
     bool ImpresoBorrador = false;  // IMPRESOBORRADOR of the parked ticket

@@ -37,7 +37,7 @@ int TTicket::GetSiguienteNumeroAparcado(db::Query &q) {
 SqlParams TTicket::ColumnasAbiertas(int caja) const {
     SqlParams p = ColumnasCabeceraVenta(*this, caja);
     p.insert(p.end(), {{"FECHAAPERTURA", FechaApertura},
-                       {"VARSIMO", static_cast<double>(ImporteVarsimo)},
+                       {"VARSIMO", ImporteVarsimo},
                        {"HABITACION_VARSIMO", HabitacionVarsimo}});
     return p;
 }

@@ -129,7 +129,7 @@ TEST_F(TicketAparcadoTest, ParkRewriteAndReadBackByNumberAndById) {
     t_.Total = 22.61;
     t_.RECARGO3 = 0.02;
     t_.CAMBIO = 0.39;
-    t_.SetImporteVarsimo(12.5f);
+    t_.SetImporteVarsimo(1234.56);  // no float holds it
     t_.SetHabitacionVarsimo("204");
     t_.Impreso = false;
     t_.ImpresoBorrador = true;
@@ -178,7 +178,7 @@ TEST_F(TicketAparcadoTest, ParkRewriteAndReadBackByNumberAndById) {
     EXPECT_DOUBLE_EQ(l.Total, 22.61);
     EXPECT_DOUBLE_EQ(l.RECARGO3, 0.02);
     EXPECT_DOUBLE_EQ(l.CAMBIO, 0.39);
-    EXPECT_EQ(l.ImporteVarsimo, 12.5f);
+    EXPECT_EQ(l.ImporteVarsimo, 1234.56);
     EXPECT_EQ(l.HabitacionVarsimo, "204");
     EXPECT_FALSE(l.Impreso);
     EXPECT_TRUE(l.ImpresoBorrador);

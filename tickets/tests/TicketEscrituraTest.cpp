@@ -167,10 +167,10 @@ TEST_F(TicketEscrituraTest, TheRowWritesNullForWhatIsBlank) {
     t_.Repartidor->SetNombre("Marta");
     t_.HoraImpCuenta = db::DateTime(db::DateTime::fromParts(2026, 3, 1, 14, 0, 0).timeOfDay());
     t_.NumeroTicketRect = 39;
-    t_.SetImporteVarsimo(12.34f);
+    t_.SetImporteVarsimo(12.34);
     EXPECT_EQ(t_.InsertarTicket(*s_, false), 1);
     const auto blanco = Fila();
-    EXPECT_EQ(Numero("SELECT VARSIMO FROM TICKET WHERE TICKET_ = 41"), static_cast<double>(12.34f));
+    EXPECT_EQ(Numero("SELECT VARSIMO FROM TICKET WHERE TICKET_ = 41"), 12.34);
 
     TTicket &u = t_;  // the same ticket, filled, as number 42
     u.SetNumero(42);

@@ -92,7 +92,7 @@ TEST_F(TicketTest, ReadsEveryColumnOfAFullRow) {
     EXPECT_DOUBLE_EQ(t.CUENTA, 5);
     EXPECT_DOUBLE_EQ(t.TARJETA, 6);
     EXPECT_DOUBLE_EQ(t.VALE, 1.61);
-    EXPECT_EQ(t.ImporteVarsimo, 12.34f);
+    EXPECT_EQ(t.ImporteVarsimo, 12.34);  // the stored double, not a float near it
     EXPECT_EQ(t.HabitacionVarsimo, "204");
     const std::vector<std::pair<double, double>> importes = {
         {t.BASE1, 11},         {t.BASE2, 7},          {t.BASE3, 2.1},        {t.BASEEXENTA, 0.3},
