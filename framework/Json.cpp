@@ -72,6 +72,8 @@ bool TJsonValue::IsObject() const { return Node(node_).is_object(); }
 bool TJsonValue::IsString() const { return Node(node_).is_string(); }
 bool TJsonValue::IsNumber() const { return Node(node_).is_number(); }
 
+bool TJsonValue::IsWholeNumber() const { return Node(node_).is_number_integer(); }
+
 std::optional<TJsonValue> TJsonValue::Member(const std::string &name) const {
     const json &n = Node(node_);
     if (!n.is_object()) return std::nullopt;

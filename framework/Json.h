@@ -30,6 +30,9 @@ public:
     bool IsObject() const;
     bool IsString() const;
     bool IsNumber() const;
+    // A number written without fraction or exponent that fits 64 bits: its
+    // Text() gives back exactly the digits the text had.
+    bool IsWholeNumber() const;
 
     // The member of an object; none when it is missing or this is no object.
     std::optional<TJsonValue> Member(const std::string &name) const;

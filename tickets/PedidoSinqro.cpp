@@ -201,6 +201,10 @@ bool TPedidoSinqro::CargarJSON(const std::string &texto, db::Query &q) {
 bool TPedidoSinqro::CargarJSON(const TJsonValue &pedido, db::Query &q) {
     std::optional<TJsonValue> id = pedido.Member("id");
     if (!id) throw std::runtime_error("El pedido no contiene ID. No se mostrará.");
+    // Digits past 64 bits or with decimals come back rounded ("1e+51"), and two
+    // orders would then share one id.
+    if (id->IsNumber() && !id->IsWholeNumber())
+        throw std::runtime_error("El campo \"id\" del pedido no es un texto ni un número entero. No se puede importar.");
     // The texts of the order's own row first: one its table cannot hold
     // refuses the order before anything changes.
     const std::string sinqId = Cabe("id", id->Text());

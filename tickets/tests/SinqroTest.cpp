@@ -485,6 +485,12 @@ TEST_F(PedidoSinqroTest, OrdersPastWhatTheOrderTableHoldsAreRefusedAndNothingIsS
                                                               {"status", "{\"code\": " + Texto(tope) + "}"}}),
          ""},
         {"a type of 50 accented characters", Pedido({{"type", Texto(Repetido("ñ", 50))}}), ""},
+        // Digits past 64 bits are read as a float ("1e+51"): two such orders would share one id.
+        {"a numeric id of 51 digits", Pedido({{"id", "1" + std::string(50, '0')}}),
+         "El campo \"id\" del pedido no es un texto ni un número entero. No se puede importar."},
+        {"a numeric id with decimals", Pedido({{"id", "7.5"}}),
+         "El campo \"id\" del pedido no es un texto ni un número entero. No se puede importar."},
+        {"a numeric id of 64 bits", Pedido({{"id", "18446744073709551615"}}), ""},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nombre);
