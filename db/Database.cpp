@@ -161,7 +161,10 @@ void Database::attach(bool create, int pageSize, const std::string &charset)
                 att->release();
             st.check();
         }
-        att_ = att;
+        {
+            std::lock_guard<std::mutex> lock(attMutex_);
+            att_ = att;
+        }
         lost_ = false;
         ++serial_;
         file_.reset();
@@ -208,6 +211,7 @@ void Database::disconnect()
     if (!att_)
         return;
     releaseChildren();
+    std::lock_guard<std::mutex> lock(attMutex_);  // waits for a ping from another thread
     detail::Status st;
     att_->detach(&st);
     if (st.failed())
@@ -227,11 +231,54 @@ bool Database::ping()
     return !lost_;
 }
 
+void Database::takeOver(Database &other)
+{
+    if (&other == this)
+        return;
+    disconnect();
+    other.releaseChildren();
+    IAttachment *att = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(other.attMutex_);
+        att = other.att_;
+        other.att_ = nullptr;
+    }
+    connectionString_ = other.connectionString_;
+    user_ = other.user_;
+    password_ = other.password_;
+    role_ = other.role_;
+    file_ = other.file_;
+    lost_ = other.lost_.load();
+    other.lost_ = false;
+    {
+        std::lock_guard<std::mutex> lock(attMutex_);
+        att_ = att;
+    }
+    ++serial_;
+}
+
+bool Database::pingFromAnyThread()
+{
+    // Held through the ping: the engine takes a ping and the owner's other
+    // calls on one connection in turn, but not a close under the ping.
+    std::lock_guard<std::mutex> lock(attMutex_);
+    if (lost_)
+        return false;
+    if (!att_)
+        return true;
+    detail::Status st;
+    att_->ping(&st);
+    if (st.failed())
+        lost_ = true;
+    return !lost_;
+}
+
 void Database::dropDatabase()
 {
     if (!att_)
         throw Error("La base de datos no está conectada: " + connectionString_);
     releaseChildren();
+    std::lock_guard<std::mutex> lock(attMutex_);
     detail::Status st;
     att_->dropDatabase(&st);
     if (st.failed()) {

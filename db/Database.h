@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,6 +65,19 @@ public:
     // Asks the engine whether the connection still answers; false (and the
     // connection marked lost) when it does not. False when not connected.
     bool ping();
+    // The same from any thread, while the owner's thread goes on using the
+    // connection (the engine takes the calls in turn); closing it waits for
+    // a ping under way. False when the connection is found not to answer (it
+    // is marked lost) or was marked lost before; true when it answers, and
+    // when it is not connected (the owner's doing, not this check's to
+    // judge). Never throws.
+    bool pingFromAnyThread();
+    // Closes this connection and takes over the one `other` made, with its
+    // connection string, user, password and role (a connection made on
+    // another thread, handed over once that thread is done with it); `other`
+    // is left without one. Queries and statements of this connection are
+    // prepared again at their next run.
+    void takeOver(Database &other);
 
     // Creates the database file named by the connection string and leaves the
     // connection open. The default charset applies to columns declared without one.
@@ -116,6 +130,8 @@ private:
     std::string role_;
     int connectTimeout_ = 0;
     Firebird::IAttachment *att_ = nullptr;
+    // att_ is set, closed and pinged from other threads under it.
+    mutable std::mutex attMutex_;
     std::atomic<bool> lost_{false};  // the event alerter's thread sets it too
     class Transaction *firstTransaction_ = nullptr;  // intrusive list of live transactions
     class Command *firstCommand_ = nullptr;          // intrusive list of live queries and statements

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 using namespace db;
 
@@ -187,6 +189,29 @@ TEST(DatabaseLifetime, ObjectsMayOutliveTheirDatabase)
     tr.reset();
 }
 
+namespace {
+
+// The engine's id of the connection the query reads on (the query is left open).
+int ConnectionId(Query &q)
+{
+    q.sql().clear();
+    q.sql().add("SELECT CURRENT_CONNECTION AS ID FROM RDB$DATABASE");
+    q.open();
+    return q.field("ID").asInteger();
+}
+
+// Drops a connection as an administrator does, from the fixture's own.
+void Drop(dbtest::LocalDb &t, int id)
+{
+    Statement kill(t.tr());
+    kill.sql().add("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = :ID");
+    kill.param("ID").setInteger(id);
+    kill.execute();
+    t.tr().commit();
+}
+
+}  // namespace
+
 TEST(DatabaseErrors, KilledConnectionGivesAnError)
 {
     dbtest::LocalDb t;
@@ -194,15 +219,8 @@ TEST(DatabaseErrors, KilledConnectionGivesAnError)
     victim.connect();
     Transaction tr(victim);
     Query q(tr);
-    q.sql().add("SELECT CURRENT_CONNECTION AS ID FROM RDB$DATABASE");
-    q.open();
-    const int id = q.field("ID").asInteger();
-
-    Statement kill(t.tr());
-    kill.sql().add("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = :ID");
-    kill.param("ID").setInteger(id);
-    kill.execute();
-    t.tr().commit();
+    const int id = ConnectionId(q);
+    Drop(t, id);
 
     try {
         q.open();
@@ -216,6 +234,89 @@ TEST(DatabaseErrors, KilledConnectionGivesAnError)
     victim.connect();
     q.open();
     EXPECT_NE(q.field("ID").asInteger(), id);
+}
+
+// Another thread asks whether the connection answers while its owner reads,
+// closes it and makes it anew: never a false alarm, never a crash (a close
+// waits for a ping under way). One that is really gone answers false and
+// reads as lost from then on.
+TEST(DatabaseErrors, PingFromAnotherThreadWhileTheOwnerWorks)
+{
+    dbtest::LocalDb t;
+    Database d(t.path());
+    d.connect();
+    std::atomic<bool> stop{false};
+    std::atomic<int> pings{0};
+    std::thread checker([&] {
+        while (!stop) {
+            d.pingFromAnyThread();
+            ++pings;
+        }
+    });
+    for (int i = 0; i < 60; ++i) {
+        {
+            Transaction tr(d);
+            Query q(tr);
+            q.sql().add("SELECT 1 AS UNO FROM RDB$DATABASE");
+            q.open();
+            EXPECT_EQ(q.field("UNO").asInteger(), 1);
+            tr.commit();
+        }
+        EXPECT_TRUE(d.connected()) << "a ping of a live connection marked it lost";
+        d.disconnect();
+        d.connect();
+    }
+    stop = true;
+    checker.join();
+    EXPECT_GT(pings.load(), 0);
+    EXPECT_TRUE(d.pingFromAnyThread());
+
+    Transaction tr(d);
+    Query q(tr);
+    const int id = ConnectionId(q);
+    q.close();
+    Drop(t, id);
+    bool answered = true;
+    std::thread([&] { answered = d.pingFromAnyThread(); }).join();
+    EXPECT_FALSE(answered);
+    EXPECT_FALSE(d.connected());
+    EXPECT_FALSE(d.pingFromAnyThread());
+}
+
+// A connection made on another thread is handed over: the owner's queries
+// run on it (prepared again), its settings are the owner's from then on, and
+// the connection the owner had is closed.
+TEST(DatabaseLifetime, TakeOverAConnectionMadeElsewhere)
+{
+    dbtest::LocalDb t;
+    Database d(t.path());
+    d.connect();
+    Transaction tr(d);
+    Query q(tr);
+    const int before = ConnectionId(q);
+    q.close();
+    tr.commit();
+
+    const std::string copy = t.dir() + "/copia.fdb";
+    Database made(t.path());
+    std::thread([&] { made.connect(); }).join();
+    made.setConnectionString(t.path());
+    d.setConnectionString(copy);  // what the owner had is replaced by what the other used
+    d.takeOver(made);
+    EXPECT_FALSE(made.connected());
+    EXPECT_TRUE(d.connected());
+    EXPECT_EQ(d.connectionString(), t.path());
+    q.open();
+    EXPECT_NE(q.field("ID").asInteger(), before) << "the connection made elsewhere";
+    q.close();
+    tr.commit();
+    Query gone(t.tr());
+    gone.sql().add("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = :ID");
+    gone.param("ID").setInteger(before);
+    gone.open();
+    EXPECT_EQ(gone.field(0).asInteger(), 0) << "the owner's former connection is closed";
+    gone.close();
+    t.tr().commit();
 }
 
 // Through a private server: the network protocol, passwords and a server that goes away.
