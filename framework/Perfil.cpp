@@ -127,13 +127,14 @@ int TPerfil::GetValorPermiso(db::Query &q, const std::string &codigo) {
         }
         q.close();
     } catch (const std::exception &e) {
-        // A right that cannot be read is not granted.
-        valor = 0;
+        // A right that cannot be read is neither granted nor refused: the
+        // caller learns that the question could not be answered.
         framework::logError("No se pudo leer el permiso " + codigo + " del perfil " + PERFIL_ + ": " + e.what());
         try {
             q.close();
         } catch (const std::exception &) {
         }
+        throw;
     }
     return valor;
 }

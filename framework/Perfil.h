@@ -62,7 +62,8 @@ public:
     void SetPerfil(const std::string &codigo) { PERFIL_ = codigo; }
 
     // The profile's value for the code: 15 without a row, 0 for a NULL value.
-    // A failed read denies every right (0) and goes to the diagnostic log.
+    // A failed read goes to the diagnostic log and its error to the caller:
+    // it is neither a grant nor a refusal.
     int GetValorPermiso(db::Query &q, const std::string &codigo);
     // Writes every permission of the list; a code that PERMISO lacks is added
     // to it first. Returns how many were written.

@@ -54,7 +54,7 @@ public:
     // Greater than 0: signed in. A refused attempt leaves the defaults as they were.
     int Login(db::Query &q, bool usarPin, const std::string &tagId);
     // The permission value (0 … 15) of the user for the code; 15 for the
-    // administrator's profile "ADM".
+    // administrator's profile "ADM". A read that fails throws its error.
     int Permiso(db::Query &q, const std::string &codigo);
     // Permiso for "MONITOR" and "MEN_CMB_PK" on the query set with
     // SetQueryPermisos (the data module's shared query); 0 without one.

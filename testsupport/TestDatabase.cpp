@@ -346,14 +346,16 @@ std::map<std::string, std::string> serverEnvironment(const TempDir &dir)
 
 }  // namespace
 
-PrivateServer::PrivateServer() : password_(randomText(16))
+PrivateServer::PrivateServer(bool classic) : classic_(classic), password_(randomText(16))
 {
     const std::string root = dir_.path();
     const std::string security = dir_.file("security3.fdb");
     static std::atomic<unsigned> serial{0};
+    ipcName_ = "zeltora_" + std::to_string(::getpid()) + "_" + std::to_string(serial++);
     db::EngineRootSettings settings;
+    settings.classic = classic_;
     settings.securityDatabase = security;
-    settings.ipcName = "zeltora_" + std::to_string(::getpid()) + "_" + std::to_string(serial++);
+    settings.ipcName = ipcName_;
 
     // The root must exist before isql-fb works on the security database
     // through it; the port is chosen again right before each start.
@@ -383,12 +385,76 @@ PrivateServer::PrivateServer() : password_(randomText(16))
     throw std::runtime_error("PrivateServer: the server did not start: " + readFile(dir_.file("server.log")));
 }
 
+std::vector<long> PrivateServer::processes() const
+{
+    // The server's processes are those started with this root.
+    const std::string mark = "FIREBIRD=" + dir_.path();
+    std::vector<long> pids;
+    std::error_code ec;
+    for (const auto &entry : fs::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const long pid = std::stol(name);
+        if (pid == ::getpid()) continue;
+        std::ifstream environ(entry.path() / "environ", std::ios::binary);
+        std::string var;
+        while (std::getline(environ, var, '\0'))
+            if (var == mark) {
+                pids.push_back(pid);
+                break;
+            }
+    }
+    return pids;
+}
+
+void PrivateServer::endStragglers()
+{
+    // Connection processes (Classic mode) outlive their listener.
+    for (int round = 0; round < 100; ++round) {
+        const std::vector<long> left = processes();
+        if (left.empty()) return;
+        for (long pid : left) ::kill(static_cast<pid_t>(pid), round < 50 ? SIGTERM : SIGKILL);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
 void PrivateServer::stop(bool kill)
 {
+    if (server_) {
+        if (kill) ::kill(static_cast<pid_t>(server_->pid()), SIGKILL);
+        server_->stop();
+        server_.reset();
+    }
+    if (kill)
+        for (long pid : processes()) ::kill(static_cast<pid_t>(pid), SIGKILL);
+    endStragglers();
+}
+
+void PrivateServer::killListener()
+{
     if (!server_) return;
-    if (kill) ::kill(static_cast<pid_t>(server_->pid()), SIGKILL);
-    server_->stop();
+    ::kill(static_cast<pid_t>(server_->pid()), SIGKILL);
+    server_->wait(std::chrono::seconds(10));
     server_.reset();
+}
+
+void PrivateServer::moveToAnotherPort()
+{
+    stop();
+    db::EngineRootSettings settings;
+    settings.classic = classic_;
+    settings.securityDatabase = dir_.file("security3.fdb");
+    settings.ipcName = ipcName_;
+    const int was = port_;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        settings.serverPort = freeLoopbackPort();
+        if (settings.serverPort == was) continue;
+        db::writeEngineRoot(dir_.path(), settings);
+        port_ = settings.serverPort;
+        if (tryStart()) return;
+    }
+    throw std::runtime_error("PrivateServer: the server did not start on another port: " +
+                             readFile(dir_.file("server.log")));
 }
 
 void PrivateServer::start()
@@ -427,6 +493,8 @@ bool PrivateServer::tryStart()
 PrivateServer::~PrivateServer()
 {
     if (server_) server_->stop();
+    server_.reset();
+    endStragglers();
 }
 
 std::string PrivateServer::address(const std::string &path) const

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -67,13 +68,24 @@ private:
 // server cannot be started.
 class PrivateServer {
 public:
-    PrivateServer();
+    // `classic`: ServerMode = Classic, one process of its own per connection
+    // (as the demo's server runs), else the engine's default (Super).
+    explicit PrivateServer(bool classic = false);
     ~PrivateServer();
     // Stops the server under its connections (SIGTERM, or SIGKILL when
-    // `kill`) and starts it again on the same port and files; start() throws
-    // when it does not come up within 20 s.
+    // `kill`), the processes of its connections included, and starts it again
+    // on the same port and files; start() throws when it does not come up
+    // within 20 s.
     void stop(bool kill = false);
     void start();
+    // Stops it and starts it on another free port (the same files).
+    void moveToAnotherPort();
+    // Classic mode: kills the listener alone (SIGKILL); the processes of the
+    // connections made so far go on serving them, and no new connection is
+    // taken until start().
+    void killListener();
+    // The processes of the server now (listener and connections), by pid.
+    std::vector<long> processes() const;
     bool running() const { return server_ != nullptr; }
     int port() const { return port_; }
     const std::string &password() const { return password_; }
@@ -88,7 +100,10 @@ public:
 
 private:
     bool tryStart();  // false when the port was taken meanwhile
+    void endStragglers();
     TempDir dir_;
+    bool classic_ = false;
+    std::string ipcName_;
     int port_ = 0;
     std::string password_;
     std::unique_ptr<ChildProcess> server_;

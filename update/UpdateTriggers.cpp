@@ -79,7 +79,15 @@ void CheckUpdates(const UpdateTriggerContext &ctx, bool silent)
 
 void acActualizarExecute(const UpdateTriggerContext &ctx, QWidget *splash)
 {
-    if (!hasRight(ctx)) {
+    bool allowed = false;
+    try {
+        allowed = hasRight(ctx);
+    } catch (const std::exception &e) {
+        // The right could not be read: said so, nothing is started.
+        ShowCustomMessage(e.what(), framework::applicationTitle(), mb::IconError);
+        return;
+    }
+    if (!allowed) {
         ShowCustomMessage(kSinPermisoActualizar, framework::applicationTitle(), mb::IconInformation);
         return;
     }

@@ -64,7 +64,9 @@ TEST_F(PerfilTest, TheSharedQueryAnswersMonitorAndMenuRights) {
     EXPECT_EQ(u.PermisoMonitor(), 0);  // nothing to ask: no right
 }
 
-TEST(Perfil, AReadErrorDeniesAndIsLogged) {
+// A right that cannot be read is an error for the caller to report, never a
+// silent "no" (nor a silent "yes").
+TEST(Perfil, AReadErrorReachesTheCallerAndIsLogged) {
     testsupport::TempDir dir;
     framework::setLogFile(dir.file("zeltora.log"));
     testsupport::TestDatabase vacia(testsupport::Schema::Empty);  // no PERF_PERM table
@@ -72,8 +74,10 @@ TEST(Perfil, AReadErrorDeniesAndIsLogged) {
     db::Query q(tr);
     TUsuario u;
     u.Perfil->SetPerfil("CAM");
-    EXPECT_EQ(u.Permiso(q, "MONITOR"), 0);
+    EXPECT_THROW(u.Permiso(q, "MONITOR"), db::Error);
     EXPECT_FALSE(q.active());
+    u.Perfil->SetPerfil("ADM");
+    EXPECT_EQ(u.Permiso(q, "MONITOR"), 15) << "the administrator's profile asks nothing";
     framework::setLogFile("");
     std::ifstream log(dir.file("zeltora.log"));
     std::stringstream text;

@@ -20,7 +20,26 @@ TBoardConnection::TBoardConnection(const db::Database &like)
 
 void TBoardConnection::Open()
 {
+    std::optional<std::array<std::string, 4>> follow;
+    {
+        std::lock_guard<std::mutex> lock(followMutex_);
+        follow.swap(follow_);
+    }
+    if (follow && ((*follow)[0] != db_.connectionString() || (*follow)[1] != db_.user() ||
+                   (*follow)[2] != db_.password() || (*follow)[3] != db_.role())) {
+        db_.disconnect();
+        db_.setConnectionString((*follow)[0]);
+        db_.setUser((*follow)[1]);
+        db_.setPassword((*follow)[2]);
+        db_.setRole((*follow)[3]);
+    }
     if (!db_.connected()) db_.connect();
+}
+
+void TBoardConnection::Follow(const db::Database &like)
+{
+    std::lock_guard<std::mutex> lock(followMutex_);
+    follow_ = std::array<std::string, 4>{like.connectionString(), like.user(), like.password(), like.role()};
 }
 
 void TBoardConnection::Close()
@@ -62,13 +81,40 @@ void TBoardReader::Read(BoardRequest request, std::uint64_t serial)
     wake_.notify_one();
 }
 
+void TBoardReader::WatchConnection(std::function<void()> lost, std::chrono::milliseconds interval)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        lost_ = std::move(lost);
+        checkInterval_ = interval;
+    }
+    wake_.notify_all();
+}
+
 void TBoardReader::Run()
 {
     for (;;) {
         std::pair<BoardRequest, std::uint64_t> next;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait(lock, [this] { return stop_ || waiting_.has_value(); });
+            while (!stop_ && !waiting_) {
+                if (checkInterval_.count() <= 0 || !lost_) {
+                    wake_.wait(lock);
+                    continue;
+                }
+                if (wake_.wait_for(lock, checkInterval_) != std::cv_status::timeout || stop_ || waiting_) continue;
+                // Idle: is the attachment still there?
+                const std::function<void()> lost = lost_;
+                lock.unlock();
+                if (connection_->IsOpen() && !connection_->Database().ping()) {
+                    connection_->Close();
+                    std::weak_ptr<int> alive = alive_;
+                    dispatch_([alive, lost] {
+                        if (alive.lock()) lost();
+                    });
+                }
+                lock.lock();
+            }
             if (stop_) return;
             next = std::move(*waiting_);
             waiting_.reset();

@@ -17,6 +17,8 @@
 #include "db/Database.h"
 #include "monitor/board/BoardReads.h"
 
+#include <array>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -32,15 +34,22 @@ public:
     // The settings of the connection to open (those of the program's own).
     TBoardConnection(std::string connectionString, std::string user, std::string password, std::string role = "");
     explicit TBoardConnection(const db::Database &like);
-    // Attaches when not attached. Throws db::Error.
+    // Attaches when not attached (first taking up the settings Follow left).
+    // Throws db::Error.
     void Open();
     // Detaches (never throws); the next Open attaches again.
     void Close();
     bool IsOpen() const { return db_.connected(); }
     db::Database &Database() { return db_; }
+    // From any thread: the next Open attaches with these settings (a server
+    // found at another address after an outage); the attachment open now is
+    // closed then if they differ.
+    void Follow(const db::Database &like);
 
 private:
     db::Database db_;
+    std::mutex followMutex_;
+    std::optional<std::array<std::string, 4>> follow_;  // connection string, user, password, role
 };
 
 class TBoardReader {
@@ -68,6 +77,12 @@ public:
 
     TBoardConnection &Connection() { return *connection_; }
 
+    // While no read is asked for, the reader asks its attachment every
+    // `interval` whether it still answers; one that does not is closed and
+    // `lost` runs on the owner's thread (the board is not live without it).
+    // Nothing is asked until this is set.
+    void WatchConnection(std::function<void()> lost, std::chrono::milliseconds interval);
+
     // Measures the layouts the requests ask for, on the reader's thread (not
     // owned; it must not be used by another thread). Set before the first read.
     const TTextMetrics *Metrics = nullptr;
@@ -91,6 +106,8 @@ private:
 
     std::mutex mutex_;
     std::condition_variable wake_;
+    std::function<void()> lost_;                  // under mutex_
+    std::chrono::milliseconds checkInterval_{0};  // under mutex_
     std::optional<std::pair<BoardRequest, std::uint64_t>> waiting_;
     bool stop_ = false;
     std::thread thread_;

@@ -91,12 +91,16 @@ bool TPanelMonitorData::HasRight(const std::function<int()> &permiso) const
 {
     if (!permiso) return false;
     const int w = Permissions.BitGuardar;
+    return (permiso() & w) == w;
+}
+
+std::optional<bool> TPanelMonitorData::MayWrite(const std::function<int()> &permiso) const
+{
     try {
-        return (permiso() & w) == w;
-    } catch (const db::Error &e) {
-        if (!e.connectionLost() || !OnConnectionLost) throw;
-        OnConnectionLost();
-        return false;
+        return HasRight(permiso);
+    } catch (const std::exception &e) {
+        Report(e, true);
+        return std::nullopt;
     }
 }
 
@@ -124,11 +128,16 @@ void TPanelMonitorData::Show(const std::string &message, const std::string &capt
     Notify(m);
 }
 
-void TPanelMonitorData::Report(const std::exception &e) const
+void TPanelMonitorData::Report(const std::exception &e, bool change) const
 {
-    if (const auto *dbError = dynamic_cast<const db::Error *>(&e);
-        dbError && dbError->connectionLost() && OnConnectionLost) {
-        OnConnectionLost();
+    if (const auto *dbError = dynamic_cast<const db::Error *>(&e); dbError && dbError->connectionLost()) {
+        // The owner shows the outage once for the whole program; a change
+        // that was asked for is still said to be lost, right now.
+        if (OnConnectionLost) OnConnectionLost();
+        if (change)
+            Show(kNotSavedMessage, "", mb::IconError, true);
+        else if (!OnConnectionLost)
+            Show(e.what(), "", mb::IconError, false);
         return;
     }
     // Two cooks on one line at the same moment: the later one's change is
@@ -138,14 +147,17 @@ void TPanelMonitorData::Report(const std::exception &e) const
         Show(kConflictMessage, "", mb::IconWarning, true);
         return;
     }
-    Show(e.what(), "", mb::IconError, false);
+    Show(change ? std::string(kNotSavedPrefix) + e.what() : std::string(e.what()), "", mb::IconError, false);
 }
 
 WriteResult TPanelMonitorData::ApplyState(const std::vector<TLineaComandaData *> &lines, const std::string &state,
                                           const std::string &incident)
 {
     WriteResult result = WriteResult::Unchanged;
-    if (!CanChangeStates() || (!lines.empty() && !CheckDatabaseInPlace())) {
+    const std::optional<bool> allowed = MayWrite(Permissions.PermisoMonitor);
+    if (!allowed) {
+        result = WriteResult::Failed;
+    } else if (!*allowed || (!lines.empty() && !CheckDatabaseInPlace())) {
         result = WriteResult::Refused;
     } else if (!lines.empty()) {
         const LineWriteContext c = WriteContext();
@@ -176,7 +188,7 @@ WriteResult TPanelMonitorData::ApplyState(const std::vector<TLineaComandaData *>
         } catch (const std::exception &e) {
             RollbackQuietly(tr);
             Restore(saved);
-            Report(e);
+            Report(e, true);
             result = WriteResult::Failed;
         }
     }
@@ -188,7 +200,9 @@ WriteResult TPanelMonitorData::AdvanceState(TLineaComandaData &line)
     const std::string from = line.Estado;
     if (from != EstadoPrep::Espera && from != EstadoPrep::Preparacion && from != EstadoPrep::Listo)
         return WriteResult::Unchanged;
-    if (!CanChangeStates() || !CheckDatabaseInPlace()) return WriteResult::Refused;
+    const std::optional<bool> allowed = MayWrite(Permissions.PermisoMonitor);
+    if (!allowed) return WriteResult::Failed;
+    if (!*allowed || !CheckDatabaseInPlace()) return WriteResult::Refused;
 
     const LineWriteContext c = WriteContext();
     db::Transaction &tr = statement_.transaction();
@@ -211,7 +225,7 @@ WriteResult TPanelMonitorData::AdvanceState(TLineaComandaData &line)
         RollbackQuietly(tr);
         line.Estado = from;
         line.Finalizado = finalizado;
-        Report(e);
+        Report(e, true);
         return WriteResult::Failed;
     }
 }
@@ -237,7 +251,7 @@ bool TPanelMonitorData::LineStartDrag(const TLineaComandaData &line)
     try {
         if (!IsTicketLocked(line.SerieAparcado, line.TicketAparcado, terminal)) return true;
     } catch (const std::exception &e) {
-        Report(e);
+        Report(e, false);
         return false;
     }
     Show("Ticket bloqueado en otra sesión\nen el terminal " + terminal, kCaptionMover, mb::IconWarning, true);
@@ -247,7 +261,9 @@ bool TPanelMonitorData::LineStartDrag(const TLineaComandaData &line)
 WriteResult TPanelMonitorData::LineDragDrop(const TLineaComandaData &dragged, TLineaComandaData &target)
 {
     if (!target.AcceptsMenuDrop(dragged)) return WriteResult::Unchanged;
-    if (!HasRight(Permissions.PermisoCambioMenu)) {
+    const std::optional<bool> allowed = MayWrite(Permissions.PermisoCambioMenu);
+    if (!allowed) return WriteResult::Failed;
+    if (!*allowed) {
         Show("¡No dispone de permiso para modificar menús!", kCaptionMover, mb::IconWarning, true);
         return WriteResult::Refused;
     }
@@ -263,7 +279,7 @@ WriteResult TPanelMonitorData::LineDragDrop(const TLineaComandaData &dragged, TL
         return WriteResult::Done;
     } catch (const std::exception &e) {
         RollbackQuietly(tr);
-        Report(e);
+        Report(e, true);
         return WriteResult::Failed;
     }
 }

@@ -13,12 +13,15 @@
 //
 // Writes: each user action is one transaction of the statement's transaction
 // object, committed once at its end. On any failure the transaction is rolled
-// back, the error is shown (Notify, error icon; a conflict with another
-// monitor's change of the same lines shows kConflictMessage instead of the
-// engine's text) and the action answers Failed, after which the caller
-// reloads the board. Every path that writes a state needs the MONITOR save
-// right; moving a menu dish needs the MEN_CMB_PK save right; none writes
-// into a database file that is no longer in place.
+// back, the lines keep the state they had, the error is shown (Notify, error
+// icon: kNotSavedMessage for a database out of reach, kNotSavedPrefix and the
+// engine's text for other errors; a conflict with another monitor's change of
+// the same lines shows kConflictMessage) and the action answers Failed, after
+// which the caller reloads the board. Every path that writes a state needs
+// the MONITOR save right; moving a menu dish needs the MEN_CMB_PK save right;
+// a right that cannot be read fails the action the same way (nothing is
+// written, the cook is told); none writes into a database file that is no
+// longer in place.
 #include "monitor/board/BoardQuery.h"
 #include "monitor/board/BoardReads.h"
 #include "monitor/board/BoardRow.h"
@@ -32,7 +35,7 @@
 #include <vector>
 
 // The signed-in user's rights, asked at each action (never cached). A missing
-// callback counts as no right.
+// callback counts as no right; a callback that throws could not read it.
 struct BoardPermissions {
     std::function<int()> PermisoMonitor;     // value of permission "MONITOR"
     std::function<int()> PermisoCambioMenu;  // value of permission "MEN_CMB_PK"
@@ -51,6 +54,11 @@ public:
     // What a write that met another monitor's change of the same lines shows.
     static constexpr const char *kConflictMessage =
         "Otro monitor ha cambiado estas líneas al mismo tiempo. El tablero ya muestra su estado actual.";
+    // What a change that could not be written says: the database is out of
+    // reach (kNotSavedMessage), or before the engine's text (kNotSavedPrefix).
+    static constexpr const char *kNotSavedMessage =
+        "No se ha guardado el cambio: no hay conexión con la base de datos. Vuelva a intentarlo cuando se recupere.";
+    static constexpr const char *kNotSavedPrefix = "No se ha guardado el cambio:\n\n";
     // What the board shows once the database file is no longer in place.
     static constexpr const char *kDatabaseGoneMessage =
         "La base de datos ya no está en su sitio; no se guarda nada hasta reiniciar el programa.";
@@ -77,8 +85,9 @@ public:
     // once through Notify.
     std::function<void()> OnDatabaseGone;
     // A read of a right or a write that found the database out of reach: the
-    // action answers Refused or Failed and, with this set, nothing is shown
-    // (the owner says it once for the whole program).
+    // owner learns it here (it says so once for the whole program), the
+    // action answers Failed and the cook is told that the change was not
+    // saved.
     std::function<void()> OnConnectionLost;
     bool DatabaseGone() const { return databaseGone_; }
     // False once the database is no longer in place (see above).
@@ -105,7 +114,7 @@ public:
     void Refresh(const BoardFilter &filter, bool withCourses = false);
 
     // Whether the user holds the MONITOR save right (the window shows the state
-    // buttons by it).
+    // buttons by it). Throws when the right cannot be read.
     bool CanChangeStates() const;
     LineWriteContext WriteContext() const;
 
@@ -132,7 +141,11 @@ public:
 
 private:
     bool HasRight(const std::function<int()> &permiso) const;
-    void Report(const std::exception &e) const;
+    // The right read for a change: nothing (the failure reported) when it
+    // could not be read.
+    std::optional<bool> MayWrite(const std::function<int()> &permiso) const;
+    // `change`: the error stopped a change the cook asked for.
+    void Report(const std::exception &e, bool change) const;
     void Show(const std::string &message, const std::string &caption, int flags, bool beep) const;
     db::Transaction &reads_;
     db::Statement &statement_;

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <map>
 
 TConnectionWatch::TConnectionWatch(QObject *parent) : QObject(parent), timer_(new QTimer(this))
 {
@@ -16,15 +17,62 @@ TConnectionWatch::TConnectionWatch(QObject *parent) : QObject(parent), timer_(ne
 TConnectionWatch::~TConnectionWatch()
 {
     timer_->stop();
+    {
+        std::lock_guard<std::mutex> lock(checkMutex_);
+        stopping_ = true;
+    }
+    checkWake_.notify_all();
+    if (checker_.joinable()) checker_.join();
     if (attempt_.joinable()) attempt_.join();
 }
 
-void TConnectionWatch::Watch(db::Database &db)
+void TConnectionWatch::Watch(db::Database &db, Locator locate)
 {
-    if (std::find(watched_.begin(), watched_.end(), &db) != watched_.end()) return;
+    for (Watched &w : watched_)
+        if (w.Db == &db) {
+            w.Locate = std::move(locate);
+            return;
+        }
     // Nothing of the program waits long for a server that does not answer.
     db.setConnectTimeout(ConnectTimeoutSeconds);
-    watched_.push_back(&db);
+    watched_.push_back(Watched{&db, std::move(locate)});
+    {
+        std::lock_guard<std::mutex> lock(checkMutex_);
+        checked_.push_back(&db);
+    }
+    if (!checker_.joinable() && CheckInterval.count() > 0) {
+        const std::chrono::milliseconds interval = CheckInterval;
+        checker_ = std::thread([this, interval] {
+            std::unique_lock<std::mutex> lock(checkMutex_);
+            for (;;) {
+                checkWake_.wait_for(lock, interval, [this] { return stopping_; });
+                if (stopping_) return;
+                if (paused_) continue;
+                const std::vector<db::Database *> dbs = checked_;
+                lock.unlock();
+                // A connection that does not answer is an outage of the whole
+                // board: the others are made anew with it.
+                bool answered = true;
+                for (db::Database *d : dbs)
+                    if (!d->pingFromAnyThread()) {
+                        answered = false;
+                        break;
+                    }
+                lock.lock();
+                ++checks_;
+                if (!answered && !stopping_) {
+                    paused_ = true;
+                    QMetaObject::invokeMethod(this, [this] { ReportLost(); }, Qt::QueuedConnection);
+                }
+            }
+        });
+    }
+}
+
+int TConnectionWatch::Checks() const
+{
+    std::lock_guard<std::mutex> lock(checkMutex_);
+    return checks_;
 }
 
 bool TConnectionWatch::Report(const std::exception &e)
@@ -41,8 +89,12 @@ void TConnectionWatch::ReportLost()
     lost_ = true;
     attempts_ = 0;
     pause_ = FirstPause;
+    {
+        std::lock_guard<std::mutex> lock(checkMutex_);
+        paused_ = true;
+    }
     framework::logError("Conexión con la base de datos perdida: reconectando");
-    for (db::Database *db : watched_) db->markLost();
+    for (Watched &w : watched_) w.Db->markLost();
     if (OnLost) OnLost();
     Retry();
 }
@@ -58,50 +110,99 @@ void TConnectionWatch::StartAttempt()
 {
     if (!lost_ || running_) return;
     if (attempt_.joinable()) attempt_.join();  // the last one has ended: it posted its answer
-    std::vector<Target> targets;
-    for (const db::Database *db : watched_)
-        targets.push_back(Target{db->connectionString(), db->user(), db->password(), db->role()});
+    // Where each one is now, as the owner knows it (the settings are read here).
+    std::vector<Place> places;
+    for (const Watched &w : watched_) {
+        Place p;
+        if (w.Locate) {
+            try {
+                p = w.Locate();
+            } catch (const std::exception &e) {
+                framework::logError(std::string("Reconexión: ") + e.what());
+                p = {};
+            }
+        }
+        if (p.Now.ConnectionString.empty())
+            p.Now = Target{w.Db->connectionString(), w.Db->user(), w.Db->password(), w.Db->role()};
+        places.push_back(std::move(p));
+    }
     ++attempts_;
     running_ = true;
     const int timeout = ConnectTimeoutSeconds;
-    // Each watched database once, on a connection of the attempt's own: a
-    // server that does not answer holds only this thread, for at most the
-    // timeout per database.
-    attempt_ = std::thread([this, targets, timeout] {
-        bool answered = true;
-        for (const Target &t : targets) {
+    // Each watched database once, on a connection of the attempt's own (a
+    // server that does not answer holds only these threads, each for at
+    // most the timeout): those whose place is known at once side by side,
+    // then those whose address is read from one of them. The connections
+    // made are handed to the owner, who takes them over.
+    std::vector<db::Database *> owners;
+    for (const Watched &w : watched_) owners.push_back(w.Db);
+    attempt_ = std::thread([this, places, owners, timeout] {
+        auto found = std::make_shared<Found>();
+        const std::size_t n = places.size();
+        found->Targets.resize(n);
+        found->Probes.resize(n);
+        std::vector<bool> ok(n, false);
+        auto connectOne = [&](std::size_t i, Target t) {
             try {
-                db::Database probe(t.ConnectionString, t.User, t.Password);
-                probe.setRole(t.Role);
-                probe.setConnectTimeout(timeout);
-                probe.connect();
-                probe.disconnect();
+                auto probe = std::make_unique<db::Database>(t.ConnectionString, t.User, t.Password);
+                probe->setRole(t.Role);
+                probe->setConnectTimeout(timeout);
+                probe->connect();
+                found->Probes[i] = std::move(probe);
+                found->Targets[i] = std::move(t);
+                ok[i] = true;
             } catch (const std::exception &) {
-                answered = false;
-                break;
+            }
+        };
+        {
+            std::vector<std::thread> side;
+            for (std::size_t i = 0; i < n; ++i)
+                if (!places[i].Read) side.emplace_back(connectOne, i, places[i].Now);
+            for (std::thread &t : side) t.join();
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!places[i].Read) continue;
+            db::Database *from = nullptr;
+            for (std::size_t j = 0; j < n; ++j)
+                if (owners[j] == places[i].From && ok[j]) from = found->Probes[j].get();
+            if (!from) continue;
+            try {
+                Target t = places[i].Now;
+                t.ConnectionString = places[i].Read(*from);
+                connectOne(i, std::move(t));
+            } catch (const std::exception &) {
             }
         }
-        QMetaObject::invokeMethod(this, [this, answered] { AttemptDone(answered); }, Qt::QueuedConnection);
+        found->Answered = std::find(ok.begin(), ok.end(), false) == ok.end();
+        if (!found->Answered) found->Probes.clear();  // disconnects
+        // Dropped by Qt when the watch is gone by then.
+        QMetaObject::invokeMethod(this, [this, found] { AttemptDone(*found); }, Qt::QueuedConnection);
     });
 }
 
-void TConnectionWatch::AttemptDone(bool answered)
+void TConnectionWatch::AttemptDone(Found &found)
 {
     running_ = false;
+    const bool answered = found.Answered && found.Probes.size() == watched_.size();
     if (answered) {
-        // The server answers: the owner's connections, made anew here (quick
-        // now), each dead handle dropped first.
-        try {
-            for (db::Database *db : watched_)
-                if (!db->ping()) db->connect();
-            lost_ = false;
-        } catch (const std::exception &) {
-            answered = false;
+        // The server answers: the owner's connections take over the ones
+        // the attempt made, where it found them (each dead handle dropped).
+        for (std::size_t i = 0; i < watched_.size(); ++i) {
+            db::Database &d = *watched_[i].Db;
+            if (d.connectionString() != found.Targets[i].ConnectionString)
+                framework::logInfo("La base de datos está ahora en " + found.Targets[i].ConnectionString);
+            d.takeOver(*found.Probes[i]);
         }
+        found.Probes.clear();
+        lost_ = false;
     }
     if (!answered) {
         Retry();
         return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(checkMutex_);
+        paused_ = false;
     }
     framework::logInfo("Conexión con la base de datos recuperada tras " + std::to_string(attempts_) + " intentos");
     if (OnBack) OnBack();

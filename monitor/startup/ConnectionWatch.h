@@ -1,24 +1,37 @@
 #pragma once
 // Keeps the program's database connections through a lost server.
 //
-// Whatever finds a connection lost (an error of a read or a write, the event
-// alerter's word, the board reader's) reports it here. The first report of an
-// outage marks every watched database lost (db::Database::connected() turns
-// false, so nothing takes a dead connection for a live one) and tells the
-// owner once (OnLost: the window's banner). Then the watch tries again until
-// the server is back, never giving up: each attempt connects afresh to every
-// watched database on a thread of its own (the window never waits), each
-// connect bounded by ConnectTimeoutSeconds; after a failed attempt the next
-// one comes after a pause that starts at FirstPause and doubles up to
-// MaxPause. Once all of them answer, the watched connections are made anew on
-// the owner's thread and OnBack runs (the owner registers its events again
-// and reloads everything).
+// The board is live only while every connection it uses answers. The watch
+// asks each watched connection whether it still answers every CheckInterval,
+// on a thread of its own (a server that hangs never holds the window); and
+// whatever else finds a connection lost (an error of a read or a write, the
+// event alerter's word, the board reader's) reports it here. The first report
+// of an outage marks every watched database lost (db::Database::connected()
+// turns false, so nothing takes a dead connection for a live one) and tells
+// the owner once (OnLost: the window's banner).
+//
+// Then the watch tries again until the server is back, never giving up: each
+// attempt asks where every watched database is to be found now (its Locator:
+// the settings may name another server or port by then, and the business
+// database's row in the suite's CONEXIONBD another address) and connects
+// afresh to each there, on a thread of its own, each connect bounded by
+// ConnectTimeoutSeconds (side by side, but for a database whose address is
+// read from another). After a failed attempt the next one comes after a pause
+// that starts at FirstPause and doubles up to MaxPause, so a server that
+// listens again is found within MaxPause and one round of connects. Once all
+// of them answer, the watched connections take over the connections the
+// attempt made, at the address it found, and OnBack runs (the owner registers
+// its events again, points the board's reader at the same address and
+// reloads everything).
 #include <QObject>
 
 #include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -29,13 +42,33 @@ class QTimer;
 
 class TConnectionWatch : public QObject {
 public:
+    // A connection's settings.
+    struct Target {
+        std::string ConnectionString, User, Password, Role;
+        bool operator==(const Target &) const = default;
+    };
+    // Where a watched database is to be found for the next attempt. Asked on
+    // the owner's thread as the attempt starts: Now. When Read is set, the
+    // connection string is read instead on the attempt's thread, from the
+    // attempt's own connection to From (a database watched before this one);
+    // Read throws when it cannot tell.
+    struct Place {
+        Place() = default;
+        explicit Place(Target now) : Now(std::move(now)) {}
+        Target Now;
+        db::Database *From = nullptr;
+        std::function<std::string(db::Database &from)> Read;
+    };
+    using Locator = std::function<Place()>;
+
     explicit TConnectionWatch(QObject *parent = nullptr);
-    // Waits for an attempt in progress (bounded by the connect timeout).
+    // Waits for a check or an attempt in progress (bounded by the connect timeout).
     ~TConnectionWatch() override;
 
     // A connection of the owner's to keep (not owned; it must outlive the
     // watch); its connects are bounded by ConnectTimeoutSeconds from now on.
-    void Watch(db::Database &db);
+    // Without a locator it is looked for where it was.
+    void Watch(db::Database &db, Locator locate = {});
 
     std::function<void()> OnLost;  // once per outage, on the owner's thread
     std::function<void()> OnBack;  // every watched connection made anew
@@ -48,23 +81,43 @@ public:
     bool Lost() const { return lost_; }
     // Attempts made in the current (or the last) outage.
     int Attempts() const { return attempts_; }
+    // Checks made so far (every CheckInterval while no outage is under way).
+    int Checks() const;
 
     std::chrono::milliseconds FirstPause{250};
-    std::chrono::milliseconds MaxPause{2000};
+    std::chrono::milliseconds MaxPause{1000};
+    // 0: no checks of its own (only reports).
+    std::chrono::milliseconds CheckInterval{1000};
     int ConnectTimeoutSeconds = 5;
 
 private:
-    struct Target {
-        std::string ConnectionString, User, Password, Role;
+    struct Watched {
+        db::Database *Db;
+        Locator Locate;
+    };
+    struct Found {
+        std::vector<Target> Targets;  // one per watched database, in Watch order
+        std::vector<std::unique_ptr<db::Database>> Probes;  // the connections made, likewise
+        bool Answered = false;
     };
     void StartAttempt();
-    void AttemptDone(bool answered);
+    void AttemptDone(Found &found);
     void Retry();
-    std::vector<db::Database *> watched_;
+    void CheckLoop();
+    std::vector<Watched> watched_;
     QTimer *timer_;
     std::thread attempt_;
     bool running_ = false;  // an attempt's thread is at work
     bool lost_ = false;
     int attempts_ = 0;
     std::chrono::milliseconds pause_{0};
+
+    // The checks' thread, started by the first Watch.
+    mutable std::mutex checkMutex_;
+    std::condition_variable checkWake_;
+    std::thread checker_;
+    std::vector<db::Database *> checked_;  // what the checks ping, under checkMutex_
+    bool paused_ = false;                  // an outage is under way: no checks
+    bool stopping_ = false;
+    int checks_ = 0;
 };

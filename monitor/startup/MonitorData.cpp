@@ -7,6 +7,7 @@
 #include "framework/Usuario.h"
 #include "parties/Vendedor.h"
 #include "framework/VistaPaths.h"
+#include "monitor/startup/ConnectionWatch.h"
 #include "reports/CR_Report.h"
 #include "update/AppVersionInfo.h"
 #include "update/UpdateTriggers.h"
@@ -130,6 +131,45 @@ std::string TMonitorData::DireccionBD(const std::string &servidor, int puerto, c
     char puertoTexto[16];
     std::snprintf(puertoTexto, sizeof puertoTexto, "%i", puerto);
     return s + "/" + puertoTexto + ":" + ruta;
+}
+
+std::string TMonitorData::DireccionNegocio(db::Database &suite, int id)
+{
+    db::Transaction tr(suite, db::TransactionOptions::ReadOnly());
+    db::ReadScope lectura(tr);
+    db::Query q(tr);
+    framework::SetSql(q, {"SELECT ID, DESCRIPCION, IP, PORT, PATH, PREFIJOCFG, ORDEN FROM CONEXIONBD WHERE ID = :ID"},
+                      {{"ID", id}});
+    q.open();
+    if (q.isEmpty())
+        throw std::runtime_error("No se encuentra la base de datos Korvane seleccionada.\n\nRevise la configuración");
+    TConexionBD conexion;
+    conexion.SetDatos(q);
+    q.close();
+    return DireccionBD(conexion.IP, conexion.PORT, conexion.GetPath());
+}
+
+void TMonitorData::WatchConnections(TConnectionWatch &watch)
+{
+    using Place = TConnectionWatch::Place;
+    using Target = TConnectionWatch::Target;
+    // What the settings say now (they are read from the file at every call).
+    auto ajustes = [this](const std::string &direccion) {
+        return Target{direccion, Settings->GetUsuarioBD(), Settings->GetPasswordBD(), ""};
+    };
+    // The suite's system database first: the business database's address is read there.
+    if (TPVSISTEMA.connected())
+        watch.Watch(TPVSISTEMA, [this, ajustes] { return Place(ajustes(DireccionSistema(kFicheroSistemaKorvane))); });
+    if (MONSISTEMA.connected())
+        watch.Watch(MONSISTEMA, [this, ajustes] { return Place(ajustes(DireccionSistema(kFicheroSistemaApp))); });
+    if (TPVDB.connected())
+        watch.Watch(TPVDB, [this, ajustes] {
+            Place p(ajustes(TPVDB.connectionString()));
+            const int id = Settings->GetIDBDKorvane();
+            p.From = &TPVSISTEMA;
+            p.Read = [id](db::Database &suite) { return DireccionNegocio(suite, id); };
+            return p;
+        });
 }
 
 std::string TMonitorData::CarpetaSistema() const
@@ -319,7 +359,13 @@ void TMonitorData::OpenBusinessDB()
             const int id = Settings->GetIDBDKorvane();
             conexion.ID = id;
             DefaultMonitor = Settings->GetMonDefecto(id);
-            if (conexion.Consultar(QSistemaKorvane) == 0)
+            int filas = 0;
+            {
+                // Nothing keeps a transaction open on the suite's database.
+                db::ReadScope lectura(TranSisKorvane);
+                filas = conexion.Consultar(QSistemaKorvane);
+            }
+            if (filas == 0)
                 throw std::runtime_error(
                     "No se encuentra la base de datos Korvane seleccionada.\n\nRevise la configuración");
 
@@ -371,6 +417,10 @@ void TMonitorData::Identificar()
             return;
         } catch (const EPermisos &e) {
             Mensaje(e.what(), framework::applicationTitle(), mb::IconInformation);
+        } catch (const std::exception &e) {
+            // The right could not be read: nobody is let in on a guess; the
+            // login opens again (closing it ends the program).
+            Mensaje(std::string(kPermisoIlegible) + e.what(), framework::applicationTitle(), mb::IconError);
         }
     }
 }

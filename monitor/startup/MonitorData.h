@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+class TConnectionWatch;
 class TMonitorData;
 class TPlantillaVendedores;
 class TCR_Report;
@@ -54,6 +55,8 @@ public:
     static constexpr const char *kFicheroSistemaApp = "ZELT.SISTEMA.FDB";
     static constexpr const char *kFicheroSistemaKorvane = "KORVANE.SISTEMA.FDB";
     static constexpr TColor kStatusColor = 0x5F9E08;
+    // Before the error's text when the signed-in user's right could not be read.
+    static constexpr const char *kPermisoIlegible = "No se ha podido comprobar el permiso del usuario:\n\n";
 
     // Runs the whole start-up; throws EAbort when the program is to end.
     // Points the global MonitorData at this object for its lifetime.
@@ -76,6 +79,15 @@ public:
     // The connection name of a database file: the local path when the server
     // (trimmed) is empty or "0.0.0.0", else "server/port:path".
     static std::string DireccionBD(const std::string &servidor, int puerto, const std::string &ruta);
+    // The connection name of the business database of CONEXIONBD row `id`,
+    // read on `suite` (a connection to the suite's system database) in a
+    // read-only transaction of its own. Shows nothing (any thread may call
+    // it); throws when the row cannot be read or is missing.
+    static std::string DireccionNegocio(db::Database &suite, int id);
+    // Has the watch keep the three connections, each looked for anew at every
+    // attempt: the system databases where the settings say then, the business
+    // database where its CONEXIONBD row says then.
+    void WatchConnections(TConnectionWatch &watch);
     // The folder of the system databases: RutaBD, or the suite's data folder when empty.
     std::string CarpetaSistema() const;
 
@@ -90,7 +102,8 @@ public:
     db::Transaction TransCfgDB{TPVDB};      // DBStorage
     db::Transaction TranSIS{TPVSISTEMA};    // APPStorage
     db::Transaction TranSIS_MON{MONSISTEMA};
-    db::Transaction TranSisKorvane{TPVSISTEMA};  // QSistemaKorvane only
+    // QSistemaKorvane only: read only, ended by the read of the CONEXIONBD row.
+    db::Transaction TranSisKorvane{TPVSISTEMA, db::TransactionOptions::ReadOnly()};
     db::Query Query{ReadTransaction};            // sellers, permissions: read through Reading
     db::Query QSistemaKorvane{TranSisKorvane};   // the CONEXIONBD row
     TAppDBStorage APPStorage{TranSIS};           // CONFIG of the suite system database

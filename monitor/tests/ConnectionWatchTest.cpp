@@ -38,19 +38,33 @@ int One(db::Database &d)
     return v;
 }
 
-TEST(ConnectionWatch, ToldOnceRetriedUntilTheServerIsBackThenMadeAnew)
-{
-    testsupport::qtApp();
+// Two databases on a private server, both watched, the outages and returns counted.
+struct TwoWatched {
+    TwoWatched()
+    {
+        testsupport::qtApp();
+        first = server.connect(a);
+        second = server.connect(b);
+        watch.Watch(*first);
+        watch.Watch(*second);
+        watch.OnLost = [this] { ++lost; };
+        watch.OnBack = [this] { ++back; };
+    }
     testsupport::PrivateServer server;
     const std::string a = server.createDatabase("a.fdb", testsupport::Schema::Empty);
     const std::string b = server.createDatabase("b.fdb", testsupport::Schema::Empty);
-    auto first = server.connect(a), second = server.connect(b);
+    std::unique_ptr<db::Database> first, second;
     TConnectionWatch watch;
-    watch.Watch(*first);
-    watch.Watch(*second);
     int lost = 0, back = 0;
-    watch.OnLost = [&] { ++lost; };
-    watch.OnBack = [&] { ++back; };
+};
+
+TEST(ConnectionWatch, ToldOnceRetriedUntilTheServerIsBackThenMadeAnew)
+{
+    TwoWatched w;
+    testsupport::PrivateServer &server = w.server;
+    auto &first = w.first, &second = w.second;
+    TConnectionWatch &watch = w.watch;
+    int &lost = w.lost, &back = w.back;
 
     // Other errors stay the caller's.
     EXPECT_FALSE(watch.Report(std::runtime_error("otra cosa")));
@@ -115,6 +129,103 @@ TEST(ConnectionWatch, TheRetryPauseIsCapped)
     EXPECT_GE(watch.Attempts(), 10);
     server.start();
     EXPECT_TRUE(PumpUntil([&] { return back == 1; }, 10000));
+}
+
+// Never told: the watch's own checks find a connection that stopped
+// answering (its attachment dropped on the server, the others alive), and the
+// board is taken for out of reach until every one answers again.
+TEST(ConnectionWatch, ItsChecksFindAConnectionThatStoppedAnswering)
+{
+    TwoWatched w;
+    auto &first = w.first, &second = w.second;
+    TConnectionWatch &watch = w.watch;
+    int &lost = w.lost, &back = w.back;
+    PumpUntil([&] { return watch.Checks() >= 2; }, 10000);
+    EXPECT_EQ(lost, 0) << "live connections are not taken for lost";
+
+    // An administrator drops the second one.
+    auto admin = w.server.connect(w.b);
+    {
+        db::Transaction t(*admin);
+        db::Statement s(t);
+        s.sql().add("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
+        s.execute();
+        t.commit();
+    }
+    ASSERT_TRUE(PumpUntil([&] { return lost == 1; }, 10000)) << "a dead connection went unnoticed";
+    EXPECT_FALSE(first->connected()) << "the board is out of reach as a whole";
+    ASSERT_TRUE(PumpUntil([&] { return back == 1; }, 15000));
+    EXPECT_EQ(One(*first), 1);
+    EXPECT_EQ(One(*second), 1);
+    EXPECT_EQ(lost, 1);
+}
+
+// Every attempt asks where the databases are now: a server that comes back
+// on another port is found once the locators name it; the second database's
+// address is read from a table of the first, on the attempt's own connection.
+TEST(ConnectionWatch, EachAttemptLooksForTheDatabasesAnew)
+{
+    testsupport::qtApp();
+    testsupport::PrivateServer server;
+    const std::string a = server.createDatabase("a.fdb", testsupport::Schema::Empty);
+    const std::string b = server.createDatabase("b.fdb", testsupport::Schema::Empty);
+    auto setAddress = [&](db::Database &d) {
+        db::Transaction t(d);
+        db::Statement s(t);
+        s.sql().add("UPDATE OR INSERT INTO DONDE (ID, DIRECCION) VALUES (1, :D) MATCHING (ID)");
+        s.param("D").setString(server.address(b));
+        s.execute();
+        t.commit();
+    };
+    auto first = server.connect(a), second = server.connect(b);
+    {
+        db::Transaction t(*first);
+        db::Statement s(t);
+        s.sql().add("CREATE TABLE DONDE (ID INTEGER NOT NULL PRIMARY KEY, DIRECCION VARCHAR(500))");
+        s.execute();
+        t.commit();
+    }
+    setAddress(*first);
+    std::string firstAddress = server.address(a);
+    TConnectionWatch watch;
+    const std::string password = server.password();
+    watch.Watch(*first, [&] { return TConnectionWatch::Place({firstAddress, "SYSDBA", password, ""}); });
+    watch.Watch(*second, [&] {
+        TConnectionWatch::Place p({"", "SYSDBA", password, ""});
+        p.Now.ConnectionString = second->connectionString();
+        p.From = first.get();
+        p.Read = [](db::Database &from) {
+            db::Transaction t(from);
+            db::Query q(t);
+            q.sql().add("SELECT DIRECCION FROM DONDE WHERE ID = 1");
+            q.open();
+            const std::string where = q.field(0).asString();
+            q.close();
+            t.commit();
+            return where;
+        };
+        return p;
+    });
+    int back = 0;
+    watch.OnBack = [&] { ++back; };
+
+    const std::string wasA = server.address(a), wasB = server.address(b);
+    server.moveToAnotherPort();
+    watch.ReportLost();
+    PumpUntil([] { return false; }, 1500);
+    EXPECT_EQ(back, 0) << "nothing answers where they were";
+    EXPECT_GE(watch.Attempts(), 2);
+
+    // The first one's place changes; the second's is read from it.
+    firstAddress = server.address(a);
+    setAddress(*server.connect(a));
+    ASSERT_TRUE(PumpUntil([&] { return back == 1; }, 15000));
+    EXPECT_EQ(first->connectionString(), server.address(a));
+    EXPECT_EQ(second->connectionString(), server.address(b));
+    EXPECT_NE(second->connectionString(), wasB);
+    EXPECT_NE(first->connectionString(), wasA);
+    EXPECT_EQ(One(*first), 1);
+    EXPECT_EQ(One(*second), 1);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "touch/SetTouchBtn.h"
 #include "touch/BitBtnWithColor.h"
 
+#include "AlertRecorder.h"
 #include "KitchenFixture.h"
 #include "ScriptedStartupUi.h"
 #include "WindowTestEnv.h"
@@ -48,25 +49,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
-
-// The alerts the monitor sounds, recorded.
-class AlertRecorder : public TReproductorAvisos {
-public:
-    AlertRecorder() { previous_ = SetReproductorAvisos(this); }
-    ~AlertRecorder() override { SetReproductorAvisos(previous_); }
-    int Tones = 0, Spoken = 0;
-    std::string SpeechError;  // not empty: speaking fails with it, as without a voice
-    void Pitidos(int, int, int) override { ++Tones; }
-    void ReproducirSonido(const std::string &) override {}
-    void Hablar(const std::string &, int) override
-    {
-        ++Spoken;
-        if (!SpeechError.empty()) throw std::runtime_error(SpeechError);
-    }
-
-private:
-    TReproductorAvisos *previous_ = nullptr;
-};
 
 // Start-up with the login scripted: each login signs the given user in.
 
@@ -934,13 +916,18 @@ TEST_F(MainWindow, ALostConnectionIsShownOnceAndTheBoardComesBackLive)
     EXPECT_TRUE(window->lbAvisoBD->isVisible());
     window->grab().save(wintest::ScreenshotPath(QStringLiteral("main-window-reconnecting.png")));
 
-    // A tap while away: refused quietly, the banner says why.
+    // A tap while away: nothing written, and the cook is told so at once (the
+    // banner says why).
     Select(k.Croquetas.IdLin);
     window->UpdateActions();
     window->acListo->trigger();
-    wintest::Pump(50);
+    ASSERT_TRUE(wintest::WaitFor([&] { return !messages.empty(); }, 5000)) << "the lost tap was not reported";
     EXPECT_EQ(window->Board->SelectedCount(), 0) << "the tap was made";
     EXPECT_EQ(k.State(k.Croquetas.IdEnvio, k.Croquetas.NumLinComanda).Estado, "0");
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.last().message, TPanelMonitorData::kNotSavedMessage);
+    EXPECT_EQ(messages.last().flags & mb::IconMask, mb::IconError);
+    messages.clear();
     window->acRefrescarExecute();
 
     ASSERT_TRUE(wintest::WaitFor([&] { return back == 1; }));

@@ -1,6 +1,7 @@
 // The cook's changes written back: state buttons, finishing, going back,
 // the double-click advance, incidents, moving menu dishes, the parked-ticket
 // lock and the rights, each one transaction announced to every monitor.
+#include "db/Error.h"
 #include "db/EventAlerter.h"
 #include "monitor/board/PanelMonitorData.h"
 #include "monitor/tests/KitchenFixture.h"
@@ -721,6 +722,51 @@ TEST(PermissionTest, WithoutTheSaveWeightNothingChanges)
         EXPECT_EQ(messages.last().caption, "Mover posición plato");
         EXPECT_EQ(messages.last().flags, 0x30);
         EXPECT_TRUE(messages.last().beep);
+    }
+}
+
+// A right that cannot be read is no refusal: nothing is written, the lines
+// keep their state and the cook is told that the change was not saved (a
+// database out of reach is also handed to the owner, who shows the outage).
+TEST(PermissionTest, ARightThatCannotBeReadFailsTheChangeAndSaysSo)
+{
+    struct Case {
+        const char *name;
+        long code;
+        std::string message;
+        int lost;
+    };
+    const std::string engine = "Dynamic SQL Error: Table unknown PERF_PERM";
+    for (const Case &c : {Case{"out of reach", db::isc::network_error, TPanelMonitorData::kNotSavedMessage, 3},
+                          Case{"another error", 335544580, TPanelMonitorData::kNotSavedPrefix + engine, 0}}) {
+        SCOPED_TRACE(c.name);
+        testsupport::MessageRecorder messages;
+        MenuWorld m;
+        Board b(m.w);
+        int lost = 0;
+        b.data.OnConnectionLost = [&] { ++lost; };
+        const std::string text = c.code == db::isc::network_error ? "Unable to complete network request" : engine;
+        const long code = c.code;
+        b.data.Permissions.PermisoMonitor = [text, code]() -> int { throw db::Error(text, code); };
+        b.data.Permissions.PermisoCambioMenu = b.data.Permissions.PermisoMonitor;
+        TLineaComandaData ensalada = b.Line("Ensalada"), sopa = b.Line("Sopa"), gazpacho = b.Line("Gazpacho");
+        auto positions = m.Positions(false);
+
+        EXPECT_EQ(b.data.ApplyState({&ensalada}, EstadoPrep::Listo), WriteResult::Failed);
+        EXPECT_EQ(b.data.AdvanceState(sopa), WriteResult::Failed);
+        EXPECT_EQ(b.data.LineDragDrop(gazpacho, ensalada), WriteResult::Failed);
+        EXPECT_EQ(ensalada.Estado, "0");
+        EXPECT_EQ(sopa.Estado, "0");
+        EXPECT_EQ(m.w.Int("SELECT COUNT(*) FROM LINEACOMANDA WHERE ESTADO_PREP<>'0' OR FINALIZADO<>0"), 0);
+        EXPECT_EQ(m.Positions(false), positions);
+        EXPECT_TRUE(m.w.PostCalls().empty());
+        ASSERT_EQ(messages.messages().size(), 3u);
+        for (const auto &msg : messages.messages()) {
+            EXPECT_EQ(msg.message, c.message);
+            EXPECT_EQ(msg.flags & mb::IconMask, mb::IconError);
+        }
+        EXPECT_EQ(lost, c.lost);
+        EXPECT_THROW(b.data.CanChangeStates(), db::Error);
     }
 }
 

@@ -402,6 +402,44 @@ TEST_F(MonitorDataTest, TheUpdateCheckIsAnnouncedOnlyWhenTheUpdatesIniAsksForIt)
     EXPECT_EQ(std::count(ui.eventos.begin(), ui.eventos.end(), "Buscando actualizaciones ..."), 0);
 }
 
+// Start-up leaves no transaction open on the suite's system database (the
+// CONEXIONBD row is read in one that ends with the read): the suite's other
+// programs may sweep and back it up while the kitchen runs.
+TEST_F(MonitorDataTest, NoTransactionStaysOpenOnTheSuiteSystemDatabase)
+{
+    EscribirIni();
+    ui.logins = {{"admin", "clave"}};
+    TMonitorData data(ui);
+    EXPECT_FALSE(data.TranSisKorvane.inTransaction());
+    EXPECT_FALSE(data.TranSIS.inTransaction());
+    db::Database otra(Fichero("KORVANE.SISTEMA.FDB"));
+    otra.connect();
+    db::Transaction t(otra);
+    db::Query q(t);
+    // The engine's own attachments (garbage collection) do not count.
+    q.sql().add("SELECT COUNT(*) FROM MON$TRANSACTIONS T JOIN MON$ATTACHMENTS A ON A.MON$ATTACHMENT_ID = "
+                "T.MON$ATTACHMENT_ID WHERE A.MON$SYSTEM_FLAG = 0 AND A.MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
+    q.open();
+    EXPECT_EQ(q.field(0).asInteger(), 0) << "a transaction of the kitchen's stays open";
+    q.close();
+    t.commit();
+}
+
+// A right that cannot be read at sign-in lets nobody in on a guess: the cook
+// is told why and the login opens again.
+TEST_F(MonitorDataTest, ARightThatCannotBeReadAtSignInIsSaidAndTheLoginOpensAgain)
+{
+    EscribirIni();
+    negocio.exec("DROP TABLE PERF_PERM");
+    ui.logins = {{"ana", "1"}, {"admin", "clave"}};
+    TMonitorData data(ui);
+    EXPECT_EQ(std::count(ui.eventos.begin(), ui.eventos.end(), "login"), 2);
+    ASSERT_EQ(mensajes.messages().size(), 1u);
+    EXPECT_EQ(mensajes.last().message.rfind(TMonitorData::kPermisoIlegible, 0), 0u) << mensajes.last().message;
+    EXPECT_EQ(mensajes.last().flags, 16);
+    EXPECT_EQ(data.CurrentUser->LOGIN, "admin") << "the administrator's profile asks nothing";
+}
+
 TEST_F(MonitorDataTest, CredentialsComeFromTheSettings)
 {
     EscribirIni();

@@ -177,6 +177,13 @@ void TPanelMonitor::UseReader(std::unique_ptr<TBoardConnection> connection)
             OnRead(r.Serial, std::move(r.Snapshot), r.Error, r.ConnectionLost, (r.EndNs - r.StartNs) / 1e6);
         });
     reader_->Metrics = readerMetrics_.get();
+    // The board is live only while the reader's attachment is: it is asked
+    // even when nothing is read for a while.
+    reader_->WatchConnection(
+        [this] {
+            if (OnConnectionLost) OnConnectionLost();
+        },
+        ReaderCheckInterval);
 }
 
 bool TPanelMonitor::RefreshIdle() const { return inFlight_ == 0 && !next_ && !held_ && !staged_; }

@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -106,8 +107,10 @@ public:
     // it shows.
     void Refresh(const BoardFilter &filter, RefreshKind kind = RefreshKind::Reload, bool withCourses = false);
     // The board's reads from now on run on a thread of their own, on this
-    // connection.
+    // connection, which is asked every ReaderCheckInterval while idle whether
+    // it still answers (OnConnectionLost when it does not).
     void UseReader(std::unique_ptr<TBoardConnection> connection);
+    std::chrono::milliseconds ReaderCheckInterval{1000};
     TBoardReader *Reader() const { return reader_.get(); }
     // No read asked for, running, waiting to be shown or being built.
     bool RefreshIdle() const;

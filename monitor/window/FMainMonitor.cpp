@@ -391,8 +391,7 @@ TFMainMonitor::TFMainMonitor(TMonitorData &data, QWidget *parent)
     QAux = std::make_unique<db::Query>(data_.ReadTransaction);
     SQL = std::make_unique<db::Statement>(data_.IBTransaction);
     Connection = std::make_unique<TConnectionWatch>();
-    for (db::Database *d : {&data_.TPVDB, &data_.TPVSISTEMA, &data_.MONSISTEMA})
-        if (d->connected()) Connection->Watch(*d);
+    data_.WatchConnections(*Connection);
     Connection->OnLost = [this] {
         if (!closed_) ShowDatabaseNotice(kNoConnectionMessage);
     };
@@ -411,8 +410,7 @@ TFMainMonitor::TFMainMonitor(TMonitorData &data, QWidget *parent)
     // 9-10. The seller of the signed-in user and the save right.
     Seller = std::make_unique<TVendedor>();
     LoadSeller(data_.CurrentUser->VENDEDOR_);
-    CanChangeStates = mainmonitor::HoldsWeight(data_.Reading([&] { return data_.CurrentUser->PermisoMonitor(); }),
-                                               data_.CurrentUser->BitGuardar);
+    ReadSaveRight();
 
     // Designed maximised: the whole screen even where no window manager maximises it.
     if (const QScreen *screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
@@ -724,8 +722,12 @@ void TFMainMonitor::Reconnected()
 {
     if (closed_) return;
     ShowDatabaseNotice(BoardData && BoardData->DatabaseGone() ? TPanelMonitorData::kDatabaseGoneMessage : "");
+    // The board's own reads follow the business database wherever it was found.
+    if (Board && Board->Reader()) Board->Reader()->Connection().Follow(data_.TPVDB);
     Guarded([this] {
         if (BDEvents) RegisterEvents();
+        ReadSaveRight();
+        UpdateActions();
         RefreshAll();
     });
 }
@@ -1286,9 +1288,25 @@ void TFMainMonitor::acUserLoginExecute()
     TUsuario &user = *data_.CurrentUser;
     if (user.LOGIN == "admin") user.SetVendedor("");
     LoadSeller(user.VENDEDOR_);
-    CanChangeStates = mainmonitor::HoldsWeight(data_.Reading([&] { return user.PermisoMonitor(); }), user.BitGuardar);
+    ReadSaveRight();
     UpdateActions();
     TimerTimer();
+}
+
+void TFMainMonitor::ReadSaveRight()
+{
+    TUsuario &user = *data_.CurrentUser;
+    try {
+        CanChangeStates =
+            mainmonitor::HoldsWeight(data_.Reading([&] { return user.PermisoMonitor(); }), user.BitGuardar);
+    } catch (const std::exception &e) {
+        // Not known: no state buttons until it is (read again when the
+        // connection is back).
+        CanChangeStates = false;
+        if (Connection && Connection->Report(e)) return;
+        ShowCustomMessage(std::string(TMonitorData::kPermisoIlegible) + e.what(), windowTitle().toStdString(),
+                          mb::IconError);
+    }
 }
 
 void TFMainMonitor::acWebSupportExecute()

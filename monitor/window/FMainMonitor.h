@@ -87,6 +87,9 @@ public:
     void LoadCourseList(const std::vector<std::string> &items);
     void ApplySettings();
     void LoadSeller(const std::string &vendedor);
+    // CanChangeStates from the signed-in user's MONITOR right, read now; false
+    // while it cannot be read.
+    void ReadSaveRight();
     void ToggleAppMenu();
     static bool PointInControl(const QWidget *control, const QPoint &screenPoint);
     // The board filter of the two combos.

@@ -1,0 +1,315 @@
+// The kitchen through an outage of its database server: a private Firebird
+// server in Classic mode (one process per connection, as a kitchen's server
+// and the demo's run) stopped and started again, started on another port
+// while the settings and the CONEXIONBD row are changed to it, and its
+// listener killed while one connection's process goes on serving. Each ends
+// with a tap that is either stored or said not to be, never lost in silence.
+// How long the board took to come back is printed, not asserted.
+#include "db/Query.h"
+#include "db/Transaction.h"
+#include "framework/MessageHook.h"
+#include "monitor/board/PanelMonitorData.h"
+#include "monitor/startup/ConfigMonitor.h"
+#include "monitor/startup/ConnectionWatch.h"
+#include "monitor/startup/MonitorData.h"
+#include "monitor/widgets/LabelComanda.h"
+#include "monitor/widgets/PanelMonitor.h"
+#include "monitor/window/FMainMonitor.h"
+#include "testsupport/MessageRecorder.h"
+
+#include "AlertRecorder.h"
+#include "KitchenFixture.h"
+#include "ScriptedStartupUi.h"
+#include "WindowTestEnv.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <set>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ServerOutage : public ::testing::Test {
+protected:
+    wintest::ProgramFolders folders;
+    testsupport::MessageRecorder messages;
+    AlertRecorder alerts;
+    kitchen::KitchenWorld k;
+    std::string business;
+    std::unique_ptr<testsupport::PrivateServer> server;
+    ScriptedStartupUi ui{ScriptedStartupUi::Logins{{"admin", "clave"}}};
+    std::unique_ptr<TMonitorData> data;
+    std::unique_ptr<TFMainMonitor> window;
+    int lost = 0, back = 0;
+    QElapsedTimer sinceBack;
+
+    void SetUp() override
+    {
+        framework::setApplicationTitle("Zeltora Korvane");
+        k.Exec("DELETE FROM ZELTORA WHERE CODMON_='BAR'");
+        k.Exec("INSERT INTO USR (LOGIN, PASS) VALUES ('admin', 'clave')");
+        // The kitchen's file is the server's from now on.
+        business = k.Db().path();
+        k.Db().db().disconnect();
+        server = std::make_unique<testsupport::PrivateServer>(true);
+        const std::string suite = server->createDatabase("KORVANE.SISTEMA.FDB", testsupport::Schema::Suite);
+        server->createDatabase("ZELT.SISTEMA.FDB", testsupport::Schema::Monitor);
+        {
+            auto d = server->connect(suite);
+            db::Transaction t(*d);
+            db::Statement s(t);
+            s.sql().add("INSERT INTO CONEXIONBD (ID, DESCRIPCION, IP, PORT, PATH) VALUES (1, 'Bar Central', "
+                        "'127.0.0.1', :PORT, :P)");
+            s.param("PORT").setInteger(server->port());
+            s.param("P").setString(business);
+            s.execute();
+            t.commit();
+        }
+        const std::string ini = IniPath();
+        fs::create_directories(fs::path(ini).parent_path());
+        std::ofstream(ini) << "[Sistema]\r\nIPServidor=127.0.0.1\r\nPortServidor=" << server->port()
+                           << "\r\nRutaBD=" << server->root() << "\r\nUsuarioBD=SYSDBA\r\nPasswordBD="
+                           << server->password() << "\r\n";
+
+        data = std::make_unique<TMonitorData>(ui);
+        window = std::make_unique<TFMainMonitor>(*data);
+        window->setWindowState(Qt::WindowNoState);
+        window->resize(1280, 800);
+        window->show();
+        wintest::Pump(100);
+        Settle();
+        ASSERT_NE(Line(k.Croquetas.IdLin), nullptr);
+        TConnectionWatch &watch = *window->Connection;
+        const auto onLost = watch.OnLost;
+        const auto onBack = watch.OnBack;
+        watch.OnLost = [this, onLost] {
+            ++lost;
+            onLost();
+        };
+        watch.OnBack = [this, onBack] {
+            ++back;
+            onBack();
+        };
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        data.reset();
+    }
+
+    std::string IniPath() const { return folders.Common() + "/Tolvar Roruverizoz/Zeltora/Zeltora.ini"; }
+
+    void Settle()
+    {
+        ASSERT_TRUE(wintest::WaitFor([&] { return !window->Board || window->Board->RefreshIdle(); }, 30000));
+    }
+
+    TLabelComanda *Line(int idLin)
+    {
+        TListLabelComanda &list = window->Board->Widgets();
+        for (int i = 0; i < list.GetCount(); ++i)
+            if (list.GetItem(i)->Data.IdLinComanda == idLin && !list.GetItem(i)->Data.Extra) return list.GetItem(i);
+        return nullptr;
+    }
+
+    // "Listo" on one line, as the cook taps it.
+    void Tap(const kitchen::Linea &l)
+    {
+        TLabelComanda *w = Line(l.IdLin);
+        ASSERT_NE(w, nullptr) << l.Concepto << " is not on the board";
+        w->SetSelected(true);
+        w->Paint();
+        window->UpdateActions();
+        window->acListo->trigger();
+        wintest::Pump(100);
+    }
+
+    // ESTADO_PREP of a line, read through the server on a connection of the test's.
+    std::string Stored(const kitchen::Linea &l)
+    {
+        auto d = server->connect(business);
+        db::Transaction t(*d);
+        db::Query q(t);
+        q.sql().add("SELECT ESTADO_PREP FROM LINEACOMANDA WHERE IDENVIO_COMANDA = :E AND NUM_LIN_COMANDA = :N "
+                    "AND ESEXTRA = 0");
+        q.param("E").setInteger(l.IdEnvio);
+        q.param("N").setInteger(l.NumLinComanda);
+        q.open();
+        const std::string estado = q.field(0).asString();
+        q.close();
+        t.commit();
+        return estado;
+    }
+
+    int NotSavedMessages() const
+    {
+        int n = 0;
+        for (const auto &m : messages.messages())
+            if (m.message == TPanelMonitorData::kNotSavedMessage) ++n;
+        return n;
+    }
+
+    // A tap while the server is away: nothing lost in silence. Either the
+    // line is stored (checked once the server answers) or the cook is told.
+    void TapWhileAway(const kitchen::Linea &l, bool &reported)
+    {
+        const int before = NotSavedMessages();
+        Tap(l);
+        reported = wintest::WaitFor([&] { return NotSavedMessages() > before; }, 5000);
+        if (reported) {
+            EXPECT_EQ(messages.last().flags & mb::IconMask, mb::IconError);
+        }
+    }
+    void ExpectStoredOrReported(const kitchen::Linea &l, bool reported)
+    {
+        const std::string estado = Stored(l);
+        if (reported) {
+            EXPECT_EQ(estado, l.Estado) << "said not saved, but stored";
+        } else {
+            EXPECT_EQ(estado, "2") << "neither stored nor reported";
+        }
+    }
+
+    // The server listens again: how long until the board is back.
+    void ExpectBack(int backs, const char *what)
+    {
+        QElapsedTimer t;
+        t.start();
+        ASSERT_TRUE(wintest::WaitFor([&] { return back == backs; }, 60000)) << what;
+        std::cout << "[ benchmark ] " << what << ": the board was back " << t.elapsed()
+                  << " ms after the server listened again (" << window->Connection->Attempts() << " attempts)"
+                  << std::endl;
+        Settle();
+        EXPECT_EQ(window->DatabaseNotice(), "");
+    }
+
+    // After the return: a tap is stored, and the board hears other stations
+    // again (another station finishes the paella).
+    void ExpectLive(const kitchen::Linea &tap)
+    {
+        const int notSaved = NotSavedMessages();
+        Tap(tap);
+        Settle();
+        EXPECT_EQ(Stored(tap), "2");
+        EXPECT_EQ(NotSavedMessages(), notSaved);
+        {
+            auto d = server->connect(business);
+            db::Transaction t(*d);
+            db::Statement s(t);
+            s.sql().add("UPDATE LINEACOMANDA SET FINALIZADO = 1 WHERE IDLIN_COMANDA = :ID");
+            s.param("ID").setInteger(k.Paella.IdLin);
+            s.execute();
+            s.close();
+            s.sql().clear();
+            s.sql().add("EXECUTE BLOCK AS BEGIN POST_EVENT 'COC-#EO#'; END");
+            s.execute();
+            t.commit();
+        }
+        ASSERT_TRUE(wintest::WaitFor([&] { return Line(k.Paella.IdLin) == nullptr; }, 20000))
+            << "the board's reads and events come from the server again";
+    }
+};
+
+TEST_F(ServerOutage, StoppedAndStartedAgain)
+{
+    server->stop();
+    ASSERT_TRUE(wintest::WaitFor([&] { return lost == 1; }, 20000)) << "the outage was never seen";
+    EXPECT_EQ(window->DatabaseNotice(), TFMainMonitor::kNoConnectionMessage);
+
+    bool reported = false;
+    TapWhileAway(k.Croquetas, reported);
+    EXPECT_TRUE(reported) << "nothing answers: the tap cannot have been stored";
+    wintest::Pump(1500);  // a few attempts in vain
+
+    server->start();
+    ExpectBack(1, "stopped and started");
+    ExpectStoredOrReported(k.Croquetas, reported);
+    ExpectLive(k.Entrecot);
+    EXPECT_EQ(lost, 1);
+}
+
+// A server that comes back on another port, the settings and the suite's
+// CONEXIONBD row changed to it meanwhile (as the demo's set-up does): every
+// attempt reads where the databases are anew.
+TEST_F(ServerOutage, StartedAgainOnAnotherPort)
+{
+    const int was = server->port();
+    server->moveToAnotherPort();
+    ASSERT_NE(server->port(), was);
+    ASSERT_TRUE(wintest::WaitFor([&] { return lost == 1; }, 20000)) << "the outage was never seen";
+    bool reported = false;
+    TapWhileAway(k.Croquetas, reported);
+    wintest::Pump(1500);
+    EXPECT_EQ(back, 0) << "nothing answers at the old port";
+
+    {
+        TConfigMonitor ajustes(IniPath());
+        ajustes.SetPortServidor(server->port());
+    }
+    {
+        auto d = server->connect(server->root() + "/KORVANE.SISTEMA.FDB");
+        db::Transaction t(*d);
+        db::Statement s(t);
+        s.sql().add("UPDATE CONEXIONBD SET PORT = :PORT WHERE ID = 1");
+        s.param("PORT").setInteger(server->port());
+        s.execute();
+        t.commit();
+    }
+    ExpectBack(1, "started on another port");
+    EXPECT_EQ(data->TPVDB.connectionString(), server->address(business));
+    EXPECT_EQ(data->TPVSISTEMA.connectionString(), server->address(server->root() + "/KORVANE.SISTEMA.FDB"));
+    EXPECT_EQ(data->MONSISTEMA.connectionString(), server->address(server->root() + "/ZELT.SISTEMA.FDB"));
+    ExpectStoredOrReported(k.Croquetas, reported);
+    ExpectLive(k.Entrecot);
+}
+
+// The server's listener gone while the process of one connection (the one
+// the event alerter and the writes use) goes on answering, the others' gone:
+// the board is not live, and says so, until every connection answers again.
+// (That process still holds the port: the server can be started again only
+// once it is ended too, as a full stop does.)
+TEST_F(ServerOutage, TheListenerKilledWhileOneConnectionLives)
+{
+    long keep = 0;
+    data->Reading([&] {
+        db::Query q(data->ReadTransaction);
+        q.sql().add("SELECT MON$SERVER_PID FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION");
+        q.open();
+        keep = q.field(0).asInteger();
+        q.close();
+        return 0;
+    });
+    const std::vector<long> before = server->processes();
+    ASSERT_GE(before.size(), 5u) << "the listener and a process per connection (Classic mode)";
+    ASSERT_NE(std::find(before.begin(), before.end(), keep), before.end());
+
+    server->killListener();
+    for (long pid : server->processes())
+        if (pid != keep) ::kill(static_cast<pid_t>(pid), SIGKILL);
+    ASSERT_TRUE(wintest::WaitFor([&] { return lost == 1; }, 20000))
+        << "the board went on as live with its other connections gone";
+    EXPECT_EQ(window->DatabaseNotice(), TFMainMonitor::kNoConnectionMessage);
+
+    bool reported = false;
+    TapWhileAway(k.Croquetas, reported);
+    wintest::Pump(1500);
+    EXPECT_EQ(back, 0) << "back while a connection is missing";
+
+    server->stop();
+    server->start();
+    ExpectBack(1, "listener killed, one connection alive");
+    ExpectStoredOrReported(k.Croquetas, reported);
+    ExpectLive(k.Entrecot);
+}
+
+}  // namespace
