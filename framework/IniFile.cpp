@@ -159,7 +159,12 @@ void IniFile::saveAs(const std::string &fileName) const {
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) throw fail(std::strerror(errno));
     const std::string t = text();
-    bool ok = ::fchmod(fd, kFileMode) == 0;
+    // A file that is there keeps its mode (one made readable by its owner
+    // alone, for a password in it, stays so); a new one gets kFileMode.
+    mode_t mode = kFileMode;
+    struct stat was {};
+    if (::stat(fileName.c_str(), &was) == 0) mode = was.st_mode & 07777;
+    bool ok = ::fchmod(fd, mode) == 0;
     for (std::size_t done = 0; ok && done < t.size();) {
         const ssize_t n = ::write(fd, t.data() + done, t.size() - done);
         if (n < 0 && errno == EINTR) continue;

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -143,28 +144,52 @@ TEST(IniFile, MissingFileReadsEmptyAndSaveCreatesItsFolder) {
 }
 
 // Saving replaces the file whole: a program that has the old file open keeps
-// reading the old content, the new file is the group's to share and nobody
-// else's, whatever the umask, and no temporary file stays behind.
-TEST(IniFile, SaveReplacesTheFileWholeForTheGroup) {
+// reading the old content, and no temporary file stays behind.
+TEST(IniFile, SaveReplacesTheFileWhole) {
     testsupport::TempDir dir;
     const std::string path = dir.file("Zeltora.ini");
     WriteFile(path, "[General]\r\nx=1\r\n");
     std::ifstream before(path, std::ios::binary);
-    const mode_t previous = ::umask(022);
     IniFile ini(path);
     ini.writeString("General", "x", "2");
     ini.save();
-    ::umask(previous);
     std::ostringstream old;
     old << before.rdbuf();
     EXPECT_EQ(old.str(), "[General]\r\nx=1\r\n");
     EXPECT_EQ(ReadFile(path), "[General]\r\nx=2\r\n");
-    struct stat st {};
-    ASSERT_EQ(::stat(path.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0660u);
     int files = 0;
     for ([[maybe_unused]] const auto &e : std::filesystem::directory_iterator(dir.path())) ++files;
     EXPECT_EQ(files, 1);
+}
+
+// A file saved keeps the mode it had (one with a password in it, made
+// readable by its owner alone, stays so); a new file is the group's to share
+// and nobody else's, whatever the umask.
+TEST(IniFile, SaveKeepsTheModeAFileHasAndGivesNewOnesTheGroups) {
+    struct Case {
+        std::optional<mode_t> existing;  // nothing: no file yet
+        mode_t saved;
+    };
+    for (const Case &c : {Case{std::nullopt, 0660}, Case{0600, 0600}, Case{0640, 0640}, Case{0644, 0644},
+                          Case{0660, 0660}}) {
+        SCOPED_TRACE(c.existing ? "mode " + std::to_string(*c.existing) : std::string("new file"));
+        testsupport::TempDir dir;
+        const std::string path = dir.file("Zeltora.ini");
+        if (c.existing) {
+            WriteFile(path, "[Sistema]\r\nPasswordBD=secreta\r\n");
+            ASSERT_EQ(::chmod(path.c_str(), *c.existing), 0);
+        }
+        const mode_t previous = ::umask(022);
+        IniFile ini(path);
+        ini.writeString("Sistema", "PortServidor", "3051");
+        ini.save();
+        ini.update([](IniFile &f) { f.writeString("Sistema", "IPServidor", "10.0.0.2"); });
+        ::umask(previous);
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.saved);
+        EXPECT_EQ(IniFile(path).readString("Sistema", "IPServidor"), "10.0.0.2");
+    }
 }
 
 // Each update starts from the file as it is: two objects on one file, each

@@ -207,6 +207,9 @@ TEST_F(KitchenDemoTest, PointedAtAServerTheDataModuleOpensEveryDatabaseThroughIt
         EXPECT_EQ(ajustes.GetUsuarioBD(), "SYSDBA");
         EXPECT_EQ(ajustes.GetPasswordBD(), servidor.password());
         EXPECT_EQ(fs::status(demo.Ini()).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+        // The program's own saves (the last user, the settings dialog) keep it so.
+        ajustes.SetUltimoUsuario("carmen");
+        EXPECT_EQ(fs::status(demo.Ini()).permissions(), fs::perms::owner_read | fs::perms::owner_write);
     }
     {
         Entorno comun("ZELTORA_COMMON_DATA", demo.Comun());
