@@ -11,6 +11,12 @@
 // layer's default; it is never taken from the command line, which every local
 // user can read in the process list, and never printed.
 //
+// A sending that fails is rolled back and said on standard error, and the
+// generator goes on: through an outage of the server it tries again every
+// second on a new connection (the outage and the return are said once each),
+// so the orders flow again as soon as the server is back. Only a failure to
+// prepare (no database at start) ends it.
+//
 // SIGTERM, SIGINT or SIGHUP end it: the sending under way is committed or
 // rolled back, the connection closed, and the program ends with status 0.
 #include "db/Database.h"
@@ -60,6 +66,9 @@ private:
 };
 
 Parada g_parada;
+
+// How soon a sending is tried again while the database is out of reach.
+constexpr std::chrono::steady_clock::duration kReintento = std::chrono::seconds(1);
 
 // Errors have been reported already; a rollback on a dead connection only fails again.
 void DeshacerSinRuido(db::Transaction &tr)
@@ -184,9 +193,10 @@ int main(int argc, char **argv)
                                 : std::chrono::steady_clock::duration::zero();
     auto siguiente = std::chrono::steady_clock::now();
     long nuevas = 0;
-    int fallos = 0;
-    int rc = 0;
+    int fallos = 0;             // sendings failed in a row
+    bool sinConexion = false;  // an outage is under way (and was said)
     while (!g_parada.Pedida() && (count <= 0 || nuevas < static_cast<long>(count))) {
+        bool caida = false;
         try {
             if (!base.connected()) base.connect();
             tr.start();
@@ -194,6 +204,8 @@ int main(int argc, char **argv)
             // The benchmarks time from the moment the commit starts.
             const auto confirmado = std::chrono::steady_clock::now();
             tr.commit();
+            if (sinConexion) std::cerr << "Vuelve a haber conexión: el generador sigue enviando." << std::endl;
+            sinConexion = false;
             fallos = 0;
             // The requested number counts new orders; changes come on top.
             if (e.Nueva) ++nuevas;
@@ -210,20 +222,29 @@ int main(int argc, char **argv)
             std::cout << std::endl;
         } catch (const std::exception &e) {
             DeshacerSinRuido(tr);
-            std::cerr << "Error enviando la comanda: " << e.what() << std::endl;
-            if (++fallos >= 5) {
-                std::cerr << "Demasiados errores seguidos; el generador termina." << std::endl;
-                rc = 1;
-                break;
-            }
-            if (fallos > 1) base.disconnect();
+            const auto *error = dynamic_cast<const db::Error *>(&e);
+            caida = !base.connected() || (error && error->connectionLost());
+            // An outage is said once, not at every attempt while it lasts.
+            if (!caida || !sinConexion) std::cerr << "Error enviando la comanda: " << e.what() << std::endl;
+            if (caida && !sinConexion)
+                std::cerr << "Sin conexión con la base de datos: el generador lo intenta de nuevo cada segundo."
+                          << std::endl;
+            sinConexion = sinConexion || caida;
+            ++fallos;
+            // A connection that failed twice is made anew at the next sending.
+            if (caida || fallos > 1) base.disconnect();
         }
         if (count > 0 && nuevas >= static_cast<long>(count)) break;
-        siguiente += pausa;
-        if (pausa == std::chrono::steady_clock::duration::zero() || siguiente < std::chrono::steady_clock::now())
-            siguiente = std::chrono::steady_clock::now() + pausa;
+        if (caida) {
+            // Back soon after the server is: a short pause, not the rate's.
+            siguiente = std::chrono::steady_clock::now() + kReintento;
+        } else {
+            siguiente += pausa;
+            if (pausa == std::chrono::steady_clock::duration::zero() || siguiente < std::chrono::steady_clock::now())
+                siguiente = std::chrono::steady_clock::now() + pausa;
+        }
         if (!g_parada.EsperarHasta(siguiente)) break;
     }
     base.disconnect();
-    return rc;
+    return 0;
 }

@@ -30,13 +30,36 @@ demo_server_port_open() {
   [ -n "$1" ] && (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
 }
 
-# Whether no socket of this machine uses the port, not even one closing (the
-# server cannot bind a port whose last connections are still in TIME_WAIT).
+# Whether no socket of this machine uses the port, not even one closing: the
+# server cannot take a port on which connections it ended lately still wait
+# (TIME_WAIT, FIN_WAIT2: up to a minute after each one closed).
 demo_server_port_free() {
+  ! demo_server_port_sockets "$1" ''
+}
+
+# Whether a program listens on the port.
+demo_server_port_listened() {
+  demo_server_port_sockets "$1" 0A
+}
+
+# Whether the port has sockets (of the given state, or of any).
+demo_server_port_sockets() {
   local hex
   hex=$(printf ':%04X' "$1")
-  ! awk -v p="$hex" 'FNR > 1 && substr($2, length($2) - 4) == p { found = 1 } END { exit !found }' \
-    /proc/net/tcp /proc/net/tcp6 2>/dev/null
+  awk -v p="$hex" -v st="$2" 'FNR > 1 && substr($2, length($2) - 4) == p && (st == "" || $4 == st) { found = 1 }
+    END { exit !found }' /proc/net/tcp /proc/net/tcp6 2>/dev/null
+}
+
+# Every process of the folder's server: the listener and the processes it
+# started for its connections (Classic mode), which outlive it.
+demo_server_pids() {
+  local p
+  for p in $(grep -lsxzF "FIREBIRD=$1" /proc/[0-9]*/environ); do
+    p=${p#/proc/}
+    p=${p%/environ}
+    [ "$p" != "$$" ] && [ "$p" != "$BASHPID" ] && echo "$p"
+  done
+  return 0
 }
 
 # Sets SYSDBA's password in the server's own security database, made from the
@@ -60,6 +83,17 @@ EOF
 demo_server_start() {
   local demo=$1 tool=$2 dir="$1/servidor" port pid attempt deadline
   port=$(cat "$dir/puerto" 2>/dev/null || true)
+  # Connections the last server ended keep its port for up to a minute
+  # after they closed: the demo waits for them and keeps its port (the
+  # settings, the CONEXIONBD row and the monitors already name it) rather
+  # than move to another.
+  if [ -n "$port" ] && ! demo_server_port_free "$port" && ! demo_server_port_listened "$port"; then
+    echo "demo: el puerto $port aún tiene conexiones del servidor anterior cerrándose; se espera a que quede libre (un minuto a lo sumo)…" >&2
+    deadline=$((SECONDS + 70))
+    while [ "$SECONDS" -lt "$deadline" ] && ! demo_server_port_free "$port" && ! demo_server_port_listened "$port"; do
+      sleep 0.2
+    done
+  fi
   for attempt in 1 2 3 4 5; do
     # The port of last time when it is free, so the settings stay as they were.
     while [ -z "$port" ] || ! demo_server_port_free "$port"; do port=$((20000 + RANDOM % 20000)); done
@@ -93,18 +127,30 @@ demo_server_start() {
   return 1
 }
 
+# Ends every process of the server (a connection's process left alive would
+# keep serving a monitor that should see the server gone): TERM, up to 3 s,
+# then KILL.
 demo_server_stop() {
-  local dir=$1 pid i
-  pid=$(cat "$dir/firebird.pid" 2>/dev/null) || return 0
+  local dir=$1 pids alive p i
   rm -f "$dir/firebird.pid"
-  demo_server_ours "$dir" "$pid" || return 0
-  # The server and the processes it forked for its connections.
-  kill -TERM -- "-$pid" 2>/dev/null || kill -TERM "$pid" 2>/dev/null || true
-  for i in $(seq 50); do
-    demo_server_ours "$dir" "$pid" || return 0
+  pids=$(demo_server_pids "$dir")
+  [ -n "$pids" ] || return 0
+  # shellcheck disable=SC2086
+  kill -TERM $pids 2>/dev/null || true
+  for i in $(seq 30); do
+    alive=""
+    for p in $pids; do kill -0 "$p" 2>/dev/null && alive="$alive $p"; done
+    [ -n "$alive" ] || break
     sleep 0.1
   done
-  kill -KILL -- "-$pid" 2>/dev/null || kill -KILL "$pid" 2>/dev/null || true
+  # What is left (a process busy or hung, or one started meanwhile).
+  for i in $(seq 20); do
+    pids=$(demo_server_pids "$dir")
+    [ -n "$pids" ] || return 0
+    # shellcheck disable=SC2086
+    kill -KILL $pids 2>/dev/null || true
+    sleep 0.1
+  done
 }
 
 demo_server_join() {

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <fstream>
@@ -60,6 +61,30 @@ int Scalar(db::Transaction &tr, const std::string &sql)
     return value;
 }
 
+// A small restaurant: one place, one seller, its customer, two monitors.
+void SmallRestaurant(const std::function<void(const std::string &)> &exec)
+{
+    exec("INSERT INTO SALON (SALON_, NOMBRE) VALUES (1, 'Comedor')");
+    exec("INSERT INTO LOCALIZADOR (LOCALIZADOR_, TIPO, SALON) VALUES ('M01', 'MESA', 1)");
+    exec("INSERT INTO VENDEDOR (VENDEDOR_, NOMBRE) VALUES ('1', 'Ana')");
+    exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (1, 'Sala')");
+    exec("INSERT INTO ZELTORA (CODMON_, DESCMON, MODO) VALUES ('COC', 'Cocina', 0)");
+    exec("INSERT INTO ZELTORA (CODMON_, DESCMON, MODO) VALUES ('BAR', 'Barra', 1)");
+}
+
+// The orders stored in a database, by IDCOMANDA.
+std::multiset<int> StoredOrders(db::Database &d)
+{
+    db::Transaction tr(d);
+    std::multiset<int> stored;
+    db::Query q(tr);
+    q.sql().add("SELECT IDCOMANDA FROM COMANDA");
+    for (q.open(); !q.eof(); q.next()) stored.insert(q.field(0).asInteger());
+    q.close();
+    tr.commit();
+    return stored;
+}
+
 class GeneratorTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -69,14 +94,8 @@ protected:
         db::prepareEngineRoot(root, true);
         std::filesystem::create_directories(root + "/lock");
         setenv("FIREBIRD_LOCK", (root + "/lock").c_str(), 1);
-        // A small restaurant: one place, one seller, its customer, two monitors.
         base = std::make_unique<testsupport::TestDatabase>();
-        base->exec("INSERT INTO SALON (SALON_, NOMBRE) VALUES (1, 'Comedor')");
-        base->exec("INSERT INTO LOCALIZADOR (LOCALIZADOR_, TIPO, SALON) VALUES ('M01', 'MESA', 1)");
-        base->exec("INSERT INTO VENDEDOR (VENDEDOR_, NOMBRE) VALUES ('1', 'Ana')");
-        base->exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (1, 'Sala')");
-        base->exec("INSERT INTO ZELTORA (CODMON_, DESCMON, MODO) VALUES ('COC', 'Cocina', 0)");
-        base->exec("INSERT INTO ZELTORA (CODMON_, DESCMON, MODO) VALUES ('BAR', 'Barra', 1)");
+        SmallRestaurant([this](const std::string &sql) { base->exec(sql); });
     }
 
     testsupport::ChildProcess Start(unsigned seed, const std::string &log)
@@ -125,13 +144,8 @@ TEST_F(GeneratorTest, EndsCleanlyWhenStoppedAtAnyMoment)
     ASSERT_FALSE(reported.empty());
 
     const auto again = base->connectAgain();
+    EXPECT_EQ(StoredOrders(*again), reported) << "every committed order reported, none twice";
     db::Transaction tr(*again);
-    std::multiset<int> stored;
-    db::Query q(tr);
-    q.sql().add("SELECT IDCOMANDA FROM COMANDA");
-    for (q.open(); !q.eof(); q.next()) stored.insert(q.field(0).asInteger());
-    q.close();
-    EXPECT_EQ(stored, reported) << "every committed order reported, none twice";
     EXPECT_EQ(Scalar(tr, "SELECT COUNT(*) FROM COMANDA C WHERE NOT EXISTS "
                          "(SELECT 1 FROM LINEACOMANDA L WHERE L.IDCOMANDA = C.IDCOMANDA)"),
               0);
@@ -141,6 +155,53 @@ TEST_F(GeneratorTest, EndsCleanlyWhenStoppedAtAnyMoment)
     // Nobody else is left attached with a transaction under way.
     EXPECT_EQ(Scalar(tr, "SELECT COUNT(*) FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION"), 0);
     tr.commit();
+}
+
+// Through an outage of its server the generator keeps trying, so the demo
+// lives through it: stopped for longer than its first failed sendings take,
+// it is still there when the server listens again, and sends again; every
+// order it reported is stored once, and the outage is said once.
+TEST(GeneratorOutage, KeepsSendingThroughAnOutageOfItsServer)
+{
+    testsupport::PrivateServer server;
+    const std::string path = server.createDatabase("RESTAURANTE.FDB", testsupport::Schema::Business);
+    {
+        auto d = server.connect(path);
+        SmallRestaurant([&](const std::string &sql) {
+            db::Transaction t(*d);
+            db::Statement st(t);
+            st.sql().add(sql);
+            st.execute();
+            t.commit();
+        });
+    }
+    testsupport::TempDir dir;
+    const std::string log = dir.file("generador.log");
+    testsupport::ChildProcess child({ZEL_GENERATOR, "--database", server.address(path), "--rate", "600", "--changes",
+                                     "0", "--timestamps"},
+                                    {{"ISC_PASSWORD", server.password()}}, log);
+    auto reportedAtLeast = [&](std::size_t n) {
+        const auto limit = std::chrono::steady_clock::now() + 30s;
+        while (ReportedOrders(child.output()).size() < n && !child.poll() && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(20ms);
+        return ReportedOrders(child.output()).size() >= n;
+    };
+    ASSERT_TRUE(reportedAtLeast(3)) << child.output();
+
+    server.stop();
+    std::this_thread::sleep_for(3s);  // many sendings' worth at 10 a second
+    EXPECT_FALSE(child.poll()) << "the generator gave up:\n" << child.output();
+    const std::size_t before = ReportedOrders(child.output()).size();
+    server.start();
+    EXPECT_TRUE(reportedAtLeast(before + 3)) << "no orders after the server came back:\n" << child.output();
+    EXPECT_EQ(child.stop(15s), 0) << child.output();
+
+    const std::string out = child.output();
+    std::size_t said = 0;
+    for (auto at = out.find("Sin conexión"); at != std::string::npos; at = out.find("Sin conexión", at + 1)) ++said;
+    EXPECT_EQ(said, 1u) << out;
+    auto d = server.connect(path);
+    EXPECT_EQ(StoredOrders(*d), ReportedOrders(out)) << "every committed order reported, none twice";
 }
 
 // The password never goes on the command line, where every local user reads it.
