@@ -251,7 +251,7 @@ void TTouchBtn::SaveCachedPicture(const QImage &bitmap) {
         else if (ext == "BMP" || ext == "DIB")
             touch::WriteBmp(bitmap, CachePath);
     } catch (const std::exception &e) {
-        ShowCustomMessage("Error guardando caché " + CachePath + "\n\n" + e.what(), "Error guardando imagen", mb::IconError);
+        ShowCustomMessage("Error guardando caché " + CachePath + "\n" + e.what(), "Error guardando imagen", mb::IconError);
     }
 }
 

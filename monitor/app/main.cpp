@@ -10,6 +10,7 @@
 #include "monitor/dialogs/FTouchSplash.h"
 #include "monitor/startup/MonitorData.h"
 #include "monitor/startup/MonitorStartupUiQt.h"
+#include "monitor/startup/ProgramEntry.h"
 #include "monitor/alerts/ReproductorAvisosQt.h"
 #include "touch/CustomMessageBox.h"
 
@@ -73,32 +74,28 @@ int main(int argc, char **argv)
 
     // The splash lives to the end: it is the about box later.
     std::unique_ptr<TFTouchSplash> splash;
-    try {
-        splash = std::make_unique<TFTouchSplash>();
-        FTouchSplash = splash.get();
-        ui.SetSplash(splash->lbEstadoApertura, splash->pbEstadoApertura, splash->pbEstadoAccion);
-        ui.SetOwner(splash.get());
-        if (TMonitorStartupUiQt::SplashVisible(CommandLineArgs())) {
-            splash->show();
-            QCoreApplication::processEvents();
-        }
+    RunProgram(
+        [&] {
+            splash = std::make_unique<TFTouchSplash>();
+            FTouchSplash = splash.get();
+            ui.SetSplash(splash->lbEstadoApertura, splash->pbEstadoApertura, splash->pbEstadoAccion);
+            ui.SetOwner(splash.get());
+            if (TMonitorStartupUiQt::SplashVisible(CommandLineArgs())) {
+                splash->show();
+                QCoreApplication::processEvents();
+            }
 
-        TFResources resources;
-        TMonitorData data(ui);
+            TFResources resources;
+            TMonitorData data(ui);
 
-        // It picks the kitchen monitor, shows the board and closes the splash.
-        TFMainMonitor window(data);
-        if (!window.TerminateRequested) {
-            window.showMaximized();
-            app.exec();
-        }
-    } catch (const EAbort &) {
-        // Start-up was ended on purpose: leave without a word.
-    } catch (const std::exception &e) {
-        MostrarExcepcion(e.what());
-    } catch (...) {
-        MostrarExcepcion("");
-    }
+            // It picks the kitchen monitor, shows the board and closes the splash.
+            TFMainMonitor window(data);
+            if (!window.TerminateRequested) {
+                window.showMaximized();
+                app.exec();
+            }
+        },
+        MostrarExcepcion);
     FTouchSplash = nullptr;
     splash.reset();
     SetMessageSound(nullptr);

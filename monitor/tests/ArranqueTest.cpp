@@ -1,7 +1,20 @@
+#include "framework/Abort.h"
 #include "monitor/dialogs/FResources.h"
+#include "monitor/startup/MonitorData.h"
 #include "monitor/startup/MonitorStartupUiQt.h"
+#include "monitor/startup/ProgramEntry.h"
 
+#include "testsupport/MessageRecorder.h"
 #include "testsupport/QtTestApp.h"
+
+#include "ScriptedStartupUi.h"
+#include "WindowTestEnv.h"
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include <QLabel>
 #include <QProgressBar>
@@ -29,6 +42,83 @@ TEST(Arranque, TheSplashIsShownUnlessTheFirstArgumentIsNosplash)
         std::string texto;
         for (const auto &a : c.args) texto += a + " ";
         EXPECT_EQ(TMonitorStartupUiQt::SplashVisible(c.args), c.visible) << texto;
+    }
+}
+
+// The entry around start-up: the silent abort leaves without a word; any other
+// exception is shown once in the standard box (with an empty message when it
+// carries none) and nothing after the failing step runs.
+TEST(Arranque, TheEntryShowsAnEscapingErrorOnceAndLeavesQuietlyOnTheSilentAbort)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> step;
+        std::optional<std::string> shown;  // nothing: no box
+        bool goesOn;
+    };
+    const Case cases[] = {
+        {"nothing fails", [] {}, std::nullopt, true},
+        {"silent abort", [] { Abort(); }, std::nullopt, false},
+        {"error", [] { throw std::runtime_error("No se puede abrir la base de datos"); },
+         "No se puede abrir la base de datos", false},
+        {"not an exception of the library", [] { throw 42; }, "", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> shown;
+        bool wentOn = false;
+        const int rc = RunProgram(
+            [&] {
+                c.step();
+                wentOn = true;
+            },
+            [&](const std::string &m) { shown.push_back(m); });
+        EXPECT_EQ(rc, 0);
+        EXPECT_EQ(wentOn, c.goesOn);
+        if (c.shown) {
+            EXPECT_EQ(shown, std::vector<std::string>{*c.shown});
+        } else {
+            EXPECT_TRUE(shown.empty());
+        }
+    }
+}
+
+// The real start-up ended early on a new machine, inside the data module's
+// construction: the settings dialog not confirmed ends it by the silent abort
+// (no box at all), an unexpected failure there shows one box; in both cases
+// the main window is never made.
+TEST(Arranque, AStartUpEndedInTheDataModuleShowsOneBoxOrNoneAndNoWindow)
+{
+    wintest::ProgramFolders folders;
+    testsupport::MessageRecorder messages;
+    struct Case {
+        const char *name;
+        std::function<bool(TMonitorData &)> settingsDialog;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {"settings not confirmed", [](TMonitorData &) { return false; }, {}},
+        {"unexpected failure",
+         [](TMonitorData &) -> bool { throw std::runtime_error("Fallo inesperado leyendo los ajustes"); },
+         {"Fallo inesperado leyendo los ajustes"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedStartupUi ui{ScriptedStartupUi::Logins{{"admin", "clave"}}};
+        ui.ajustes = c.settingsDialog;
+        std::vector<std::string> shown;
+        bool windowMade = false;
+        RunProgram(
+            [&] {
+                TMonitorData data(ui);
+                windowMade = true;
+            },
+            [&](const std::string &m) { shown.push_back(m); });
+        EXPECT_EQ(ui.eventos, std::vector<std::string>{"ajustes"}) << "no later step ran";
+        EXPECT_FALSE(windowMade);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_TRUE(messages.empty()) << "no other message: " << messages.last().message;
+        EXPECT_EQ(MonitorData, nullptr);
     }
 }
 

@@ -20,6 +20,7 @@
 #include "touch/SelectorConjunto.h"
 #include "touch/SetTouchBtn.h"
 #include "touch/BitBtnWithColor.h"
+#include "touch/VclColor.h"
 
 #include "AlertRecorder.h"
 #include "KitchenFixture.h"
@@ -34,6 +35,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <QTreeWidget>
 
 #include <gmock/gmock.h>
@@ -197,6 +199,39 @@ TEST_F(MainWindow, OneMonitorIsTakenWithoutAsking)
     EXPECT_EQ(s.Panels[4], "Administrador");
     EXPECT_EQ(s.Panels[5], "Modo Restaurante");
     EXPECT_EQ(window->pnClock->text().toStdString(), s.Clock);
+}
+
+// The status line's panels keep their widths (the last one too: 50 pixels,
+// its text running on past it) and each text stands at its panel's top.
+TEST_F(MainWindow, TheStatusLineWritesAtTheTopOfPanelsOfTheirOwnWidth)
+{
+    k.Exec("DELETE FROM ZELTORA WHERE CODMON_='BAR'");
+    Start(1280, 800);
+    window->TimerTimer();
+    auto *bar = window->findChild<QWidget *>("StatusBar");
+    ASSERT_NE(bar, nullptr);
+    // Taller than designed, to see where the texts stand.
+    bar->resize(bar->width(), 60);
+    const QImage image = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QColor status = touch::VclColor(data->StatusColor);
+    // Panel 5 begins after 200, 60, 120, 120 and 150 pixels and their gaps of 2.
+    const int left5 = 200 + 60 + 120 + 120 + 150 + 5 * 2;
+    EXPECT_EQ(image.pixelColor(left5 + 25, 58), status);
+    EXPECT_EQ(image.pixelColor(left5 + 49, 58), status);
+    EXPECT_NE(image.pixelColor(left5 + 50, 58), status) << "the last panel is not stretched";
+    EXPECT_NE(image.pixelColor(image.width() - 2, 58), status);
+    // The text of panel 2 ("… comandas"): white, in the top part only.
+    int top = -1, bottom = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 262; x < 382; ++x)
+            if (image.pixelColor(x, y).lightness() > 230) {
+                if (top < 0) top = y;
+                bottom = y;
+            }
+    ASSERT_GE(top, 0) << "no text in panel 2";
+    EXPECT_LT(top, 8);
+    EXPECT_LT(bottom, 22) << "the text stands at the top, not in the middle";
+    image.save(wintest::ScreenshotPath(QStringLiteral("main-window-status-line.png")));
 }
 
 TEST_F(MainWindow, TwoMonitorsAskTheSelector)
@@ -520,6 +555,24 @@ TEST_F(Printing, WithoutAPrinterNothingIsPrinted)
     ExpectAllUnselected();
 }
 
+// Only ready lines print: a selection of lines in other states prints
+// nothing and says nothing (not even that no printer is chosen), and is let go.
+TEST_F(Printing, ASelectionWithoutReadyLinesPrintsNothingAndSaysNothing)
+{
+    StartPrinting("[Impresoras]\r\nFormatoPlatoListo=/no/existe.zrl\r\n");
+    Select(k.Croquetas.IdLin, false);
+    Select(k.Paella.IdLin, false);
+    Select(k.Flan.IdLin);  // served; the entrecot stays selected, in preparation
+    ASSERT_EQ(window->Board->SelectedCount(), 2);
+    window->UpdateActions();
+    ASSERT_TRUE(window->acImprimir->isEnabled());
+    window->acImprimir->trigger();
+    EXPECT_TRUE(messages.empty()) << messages.last().message;
+    EXPECT_TRUE(pdfs.empty()) << "no report engine was even made";
+    ExpectAllUnselected();
+    EXPECT_FALSE(Line(k.Flan.IdLin)->Selected);
+}
+
 TEST_F(Printing, AMissingLayoutIsNamed)
 {
     StartPrinting("[Impresoras]\r\nImpresoraSistema=Cocina\r\nFormatoPlatoListo=/no/existe/PlatoListo.zrl\r\n");
@@ -692,19 +745,42 @@ TEST_F(MainWindow, TheSideMenuClosesOnAPressOutsideIt)
     EXPECT_FALSE(window->AppMenuOpen());
     window->btnAplicacion->click();
     EXPECT_TRUE(window->AppMenuOpen());
-    auto press = [](QWidget *w, QPoint p) {
+    auto press = [](QWidget *w, QPoint p, Qt::MouseButton button = Qt::LeftButton) {
         QCursor::setPos(w->mapToGlobal(p));
-        QMouseEvent e(QEvent::MouseButtonPress, QPointF(p), w->mapToGlobal(QPointF(p)), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent e(QEvent::MouseButtonPress, QPointF(p), w->mapToGlobal(QPointF(p)), button, button,
+                      Qt::NoModifier);
         QApplication::sendEvent(w, &e);
-        QMouseEvent r(QEvent::MouseButtonRelease, QPointF(p), w->mapToGlobal(QPointF(p)), Qt::LeftButton,
-                      Qt::NoButton, Qt::NoModifier);
+        QMouseEvent r(QEvent::MouseButtonRelease, QPointF(p), w->mapToGlobal(QPointF(p)), button, Qt::NoButton,
+                      Qt::NoModifier);
         QApplication::sendEvent(w, &r);
     };
     press(window->svAppMenu, {50, 300});
     EXPECT_TRUE(window->AppMenuOpen()) << "inside the menu";
     press(window->pnMain, {600, 300});
     EXPECT_FALSE(window->AppMenuOpen()) << "a press on the board";
+
+    // The left, right and middle buttons and the wheel close it; the others do not.
+    struct Case {
+        Qt::MouseButton button;  // Qt::NoButton: the wheel
+        bool closes;
+    };
+    for (const Case &c : {Case{Qt::LeftButton, true}, Case{Qt::RightButton, true}, Case{Qt::MiddleButton, true},
+                          Case{Qt::NoButton, true}, Case{Qt::BackButton, false}, Case{Qt::ForwardButton, false}}) {
+        SCOPED_TRACE("button " + std::to_string(static_cast<int>(c.button)));
+        window->btnAplicacion->click();
+        ASSERT_TRUE(window->AppMenuOpen());
+        const QPoint p(600, 300);
+        if (c.button == Qt::NoButton) {
+            QCursor::setPos(window->pnMain->mapToGlobal(p));
+            QWheelEvent wheel(QPointF(p), window->pnMain->mapToGlobal(QPointF(p)), QPoint(), QPoint(0, -120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(window->pnMain, &wheel);
+        } else {
+            press(window->pnMain, p, c.button);
+        }
+        EXPECT_EQ(window->AppMenuOpen(), !c.closes);
+        if (window->AppMenuOpen()) window->btnAplicacion->click();
+    }
     window->btnAplicacion->click();
     window->btnAplicacion->click();
     EXPECT_FALSE(window->AppMenuOpen()) << "its button toggles it";

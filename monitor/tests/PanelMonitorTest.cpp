@@ -298,6 +298,33 @@ TEST(PanelMonitor, TheThousandthWidgetIsADishLine)
     EXPECT_TRUE(w->Selected);
 }
 
+// A touch lets the messages already waiting run before its pause: a timer's
+// tick or an event that came meanwhile is not held back by it, and the line
+// touched is shown selected.
+TEST(PanelMonitor, ATouchLetsWaitingMessagesRunBeforeItsPause)
+{
+    Screen s(2);
+    s.Build({Dish("A", "Sopa"), Dish("A", "Flan")});
+    RunPosted();
+    s.board->MouseDownPauseMs = 200;
+    TLabelComanda *sopa = s.Named("Sopa");
+    ASSERT_NE(sopa, nullptr);
+    bool ran = false, selectedThen = false;
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+            ran = true;
+            selectedThen = sopa->Selected;
+        },
+        Qt::QueuedConnection);
+    QTest::mousePress(sopa->Label, Qt::LeftButton, {}, boardscreen::TextCentre(*sopa));
+    EXPECT_TRUE(ran) << "what was waiting ran inside the touch";
+    EXPECT_TRUE(selectedThen) << "after the line was selected";
+    QTest::mouseRelease(sopa->Label, Qt::LeftButton, {}, boardscreen::TextCentre(*sopa));
+    EXPECT_TRUE(sopa->Selected);
+    EXPECT_EQ(s.board->SelectedCount(), 1);
+}
+
 TEST(PanelMonitor, ScrollingByColumns)
 {
     Screen s(2, 1000, 400);

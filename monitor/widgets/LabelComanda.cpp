@@ -4,6 +4,7 @@
 #include "monitor/widgets/BoardWidgets.h"
 #include "monitor/widgets/PanelMonitor.h"
 
+#include <QCoreApplication>
 #include <QThread>
 
 TLabelComanda::TLabelComanda(TLineLabel *label) : Label(label)
@@ -42,12 +43,12 @@ void TLabelComanda::LabelMouseDown()
     if (!w) return;
     w->SetSelected(!w->Selected);
     Paint();
-    // Show the touch at once, then give the finger time to leave the screen.
+    // What waits runs first (the touch is painted, an alert or a timer that
+    // came meanwhile is not held back; rows read meanwhile wait for the end
+    // of the handler), then the finger gets time to leave the screen.
+    QCoreApplication::processEvents();
     const int pause = List && List->Board ? List->Board->MouseDownPauseMs : 0;
-    if (pause > 0) {
-        Label->repaint();
-        QThread::msleep(static_cast<unsigned long>(pause));
-    }
+    if (pause > 0) QThread::msleep(static_cast<unsigned long>(pause));
 }
 
 void TLabelComanda::LabelDblClick()

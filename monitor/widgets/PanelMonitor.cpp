@@ -157,6 +157,8 @@ TPanelMonitor::Busy::Busy(TPanelMonitor *board) : board_(board)
 TPanelMonitor::Busy::~Busy()
 {
     if (!board_ || --board_->busy_ > 0) return;
+    for (std::function<void()> &f : board_->afterBusy_) QTimer::singleShot(0, board_.data(), std::move(f));
+    board_->afterBusy_.clear();
     if (board_->held_ || (board_->staged_ && board_->staged_->Complete()))
         QTimer::singleShot(0, board_.data(), [b = board_] {
             if (b) b->CheckHeld();
@@ -721,10 +723,21 @@ void TPanelMonitor::ScrollEnd()
 
 // ---- callbacks -----------------------------------------------------------------
 
+void TPanelMonitor::AfterHandlers(std::function<void()> f)
+{
+    // A handler under way (it may let messages run, as a touch does): not
+    // before it has ended.
+    if (busy_ > 0) {
+        afterBusy_.push_back(std::move(f));
+        return;
+    }
+    QTimer::singleShot(0, this, std::move(f));
+}
+
 void TPanelMonitor::PostFullRefresh(QObject *sender)
 {
     QPointer<QObject> s(sender);
-    QTimer::singleShot(0, this, [this, s] {
+    AfterHandlers([this, s] {
         if (OnFullRefresh) RunReported([&] { OnFullRefresh(s.data()); });
     });
 }
@@ -732,14 +745,14 @@ void TPanelMonitor::PostFullRefresh(QObject *sender)
 void TPanelMonitor::PostRefresh(QObject *sender)
 {
     QPointer<QObject> s(sender);
-    QTimer::singleShot(0, this, [this, s] {
+    AfterHandlers([this, s] {
         if (OnRefresh) RunReported([&] { OnRefresh(s.data()); });
     });
 }
 
 void TPanelMonitor::ShowAfterEvent(const framework::MessageRequest &m)
 {
-    QTimer::singleShot(0, this, [m] { ShowCustomMessage(m.message, m.caption, m.flags, m.seconds, m.beep, m.busy); });
+    AfterHandlers([m] { ShowCustomMessage(m.message, m.caption, m.flags, m.seconds, m.beep, m.busy); });
 }
 
 // ---- blinking --------------------------------------------------------------------

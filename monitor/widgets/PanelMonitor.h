@@ -190,7 +190,9 @@ public:
     void ScrollRight();
     void ScrollEnd();
 
-    // Runs a callback after the current event.
+    // Runs a callback after the current event (and after every handler of
+    // the board's widgets or of the window under way: a touch lets messages
+    // run, and the reload must not run inside it).
     void PostFullRefresh(QObject *sender);
     void PostRefresh(QObject *sender);
     // A message box after the current event: its event loop may run a
@@ -231,6 +233,8 @@ private:
     void CheckHeld();
     void Show(Ready ready);
     void ReportReadError(const std::string &message);
+    // After the current event and any handler under way (Busy).
+    void AfterHandlers(std::function<void()> f);
     // Building in slices.
     void StartBuild(const std::vector<BoardRow> &rows, const std::optional<Ask> &from, bool sliced,
                     std::shared_ptr<PreparedLayout> prepared = nullptr);
@@ -263,6 +267,7 @@ private:
     std::optional<Ready> held_;     // rows waiting for the board to be free
     QTimer *heldTimer_;
     int busy_ = 0;
+    std::vector<std::function<void()>> afterBusy_;  // waiting for busy_ to reach 0
     bool errorReported_ = false;
     int refreshesShown_ = 0;
     RefreshTiming timing_;

@@ -110,9 +110,7 @@ public:
     {
         int left = 0;
         for (int j = 0; j < i; ++j) left += kWidths[static_cast<std::size_t>(j)] + 2;
-        // The last panel takes what is left of the bar.
-        const int w = i == 5 ? std::max(kWidths[5], width() - left) : kWidths[static_cast<std::size_t>(i)];
-        return QRect(left, 0, w, height());
+        return QRect(left, 0, kWidths[static_cast<std::size_t>(i)], height());
     }
 
 protected:
@@ -122,11 +120,15 @@ protected:
         p.fillRect(rect(), Color.darker(125));
         p.setFont(font());
         for (int i = 0; i < 6; ++i) {
-            // StatusBarDrawPanel: the panel filled, its text 5 pixels in from the left.
+            // StatusBarDrawPanel: the panel filled, its text written at its
+            // top 5 pixels in from its left edge. A text longer than its panel
+            // runs on until the next panel's fill covers it (the last one's
+            // stays readable past its 50 pixels).
             const QRect r = PanelRect(i);
             p.fillRect(r, Color);
             p.setPen(Qt::white);
-            p.drawText(r.adjusted(5, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, Texts[static_cast<std::size_t>(i)]);
+            p.drawText(QRect(r.left() + 5, r.top(), std::max(0, width() - r.left() - 5), r.height()),
+                       Qt::AlignLeft | Qt::AlignTop, Texts[static_cast<std::size_t>(i)]);
         }
     }
 };
@@ -1155,10 +1157,17 @@ void TFMainMonitor::changeEvent(QEvent *event)
 
 bool TFMainMonitor::eventFilter(QObject *watched, QEvent *event)
 {
-    // ApplicationEvents1Message: a press anywhere outside the open side menu
-    // (and outside its button) closes it; the press goes on.
-    if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::Wheel) && AppMenuOpen() &&
-        watched->isWidgetType()) {
+    // ApplicationEvents1Message: a press of the left, right or middle button,
+    // or the wheel, anywhere outside the open side menu (and outside its
+    // button) closes it; the press goes on. Other buttons (back, forward)
+    // leave it open.
+    const auto closesMenu = [event] {
+        if (event->type() == QEvent::Wheel) return true;
+        if (event->type() != QEvent::MouseButtonPress) return false;
+        const Qt::MouseButton b = static_cast<QMouseEvent *>(event)->button();
+        return b == Qt::LeftButton || b == Qt::RightButton || b == Qt::MiddleButton;
+    };
+    if (closesMenu() && AppMenuOpen() && watched->isWidgetType()) {
         const QPoint pos = QCursor::pos();
         QPoint global = pos;
         if (event->type() == QEvent::MouseButtonPress)

@@ -430,7 +430,12 @@ TEST_F(PictureCache, LoadAndSaveFailuresAreReportedAndTheLayoutGoesOn) {
     grid.Layout();
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_EQ(messages.last().caption, "Error guardando imagen");
-    EXPECT_EQ(messages.last().message.rfind("Error guardando caché " + touch::CacheFileName(TSetTouchBtn::CacheFolder(), tarta, 193, 196), 0), 0u);
+    const std::string saved = messages.last().message;
+    const std::string head = "Error guardando caché " + touch::CacheFileName(TSetTouchBtn::CacheFolder(), tarta, 193, 196) + "\n";
+    EXPECT_EQ(saved.rfind(head, 0), 0u) << saved;
+    EXPECT_GT(saved.size(), head.size()) << "the error's own text follows the path";
+    EXPECT_EQ(saved.find("\n\n"), std::string::npos) << "no blank line: " << saved;
+    EXPECT_EQ(messages.last().flags, mb::IconError);
 }
 
 }  // namespace

@@ -1,0 +1,13 @@
+#pragma once
+// The program's entry around start-up and the message loop: how a start-up
+// that ends early leaves. The silent abort (EAbort: a dialog was cancelled, the
+// login closed, an installer started) ends it without a word; any other
+// exception that reaches here is shown once with the platform's standard
+// exception box (its message; an empty one for an exception that carries no
+// message) and ends it too. Nothing after the failing step runs.
+#include <functional>
+#include <string>
+
+// Runs the program (start-up, then the message loop) and returns 0 however
+// it ended; `showException` shows an exception's message.
+int RunProgram(const std::function<void()> &program, const std::function<void(const std::string &)> &showException);
