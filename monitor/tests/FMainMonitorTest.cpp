@@ -41,6 +41,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -571,6 +572,41 @@ TEST_F(Printing, ASelectionWithoutReadyLinesPrintsNothingAndSaysNothing)
     EXPECT_TRUE(pdfs.empty()) << "no report engine was even made";
     ExpectAllUnselected();
     EXPECT_FALSE(Line(k.Flan.IdLin)->Selected);
+}
+
+// No printer chosen, and a folder for PDF slips given (as the demo gives it):
+// each ready line's slip is a PDF file there, named by the line.
+TEST_F(Printing, WithoutAPrinterTheSlipsCanGoToAFolderOfPdfFiles)
+{
+    const std::string folder = folders.Dir().file("tickets");
+    setenv(TReadyDishPrintContext::kPdfFolderVariable, folder.c_str(), 1);
+    struct Unset {
+        ~Unset() { unsetenv(TReadyDishPrintContext::kPdfFolderVariable); }
+    } unset;
+    StartPrinting("[Impresoras]\r\nFormatoPlatoListo=" + Layout() + "\r\n");
+    data->ReportEngineFactory = nullptr;  // the program's own engine
+    window->acImprimir->trigger();
+    EXPECT_TRUE(messages.empty()) << messages.last().message;
+    std::vector<std::string> slips;
+    for (const auto &f : fs::directory_iterator(folder)) slips.push_back(f.path().filename().string());
+    std::sort(slips.begin(), slips.end());
+    ASSERT_EQ(slips.size(), 2u);
+    EXPECT_EQ(slips[0].rfind("plato-listo-" + std::to_string(k.Croquetas.IdLin) + "-", 0), 0u) << slips[0];
+    EXPECT_EQ(slips[1].rfind("plato-listo-" + std::to_string(k.Paella.IdLin) + "-", 0), 0u) << slips[1];
+    EXPECT_EQ(Pages(folder + "/" + slips[1]), 3) << "as many copies as the quantity";
+    ExpectAllUnselected();
+
+    // A printer chosen: the folder is not used (the printer "Cocina" does not exist here).
+    Select(k.Paella.IdLin);
+    {
+        TConfigMonitor ajustes(IniPath());
+        ajustes.SetImpresoraSistema("Cocina");
+    }
+    window->UpdateActions();
+    window->acImprimir->trigger();
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_THAT(messages.last().message, HasSubstr("Cocina"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
 }
 
 TEST_F(Printing, AMissingLayoutIsNamed)

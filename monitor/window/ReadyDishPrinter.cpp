@@ -6,7 +6,13 @@
 #include "monitor/startup/MonitorData.h"
 #include "reports/ReportEngine.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QString>
+
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 
@@ -16,10 +22,28 @@ TReadyDishPrintContext TReadyDishPrintContext::From(TMonitorData &data)
     ctx.Settings = data.Settings.get();
     ctx.CreateEngine = [&data] { return data.CreateReportEngine(); };
     ctx.FreeEngine = [&data](TReportEngine *e) { data.FreeReportEngine(e); };
+    if (const char *folder = std::getenv(kPdfFolderVariable)) ctx.PdfFolder = folder;
     return ctx;
 }
 
 namespace readydish {
+
+namespace {
+
+// A new file in the folder (made when missing), named by the line and the moment.
+std::string PdfSlipFile(const std::string &folder, const TLineaComandaData &line)
+{
+    QDir().mkpath(QString::fromStdString(folder));
+    const QString base = QStringLiteral("%1/plato-listo-%2-%3")
+                             .arg(QString::fromStdString(folder))
+                             .arg(line.IdLinComanda)
+                             .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    QString name = base + QStringLiteral(".pdf");
+    for (int n = 2; QFileInfo::exists(name); ++n) name = base + QStringLiteral("-%1.pdf").arg(n);
+    return name.toStdString();
+}
+
+}  // namespace
 
 void PrintReady(const TLineaComandaData &line, const TReadyDishPrintContext &ctx)
 {
@@ -31,13 +55,16 @@ void PrintReady(const TLineaComandaData &line, const TReadyDishPrintContext &ctx
     } free{ctx, engine};
 
     const std::string printer = ctx.Settings->GetImpresoraSistema();
-    if (printer.empty()) throw std::runtime_error(kSinImpresora);
+    if (printer.empty() && ctx.PdfFolder.empty()) throw std::runtime_error(kSinImpresora);
     engine->SetReportName(ctx.Settings->GetFormatoPlatoListo());
     if (!engine->ReportExists())
         throw std::runtime_error("No se encuentra el fichero de formato " + engine->ReportName() + ".");
     engine->PreviewState = TReportEngine::WindowState::Maximized;
     engine->SetParam("pIdLin", std::to_string(line.IdLinComanda));
-    engine->PrinterName = printer;
+    if (printer.empty())
+        engine->OutputFile = PdfSlipFile(ctx.PdfFolder, line);
+    else
+        engine->PrinterName = printer;
     // A quantity below one (a fraction rounded down) still gets its slip.
     engine->Copies = ctx.Settings->GetCopiasCantidad() ? std::clamp(line.Cantidad, 1, 999) : 1;
     engine->Print();

@@ -16,9 +16,15 @@ struct TReadyDishPrintContext {
     TConfigMonitor *Settings = nullptr;
     std::function<TReportEngine *()> CreateEngine;
     std::function<void(TReportEngine *)> FreeEngine;
+    // Not empty: while no system printer is chosen, each slip is written as a
+    // PDF file into this folder instead (the demo's, where a newcomer's
+    // machine has no printer set up).
+    std::string PdfFolder;
 
-    // The data module's settings and report engines.
+    // The data module's settings and report engines; PdfFolder from the
+    // environment variable kPdfFolderVariable.
     static TReadyDishPrintContext From(TMonitorData &data);
+    static constexpr const char *kPdfFolderVariable = "ZELTORA_PRINT_TO_PDF";
 };
 
 namespace readydish {
@@ -27,9 +33,11 @@ constexpr const char *kSinImpresora =
     "No es posible imprimir ya que no se ha seleccionado impresora de sistema en configuración.";
 
 // Prints the slip of one line: the layout's "pIdLin" is the line id, the
-// printer the system printer of the settings, the copies the line's quantity
-// (CopiasCantidad) or 1. Throws std::runtime_error without a printer or
-// without the layout file, and the engine's errors.
+// printer the system printer of the settings (or, without one, a new PDF file
+// "plato-listo-<line id>-<date and time>.pdf" in the context's PdfFolder),
+// the copies the line's quantity (CopiasCantidad) or 1. Throws
+// std::runtime_error without a printer (nor a PDF folder) or without the
+// layout file, and the engine's errors.
 void PrintReady(const TLineaComandaData &line, const TReadyDishPrintContext &ctx);
 
 // Walks the widgets in list order: each selected one is printed when its
