@@ -52,6 +52,7 @@ void MostrarExcepcion(const std::string &mensaje)
 
 int main(int argc, char **argv)
 {
+    CompartirConElGrupo();
     // At SIGTERM, SIGINT or SIGHUP the application is told to quit; if it has
     // not ended a few seconds later the process ends anyway.
     framework::HandleEndSignals(

@@ -4,6 +4,8 @@
 
 #include <exception>
 
+#include <sys/stat.h>
+
 int RunProgram(const std::function<void()> &program, const std::function<void(const std::string &)> &showException)
 {
     try {
@@ -16,4 +18,10 @@ int RunProgram(const std::function<void()> &program, const std::function<void(co
         showException("");
     }
     return 0;
+}
+
+void CompartirConElGrupo()
+{
+    // rwx for the owner and the group, nothing for others.
+    ::umask(S_IRWXO);
 }

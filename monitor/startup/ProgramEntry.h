@@ -11,3 +11,10 @@
 // Runs the program (start-up, then the message loop) and returns 0 however
 // it ended; `showException` shows an exception's message.
 int RunProgram(const std::function<void()> &program, const std::function<void(const std::string &)> &showException);
+
+// The files and folders the program makes in its all-users folder belong to
+// the kitchen's group (the folder is the group's and setgid): the next kitchen
+// user of the machine must be able to write them again, and nobody outside
+// the group may read them (the settings keep the database password). Sets the
+// process's umask so; the first thing the program does.
+void CompartirConElGrupo();
