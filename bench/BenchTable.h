@@ -25,6 +25,14 @@ inline double Percentile(std::vector<double> v, double p)
     return v[lo] + (v[hi] - v[lo]) * (rank - static_cast<double>(lo));
 }
 
+// A figure as the table shows it: one decimal.
+inline std::string Fixed(double v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", v);
+    return text;
+}
+
 inline void Print(const Figure &f)
 {
     std::printf("%s\t%d\t%d\t%zu\t%.1f\t%.1f\t%s\t%s\n", f.measure.c_str(), f.orders, f.lines, f.samples.size(),

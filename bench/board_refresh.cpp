@@ -1,17 +1,22 @@
 // How long a cook waits for the board: a refresh of the order board (the board
 // query with the summary and chart queries, the build of every panel and
 // line, and the first paint of the visible area) on the offscreen platform,
-// for 50, 200 and 1000 open lines of five lines per order.
+// for 50, 200 and 1000 open lines of five lines per order, one order changed
+// by another station before each refresh.
 //
 // Counters per refresh: query_ms (the board's data refresh), rows_ms (the
 // board's lines alone, part of query_ms), build_ms (panels and widgets) and
 // paint_ms (the pending events and the first paint of the visible area).
-// Medians over five repetitions.
+// Medians over five repetitions. Beside them, figures a busy machine does not
+// change: the CPU time the data refresh took on this thread (the embedded
+// engine runs the statements on the caller's thread) and the statements it
+// prepared and ran.
 //
 // With --table it prints, instead of Google Benchmark's report, one
 // tab-separated row per figure as scripts/bench shows them (measure, open
 // orders, open lines, samples, median, p95, unit, goal).
 #include "bench/BenchTable.h"
+#include "db/Contadores.h"
 #include "monitor/tests/KitchenBoard.h"
 #include "testsupport/QtTestApp.h"
 
@@ -22,6 +27,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -36,9 +42,17 @@ using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 // Every refresh timed, per number of lines: the whole and its parts.
 struct Samples {
-    std::vector<double> total, query, build, paint;
+    std::vector<double> total, query, build, paint, queryCpu;
+    db::ContadoresSentencias statements;  // of the last refresh
 };
 std::map<int, Samples> &Timed()
 {
@@ -69,6 +83,11 @@ void PrintTable()
         share("query", s.query);
         share("build", s.build);
         share("paint", s.paint);
+        row("  query CPU time (this thread)", s.queryCpu, "-");
+        benchtable::Print({"  statements run per refresh", lines / 5, lines,
+                           {static_cast<double>(s.statements.ejecutadas)}, "", "-"});
+        benchtable::Print({"  statements prepared per refresh", lines / 5, lines,
+                           {static_cast<double>(s.statements.preparadas)}, "", "-"});
     }
     for (const auto &[lines, v] : FullBuilds())
         benchtable::Print({"board built anew + paint", lines / 5, lines, v, "ms", "-"});
@@ -149,7 +168,12 @@ void BM_BoardRefresh(benchmark::State &state)
     TBoardReads reads(s.reads);
 
     double query = 0, rows = 0, build = 0, paint = 0;
+    int order = 0;
     for (auto _ : state) {
+        // Another station changed one order since the last refresh: its main
+        // course went into preparation or back.
+        kitchen->Exec("UPDATE LINEACOMANDA SET ESTADO_PREP=IIF(ESTADO_PREP='1','0','1') WHERE IDCOMANDA=" +
+                      std::to_string(1000 + order++ % (lines / 5)) + " AND LORDART=2 AND PARTEDEMENU='N'");
         const auto t0 = Clock::now();
         std::vector<BoardRow> boardRows;
         {
@@ -157,7 +181,11 @@ void BM_BoardRefresh(benchmark::State &state)
             boardRows = reads.Rows(s.data.Monitor, BoardFilter{}, false);
         }
         const auto t1 = Clock::now();
+        const double cpu0 = ThreadCpuMs();
+        const db::ContadoresSentencias c0 = db::contadoresSentencias();
         s.data.Refresh(BoardFilter{});
+        const db::ContadoresSentencias c1 = db::contadoresSentencias();
+        const double cpu1 = ThreadCpuMs();
         const auto t2 = Clock::now();
         s.board->BuildBoard(s.data.Rows);
         const auto t3 = Clock::now();
@@ -176,6 +204,8 @@ void BM_BoardRefresh(benchmark::State &state)
         timed.query.push_back(Ms(t2 - t1));
         timed.build.push_back(Ms(t3 - t2));
         timed.paint.push_back(Ms(t4 - t3));
+        timed.queryCpu.push_back(cpu1 - cpu0);
+        timed.statements = {c1.preparadas - c0.preparadas, c1.ejecutadas - c0.ejecutadas};
         if (static_cast<int>(boardRows.size()) != lines) state.SkipWithError("unexpected number of rows");
     }
     const auto avg = benchmark::Counter::kAvgIterations;

@@ -25,6 +25,7 @@
 //
 //   kitchen_bench [--generator PATH] [--program PATH] [--samples N] [--sizes 20,200]
 #include "bench/BenchTable.h"
+#include "bench/KitchenBench.h"
 #include "db/Database.h"
 #include "db/EngineRoot.h"
 #include "db/EventAlerter.h"
@@ -75,28 +76,15 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// Start-up without dialogs: the demo's cook signs in.
-class ScriptedStartup : public MonitorStartupUi {
-public:
-    bool runSettingsDialog(TMonitorData &) override { return false; }
-    bool runLogin(TMonitorData &d, TUsuario &user, TPlantillaVendedores &, bool pin) override {
-        user.SetLogin("carmen");
-        if (pin)
-            user.SetPin("1234");
-        else
-            user.SetPass("1111");
-        db::Query q(d.ReadTransaction);
-        const bool ok = d.Reading([&] { return user.Login(q, pin, "") > 0; });
-        signedIn = TRefreshTrace::NowNs();
-        return ok;
-    }
-    long long signedIn = 0;
-};
-
-struct Span {
-    long long start = 0, end = 0;
-};
+using kitchenbench::ScriptedStartup;
+using kitchenbench::Span;
 using Refresh = Span;
+using kitchenbench::ResidentMb;
+using kitchenbench::WaitGui;
+using kitchenbench::Exec;
+using kitchenbench::FillKitchen;
+using kitchenbench::OpenLines;
+using kitchenbench::VisibleLines;
 
 // Every event the GUI thread handled at the top of its event loop that took
 // a millisecond or more: while one runs, a cook's touch waits.
@@ -132,103 +120,16 @@ private:
     std::vector<Span> blocks_;
 };
 
-// The trace lines of one tag written so far.
-class TraceReader {
+// The trace lines of one tag written so far, waited for on the GUI thread.
+class TraceReader : public kitchenbench::TraceReader {
 public:
-    explicit TraceReader(std::string path, std::string tag = "refresh") : path_(std::move(path)), tag_(std::move(tag)) {}
-    std::vector<Refresh> Read() {
-        std::ifstream in(path_);
-        in.seekg(offset_);
-        std::string line;
-        while (std::getline(in, line)) {
-            if (in.eof()) break;  // a line still being written
-            std::istringstream ss(line);
-            std::string tag;
-            Refresh r;
-            if (ss >> tag >> r.start >> r.end && tag == tag_) all_.push_back(r);
-            offset_ = in.tellg();
-        }
-        return all_;
-    }
+    using kitchenbench::TraceReader::TraceReader;
     // The end of the first refresh that started at or after t, waiting for it
     // while the GUI thread runs; -1 on time-out.
     long long EndOfRefreshAfter(long long t, std::chrono::milliseconds timeout) {
-        const auto limit = Clock::now() + timeout;
-        while (Clock::now() < limit) {
-            for (const Refresh &r : Read())
-                if (r.start >= t) return r.end;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        return -1;
+        return EndOfSpanAfter(t, timeout, [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); });
     }
-
-private:
-    std::string path_, tag_;
-    std::streamoff offset_ = 0;
-    std::vector<Refresh> all_;
 };
-
-double ResidentMb() {
-    std::ifstream in("/proc/self/status");
-    std::string key;
-    while (in >> key) {
-        if (key == "VmRSS:") {
-            double kb = 0;
-            in >> kb;
-            return kb / 1024.0;
-        }
-        in.ignore(1 << 16, '\n');
-    }
-    return 0;
-}
-
-void WaitGui(std::chrono::milliseconds time) {
-    const auto limit = Clock::now() + time;
-    while (Clock::now() < limit) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-int Scalar(db::Database &base, const std::string &sql) {
-    db::Transaction tr(base);
-    db::Query q(tr);
-    q.sql().add(sql);
-    q.open();
-    return q.field(0).asInteger();
-}
-
-void Exec(db::Database &base, const std::string &sql) {
-    db::Transaction tr(base);
-    db::Statement s(tr);
-    s.sql().add(sql);
-    s.execute();
-    tr.commit();
-}
-
-int OpenLines(db::Database &base);
-
-// The kitchen with `orders` open orders for COCINA only, five dish lines an
-// order on average (set menus count one line per dish).
-void FillKitchen(db::Database &base, int orders) {
-    Exec(base, "DELETE FROM LINEACOMANDA");
-    Exec(base, "DELETE FROM COMANDA");
-    Exec(base, "DELETE FROM TICKET_APARCADO");
-    db::Transaction tr(base);
-    KitchenOrderGenerator g(tr, static_cast<unsigned>(orders));
-    g.Cargar();
-    g.SetMonitores({"COCINA"});
-    db::Query q(tr);
-    q.sql().add("SELECT COUNT(*) FROM LINEACOMANDA WHERE ESEXTRA=0");
-    for (int i = 0; i < orders; ++i) {
-        q.open();
-        const int lines = q.field(0).asInteger();
-        q.close();
-        g.NuevaComanda(lines < 5 * i ? 5 : 3);
-    }
-    tr.commit();
-}
-
-int OpenLines(db::Database &base) {
-    return Scalar(base, "SELECT COUNT(*) FROM LINEACOMANDA WHERE CODMON_='COCINA' AND FINALIZADO=0 AND ESEXTRA=0");
-}
 
 // The oldest open order is finished without telling anyone: the number of
 // open orders stays put while the generator adds new ones.
@@ -276,21 +177,6 @@ struct Options {
     int samples = 30;
     std::vector<int> sizes = {20, 200};
 };
-
-// The widgets of up to n lines whose text is on the screen, none selected.
-std::vector<TLabelComanda *> VisibleLines(TFMainMonitor &window, int n, int seed) {
-    TListLabelComanda &widgets = window.Board->Widgets();
-    const QRect screen = window.pnMain->rect();
-    std::vector<TLabelComanda *> out;
-    const int count = widgets.GetCount();
-    for (int k = 0; k < count && static_cast<int>(out.size()) < n; ++k) {
-        TLabelComanda *w = widgets.GetItem((seed * 7 + k) % count);
-        if (!w || w->Selected || w->Data.Extra || w->Data.Estado == "2" || !w->Label) continue;
-        const QRect r = w->Label->LabelGeometry().translated(w->Label->parentWidget()->mapTo(window.pnMain, QPoint()));
-        if (screen.contains(r) && !w->Label->visibleRegion().isEmpty()) out.push_back(w);
-    }
-    return out;
-}
 
 // When each of the tapped lines was first painted ready and unselected.
 class PaintWatch : public QObject {
@@ -366,7 +252,7 @@ void Run(const Options &o, const KitchenDemo &demo, const std::string &trace, Ti
         if (built < 0) throw std::runtime_error("el tablero no se ha construido");
         WaitGui(std::chrono::milliseconds(500));
         const int lines = OpenLines(base);
-        Print(Figure{"login to first board", orders, lines, {(built - ui.signedIn) / 1e6}, "ms", "-"});
+        Print(Figure{"login to first board", orders, lines, {(built - ui.signedIn) / 1e6}, "ms", "< 100"});
 
         if (orders >= 200) {
             Figure mem{"resident memory", orders, lines, {ResidentMb()}, "MB", "< 100"};
@@ -374,9 +260,9 @@ void Run(const Options &o, const KitchenDemo &demo, const std::string &trace, Ti
         }
 
         // Order to screen: one sending every 600 ms from the other process.
-        Figure screen{"order to screen", orders, lines, {}, "ms", "< 50"};
+        Figure screen{"order to screen", orders, lines, {}, "ms", "< 33"};
         Figure block{"longest GUI block per refresh", orders, lines, {}, "ms", "<= 16"};
-        Figure read{"  read (board, summary, chart, layout)", orders, lines, {}, "ms", "-"};
+        Figure read{"  read (board, summary, chart, layout)", orders, lines, {}, "ms", "< 20"};
         Figure build{"  build on the GUI thread", orders, lines, {}, "ms", "-"};
         std::vector<Span> shown;
         const std::string out = demo.Carpeta() + "/generator-" + std::to_string(orders) + ".log";
@@ -420,7 +306,7 @@ void Run(const Options &o, const KitchenDemo &demo, const std::string &trace, Ti
         // Tap: "Listo" on five lines on the screen.
         Figure commit{"tap: commit of 5 lines", orders, OpenLines(base), {}, "ms", "-"};
         Figure repaint{"tap: end of commit to lines repainted", orders, commit.lines, {}, "ms", "< 16"};
-        Figure tap{"tap to board rebuilt", orders, commit.lines, {}, "ms", "< 50"};
+        Figure tap{"tap to board rebuilt", orders, commit.lines, {}, "ms", "< 33"};
         WaitGui(std::chrono::milliseconds(800));
         for (int i = 0; i < o.samples; ++i) {
             const std::vector<TLabelComanda *> chosen = VisibleLines(*window, 5, i);
@@ -491,12 +377,8 @@ int main(int argc, char **argv) {
             return 2;
         }
 
-    char pattern[] = "/tmp/zeltora-bench-XXXXXX";
-    if (!mkdtemp(pattern)) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    const std::string folder = pattern;
+    const std::string folder = kitchenbench::NewFolder("zeltora-bench");
+    if (folder.empty()) return 1;
     int rc = 0;
     try {
         // The engine in Classic mode, shared with the generator: before any database call.

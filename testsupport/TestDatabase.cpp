@@ -497,6 +497,11 @@ PrivateServer::~PrivateServer()
     endStragglers();
 }
 
+long PrivateServer::pid() const
+{
+    return server_ ? server_->pid() : 0;
+}
+
 std::string PrivateServer::address(const std::string &path) const
 {
     return "127.0.0.1/" + std::to_string(port_) + ":" + path;

@@ -88,6 +88,8 @@ public:
     std::vector<long> processes() const;
     bool running() const { return server_ != nullptr; }
     int port() const { return port_; }
+    // The server's process id (0 while it is stopped).
+    long pid() const;
     const std::string &password() const { return password_; }
     // "127.0.0.1/<port>:<path>"
     std::string address(const std::string &path) const;

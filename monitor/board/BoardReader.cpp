@@ -170,5 +170,6 @@ TBoardReader::Result TBoardReader::ReadOne(const BoardRequest &request, std::uin
         }
     }
     r.EndNs = TRefreshTrace::NowNs();
+    TRefreshTrace::Write("read", r.StartNs, r.EndNs);
     return r;
 }

@@ -3,6 +3,7 @@
 // for each moment the benchmarks time: "<tag> <start ns> <end ns>", both on
 // the machine's monotonic clock, which other processes read too. Tags:
 //   refresh  a board refresh, from its request to the built board
+//   read     the board reader's read of a refresh, on its thread
 //   commit   the commit of a state change
 //   login    the touch login shown (start and end are the same moment)
 // Without the variable a trace costs one branch.

@@ -1,0 +1,193 @@
+#pragma once
+// What the kitchen program's end-to-end benchmarks share: the scripted start
+// of a monitor (the demo's cook signs in), the refresh trace of a monitor
+// read from another place, a kitchen of open orders for monitor COCINA, and
+// the dish lines on screen a tap chooses.
+#include "db/Database.h"
+#include "db/Query.h"
+#include "db/Transaction.h"
+#include "framework/Usuario.h"
+#include "monitor/board/RefreshTrace.h"
+#include "monitor/startup/MonitorData.h"
+#include "monitor/widgets/BoardWidgets.h"
+#include "monitor/widgets/LabelComanda.h"
+#include "monitor/widgets/PanelMonitor.h"
+#include "monitor/window/FMainMonitor.h"
+#include "tickets/KitchenOrderGenerator.h"
+
+#include <QCoreApplication>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace kitchenbench {
+
+using Clock = std::chrono::steady_clock;
+
+// Start-up without dialogs: the demo's cook signs in.
+class ScriptedStartup : public MonitorStartupUi {
+public:
+    bool runSettingsDialog(TMonitorData &) override { return false; }
+    bool runLogin(TMonitorData &d, TUsuario &user, TPlantillaVendedores &, bool pin) override
+    {
+        user.SetLogin("carmen");
+        if (pin)
+            user.SetPin("1234");
+        else
+            user.SetPass("1111");
+        db::Query q(d.ReadTransaction);
+        const bool ok = d.Reading([&] { return user.Login(q, pin, "") > 0; });
+        signedIn = TRefreshTrace::NowNs();
+        return ok;
+    }
+    long long signedIn = 0;
+};
+
+// A moment's start and end on the monotonic clock, in nanoseconds.
+struct Span {
+    long long start = 0, end = 0;
+};
+
+// The trace lines of one tag that a monitor (this process or another) has
+// written so far (see RefreshTrace.h).
+class TraceReader {
+public:
+    explicit TraceReader(std::string path, std::string tag = "refresh") : path_(std::move(path)), tag_(std::move(tag))
+    {
+    }
+    const std::vector<Span> &Read()
+    {
+        std::ifstream in(path_);
+        in.seekg(offset_);
+        std::string line;
+        while (std::getline(in, line)) {
+            if (in.eof()) break;  // a line still being written
+            std::istringstream ss(line);
+            std::string tag;
+            Span r;
+            if (ss >> tag >> r.start >> r.end && tag == tag_) all_.push_back(r);
+            offset_ = in.tellg();
+        }
+        return all_;
+    }
+    // The end of the first span that started at or after t, running `wait`
+    // between looks; -1 on time-out.
+    long long EndOfSpanAfter(long long t, std::chrono::milliseconds timeout, const std::function<void()> &wait)
+    {
+        const auto limit = Clock::now() + timeout;
+        for (;;) {
+            for (const Span &r : Read())
+                if (r.start >= t) return r.end;
+            if (Clock::now() >= limit) return -1;
+            wait();
+        }
+    }
+
+private:
+    std::string path_, tag_;
+    std::streamoff offset_ = 0;
+    std::vector<Span> all_;
+};
+
+// A fresh folder for a benchmark's files, /tmp/<prefix>-XXXXXX; empty (the
+// reason on standard error) when none can be made.
+inline std::string NewFolder(const std::string &prefix)
+{
+    std::string pattern = "/tmp/" + prefix + "-XXXXXX";
+    if (!mkdtemp(pattern.data())) {
+        std::perror("mkdtemp");
+        return {};
+    }
+    return pattern;
+}
+
+inline void WaitGui(std::chrono::milliseconds time)
+{
+    const auto limit = Clock::now() + time;
+    while (Clock::now() < limit) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+inline double ResidentMb()
+{
+    std::ifstream in("/proc/self/status");
+    std::string key;
+    while (in >> key) {
+        if (key == "VmRSS:") {
+            double kb = 0;
+            in >> kb;
+            return kb / 1024.0;
+        }
+        in.ignore(1 << 16, '\n');
+    }
+    return 0;
+}
+
+inline int Scalar(db::Database &base, const std::string &sql)
+{
+    db::Transaction tr(base);
+    db::Query q(tr);
+    q.sql().add(sql);
+    q.open();
+    return q.field(0).asInteger();
+}
+
+inline void Exec(db::Database &base, const std::string &sql)
+{
+    db::Transaction tr(base);
+    db::Statement s(tr);
+    s.sql().add(sql);
+    s.execute();
+    tr.commit();
+}
+
+// The kitchen with `orders` open orders for COCINA only, five dish lines an
+// order on average (set menus count one line per dish).
+inline void FillKitchen(db::Database &base, int orders)
+{
+    Exec(base, "DELETE FROM LINEACOMANDA");
+    Exec(base, "DELETE FROM COMANDA");
+    Exec(base, "DELETE FROM TICKET_APARCADO");
+    db::Transaction tr(base);
+    KitchenOrderGenerator g(tr, static_cast<unsigned>(orders));
+    g.Cargar();
+    g.SetMonitores({"COCINA"});
+    db::Query q(tr);
+    q.sql().add("SELECT COUNT(*) FROM LINEACOMANDA WHERE ESEXTRA=0");
+    for (int i = 0; i < orders; ++i) {
+        q.open();
+        const int lines = q.field(0).asInteger();
+        q.close();
+        g.NuevaComanda(lines < 5 * i ? 5 : 3);
+    }
+    tr.commit();
+}
+
+inline int OpenLines(db::Database &base)
+{
+    return Scalar(base, "SELECT COUNT(*) FROM LINEACOMANDA WHERE CODMON_='COCINA' AND FINALIZADO=0 AND ESEXTRA=0");
+}
+
+// The widgets of up to n dish lines whose text is on the screen, none
+// selected nor ready, starting at a place the seed picks.
+inline std::vector<TLabelComanda *> VisibleLines(TFMainMonitor &window, int n, int seed)
+{
+    TListLabelComanda &widgets = window.Board->Widgets();
+    const QRect screen = window.pnMain->rect();
+    std::vector<TLabelComanda *> out;
+    const int count = widgets.GetCount();
+    for (int k = 0; k < count && static_cast<int>(out.size()) < n; ++k) {
+        TLabelComanda *w = widgets.GetItem((seed * 7 + k) % count);
+        if (!w || w->Selected || w->Data.Extra || w->Data.Estado == "2" || !w->Label) continue;
+        const QRect r = w->Label->LabelGeometry().translated(w->Label->parentWidget()->mapTo(window.pnMain, QPoint()));
+        if (screen.contains(r) && !w->Label->visibleRegion().isEmpty()) out.push_back(w);
+    }
+    return out;
+}
+
+}  // namespace kitchenbench
