@@ -69,6 +69,30 @@ void Transaction::start()
     tra_ = tra;
 }
 
+std::int64_t Transaction::oldestActiveAtStart()
+{
+    if (!tra_)
+        throw Error("La transacción no está activa");
+    const unsigned char items[] = {isc_info_tra_oldest_active, isc_info_end};
+    unsigned char buffer[32] = {};
+    detail::Status st;
+    tra_->getInfo(&st, sizeof items, items, sizeof buffer, buffer);
+    if (st.failed()) {
+        const Error e = st.error();
+        if (db_)
+            db_->noteError(e);
+        throw e;
+    }
+    // The item, its length in two bytes, then the number, both little-endian.
+    const unsigned length = buffer[1] | (buffer[2] << 8);
+    if (buffer[0] != isc_info_tra_oldest_active || length == 0 || length > 8)
+        throw Error("Respuesta no válida del servidor a isc_info_tra_oldest_active");
+    std::uint64_t value = 0;
+    for (unsigned i = 0; i < length; ++i)
+        value |= static_cast<std::uint64_t>(buffer[3 + i]) << (8 * i);
+    return static_cast<std::int64_t>(value);
+}
+
 void Transaction::finished()
 {
     tra_ = nullptr;

@@ -1,6 +1,8 @@
 #pragma once
 #include "db/Database.h"
 
+#include <cstdint>
+
 namespace Firebird {
 class ITransaction;
 }
@@ -52,6 +54,11 @@ public:
     }
 
     Firebird::ITransaction *handle() const { return tra_; }
+
+    // The oldest transaction that was still active when this one started:
+    // whatever this one cannot see was written by it or a later one. Throws
+    // Error when not started.
+    std::int64_t oldestActiveAtStart();
 
 private:
     friend class Database;
