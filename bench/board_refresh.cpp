@@ -5,7 +5,8 @@
 // by another station before each refresh.
 //
 // Counters per refresh: query_ms (the board's data refresh), rows_ms (the
-// board's lines alone, part of query_ms), build_ms (panels and widgets) and
+// board's lines alone, every line read anew as the first refresh and a full
+// read do, apart from query_ms), build_ms (panels and widgets) and
 // paint_ms (the pending events and the first paint of the visible area).
 // Medians over five repetitions. Beside them, figures a busy machine does not
 // change: the CPU time the data refresh took on this thread (the embedded
@@ -51,7 +52,7 @@ double ThreadCpuMs()
 
 // Every refresh timed, per number of lines: the whole and its parts.
 struct Samples {
-    std::vector<double> total, query, build, paint, queryCpu;
+    std::vector<double> total, query, build, paint, queryCpu, anew;
     db::ContadoresSentencias statements;  // of the last refresh
 };
 std::map<int, Samples> &Timed()
@@ -84,6 +85,7 @@ void PrintTable()
         share("build", s.build);
         share("paint", s.paint);
         row("  query CPU time (this thread)", s.queryCpu, "-");
+        row("  the lines read anew (a full read, lines only)", s.anew, "-");
         benchtable::Print({"  statements run per refresh", lines / 5, lines,
                            {static_cast<double>(s.statements.ejecutadas)}, "", "-"});
         benchtable::Print({"  statements prepared per refresh", lines / 5, lines,
@@ -178,6 +180,7 @@ void BM_BoardRefresh(benchmark::State &state)
         std::vector<BoardRow> boardRows;
         {
             db::ReadScope scope(s.reads);
+            reads.Lines().Invalidate();
             boardRows = reads.Rows(s.data.Monitor, BoardFilter{}, false);
         }
         const auto t1 = Clock::now();
@@ -205,6 +208,7 @@ void BM_BoardRefresh(benchmark::State &state)
         timed.build.push_back(Ms(t3 - t2));
         timed.paint.push_back(Ms(t4 - t3));
         timed.queryCpu.push_back(cpu1 - cpu0);
+        timed.anew.push_back(Ms(t1 - t0));
         timed.statements = {c1.preparadas - c0.preparadas, c1.ejecutadas - c0.ejecutadas};
         if (static_cast<int>(boardRows.size()) != lines) state.SkipWithError("unexpected number of rows");
     }

@@ -354,7 +354,7 @@ private:
 
         testsupport::ChildProcess generator(
             {o_.generator, "--database", address_, "--rate", std::to_string(o_.rate), "--count",
-             std::to_string(o_.count), "--monitors", "COCINA", "--seed", std::to_string(1000 + n), "--timestamps"},
+             std::to_string(o_.count), "--monitors", "COCINA", "--seed", "1000", "--timestamps"},
             {{"ISC_PASSWORD", server_.password()}}, folder_ + "/generator-" + std::to_string(n) + ".log");
         std::size_t seen = 0;
         double cpuFirst = -1;

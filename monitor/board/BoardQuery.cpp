@@ -2,6 +2,7 @@
 
 #include "db/Error.h"
 
+#include <algorithm>
 #include <charconv>
 #include <vector>
 
@@ -10,9 +11,13 @@ namespace {
 using Lines = std::vector<std::string>;
 
 const char *const kIdComandaAlt = "TA.CAJA_APARCADO||'/'||TA.SERIE_APARCADO||'/'||TA.TICKET_APARCADO";
-const char *const kMinEnvio =
-    "(SELECT MIN(L2.HORAENVIO) FROM LINEACOMANDA L2 WHERE L2.IDCOMANDA = L.IDCOMANDA AND L2.FINALIZADO=0 AND "
-    "L2.CODMON_=L.CODMON_)";
+
+// A line LC1 whose sending and course have no line LC2 but extras left
+// unfinished (a course or sending that is NULL has none): the board
+// statement's TODACOMANDA_FINALIZADA is 1 for the lines of LC1's line id.
+const char *const kWholeCourseFinished =
+    "NOT EXISTS (SELECT 1 FROM LINEACOMANDA LC2 WHERE LC2.IDENVIO_COMANDA=LC1.IDENVIO_COMANDA AND "
+    "LC2.LORDART=LC1.LORDART AND LC2.ESEXTRA<>1 AND LC2.FINALIZADO IS DISTINCT FROM 1)";
 
 const char *const kJoinComanda = "JOIN COMANDA TA ON L.IDCOMANDA=TA.IDCOMANDA";
 const char *const kJoinLoc = "LEFT OUTER JOIN LOCALIZADOR LOC ON TA.LOCALIZADOR=LOC.LOCALIZADOR_";
@@ -36,39 +41,53 @@ int CourseNumberOrThrow(const std::string &item)
     throw db::Error("'" + text + "' no es un valor entero válido");
 }
 
-void CheckMode(const BoardMonitor &m)
+// The lines of a set, joined with their order: FROM and WHERE.
+void AddSetFrom(Lines &sql, const BoardLineSet &set)
 {
-    if (m.Modo < 0 || m.Modo > 3) throw db::Error("Modo de monitor desconocido: " + std::to_string(m.Modo));
+    sql.push_back("FROM LINEACOMANDA L");
+    sql.push_back(kJoinComanda);
+    switch (set.Set) {
+    case BoardLineSet::Open:
+        sql.push_back("WHERE L.CODMON_=:CODMON_ AND L.FINALIZADO=0");
+        break;
+    case BoardLineSet::Finished:
+        sql.push_back("WHERE L.CODMON_=:CODMON_ AND L.FINALIZADO=1 AND TA.FECHAHORAENVIO>=:DESDE");
+        break;
+    case BoardLineSet::Orders: {
+        // Always as many parameters, so the statement stays prepared.
+        std::string in;
+        for (std::size_t i = 1; i <= BoardLineSet::kMaxOrders; ++i) in += (i > 1 ? ", :O" : ":O") + std::to_string(i);
+        // By the orders' key: an index on the monitor's code would walk every
+        // line the monitor ever had (the engine picks one when its index
+        // statistics were never computed).
+        sql.push_back("WHERE L.IDCOMANDA IN (" + in + ") AND L.CODMON_||''=:CODMON_");
+        break;
+    }
+    }
 }
 
-// The lines of the monitor that the board shows for a filter: its WHERE.
-struct Where {
-    bool byState, byCourse, finished, room;
-    int course;
-    Where(const BoardMonitor &m, const BoardFilter &f)
-        : byState(f.StateIndex > 0 && f.StateIndex != EstadoFiltro::Finalizado), byCourse(f.CourseIndex > 0),
-          finished(f.StateIndex == EstadoFiltro::Finalizado), room(m.Salon > 0),
-          course(byCourse ? CourseNumberOrThrow(f.CourseItem) : 0)
-    {
+void BindSet(db::Query &q, const BoardLineSet &set)
+{
+    q.param("CODMON_").setString(set.CodMon);
+    if (set.Set == BoardLineSet::Finished) q.param("DESDE").setDateTime(set.Desde);
+    if (set.Set == BoardLineSet::Orders) {
+        if (set.IdComandas.empty() || set.IdComandas.size() > BoardLineSet::kMaxOrders)
+            throw db::Error("Entre 1 y " + std::to_string(BoardLineSet::kMaxOrders) + " comandas por lectura");
+        for (std::size_t i = 0; i < BoardLineSet::kMaxOrders; ++i)
+            q.param("O" + std::to_string(i + 1))
+                .setInteger(set.IdComandas[std::min(i, set.IdComandas.size() - 1)]);
     }
-    void Add(Lines &sql) const
-    {
-        sql.push_back("WHERE L.CODMON_=:CODMON_ AND L.FINALIZADO=:FINALIZADO");
-        if (byState) sql.push_back("AND L.ESTADO_PREP=:ESTADO");
-        if (byCourse) sql.push_back("AND L.LORDART=:ORDEN");
-        if (finished) sql.push_back(kFinishedWindow);
-        if (room) sql.push_back(kRoomFilter);
-    }
-    void Bind(db::Query &q, const BoardMonitor &m, const BoardFilter &f) const
-    {
-        q.param("CODMON_").setString(m.CodMon);
-        if (byState) q.param("ESTADO").setString(std::to_string(f.StateIndex));
-        if (byCourse) q.param("ORDEN").setString(std::to_string(course));
-        q.param("FINALIZADO").setInteger(finished ? 1 : 0);
-        if (finished) q.param("ULTHORAFINAL").setInteger(-m.UltHoraFinal);
-        if (room) q.param("SALON_").setInteger(m.Salon);
-    }
-};
+}
+
+// The set's lines as a derived table of one column (its orders, its line ids).
+std::string DistinctOfSet(const BoardLineSet &set, const char *column)
+{
+    Lines from;
+    AddSetFrom(from, set);
+    std::string sql = std::string("(SELECT DISTINCT L.") + column;
+    for (const std::string &l : from) sql += " " + l;
+    return sql + ")";
+}
 
 void AddSummaryFrom(Lines &sql, const BoardMonitor &m, bool menusOnly, bool aLaCarteOnly)
 {
@@ -110,121 +129,88 @@ std::optional<int> CourseNumberOfItem(const std::string &item)
     return n;
 }
 
-void BoardQuery::SetBoardRows(db::Query &q, const BoardMonitor &m, const BoardFilter &f)
+void BoardQuery::CheckMode(const BoardMonitor &m)
 {
-    CheckMode(m);
-    const Where where(m, f);
-    const bool places = m.Modo != 1;
-    Lines sql;
-    std::string select = "SELECT L.RDB$DB_KEY AS DBK, ";
-    if (places)
-        select +=
-            "TA.LOCALIZADOR, TA.TIPOLOCALIZADOR, LOC.DESCLOC, SALON.SALON_, SALON.NOMBRE AS NOMSALON, "
-            "TA.LOCALIZADOR_OLD, LOCOLD.DESCLOC AS DESCLOCOLD, SALONOLD.SALON_ AS SALON_OLD, "
-            "SALONOLD.NOMBRE AS NOMSALONOLD, ";
-    else
-        select += "'' AS LOCALIZADOR, '' AS TIPOLOCALIZADOR, '' AS DESCLOC, '' AS SALON_, '' AS NOMSALON, ";
-    select += "TA.NCOMENSALES, TA.FECHAHORAENVIO, TA.NUMCOMANDA, " + std::string(kIdComandaAlt) +
-              " AS IDCOMANDA_ALT, TA.MAXORDENVIADO, TA.HORAENVORDEN, TA.HORACAMBIOLOC, TA.REFERENCIA, ";
-    // In modes 1 to 3 every line is in one course group; mode 3 keeps the
-    // line's own course apart.
-    select += m.Modo == 0 ? "L.LORDART" : "0 AS LORDART";
-    if (m.Modo == 3) select += ", L.LORDART AS ORDENART";
-    sql.push_back(select);
-    sql.push_back(
-        ", L.IDCOMANDA, L.IDLIN_COMANDA, L.IDENVIO_COMANDA, L.NUM_LIN, L.NUM_LIN_MENU, L.NUM_LIN_COMANDA, "
-        "L.TICKET_APARCADO, L.SERIE_APARCADO, L.CAJA_APARCADO, L.PARTEDEMENU, L.GRUPO, L.CODIGOMENU, "
-        "L.CONCEPTOMENU, L.COMENTARIO_MENU, L.COMENTARIO, L.ESEXTRA, L.HORA, L.HORAENVIO, L.CANTIDAD, L.CONCEPTO, "
-        "L.ESTADO_PREP, L.FINALIZADO, L.DESC_INCIDENCIA, L.POSCOMENSAL, L.TIEMPOPREPLATO, L.CODMON_, "
-        "V.NOMBRE AS NOMVENDEDOR");
-    sql.push_back(
-        ",iif((SELECT FIRST 1 LC1.FINALIZADO FROM LINEACOMANDA LC1 WHERE LC1.IDLIN_COMANDA =L.IDLIN_COMANDA AND "
-        "1=ALL(SELECT FINALIZADO FROM LINEACOMANDA LC2 WHERE LC1.IDENVIO_COMANDA=LC2.IDENVIO_COMANDA AND "
-        "LC1.LORDART=LC2.LORDART AND ESEXTRA<>1)) is null,0,1) AS TODACOMANDA_FINALIZADA");
-    sql.push_back(
-        ", (select FIRST 1 l2.lin_anulada from lineacomanda l2 where l.IDCOMANDA=l2.IDCOMANDA and "
-        "l2.NUM_LIN_ANULADA=l.num_lin and l2.codmon_=l.CODMON_) as LINCANCELADA");
-    sql.push_back(
-        ", COALESCE((select FIRST 1 l3.timeupdate from lineacomanda l3 where l.IDCOMANDA=l3.IDCOMANDA and "
-        "l3.NUM_LIN_ANULADA=l.num_lin and l3.codmon_=l.CODMON_),L.TIMEUPDATE) as LASTUPDATE");
-    sql.push_back("FROM LINEACOMANDA L");
-    sql.push_back(kJoinComanda);
-    if (places || where.room) {
-        sql.push_back(kJoinLoc);
-        sql.push_back(kJoinSalon);
-    }
-    if (places) {
-        sql.push_back("LEFT OUTER JOIN LOCALIZADOR LOCOLD ON TA.LOCALIZADOR_OLD=LOCOLD.LOCALIZADOR_");
-        sql.push_back("LEFT OUTER JOIN SALON SALONOLD ON SALONOLD.SALON_=LOCOLD.SALON");
-    }
-    sql.push_back("LEFT JOIN VENDEDOR V ON L.VENDEDOR_=V.VENDEDOR_");
-    where.Add(sql);
-    Use(q, sql);
-    where.Bind(q, m, f);
+    if (m.Modo < 0 || m.Modo > 3) throw db::Error("Modo de monitor desconocido: " + std::to_string(m.Modo));
 }
 
-void BoardQuery::SetBoardOrder(db::Query &q, const BoardMonitor &m, const BoardFilter &f, bool ordenInverso)
+int BoardQuery::FilterCourse(const BoardFilter &f)
 {
-    CheckMode(m);
-    const Where where(m, f);
+    return f.CourseIndex > 0 ? CourseNumberOrThrow(f.CourseItem) : 0;
+}
+
+void BoardQuery::SetLines(db::Query &q, const BoardLineSet &set)
+{
     Lines sql;
-    switch (m.Modo) {
-    case 0:
-        sql.push_back("SELECT L.RDB$DB_KEY AS DBK");
-        break;
-    case 1:
-        sql.push_back("SELECT L.RDB$DB_KEY AS DBK");
-        break;
-    case 2:
-        sql.push_back("SELECT L.RDB$DB_KEY AS DBK, " + std::string(kIdComandaAlt) + " AS IDCOMANDA_ALT, " +
-                      kMinEnvio + " AS MINFECHAHORAENVIOLIN");
-        break;
-    case 3:
-        sql.push_back("SELECT L.RDB$DB_KEY AS DBK, " + std::string(kIdComandaAlt) +
-                      " AS IDCOMANDA_ALT, L.LORDART AS ORDENART, " + kMinEnvio + " AS MINFECHAHORAENVIOLIN");
-        break;
-    }
+    sql.push_back(
+        "SELECT L.RDB$DB_KEY AS DBK, TA.RDB$RECORD_VERSION AS TAVER, "
+        "TA.LOCALIZADOR, TA.TIPOLOCALIZADOR, LOC.DESCLOC, SALON.SALON_, SALON.NOMBRE AS NOMSALON, "
+        "TA.LOCALIZADOR_OLD, LOCOLD.DESCLOC AS DESCLOCOLD, SALONOLD.SALON_ AS SALON_OLD, "
+        "SALONOLD.NOMBRE AS NOMSALONOLD, TA.NCOMENSALES, TA.FECHAHORAENVIO, TA.NUMCOMANDA, " +
+        std::string(kIdComandaAlt) +
+        " AS IDCOMANDA_ALT, TA.CAJA_APARCADO AS TA_CAJA, TA.SERIE_APARCADO AS TA_SERIE, "
+        "TA.TICKET_APARCADO AS TA_TICKET, TA.MAXORDENVIADO, TA.HORAENVORDEN, TA.HORACAMBIOLOC, TA.REFERENCIA");
+    sql.push_back(
+        ", L.LORDART, L.IDCOMANDA, L.IDLIN_COMANDA, L.IDENVIO_COMANDA, L.NUM_LIN, L.NUM_LIN_MENU, "
+        "L.NUM_LIN_COMANDA, L.TICKET_APARCADO, L.SERIE_APARCADO, L.CAJA_APARCADO, L.PARTEDEMENU, L.GRUPO, "
+        "L.CODIGOMENU, L.CONCEPTOMENU, L.COMENTARIO_MENU, L.COMENTARIO, L.ESEXTRA, L.HORA, L.HORAENVIO, "
+        "L.CANTIDAD, L.CONCEPTO, L.ESTADO_PREP, L.FINALIZADO, L.DESC_INCIDENCIA, L.POSCOMENSAL, "
+        "L.TIEMPOPREPLATO, L.CODMON_, L.NUM_LIN_ANULADA, L.LIN_ANULADA, L.TIMEUPDATE, V.NOMBRE AS NOMVENDEDOR");
+    // For the few lines of some orders the flag costs less here, line by
+    // line, than in a statement of its own.
+    if (set.Set == BoardLineSet::Orders)
+        sql.push_back(", IIF(EXISTS (SELECT 1 FROM LINEACOMANDA LC1 WHERE LC1.IDLIN_COMANDA=L.IDLIN_COMANDA AND " +
+                      std::string(kWholeCourseFinished) + "), 1, 0) AS TODACOMANDA_FINALIZADA");
     sql.push_back("FROM LINEACOMANDA L");
     sql.push_back(kJoinComanda);
-    if (where.room) {
-        sql.push_back(kJoinLoc);
-        sql.push_back(kJoinSalon);
-    }
-    where.Add(sql);
-    sql.push_back("ORDER BY");
-    switch (m.Modo) {
-    case 0:
-        // The parked ticket's register, series and number as numbers; all
-        // three NULL when one of them is, as the joined text was.
-        sql.push_back(
-            "L.LORDART ASC, "
-            "IIF(TA.CAJA_APARCADO IS NULL OR TA.SERIE_APARCADO IS NULL OR TA.TICKET_APARCADO IS NULL, NULL, "
-            "TA.CAJA_APARCADO), "
-            "IIF(TA.CAJA_APARCADO IS NULL OR TA.SERIE_APARCADO IS NULL OR TA.TICKET_APARCADO IS NULL, NULL, "
-            "TA.SERIE_APARCADO), "
-            "IIF(TA.CAJA_APARCADO IS NULL OR TA.SERIE_APARCADO IS NULL OR TA.TICKET_APARCADO IS NULL, NULL, "
-            "TA.TICKET_APARCADO),");
-        sql.push_back(ordenInverso ? "TA.FECHAHORAENVIO DESC" : "TA.FECHAHORAENVIO ASC");
-        sql.push_back(",TA.FECHAHORAENVIO ASC, TA.LOCALIZADOR ASC, L.HORA ASC, COALESCE(L.GRUPO,'',L.GRUPO), "
-                      "L.NUM_LIN, L.NUM_LIN_MENU, L.NUM_LIN_COMANDA, L.ESEXTRA,L.RDB$DB_KEY");
-        break;
-    case 1:
-        sql.push_back(ordenInverso ? "L.HORA DESC" : "L.HORA ASC");
-        sql.push_back(", L.GRUPO, L.NUM_LIN, L.NUM_LIN_COMANDA, L.ESEXTRA,L.RDB$DB_KEY");
-        break;
-    case 2:
-        sql.push_back(ordenInverso ? "MINFECHAHORAENVIOLIN DESC" : "MINFECHAHORAENVIOLIN ASC");
-        sql.push_back(", IDCOMANDA_ALT, TA.LOCALIZADOR ASC, L.HORA ASC, COALESCE(L.GRUPO,'',L.GRUPO), L.NUM_LIN, "
-                      "L.NUM_LIN_MENU, L.NUM_LIN_COMANDA, L.ESEXTRA,L.RDB$DB_KEY");
-        break;
-    case 3:
-        sql.push_back(ordenInverso ? "MINFECHAHORAENVIOLIN DESC" : "MINFECHAHORAENVIOLIN ASC");
-        sql.push_back(",IDCOMANDA_ALT,ORDENART ASC, TA.LOCALIZADOR ASC, L.HORA ASC, COALESCE(L.GRUPO,'',L.GRUPO),"
-                      "L.NUM_LIN, L.NUM_LIN_MENU, L.NUM_LIN_COMANDA, L.ESEXTRA,L.RDB$DB_KEY");
-        break;
-    }
+    sql.push_back(kJoinLoc);
+    sql.push_back(kJoinSalon);
+    sql.push_back("LEFT OUTER JOIN LOCALIZADOR LOCOLD ON TA.LOCALIZADOR_OLD=LOCOLD.LOCALIZADOR_");
+    sql.push_back("LEFT OUTER JOIN SALON SALONOLD ON SALONOLD.SALON_=LOCOLD.SALON");
+    sql.push_back("LEFT JOIN VENDEDOR V ON L.VENDEDOR_=V.VENDEDOR_");
+    Lines from;
+    AddSetFrom(from, set);
+    sql.push_back(from.back());  // the set's WHERE
     Use(q, sql);
-    where.Bind(q, m, f);
+    BindSet(q, set);
+}
+
+void BoardQuery::SetOpenOrderScan(db::Query &q, const std::string &codMon, std::int64_t changedSince)
+{
+    // One pass over the open lines, one row per order: fewer rows to send
+    // than one per line, and the headers looked up once per order. The
+    // orders are grouped by sorting the open lines: walking an index of the
+    // order number instead would visit every line of the table.
+    Use(q, {"SELECT G.IDCOMANDA, G.N, G.CAMBIADAS, TA.RDB$RECORD_VERSION AS TAVER FROM",
+            "(SELECT L.IDCOMANDA+0 AS IDCOMANDA, COUNT(*) AS N, SUM(IIF(L.RDB$RECORD_VERSION>=:DESDE, 1, 0)) AS "
+            "CAMBIADAS",
+            "FROM LINEACOMANDA L WHERE L.CODMON_=:CODMON_ AND L.FINALIZADO=0 GROUP BY 1) G",
+            "LEFT JOIN COMANDA TA ON TA.IDCOMANDA=G.IDCOMANDA"});
+    q.param("CODMON_").setString(codMon);
+    q.param("DESDE").setInt64(changedSince);
+}
+
+void BoardQuery::SetCancellingLines(db::Query &q, const BoardLineSet &set)
+{
+    Lines sql{"SELECT L2.IDCOMANDA, L2.NUM_LIN_ANULADA, L2.LIN_ANULADA, L2.TIMEUPDATE, L2.RDB$DB_KEY AS DBK"};
+    sql.push_back("FROM " + DistinctOfSet(set, "IDCOMANDA") + " O");
+    sql.push_back("JOIN LINEACOMANDA L2 ON L2.IDCOMANDA=O.IDCOMANDA AND L2.CODMON_=:CODMON_");
+    sql.push_back("WHERE L2.NUM_LIN_ANULADA IS NOT NULL");
+    Use(q, sql);
+    BindSet(q, set);
+}
+
+void BoardQuery::SetWholeCourseFinished(db::Query &q, const BoardLineSet &set)
+{
+    Use(q, {"SELECT DISTINCT LC1.IDLIN_COMANDA FROM " + DistinctOfSet(set, "IDLIN_COMANDA") + " I",
+            "JOIN LINEACOMANDA LC1 ON LC1.IDLIN_COMANDA=I.IDLIN_COMANDA", "WHERE " + std::string(kWholeCourseFinished)});
+    BindSet(q, set);
+}
+
+void BoardQuery::SetFinishedWindowStart(db::Query &q, const BoardMonitor &m)
+{
+    Use(q, {"SELECT dateadd(hour, :ULTHORAFINAL, current_timestamp) AS DESDE FROM RDB$DATABASE"});
+    q.param("ULTHORAFINAL").setInteger(-m.UltHoraFinal);
 }
 
 void BoardQuery::SetOrderTotals(db::Query &q, const BoardMonitor &m)
@@ -320,6 +306,15 @@ void BoardQuery::SetCourseList(db::Query &q, const std::string &codMon, int stat
     Use(q, sql);
     q.param("CODMON_").setString(codMon);
     if (byState) q.param("ESTADO").setString(std::to_string(stateIndex));
+}
+
+void BoardQuery::SetClosedCourseList(db::Query &q, const std::string &codMon)
+{
+    Use(q, {"SELECT DISTINCT (L.LORDART) AS ORDEN", "FROM LINEACOMANDA L", "WHERE L.CODMON_=:CODMON_",
+            "AND L.LORDART IS NOT NULL AND L.LORDART>0",
+            "AND (L.FINALIZADO IS DISTINCT FROM 0 OR NOT EXISTS (SELECT 1 FROM COMANDA TA WHERE "
+            "TA.IDCOMANDA=L.IDCOMANDA))"});
+    q.param("CODMON_").setString(codMon);
 }
 
 void BoardQuery::SetTicketLock(db::Query &q, int serie, int ticket)

@@ -5,22 +5,23 @@
 // unchanged text keeps the statement prepared) and binds its parameters; the
 // caller opens it.
 //
-// The board's lines come from three statements that together give the rows,
-// order and values of the board statement each mode has (TBoardReads puts
-// them together):
-//   SetBoardRows    the columns the board reads, one row per line, unsorted;
-//   SetBoardOrder   the same lines' keys (RDB$DB_KEY) in board order: the
-//                   sort runs over the sort keys alone, not over whole rows
-//                   with two VARCHAR(500) comments;
-//   SetOrderTotals  per order, the open quantities and the earliest sending,
-//                   once per order instead of once per line.
+// The board's lines are read as the lines themselves, with everything the
+// board shows of them, their order, place, room and seller, and, apart, once
+// per order and once per line id instead of once per line, what the board
+// statement works out from other lines: the lines cancelling them, whether
+// their whole sending's course is finished, and (in BoardLines.cpp) the
+// order's open quantities and earliest sending. TBoardLines puts the rows
+// together and sorts them as the board statement of each mode does.
 // In mode 0 the orders sort by register, series and parked ticket as numbers
 // (ticket 2 before ticket 10); an order with a part missing sorts with the
 // other such orders, first, as its identity text (NULL) did.
+#include "db/DateTime.h"
 #include "db/Query.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 // What the board needs of the kitchen-monitor definition.
 struct BoardMonitor {
@@ -42,12 +43,51 @@ struct BoardFilter {
     std::string CourseItem;  // the selected course item: its number, "-" and its name
 };
 
+// Which of a monitor's lines a read takes (every line joined with its order).
+struct BoardLineSet {
+    enum Kind {
+        Open,      // the open lines (FINALIZADO 0): the board of every state filter but "Finalizado"
+        Finished,  // the finished lines (FINALIZADO 1) of the orders sent since Desde
+        Orders     // every line of some orders (at most kMaxOrders), finished or not
+    };
+    static constexpr std::size_t kMaxOrders = 8;
+    Kind Set = Open;
+    std::string CodMon;
+    std::vector<int> IdComandas;  // Orders
+    db::DateTime Desde;           // Finished
+};
+
 class BoardQuery {
 public:
-    // The board's lines (see above). Throw db::Error for a mode outside 0 to 3
-    // and when the course item of a course filter does not start with a number.
-    static void SetBoardRows(db::Query &q, const BoardMonitor &m, const BoardFilter &f);
-    static void SetBoardOrder(db::Query &q, const BoardMonitor &m, const BoardFilter &f, bool ordenInverso);
+    // Throws db::Error for a mode outside 0 to 3.
+    static void CheckMode(const BoardMonitor &m);
+    // The course number the filter keeps the board to, 0 for every course.
+    // Throws db::Error when the course item of a course filter does not start
+    // with a number.
+    static int FilterCourse(const BoardFilter &f);
+
+    // The lines of a set: DBK (RDB$DB_KEY) of the line, TAVER
+    // (RDB$RECORD_VERSION) of its order's header, every column the board reads of the line
+    // (L.LORDART as LORDART), its order (TA_CAJA, TA_SERIE and TA_TICKET the
+    // parts of IDCOMANDA_ALT), place, room and seller, and FINALIZADO,
+    // NUM_LIN_ANULADA, LIN_ANULADA and TIMEUPDATE; for some orders also
+    // TODACOMANDA_FINALIZADA (see SetWholeCourseFinished).
+    static void SetLines(db::Query &q, const BoardLineSet &set);
+    // Per order with open lines on the monitor: IDCOMANDA, N (its open
+    // lines), CAMBIADAS (those whose RDB$RECORD_VERSION is changedSince or
+    // later) and TAVER (its header's record version, NULL without one): what
+    // tells which orders changed since the lines were read.
+    static void SetOpenOrderScan(db::Query &q, const std::string &codMon, std::int64_t changedSince);
+    // Lines of the monitor cancelling another line of their order (IDCOMANDA,
+    // NUM_LIN_ANULADA, LIN_ANULADA, TIMEUPDATE, DBK), in the orders of a set's lines.
+    static void SetCancellingLines(db::Query &q, const BoardLineSet &set);
+    // IDLIN_COMANDA of a set's lines whose TODACOMANDA_FINALIZADA is 1: some
+    // line of the same line id (of any monitor) has no line of its sending
+    // and course but extras that is not finished.
+    static void SetWholeCourseFinished(db::Query &q, const BoardLineSet &set);
+    // DESDE: the start of the finished board's window, the monitor's
+    // ULTHORAFINAL hours before now by the server's clock.
+    static void SetFinishedWindowStart(db::Query &q, const BoardMonitor &m);
     // IDCOMANDA, CANTIDAD_TOTAL, CANTIDAD_MAXIMA, CANTIDAD_MINIMA (open dish
     // lines) and MINFECHAHORAENVIOLIN (open lines) of every order with open
     // lines on the monitor.
@@ -72,6 +112,9 @@ public:
     // of the lines in the filtered state, or of every line for "PENDIENTE" and
     // "Finalizado".
     static void SetCourseList(db::Query &q, const std::string &codMon, int stateIndex);
+    // The courses of every line of the monitor that is not an open line of
+    // an order (finished lines, lines whose order is missing).
+    static void SetClosedCourseList(db::Query &q, const std::string &codMon);
 
     // VALIDADO and ID_TERMINAL of a parked ticket.
     static void SetTicketLock(db::Query &q, int serie, int ticket);

@@ -18,8 +18,48 @@ TBoardConnection::TBoardConnection(const db::Database &like)
     db_.setConnectTimeout(like.connectTimeout());
 }
 
+TBoardConnection::~TBoardConnection()
+{
+    WaitPrepared();
+    reads_.reset();
+    tr_.reset();
+    db_.disconnect();
+}
+
+void TBoardConnection::Prepare(std::string codMon)
+{
+    WaitPrepared();
+    preparing_ = std::thread([this, codMon = std::move(codMon)] {
+        try {
+            if (!db_.connected()) db_.connect();
+            if (codMon.empty()) return;
+            TBoardReads &reads = Reads();
+            ReadTransaction().start();
+            BoardMonitor m;
+            m.CodMon = codMon;
+            reads.Rows(m, BoardFilter{}, false);
+            ReadTransaction().commit();
+        } catch (const std::exception &) {
+            // The first read meets it again and reports it.
+            if (tr_ && tr_->inTransaction()) {
+                try {
+                    tr_->rollback();
+                } catch (const std::exception &) {
+                }
+            }
+            if (reads_) reads_->Lines().Invalidate();
+        }
+    });
+}
+
+void TBoardConnection::WaitPrepared()
+{
+    if (preparing_.joinable()) preparing_.join();
+}
+
 void TBoardConnection::Open()
 {
+    WaitPrepared();
     std::optional<std::array<std::string, 4>> follow;
     {
         std::lock_guard<std::mutex> lock(followMutex_);
@@ -28,6 +68,8 @@ void TBoardConnection::Open()
     if (follow && ((*follow)[0] != db_.connectionString() || (*follow)[1] != db_.user() ||
                    (*follow)[2] != db_.password() || (*follow)[3] != db_.role())) {
         db_.disconnect();
+        // Lines held from another server are not this one's.
+        if (reads_) reads_->Lines().Invalidate();
         db_.setConnectionString((*follow)[0]);
         db_.setUser((*follow)[1]);
         db_.setPassword((*follow)[2]);
@@ -44,7 +86,37 @@ void TBoardConnection::Follow(const db::Database &like)
 
 void TBoardConnection::Close()
 {
+    WaitPrepared();
     db_.disconnect();
+}
+
+bool TBoardConnection::IsOpen()
+{
+    WaitPrepared();
+    return db_.connected();
+}
+
+db::Database &TBoardConnection::Database()
+{
+    WaitPrepared();
+    return db_;
+}
+
+db::Transaction &TBoardConnection::ReadTransaction()
+{
+    if (!tr_) {
+        // One view of the database for all the statements of a read.
+        db::TransactionOptions o = db::TransactionOptions::ReadOnly();
+        o.isolation = db::Isolation::Snapshot;
+        tr_ = std::make_unique<db::Transaction>(db_, o);
+    }
+    return *tr_;
+}
+
+TBoardReads &TBoardConnection::Reads()
+{
+    if (!reads_) reads_ = std::make_unique<TBoardReads>(ReadTransaction());
+    return *reads_;
 }
 
 // ---------------------------------------------------------------------------
@@ -67,15 +139,14 @@ TBoardReader::~TBoardReader()
     wake_.notify_all();
     thread_.join();
     alive_.reset();  // results already handed to the dispatcher are dropped
-    reads_.reset();
-    tr_.reset();
-    connection_->Close();
+    connection_.reset();
 }
 
 void TBoardReader::Read(BoardRequest request, std::uint64_t serial)
 {
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        if (!waiting_) waitingSince_ = std::chrono::steady_clock::now();
         waiting_.emplace(std::move(request), serial);
     }
     wake_.notify_one();
@@ -116,6 +187,11 @@ void TBoardReader::Run()
                 lock.lock();
             }
             if (stop_) return;
+            // An event's read waits for this reader's turn; any other request
+            // replacing it meanwhile is read at once.
+            const auto due = waitingSince_ + turn_;
+            wake_.wait_until(lock, due, [this] { return stop_ || !waiting_->first.AfterEvent; });
+            if (stop_) return;
             next = std::move(*waiting_);
             waiting_.reset();
         }
@@ -137,16 +213,21 @@ TBoardReader::Result TBoardReader::ReadOne(const BoardRequest &request, std::uin
     for (int attempt = 0;; ++attempt) {
         try {
             connection_->Open();
-            if (!tr_) {
-                // One view of the database for all the statements of a read.
-                db::TransactionOptions o = db::TransactionOptions::ReadOnly();
-                o.isolation = db::Isolation::Snapshot;
-                tr_ = std::make_unique<db::Transaction>(connection_->Database(), o);
-                reads_ = std::make_unique<TBoardReads>(*tr_);
+            TBoardReads &reads = connection_->Reads();
+            db::Transaction &tr = connection_->ReadTransaction();
+            tr.start();
+            if (!turnKnown_) {
+                db::Query q(tr);
+                q.sql().add("SELECT CURRENT_CONNECTION FROM RDB$DATABASE");
+                q.open();
+                const auto slot = static_cast<int>(q.field(0).asInt64() % std::max(1, Turns));
+                q.close();
+                std::lock_guard<std::mutex> lock(mutex_);
+                turn_ = TurnStep * slot;
+                turnKnown_ = true;
             }
-            tr_->start();
-            r.Snapshot = reads_->Read(request);
-            tr_->commit();
+            r.Snapshot = reads.Read(request);
+            connection_->ReadTransaction().commit();
             // Laid out here too, so the owner's thread only builds widgets.
             if (request.Layout && Metrics)
                 r.Snapshot->Layout =
@@ -157,15 +238,21 @@ TBoardReader::Result TBoardReader::ReadOne(const BoardRequest &request, std::uin
         } catch (const std::exception &e) {
             r.Snapshot.reset();
             r.Error = e.what();
-            if (tr_ && tr_->inTransaction()) {
+            db::Transaction &tr = connection_->ReadTransaction();
+            if (tr.inTransaction()) {
                 try {
-                    tr_->rollback();
+                    tr.rollback();
                 } catch (const std::exception &) {
                 }
             }
+            // What the lines held were read against is no longer sure: the next read reads everything.
+            connection_->Reads().Lines().Invalidate();
             const auto *dbError = dynamic_cast<const db::Error *>(&e);
             r.ConnectionLost = dbError && dbError->connectionLost();
-            if (r.ConnectionLost) connection_->Close();
+            if (r.ConnectionLost) {
+                connection_->Close();
+                turnKnown_ = false;  // a new attachment, a new number
+            }
             if (!r.ConnectionLost || attempt > 0) break;
         }
     }

@@ -10,10 +10,21 @@
 // more read after the running one, not one each. Every request carries a
 // serial the result answers with; which results to use is the owner's call.
 //
+// Every monitor of a server hears a database event at the same moment, and
+// reads that run side by side on the server cost it about twice the CPU of
+// the same reads one after the other. A read asked for by an event
+// (BoardRequest::AfterEvent) therefore waits its turn: a slot of TurnStep out
+// of Turns, chosen by the number of the reader's attachment (0 to 20 ms by
+// default; a prime number of slots, so that numbers given out in steps still
+// fall in all of them). A request that is not an event's ends the wait at once.
+//
 // The attachment lives behind TBoardConnection: the reader opens it before
 // each read and closes it when a read finds the connection lost; the read is
 // then tried once more on a new attachment (a server restarted between two
-// reads costs nothing), and only a second loss is the result's.
+// reads costs nothing), and only a second loss is the result's. The
+// connection also keeps the reads (their statements and the open lines they
+// hold, TBoardReads) from one read to the next, and can make all of it ready
+// ahead of the first read while the cook signs in (Prepare).
 #include "db/Database.h"
 #include "monitor/board/BoardReads.h"
 
@@ -28,28 +39,46 @@
 #include <string>
 #include <thread>
 
-// The board reader's attachment to the business database.
+// The board reader's attachment to the business database, with the
+// transaction and the reads of the board on it.
 class TBoardConnection {
 public:
     // The settings of the connection to open (those of the program's own).
     TBoardConnection(std::string connectionString, std::string user, std::string password, std::string role = "");
     explicit TBoardConnection(const db::Database &like);
+    // Waits for a preparation under way.
+    ~TBoardConnection();
+    TBoardConnection(const TBoardConnection &) = delete;
+    TBoardConnection &operator=(const TBoardConnection &) = delete;
+
+    // On a thread of its own: attaches and, for a monitor code, reads that
+    // monitor's open lines, so the first read finds both ready (the cook
+    // signs in meanwhile). Everything below waits for it to end; what fails
+    // there is left for the first read to meet again.
+    void Prepare(std::string codMon);
     // Attaches when not attached (first taking up the settings Follow left).
     // Throws db::Error.
     void Open();
     // Detaches (never throws); the next Open attaches again.
     void Close();
-    bool IsOpen() const { return db_.connected(); }
-    db::Database &Database() { return db_; }
+    bool IsOpen();
+    db::Database &Database();
+    // The reads' transaction (read only, snapshot) and the reads on it.
+    db::Transaction &ReadTransaction();
+    TBoardReads &Reads();
     // From any thread: the next Open attaches with these settings (a server
     // found at another address after an outage); the attachment open now is
     // closed then if they differ.
     void Follow(const db::Database &like);
 
 private:
+    void WaitPrepared();
     db::Database db_;
     std::mutex followMutex_;
     std::optional<std::array<std::string, 4>> follow_;  // connection string, user, password, role
+    std::unique_ptr<db::Transaction> tr_;
+    std::unique_ptr<TBoardReads> reads_;
+    std::thread preparing_;
 };
 
 class TBoardReader {
@@ -87,6 +116,10 @@ public:
     // owned; it must not be used by another thread). Set before the first read.
     const TTextMetrics *Metrics = nullptr;
 
+    // The turns of reads after an event (see above); set before the first read.
+    std::chrono::microseconds TurnStep{2000};
+    int Turns = 11;
+
     // Run on the reader's thread before each read and before each result is
     // handed over (tests hold a read there). Set them before the first read.
     std::function<void(const BoardRequest &)> BeforeRead;
@@ -99,8 +132,6 @@ private:
     std::unique_ptr<TBoardConnection> connection_;
     Dispatcher dispatch_;
     std::function<void(Result)> onResult_;
-    std::unique_ptr<db::Transaction> tr_;
-    std::unique_ptr<TBoardReads> reads_;
 
     std::shared_ptr<int> alive_;  // results reach the owner only while it lives
 
@@ -109,6 +140,9 @@ private:
     std::function<void()> lost_;                  // under mutex_
     std::chrono::milliseconds checkInterval_{0};  // under mutex_
     std::optional<std::pair<BoardRequest, std::uint64_t>> waiting_;
+    std::chrono::steady_clock::time_point waitingSince_;
+    std::chrono::microseconds turn_{0};  // this reader's, once its attachment is known
+    bool turnKnown_ = false;             // on the reader's thread
     bool stop_ = false;
     std::thread thread_;
 };

@@ -2,9 +2,14 @@
 // The reads of one board refresh: the board's lines for the monitor's mode
 // and filters, the dish summary, the state chart and, when asked, the course
 // list. Everything is read in the transaction given, which the caller starts
-// and ends; the statements stay prepared from one refresh to the next.
+// and ends around each read; the statements stay prepared from one refresh
+// to the next. In a snapshot transaction the monitor's open lines are held
+// from one refresh to the next and a refresh reads only the orders that
+// changed (TBoardLines); in another, every read reads them all. The finished
+// board is read whole.
 #include "db/Query.h"
 #include "monitor/board/BoardLayout.h"
+#include "monitor/board/BoardLines.h"
 #include "monitor/board/BoardQuery.h"
 #include "monitor/board/BoardRow.h"
 #include "monitor/board/BoardSummary.h"
@@ -32,6 +37,9 @@ struct BoardRequest {
     bool WithCourses = false;  // the course list for the filter's state too
     // The board's layout of the rows too (with the reader's metrics).
     std::optional<BoardLayoutJob> Layout;
+    // Asked for by a database event, which every monitor of the server hears
+    // at the same moment: the reader waits its turn (TBoardReader).
+    bool AfterEvent = false;
 };
 
 // What one refresh read.
@@ -60,11 +68,15 @@ public:
     // Everything a refresh shows but the layout. Errors reach the caller.
     BoardSnapshot Read(const BoardRequest &r);
 
+    // The open lines held between refreshes.
+    TBoardLines &Lines() { return lines_; }
+
 private:
     // One query per statement kind, so each keeps its prepared statement.
     db::Query &Q(const std::string &role);
     db::Transaction &tr_;
     std::map<std::string, std::unique_ptr<db::Query>> queries_;
+    TBoardLines lines_;
 };
 
 // The items of the window's course filter: "TODOS", then "n-NAME" for each

@@ -10,14 +10,6 @@
 
 namespace {
 
-struct DishRow {
-    std::string Concepto;
-    int Orden = 0;
-    double Cantidad = 0;
-    std::vector<std::string> Extras;
-    std::string ExtrasKey;  // the extras joined by ",": what makes two portions differ
-};
-
 int IntOf(const db::Query &q, const char *name)
 {
     db::Field f = q.field(name);
@@ -30,12 +22,14 @@ double FloatOf(const db::Query &q, const char *name)
     return f.isNull() ? 0 : f.asFloat();
 }
 
+}  // namespace
+
 // Rows of one course are consecutive; a course whose rows all sum to 0 or
 // less gets no group.
-std::vector<SummaryGroup> Group(const std::vector<DishRow> &rows)
+std::vector<SummaryGroup> BoardSummary::Group(const std::vector<SummaryDish> &rows)
 {
     std::vector<SummaryGroup> groups;
-    for (const DishRow &r : rows) {
+    for (const SummaryDish &r : rows) {
         if (r.Cantidad <= 0) continue;
         if (groups.empty() || groups.back().Orden != r.Orden)
             groups.push_back(SummaryGroup{r.Orden, CourseName(r.Orden), {}});
@@ -46,7 +40,31 @@ std::vector<SummaryGroup> Group(const std::vector<DishRow> &rows)
     return groups;
 }
 
-}  // namespace
+std::vector<SummaryDish> BoardSummary::AddUp(const std::vector<SummaryDish> &lines)
+{
+    std::map<std::tuple<int, std::string, std::string>, SummaryDish> dishes;
+    for (const SummaryDish &r : lines) {
+        auto [pos, fresh] = dishes.try_emplace(std::make_tuple(r.Orden, r.Concepto, r.ExtrasKey), r);
+        if (!fresh) pos->second.Cantidad += r.Cantidad;
+    }
+    // The map's order is course, dish name, extras text.
+    std::vector<SummaryDish> out;
+    out.reserve(dishes.size());
+    for (auto &entry : dishes) out.push_back(std::move(entry.second));
+    return out;
+}
+
+std::string BoardSummary::ChartLabel(const std::string &estado)
+{
+    static const std::pair<const char *, const char *> kLabels[] = {
+        {"0", "Espera"},     {"1", "Preparación"}, {"2", "Preparado"}, {"3", "Finalizado"},
+        {"-1", "Incidencia"}, {"-2", "No Disponible"}, {"4", "Servido"}};
+    std::string value = estado;
+    value.erase(value.find_last_not_of(' ') + 1);  // compared as the engine compares texts
+    for (const auto &[code, label] : kLabels)
+        if (value == code) return label;
+    return "Otro";
+}
 
 std::string BoardSummary::QuantityText(double cantidad)
 {
@@ -64,12 +82,12 @@ std::vector<SummaryGroup> BoardSummary::Load(db::Query &q, const BoardMonitor &m
 std::vector<SummaryGroup> BoardSummary::Load(db::Query &q, db::Query &x, const BoardMonitor &m, bool menusOnly,
                                              bool aLaCarteOnly, bool withExtras)
 {
-    std::vector<DishRow> rows;
+    std::vector<SummaryDish> rows;
     if (!withExtras) {
         BoardQuery::SetSummary(q, m, menusOnly, aLaCarteOnly);
         q.open();
         for (; !q.eof(); q.next())
-            rows.push_back(DishRow{q.field("CONCEPTO").asString(), IntOf(q, "ORDEN"), FloatOf(q, "CANTIDAD"), {}, {}});
+            rows.push_back(SummaryDish{q.field("CONCEPTO").asString(), IntOf(q, "ORDEN"), FloatOf(q, "CANTIDAD"), {}, {}});
         q.close();
         return Group(rows);
     }
@@ -83,26 +101,19 @@ std::vector<SummaryGroup> BoardSummary::Load(db::Query &q, db::Query &x, const B
     x.close();
 
     // One entry per dish, course and extras list, quantities added up.
-    std::map<std::tuple<int, std::string, std::string>, DishRow> dishes;
     BoardQuery::SetSummaryLines(q, m, menusOnly, aLaCarteOnly);
     q.open();
     for (; !q.eof(); q.next()) {
-        DishRow r{q.field("CONCEPTO").asString(), IntOf(q, "ORDEN"), FloatOf(q, "CANTIDAD"), {}, {}};
+        SummaryDish r{q.field("CONCEPTO").asString(), IntOf(q, "ORDEN"), FloatOf(q, "CANTIDAD"), {}, {}};
         auto it = extras.find({IntOf(q, "IDCOMANDA"), IntOf(q, "IDLIN_COMANDA")});
         if (it != extras.end()) {
             r.Extras = it->second;
             for (std::size_t i = 0; i < r.Extras.size(); ++i) r.ExtrasKey += (i ? "," : "") + r.Extras[i];
         }
-        auto key = std::make_tuple(r.Orden, r.Concepto, r.ExtrasKey);
-        auto [pos, fresh] = dishes.try_emplace(key, r);
-        if (!fresh) pos->second.Cantidad += r.Cantidad;
+        rows.push_back(std::move(r));
     }
     q.close();
-
-    // The map's order is course, dish name, extras text.
-    rows.reserve(dishes.size());
-    for (auto &entry : dishes) rows.push_back(std::move(entry.second));
-    return Group(rows);
+    return Group(AddUp(rows));
 }
 
 std::vector<ChartSlice> BoardSummary::LoadChart(db::Query &q, const BoardMonitor &m, int stateFilter,

@@ -23,6 +23,17 @@ struct SummaryGroup {
     std::vector<SummaryItem> Items;
 };
 
+// A dish line of the summary before the list is made: name, course,
+// quantity, and the extras it was ordered with (joined by "," in ExtrasKey:
+// what makes two portions differ).
+struct SummaryDish {
+    std::string Concepto;
+    int Orden = 0;
+    double Cantidad = 0;
+    std::vector<std::string> Extras;
+    std::string ExtrasKey;
+};
+
 struct ChartSlice {
     std::string Label;  // "Espera", "Preparación", "Preparado", "Finalizado", "Incidencia", "No Disponible", "Servido", "Otro"
     double Cantidad = 0;
@@ -39,6 +50,17 @@ public:
     // The same, reading the extras through a query of their own.
     static std::vector<SummaryGroup> Load(db::Query &q, db::Query &extrasQuery, const BoardMonitor &m,
                                           bool menusOnly, bool aLaCarteOnly, bool withExtras);
+
+    // The list of dishes given in course order: a group per run of one course
+    // (none for a course whose dishes all come to 0 or less), an item per dish
+    // above 0 with its extras under it.
+    static std::vector<SummaryGroup> Group(const std::vector<SummaryDish> &dishes);
+    // Dish lines of one course, dish and extras added up, in the order of
+    // course, dish name and extras text.
+    static std::vector<SummaryDish> AddUp(const std::vector<SummaryDish> &lines);
+
+    // The label of a state in the chart ("Espera" for "0" …, "Otro" for any other value).
+    static std::string ChartLabel(const std::string &estado);
 
     // The chart's slices for a state filter index and a course (0: all).
     // Runs on the given query, which it leaves closed.

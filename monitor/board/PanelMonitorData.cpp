@@ -40,6 +40,8 @@ TPanelMonitorData::TPanelMonitorData(db::Transaction &reads, db::Statement &stat
 {
 }
 
+TPanelMonitorData::~TPanelMonitorData() = default;
+
 bool TPanelMonitorData::CheckDatabaseInPlace()
 {
     if (databaseGone_) return false;
@@ -77,9 +79,22 @@ void TPanelMonitorData::Apply(BoardSnapshot s)
 
 BoardSnapshot TPanelMonitorData::Read(const BoardRequest &request)
 {
-    db::ReadScope scope(reads_);
-    TBoardReads reads(reads_);
-    return reads.Read(request);
+    if (!boardReads_) {
+        // One view of the database for all the statements of a read, on the
+        // connection of the reads.
+        db::TransactionOptions o = db::TransactionOptions::ReadOnly();
+        o.isolation = db::Isolation::Snapshot;
+        boardTransaction_ = std::make_unique<db::Transaction>(reads_.database(), o);
+        boardReads_ = std::make_unique<TBoardReads>(*boardTransaction_);
+    }
+    db::ReadScope scope(*boardTransaction_);
+    try {
+        return boardReads_->Read(request);
+    } catch (...) {
+        // What a read that failed half-way held is no longer sure.
+        boardReads_->Lines().Invalidate();
+        throw;
+    }
 }
 
 void TPanelMonitorData::Refresh(const BoardFilter &filter, bool withCourses)

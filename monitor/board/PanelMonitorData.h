@@ -7,9 +7,10 @@
 // go through ShowCustomMessage.
 //
 // Reads: the board's own reads run away from the window (TBoardReader), which
-// hands what it read to Apply; Refresh reads the same on the calling thread.
-// Both that and the parked-ticket lock check run in the read transaction
-// given, read only and read committed, which each read ends.
+// hands what it read to Apply; Refresh reads the same on the calling thread,
+// in a snapshot transaction of its own on the connection of the read
+// transaction given; the parked-ticket lock check runs in that one, read only
+// and read committed. Each read ends its transaction.
 //
 // Writes: each user action is one transaction of the statement's transaction
 // object, committed once at its end. On any failure the transaction is rolled
@@ -30,6 +31,7 @@
 #include "framework/MessageHook.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -67,6 +69,9 @@ public:
     // committed) and the update statement, whose transaction the writes start
     // and end.
     TPanelMonitorData(db::Transaction &reads, db::Statement &statement);
+    ~TPanelMonitorData();
+    TPanelMonitorData(const TPanelMonitorData &) = delete;
+    TPanelMonitorData &operator=(const TPanelMonitorData &) = delete;
 
     BoardMonitor Monitor;
     BoardSettings Settings;  // the owner keeps them current before each refresh
@@ -105,7 +110,8 @@ public:
 
     // What a refresh of the monitor, the settings and a filter asks for.
     BoardRequest Request(const BoardFilter &filter, bool withCourses = false) const;
-    // Reads what a refresh asks for, here and now, in the read transaction.
+    // Reads what a refresh asks for, here and now, in the read transaction
+    // (the open lines are held from one read to the next, see TBoardLines).
     BoardSnapshot Read(const BoardRequest &request);
     // Takes what a refresh read.
     void Apply(BoardSnapshot snapshot);
@@ -149,5 +155,7 @@ private:
     void Show(const std::string &message, const std::string &caption, int flags, bool beep) const;
     db::Transaction &reads_;
     db::Statement &statement_;
+    std::unique_ptr<db::Transaction> boardTransaction_;
+    std::unique_ptr<TBoardReads> boardReads_;
     bool databaseGone_ = false;
 };

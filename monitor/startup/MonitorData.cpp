@@ -1,5 +1,7 @@
 #include "monitor/startup/MonitorData.h"
 
+#include "monitor/board/BoardReader.h"
+
 #include "db/Script.h"
 #include "framework/ConexionBD.h"
 #include "framework/Log.h"
@@ -213,6 +215,7 @@ void TMonitorData::Arrancar()
 
     OpenBusinessDB();
     ui_.processEvents();
+    PrepararLecturasTablero();
 
     CargarUsuarios();
     Identificar();
@@ -220,6 +223,19 @@ void TMonitorData::Arrancar()
 
     ui_.stepOpeningProgress();
     ui_.processEvents();
+}
+
+void TMonitorData::PrepararLecturasTablero()
+{
+    // The cook signs in meanwhile: the first board then costs no more than
+    // any later one.
+    boardConnection_ = std::make_unique<TBoardConnection>(TPVDB);
+    boardConnection_->Prepare(DefaultMonitor);
+}
+
+std::unique_ptr<TBoardConnection> TMonitorData::TakeBoardConnection()
+{
+    return std::move(boardConnection_);
 }
 
 void TMonitorData::AbrirAjustes()

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+class TBoardConnection;
 class TConnectionWatch;
 class TMonitorData;
 class TPlantillaVendedores;
@@ -124,6 +125,11 @@ public:
     std::string BusinessDBName;
     std::unique_ptr<TCR_Report> CR_Report1;  // report launcher; registers the reports' data source
 
+    // The board reader's connection, attached and holding the default
+    // monitor's open lines, made ready while the cook signs in; the main
+    // window takes it for its board (nothing once taken).
+    std::unique_ptr<TBoardConnection> TakeBoardConnection();
+
     MonitorStartupUi &Ui() { return ui_; }
 
     // Runs a read on ReadTransaction (the permissions and sellers of Query,
@@ -145,6 +151,7 @@ public:
 
 private:
     void Arrancar();
+    void PrepararLecturasTablero();
     void AbrirAjustes();
     void AbrirUpdatesIni();
     void CargarUsuarios();
@@ -160,6 +167,7 @@ private:
                        bool puedeTerminar);
 
     MonitorStartupUi &ui_;
+    std::unique_ptr<TBoardConnection> boardConnection_;
 };
 
 // The one data module, during and after its construction.

@@ -3,7 +3,10 @@
 // with the same values, for every mode, state and course filter, room and
 // sort direction, on a kitchen with set menus, extras, comments, cancelled and
 // moved lines, finished orders, and parked tickets 2, 10 and 100 and tickets
-// with a part missing.
+// with a part missing; and the summary, chart and course list worked out from
+// the lines held between refreshes against their statements. The held lines
+// are brought up to date by reading the orders that changed: after every
+// write of a random sequence they still give what the statements give.
 #include "monitor/board/BoardReads.h"
 #include "monitor/board/CourseName.h"
 #include "monitor/tests/BoardOracle.h"
@@ -11,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <iostream>
+#include <random>
 #include <sstream>
 
 using kitchen::Comanda;
@@ -183,4 +189,486 @@ TEST_F(BoardReadsTest, ARefreshReadsBoardSummaryChartAndCourses)
     EXPECT_FALSE(s.SummaryALaCarte.empty());
     for (const BoardRow &row : s.Rows) EXPECT_EQ(row.EstadoPrep, "2") << row.Concepto;
     tr.commit();
+}
+
+namespace {
+
+// "caption|text" per item, "[header]" per group.
+std::vector<std::string> Listed(const std::vector<SummaryGroup> &groups)
+{
+    std::vector<std::string> out;
+    for (const SummaryGroup &g : groups) {
+        out.push_back("[" + std::to_string(g.Orden) + " " + g.Header + "]");
+        for (const SummaryItem &i : g.Items) out.push_back(i.Caption + "|" + i.Text);
+    }
+    return out;
+}
+
+std::vector<std::string> Sliced(const std::vector<ChartSlice> &chart)
+{
+    std::vector<std::string> out;
+    for (const ChartSlice &s : chart) out.push_back(s.Label + "=" + BoardSummary::QuantityText(s.Cantidad));
+    return out;
+}
+
+db::TransactionOptions SnapshotRead()
+{
+    db::TransactionOptions o = db::TransactionOptions::ReadOnly();
+    o.isolation = db::Isolation::Snapshot;
+    return o;
+}
+
+// The reads of a monitor's board with the lines they hold, in a snapshot
+// transaction of their own started for each round of reads, as the board's
+// reader has them. No full read comes from the clock.
+struct HeldBoard {
+    explicit HeldBoard(db::Database &d) : tr(d, SnapshotRead()), reads(tr)
+    {
+        reads.Lines().FullReadAfter = std::chrono::hours(24);
+    }
+    db::Transaction tr;
+    TBoardReads reads;
+};
+
+// Everything the board shows of the held lines against the statements: rows
+// of every mode for the state filters of the open board, a course and two
+// rooms; the summary with and without extras, split or not; the chart and
+// the course list of every state. Returns what the update of the held lines
+// before them did.
+TBoardLines::UpdateKind ExpectAsStatements(HeldBoard &held, db::Database &d, const std::string &codMon, bool inverse,
+                                           const std::vector<int> &salons = {0, 1})
+{
+    held.tr.start();
+    held.reads.Rows(BoardMonitor{codMon, 0, 4, 0}, BoardFilter{}, false);
+    const TBoardLines::UpdateKind update = held.reads.Lines().LastUpdate();
+    db::Transaction tr(d, db::TransactionOptions::ReadOnly());
+    const std::vector<BoardFilter> filters{BoardFilter{0, 0, "TODOS"}, BoardFilter{1, 0, "TODOS"},
+                                           BoardFilter{2, 0, "TODOS"}, BoardFilter{4, 0, "TODOS"},
+                                           BoardFilter{0, 2, "2-SEGUNDOS"}, BoardFilter{3, 0, "TODOS"}};
+    for (int salon : salons) {
+        for (int modo = 0; modo <= 3; ++modo)
+            for (const BoardFilter &f : filters) {
+                SCOPED_TRACE("mode " + std::to_string(modo) + ", state " + std::to_string(f.StateIndex) + ", course " +
+                             f.CourseItem + ", room " + std::to_string(salon) + (inverse ? ", reversed" : ""));
+                const BoardMonitor m{codMon, modo, 4, salon};
+                const std::vector<BoardRow> expected = OracleRows(tr, m, f, inverse);
+                const std::vector<BoardRow> rows = held.reads.Rows(m, f, inverse);
+                EXPECT_EQ(rows.size(), expected.size());
+                for (std::size_t i = 0; i < rows.size() && i < expected.size(); ++i)
+                    EXPECT_TRUE(rows[i] == expected[i]) << Describe(rows[i]) << " / " << Describe(expected[i]);
+            }
+        const BoardMonitor m{codMon, 0, 4, salon};
+        db::Query q(tr), x(tr);
+        for (bool split : {false, true})
+            for (bool extras : {false, true}) {
+                SCOPED_TRACE(std::string("summary") + (split ? ", split" : "") + (extras ? ", extras" : "") +
+                             ", room " + std::to_string(salon));
+                EXPECT_EQ(Listed(held.reads.Lines().Summary(m, split, false, extras)),
+                          Listed(BoardSummary::Load(q, x, m, split, false, extras)));
+                if (split) {
+                    EXPECT_EQ(Listed(held.reads.Lines().Summary(m, false, true, extras)),
+                              Listed(BoardSummary::Load(q, x, m, false, true, extras)));
+                }
+            }
+        for (int state : {0, 1, 2, 4})
+            for (int course : {0, 2})
+                EXPECT_EQ(Sliced(held.reads.Lines().Chart(m, state, course)),
+                          Sliced(BoardSummary::LoadChart(q, m, state, course)))
+                    << "chart of state " << state << ", course " << course << ", room " << salon;
+    }
+    db::Query courses(tr);
+    for (int state = 0; state <= 4; ++state)
+        EXPECT_EQ(held.reads.Lines().Courses(state), LoadCourseList(courses, codMon, state))
+            << "courses of state " << state;
+    tr.commit();
+    held.tr.commit();
+    return update;
+}
+
+// Runs statements with bound values in one transaction.
+class Writes {
+public:
+    explicit Writes(KitchenWorld &w) : tr_(w.Db().db()) {}
+    void Run(const std::string &sql, const std::vector<std::pair<std::string, db::Value>> &params = {})
+    {
+        db::Statement s(tr_);
+        s.sql().add(sql);
+        for (const auto &[name, value] : params) s.param(name).setValue(value);
+        s.execute();
+    }
+    void Commit() { tr_.commit(); }
+
+private:
+    db::Transaction tr_;
+};
+
+// A kitchen's writes chosen at random: what terminals, monitors and the
+// cooks' taps write, one to three of them in one transaction. Not among them:
+// finished lines deleted, handed to another monitor or changed in place other
+// than reopened (the held lines see those at their next full read).
+class RandomKitchen {
+public:
+    RandomKitchen(KitchenWorld &w, unsigned seed) : w_(w), rng_(seed) {}
+
+    // One transaction of writes; returns what it did.
+    std::string Step()
+    {
+        Refresh();
+        std::string done;
+        const int n = Pick(1, 3);
+        Writes writes(w_);
+        for (int i = 0; i < n; ++i) done += (i ? "; " : "") + Write(writes);
+        writes.Commit();
+        return done;
+    }
+
+private:
+    struct Line {
+        int IdComanda, IdEnvio, NumLinComanda, NumLin, Finalizado, EsExtra;
+        std::string CodMon;
+    };
+
+    int Pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+    template <class T>
+    const T &One(const std::vector<T> &v) { return v[static_cast<std::size_t>(Pick(0, static_cast<int>(v.size()) - 1))]; }
+
+    // The lines and orders as they are now, and the next free numbers.
+    void Refresh()
+    {
+        lines_.clear();
+        orders_.clear();
+        db::Transaction tr(w_.Db().db(), db::TransactionOptions::ReadOnly());
+        db::Query q(tr);
+        q.sql().add("SELECT IDCOMANDA, IDENVIO_COMANDA, NUM_LIN_COMANDA, NUM_LIN, FINALIZADO, ESEXTRA, CODMON_ "
+                    "FROM LINEACOMANDA WHERE IDENVIO_COMANDA IS NOT NULL AND NUM_LIN_COMANDA IS NOT NULL");
+        q.open();
+        for (; !q.eof(); q.next())
+            lines_.push_back({q.field(0).asInteger(), q.field(1).asInteger(), q.field(2).asInteger(),
+                              q.field(3).isNull() ? 0 : q.field(3).asInteger(), q.field(4).asInteger(),
+                              q.field(5).asInteger(), q.field(6).asString()});
+        q.close();
+        q.sql().clear();
+        q.sql().add("SELECT IDCOMANDA FROM COMANDA");
+        q.open();
+        for (; !q.eof(); q.next()) orders_.push_back(q.field(0).asInteger());
+        q.close();
+        q.sql().clear();
+        q.sql().add("SELECT MAX(IDCOMANDA), MAX(IDENVIO_COMANDA), MAX(IDLIN_COMANDA), MAX(NUM_LIN) FROM LINEACOMANDA");
+        q.open();
+        nextOrder_ = std::max(nextOrder_, q.field(0).asInteger() + 1000);
+        nextEnvio_ = std::max(nextEnvio_, q.field(1).asInteger() + 1);
+        nextIdLin_ = std::max(nextIdLin_, q.field(2).asInteger() + 1);
+        nextNumLin_ = std::max(nextNumLin_, q.field(3).asInteger() + 1);
+        q.close();
+        tr.commit();
+    }
+
+    std::vector<Line> Where(const std::function<bool(const Line &)> &keep) const
+    {
+        std::vector<Line> out;
+        for (const Line &l : lines_)
+            if (keep(l)) out.push_back(l);
+        return out;
+    }
+
+    // A dish line of an order and sending, with an extra now and then.
+    void AddLines(Writes &writes, int order, int envio, int count)
+    {
+        static const char *const kDishes[] = {"Sopa", "Merluza", "Entrecot", "Flan", "Ensalada", "Café"};
+        static const char *const kStates[] = {"0", "0", "1", "2", "4", "-1", "-2"};
+        for (int i = 0; i < count; ++i) {
+            const int idLin = nextIdLin_++, numLin = nextNumLin_++;
+            const bool menu = Pick(0, 3) == 0;
+            const int course = Pick(0, 4);  // 0: no course
+            db::Value grupo = menu ? db::Value(std::string(course == 1 ? "PRIMEROS" : "SEGUNDOS"))
+                                   : (Pick(0, 5) == 0 ? db::Value() : db::Value(std::string()));
+            const std::string monitor = Pick(0, 4) == 0 ? "BAR" : "COC";
+            const std::string estado = kStates[Pick(0, 6)];
+            const std::string concepto = kDishes[Pick(0, 5)];
+            const double cantidad = Pick(1, 3);
+            auto insert = [&](int esExtra, const std::string &what) {
+                writes.Run(
+                    "INSERT INTO LINEACOMANDA (IDCOMANDA, IDENVIO_COMANDA, IDLIN_COMANDA, NUM_LIN_COMANDA, "
+                    "NUM_LIN_MENU, NUM_LIN, HORA, HORAENVIO, CONCEPTO, CANTIDAD, VENDEDOR_, PARTEDEMENU, GRUPO, "
+                    "CODIGOMENU, CONCEPTOMENU, COMENTARIO, LORDART, CODMON_, ESEXTRA, ESTADO_PREP, FINALIZADO, "
+                    "TICKET_APARCADO, SERIE_APARCADO, CAJA_APARCADO) VALUES (:ID, :ENVIO, :IDLIN, :NLC, :NLM, :NUMLIN, "
+                    ":HORA, :HORA, :CONCEPTO, :CANTIDAD, 'V1', :PARTE, :GRUPO, :CODMENU, :CONCMENU, :COMENTARIO, "
+                    ":LORDART, :CODMON, :EXTRA, :ESTADO, 0, :ID, 1, 1)",
+                    {{"ID", db::Value(order)},
+                     {"ENVIO", db::Value(envio)},
+                     {"IDLIN", db::Value(idLin)},
+                     {"NLC", db::Value(menu ? 1000 * course + numLin : numLin)},
+                     {"NLM", menu ? db::Value(1000 * course + numLin) : db::Value()},
+                     {"NUMLIN", db::Value(menu ? 0 : numLin)},
+                     {"HORA", db::Value(w_.Ago(Pick(0, 90)))},
+                     {"CONCEPTO", db::Value(what)},
+                     {"CANTIDAD", db::Value(esExtra ? 1.0 : cantidad)},
+                     {"PARTE", db::Value(std::string(menu && !esExtra ? "S" : "N"))},
+                     {"GRUPO", grupo},
+                     {"CODMENU", db::Value(std::string(menu ? "MD" : "0"))},
+                     {"CONCMENU", db::Value(std::string(menu ? "Menú del día" : ""))},
+                     {"COMENTARIO", db::Value(std::string(!esExtra && Pick(0, 3) == 0 ? "sin sal" : ""))},
+                     {"LORDART", course ? db::Value(course) : db::Value()},
+                     {"CODMON", db::Value(monitor)},
+                     {"EXTRA", db::Value(esExtra)},
+                     {"ESTADO", db::Value(estado)}});
+            };
+            insert(0, concepto);
+            if (Pick(0, 2) == 0) insert(1, Pick(0, 1) ? "Alioli" : "Queso");
+        }
+    }
+
+    std::string Write(Writes &writes)
+    {
+        const std::vector<Line> open =
+            Where([](const Line &l) { return l.Finalizado == 0 && l.CodMon == "COC"; });
+        switch (Pick(0, 13)) {
+        case 0: {  // a new order
+            const int order = nextOrder_++;
+            const char *const places[] = {"M01", "M02", "T01", "X99"};
+            writes.Run("INSERT INTO COMANDA (IDCOMANDA, NUMCOMANDA, LOCALIZADOR, TIPOLOCALIZADOR, NCOMENSALES, "
+                       "FECHAHORAENVIO, CAJA_APARCADO, SERIE_APARCADO, TICKET_APARCADO) VALUES (:ID, :NUM, :LOC, "
+                       "'MESA', 2, :ENVIO, :CAJA, 1, :ID)",
+                       {{"ID", db::Value(order)},
+                        {"NUM", db::Value(order % 100)},
+                        {"LOC", db::Value(std::string(places[Pick(0, 3)]))},
+                        {"ENVIO", db::Value(w_.Ago(Pick(0, 120)))},
+                        {"CAJA", Pick(0, 5) ? db::Value(Pick(1, 2)) : db::Value()}});
+            AddLines(writes, order, nextEnvio_++, Pick(1, 4));
+            return "new order " + std::to_string(order);
+        }
+        case 1: {  // more lines for an order
+            const int order = One(orders_);
+            AddLines(writes, order, nextEnvio_++, Pick(1, 2));
+            return "lines for order " + std::to_string(order);
+        }
+        case 2: {  // a line cancelled, as a later line pointing at it
+            const std::vector<Line> dishes = Where([](const Line &l) { return l.EsExtra == 0 && l.NumLin > 0; });
+            if (dishes.empty()) return "nothing";
+            const Line &l = One(dishes);
+            writes.Run("INSERT INTO LINEACOMANDA (IDCOMANDA, IDENVIO_COMANDA, IDLIN_COMANDA, NUM_LIN_COMANDA, NUM_LIN, "
+                       "HORA, HORAENVIO, CONCEPTO, CANTIDAD, VENDEDOR_, PARTEDEMENU, GRUPO, CODIGOMENU, LORDART, "
+                       "CODMON_, ESEXTRA, ESTADO_PREP, FINALIZADO, NUM_LIN_ANULADA, LIN_ANULADA) VALUES (:ID, :ENVIO, "
+                       ":IDLIN, :NUMLIN, :NUMLIN, :HORA, :HORA, 'Anulado', -1, 'V1', 'N', '', '0', 2, :CODMON, 0, '0', "
+                       "0, :ANULADA, 1)",
+                       {{"ID", db::Value(l.IdComanda)},
+                        {"ENVIO", db::Value(nextEnvio_++)},
+                        {"IDLIN", db::Value(nextIdLin_++)},
+                        {"NUMLIN", db::Value(nextNumLin_++)},
+                        {"HORA", db::Value(w_.Ago(Pick(0, 10)))},
+                        {"CODMON", db::Value(l.CodMon)},
+                        {"ANULADA", db::Value(l.NumLin)}});
+            return "cancelled line " + std::to_string(l.NumLin) + " of order " + std::to_string(l.IdComanda);
+        }
+        case 3:
+        case 4: {  // a state, as a tap writes it
+            if (open.empty()) return "nothing";
+            const Line &l = One(open);
+            static const char *const kStates[] = {"1", "2", "4", "-1", "-2", "0"};
+            writes.Run("UPDATE LINEACOMANDA SET ESTADO_PREP=:ESTADO WHERE IDENVIO_COMANDA=:ID AND NUM_LIN_COMANDA=:NUMLIN",
+                       {{"ESTADO", db::Value(std::string(kStates[Pick(0, 5)]))},
+                        {"ID", db::Value(l.IdEnvio)},
+                        {"NUMLIN", db::Value(l.NumLinComanda)}});
+            return "state of " + std::to_string(l.IdEnvio) + "/" + std::to_string(l.NumLinComanda);
+        }
+        case 5:
+        case 6: {  // finished, with the line that cancels it now and then
+            if (open.empty()) return "nothing";
+            const Line &l = One(open);
+            const bool withCancelling = Pick(0, 1) == 1;
+            writes.Run(std::string("UPDATE LINEACOMANDA SET FINALIZADO=1 WHERE (IDENVIO_COMANDA=:ID AND "
+                                   "NUM_LIN_COMANDA=:NUMLIN)") +
+                           (withCancelling ? " OR (IDCOMANDA=:IDCOMANDA AND NUM_LIN_ANULADA=:NUMLIN)" : ""),
+                       withCancelling ? std::vector<std::pair<std::string, db::Value>>{{"ID", db::Value(l.IdEnvio)},
+                                                                                       {"NUMLIN", db::Value(l.NumLinComanda)},
+                                                                                       {"IDCOMANDA", db::Value(l.IdComanda)}}
+                                      : std::vector<std::pair<std::string, db::Value>>{
+                                            {"ID", db::Value(l.IdEnvio)}, {"NUMLIN", db::Value(l.NumLinComanda)}});
+            return "finished " + std::to_string(l.IdEnvio) + "/" + std::to_string(l.NumLinComanda);
+        }
+        case 7: {  // back from the finished board
+            const std::vector<Line> done = Where([](const Line &l) { return l.Finalizado != 0; });
+            if (done.empty()) return "nothing";
+            const Line &l = One(done);
+            writes.Run("UPDATE LINEACOMANDA SET FINALIZADO=0, ESTADO_PREP='1' WHERE IDENVIO_COMANDA=:ID AND "
+                       "NUM_LIN_COMANDA=:NUMLIN",
+                       {{"ID", db::Value(l.IdEnvio)}, {"NUMLIN", db::Value(l.NumLinComanda)}});
+            return "reopened " + std::to_string(l.IdEnvio) + "/" + std::to_string(l.NumLinComanda);
+        }
+        case 8: {  // a line moved to another order, with its extras
+            if (lines_.empty() || orders_.empty()) return "nothing";
+            const Line &l = One(lines_);
+            const int to = One(orders_);
+            writes.Run("UPDATE LINEACOMANDA SET IDCOMANDA=:TO WHERE IDENVIO_COMANDA=:ID AND NUM_LIN_COMANDA=:NUMLIN",
+                       {{"TO", db::Value(to)}, {"ID", db::Value(l.IdEnvio)}, {"NUMLIN", db::Value(l.NumLinComanda)}});
+            return "moved " + std::to_string(l.IdEnvio) + "/" + std::to_string(l.NumLinComanda) + " to order " +
+                   std::to_string(to);
+        }
+        case 9: {  // the order moved to another place
+            if (orders_.empty()) return "nothing";
+            const int order = One(orders_);
+            const char *const places[] = {"M01", "M02", "T01"};
+            writes.Run("UPDATE COMANDA SET LOCALIZADOR_OLD=LOCALIZADOR, LOCALIZADOR=:LOC, HORACAMBIOLOC=:AHORA "
+                       "WHERE IDCOMANDA=:ID",
+                       {{"LOC", db::Value(std::string(places[Pick(0, 2)]))},
+                        {"AHORA", db::Value(w_.Now())},
+                        {"ID", db::Value(order)}});
+            return "order " + std::to_string(order) + " moved";
+        }
+        case 10: {  // a line deleted, or handed to another monitor
+            const std::vector<Line> any = Where([](const Line &l) { return l.Finalizado == 0; });
+            if (any.empty()) return "nothing";
+            const Line &l = One(any);
+            if (Pick(0, 1)) {
+                writes.Run("DELETE FROM LINEACOMANDA WHERE IDENVIO_COMANDA=:ID AND NUM_LIN_COMANDA=:NUMLIN",
+                           {{"ID", db::Value(l.IdEnvio)}, {"NUMLIN", db::Value(l.NumLinComanda)}});
+                return "deleted " + std::to_string(l.IdEnvio) + "/" + std::to_string(l.NumLinComanda);
+            }
+            writes.Run("UPDATE LINEACOMANDA SET CODMON_=:CODMON WHERE IDENVIO_COMANDA=:ID AND NUM_LIN_COMANDA=:NUMLIN",
+                       {{"CODMON", db::Value(std::string(l.CodMon == "COC" ? "BAR" : "COC"))},
+                        {"ID", db::Value(l.IdEnvio)},
+                        {"NUMLIN", db::Value(l.NumLinComanda)}});
+            return "other monitor for " + std::to_string(l.IdEnvio) + "/" + std::to_string(l.NumLinComanda);
+        }
+        case 11: {  // quantity, comment and menu position edited
+            if (open.empty()) return "nothing";
+            const Line &l = One(open);
+            writes.Run("UPDATE LINEACOMANDA SET CANTIDAD=:CANTIDAD, COMENTARIO=:COMENTARIO, NUM_LIN_MENU=:NLM WHERE "
+                       "IDENVIO_COMANDA=:ID AND NUM_LIN_COMANDA=:NUMLIN AND ESEXTRA=0",
+                       {{"CANTIDAD", db::Value(static_cast<double>(Pick(0, 12)) / 2)},
+                        {"COMENTARIO", db::Value(std::string(Pick(0, 1) ? "poco hecho" : ""))},
+                        {"NLM", Pick(0, 1) ? db::Value(Pick(1, 3000)) : db::Value()},
+                        {"ID", db::Value(l.IdEnvio)},
+                        {"NUMLIN", db::Value(l.NumLinComanda)}});
+            return "edited " + std::to_string(l.IdEnvio) + "/" + std::to_string(l.NumLinComanda);
+        }
+        case 12: {  // a course called
+            if (orders_.empty()) return "nothing";
+            const int order = One(orders_);
+            writes.Run("UPDATE COMANDA SET MAXORDENVIADO=:ORDEN, HORAENVORDEN=:AHORA, NCOMENSALES=:PAX WHERE "
+                       "IDCOMANDA=:ID",
+                       {{"ORDEN", db::Value(Pick(1, 3))},
+                        {"AHORA", db::Value(w_.Now())},
+                        {"PAX", db::Value(Pick(1, 6))},
+                        {"ID", db::Value(order)}});
+            return "course called for order " + std::to_string(order);
+        }
+        default: {  // an order's header gone, its lines left behind
+            if (orders_.empty() || Pick(0, 2)) return "nothing";
+            const int order = One(orders_);
+            writes.Run("DELETE FROM COMANDA WHERE IDCOMANDA=:ID", {{"ID", db::Value(order)}});
+            return "header of order " + std::to_string(order) + " deleted";
+        }
+        }
+    }
+
+    KitchenWorld &w_;
+    std::mt19937 rng_;
+    std::vector<Line> lines_;
+    std::vector<int> orders_;
+    int nextOrder_ = 1000, nextEnvio_ = 1, nextIdLin_ = 1, nextNumLin_ = 1;
+};
+
+// Seeds from ZEL_BOARD_SEED (a number), else these.
+std::vector<unsigned> Seeds()
+{
+    if (const char *env = std::getenv("ZEL_BOARD_SEED"); env && *env)
+        return {static_cast<unsigned>(std::strtoul(env, nullptr, 10))};
+    return {11, 29, 2026};
+}
+
+}  // namespace
+
+TEST_F(BoardReadsTest, SummaryChartAndCoursesOfTheHeldLinesAreThoseOfTheirStatements)
+{
+    HeldBoard held(World().Db().db());
+    for (const char *codMon : {"COC", "BAR"}) {
+        SCOPED_TRACE(codMon);
+        ExpectAsStatements(held, World().Db().db(), codMon, false);
+        ExpectAsStatements(held, World().Db().db(), codMon, true);
+    }
+}
+
+TEST(BoardHeldLinesTest, ALineCancelledTwiceTakesTheFirstCancellingLineOfTheTable)
+{
+    KitchenWorld w;
+    kitchen::Linea second = w.EntrecotAnulado;
+    second.IdLin = 40;
+    second.NumLinComanda = 40;
+    second.NumLin = 40;
+    second.Minutos = 2;
+    second.LinAnulada = 2;
+    w.Add(second);
+    w.Flush();
+    HeldBoard held(w.Db().db());
+    ExpectAsStatements(held, w.Db().db(), "COC", false);
+    held.tr.start();
+    const std::vector<BoardRow> rows = held.reads.Rows(BoardMonitor{"COC", 0, 4, 0}, BoardFilter{}, false);
+    held.tr.commit();
+    for (const BoardRow &r : rows)
+        if (r.IdLinComanda == w.Entrecot.IdLin) {
+            EXPECT_EQ(r.LinCancelada, 1) << "the first of the two, as written";
+        }
+}
+
+TEST(BoardHeldLinesTest, AChangeReadsOnlyTheOrdersItTouched)
+{
+    KitchenWorld w;
+    AddTicketOrders(w);
+    HeldBoard held(w.Db().db());
+    auto update = [&] {
+        held.tr.start();
+        held.reads.Rows(BoardMonitor{"COC", 0, 4, 0}, BoardFilter{}, false);
+        const TBoardLines::UpdateKind kind = held.reads.Lines().LastUpdate();
+        held.tr.commit();
+        return kind;
+    };
+    EXPECT_TRUE(update().Full) << "the first read reads everything";
+    TBoardLines::UpdateKind kind = update();
+    EXPECT_FALSE(kind.Full);
+    EXPECT_EQ(kind.OrdersRead, 0) << "nothing changed";
+
+    // The order with the cancelled Entrecot: one line ready.
+    w.Exec("UPDATE LINEACOMANDA SET ESTADO_PREP='2' WHERE IDLIN_COMANDA=4");
+    kind = update();
+    EXPECT_FALSE(kind.Full);
+    EXPECT_EQ(kind.OrdersRead, 1);
+    // A line moved from one order to another: both.
+    w.Exec("UPDATE LINEACOMANDA SET IDCOMANDA=10 WHERE IDLIN_COMANDA=62");
+    kind = update();
+    EXPECT_EQ(kind.OrdersRead, 2);
+    // A place move changes the order's header only.
+    w.Exec("UPDATE COMANDA SET LOCALIZADOR='T01', LOCALIZADOR_OLD='M02' WHERE IDCOMANDA=2");
+    EXPECT_EQ(update().OrdersRead, 1);
+    // A line of another monitor is none of this board's business.
+    w.Exec("UPDATE LINEACOMANDA SET ESTADO_PREP='2' WHERE CODMON_='BAR'");
+    EXPECT_EQ(update().OrdersRead, 0);
+    ExpectAsStatements(held, w.Db().db(), "COC", false);
+
+    // The clock asks for a full read now and then.
+    held.reads.Lines().FullReadAfter = std::chrono::seconds(0);
+    EXPECT_TRUE(update().Full);
+}
+
+TEST(BoardHeldLinesTest, RandomWritesKeepTheHeldBoardEqualToTheStatements)
+{
+    for (const unsigned seed : Seeds()) {
+        std::cout << "[ seed     ] " << seed << " (ZEL_BOARD_SEED=" << seed << " repeats it)" << std::endl;
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        KitchenWorld w;
+        AddTicketOrders(w);
+        HeldBoard coc(w.Db().db()), bar(w.Db().db());
+        RandomKitchen kitchen(w, seed);
+        int incremental = 0;
+        for (int step = 0; step < 40; ++step) {
+            const std::string done = kitchen.Step();
+            SCOPED_TRACE("step " + std::to_string(step) + ": " + done);
+            // The rooms of all, and of the dining room (M01, M02), in turns.
+            if (!ExpectAsStatements(coc, w.Db().db(), "COC", step % 2 == 1, {step % 3 == 0 ? 1 : 0}).Full)
+                ++incremental;
+            if (step % 4 == 0) ExpectAsStatements(bar, w.Db().db(), "BAR", false, {0});
+            if (::testing::Test::HasFailure()) return;
+        }
+        EXPECT_GT(incremental, 30) << "the steps compare boards brought up to date, not read anew";
+    }
 }

@@ -198,6 +198,7 @@ void TPanelMonitor::Refresh(const BoardFilter &filter, RefreshKind kind, bool wi
     Ask ask{data_->Request(filter, withCourses), TRefreshTrace::NowNs(), SelectedCount() > 0};
     // The reader lays the board out as well, for the host as it is now.
     if (reader_) ask.Request.Layout = BoardLayoutJob{LayoutParams(), Settings, clock_()};
+    ask.Request.AfterEvent = kind == RefreshKind::Event;
     if (kind == RefreshKind::Reload) {
         // What was read before this request is older than what it asks to show.
         held_.reset();
@@ -214,6 +215,7 @@ void TPanelMonitor::Refresh(const BoardFilter &filter, RefreshKind kind, bool wi
         // One more read after the running one answers every request made meanwhile.
         if (next_) {
             ask.Request.WithCourses = ask.Request.WithCourses || next_->Request.WithCourses;
+            ask.Request.AfterEvent = ask.Request.AfterEvent && next_->Request.AfterEvent;
             ask.AskedNs = next_->AskedNs;
         }
         next_ = ask;

@@ -759,8 +759,10 @@ void TFMainMonitor::CreateBoard()
     Board->OnReadError = [this](const std::string &message) {
         ShowCustomMessage(message, windowTitle().toStdString(), mb::IconError);
     };
-    // The board's reads run on a connection of their own, away from this thread.
-    Board->UseReader(std::make_unique<TBoardConnection>(data_.TPVDB));
+    // The board's reads run on a connection of their own, away from this
+    // thread: the one made ready during the sign-in.
+    std::unique_ptr<TBoardConnection> reads = data_.TakeBoardConnection();
+    Board->UseReader(reads ? std::move(reads) : std::make_unique<TBoardConnection>(data_.TPVDB));
     Board->GestureRecognizer = [](const std::vector<QPointF> &stroke) { return gesture::Recognize(stroke); };
     Board->SetData(BoardData.get());
     Board->SetMonitor(*Monitor);

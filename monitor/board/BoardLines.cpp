@@ -1,0 +1,714 @@
+#include "monitor/board/BoardLines.h"
+
+#include "monitor/board/CourseName.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_set>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// ---- reading ------------------------------------------------------------------
+
+std::optional<int> OptInt(const db::Query &q, int i)
+{
+    if (i < 0) return std::nullopt;
+    const db::Field f = q.field(i);
+    if (f.isNull()) return std::nullopt;
+    return f.asInteger();
+}
+
+std::optional<double> OptFloat(const db::Query &q, int i)
+{
+    if (i < 0) return std::nullopt;
+    const db::Field f = q.field(i);
+    if (f.isNull()) return std::nullopt;
+    return f.asFloat();
+}
+
+std::optional<db::DateTime> OptTime(const db::Query &q, int i)
+{
+    if (i < 0) return std::nullopt;
+    const db::Field f = q.field(i);
+    if (f.isNull()) return std::nullopt;
+    return f.asDateTime();
+}
+
+bool IsNull(const db::Query &q, int i) { return i < 0 || q.field(i).isNull(); }
+
+// The lines of a result of BoardQuery::SetLines.
+class LineReader {
+public:
+    explicit LineReader(const db::Query &q)
+        : rows_(q), dbk_(q.fieldIndex("DBK")), taVer_(q.fieldIndex("TAVER")),
+          course_(q.fieldIndex("LORDART")), numLin_(q.fieldIndex("NUM_LIN")), numLinMenu_(q.fieldIndex("NUM_LIN_MENU")),
+          numLinComanda_(q.fieldIndex("NUM_LIN_COMANDA")), esExtra_(q.fieldIndex("ESEXTRA")),
+          idLin_(q.fieldIndex("IDLIN_COMANDA")), finalizado_(q.fieldIndex("FINALIZADO")), caja_(q.fieldIndex("TA_CAJA")),
+          serie_(q.fieldIndex("TA_SERIE")), ticket_(q.fieldIndex("TA_TICKET")), salon_(q.fieldIndex("SALON_")),
+          numLinAnulada_(q.fieldIndex("NUM_LIN_ANULADA")), linAnulada_(q.fieldIndex("LIN_ANULADA")),
+          cantidad_(q.fieldIndex("CANTIDAD")), hora_(q.fieldIndex("HORA")), horaEnvio_(q.fieldIndex("HORAENVIO")),
+          fechaHoraEnvio_(q.fieldIndex("FECHAHORAENVIO")), timeUpdate_(q.fieldIndex("TIMEUPDATE")),
+          localizador_(q.fieldIndex("LOCALIZADOR")), idComandaAlt_(q.fieldIndex("IDCOMANDA_ALT")),
+          concepto_(q.fieldIndex("CONCEPTO")), estado_(q.fieldIndex("ESTADO_PREP"))
+    {
+    }
+
+    HeldLine Read(const db::Query &q) const
+    {
+        HeldLine l;
+        l.Key = q.field(dbk_).asString();
+        l.OrderVersion = q.field(taVer_).asInt64();
+        l.Row = rows_.Read(q);
+        l.Row.RecNo = 0;
+        l.Course = OptInt(q, course_);
+        l.NumLin = OptInt(q, numLin_);
+        l.NumLinMenu = OptInt(q, numLinMenu_);
+        l.NumLinComanda = OptInt(q, numLinComanda_);
+        l.EsExtra = OptInt(q, esExtra_);
+        l.IdLin = OptInt(q, idLin_);
+        l.Finalizado = OptInt(q, finalizado_);
+        l.Caja = OptInt(q, caja_);
+        l.Serie = OptInt(q, serie_);
+        l.Ticket = OptInt(q, ticket_);
+        l.SalonId = OptInt(q, salon_);
+        l.NumLinAnulada = OptInt(q, numLinAnulada_);
+        l.LinAnulada = OptInt(q, linAnulada_);
+        l.Cantidad = OptFloat(q, cantidad_);
+        l.Hora = OptTime(q, hora_);
+        l.HoraEnvio = OptTime(q, horaEnvio_);
+        l.FechaHoraEnvio = OptTime(q, fechaHoraEnvio_);
+        l.TimeUpdate = OptTime(q, timeUpdate_);
+        l.NullLocalizador = IsNull(q, localizador_);
+        l.NullIdComandaAlt = IsNull(q, idComandaAlt_);
+        l.NullConcepto = IsNull(q, concepto_);
+        l.NullEstado = IsNull(q, estado_);
+        return l;
+    }
+
+private:
+    BoardRowReader rows_;
+    int dbk_, taVer_, course_, numLin_, numLinMenu_, numLinComanda_, esExtra_, idLin_, finalizado_, caja_, serie_,
+        ticket_, salon_, numLinAnulada_, linAnulada_, cantidad_, hora_, horaEnvio_, fechaHoraEnvio_, timeUpdate_,
+        localizador_, idComandaAlt_, concepto_, estado_;
+};
+
+std::vector<HeldLine> ReadLines(db::Query &q)
+{
+    q.open();
+    std::vector<HeldLine> lines;
+    lines.reserve(static_cast<std::size_t>(q.recordCount()));
+    const LineReader reader(q);
+    for (; !q.eof(); q.next()) lines.push_back(reader.Read(q));
+    q.close();
+    return lines;
+}
+
+// ---- the values the board statement works out from other lines ----------------
+
+// The record number inside a key: what the engine's own walks of a table
+// follow, so the row a FIRST 1 without ORDER BY meets first.
+std::uint64_t RecordNumber(const std::string &key)
+{
+    if (key.size() < 8) return 0;
+    const auto *b = reinterpret_cast<const unsigned char *>(key.data());
+    return static_cast<std::uint64_t>(b[4]) | static_cast<std::uint64_t>(b[5]) << 8 |
+           static_cast<std::uint64_t>(b[6]) << 16 | static_cast<std::uint64_t>(b[7]) << 24 |
+           static_cast<std::uint64_t>(b[2]) << 32;
+}
+
+struct Cancelling {
+    std::optional<int> LinAnulada;
+    std::optional<db::DateTime> TimeUpdate;
+    std::uint64_t Record = 0;
+};
+// By order and the line number they cancel: the first in the table.
+using CancellingLines = std::map<std::pair<int, int>, Cancelling>;
+
+void AddCancelling(CancellingLines &c, int idComanda, int numLinAnulada, Cancelling line)
+{
+    auto [at, fresh] = c.try_emplace({idComanda, numLinAnulada}, line);
+    if (!fresh && line.Record < at->second.Record) at->second = line;
+}
+
+CancellingLines ReadCancelling(db::Query &q)
+{
+    CancellingLines c;
+    q.open();
+    for (; !q.eof(); q.next())
+        AddCancelling(c, q.field("IDCOMANDA").asInteger(), q.field("NUM_LIN_ANULADA").asInteger(),
+                      {OptInt(q, q.fieldIndex("LIN_ANULADA")), OptTime(q, q.fieldIndex("TIMEUPDATE")),
+                       RecordNumber(q.field("DBK").asString())});
+    q.close();
+    return c;
+}
+
+std::set<int> ReadWholeCourseFinished(db::Query &q)
+{
+    std::set<int> ids;
+    q.open();
+    for (; !q.eof(); q.next())
+        if (!q.field(0).isNull()) ids.insert(q.field(0).asInteger());
+    q.close();
+    return ids;
+}
+
+// TODACOMANDA_FINALIZADA, LINCANCELADA and LASTUPDATE of a line.
+void SetWorkedOut(HeldLine &l, const CancellingLines &cancelling, const std::set<int> &wholeCourseFinished)
+{
+    const Cancelling *c = nullptr;
+    if (l.NumLin) {
+        const auto at = cancelling.find({l.Row.IdComanda, *l.NumLin});
+        if (at != cancelling.end()) c = &at->second;
+    }
+    l.Row.LinCancelada = c && c->LinAnulada ? *c->LinAnulada : 0;
+    if (c && c->TimeUpdate)
+        l.Row.LastUpdate = *c->TimeUpdate;
+    else
+        l.Row.LastUpdate = l.TimeUpdate.value_or(db::DateTime());
+    l.Row.TodaComandaFinalizada = l.IdLin && wholeCourseFinished.count(*l.IdLin) ? 1 : 0;
+}
+
+// ---- comparing as the engine does -------------------------------------------------
+
+// Texts with trailing blanks not counting.
+int CompareText(const std::string &a, const std::string &b)
+{
+    const std::size_t n = std::min(a.size(), b.size());
+    if (const int c = std::memcmp(a.data(), b.data(), n)) return c < 0 ? -1 : 1;
+    const bool aLonger = a.size() > b.size();
+    const std::string &longer = aLonger ? a : b;
+    for (std::size_t i = n; i < longer.size(); ++i) {
+        const auto ch = static_cast<unsigned char>(longer[i]);
+        if (ch != ' ') return (ch > ' ') == aLonger ? 1 : -1;
+    }
+    return 0;
+}
+
+std::string Trimmed(const std::string &s)
+{
+    const auto end = s.find_last_not_of(' ');
+    return end == std::string::npos ? std::string() : s.substr(0, end + 1);
+}
+
+// NULL sorts before every value, ascending.
+template <class T>
+int CompareOpt(const std::optional<T> &a, const std::optional<T> &b)
+{
+    if (!a || !b) return static_cast<int>(a.has_value()) - static_cast<int>(b.has_value());
+    return *a < *b ? -1 : (*b < *a ? 1 : 0);
+}
+
+int CompareText(bool nullA, const std::string &a, bool nullB, const std::string &b)
+{
+    if (nullA || nullB) return static_cast<int>(!nullA) - static_cast<int>(!nullB);
+    return CompareText(a, b);
+}
+
+int CompareKey(const std::string &a, const std::string &b)
+{
+    const int c = a.compare(b);  // byte by byte, as the engine sorts RDB$DB_KEY
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+// The order's open quantities and earliest sending.
+struct OrderTotals {
+    std::optional<double> Total, Maxima, Minima;
+    std::optional<db::DateTime> MinEnvio;
+};
+using Totals = std::unordered_map<int, OrderTotals>;
+
+void AddToTotals(OrderTotals &t, const HeldLine &l)
+{
+    if (l.HoraEnvio && (!t.MinEnvio || *l.HoraEnvio < *t.MinEnvio)) t.MinEnvio = l.HoraEnvio;
+    if (l.EsExtra != 0 || !l.Cantidad) return;
+    const double c = *l.Cantidad;
+    t.Total = t.Total.value_or(0) + c;
+    t.Maxima = t.Maxima ? std::max(*t.Maxima, c) : c;
+    t.Minima = t.Minima ? std::min(*t.Minima, c) : c;
+}
+
+struct Placed {
+    const HeldLine *Line;
+    const OrderTotals *Totals;
+    std::optional<int> MendedCaja, MendedSerie, MendedTicket;  // mode 0
+};
+
+// The board order of a mode: the ORDER BY of the board statement.
+class BoardOrder {
+public:
+    BoardOrder(int modo, bool inverse) : modo_(modo), inverse_(inverse) {}
+
+    bool operator()(const Placed &a, const Placed &b) const { return Compare(a, b) < 0; }
+
+private:
+    int Compare(const Placed &pa, const Placed &pb) const
+    {
+        const HeldLine &a = *pa.Line, &b = *pb.Line;
+        const int dir = inverse_ ? -1 : 1;  // descending: NULL last
+        int c = 0;
+        auto grupo = [](const HeldLine &l) { return l.Row.Grupo.value_or(std::string()); };
+        auto tail = [&] {
+            if ((c = CompareText(a.NullLocalizador, a.Row.Localizador, b.NullLocalizador, b.Row.Localizador))) return c;
+            if ((c = CompareOpt(a.Hora, b.Hora))) return c;
+            if ((c = CompareText(grupo(a), grupo(b)))) return c;
+            if ((c = CompareOpt(a.NumLin, b.NumLin))) return c;
+            if ((c = CompareOpt(a.NumLinMenu, b.NumLinMenu))) return c;
+            if ((c = CompareOpt(a.NumLinComanda, b.NumLinComanda))) return c;
+            if ((c = CompareOpt(a.EsExtra, b.EsExtra))) return c;
+            return CompareKey(a.Key, b.Key);
+        };
+        switch (modo_) {
+        case 0:
+            if ((c = CompareOpt(a.Course, b.Course))) return c;
+            if ((c = CompareOpt(pa.MendedCaja, pb.MendedCaja))) return c;
+            if ((c = CompareOpt(pa.MendedSerie, pb.MendedSerie))) return c;
+            if ((c = CompareOpt(pa.MendedTicket, pb.MendedTicket))) return c;
+            if ((c = dir * CompareOpt(a.FechaHoraEnvio, b.FechaHoraEnvio))) return c;
+            if ((c = CompareOpt(a.FechaHoraEnvio, b.FechaHoraEnvio))) return c;
+            return tail();
+        case 1:
+            if ((c = dir * CompareOpt(a.Hora, b.Hora))) return c;
+            if ((c = CompareText(!a.Row.Grupo, grupo(a), !b.Row.Grupo, grupo(b)))) return c;
+            if ((c = CompareOpt(a.NumLin, b.NumLin))) return c;
+            if ((c = CompareOpt(a.NumLinComanda, b.NumLinComanda))) return c;
+            if ((c = CompareOpt(a.EsExtra, b.EsExtra))) return c;
+            return CompareKey(a.Key, b.Key);
+        default:
+            if ((c = dir * CompareOpt(pa.Totals ? pa.Totals->MinEnvio : std::nullopt,
+                                      pb.Totals ? pb.Totals->MinEnvio : std::nullopt)))
+                return c;
+            if ((c = CompareText(a.NullIdComandaAlt, a.Row.IdComandaAlt, b.NullIdComandaAlt, b.Row.IdComandaAlt)))
+                return c;
+            if (modo_ == 3 && (c = CompareOpt(a.Course, b.Course))) return c;
+            return tail();
+        }
+    }
+
+    int modo_;
+    bool inverse_;
+};
+
+bool InState(const HeldLine &l, const std::string &estado)
+{
+    return !l.NullEstado && Trimmed(l.Row.EstadoPrep) == estado;
+}
+
+bool InRoom(const HeldLine &l, const BoardMonitor &m) { return m.Salon <= 0 || l.SalonId == m.Salon; }
+
+// The rows of lines of one set: filtered, shaped for the mode, sorted.
+std::vector<BoardRow> MakeRows(const std::vector<const HeldLine *> &lines, const Totals &totals, const BoardMonitor &m,
+                               const BoardFilter &f, bool ordenInverso)
+{
+    BoardQuery::CheckMode(m);
+    const int course = BoardQuery::FilterCourse(f);
+    const bool byState = f.StateIndex > 0 && f.StateIndex != EstadoFiltro::Finalizado;
+    const std::string estado = std::to_string(f.StateIndex);
+
+    std::vector<Placed> placed;
+    placed.reserve(lines.size());
+    for (const HeldLine *l : lines) {
+        if ((byState && !InState(*l, estado)) || (course > 0 && l->Course != course) || !InRoom(*l, m)) continue;
+        Placed p{l, nullptr, {}, {}, {}};
+        const auto t = totals.find(l->Row.IdComanda);
+        if (t != totals.end()) p.Totals = &t->second;
+        if (l->Caja && l->Serie && l->Ticket) {
+            p.MendedCaja = l->Caja;
+            p.MendedSerie = l->Serie;
+            p.MendedTicket = l->Ticket;
+        }
+        placed.push_back(p);
+    }
+    std::sort(placed.begin(), placed.end(), BoardOrder(m.Modo, ordenInverso));
+
+    std::vector<BoardRow> rows;
+    rows.reserve(placed.size());
+    for (const Placed &p : placed) {
+        BoardRow &r = rows.emplace_back(p.Line->Row);
+        r.RecNo = static_cast<int>(rows.size());
+        const OrderTotals none;
+        const OrderTotals &t = p.Totals ? *p.Totals : none;
+        r.CantidadTotal = t.Total.value_or(0);
+        r.CantidadMaxima = t.Maxima.value_or(0);
+        r.CantidadMinima = t.Minima.value_or(0);
+        // What each mode's statement selects.
+        r.LOrdArt = m.Modo == 0 ? p.Line->Course.value_or(0) : 0;
+        r.OrdenArt = m.Modo == 3 ? p.Line->Course.value_or(0) : 0;
+        r.MinFechaHoraEnvioLin = m.Modo >= 2 ? t.MinEnvio.value_or(db::DateTime()) : db::DateTime();
+        if (m.Modo == 1) {
+            r.Localizador.clear();
+            r.TipoLocalizador.clear();
+            r.DescLoc.clear();
+            r.Salon.clear();
+            r.NomSalon.clear();
+            r.LocalizadorOld.reset();
+            r.DescLocOld.clear();
+            r.SalonOld.clear();
+            r.NomSalonOld.clear();
+        }
+    }
+    return rows;
+}
+
+}  // namespace
+
+TBoardLines::TBoardLines(Queries queries) : q_(std::move(queries)) {}
+
+void TBoardLines::Insert(HeldLine line)
+{
+    byOrder_[line.Row.IdComanda].push_back(line.Key);
+    std::string key = line.Key;
+    lines_[std::move(key)] = std::move(line);
+}
+
+void TBoardLines::Remove(int idComanda)
+{
+    const auto at = byOrder_.find(idComanda);
+    if (at == byOrder_.end()) return;
+    for (const std::string &k : at->second) {
+        const auto held = lines_.find(k);
+        if (held != lines_.end() && held->second.Row.IdComanda == idComanda) lines_.erase(held);
+    }
+    byOrder_.erase(at);
+}
+
+void TBoardLines::Update(const std::string &codMon, std::int64_t oldestActive)
+{
+    if (!valid_ || codMon != codMon_ || Clock::now() - fullAt_ >= FullReadAfter) {
+        ReadAll(codMon, oldestActive);
+        return;
+    }
+    try {
+        // What changed since the lines were read: an order whose open lines
+        // are not as many as held, one of whose lines was written by a
+        // transaction the last read could not see (changedSince_ or later),
+        // or whose header changed, came or went.
+        db::Query &scan = q_("scan");
+        BoardQuery::SetOpenOrderScan(scan, codMon, changedSince_);
+        scan.open();
+        std::set<int> changed;
+        std::unordered_set<int> seen;
+        std::unordered_map<int, int> open;  // the open lines of each order now
+        for (; !scan.eof(); scan.next()) {
+            const int order = scan.field(0).asInteger();
+            const int lines = scan.field(1).asInteger();
+            const bool written = scan.field(2).asInteger() > 0;
+            const bool hasHeader = !scan.field(3).isNull();
+            const std::int64_t header = hasHeader ? scan.field(3).asInt64() : 0;
+            seen.insert(order);
+            open[order] = lines;
+            if (const auto held = byOrder_.find(order); held != byOrder_.end()) {
+                const auto first = held->second.empty() ? lines_.end() : lines_.find(held->second.front());
+                if (written || lines != static_cast<int>(held->second.size()) || first == lines_.end() || !hasHeader ||
+                    header != first->second.OrderVersion)
+                    changed.insert(order);
+            } else if (const auto orphan = headless_.find(order); orphan != headless_.end()) {
+                if (written || lines != orphan->second || hasHeader) changed.insert(order);
+            } else {
+                changed.insert(order);
+            }
+        }
+        scan.close();
+        for (const auto &[order, keys] : byOrder_)
+            if (!seen.count(order)) changed.insert(order);
+        for (auto it = headless_.begin(); it != headless_.end();)
+            it = seen.count(it->first) ? std::next(it) : headless_.erase(it);
+
+        // Many orders at once: one read of all is cheaper than one per order.
+        if (changed.size() > std::max<std::size_t>(2 * BoardLineSet::kMaxOrders, byOrder_.size() / 4)) {
+            ReadAll(codMon, oldestActive);
+            return;
+        }
+        ReadOrders(changed);
+        for (const int order : changed) {
+            if (byOrder_.count(order) || !open.count(order))
+                headless_.erase(order);
+            else
+                headless_[order] = open[order];
+        }
+        changedSince_ = oldestActive;
+        last_ = {false, static_cast<int>(changed.size())};
+    } catch (...) {
+        valid_ = false;
+        throw;
+    }
+}
+
+void TBoardLines::ReadAll(const std::string &codMon, std::int64_t oldestActive)
+{
+    valid_ = false;
+    lines_.clear();
+    byOrder_.clear();
+    headless_.clear();
+    closedCourses_.reset();
+    BoardLineSet set;
+    set.CodMon = codMon;
+
+    db::Query &q = q_("lines");
+    BoardQuery::SetLines(q, set);
+    std::vector<HeldLine> read = ReadLines(q);
+    db::Query &c = q_("cancelling");
+    BoardQuery::SetCancellingLines(c, set);
+    const CancellingLines cancelling = ReadCancelling(c);
+    db::Query &w = q_("whole-course");
+    BoardQuery::SetWholeCourseFinished(w, set);
+    const std::set<int> whole = ReadWholeCourseFinished(w);
+
+    lines_.reserve(read.size());
+    for (HeldLine &l : read) {
+        SetWorkedOut(l, cancelling, whole);
+        Insert(std::move(l));
+    }
+    codMon_ = codMon;
+    fullAt_ = Clock::now();
+    changedSince_ = oldestActive;
+    valid_ = true;
+    last_ = {true, static_cast<int>(byOrder_.size())};
+}
+
+void TBoardLines::ReadOrders(const std::set<int> &orders)
+{
+    // The keys held in the orders now: where each is afterwards tells the course list.
+    std::vector<std::string> before;
+    for (const int id : orders)
+        if (const auto held = byOrder_.find(id); held != byOrder_.end())
+            before.insert(before.end(), held->second.begin(), held->second.end());
+
+    std::vector<HeldLine> open, closed;  // closed: the orders' lines that are not open
+    std::vector<int> batch;
+    auto read = [&] {
+        BoardLineSet set;
+        set.Set = BoardLineSet::Orders;
+        set.CodMon = codMon_;
+        set.IdComandas = batch;
+        db::Query &q = q_("order-lines");
+        BoardQuery::SetLines(q, set);
+        std::vector<HeldLine> lines = ReadLines(q);
+        std::set<int> whole;  // read with each line
+        for (const HeldLine &l : lines)
+            if (l.Row.TodaComandaFinalizada == 1 && l.IdLin) whole.insert(*l.IdLin);
+
+        // Every line of the monitor in the order, finished or not, may cancel one of them.
+        CancellingLines cancelling;
+        for (const HeldLine &l : lines)
+            if (l.NumLinAnulada)
+                AddCancelling(cancelling, l.Row.IdComanda, *l.NumLinAnulada,
+                              {l.LinAnulada, l.TimeUpdate, RecordNumber(l.Key)});
+        for (HeldLine &l : lines) {
+            if (l.Finalizado == 0) {
+                SetWorkedOut(l, cancelling, whole);
+                open.push_back(std::move(l));
+            } else {
+                closed.push_back(std::move(l));
+            }
+        }
+        batch.clear();
+    };
+    for (const int id : orders) {
+        batch.push_back(id);
+        if (batch.size() == BoardLineSet::kMaxOrders) read();
+    }
+    if (!batch.empty()) read();
+
+    // A line moved between two of the orders leaves one and joins the other.
+    for (const int id : orders) Remove(id);
+    for (HeldLine &l : open) Insert(std::move(l));
+
+    // The courses of lines that are no longer open still count for the
+    // course list; a line gone where this read cannot see it may take its
+    // course away: the course list is read again.
+    if (!closedCourses_) return;
+    std::unordered_set<std::string> accounted;
+    for (const HeldLine &l : closed) accounted.insert(l.Key);
+    for (const std::string &k : before)
+        if (!lines_.count(k) && !accounted.count(k)) {
+            closedCourses_.reset();
+            return;
+        }
+    for (const HeldLine &l : closed)
+        if (l.Course && *l.Course > 0) closedCourses_->insert(*l.Course);
+}
+
+std::vector<BoardRow> TBoardLines::Rows(const BoardMonitor &m, const BoardFilter &f, bool ordenInverso) const
+{
+    Totals totals;
+    std::vector<const HeldLine *> lines;
+    lines.reserve(lines_.size());
+    for (const auto &[key, l] : lines_) {
+        AddToTotals(totals[l.Row.IdComanda], l);
+        lines.push_back(&l);
+    }
+    return MakeRows(lines, totals, m, f, ordenInverso);
+}
+
+std::vector<SummaryGroup> TBoardLines::Summary(const BoardMonitor &m, bool menusOnly, bool aLaCarteOnly,
+                                               bool withExtras) const
+{
+    auto listed = [&](const HeldLine &l) {
+        if (l.EsExtra != 0 || !InRoom(l, m)) return false;
+        if (menusOnly) return l.Row.ParteDeMenu == "S";
+        if (aLaCarteOnly) return l.Row.ParteDeMenu == "N";
+        return true;
+    };
+    // A dish as the statement groups it: course, then name (NULL first).
+    struct DishKey {
+        std::optional<int> Course;
+        bool NullConcepto;
+        std::string Concepto;  // without trailing blanks
+        int IdComanda = 0;     // with extras only
+        std::optional<int> IdLin;
+        bool operator<(const DishKey &o) const
+        {
+            if (int c = CompareOpt(Course, o.Course)) return c < 0;
+            if (int c = CompareText(NullConcepto, Concepto, o.NullConcepto, o.Concepto)) return c < 0;
+            if (IdComanda != o.IdComanda) return IdComanda < o.IdComanda;
+            return CompareOpt(IdLin, o.IdLin) < 0;
+        }
+    };
+    struct Dish {
+        std::string Concepto;
+        std::optional<double> Cantidad;
+    };
+    std::map<DishKey, Dish> dishes;
+    for (const auto &[key, l] : lines_) {
+        if (!listed(l)) continue;
+        DishKey k{l.Course, l.NullConcepto, Trimmed(l.Row.Concepto), 0, std::nullopt};
+        if (withExtras) {
+            k.IdComanda = l.Row.IdComanda;
+            k.IdLin = l.IdLin;
+        }
+        Dish &d = dishes.try_emplace(k, Dish{l.Row.Concepto, std::nullopt}).first->second;
+        if (l.Cantidad) d.Cantidad = d.Cantidad.value_or(0) + *l.Cantidad;
+    }
+
+    std::vector<SummaryDish> rows;
+    rows.reserve(dishes.size());
+    if (!withExtras) {
+        for (const auto &[k, d] : dishes) rows.push_back({d.Concepto, k.Course.value_or(0), d.Cantidad.value_or(0), {}, {}});
+        return BoardSummary::Group(rows);
+    }
+
+    // The extras of each dish line, in the order they were written.
+    std::vector<const HeldLine *> extraLines;
+    for (const auto &[key, l] : lines_)
+        if (l.EsExtra == 1 && !l.NullConcepto) extraLines.push_back(&l);
+    std::sort(extraLines.begin(), extraLines.end(), [](const HeldLine *a, const HeldLine *b) {
+        if (a->Row.IdComanda != b->Row.IdComanda) return a->Row.IdComanda < b->Row.IdComanda;
+        if (int c = CompareOpt(a->IdLin, b->IdLin)) return c < 0;
+        return CompareKey(a->Key, b->Key) < 0;
+    });
+    std::map<std::pair<int, int>, std::vector<std::string>> extras;
+    for (const HeldLine *e : extraLines) extras[{e->Row.IdComanda, e->IdLin.value_or(0)}].push_back(e->Row.Concepto);
+
+    for (const auto &[k, d] : dishes) {
+        SummaryDish r{d.Concepto, k.Course.value_or(0), d.Cantidad.value_or(0), {}, {}};
+        const auto it = extras.find({k.IdComanda, k.IdLin.value_or(0)});
+        if (it != extras.end()) {
+            r.Extras = it->second;
+            for (std::size_t i = 0; i < r.Extras.size(); ++i) r.ExtrasKey += (i ? "," : "") + r.Extras[i];
+        }
+        rows.push_back(std::move(r));
+    }
+    return BoardSummary::Group(BoardSummary::AddUp(rows));
+}
+
+std::vector<ChartSlice> TBoardLines::Chart(const BoardMonitor &m, int stateFilter, int courseFilter) const
+{
+    const std::string estado = std::to_string(stateFilter);
+    // By state as the statement groups them: NULL first, then the texts in order.
+    struct StateKey {
+        bool Null;
+        std::string Estado;
+        bool operator<(const StateKey &o) const { return CompareText(Null, Estado, o.Null, o.Estado) < 0; }
+    };
+    std::map<StateKey, std::optional<double>> states;
+    for (const auto &[key, l] : lines_) {
+        if (l.EsExtra != 0 || !InRoom(l, m)) continue;
+        if (stateFilter > 0 && !InState(l, estado)) continue;
+        if (courseFilter > 0 && l.Course != courseFilter) continue;
+        std::optional<double> &sum = states[StateKey{l.NullEstado, Trimmed(l.Row.EstadoPrep)}];
+        if (l.Cantidad) sum = sum.value_or(0) + *l.Cantidad;
+    }
+    std::vector<ChartSlice> slices;
+    for (const auto &[k, sum] : states)
+        slices.push_back(ChartSlice{k.Null ? "Otro" : BoardSummary::ChartLabel(k.Estado), sum.value_or(0)});
+    return slices;
+}
+
+std::vector<std::string> TBoardLines::Courses(int stateIndex)
+{
+    std::set<int> courses;
+    if (stateIndex > 0 && stateIndex != EstadoFiltro::Finalizado) {
+        // A state filter counts finished lines of that state, and a finished
+        // line changes its state unseen: read them all.
+        db::Query &q = q_("courses");
+        BoardQuery::SetCourseList(q, codMon_, stateIndex);
+        q.open();
+        for (; !q.eof(); q.next()) courses.insert(q.field("ORDEN").asInteger());
+        q.close();
+    } else {
+        if (!closedCourses_) {
+            db::Query &q = q_("closed-courses");
+            BoardQuery::SetClosedCourseList(q, codMon_);
+            q.open();
+            closedCourses_.emplace();
+            for (; !q.eof(); q.next()) closedCourses_->insert(q.field("ORDEN").asInteger());
+            q.close();
+        }
+        courses = *closedCourses_;
+        for (const auto &[k, l] : lines_)
+            if (l.Course && *l.Course > 0) courses.insert(*l.Course);
+    }
+    std::vector<std::string> items{"TODOS"};
+    for (const int orden : courses) items.push_back(std::to_string(orden) + "-" + CourseName(orden));
+    return items;
+}
+
+std::vector<BoardRow> TBoardLines::FinishedRows(const Queries &queries, const BoardMonitor &m, const BoardFilter &f,
+                                                bool ordenInverso)
+{
+    BoardQuery::CheckMode(m);
+    BoardQuery::FilterCourse(f);
+    // The window's start once, for every statement of the read.
+    db::Query &window = queries("finished-window");
+    BoardQuery::SetFinishedWindowStart(window, m);
+    window.open();
+    BoardLineSet set;
+    set.Set = BoardLineSet::Finished;
+    set.CodMon = m.CodMon;
+    set.Desde = window.field(0).asDateTime();
+    window.close();
+
+    db::Query &q = queries("finished-lines");
+    BoardQuery::SetLines(q, set);
+    std::vector<HeldLine> read = ReadLines(q);
+    db::Query &c = queries("finished-cancelling");
+    BoardQuery::SetCancellingLines(c, set);
+    const CancellingLines cancelling = ReadCancelling(c);
+    db::Query &w = queries("finished-whole-course");
+    BoardQuery::SetWholeCourseFinished(w, set);
+    const std::set<int> whole = ReadWholeCourseFinished(w);
+
+    // The quantities and earliest sending of the orders' open lines.
+    Totals totals;
+    db::Query &t = queries("totals");
+    BoardQuery::SetOrderTotals(t, m);
+    t.open();
+    for (; !t.eof(); t.next()) {
+        OrderTotals &o = totals[t.field(0).asInteger()];
+        o.Total = OptFloat(t, 1);
+        o.Maxima = OptFloat(t, 2);
+        o.Minima = OptFloat(t, 3);
+        o.MinEnvio = OptTime(t, 4);
+    }
+    t.close();
+
+    std::vector<const HeldLine *> lines;
+    lines.reserve(read.size());
+    for (HeldLine &l : read) {
+        SetWorkedOut(l, cancelling, whole);
+        lines.push_back(&l);
+    }
+    return MakeRows(lines, totals, m, f, ordenInverso);
+}
