@@ -11,10 +11,10 @@
 // serial the result answers with; which results to use is the owner's call.
 //
 // Every monitor of a server hears a database event at the same moment, and
-// reads that run side by side on the server cost it about twice the CPU of
-// the same reads one after the other. A read asked for by an event
+// reads that run side by side on the server cost it more CPU than the same
+// reads one after the other (with ten monitors about a third more). A read asked for by an event
 // (BoardRequest::AfterEvent) therefore waits its turn: a slot of TurnStep out
-// of Turns, chosen by the number of the reader's attachment (0 to 20 ms by
+// of Turns, chosen by the number of the reader's attachment (0 to 10 ms by
 // default; a prime number of slots, so that numbers given out in steps still
 // fall in all of them). A request that is not an event's ends the wait at once.
 //
@@ -117,7 +117,7 @@ public:
     const TTextMetrics *Metrics = nullptr;
 
     // The turns of reads after an event (see above); set before the first read.
-    std::chrono::microseconds TurnStep{2000};
+    std::chrono::microseconds TurnStep{1000};
     int Turns = 11;
 
     // Run on the reader's thread before each read and before each result is
