@@ -24,18 +24,21 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kitchenbench {
 
 using Clock = std::chrono::steady_clock;
 
-// Start-up without dialogs: the demo's cook signs in.
+// Start-up without dialogs: the demo's cook signs in, after `tapAfter` (the
+// time a cook takes to find their name on the sign-in window and tap it).
 class ScriptedStartup : public MonitorStartupUi {
 public:
     bool runSettingsDialog(TMonitorData &) override { return false; }
     bool runLogin(TMonitorData &d, TUsuario &user, TPlantillaVendedores &, bool pin) override
     {
+        std::this_thread::sleep_for(tapAfter);
         user.SetLogin("carmen");
         if (pin)
             user.SetPin("1234");
@@ -47,6 +50,7 @@ public:
         return ok;
     }
     long long signedIn = 0;
+    std::chrono::milliseconds tapAfter{0};
 };
 
 // A moment's start and end on the monotonic clock, in nanoseconds.

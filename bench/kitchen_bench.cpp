@@ -16,6 +16,7 @@
 //                    thread of another: the floor of the figures above
 //   start-up         the program started -> its login shown and painted (a
 //                    process of its own); the login -> the first board built
+//                    (the cook signs in 1.5 s after the window shows)
 //
 // The order-to-screen clock starts when the generator starts its commit;
 // the tap clock when "Listo" is pressed.
@@ -244,6 +245,9 @@ void Run(const Options &o, const KitchenDemo &demo, const std::string &trace, Ti
         commits.Read();
 
         ScriptedStartup ui;
+        // A cook signs in a second or so after the window shows; the board's
+        // reads are made ready meanwhile.
+        ui.tapAfter = std::chrono::milliseconds(1500);
         auto data = std::make_unique<TMonitorData>(ui);
         auto window = std::make_unique<TFMainMonitor>(*data);
         window->show();
