@@ -170,6 +170,25 @@ void SetWorkedOut(HeldLine &l, const CancellingLines &cancelling, const std::set
     l.Row.TodaComandaFinalizada = l.IdLin && wholeCourseFinished.count(*l.IdLin) ? 1 : 0;
 }
 
+// The lines of a set with what the board statement works out of other lines,
+// each statement on the query of its role (prefix + "lines", "cancelling",
+// "whole-course").
+std::vector<HeldLine> ReadWorkedOut(const TBoardLines::Queries &queries, const std::string &prefix,
+                                    const BoardLineSet &set)
+{
+    db::Query &q = queries(prefix + "lines");
+    BoardQuery::SetLines(q, set);
+    std::vector<HeldLine> read = ReadLines(q);
+    db::Query &c = queries(prefix + "cancelling");
+    BoardQuery::SetCancellingLines(c, set);
+    const CancellingLines cancelling = ReadCancelling(c);
+    db::Query &w = queries(prefix + "whole-course");
+    BoardQuery::SetWholeCourseFinished(w, set);
+    const std::set<int> whole = ReadWholeCourseFinished(w);
+    for (HeldLine &l : read) SetWorkedOut(l, cancelling, whole);
+    return read;
+}
+
 // ---- comparing as the engine does -------------------------------------------------
 
 // Texts with trailing blanks not counting.
@@ -445,21 +464,9 @@ void TBoardLines::ReadAll(const std::string &codMon, std::int64_t oldestActive)
     BoardLineSet set;
     set.CodMon = codMon;
 
-    db::Query &q = q_("lines");
-    BoardQuery::SetLines(q, set);
-    std::vector<HeldLine> read = ReadLines(q);
-    db::Query &c = q_("cancelling");
-    BoardQuery::SetCancellingLines(c, set);
-    const CancellingLines cancelling = ReadCancelling(c);
-    db::Query &w = q_("whole-course");
-    BoardQuery::SetWholeCourseFinished(w, set);
-    const std::set<int> whole = ReadWholeCourseFinished(w);
-
+    std::vector<HeldLine> read = ReadWorkedOut(q_, "", set);
     lines_.reserve(read.size());
-    for (HeldLine &l : read) {
-        SetWorkedOut(l, cancelling, whole);
-        Insert(std::move(l));
-    }
+    for (HeldLine &l : read) Insert(std::move(l));
     codMon_ = codMon;
     fullAt_ = Clock::now();
     changedSince_ = oldestActive;
@@ -680,15 +687,7 @@ std::vector<BoardRow> TBoardLines::FinishedRows(const Queries &queries, const Bo
     set.Desde = window.field(0).asDateTime();
     window.close();
 
-    db::Query &q = queries("finished-lines");
-    BoardQuery::SetLines(q, set);
-    std::vector<HeldLine> read = ReadLines(q);
-    db::Query &c = queries("finished-cancelling");
-    BoardQuery::SetCancellingLines(c, set);
-    const CancellingLines cancelling = ReadCancelling(c);
-    db::Query &w = queries("finished-whole-course");
-    BoardQuery::SetWholeCourseFinished(w, set);
-    const std::set<int> whole = ReadWholeCourseFinished(w);
+    std::vector<HeldLine> read = ReadWorkedOut(queries, "finished-", set);
 
     // The quantities and earliest sending of the orders' open lines.
     Totals totals;
@@ -706,9 +705,6 @@ std::vector<BoardRow> TBoardLines::FinishedRows(const Queries &queries, const Bo
 
     std::vector<const HeldLine *> lines;
     lines.reserve(read.size());
-    for (HeldLine &l : read) {
-        SetWorkedOut(l, cancelling, whole);
-        lines.push_back(&l);
-    }
+    for (HeldLine &l : read) lines.push_back(&l);
     return MakeRows(lines, totals, m, f, ordenInverso);
 }
