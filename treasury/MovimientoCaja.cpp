@@ -141,6 +141,24 @@ bool TMovimientoCaja::Existe(db::Query &q) {
 int TMovimientoCaja::Eliminar(db::Statement &s) {
     const int serie = GetSerieCaja();
     try {
+        // A movement that collected or paid due dates stays: its portfolio
+        // movements are the due dates' balances, and the next movement given
+        // its number would read them as its own.
+        db::Query q(s.transaction());
+        framework::SetSql(q,
+                          {"SELECT FIRST 1 1 FROM MOVIMIENTOCARTERA "
+                           "WHERE MOVIMIENTOCAJA_=:MOVIMIENTO_ AND SERIE_MOV_=:SERIE_"},
+                          {{"SERIE_", serie}, {"MOVIMIENTO_", MOVIMIENTO_}});
+        q.open();
+        const bool conCartera = !q.eof();
+        q.close();
+        if (conCartera) {
+            ShowCustomMessage(Format("No se puede eliminar el movimiento de caja %d ya que tiene movimientos de "
+                                     "cartera (cobros o pagos de vencimientos)",
+                                     MOVIMIENTO_),
+                              "Eliminar movimiento de caja", mb::Ok | mb::IconWarning);
+            return 0;
+        }
         int rows = RunWrite(s, {"DELETE FROM MOVIMIENTOCAJA WHERE SERIE_=:SERIE_ AND MOVIMIENTO_=:MOVIMIENTO_"},
                             {{"SERIE_", serie}, {"MOVIMIENTO_", MOVIMIENTO_}});
         // The split goes with the row: the next movement of the series takes

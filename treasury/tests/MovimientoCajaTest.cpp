@@ -383,6 +383,42 @@ TEST_F(MovimientoCajaTest, DeleteTakesTheSplitAndTheFreedNumberStartsClean) {
     EXPECT_TRUE(messages_.empty());
 }
 
+// A movement that collected or paid due dates is not deleted: its portfolio
+// movements hold the due dates' balances, and a later movement given the
+// freed number would read them as its own.
+TEST_F(MovimientoCajaTest, AMovementWithPortfolioMovementsIsNotDeleted) {
+    auto m = Nuevo();
+    m->Concepto->CONCEPTO_ = 4;
+    AddFP(*m, 1, 80);
+    m->Insertar(*s_);
+    const int n = m->MOVIMIENTO_;
+    Exec("INSERT INTO VENCIMIENTO (VENCIMIENTO_, TIPO) VALUES (50, 'T')");
+    Exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, TIPO_, HABER, SERIE_MOV_, MOVIMIENTOCAJA_) "
+         "VALUES (50, 2, 'C', 80, 7, " + std::to_string(n) + ")");
+    const auto filas = [&] {
+        std::vector<std::string> todas;
+        for (const char *tabla : {"MOVIMIENTOCAJA", "MOVIMIENTOCAJA_FP", "MOVIMIENTOCARTERA"})
+            for (const std::string &f : testsupport::Filas(*tr_, std::string("SELECT * FROM ") + tabla))
+                todas.push_back(f);
+        return todas;
+    };
+    const std::vector<std::string> antes = filas();
+
+    EXPECT_EQ(m->Eliminar(*s_), 0);
+    EXPECT_EQ(m->Eliminar(*s_), 0);
+    EXPECT_EQ(filas(), antes);
+    ASSERT_EQ(messages_.messages().size(), 2u);
+    EXPECT_NE(messages_.last().message.find("movimientos de cartera"), std::string::npos) << messages_.last().message;
+
+    // Another series' portfolio movement of the same number holds nothing back.
+    auto otro = Nuevo();
+    otro->Concepto->CONCEPTO_ = 4;
+    otro->Insertar(*s_);
+    Exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, TIPO_, HABER, SERIE_MOV_, MOVIMIENTOCAJA_) "
+         "VALUES (50, 3, 'C', 5, 8, " + std::to_string(otro->MOVIMIENTO_) + ")");
+    EXPECT_EQ(otro->Eliminar(*s_), 1);
+}
+
 // A movement whose row cannot go (another terminal holds it) keeps its split.
 TEST(MovimientoCajaBorradoFallidoTest, ARowThatCannotGoKeepsItsSplit) {
     testsupport::TestDatabase base;
