@@ -165,9 +165,9 @@ int TFacturaTPV::Eliminar(db::Statement &s) {
     // The payments go with the invoice: its number is free again, and the
     // next invoice given it stores payments of its own under the same key.
     EliminarImportesFP(s);
-    return tickets::Ejecutar(s,
-                             {"DELETE FROM FACTURA WHERE factura_ = :factura_ AND caja_ = :caja_ AND serie_ = :serie_"},
-                             {{"factura_", Numero}, {"caja_", Turno.Caja->CAJA_}, {"serie_", GetSerie()}});
+    // By the invoice's key, as its lines and receivables: the register it was
+    // stored under is no part of it.
+    return tickets::Ejecutar(s, {"DELETE FROM FACTURA WHERE factura_ = :FACTURA_ AND serie_ = :SERIE_"}, Clave());
 }
 
 // ---- Lines and payments ---------------------------------------------------------------

@@ -367,6 +367,16 @@ TEST_F(FacturaTPVEliminarTest, ARemittedOrCollectedReceivableRefusesTheDelete) {
     }
 }
 
+// The invoice's key is its series and number: a delete after the register
+// changed in memory takes the row with its lines, receivable and payments,
+// never the satellites alone.
+TEST_F(FacturaTPVEliminarTest, TheDeleteTakesTheRowWhateverRegisterTheObjectHolds) {
+    Guardada();
+    f_.Turno.Caja->CAJA_ += 5;
+    ASSERT_EQ(f_.Eliminar(*s_), 1);
+    EXPECT_EQ(Todo(), 0);
+}
+
 TEST_F(FacturaTPVEliminarTest, TheDeleteTakesEverythingAndTheNumberServesANewInvoice) {
     Guardada();
     // Another terminal records a sale on account of 50 meanwhile.
