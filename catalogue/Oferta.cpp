@@ -417,11 +417,6 @@ int TOferta::InsertarOferta(db::Statement &s, const std::vector<std::string> &fi
 }
 
 int TOferta::ActualizarOferta(db::Statement &s, const std::vector<std::string> &filaTipo, const SqlParams &params) {
-    // Before anything is written: a rewrite deletes the offer's rows first,
-    // and a collision found after that would leave the caller's transaction
-    // without them. Its own rows never collide, so the test gives the same
-    // answer before the delete as after it.
-    ComprobarConflicto(s);
     bool usada;
     {
         db::Query q(s.transaction());
@@ -429,6 +424,11 @@ int TOferta::ActualizarOferta(db::Statement &s, const std::vector<std::string> &
     }
     int filas;
     if (!usada) {
+        // A rewrite deletes the offer's rows first, and a collision found by
+        // the insert after that would leave the caller's transaction without
+        // them: test before the delete. Its own rows never collide, so the
+        // answer is the insert's. (The in-place update tests before writing.)
+        ComprobarConflicto(s);
         Eliminar(s);
         filas = Insertar(s);
     } else {
