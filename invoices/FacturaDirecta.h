@@ -6,6 +6,7 @@
 // steps they share. Nothing here catches errors or commits.
 #include "db/Query.h"
 #include "documents/Documento.h"
+#include "framework/NumeracionSerie.h"
 #include "framework/Serie.h"
 
 namespace facturas::directa {
@@ -27,6 +28,17 @@ void ReconstruirFactura(Factura &factura, Albaran &albaran, db::Query &q) {
         factura.AgregarAlbaran(&albaran, q);
     else
         factura.AgregarAlbaran(&albaran, &q, nullptr);
+}
+
+// The invoice of a direct invoice takes its series, a number from it when it
+// has none (or always, when `siempre`), and the note's date.
+template <class Factura, class Albaran>
+void NumerarFactura(Factura &factura, const Albaran &albaran, db::Statement &s, db::Query &q, TLibroDocumentos libro,
+                    bool siempre = false) {
+    factura.Serie->Consultar(q);
+    if (siempre || factura.GetNumero() == 0)
+        factura.SetNumero(framework::NumerarDocumento(q, s, *factura.Serie, libro, factura.GetTipo()));
+    factura.SetFecha(albaran.GetFecha());
 }
 
 // Whether a stored direct invoice may be saved again: only while its

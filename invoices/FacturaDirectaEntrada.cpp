@@ -87,11 +87,7 @@ void TFacturaDirectaEntrada::ComprobarAlbaran(db::Query &q) {
 int TFacturaDirectaEntrada::InsertarFactura(db::Statement &s, db::Query &q, bool numerar) {
     Albaran->ActualizarStock(s);
     facturas::directa::ReconstruirFactura(*Factura, *Albaran, q);
-    Factura->Serie->Consultar(q);
-    if (numerar || Factura->GetNumero() == 0)
-        Factura->SetNumero(framework::NumerarDocumento(q, s, *Factura->Serie, TLibroDocumentos::FacturaCompra,
-                                                       Factura->GetTipo()));
-    Factura->SetFecha(Albaran->GetFecha());
+    facturas::directa::NumerarFactura(*Factura, *Albaran, s, q, TLibroDocumentos::FacturaCompra, numerar);
     return facturas::directa::InsertarFactura(*this, *Factura, s);
 }
 

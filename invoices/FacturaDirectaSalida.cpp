@@ -99,7 +99,7 @@ int TFacturaDirectaSalida::Insertar(db::Statement &s) {
     Albaran->ActualizarStock(s);
     ReconstruirFactura(*Factura, *Albaran, q);
     Factura->SetPorDto(Albaran->PORDTO);
-    NumerarFactura(s, q);
+    facturas::directa::NumerarFactura(*Factura, *Albaran, s, q, TLibroDocumentos::FacturaVenta);
     Factura->CalcularTotales(q);
     Factura->SetPorDto(Albaran->PORDTO);  // the totals cleared it
     return facturas::directa::InsertarFactura(*this, *Factura, s);
@@ -175,14 +175,7 @@ int TFacturaDirectaSalida::InsertarConAlbaran(db::Statement &s, db::Query &q) {
     if (Albaran->Insertar(s) == 0) return 0;
     Albaran->ActualizarStock(s);
     ReconstruirFactura(*Factura, *Albaran, q);
-    NumerarFactura(s, q);
+    facturas::directa::NumerarFactura(*Factura, *Albaran, s, q, TLibroDocumentos::FacturaVenta);
     return facturas::directa::InsertarFactura(*this, *Factura, s);
 }
 
-void TFacturaDirectaSalida::NumerarFactura(db::Statement &s, db::Query &q) {
-    Factura->Serie->Consultar(q);
-    if (Factura->GetNumero() == 0)
-        Factura->SetNumero(
-            framework::NumerarDocumento(q, s, *Factura->Serie, TLibroDocumentos::FacturaVenta, Factura->GetTipo()));
-    Factura->SetFecha(Albaran->GetFecha());
-}

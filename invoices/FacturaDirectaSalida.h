@@ -80,7 +80,4 @@ protected:
 private:
     // The first stored note's header data and key, taken after its lines.
     void TomarCabecera(const TSalidaAlmacen &nota);
-    // The rebuilt invoice before its insert: its series read, numbered from
-    // the series when its number is 0, dated with the note.
-    void NumerarFactura(db::Statement &s, db::Query &q);
 };
