@@ -261,16 +261,9 @@ bool Database::pingFromAnyThread()
 {
     // Held through the ping: the engine takes a ping and the owner's other
     // calls on one connection in turn, but not a close under the ping.
+    // Not attached (yet, or closed by the owner) is no outage.
     std::lock_guard<std::mutex> lock(attMutex_);
-    if (lost_)
-        return false;
-    if (!att_)
-        return true;
-    detail::Status st;
-    att_->ping(&st);
-    if (st.failed())
-        lost_ = true;
-    return !lost_;
+    return att_ || lost_ ? ping() : true;
 }
 
 void Database::dropDatabase()
