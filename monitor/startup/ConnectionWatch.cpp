@@ -49,6 +49,9 @@ void TConnectionWatch::Watch(db::Database &db, Locator locate)
                 if (stopping_) return;
                 if (paused_) continue;
                 const std::vector<db::Database *> dbs = checked_;
+                // A check that outlived an outage (reported elsewhere and
+                // ended meanwhile) pinged connections that are gone.
+                const int outage = outages_;
                 lock.unlock();
                 // A connection that does not answer is an outage of the whole
                 // board: the others are made anew with it.
@@ -60,7 +63,7 @@ void TConnectionWatch::Watch(db::Database &db, Locator locate)
                     }
                 lock.lock();
                 ++checks_;
-                if (!answered && !stopping_) {
+                if (!answered && !stopping_ && outage == outages_) {
                     paused_ = true;
                     QMetaObject::invokeMethod(this, [this] { ReportLost(); }, Qt::QueuedConnection);
                 }
@@ -92,6 +95,7 @@ void TConnectionWatch::ReportLost()
     {
         std::lock_guard<std::mutex> lock(checkMutex_);
         paused_ = true;
+        ++outages_;
     }
     framework::logError("Conexión con la base de datos perdida: reconectando");
     for (Watched &w : watched_) w.Db->markLost();

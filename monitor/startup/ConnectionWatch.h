@@ -118,6 +118,7 @@ private:
     std::thread checker_;
     std::vector<db::Database *> checked_;  // what the checks ping, under checkMutex_
     bool paused_ = false;                  // an outage is under way: no checks
+    int outages_ = 0;                      // outages reported so far
     bool stopping_ = false;
     int checks_ = 0;
 };
