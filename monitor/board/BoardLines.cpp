@@ -285,7 +285,6 @@ private:
             if ((c = CompareOpt(pa.MendedSerie, pb.MendedSerie))) return c;
             if ((c = CompareOpt(pa.MendedTicket, pb.MendedTicket))) return c;
             if ((c = dir * CompareOpt(a.FechaHoraEnvio, b.FechaHoraEnvio))) return c;
-            if ((c = CompareOpt(a.FechaHoraEnvio, b.FechaHoraEnvio))) return c;
             return tail();
         case 1:
             if ((c = dir * CompareOpt(a.Hora, b.Hora))) return c;
@@ -659,9 +658,10 @@ std::vector<std::string> TBoardLines::Courses(int stateIndex)
             db::Query &q = q_("closed-courses");
             BoardQuery::SetClosedCourseList(q, codMon_);
             q.open();
-            closedCourses_.emplace();
-            for (; !q.eof(); q.next()) closedCourses_->insert(q.field("ORDEN").asInteger());
+            std::set<int> closed;  // kept only once read whole
+            for (; !q.eof(); q.next()) closed.insert(q.field("ORDEN").asInteger());
             q.close();
+            closedCourses_ = std::move(closed);
         }
         courses = *closedCourses_;
         for (const auto &[k, l] : lines_)

@@ -74,9 +74,9 @@ public:
     explicit TBoardLines(Queries queries);
 
     // Brings the monitor's open lines up to date. oldestActive: the oldest
-    // transaction active (db::Database::oldestActiveTransaction) read before
-    // the caller's transaction began, 0 when unknown (then everything is
-    // read). Errors reach the caller; the next update then reads everything.
+    // transaction active when the caller's snapshot transaction began
+    // (db::Transaction::oldestActiveAtStart), 0 when unknown (then
+    // everything is read). Errors reach the caller; the next update then reads everything.
     void Update(const std::string &codMon, std::int64_t oldestActive);
     // The next update reads everything.
     void Invalidate() { valid_ = false; }

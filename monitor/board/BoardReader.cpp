@@ -216,7 +216,7 @@ TBoardReader::Result TBoardReader::ReadOne(const BoardRequest &request, std::uin
             TBoardReads &reads = connection_->Reads();
             db::Transaction &tr = connection_->ReadTransaction();
             tr.start();
-            if (!turnKnown_) {
+            if (turnOf_ != connection_->Database().connectionSerial()) {
                 db::Query q(tr);
                 q.sql().add("SELECT CURRENT_CONNECTION FROM RDB$DATABASE");
                 q.open();
@@ -224,7 +224,7 @@ TBoardReader::Result TBoardReader::ReadOne(const BoardRequest &request, std::uin
                 q.close();
                 std::lock_guard<std::mutex> lock(mutex_);
                 turn_ = TurnStep * slot;
-                turnKnown_ = true;
+                turnOf_ = connection_->Database().connectionSerial();
             }
             r.Snapshot = reads.Read(request);
             connection_->ReadTransaction().commit();
@@ -249,10 +249,7 @@ TBoardReader::Result TBoardReader::ReadOne(const BoardRequest &request, std::uin
             connection_->Reads().Lines().Invalidate();
             const auto *dbError = dynamic_cast<const db::Error *>(&e);
             r.ConnectionLost = dbError && dbError->connectionLost();
-            if (r.ConnectionLost) {
-                connection_->Close();
-                turnKnown_ = false;  // a new attachment, a new number
-            }
+            if (r.ConnectionLost) connection_->Close();
             if (!r.ConnectionLost || attempt > 0) break;
         }
     }

@@ -142,7 +142,7 @@ private:
     std::optional<std::pair<BoardRequest, std::uint64_t>> waiting_;
     std::chrono::steady_clock::time_point waitingSince_;
     std::chrono::microseconds turn_{0};  // this reader's, once its attachment is known
-    bool turnKnown_ = false;             // on the reader's thread
+    std::uint64_t turnOf_ = 0;           // the attachment the turn was worked out on (reader's thread)
     bool stop_ = false;
     std::thread thread_;
 };
