@@ -610,10 +610,7 @@ std::vector<SummaryGroup> TBoardLines::Summary(const BoardMonitor &m, bool menus
     for (const auto &[k, d] : dishes) {
         SummaryDish r{d.Concepto, k.Course.value_or(0), d.Cantidad.value_or(0), {}, {}};
         const auto it = extras.find({k.IdComanda, k.IdLin.value_or(0)});
-        if (it != extras.end()) {
-            r.Extras = it->second;
-            for (std::size_t i = 0; i < r.Extras.size(); ++i) r.ExtrasKey += (i ? "," : "") + r.Extras[i];
-        }
+        if (it != extras.end()) r.SetExtras(it->second);
         rows.push_back(std::move(r));
     }
     return BoardSummary::Group(BoardSummary::AddUp(rows));

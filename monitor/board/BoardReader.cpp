@@ -104,12 +104,7 @@ db::Database &TBoardConnection::Database()
 
 db::Transaction &TBoardConnection::ReadTransaction()
 {
-    if (!tr_) {
-        // One view of the database for all the statements of a read.
-        db::TransactionOptions o = db::TransactionOptions::ReadOnly();
-        o.isolation = db::Isolation::Snapshot;
-        tr_ = std::make_unique<db::Transaction>(db_, o);
-    }
+    if (!tr_) tr_ = std::make_unique<db::Transaction>(db_, TBoardReads::Options());
     return *tr_;
 }
 

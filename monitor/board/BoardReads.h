@@ -8,6 +8,7 @@
 // changed (TBoardLines); in another, every read reads them all. The finished
 // board is read whole.
 #include "db/Query.h"
+#include "db/Transaction.h"
 #include "monitor/board/BoardLayout.h"
 #include "monitor/board/BoardLines.h"
 #include "monitor/board/BoardQuery.h"
@@ -57,6 +58,15 @@ struct BoardSnapshot {
 
 class TBoardReads {
 public:
+    // The transaction the reads want: read only, and one view of the database
+    // for all the statements of a read (a snapshot), which the held lines
+    // are brought up to date from.
+    static db::TransactionOptions Options()
+    {
+        db::TransactionOptions o = db::TransactionOptions::ReadOnly();
+        o.isolation = db::Isolation::Snapshot;
+        return o;
+    }
     explicit TBoardReads(db::Transaction &tr);
     ~TBoardReads();
     TBoardReads(const TBoardReads &) = delete;

@@ -106,10 +106,7 @@ std::vector<SummaryGroup> BoardSummary::Load(db::Query &q, db::Query &x, const B
     for (; !q.eof(); q.next()) {
         SummaryDish r{q.field("CONCEPTO").asString(), IntOf(q, "ORDEN"), FloatOf(q, "CANTIDAD"), {}, {}};
         auto it = extras.find({IntOf(q, "IDCOMANDA"), IntOf(q, "IDLIN_COMANDA")});
-        if (it != extras.end()) {
-            r.Extras = it->second;
-            for (std::size_t i = 0; i < r.Extras.size(); ++i) r.ExtrasKey += (i ? "," : "") + r.Extras[i];
-        }
+        if (it != extras.end()) r.SetExtras(it->second);
         rows.push_back(std::move(r));
     }
     q.close();

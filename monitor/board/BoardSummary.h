@@ -32,6 +32,13 @@ struct SummaryDish {
     double Cantidad = 0;
     std::vector<std::string> Extras;
     std::string ExtrasKey;
+    // Takes a dish's extras, and the key of their list (joined with ",").
+    void SetExtras(std::vector<std::string> extras)
+    {
+        Extras = std::move(extras);
+        ExtrasKey.clear();
+        for (std::size_t i = 0; i < Extras.size(); ++i) ExtrasKey += (i ? "," : "") + Extras[i];
+    }
 };
 
 struct ChartSlice {

@@ -80,11 +80,8 @@ void TPanelMonitorData::Apply(BoardSnapshot s)
 BoardSnapshot TPanelMonitorData::Read(const BoardRequest &request)
 {
     if (!boardReads_) {
-        // One view of the database for all the statements of a read, on the
-        // connection of the reads.
-        db::TransactionOptions o = db::TransactionOptions::ReadOnly();
-        o.isolation = db::Isolation::Snapshot;
-        boardTransaction_ = std::make_unique<db::Transaction>(reads_.database(), o);
+        // On the connection of the reads.
+        boardTransaction_ = std::make_unique<db::Transaction>(reads_.database(), TBoardReads::Options());
         boardReads_ = std::make_unique<TBoardReads>(*boardTransaction_);
     }
     db::ReadScope scope(*boardTransaction_);
