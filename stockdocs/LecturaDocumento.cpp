@@ -90,6 +90,20 @@ void LeerValoresLinea(db::Query &q, TDesglose &desglose, TConjuntoPropiedades &c
     if (!q.eof()) q.prior();
 }
 
+void LeerValoresSinDesglose(db::Query &q, TLineaAlmacen &linea) {
+    linea.ValoresSinDesglose = {linea.Articulo.ARTICULO_, {}};
+    const int numLin = q.field("NUM_LIN").asInteger();
+    while (!q.eof() && q.field("NUM_LIN").asInteger() == numLin) {
+        if (!q.field("PROPIEDAD_").isNull())
+            linea.ValoresSinDesglose.filas.push_back({{"PROPIEDAD_", q.field("PROPIEDAD_").value()},
+                                                      {"DESGLOSE_", q.field("DESGLOSE_").value()},
+                                                      {"VALOR_", q.field("VALOR_").value()},
+                                                      {"VALOR_LIN", q.field("VALOR_LIN").value()}});
+        q.next();
+    }
+    if (!q.eof()) q.prior();
+}
+
 std::unique_ptr<TOferta> OfertaDeTipo(int tipo) {
     switch (tipo) {
     case 1: return std::make_unique<TOfertaDto>();
@@ -232,6 +246,8 @@ void LeerLineasDocumento(db::Query &q, const TLecturaLineas &lectura) {
             // The article's stored breakdowns, among which the line's is found again.
             if (a.Desgloses->GetCount() == 0) a.Desgloses->Cargar(aux, true);
             LeerDesglose(q, aux, a, lectura);
+        } else {
+            LeerValoresSinDesglose(q, l);
         }
         // One line per line number, whatever property rows no breakdown took.
         const int numLin = l.NUM_LIN;

@@ -111,7 +111,8 @@ struct TLecturaLineas {
 // the same values (blanks around them ignored; one with fewer values never
 // matches) is selected, else the rebuilt one is added to the article's,
 // selected, with its stock when the article moves stock. Property rows that
-// make no breakdown make no further line either. The query is left past its
+// make no breakdown are kept as they were (LeerValoresSinDesglose) and make
+// no further line either. The query is left past its
 // last row; masters are read on a second query of its transaction. Errors
 // reach the caller.
 void LeerLineasDocumento(db::Query &q, const TLecturaLineas &lectura);
@@ -139,6 +140,11 @@ bool ValoresHacenDesglose(TArticulo &articulo, db::Query &aux);
 // the query is left on the line's last row, so that the next row read is the
 // next line's first.
 void LeerValoresLinea(db::Query &q, TDesglose &desglose, TConjuntoPropiedades &conocidas);
+
+// The property rows of the line whose first row the query stands on, when
+// they make no breakdown: kept in the line's ValoresSinDesglose as stored,
+// with its article code; the query is left on the line's last row.
+void LeerValoresSinDesglose(db::Query &q, TLineaAlmacen &linea);
 
 // Runs the line query of the document (type, series and number): the
 // side's `seleccion` as its first text line, then its lines, each joined

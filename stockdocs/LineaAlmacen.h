@@ -48,16 +48,17 @@ public:
     //
     // Inserts the row of its side (LINEASALIDA or LINEAENTRADA), then the
     // selected breakdown's DESGLOSE row when it is new and not stored, its
-    // property values, its tariffs when the article is modified, the
-    // intrastat row and, for a sales line, the e-invoice extension. Returns
+    // property values, its tariffs when the article is modified (else the
+    // values kept in ValoresSinDesglose), the intrastat row and, for a sales line, the e-invoice extension. Returns
     // the rows of the line's own insert. Any failure is shown once ("Error
     // guardando línea documento: ") and then thrown as EErrorMostrado;
     // rows written before it stay (the caller's transaction decides).
     virtual int InsertarAlmacen(db::Statement &s);
     // Updates the row, deriving SERVIDO from the served quantity first (0
     // nothing, 2 less than CANTIDAD, 1 all of it; more than CANTIDAD keeps
-    // the state), and rewrites the property values, the intrastat row and
-    // the extension. Returns the rows of the line's update; failures as the
+    // the state), and rewrites the property values (the selected
+    // breakdown's, else those kept in ValoresSinDesglose), the intrastat row
+    // and the extension. Returns the rows of the line's update; failures as the
     // insert's, shown as "Update - Línea: ".
     virtual int Actualizar(db::Statement &s);
     // 1 when the line's row exists, else 0 (also without a document);
@@ -102,7 +103,8 @@ public:
     // update writes back. When its values make a breakdown
     // (stockdocs::ValoresHacenDesglose) the line's breakdown is found again
     // among the article's (same trimmed values, property by property) or
-    // rebuilt with the line's box factor and added. A sales line then reads
+    // rebuilt with the line's box factor and added; else its property rows
+    // are kept in ValoresSinDesglose. A sales line then reads
     // its e-invoice extension, found or not. Returns the record count of the
     // line query (one row per property value; 0 when the line is not stored,
     // which leaves its row members as they were). The query ends closed.
@@ -235,6 +237,16 @@ public:
     std::string RETO_TIPOPER;   // operation type code
     db::DateTime PERIOD_INI, PERIOD_FIN;
     std::vector<std::string> TextoAmpliacion;  // TEXTO_AMP, one entry a line
+    // The property value rows read with the line that made no breakdown (its
+    // article, still in the catalogue, has no properties any more): each
+    // row's PROPIEDAD_, DESGLOSE_, VALOR_ and VALOR_LIN as stored, and the
+    // article the line had then. The insert and the update write them back
+    // unchanged while the line has no breakdown selected and that article;
+    // they take no part in amounts or stock. Not copied by Assign.
+    struct TValoresSinDesglose {
+        std::string articulo;
+        std::vector<SqlParams> filas;
+    } ValoresSinDesglose;
     TEntradaAlmacen *DocumentoCompra = nullptr;  // not owned
     TLineaAlmacen *LineaEnlazada = nullptr;  // the line being linked to this one; not owned
     std::unique_ptr<TTasa> Tasa;  // tasa_, or none

@@ -210,6 +210,26 @@ void InsertarValores(db::Statement &s, const TLineaAlmacen &l, const TDesglose &
     }
 }
 
+// The property value rows the line read that made no breakdown, as they were
+// stored: only while it has no breakdown and the article it read them with.
+void InsertarValoresSinDesglose(db::Statement &s, const TLineaAlmacen &l, const std::vector<std::string> &sql) {
+    const auto &guardados = l.ValoresSinDesglose;
+    if (l.Articulo.Desgloses->GetSeleccionado() || guardados.articulo != l.Articulo.ARTICULO_) return;
+    for (const SqlParams &fila : guardados.filas) {
+        SqlParams p = ClaveDe(l);
+        p.insert(p.end(), fila.begin(), fila.end());
+        p.emplace_back("ARTICULO_", l.Articulo.ARTICULO_);
+        Ejecutar(s, sql, p);
+    }
+}
+
+// The insert of one property value row of a line of the side.
+std::vector<std::string> InsertValor(bool venta) {
+    return {venta ? "INSERT INTO VAL_PROP_LIN_SAL (" : "INSERT INTO VAL_PROP_LIN_ENT (",
+            " TIPO_, SERIE_, NUMERO_, NUM_LIN, PROPIEDAD_, DESGLOSE_, ARTICULO_, VALOR_, VALOR_LIN)",
+            " VALUES(:TIPO_,:SERIE_,:NUMERO_,:NUM_LIN,:PROPIEDAD_,:DESGLOSE_,:ARTICULO_,:VALOR_,:VALOR_LIN)"};
+}
+
 }  // namespace
 
 int TLineaAlmacen::InsertarAlmacen(db::Statement &s) {
@@ -259,13 +279,10 @@ int TLineaAlmacen::InsertarAlmacen(db::Statement &s) {
                 s.close();
                 if (!existe) d->Insertar(s);
             }
-            InsertarValores(s, *this, *d,
-                            {venta ? "INSERT INTO VAL_PROP_LIN_SAL (" : "INSERT INTO VAL_PROP_LIN_ENT (",
-                             " TIPO_, SERIE_, NUMERO_, NUM_LIN, PROPIEDAD_, DESGLOSE_, ARTICULO_, VALOR_, VALOR_LIN",
-                             ")", " VALUES(", ":TIPO_,:SERIE_,:NUMERO_,:NUM_LIN,:PROPIEDAD_,:DESGLOSE_,:ARTICULO_,:VALOR_,:VALOR_LIN",
-                             ")"});
+            InsertarValores(s, *this, *d, InsertValor(venta));
             if (Articulo.Modificado) d->ActualizarTarifas(s);
         }
+        InsertarValoresSinDesglose(s, *this, InsertValor(venta));
 
         const std::vector<std::string> insertIntrastat{
             "INSERT INTO INTST_DECLARACION ",
@@ -331,12 +348,8 @@ int TLineaAlmacen::Actualizar(db::Statement &s) {
                  {venta ? "DELETE FROM VAL_PROP_LIN_SAL " : "DELETE FROM VAL_PROP_LIN_ENT ",
                   "WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND NUMERO_=:NUMERO_ AND ", "NUM_LIN=:NUM_LIN"},
                  ClaveDe(*this));
-        if (const TDesglose *d = Articulo.Desgloses->GetSeleccionado())
-            InsertarValores(s, *this, *d,
-                            {venta ? "INSERT INTO VAL_PROP_LIN_SAL (" : "INSERT INTO VAL_PROP_LIN_ENT (",
-                             " TIPO_, SERIE_, NUMERO_, NUM_LIN, PROPIEDAD_, DESGLOSE_, ", "ARTICULO_,VALOR_, VALOR_LIN)",
-                             " VALUES(:TIPO_,:SERIE_,:NUMERO_,:NUM_LIN,:PROPIEDAD_,",
-                             ":DESGLOSE_,:ARTICULO_,:VALOR_,:VALOR_LIN)"});
+        if (const TDesglose *d = Articulo.Desgloses->GetSeleccionado()) InsertarValores(s, *this, *d, InsertValor(venta));
+        InsertarValoresSinDesglose(s, *this, InsertValor(venta));
 
         SqlParams clave = ClaveDe(*this);
         clave.emplace_back("ES", venta ? "S" : "E");

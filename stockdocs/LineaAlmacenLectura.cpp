@@ -75,10 +75,13 @@ int TLineaAlmacen::ConsultarConPropiedades(db::Query &q, bool conReferencias) {
         LeerFila(q, aux);
         if (conReferencias) CargarReferencias(aux);
         Articulo.CargarPropiedades(aux);
+        ValoresSinDesglose = {};
         if (Articulo.Propiedades->GetCount() > 0) Articulo.Desgloses->Cargar(aux, false);
         if ((q.field("DESGLOSE_").asInteger() > 0 || !Trim(q.field("PROPIEDAD_").asString()).empty()) &&
             stockdocs::ValoresHacenDesglose(Articulo, aux))
             LeerDesglose(q);
+        else
+            stockdocs::LeerValoresSinDesglose(q, *this);
         q.next();
     }
     const int filas = q.recordCount();

@@ -280,6 +280,54 @@ TEST_F(LineasDocumentoTest, ADocumentReadAndSavedAgainStoresTheLineRowsItRead) {
     }
 }
 
+// Line 0 of catalogue article ART1, which has no properties (any more), with
+// the two property values it was stored with (one of no description): they
+// make no breakdown, and the document read and saved again stores them as
+// they were. The sales delivery note's stock then moves the article's units
+// as for a line without values, and no breakdown row is made.
+TEST_F(LineasDocumentoTest, PropertyValuesOfAnArticleWithoutPropertiesAreStoredAgainAsTheyWere) {
+    Exec("INSERT INTO ARTALMACEN (ARTICULO_, ALMACEN_, STOCK) VALUES ('ART1', 'A1', 10)");
+    int numero = 100;
+    for (const Documento &d : kDocumentos) {
+        SCOPED_TRACE(d.nombre);
+        ++numero;
+        Cabecera(d, numero);
+        Insertar(Tabla(d.compra), d, numero, TodasLasColumnas(d, 0, "ART1"));
+        const char *valores = d.compra ? "VAL_PROP_LIN_ENT" : "VAL_PROP_LIN_SAL";
+        Insertar(valores, d, numero,
+                 {{"NUM_LIN", 0}, {"PROPIEDAD_", "COLOR"}, {"DESGLOSE_", 7}, {"ARTICULO_", "ART1"}, {"VALOR_", "R"},
+                  {"VALOR_LIN", "Rojo"}});
+        Insertar(valores, d, numero, {{"NUM_LIN", 0}, {"PROPIEDAD_", "TALLA"}, {"ARTICULO_", "ART1"}, {"VALOR_", " M "}});
+        const auto lineas = Filas(Tabla(d.compra), d, numero);
+        const auto propiedades = Filas(valores, d, numero);
+        ASSERT_EQ(propiedades.size(), 2u);
+
+        auto doc = Leido(d, numero);
+        EXPECT_EQ(doc->Actualizar(*s_), 1);
+        EXPECT_TRUE(messages_.empty()) << (messages_.empty() ? "" : messages_.last().message);
+        messages_.clear();
+
+        Comparar(lineas, Filas(Tabla(d.compra), d, numero));
+        Comparar(propiedades, Filas(valores, d, numero));
+
+        if (d.compra || d.tipo != 10) continue;
+        doc->ActualizarStock(*s_);
+        EXPECT_TRUE(messages_.empty());
+        db::Query q(*tr_);
+        q.sql().add("SELECT STOCK FROM ARTALMACEN WHERE ARTICULO_='ART1' AND ALMACEN_='A1'");
+        q.open();
+        EXPECT_DOUBLE_EQ(q.field(0).asFloat(), 10.0 - 4.0 * 2.0);  // four units of box factor 2
+        q.close();
+        for (const char *tabla : {"DESGLOSE", "DESG_ALMACEN"}) {
+            q.sql().clear();
+            q.sql().add(std::string("SELECT COUNT(*) FROM ") + tabla);
+            q.open();
+            EXPECT_EQ(q.field(0).asInteger(), 0) << tabla;
+            q.close();
+        }
+    }
+}
+
 // A line is one line however many property rows it has: here those of an
 // article that has no properties (any more), which make no breakdown.
 TEST_F(LineasDocumentoTest, PropertyRowsThatMakeNoBreakdownDoNotRepeatTheLine) {
@@ -332,27 +380,30 @@ TEST_F(LineasDocumentoTest, LinesWithoutACatalogueArticleMoveNoStock) {
 
 // One line read on its own (as serving or ordering it does) and written
 // again keeps its row, its extension and its property values: line 0 of
-// catalogue article ART1, line 1 of an article removed since.
+// catalogue article ART1, line 1 of an article removed since, line 2 of ART1
+// (which has no properties) with the values it was stored with.
 TEST_F(LineasDocumentoTest, ALineReadOnItsOwnAndWrittenAgainKeepsItsRow) {
     int numero = 50;
     for (const Documento &d : kDocumentos) {
         SCOPED_TRACE(d.nombre);
         ++numero;
         const char *valores = d.compra ? "VAL_PROP_LIN_ENT" : "VAL_PROP_LIN_SAL";
-        for (int numLin = 0; numLin < 2; ++numLin) {
-            Insertar(Tabla(d.compra), d, numero, TodasLasColumnas(d, numLin, numLin == 0 ? "ART1" : "BORRADO"));
+        const char *articulos[] = {"ART1", "BORRADO", "ART1"};
+        for (int numLin = 0; numLin < 3; ++numLin) {
+            Insertar(Tabla(d.compra), d, numero, TodasLasColumnas(d, numLin, articulos[numLin]));
             if (!d.compra) Ampliacion(d, numero, numLin);
         }
-        for (const auto &[propiedad, valor] : {std::pair{"COLOR", "R"}, std::pair{"TALLA", "M"}})
-            Insertar(valores, d, numero,
-                     {{"NUM_LIN", 1}, {"PROPIEDAD_", propiedad}, {"DESGLOSE_", 7}, {"ARTICULO_", "BORRADO"},
-                      {"VALOR_", valor}, {"VALOR_LIN", std::string("de ") + valor}});
+        for (int numLin : {1, 2})
+            for (const auto &[propiedad, valor] : {std::pair{"COLOR", "R"}, std::pair{"TALLA", "M"}})
+                Insertar(valores, d, numero,
+                         {{"NUM_LIN", numLin}, {"PROPIEDAD_", propiedad}, {"DESGLOSE_", 7},
+                          {"ARTICULO_", articulos[numLin]}, {"VALOR_", valor}, {"VALOR_LIN", std::string("de ") + valor}});
         const auto lineas = Filas(Tabla(d.compra), d, numero);
         const auto ampliaciones = Filas("FACE_AMP_LIN_FAC", d, numero);
         const auto propiedades = Filas(valores, d, numero);
 
         auto doc = Nuevo(d, numero);
-        for (int numLin = 0; numLin < 2; ++numLin) {
+        for (int numLin = 0; numLin < 3; ++numLin) {
             TLineaAlmacen linea;
             if (d.compra)
                 linea.DocumentoCompra = static_cast<TEntradaAlmacen *>(doc.get());
