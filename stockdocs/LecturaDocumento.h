@@ -112,9 +112,8 @@ struct TLecturaLineas {
 // matches) is selected, else the rebuilt one is added to the article's,
 // selected, with its stock when the article moves stock. Property rows that
 // make no breakdown are kept as they were (LeerValoresSinDesglose) and make
-// no further line either. The query is left past its
-// last row; masters are read on a second query of its transaction. Errors
-// reach the caller.
+// no further line either. The query is left past its last row; masters are
+// read on a second query of its transaction. Errors reach the caller.
 void LeerLineasDocumento(db::Query &q, const TLecturaLineas &lectura);
 
 // The picture stored in a line's LSIMG column: a NULL column leaves `imagen`

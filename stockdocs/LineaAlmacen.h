@@ -49,8 +49,9 @@ public:
     // Inserts the row of its side (LINEASALIDA or LINEAENTRADA), then the
     // selected breakdown's DESGLOSE row when it is new and not stored, its
     // property values, its tariffs when the article is modified (else the
-    // values kept in ValoresSinDesglose), the intrastat row and, for a sales line, the e-invoice extension. Returns
-    // the rows of the line's own insert. Any failure is shown once ("Error
+    // values kept in ValoresSinDesglose), the intrastat row and, for a sales
+    // line, the e-invoice extension. Returns the rows of the line's own
+    // insert. Any failure is shown once ("Error
     // guardando línea documento: ") and then thrown as EErrorMostrado;
     // rows written before it stay (the caller's transaction decides).
     virtual int InsertarAlmacen(db::Statement &s);
@@ -58,8 +59,8 @@ public:
     // nothing, 2 less than CANTIDAD, 1 all of it; more than CANTIDAD keeps
     // the state), and rewrites the property values (the selected
     // breakdown's, else those kept in ValoresSinDesglose), the intrastat row
-    // and the extension. Returns the rows of the line's update; failures as the
-    // insert's, shown as "Update - Línea: ".
+    // and the extension. Returns the rows of the line's update; failures as
+    // the insert's, shown as "Update - Línea: ".
     virtual int Actualizar(db::Statement &s);
     // 1 when the line's row exists, else 0 (also without a document);
     // loads nothing. Errors reach the caller.
@@ -104,8 +105,8 @@ public:
     // (stockdocs::ValoresHacenDesglose) the line's breakdown is found again
     // among the article's (same trimmed values, property by property) or
     // rebuilt with the line's box factor and added; else its property rows
-    // are kept in ValoresSinDesglose. A sales line then reads
-    // its e-invoice extension, found or not. Returns the record count of the
+    // are kept in ValoresSinDesglose. A sales line then reads its e-invoice
+    // extension, found or not. Returns the record count of the
     // line query (one row per property value; 0 when the line is not stored,
     // which leaves its row members as they were). The query ends closed.
     virtual int ConsultarConPropiedades(db::Query &q, bool conReferencias);

@@ -348,7 +348,8 @@ int TLineaAlmacen::Actualizar(db::Statement &s) {
                  {venta ? "DELETE FROM VAL_PROP_LIN_SAL " : "DELETE FROM VAL_PROP_LIN_ENT ",
                   "WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND NUMERO_=:NUMERO_ AND ", "NUM_LIN=:NUM_LIN"},
                  ClaveDe(*this));
-        if (const TDesglose *d = Articulo.Desgloses->GetSeleccionado()) InsertarValores(s, *this, *d, InsertValor(venta));
+        if (const TDesglose *d = Articulo.Desgloses->GetSeleccionado())
+            InsertarValores(s, *this, *d, InsertValor(venta));
         InsertarValoresSinDesglose(s, *this, InsertValor(venta));
 
         SqlParams clave = ClaveDe(*this);
