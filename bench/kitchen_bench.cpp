@@ -16,7 +16,11 @@
 //                    thread of another: the floor of the figures above
 //   start-up         the program started -> its login shown and painted (a
 //                    process of its own); the login -> the first board built
-//                    (the cook signs in 1.5 s after the window shows)
+//                    (the program's sign-in window: the cook taps their
+//                    name 1.5 s after it shows and types their password),
+//                    each sample a process of its own on a 1920 x 1080
+//                    screen, as a kitchen starts the program and signs in
+//                    once
 //
 // The order-to-screen clock starts when the generator starts its commit;
 // the tap clock when "Listo" is pressed.
@@ -40,14 +44,20 @@
 #include "monitor/startup/KitchenDemo.h"
 #include "monitor/widgets/BoardWidgets.h"
 #include "monitor/widgets/LabelComanda.h"
+#include "monitor/dialogs/TouchLogin.h"
 #include "monitor/startup/MonitorData.h"
+#include "monitor/startup/MonitorStartupUiQt.h"
 #include "monitor/widgets/PanelMonitor.h"
 #include "monitor/board/RefreshTrace.h"
 #include "testsupport/ChildProcess.h"
+#include "touch/SetTouchBtn.h"
+#include "touch/TecladoEstandar.h"
+#include "touch/TouchKeyboard.h"
 #include "tickets/KitchenOrderGenerator.h"
 
 #include <QApplication>
 #include <QMetaObject>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -59,6 +69,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -174,7 +185,7 @@ Figure EventRoundTrip(const std::string &path, int samples) {
 }
 
 struct Options {
-    std::string generator, program;
+    std::string generator, program, self;
     int samples = 30;
     std::vector<int> sizes = {20, 200};
 };
@@ -208,6 +219,98 @@ private:
     std::set<std::pair<int, int>> keys_;
     std::map<std::pair<int, int>, long long> painted_;
 };
+
+// Sign-ins timed per kitchen size, each in a process of its own.
+constexpr int kSignIns = 5;
+
+// The program's own start-up with its sign-in window, where the demo's cook
+// taps their name 1.5 s after it shows and types their password on the
+// on-screen keyboard. `signedIn` is when the window let them in.
+class TappingStartup : public TMonitorStartupUiQt {
+public:
+    bool runLogin(TMonitorData &data, TUsuario &user, TPlantillaVendedores &sellers, bool usarIdPIN) override
+    {
+        QTimer::singleShot(1500, [] {
+            auto *login = dynamic_cast<TFTouchLogin *>(QApplication::activeModalWidget());
+            if (!login) return;
+            for (int i = 0; i < login->Grid()->Count; ++i) {
+                TTouchBtn *b = login->Grid()->GetItem(i);
+                if (b->Key != "carmen") continue;
+                // The tap opens the keyboard, which runs until its Enter.
+                QTimer::singleShot(0, [] {
+                    if (!FTecladoEstandar) return;
+                    for (const char *key : {"1", "1", "1", "1", "Enter"})
+                        FTecladoEstandar->TouchKeyboard2->PressKey(QString::fromLatin1(key));
+                });
+                b->Control->click();
+                return;
+            }
+        });
+        const bool ok = TMonitorStartupUiQt::runLogin(data, user, sellers, usarIdPIN);
+        signedIn = TRefreshTrace::NowNs();
+        return ok;
+    }
+    long long signedIn = 0;
+};
+
+// One sign-in in this process (`kitchen_bench --sign-in DEMO`): the data
+// module with the sign-in window, then the main window, maximised on the
+// screen of the platform; prints "login_to_board_ms=<ms>".
+int SignInOnce(int argc, char **argv, const std::string &demoFolder)
+{
+    KitchenDemo demo(demoFolder);
+    db::prepareEngineRoot(demo.EngineRoot(), true);
+    GetVistaPaths().Reset();
+    const char *trace = std::getenv("ZELTORA_TRACE_REFRESH");
+    if (!trace) throw std::runtime_error("ZELTORA_TRACE_REFRESH no está definida");
+    QApplication app(argc, argv);
+    TraceReader reader(trace);
+    reader.Read();
+    TappingStartup ui;
+    TMonitorData data(ui);
+    if (ui.signedIn == 0) throw std::runtime_error("la cocinera no ha podido iniciar sesión");
+    TFMainMonitor window(data);
+    window.show();
+    const long long built = reader.EndOfRefreshAfter(ui.signedIn, std::chrono::seconds(60));
+    if (built < 0) throw std::runtime_error("el tablero no se ha construido");
+    std::printf("login_to_board_ms=%.3f\n", (built - ui.signedIn) / 1e6);
+    std::fflush(stdout);
+    window.close();
+    return 0;
+}
+
+// A kitchen's screen, 1920 x 1080, for Qt's offscreen platform (whose own
+// screen is 800 x 600): the board shows about as many panels as in a kitchen.
+std::map<std::string, std::string> KitchenScreen(const std::string &folder)
+{
+    const char *platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform && std::string(platform) != "offscreen") return {};
+    const std::string path = folder + "/kitchen-screen.json";
+    std::ofstream(path) << R"({"screens": [{"name": "kitchen", "x": 0, "y": 0, "width": 1920, "height": 1080,)"
+                        << R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})" << "\n";
+    return {{"QT_QPA_PLATFORM", "offscreen:configfile=" + path}};
+}
+
+// The sign-in to the first board, each sample in a fresh process on a
+// kitchen's screen.
+Figure LoginToFirstBoard(const Options &o, const KitchenDemo &demo, int orders, int lines)
+{
+    Figure f{"login to first board (1920 x 1080)", orders, lines, {}, "ms", "< 100"};
+    const std::map<std::string, std::string> screen = KitchenScreen(demo.Carpeta());
+    for (int i = 0; i < kSignIns; ++i) {
+        const std::string out =
+            demo.Carpeta() + "/sign-in-" + std::to_string(orders) + "-" + std::to_string(i) + ".log";
+        testsupport::ChildProcess child({o.self, "--sign-in", demo.Carpeta()}, screen, out);
+        const std::optional<int> rc = child.wait(std::chrono::seconds(60));
+        if (!rc) child.stop();
+        const std::string text = child.output();
+        const auto at = text.find("login_to_board_ms=");
+        if (rc != 0 || at == std::string::npos)
+            throw std::runtime_error("el inicio de sesión de prueba ha fallado (" + out + "):\n" + text);
+        f.samples.push_back(std::stod(text.substr(at + 18)));
+    }
+    return f;
+}
 
 // The program started -> its touch login shown and painted, in a process of
 // its own on the demo (the splash included, as a kitchen starts it).
@@ -244,19 +347,16 @@ void Run(const Options &o, const KitchenDemo &demo, const std::string &trace, Ti
         TraceReader commits(trace, "commit");
         commits.Read();
 
+        const int lines = OpenLines(base);
+        Print(LoginToFirstBoard(o, demo, orders, lines));
+
         ScriptedStartup ui;
-        // A cook signs in a second or so after the window shows; the board's
-        // reads are made ready meanwhile.
-        ui.tapAfter = std::chrono::milliseconds(1500);
         auto data = std::make_unique<TMonitorData>(ui);
         auto window = std::make_unique<TFMainMonitor>(*data);
-        window->show();
-        window->resize(1920, 1080);  // the board is filled by a resize of the visible window
+        window->show();  // maximised on the platform's screen (offscreen: 800 x 600)
         const long long built = reader.EndOfRefreshAfter(ui.signedIn, std::chrono::seconds(60));
         if (built < 0) throw std::runtime_error("el tablero no se ha construido");
         WaitGui(std::chrono::milliseconds(500));
-        const int lines = OpenLines(base);
-        Print(Figure{"login to first board", orders, lines, {(built - ui.signedIn) / 1e6}, "ms", "< 100"});
 
         if (orders >= 200) {
             Figure mem{"resident memory", orders, lines, {ResidentMb()}, "MB", "< 100"};
@@ -357,6 +457,15 @@ int main(int argc, char **argv) {
     const fs::path self = fs::canonical("/proc/self/exe");
     o.generator = (self.parent_path().parent_path() / "tools" / "zeltora-generator").string();
     o.program = (self.parent_path().parent_path() / "monitor" / "zeltora").string();
+    o.self = self.string();
+    if (argc == 3 && std::string(argv[1]) == "--sign-in") {
+        try {
+            return SignInOnce(argc, argv, argv[2]);
+        } catch (const std::exception &e) {
+            std::cerr << "kitchen_bench --sign-in: " << e.what() << "\n";
+            return 1;
+        }
+    }
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--generator" && i + 1 < argc) {
