@@ -29,6 +29,7 @@ struct BoardMonitor {
     int Modo = 0;          // 0 restaurant, 1 fast food, 2 orders without course order, 3 with course order
     int UltHoraFinal = 4;  // hours during which finished orders stay visible
     int Salon = 0;         // room whose orders are shown; 0 or less: every room
+    bool operator==(const BoardMonitor &) const = default;
 };
 
 // Item indexes of the window's state filter ("PENDIENTE", "Preparación",
@@ -41,6 +42,7 @@ struct BoardFilter {
     int StateIndex = EstadoFiltro::Pendiente;
     int CourseIndex = 0;     // 0 is "TODOS"
     std::string CourseItem;  // the selected course item: its number, "-" and its name
+    bool operator==(const BoardFilter &) const = default;
 };
 
 // Which of a monitor's lines a read takes (every line joined with its order).

@@ -28,6 +28,7 @@ struct BoardSettings {
     bool MostrarExtrasResumen = false;
     bool ResaltarLineasCanceladas = false;
     bool RetrocederEstado = false;
+    bool operator==(const BoardSettings &) const = default;
 };
 
 // What one refresh asks for.
@@ -41,6 +42,13 @@ struct BoardRequest {
     // Asked for by a database event, which every monitor of the server hears
     // at the same moment: the reader waits its turn (TBoardReader).
     bool AfterEvent = false;
+
+    // Whether this request reads everything `other` does (its layout aside).
+    bool Covers(const BoardRequest &other) const
+    {
+        return Monitor == other.Monitor && Filter == other.Filter && Settings == other.Settings &&
+               (WithCourses || !other.WithCourses);
+    }
 };
 
 // What one refresh read.

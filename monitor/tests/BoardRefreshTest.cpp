@@ -109,6 +109,72 @@ TEST(BoardRefresh, ASupersededRefreshShowsOnlyTheNewerRows)
     EXPECT_EQ(s.Texts(), std::vector<std::string>{"Entrecot"});
 }
 
+// The panels' places on screen.
+std::vector<QRect> Places(const TPanelMonitor &board)
+{
+    std::vector<QRect> out;
+    for (const TBoardPanel *p : board.Panels()) out.push_back(p->geometry());
+    return out;
+}
+
+TEST(BoardRefresh, AResizeWhileARefreshRunsLaysItsRowsOutForTheNewSize)
+{
+    // Held before its rows are read (laid out for the new size on the
+    // reader's thread), or once they are laid out (again here).
+    for (const bool beforeTheRead : {true, false}) {
+        SCOPED_TRACE(beforeTheRead ? "before the read" : "after the layout");
+        ReaderScreen s;
+        Gate &gate = beforeTheRead ? s.beforeRead : s.beforeDeliver;
+        const int shown = s.board->RefreshesShown(), reads = s.reads;
+        gate.Close();
+        s.board->Refresh(BoardFilter{}, TPanelMonitor::RefreshKind::Reload, true);
+        ASSERT_TRUE(wintest::WaitFor([&] { return gate.Waiting(); }));
+        // A window manager gives the window its size while the first read
+        // runs, twice: what is being read is as new as ever.
+        s.board->setGeometry(0, 0, 700, 260);
+        s.board->Refresh(BoardFilter{}, TPanelMonitor::RefreshKind::Resize, true);
+        s.board->setGeometry(0, 0, 900, 260);
+        s.board->Refresh(BoardFilter{}, TPanelMonitor::RefreshKind::Resize, true);
+        gate.Open();
+        ASSERT_TRUE(s.Settle());
+        EXPECT_EQ(s.reads, reads + 1) << "the running read is not read again";
+        EXPECT_EQ(s.board->RefreshesShown(), shown + 1);
+        const std::vector<QRect> placed = Places(*s.board);
+
+        // The same rows read anew at this size are placed the same.
+        s.board->Refresh(BoardFilter{});
+        ASSERT_TRUE(s.Settle());
+        EXPECT_EQ(Places(*s.board), placed);
+        EXPECT_GT(placed.back().right(), 900) << "the fixture's panels run past the narrow screen";
+    }
+}
+
+TEST(BoardRefresh, AResizeThatAsksForMoreThanTheRunningReadReadsAgain)
+{
+    struct Case {
+        const char *what;
+        BoardFilter filter;
+        std::vector<std::string> texts;  // empty: the whole fixture
+    };
+    for (const Case &c : {Case{"another state filter", InPreparation(), {"Entrecot"}},
+                          Case{"the course list too", BoardFilter{}, {}}}) {
+        SCOPED_TRACE(c.what);
+        ReaderScreen s;
+        const std::vector<std::string> all = s.Texts();
+        const int reads = s.reads;
+        s.beforeDeliver.Close();
+        s.board->Refresh(BoardFilter{});  // no course list
+        ASSERT_TRUE(wintest::WaitFor([&] { return s.beforeDeliver.Waiting(); }));
+        s.board->setGeometry(0, 0, 900, 260);
+        s.board->Refresh(c.filter, TPanelMonitor::RefreshKind::Resize, true);
+        s.beforeDeliver.Open();
+        ASSERT_TRUE(s.Settle());
+        EXPECT_EQ(s.reads, reads + 2);
+        EXPECT_EQ(s.Texts(), c.texts.empty() ? all : c.texts);
+        EXPECT_TRUE(s.board->Data()->Courses.has_value());
+    }
+}
+
 TEST(BoardRefresh, ABurstOfEventsDuringARefreshGivesOneMore)
 {
     ReaderScreen s;

@@ -199,6 +199,10 @@ void TPanelMonitor::Refresh(const BoardFilter &filter, RefreshKind kind, bool wi
     // The reader lays the board out as well, for the host as it is now.
     if (reader_) ask.Request.Layout = BoardLayoutJob{LayoutParams(), Settings, clock_()};
     ask.Request.AfterEvent = kind == RefreshKind::Event;
+    if (kind == RefreshKind::Resize) {
+        if (reader_ && ServedByRowsUnderWay(ask)) return;
+        kind = RefreshKind::Reload;
+    }
     if (kind == RefreshKind::Reload) {
         // What was read before this request is older than what it asks to show.
         held_.reset();
@@ -222,6 +226,27 @@ void TPanelMonitor::Refresh(const BoardFilter &filter, RefreshKind kind, bool wi
         return;
     }
     Send(ask);
+}
+
+bool TPanelMonitor::ServedByRowsUnderWay(const Ask &ask)
+{
+    // The newest rows asked for: a read waiting or running, rows waiting to
+    // be shown, or a build under way. Rows are laid out for the board's size
+    // when they are shown (StartBuild).
+    const Ask *newest = next_                          ? &*next_
+                        : inFlight_ && !inFlightDropped_ ? &inFlightAsk_
+                        : held_                          ? &held_->From
+                        : staged_ && staged_->From       ? &*staged_->From
+                                                         : nullptr;
+    if (!newest || !newest->Request.Covers(ask.Request)) return false;
+    // A read not sent yet is laid out for the new size.
+    if (next_) next_->Request.Layout = ask.Request.Layout;
+    // A build under way was laid out for the old size: it starts again from its rows.
+    if (staged_ && staged_->From) {
+        const std::optional<Ask> from = staged_->From;
+        StartBuild(data_->Rows, from, true);
+    }
+    return true;
 }
 
 void TPanelMonitor::Send(const Ask &ask)

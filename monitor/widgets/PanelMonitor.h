@@ -99,6 +99,10 @@ public:
         // Another station changed something: a read still running is shown,
         // and one more read follows it, however many events came meanwhile.
         Event,
+        // The board was given another size: rows read or being read for the
+        // same request are as new as ever and are laid out for the new size
+        // when they are shown; with none, as Reload.
+        Resize,
     };
     // Reads the rows of the monitor's mode and filter, the summary, the chart
     // and, when asked, the course list, then builds the board from them.
@@ -226,6 +230,8 @@ private:
 
     void ReadSettings();
     void Send(const Ask &ask);
+    // A resize that the rows read, being read or waiting answer.
+    bool ServedByRowsUnderWay(const Ask &ask);
     void OnRead(std::uint64_t serial, std::optional<BoardSnapshot> snapshot, const std::string &error, bool lost,
                 double readMs);
     void Deliver(Ready ready);

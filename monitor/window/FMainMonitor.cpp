@@ -1070,10 +1070,10 @@ void TFMainMonitor::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     LayoutWindow();
-    if (isVisible()) Guarded([this] { FormResize(); });
+    if (isVisible()) Guarded([this] { FormResize(true); });
 }
 
-void TFMainMonitor::FormResize()
+void TFMainMonitor::FormResize(bool sizeOnly)
 {
     if (closed_) return;
     svAppMenu->hide();
@@ -1082,7 +1082,8 @@ void TFMainMonitor::FormResize()
     if (Board) {
         Board->setGeometry(0, 0, pnMain->width(), pnMain->height());
         // The board and the course list.
-        Board->Refresh(BoardFilterNow(), TPanelMonitor::RefreshKind::Reload, true);
+        Board->Refresh(BoardFilterNow(),
+                       sizeOnly ? TPanelMonitor::RefreshKind::Resize : TPanelMonitor::RefreshKind::Reload, true);
     }
 }
 

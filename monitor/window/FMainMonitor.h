@@ -114,7 +114,9 @@ public:
     // ---- Handlers ----
     void FormShow();
     void FormClose();
-    void FormResize();
+    // Places the side panel and the board and refreshes the board; when only
+    // the window's size changed, rows already under way serve.
+    void FormResize(bool sizeOnly = false);
     void TimerTimer();
     void BDEventsEventAlert(const std::string &eventName);
     void cboEstadoChange();
