@@ -899,3 +899,31 @@ PreparedLayout PrepareLayout(const BoardLayoutJob &job, const TTextMetrics &metr
     for (std::size_t i = 0; i < p.Layout.Panels.size(); ++i) p.Keys.push_back(PanelKey(p.Layout, i, p.Ranges[i]));
     return p;
 }
+
+std::optional<PreparedLayout> PanelsInSight(const PreparedLayout &layout, int width)
+{
+    const std::vector<LayoutPanel> &panels = layout.Layout.Panels;
+    std::size_t inSight = 0;
+    while (inSight < panels.size() && panels[inSight].Rect.Left < width) ++inSight;
+    if (inSight == 0 || inSight == panels.size()) return std::nullopt;
+    std::size_t lines = 0;
+    for (std::size_t i = 0; i < inSight; ++i) lines = std::max(lines, layout.Ranges[i].End);
+    for (std::size_t i = inSight; i < panels.size(); ++i) {
+        const LineRange &r = layout.Ranges[i];
+        if (panels[i].Rect.Left < width || (r.End > r.First && r.First < lines)) return std::nullopt;
+    }
+    const auto first = [](const auto &v, std::size_t n) {
+        return std::vector(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(n));
+    };
+    PreparedLayout cut;
+    cut.Job = layout.Job;
+    cut.Layout.Panels = first(panels, inSight);
+    cut.Layout.Lines = first(layout.Layout.Lines, lines);
+    cut.Layout.HostWidth = layout.Layout.HostWidth;
+    cut.Layout.OrderPanelCount = layout.Layout.OrderPanelCount;
+    cut.Layout.DishTotal = layout.Layout.DishTotal;
+    cut.Layout.ColumnCount = layout.Layout.ColumnCount;
+    cut.Ranges = first(layout.Ranges, inSight);
+    cut.Keys = first(layout.Keys, inSight);
+    return cut;
+}

@@ -308,3 +308,10 @@ struct PreparedLayout {
     std::vector<std::string> Keys;
 };
 PreparedLayout PrepareLayout(const BoardLayoutJob &job, const TTextMetrics &metrics, const std::vector<BoardRow> &rows);
+
+// The panels in sight on a screen `width` wide (left of it), when they come
+// first in creation order and their lines before every other panel's: the
+// layout cut after them, with the whole board's width, counts and totals.
+// Nothing when no panel or every panel is in sight, or when the board is not
+// laid out that way.
+std::optional<PreparedLayout> PanelsInSight(const PreparedLayout &layout, int width);

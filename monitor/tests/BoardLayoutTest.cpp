@@ -919,3 +919,44 @@ TEST(BoardLayout, HostileRowsGiveSaneTextsAndGeometry)
         }
     }
 }
+
+TEST(BoardLayout, PanelsInSightAreTheBoardCutAfterThemWithItsTotals)
+{
+    Board b(0, 300);
+    std::vector<BoardRow> rows;
+    for (const char *order : {"A", "B", "C", "D", "E", "F"})
+        for (const char *dish : {"Sopa", "Crema", "Entrecot"}) rows.push_back(Dish(order, dish, 1));
+    const PreparedLayout whole = PrepareLayout({b.params, b.settings, kNow}, b.metrics, rows);
+    ASSERT_GT(whole.Layout.ColumnCount, 2) << "the fixture runs past two columns";
+    const int column = whole.Layout.Panels[0].Rect.Width + 10;
+
+    struct Case {
+        int width;
+        bool cut;
+    };
+    for (const Case &c : {Case{column, true}, Case{2 * column, true}, Case{whole.Layout.HostWidth + 1, false},
+                          Case{5, false}}) {
+        SCOPED_TRACE(c.width);
+        const std::optional<PreparedLayout> inSight = PanelsInSight(whole, c.width);
+        ASSERT_EQ(inSight.has_value(), c.cut);
+        if (!inSight) continue;
+        const TBoardLayout &l = inSight->Layout;
+        ASSERT_FALSE(l.Panels.empty());
+        ASSERT_LT(l.Panels.size(), whole.Layout.Panels.size());
+        for (std::size_t i = 0; i < whole.Layout.Panels.size(); ++i) {
+            const bool seen = whole.Layout.Panels[i].Rect.Left < c.width;
+            EXPECT_EQ(i < l.Panels.size(), seen) << "panel " << i;
+            if (i < l.Panels.size()) {
+                EXPECT_EQ(l.Panels[i].Rect, whole.Layout.Panels[i].Rect);
+                EXPECT_EQ(inSight->Keys[i], whole.Keys[i]);
+                EXPECT_EQ(Texts(l, static_cast<int>(i)), Texts(whole.Layout, static_cast<int>(i)));
+            }
+        }
+        EXPECT_EQ(PanelLines(l).size(), l.Panels.size());
+        EXPECT_EQ(inSight->Ranges.size(), l.Panels.size());
+        EXPECT_EQ(l.HostWidth, whole.Layout.HostWidth);
+        EXPECT_EQ(l.OrderPanelCount, whole.Layout.OrderPanelCount);
+        EXPECT_EQ(l.DishTotal, whole.Layout.DishTotal);
+        EXPECT_EQ(l.ColumnCount, whole.Layout.ColumnCount);
+    }
+}

@@ -175,6 +175,37 @@ TEST(BoardRefresh, AResizeThatAsksForMoreThanTheRunningReadReadsAgain)
     }
 }
 
+TEST(BoardRefresh, TheFirstBoardShowsThePanelsInSightAtOnceAndTheRestRightAfter)
+{
+    KitchenWorld world;
+    kitchen::KitchenBoard screen{world, 0, 280, 260};
+    TPanelMonitor *board = screen.board;
+    board->UseReader(std::make_unique<TBoardConnection>(world.Db().db()));
+    std::vector<std::vector<QRect>> shown;  // the panels' places at each board shown
+    board->OnRefreshed = [&] { shown.push_back(Places(*board)); };
+    board->Refresh(BoardFilter{});
+    ASSERT_TRUE(wintest::WaitFor([&] { return board->RefreshIdle(); }));
+
+    // The same rows built at once, without a reader.
+    kitchen::KitchenBoard whole{world, 0, 280, 260};
+    whole.board->Refresh(BoardFilter{});
+    const std::vector<QRect> all = Places(*whole.board);
+    ASSERT_GT(all.back().left(), 280) << "the fixture runs past the screen";
+
+    ASSERT_EQ(shown.size(), 1u) << "one refresh shown";
+    const std::vector<QRect> &first = shown.front();
+    ASSERT_LT(first.size(), all.size());
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (all[i].left() >= 280) continue;
+        ASSERT_LT(i, first.size()) << "every panel in sight is on the first board";
+        EXPECT_EQ(first[i], all[i]);
+    }
+    EXPECT_EQ(Places(*board), all);
+    EXPECT_EQ(board->Widgets().GetCount(), whole.board->Widgets().GetCount());
+    EXPECT_EQ(board->OrderPanelCount(), whole.board->OrderPanelCount());
+    EXPECT_EQ(board->RefreshesShown(), 1);
+}
+
 TEST(BoardRefresh, ABurstOfEventsDuringARefreshGivesOneMore)
 {
     ReaderScreen s;

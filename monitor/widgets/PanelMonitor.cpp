@@ -49,6 +49,9 @@ struct TPanelMonitor::Staged {
     std::size_t Next = 0;
     std::optional<Ask> From;  // the refresh it shows; none for a build asked directly
     double BuildMs = 0;
+    // The whole board, when this build is only its panels in sight: built
+    // next, out of sight, once these are shown.
+    std::optional<PreparedLayout> Rest;
     bool Complete() const { return Next >= Layout.Panels.size(); }
 };
 
@@ -228,6 +231,8 @@ void TPanelMonitor::Refresh(const BoardFilter &filter, RefreshKind kind, bool wi
     Send(ask);
 }
 
+int TPanelMonitor::VisibleWidth() const { return parentWidget() ? parentWidget()->width() : width(); }
+
 bool TPanelMonitor::ServedByRowsUnderWay(const Ask &ask)
 {
     // The newest rows asked for: a read waiting or running, rows waiting to
@@ -345,19 +350,30 @@ void TPanelMonitor::BuildBoard(const std::vector<BoardRow> &rows)
 }
 
 void TPanelMonitor::StartBuild(const std::vector<BoardRow> &rows, const std::optional<Ask> &from, bool sliced,
-                               std::shared_ptr<PreparedLayout> prepared)
+                               std::shared_ptr<PreparedLayout> prepared, bool deferred)
 {
     const std::int64_t start = TRefreshTrace::NowNs();
     CancelStaged();
     auto s = std::make_unique<Staged>();
     s->From = from;
-    // A layout made elsewhere serves while the host is as it was then.
+    // A layout made elsewhere serves while the host is as it was then, or as
+    // wide as that layout made it (a build only ever widens the host).
     const BoardLayoutParams params = LayoutParams();
-    const bool usable = prepared && prepared->Job.Params.HostWidth == params.HostWidth &&
+    const bool usable = prepared &&
+                        (prepared->Job.Params.HostWidth == params.HostWidth ||
+                         prepared->Layout.HostWidth == params.HostWidth) &&
                         prepared->Job.Params.HostHeight == params.HostHeight &&
                         prepared->Job.Params.ColumnWidth == params.ColumnWidth &&
                         prepared->Job.Params.HeaderHeight == params.HeaderHeight;
     PreparedLayout layout = usable ? std::move(*prepared) : PrepareLayout({params, Settings, clock_()}, *metrics_, rows);
+    // The first board of a refresh: the cook sees it once the panels in sight
+    // are built; the others follow.
+    if (sliced && from && panels_.empty()) {
+        if (std::optional<PreparedLayout> inSight = PanelsInSight(layout, VisibleWidth())) {
+            s->Rest = std::move(layout);
+            layout = std::move(*inSight);
+        }
+    }
     s->Layout = std::move(layout.Layout);
     s->Ranges = std::move(layout.Ranges);
     s->Keys = std::move(layout.Keys);
@@ -378,6 +394,13 @@ void TPanelMonitor::StartBuild(const std::vector<BoardRow> &rows, const std::opt
     s->BuildMs = MsSince(start);
     staged_ = std::move(s);
     ++buildGeneration_;
+    if (deferred) {
+        const std::uint64_t generation = buildGeneration_;
+        QTimer::singleShot(0, this, [this, generation] {
+            if (generation == buildGeneration_) ContinueBuild(true);
+        });
+        return;
+    }
     ContinueBuild(sliced);
 }
 
@@ -404,8 +427,11 @@ void TPanelMonitor::ContinueBuild(bool sliced)
     const std::int64_t swapStart = TRefreshTrace::NowNs();
     const std::optional<Ask> from = s.From;
     const double buildMs = s.BuildMs;
+    std::optional<PreparedLayout> rest = std::move(s.Rest);
     Swap();
     timing_.BuildMs = buildMs + MsSince(swapStart);
+    // The panels out of sight, in the next slices: those on screen are kept.
+    if (rest) StartBuild(data_->Rows, std::nullopt, true, std::make_shared<PreparedLayout>(std::move(*rest)), true);
     if (from) {
         TRefreshTrace::Write("refresh", from->AskedNs, TRefreshTrace::NowNs());
         ++refreshesShown_;

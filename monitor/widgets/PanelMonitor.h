@@ -15,7 +15,9 @@
 // selected). Then the board is built from them: the panels whose content did
 // not change keep their widgets (moved, renumbered and retimed), the others
 // are built anew, hidden, in slices that leave the event loop free, and the
-// board shows the new state at once when all are built.
+// board shows the new state at once when all are built. The first board (none
+// on screen yet) shows as soon as the panels in sight are built; the panels
+// out of sight follow in the next slices.
 #include "monitor/board/BoardLayout.h"
 #include "monitor/widgets/LabelComanda.h"
 #include "monitor/widgets/LabelTimer.h"
@@ -241,9 +243,11 @@ private:
     void ReportReadError(const std::string &message);
     // After the current event and any handler under way (Busy).
     void AfterHandlers(std::function<void()> f);
-    // Building in slices.
+    // Building in slices; deferred, the first slice waits for the event loop too.
     void StartBuild(const std::vector<BoardRow> &rows, const std::optional<Ask> &from, bool sliced,
-                    std::shared_ptr<PreparedLayout> prepared = nullptr);
+                    std::shared_ptr<PreparedLayout> prepared = nullptr, bool deferred = false);
+    // The width of the board's part on screen (its parent's).
+    int VisibleWidth() const;
     void ContinueBuild(bool sliced);
     void CreatePanel(std::size_t index);
     void Swap();
