@@ -92,6 +92,14 @@ struct ReaderScreen {
 
 BoardFilter InPreparation() { return BoardFilter{EstadoFiltro::Preparacion, 0, "TODOS"}; }
 
+// The panels' places on screen.
+std::vector<QRect> Places(const TPanelMonitor &board)
+{
+    std::vector<QRect> out;
+    for (const TBoardPanel *p : board.Panels()) out.push_back(p->geometry());
+    return out;
+}
+
 }  // namespace
 
 TEST(BoardRefresh, ASupersededRefreshShowsOnlyTheNewerRows)
@@ -109,18 +117,10 @@ TEST(BoardRefresh, ASupersededRefreshShowsOnlyTheNewerRows)
     EXPECT_EQ(s.Texts(), std::vector<std::string>{"Entrecot"});
 }
 
-// The panels' places on screen.
-std::vector<QRect> Places(const TPanelMonitor &board)
-{
-    std::vector<QRect> out;
-    for (const TBoardPanel *p : board.Panels()) out.push_back(p->geometry());
-    return out;
-}
-
 TEST(BoardRefresh, AResizeWhileARefreshRunsLaysItsRowsOutForTheNewSize)
 {
-    // Held before its rows are read (laid out for the new size on the
-    // reader's thread), or once they are laid out (again here).
+    // Held before its rows are read, or once the reader laid them out for
+    // the old size: either way they are laid out again here when they come.
     for (const bool beforeTheRead : {true, false}) {
         SCOPED_TRACE(beforeTheRead ? "before the read" : "after the layout");
         ReaderScreen s;

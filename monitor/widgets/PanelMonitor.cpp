@@ -394,14 +394,18 @@ void TPanelMonitor::StartBuild(const std::vector<BoardRow> &rows, const std::opt
     s->BuildMs = MsSince(start);
     staged_ = std::move(s);
     ++buildGeneration_;
-    if (deferred) {
-        const std::uint64_t generation = buildGeneration_;
-        QTimer::singleShot(0, this, [this, generation] {
-            if (generation == buildGeneration_) ContinueBuild(true);
-        });
-        return;
-    }
-    ContinueBuild(sliced);
+    if (deferred)
+        ContinueLater();
+    else
+        ContinueBuild(sliced);
+}
+
+void TPanelMonitor::ContinueLater()
+{
+    const std::uint64_t generation = buildGeneration_;
+    QTimer::singleShot(0, this, [this, generation] {
+        if (generation == buildGeneration_) ContinueBuild(true);
+    });
 }
 
 void TPanelMonitor::ContinueBuild(bool sliced)
@@ -413,10 +417,7 @@ void TPanelMonitor::ContinueBuild(bool sliced)
     while (!s.Complete() && (!sliced || TRefreshTrace::NowNs() < deadline)) CreatePanel(s.Next++);
     s.BuildMs += MsSince(start);
     if (!s.Complete()) {
-        const std::uint64_t generation = buildGeneration_;
-        QTimer::singleShot(0, this, [this, generation] {
-            if (generation == buildGeneration_) ContinueBuild(true);
-        });
+        ContinueLater();
         return;
     }
     // A board built in slices is shown when the board is free, as rows are.

@@ -249,6 +249,8 @@ private:
     // The width of the board's part on screen (its parent's).
     int VisibleWidth() const;
     void ContinueBuild(bool sliced);
+    // The next slice of the build under way, once the event loop had its turn.
+    void ContinueLater();
     void CreatePanel(std::size_t index);
     void Swap();
     void CancelStaged();
