@@ -16,6 +16,10 @@ void SetSql(db::Statement &s, std::initializer_list<std::string> lines)
     for (const std::string &l : lines) s.sql().add(l);
 }
 
+// The row at the key still holds the line the board read. (An extra repeats
+// its dish's key and line id, and goes with it.)
+const char *const kSameLine = "AND COALESCE(IDLIN_COMANDA, 0)=:IDLIN";
+
 // The move of a menu position on the dishes' kitchen-order line numbers of
 // one table: `rows` selects this menu's rows there, and the numbers stay
 // inside those of the menu's course.
@@ -72,6 +76,7 @@ long TLineaComandaData::UpdateState(db::Statement &s, const LineWriteContext &c)
         // finished the line meanwhile, and a state change must not reopen it.
         SetSql(s, {"UPDATE LINEACOMANDA SET ESTADO_PREP=:ESTADO, FINALIZADO = CASE WHEN FINALIZADO = 1 THEN 1 ELSE "
                    ":FINALIZADO END WHERE IDENVIO_COMANDA=:ID AND NUM_LIN_COMANDA=:NUMLIN "});
+    s.sql().add(kSameLine);
     int finalizado = Finalizado ? 1 : 0;
     if (c.RetrocederEstado && Estado != EstadoPrep::Finalizado) finalizado = 0;
     s.param("ESTADO").setString(Estado);
@@ -83,14 +88,22 @@ long TLineaComandaData::UpdateIncident(db::Statement &s, const LineWriteContext 
 {
     SetSql(s, {"UPDATE LINEACOMANDA SET DESC_INCIDENCIA=:DESC_INCIDENCIA WHERE IDENVIO_COMANDA=:ID AND "
                "NUM_LIN_COMANDA=:NUMLIN AND ESEXTRA<>1"});
+    s.sql().add(kSameLine);
     s.param("DESC_INCIDENCIA").setString(DescIncidencia);
     return ExecuteOnLine(s, c);
 }
 
 long TLineaComandaData::UpdateFinished(db::Statement &s, const LineWriteContext &c)
 {
-    SetSql(s, {"UPDATE LINEACOMANDA SET FINALIZADO=:FINALIZADO WHERE (IDENVIO_COMANDA=:ID AND NUM_LIN_COMANDA=:NUMLIN)"});
-    if (c.ResaltarLineasCanceladas) s.sql().add("OR (IDCOMANDA=:IDCOMANDA AND NUM_LIN_ANULADA=:NUMLIN)");
+    // AND binds before OR: the line id belongs to the first branch, and the
+    // cancelling line is finished only with the line the board read.
+    SetSql(s, {"UPDATE LINEACOMANDA SET FINALIZADO=:FINALIZADO WHERE (IDENVIO_COMANDA=:ID AND NUM_LIN_COMANDA=:NUMLIN)",
+               kSameLine});
+    if (c.ResaltarLineasCanceladas) {
+        s.sql().add("OR (IDCOMANDA=:IDCOMANDA AND NUM_LIN_ANULADA=:NUMLIN)");
+        s.sql().add("AND EXISTS (SELECT 1 FROM LINEACOMANDA D WHERE D.IDENVIO_COMANDA=:ID AND "
+                    "D.NUM_LIN_COMANDA=:NUMLIN AND COALESCE(D.IDLIN_COMANDA, 0)=:IDLIN)");
+    }
     s.param("FINALIZADO").setInteger(Finalizado ? 1 : 0);
     if (c.ResaltarLineasCanceladas) s.param("IDCOMANDA").setInteger(IdComanda);
     return ExecuteOnLine(s, c);
@@ -100,8 +113,10 @@ long TLineaComandaData::ExecuteOnLine(db::Statement &s, const LineWriteContext &
 {
     s.param("ID").setInteger(IdEnvioComanda);
     s.param("NUMLIN").setInteger(NumLinComanda);
+    s.param("IDLIN").setInteger(IdLinComanda);
     s.execute();
     long n = s.rowsAffected();
+    if (n == 0) throw StaleLineError("la línea ya no es la que muestra el tablero");
     PostEvent(s, c);
     return n;
 }
@@ -115,7 +130,8 @@ int TLineaComandaData::ParkedNumber(int position) const
     return static_cast<int>(number);
 }
 
-void TLineaComandaData::MoveMenuPosition(db::Statement &s, const LineWriteContext &c, int from, int to)
+void TLineaComandaData::MoveMenuPosition(db::Statement &s, const LineWriteContext &c, int from, int to,
+                                         int fromIdLin)
 {
     // Only the dishes of this menu: another menu of the order may have a
     // course of the same name.
@@ -167,6 +183,25 @@ void TLineaComandaData::MoveMenuPosition(db::Statement &s, const LineWriteContex
     s.param("SERIE_").setInteger(SerieAparcado);
     s.param("TICKET_").setInteger(TicketAparcado);
     s.execute();
+
+    // Both dishes stood where the board showed them exactly when the dragged
+    // one now holds `to` and this one the next place on: any other dish at
+    // `from` or `to` moves elsewhere. Asked after the renumbering, whose rows
+    // no other writer can change before the commit.
+    SetSql(s, {"SELECT COUNT(*) AS N FROM LINEACOMANDA WHERE IDCOMANDA=:IDCOMANDA AND NUM_LIN=:NUM_LIN AND "
+               "GRUPO=:GRUPO AND ESEXTRA=0 AND ((COALESCE(IDLIN_COMANDA, 0)=:IDLIN_ORIG AND NUM_LIN_MENU=:MOVIDO) OR "
+               "(COALESCE(IDLIN_COMANDA, 0)=:IDLIN_DEST AND NUM_LIN_MENU=:DESPLAZADO))"});
+    s.param("IDCOMANDA").setInteger(IdComanda);
+    s.param("NUM_LIN").setInteger(NumLin);
+    s.param("GRUPO").setString(Grupo);
+    s.param("IDLIN_ORIG").setInteger(fromIdLin);
+    s.param("MOVIDO").setInteger(to);
+    s.param("IDLIN_DEST").setInteger(IdLinComanda);
+    s.param("DESPLAZADO").setInteger(up ? to + 1 : to - 1);
+    s.execute();
+    const std::int64_t found = s.field("N").asInt64();
+    s.close();
+    if (found != 2) throw StaleLineError("los platos ya no están donde los muestra el tablero");
 
     PostEvent(s, c);
 }

@@ -8,6 +8,7 @@
 // monitor when the caller commits. None of them starts or ends a transaction.
 #include "db/Query.h"
 
+#include <stdexcept>
 #include <string>
 
 struct BoardRow;
@@ -24,6 +25,14 @@ namespace EstadoPrep {
 inline const std::string Espera = "0", Preparacion = "1", Listo = "2", Finalizado = "3", Servido = "4",
                          Incidencia = "-1", NoDisponible = "-2";
 }
+
+// A write that found no longer the row the board read (its line id at the
+// key the board read): another monitor moved the menu's dishes, or a terminal
+// sent the order again. Nothing of it was announced; the caller rolls back.
+class StaleLineError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 class TLineaComandaData {
 public:
@@ -48,6 +57,11 @@ public:
     // The line of a board row.
     static TLineaComandaData FromRow(const BoardRow &row, bool resaltarLineasCanceladas);
 
+    // Every write reaches exactly the row the board read, or none: the row's
+    // key (IDENVIO_COMANDA, NUM_LIN_COMANDA) must still hold the line id
+    // IDLIN_COMANDA read with it (a menu reorder renumbers the keys, a
+    // terminal's sending rewrites both); otherwise StaleLineError.
+    //
     // ESTADO_PREP and FINALIZADO. The state must not be "3": finishing is
     // UpdateFinished (std::invalid_argument otherwise).
     long UpdateState(db::Statement &s, const LineWriteContext &c);
@@ -59,8 +73,9 @@ public:
     // in LINEACOMANDA and in the parked ticket's lines: the dish at position
     // `from` takes `to` (this line's position) and the dishes between shift
     // by one; the dishes' kitchen-order line numbers move with them, in the
-    // kitchen rows as in the parked lines.
-    void MoveMenuPosition(db::Statement &s, const LineWriteContext &c, int from, int to);
+    // kitchen rows as in the parked lines. StaleLineError when the dish of
+    // line id `fromIdLin` was no longer at `from`, or this line no longer at `to`.
+    void MoveMenuPosition(db::Statement &s, const LineWriteContext &c, int from, int to, int fromIdLin);
     // The number under which the parked ticket keeps the dish at menu position
     // `position` of this line's menu. Terminals number a dish of course r at
     // line position p with p in four digits or more followed by 1000 × (r + 1)
@@ -75,6 +90,7 @@ public:
     bool AcceptsMenuDrop(const TLineaComandaData &dragged) const;
 
 private:
-    // Binds the row's key (:ID, :NUMLIN), executes and announces the change.
+    // Binds the row's key (:ID, :NUMLIN) and line id (:IDLIN), executes and
+    // announces the change; StaleLineError when no row took it.
     long ExecuteOnLine(db::Statement &s, const LineWriteContext &c);
 };

@@ -140,7 +140,7 @@ void TPanelMonitorData::Show(const std::string &message, const std::string &capt
     Notify(m);
 }
 
-void TPanelMonitorData::Report(const std::exception &e, bool change) const
+void TPanelMonitorData::Report(const std::exception &e, bool change, const char *stale) const
 {
     if (const auto *dbError = dynamic_cast<const db::Error *>(&e); dbError && dbError->connectionLost()) {
         // The owner shows the outage once for the whole program; a change
@@ -157,6 +157,12 @@ void TPanelMonitorData::Report(const std::exception &e, bool change) const
     // the other one did.
     if (const auto *dbError = dynamic_cast<const db::Error *>(&e); dbError && dbError->updateConflict()) {
         Show(kConflictMessage, "", mb::IconWarning, true);
+        return;
+    }
+    // The board showed the lines as they were before another monitor or a
+    // terminal changed them: the reload shows them as they are now.
+    if (dynamic_cast<const StaleLineError *>(&e)) {
+        Show(stale, "", mb::IconWarning, true);
         return;
     }
     Show(change ? std::string(kNotSavedPrefix) + e.what() : std::string(e.what()), "", mb::IconError, false);
@@ -285,13 +291,13 @@ WriteResult TPanelMonitorData::LineDragDrop(const TLineaComandaData &dragged, TL
     db::Transaction &tr = statement_.transaction();
     try {
         tr.ensureStarted();
-        target.MoveMenuPosition(statement_, WriteContext(), from, to);
+        target.MoveMenuPosition(statement_, WriteContext(), from, to, dragged.IdLinComanda);
         statement_.close();
         tr.commit();
         return WriteResult::Done;
     } catch (const std::exception &e) {
         RollbackQuietly(tr);
-        Report(e, true);
+        Report(e, true, kMenuChangedMessage);
         return WriteResult::Failed;
     }
 }

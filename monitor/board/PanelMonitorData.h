@@ -13,12 +13,14 @@
 // and read committed. Each read ends its transaction.
 //
 // Writes: each user action is one transaction of the statement's transaction
-// object, committed once at its end. On any failure the transaction is rolled
-// back, the lines keep the state they had, the error is shown (Notify, error
-// icon: kNotSavedMessage for a database out of reach, kNotSavedPrefix and the
-// engine's text for other errors; a conflict with another monitor's change of
-// the same lines shows kConflictMessage) and the action answers Failed, after
-// which the caller reloads the board. Every path that writes a state needs
+// object, committed once at its end. Each reaches exactly the lines the board
+// read, or none (see TLineaComandaData). On any failure the transaction is
+// rolled back, the lines keep the state they had, the error is shown (Notify,
+// error icon: kNotSavedMessage for a database out of reach, kNotSavedPrefix
+// and the engine's text for other errors; a conflict with another monitor's
+// change of the same lines shows kConflictMessage, a line no longer as the
+// board read it kLineChangedMessage or kMenuChangedMessage, warning icon) and
+// the action answers Failed, after which the caller reloads the board. Every path that writes a state needs
 // the MONITOR save right; moving a menu dish needs the MEN_CMB_PK save right;
 // a right that cannot be read fails the action the same way (nothing is
 // written, the cook is told); none writes into a database file that is no
@@ -56,6 +58,13 @@ public:
     // What a write that met another monitor's change of the same lines shows.
     static constexpr const char *kConflictMessage =
         "Otro monitor ha cambiado estas líneas al mismo tiempo. El tablero ya muestra su estado actual.";
+    // What a write says that found its line no longer as the board read it
+    // (another monitor moved the menu's dishes, a terminal sent the order
+    // again): nothing was written and the board is read again.
+    static constexpr const char *kLineChangedMessage =
+        "Esta comanda ha cambiado en otro monitor o en el TPV.\nNo se ha guardado nada: vuelva a seleccionar el plato.";
+    static constexpr const char *kMenuChangedMessage =
+        "Esta comanda ha cambiado en otro monitor o en el TPV.\nNo se ha movido nada: vuelva a mover el plato.";
     // What a change that could not be written says: the database is out of
     // reach (kNotSavedMessage), or before the engine's text (kNotSavedPrefix).
     static constexpr const char *kNotSavedMessage =
@@ -150,8 +159,9 @@ private:
     // The right read for a change: nothing (the failure reported) when it
     // could not be read.
     std::optional<bool> MayWrite(const std::function<int()> &permiso) const;
-    // `change`: the error stopped a change the cook asked for.
-    void Report(const std::exception &e, bool change) const;
+    // `change`: the error stopped a change the cook asked for; `stale`: what
+    // a line no longer as the board read it says.
+    void Report(const std::exception &e, bool change, const char *stale = kLineChangedMessage) const;
     void Show(const std::string &message, const std::string &caption, int flags, bool beep) const;
     db::Transaction &reads_;
     db::Statement &statement_;

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -637,6 +638,195 @@ TEST(MenuReorderTest, AResendAfterAReorderKeepsEachDishsState)
         // Read back once more, the parked ticket still lists the cook's order.
         EXPECT_EQ(m.Dishes(), (std::vector<std::string>{empezado, acabado}));
     }
+}
+
+namespace {
+
+// Order 501 on the first line of its ticket: a tasting menu whose one course
+// holds Ensalada, Sopa, Merluza and Flan at menu positions 1000 to 1003 (their
+// kitchen-order line numbers the same), with the parked ticket's rows.
+struct TastingMenuWorld {
+    TastingMenuWorld() : w(false)
+    {
+        w.Add(kitchen::Comanda{501, 51, "M01"});
+        const char *names[] = {"Ensalada", "Sopa", "Merluza", "Flan"};
+        for (int j = 0; j < 4; ++j) {
+            Linea d = kitchen::MenuDish(501, 5010 + j, 1000 + j, "DEGUSTACION", 1, names[j]);
+            d.IdEnvio = 50;
+            w.Add(d);
+            w.AddParkedLine(501, j + 1, "DEGUSTACION", 1000 + j, names[j]);
+        }
+    }
+    // The order's kitchen rows by dish: menu position, kitchen-order line
+    // number, state, finished mark and incident text.
+    std::map<std::string, std::string> Rows()
+    {
+        db::Transaction tr(w.Db().db());
+        db::Query q(tr);
+        q.sql().add("SELECT CONCEPTO, NUM_LIN_MENU || '/' || NUM_LIN_COMANDA || '/' || ESTADO_PREP || '/' || "
+                    "FINALIZADO || '/' || COALESCE(DESC_INCIDENCIA, '') AS R FROM LINEACOMANDA WHERE IDCOMANDA=501");
+        q.open();
+        std::map<std::string, std::string> rows;
+        for (; !q.eof(); q.next()) rows[q.field("CONCEPTO").asString()] = q.field("R").asString();
+        q.close();
+        tr.commit();
+        return rows;
+    }
+    KitchenWorld w;
+};
+
+}  // namespace
+
+// Monitor A holds a selection (its board is not read again meanwhile) while
+// monitor B drops Merluza on Ensalada: the dishes' rows are renumbered, so
+// A's copy names Merluza where it shows Ensalada, and a number no row has
+// where it shows Flan. Whatever A writes from that copy is refused: nothing
+// changes, the cook is told, and once A's board is read again the same action
+// reaches the dish the cook touched.
+TEST(StaleBoardTest, AWriteFromABoardThatMissedAReorderIsRefusedUntilItReadsAgain)
+{
+    using Rows = std::map<std::string, std::string>;
+    using Action = std::function<WriteResult(Board &)>;
+    const auto state = [](const std::string &dish, const std::string &estado, const std::string &incidencia = "") {
+        return Action([=](Board &b) {
+            TLineaComandaData line = b.Line(dish);
+            const WriteResult r = b.data.ApplyState({&line}, estado, incidencia);
+            if (r != WriteResult::Done) {
+                EXPECT_EQ(line.Estado, "0") << "the line as the board shows it";
+                EXPECT_FALSE(line.Finalizado);
+            }
+            return r;
+        });
+    };
+    struct Case {
+        const char *name;
+        Action action;
+        Rows changed;  // what the action changes once the board is read again
+    };
+    const std::vector<Case> cases = {
+        {"Listo on Ensalada, where Merluza now is", state("Ensalada", EstadoPrep::Listo),
+         {{"Ensalada", "1001/1001/2/0/"}}},
+        {"Listo on Flan, whose old number names no row", state("Flan", EstadoPrep::Listo),
+         {{"Flan", "1004/1004/2/0/"}}},
+        {"Finalizado on Ensalada", state("Ensalada", EstadoPrep::Finalizado), {{"Ensalada", "1001/1001/0/1/"}}},
+        {"incident on Flan", state("Flan", EstadoPrep::Incidencia, "Falta género"),
+         {{"Flan", "1004/1004/-1/0/Falta género"}}},
+        {"double-click on Ensalada",
+         [](Board &b) {
+             TLineaComandaData ensalada = b.Line("Ensalada");
+             return b.data.AdvanceState(ensalada);
+         },
+         {{"Ensalada", "1001/1001/1/0/"}}},
+        {"check mark on the order's header",
+         [](Board &b) {
+             TLineaComandaData lines[] = {b.Line("Ensalada"), b.Line("Sopa"), b.Line("Merluza"), b.Line("Flan")};
+             return b.data.ApplyState({&lines[0], &lines[1], &lines[2], &lines[3]},
+                                      *TPanelMonitorData::GestureState(24));
+         },
+         {{"Merluza", "1000/1000/2/0/"}, {"Ensalada", "1001/1001/2/0/"}, {"Sopa", "1002/1002/2/0/"},
+          {"Flan", "1004/1004/2/0/"}}},
+        {"Sopa dropped on Ensalada",
+         [](Board &b) {
+             TLineaComandaData sopa = b.Line("Sopa"), ensalada = b.Line("Ensalada");
+             return b.data.LineDragDrop(sopa, ensalada);
+         },
+         {{"Sopa", "1001/1001/0/0/"}, {"Ensalada", "1002/1002/0/0/"}, {"Flan", "1005/1005/0/0/"}}},
+    };
+    const Rows reordered = {{"Merluza", "1000/1000/0/0/"},
+                            {"Ensalada", "1001/1001/0/0/"},
+                            {"Sopa", "1002/1002/0/0/"},
+                            {"Flan", "1004/1004/0/0/"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::MessageRecorder messages;
+        TastingMenuWorld m;
+        Board a(m.w);
+        auto otherDb = m.w.Db().connectAgain();
+        Board b(*otherDb);
+        TLineaComandaData merluza = b.Line("Merluza"), ensalada = b.Line("Ensalada");
+        ASSERT_EQ(b.data.LineDragDrop(merluza, ensalada), WriteResult::Done);
+        ASSERT_EQ(m.Rows(), reordered);
+        const std::size_t calls = m.w.PostCalls().size();
+
+        EXPECT_EQ(c.action(a), WriteResult::Failed);
+        EXPECT_EQ(m.Rows(), reordered) << "nothing written";
+        EXPECT_EQ(m.w.PostCalls().size(), calls) << "nothing announced";
+        EXPECT_FALSE(a.sql.transaction().inTransaction());
+        ASSERT_EQ(messages.messages().size(), 1u);
+        const bool drop = std::string(c.name).find("dropped") != std::string::npos;
+        EXPECT_EQ(messages.last().message,
+                  drop ? TPanelMonitorData::kMenuChangedMessage : TPanelMonitorData::kLineChangedMessage);
+        EXPECT_EQ(messages.last().flags & mb::IconMask, mb::IconWarning);
+        EXPECT_TRUE(messages.last().beep);
+
+        // The board read again: the same action reaches the dish.
+        messages.clear();
+        a.Reload(EstadoFiltro::Pendiente);
+        EXPECT_EQ(c.action(a), WriteResult::Done);
+        Rows expected = reordered;
+        for (const auto &[dish, row] : c.changed) expected[dish] = row;
+        EXPECT_EQ(m.Rows(), expected);
+        EXPECT_TRUE(messages.empty()) << messages.last().message;
+    }
+}
+
+// The cook starts one dish of a course; another monitor reorders the course
+// and the terminal sends the menu again, marked for update, which rewrites
+// each dish's row (a new sending and a new line id, the kitchen state kept).
+// A board that read the rows before all that writes nothing from its old
+// copy; read again, its tap reaches the dish.
+TEST(StaleBoardTest, AWriteFromABoardThatMissedAReorderAndAResendIsRefused)
+{
+    testsupport::MessageRecorder messages;
+    KitchenWorld w(false);
+    GeneratedMenuTable m(w);
+    ASSERT_NE(m.numero, 0);
+    const std::vector<std::string> platos = m.Dishes();
+    ASSERT_EQ(platos.size(), 2u);
+    const std::string &empezado = platos[0], &otro = platos[1];
+    w.Exec("INSERT INTO ARTMONITOR (ARTICULO_, CODMON_) SELECT DISTINCT ARTICULO_, 'COC' FROM "
+           "LINEAVENTA_APARCADO WHERE TICKET_=" + std::to_string(m.numero) + " AND ARTICULO_ IS NOT NULL");
+
+    auto otherDb = w.Db().connectAgain();
+    Board b(*otherDb);
+    TLineaComandaData suyo = m.Line(b.data, empezado);
+    ASSERT_EQ(b.data.ApplyState({&suyo}, EstadoPrep::Preparacion), WriteResult::Done);
+    Board a(w);  // reads the dish in preparation, and keeps its copy
+    TLineaComandaData mio = m.Line(a.data, empezado), elOtro = m.Line(a.data, otro);
+
+    b.Reload(EstadoFiltro::Pendiente);
+    TLineaComandaData primero = m.Line(b.data, empezado), segundo = m.Line(b.data, otro);
+    ASSERT_EQ(b.data.LineDragDrop(segundo, primero), WriteResult::Done);
+    {
+        db::Transaction tr(w.Db().db());
+        std::unique_ptr<TTicket> t = m.Parked(tr);
+        (*t->Lineas).at(0)->SetActCom(true);
+        KitchenOrderWriter writer(tr);
+        writer.Enviar(*t, {0}, {"COC"});
+        tr.commit();
+    }
+    // State, finished mark and row count of a dish.
+    const auto estado = [&](const std::string &concepto) {
+        return w.Text("SELECT COUNT(*) || '/' || MIN(ESTADO_PREP) || '/' || MIN(FINALIZADO) FROM LINEACOMANDA "
+                      "WHERE IDCOMANDA=" + std::to_string(m.numero) + " AND NUM_LIN=0 AND ESEXTRA=0 AND CONCEPTO='" +
+                      concepto + "'");
+    };
+    ASSERT_EQ(estado(empezado), "1/1/0") << "the sending keeps the kitchen state";
+    ASSERT_EQ(estado(otro), "1/0/0");
+
+    EXPECT_EQ(a.data.ApplyState({&mio}, EstadoPrep::Listo), WriteResult::Failed);
+    EXPECT_EQ(a.data.AdvanceState(elOtro), WriteResult::Failed);
+    EXPECT_EQ(estado(empezado), "1/1/0");
+    EXPECT_EQ(estado(otro), "1/0/0");
+    ASSERT_EQ(messages.messages().size(), 2u);
+    for (const auto &msg : messages.messages()) EXPECT_EQ(msg.message, TPanelMonitorData::kLineChangedMessage);
+
+    a.Reload(EstadoFiltro::Pendiente);
+    mio = m.Line(a.data, empezado);
+    EXPECT_EQ(a.data.ApplyState({&mio}, EstadoPrep::Listo), WriteResult::Done);
+    EXPECT_EQ(estado(empezado), "1/2/0");
+    EXPECT_EQ(estado(otro), "1/0/0");
+    EXPECT_EQ(messages.messages().size(), 2u);
 }
 
 TEST(MenuReorderTest, DropsOutsideTheMenuGroupAreRefused)

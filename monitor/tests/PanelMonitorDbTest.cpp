@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -254,4 +255,52 @@ TEST(PanelMonitorDb, RefreshDuringADragWaitsForItsEnd)
     RunPosted();
     EXPECT_NE(s.board->Widgets().GetCount(), 0);
     EXPECT_EQ(s.fullRefreshes, 0);
+}
+
+// Another monitor drops Sopa on Ensalada while this board, not read again,
+// still shows Ensalada at the place Sopa now has: the double-click on
+// Ensalada writes nothing, the cook is told once the handler is over and the
+// board is read again; read again, the double-click reaches Ensalada.
+TEST(PanelMonitorDb, ADoubleClickOnADishAnotherMonitorMovedWritesNothingAndReloads)
+{
+    KitchenScreen s(0);
+    s.board->Settings.AvanEstDblClickPlatos = true;
+    s.board->Refresh(BoardFilter{});
+    {
+        auto otherDb = s.world.Db().connectAgain();
+        db::Transaction reads(*otherDb, db::TransactionOptions::ReadOnly()), tr(*otherDb);
+        db::Statement sql(tr);
+        TPanelMonitorData other(reads, sql);
+        other.Monitor = BoardMonitor{"COC", 0, 4, 0};
+        other.Permissions.PermisoCambioMenu = [] { return 15; };
+        other.Refresh(BoardFilter{});
+        std::optional<TLineaComandaData> sopa, ensalada;
+        for (const BoardRow &r : other.Rows) {
+            if (r.Concepto == "Sopa") sopa = TLineaComandaData::FromRow(r, false);
+            if (r.Concepto == "Ensalada") ensalada = TLineaComandaData::FromRow(r, false);
+        }
+        ASSERT_TRUE(sopa && ensalada);
+        ASSERT_EQ(other.LineDragDrop(*sopa, *ensalada), WriteResult::Done);
+    }
+    ASSERT_EQ(s.MenuPosition(s.world.Sopa.IdLin), 1000);
+    ASSERT_EQ(s.MenuPosition(s.world.Ensalada.IdLin), 1001);
+
+    testsupport::MessageRecorder messages;
+    TLabelComanda *ensalada = s.Named("Ensalada");
+    QTest::mouseDClick(ensalada->Label, Qt::LeftButton, {}, boardscreen::TextCentre(*ensalada));
+    EXPECT_EQ(s.world.State(1, 1000).Estado, "0") << "Sopa";
+    EXPECT_EQ(s.world.State(1, 1001).Estado, "0") << "Ensalada";
+    EXPECT_TRUE(messages.empty()) << "no box inside the handler";
+    RunPosted();
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.last().message, TPanelMonitorData::kLineChangedMessage);
+    EXPECT_EQ(messages.last().flags & mb::IconMask, mb::IconWarning);
+    EXPECT_EQ(s.reloads, 1);
+
+    s.board->Refresh(BoardFilter{});
+    ensalada = s.Named("Ensalada");
+    QTest::mouseDClick(ensalada->Label, Qt::LeftButton, {}, boardscreen::TextCentre(*ensalada));
+    EXPECT_EQ(s.world.State(1, 1001).Estado, "1") << "Ensalada";
+    EXPECT_EQ(s.world.State(1, 1000).Estado, "0") << "Sopa";
+    EXPECT_EQ(messages.messages().size(), 1u);
 }
