@@ -8,6 +8,7 @@
 #include "monitor/tests/WindowTestEnv.h"
 
 #include <QDialog>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -204,6 +205,51 @@ TEST(BoardRefresh, TheFirstBoardShowsThePanelsInSightAtOnceAndTheRestRightAfter)
     EXPECT_EQ(board->Widgets().GetCount(), whole.board->Widgets().GetCount());
     EXPECT_EQ(board->OrderPanelCount(), whole.board->OrderPanelCount());
     EXPECT_EQ(board->RefreshesShown(), 1);
+}
+
+// With forty orders the first board is cut to the panels in sight and the
+// rest is built right after it: a dish the cook touches as the first board
+// shows stays selected once the whole board is on screen.
+TEST(BoardRefresh, ATouchOnTheFirstBoardOutlivesTheBuildOfTheRest)
+{
+    KitchenWorld world;
+    for (int i = 0; i < 40; ++i) {
+        world.Add(kitchen::Comanda{700 + i, 70 + i, "M02"});
+        world.Add(kitchen::Linea{.IdComanda = 700 + i, .IdEnvio = 700 + i, .IdLin = 7000 + i, .Minutos = 20,
+                                 .Concepto = "Plato " + std::to_string(i)});
+    }
+    world.Flush();
+    kitchen::KitchenBoard whole{world, 0, 1280, 700};
+    whole.board->Refresh(BoardFilter{});
+    const std::vector<QRect> all = Places(*whole.board);
+    ASSERT_GT(all.back().left(), 2 * 1280) << "the orders run far past the screen";
+
+    kitchen::KitchenBoard screen{world, 0, 1280, 700};
+    TPanelMonitor *board = screen.board;
+    board->MouseDownPauseMs = 0;
+    board->UseReader(std::make_unique<TBoardConnection>(world.Db().db()));
+    std::size_t firstPanels = 0;
+    board->OnRefreshed = [&] {
+        if (firstPanels > 0) return;
+        firstPanels = board->Panels().size();
+        // The cook touches a dish of the first board, before the rest is built.
+        TLabelComanda *croquetas = boardscreen::LineNamed(*board, "Croquetas");
+        ASSERT_NE(croquetas, nullptr);
+        QTest::mouseClick(croquetas->Label, Qt::LeftButton, {}, boardscreen::TextCentre(*croquetas));
+        EXPECT_TRUE(croquetas->Selected);
+    };
+    board->Refresh(BoardFilter{});
+    ASSERT_TRUE(wintest::WaitFor([&] { return board->RefreshIdle(); }));
+    wintest::Pump(50);
+
+    ASSERT_GT(firstPanels, 0u);
+    EXPECT_LT(firstPanels, all.size()) << "the first board was cut";
+    EXPECT_EQ(Places(*board), all) << "the whole board is on screen";
+    EXPECT_EQ(board->SelectedCount(), 1);
+    TLabelComanda *croquetas = boardscreen::LineNamed(*board, "Croquetas");
+    ASSERT_NE(croquetas, nullptr);
+    EXPECT_TRUE(croquetas->Selected);
+    EXPECT_EQ(croquetas->Label->Look().Back, LineLook::Background::Selected) << "painted as selected";
 }
 
 TEST(BoardRefresh, ABurstOfEventsDuringARefreshGivesOneMore)

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
+#include <set>
 #include <stdexcept>
 #include <string_view>
 #include <unordered_map>
@@ -48,6 +49,7 @@ struct TPanelMonitor::Staged {
     std::vector<std::unique_ptr<TLabelTimer>> Timers;        // per panel
     std::size_t Next = 0;
     std::optional<Ask> From;  // the refresh it shows; none for a build asked directly
+    bool SameRows = false;    // the rows on screen, completed
     double BuildMs = 0;
     // The whole board, when this build is only its panels in sight: built
     // next, out of sight, once these are shown.
@@ -301,11 +303,24 @@ void TPanelMonitor::ReportReadError(const std::string &message)
     });
 }
 
+bool TPanelMonitor::HandlerUnderWay() const
+{
+    return dragObject_ || busy_ > 0 || QApplication::activeModalWidget();
+}
+
 bool TPanelMonitor::Blocked(const Ask &from) const
 {
-    if (dragObject_ || busy_ > 0 || QApplication::activeModalWidget()) return true;
+    if (HandlerUnderWay()) return true;
     // A cook choosing lines keeps them, unless the refresh was asked over them.
     return SelectedCount() > 0 && !from.OverSelection;
+}
+
+bool TPanelMonitor::Waits(const Staged &s) const
+{
+    if (s.From) return Blocked(*s.From);
+    // The rows on screen once more: the cook's selection goes on with them,
+    // but the widgets a handler or a drag uses must outlive it.
+    return s.SameRows && HandlerUnderWay();
 }
 
 void TPanelMonitor::Deliver(Ready ready)
@@ -350,12 +365,13 @@ void TPanelMonitor::BuildBoard(const std::vector<BoardRow> &rows)
 }
 
 void TPanelMonitor::StartBuild(const std::vector<BoardRow> &rows, const std::optional<Ask> &from, bool sliced,
-                               std::shared_ptr<PreparedLayout> prepared, bool deferred)
+                               std::shared_ptr<PreparedLayout> prepared, bool deferred, bool sameRows)
 {
     const std::int64_t start = TRefreshTrace::NowNs();
     CancelStaged();
     auto s = std::make_unique<Staged>();
     s->From = from;
+    s->SameRows = sameRows;
     // A layout made elsewhere serves while the host is as it was then, or as
     // wide as that layout made it (a build only ever widens the host).
     const BoardLayoutParams params = LayoutParams();
@@ -421,7 +437,7 @@ void TPanelMonitor::ContinueBuild(bool sliced)
         return;
     }
     // A board built in slices is shown when the board is free, as rows are.
-    if (sliced && s.From && Blocked(*s.From)) {
+    if (sliced && Waits(s)) {
         heldTimer_->start();
         return;
     }
@@ -432,7 +448,8 @@ void TPanelMonitor::ContinueBuild(bool sliced)
     Swap();
     timing_.BuildMs = buildMs + MsSince(swapStart);
     // The panels out of sight, in the next slices: those on screen are kept.
-    if (rest) StartBuild(data_->Rows, std::nullopt, true, std::make_shared<PreparedLayout>(std::move(*rest)), true);
+    if (rest)
+        StartBuild(data_->Rows, std::nullopt, true, std::make_shared<PreparedLayout>(std::move(*rest)), true, true);
     if (from) {
         TRefreshTrace::Write("refresh", from->AskedNs, TRefreshTrace::NowNs());
         ++refreshesShown_;
@@ -541,6 +558,11 @@ void TPanelMonitor::Swap()
     Staged &s = *staged;
     const std::size_t n = s.Layout.Panels.size();
     std::vector<std::unique_ptr<TLabelComanda>> oldWidgets = widgets_->Release();
+    // The same rows built again: the lines the cook selected, by kind and row.
+    std::set<std::pair<LineKind, int>> selected;
+    if (s.SameRows)
+        for (const auto &w : oldWidgets)
+            if (w->Selected && w->Label) selected.emplace(w->Label->Line().Kind, w->Label->Line().Row);
     const std::vector<LineRange> oldRanges = PanelLines(layout_);
     std::vector<std::unique_ptr<TLabelTimer>> oldTimers;
     oldTimers.swap(timers_);
@@ -608,12 +630,16 @@ void TPanelMonitor::Swap()
         }
     }
     widgets_->Assign(std::move(s.Widgets));
+    for (int i = 0; !selected.empty() && i < widgets_->GetCount(); ++i) {
+        TLabelComanda *w = widgets_->GetItem(i);
+        if (w->Label && selected.count({w->Label->Line().Kind, w->Label->Line().Row})) w->SetSelected(true);
+    }
     for (std::size_t i = 0; i < n; ++i)
         if (s.Keep[i] < 0) panels_[i]->show();
     if (layout_.HostWidth > width()) resize(layout_.HostWidth, height());
     move(0, y());
     // Every line as the cook sees it now: kept lines lose their selection as
-    // rebuilt ones would.
+    // rebuilt ones would, unless the rows are those on screen.
     for (int i = 0; i < widgets_->GetCount(); ++i) widgets_->GetItem(i)->Paint();
 }
 

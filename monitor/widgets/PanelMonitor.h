@@ -17,7 +17,9 @@
 // are built anew, hidden, in slices that leave the event loop free, and the
 // board shows the new state at once when all are built. The first board (none
 // on screen yet) shows as soon as the panels in sight are built; the panels
-// out of sight follow in the next slices.
+// out of sight follow in the next slices. A build of the rows on screen (those
+// panels out of sight) keeps the lines the cook has selected; it waits for a
+// handler, a drag or a modal box, but not for the selection.
 #include "monitor/board/BoardLayout.h"
 #include "monitor/widgets/LabelComanda.h"
 #include "monitor/widgets/LabelTimer.h"
@@ -238,14 +240,21 @@ private:
                 double readMs);
     void Deliver(Ready ready);
     bool Blocked(const Ask &from) const;
+    // A handler of the board's widgets or of the window runs, a line is
+    // dragged or a modal box is open.
+    bool HandlerUnderWay() const;
+    // The build under way waits before it is shown.
+    bool Waits(const Staged &s) const;
     void CheckHeld();
     void Show(Ready ready);
     void ReportReadError(const std::string &message);
     // After the current event and any handler under way (Busy).
     void AfterHandlers(std::function<void()> f);
     // Building in slices; deferred, the first slice waits for the event loop too.
+    // sameRows: the rows on screen, built again (the selection stays).
     void StartBuild(const std::vector<BoardRow> &rows, const std::optional<Ask> &from, bool sliced,
-                    std::shared_ptr<PreparedLayout> prepared = nullptr, bool deferred = false);
+                    std::shared_ptr<PreparedLayout> prepared = nullptr, bool deferred = false,
+                    bool sameRows = false);
     // The width of the board's part on screen (its parent's).
     int VisibleWidth() const;
     void ContinueBuild(bool sliced);
