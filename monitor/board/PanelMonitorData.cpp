@@ -106,12 +106,12 @@ bool TPanelMonitorData::HasRight(const std::function<int()> &permiso) const
     return (permiso() & w) == w;
 }
 
-std::optional<bool> TPanelMonitorData::MayWrite(const std::function<int()> &permiso) const
+std::optional<bool> TPanelMonitorData::MayWrite(const std::function<int()> &permiso, WriteResult &failure) const
 {
     try {
         return HasRight(permiso);
     } catch (const std::exception &e) {
-        Report(e, true);
+        failure = Report(e, true);
         return std::nullopt;
     }
 }
@@ -140,7 +140,7 @@ void TPanelMonitorData::Show(const std::string &message, const std::string &capt
     Notify(m);
 }
 
-void TPanelMonitorData::Report(const std::exception &e, bool change, const char *stale) const
+WriteResult TPanelMonitorData::Report(const std::exception &e, bool change, const char *stale) const
 {
     if (const auto *dbError = dynamic_cast<const db::Error *>(&e); dbError && dbError->connectionLost()) {
         // The owner shows the outage once for the whole program; a change
@@ -150,32 +150,33 @@ void TPanelMonitorData::Report(const std::exception &e, bool change, const char 
             Show(kNotSavedMessage, "", mb::IconError, true);
         else if (!OnConnectionLost)
             Show(e.what(), "", mb::IconError, false);
-        return;
+        return WriteResult::OutOfReach;
     }
     // Two cooks on one line at the same moment: the later one's change is
     // rolled back and the reload that follows every failed write shows what
     // the other one did.
     if (const auto *dbError = dynamic_cast<const db::Error *>(&e); dbError && dbError->updateConflict()) {
         Show(kConflictMessage, "", mb::IconWarning, true);
-        return;
+        return WriteResult::Failed;
     }
     // The board showed the lines as they were before another monitor or a
     // terminal changed them: the reload shows them as they are now.
     if (dynamic_cast<const StaleLineError *>(&e)) {
         Show(stale, "", mb::IconWarning, true);
-        return;
+        return WriteResult::Failed;
     }
     Show(change ? std::string(kNotSavedPrefix) + e.what() : std::string(e.what()), "", mb::IconError, false);
+    return WriteResult::Failed;
 }
 
 WriteResult TPanelMonitorData::ApplyState(const std::vector<TLineaComandaData *> &lines, const std::string &state,
                                           const std::string &incident)
 {
-    WriteResult result = WriteResult::Unchanged;
-    const std::optional<bool> allowed = MayWrite(Permissions.PermisoMonitor);
-    if (!allowed) {
-        result = WriteResult::Failed;
-    } else if (!*allowed || (!lines.empty() && !CheckDatabaseInPlace())) {
+    WriteResult result = WriteResult::Failed;
+    const std::optional<bool> allowed = MayWrite(Permissions.PermisoMonitor, result);
+    if (!allowed) return result;
+    result = WriteResult::Unchanged;
+    if (!*allowed || (!lines.empty() && !CheckDatabaseInPlace())) {
         result = WriteResult::Refused;
     } else if (!lines.empty()) {
         const LineWriteContext c = WriteContext();
@@ -206,8 +207,7 @@ WriteResult TPanelMonitorData::ApplyState(const std::vector<TLineaComandaData *>
         } catch (const std::exception &e) {
             RollbackQuietly(tr);
             Restore(saved);
-            Report(e, true);
-            result = WriteResult::Failed;
+            result = Report(e, true);
         }
     }
     return result;
@@ -218,8 +218,9 @@ WriteResult TPanelMonitorData::AdvanceState(TLineaComandaData &line)
     const std::string from = line.Estado;
     if (from != EstadoPrep::Espera && from != EstadoPrep::Preparacion && from != EstadoPrep::Listo)
         return WriteResult::Unchanged;
-    const std::optional<bool> allowed = MayWrite(Permissions.PermisoMonitor);
-    if (!allowed) return WriteResult::Failed;
+    WriteResult failure = WriteResult::Failed;
+    const std::optional<bool> allowed = MayWrite(Permissions.PermisoMonitor, failure);
+    if (!allowed) return failure;
     if (!*allowed || !CheckDatabaseInPlace()) return WriteResult::Refused;
 
     const LineWriteContext c = WriteContext();
@@ -243,8 +244,7 @@ WriteResult TPanelMonitorData::AdvanceState(TLineaComandaData &line)
         RollbackQuietly(tr);
         line.Estado = from;
         line.Finalizado = finalizado;
-        Report(e, true);
-        return WriteResult::Failed;
+        return Report(e, true);
     }
 }
 
@@ -279,8 +279,9 @@ bool TPanelMonitorData::LineStartDrag(const TLineaComandaData &line)
 WriteResult TPanelMonitorData::LineDragDrop(const TLineaComandaData &dragged, TLineaComandaData &target)
 {
     if (!target.AcceptsMenuDrop(dragged)) return WriteResult::Unchanged;
-    const std::optional<bool> allowed = MayWrite(Permissions.PermisoCambioMenu);
-    if (!allowed) return WriteResult::Failed;
+    WriteResult failure = WriteResult::Failed;
+    const std::optional<bool> allowed = MayWrite(Permissions.PermisoCambioMenu, failure);
+    if (!allowed) return failure;
     if (!*allowed) {
         Show("¡No dispone de permiso para modificar menús!", kCaptionMover, mb::IconWarning, true);
         return WriteResult::Refused;
@@ -297,8 +298,7 @@ WriteResult TPanelMonitorData::LineDragDrop(const TLineaComandaData &dragged, TL
         return WriteResult::Done;
     } catch (const std::exception &e) {
         RollbackQuietly(tr);
-        Report(e, true, kMenuChangedMessage);
-        return WriteResult::Failed;
+        return Report(e, true, kMenuChangedMessage);
     }
 }
 

@@ -20,7 +20,8 @@
 // and the engine's text for other errors; a conflict with another monitor's
 // change of the same lines shows kConflictMessage, a line no longer as the
 // board read it kLineChangedMessage or kMenuChangedMessage, warning icon) and
-// the action answers Failed, after which the caller reloads the board. Every path that writes a state needs
+// the action answers Failed, after which the caller reloads the board, or
+// OutOfReach for a database out of reach. Every path that writes a state needs
 // the MONITOR save right; moving a menu dish needs the MEN_CMB_PK save right;
 // a right that cannot be read fails the action the same way (nothing is
 // written, the cook is told); none writes into a database file that is no
@@ -50,7 +51,9 @@ enum class WriteResult {
     Done,       // written and committed
     Unchanged,  // nothing to write (a state that does not advance, a drop that is not allowed)
     Refused,    // the user lacks the right; nothing written
-    Failed      // rolled back and reported; reload the board
+    Failed,     // rolled back and reported; reload the board
+    OutOfReach  // the database could not be reached: rolled back and reported, nothing to reload; the
+                // cook's choice may stand, to be applied again once it is back
 };
 
 class TPanelMonitorData {
@@ -158,10 +161,10 @@ private:
     bool HasRight(const std::function<int()> &permiso) const;
     // The right read for a change: nothing (the failure reported) when it
     // could not be read.
-    std::optional<bool> MayWrite(const std::function<int()> &permiso) const;
+    std::optional<bool> MayWrite(const std::function<int()> &permiso, WriteResult &failure) const;
     // `change`: the error stopped a change the cook asked for; `stale`: what
-    // a line no longer as the board read it says.
-    void Report(const std::exception &e, bool change, const char *stale = kLineChangedMessage) const;
+    // a line no longer as the board read it says. Failed or OutOfReach.
+    WriteResult Report(const std::exception &e, bool change, const char *stale = kLineChangedMessage) const;
     void Show(const std::string &message, const std::string &caption, int flags, bool beep) const;
     db::Transaction &reads_;
     db::Statement &statement_;

@@ -1027,25 +1027,40 @@ TEST_F(MainWindow, ALostConnectionIsShownOnceAndTheBoardComesBackLive)
     EXPECT_EQ(window->DatabaseNotice(), TFMainMonitor::kNoConnectionMessage);
     EXPECT_TRUE(window->lbAvisoBD->isVisible());
     window->grab().save(wintest::ScreenshotPath(QStringLiteral("main-window-reconnecting.png")));
+    // A refresh asked for meanwhile brings no box either.
+    window->acRefrescarExecute();
+    wintest::Pump(50);
+    EXPECT_TRUE(messages.messages().empty()) << messages.last().message;
 
     // A tap while away: nothing written, and the cook is told so at once (the
-    // banner says why).
+    // banner says why); the dish stays chosen, to be applied once it is back.
     Select(k.Croquetas.IdLin);
     window->UpdateActions();
     window->acListo->trigger();
     ASSERT_TRUE(wintest::WaitFor([&] { return !messages.empty(); }, 5000)) << "the lost tap was not reported";
-    EXPECT_EQ(window->Board->SelectedCount(), 0) << "the tap was made";
+    EXPECT_EQ(window->Board->SelectedCount(), 1);
+    EXPECT_TRUE(Line(k.Croquetas.IdLin)->Selected);
     EXPECT_EQ(k.State(k.Croquetas.IdEnvio, k.Croquetas.NumLinComanda).Estado, "0");
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_EQ(messages.last().message, TPanelMonitorData::kNotSavedMessage);
     EXPECT_EQ(messages.last().flags & mb::IconMask, mb::IconError);
     messages.clear();
-    window->acRefrescarExecute();
 
     ASSERT_TRUE(wintest::WaitFor([&] { return back == 1; }));
     Settle();
     EXPECT_EQ(lost, 1);
     EXPECT_EQ(window->DatabaseNotice(), "");
+    EXPECT_TRUE(messages.messages().empty()) << messages.last().message;
+
+    // The banner gone, the dish is still chosen: the cook presses again and it is written.
+    ASSERT_EQ(window->Board->SelectedCount(), 1);
+    ASSERT_TRUE(Line(k.Croquetas.IdLin)->Selected);
+    window->UpdateActions();
+    ASSERT_TRUE(window->acListo->isEnabled());
+    window->acListo->trigger();
+    Settle();
+    EXPECT_EQ(k.State(k.Croquetas.IdEnvio, k.Croquetas.NumLinComanda).Estado, "2");
+    EXPECT_EQ(window->Board->SelectedCount(), 0);
     EXPECT_TRUE(messages.messages().empty()) << messages.last().message;
 
     // Events are heard again.
@@ -1058,13 +1073,6 @@ TEST_F(MainWindow, ALostConnectionIsShownOnceAndTheBoardComesBackLive)
     ASSERT_TRUE(ReloadedPast(reloads));
     Settle();
     EXPECT_NE(Line(40), nullptr);
-
-    // A tap after the return is written.
-    Select(k.Croquetas.IdLin);
-    window->UpdateActions();
-    window->acListo->trigger();
-    Settle();
-    EXPECT_EQ(k.State(k.Croquetas.IdEnvio, k.Croquetas.NumLinComanda).Estado, "2");
     EXPECT_TRUE(messages.messages().empty()) << messages.last().message;
     EXPECT_EQ(lost, 1);
 }

@@ -917,7 +917,8 @@ TEST(PermissionTest, WithoutTheSaveWeightNothingChanges)
 
 // A right that cannot be read is no refusal: nothing is written, the lines
 // keep their state and the cook is told that the change was not saved (a
-// database out of reach is also handed to the owner, who shows the outage).
+// database out of reach is also handed to the owner, who shows the outage,
+// and answered apart: the cook's choice may stand until it is back).
 TEST(PermissionTest, ARightThatCannotBeReadFailsTheChangeAndSaysSo)
 {
     struct Case {
@@ -925,10 +926,13 @@ TEST(PermissionTest, ARightThatCannotBeReadFailsTheChangeAndSaysSo)
         long code;
         std::string message;
         int lost;
+        WriteResult result;
     };
     const std::string engine = "Dynamic SQL Error: Table unknown PERF_PERM";
-    for (const Case &c : {Case{"out of reach", db::isc::network_error, TPanelMonitorData::kNotSavedMessage, 3},
-                          Case{"another error", 335544580, TPanelMonitorData::kNotSavedPrefix + engine, 0}}) {
+    for (const Case &c : {Case{"out of reach", db::isc::network_error, TPanelMonitorData::kNotSavedMessage, 3,
+                               WriteResult::OutOfReach},
+                          Case{"another error", 335544580, TPanelMonitorData::kNotSavedPrefix + engine, 0,
+                               WriteResult::Failed}}) {
         SCOPED_TRACE(c.name);
         testsupport::MessageRecorder messages;
         MenuWorld m;
@@ -942,9 +946,9 @@ TEST(PermissionTest, ARightThatCannotBeReadFailsTheChangeAndSaysSo)
         TLineaComandaData ensalada = b.Line("Ensalada"), sopa = b.Line("Sopa"), gazpacho = b.Line("Gazpacho");
         auto positions = m.Positions(false);
 
-        EXPECT_EQ(b.data.ApplyState({&ensalada}, EstadoPrep::Listo), WriteResult::Failed);
-        EXPECT_EQ(b.data.AdvanceState(sopa), WriteResult::Failed);
-        EXPECT_EQ(b.data.LineDragDrop(gazpacho, ensalada), WriteResult::Failed);
+        EXPECT_EQ(b.data.ApplyState({&ensalada}, EstadoPrep::Listo), c.result);
+        EXPECT_EQ(b.data.AdvanceState(sopa), c.result);
+        EXPECT_EQ(b.data.LineDragDrop(gazpacho, ensalada), c.result);
         EXPECT_EQ(ensalada.Estado, "0");
         EXPECT_EQ(sopa.Estado, "0");
         EXPECT_EQ(m.w.Int("SELECT COUNT(*) FROM LINEACOMANDA WHERE ESTADO_PREP<>'0' OR FINALIZADO<>0"), 0);

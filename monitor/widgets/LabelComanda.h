@@ -70,7 +70,8 @@ public:
     std::vector<TLabelComanda *> SelectedWidgets() const;
     // Applies a state to every selected line (one transaction, through the
     // board's data), then unselects and repaints them; the selected count is 0
-    // afterwards whatever happened.
+    // afterwards, unless the database could not be reached (OutOfReach): then
+    // the lines stay selected, to be applied again once it is back.
     WriteResult ApplyState(const std::string &state, const std::string &incident = "");
 
 private:

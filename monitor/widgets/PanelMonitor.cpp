@@ -758,7 +758,7 @@ void TPanelMonitor::LineDragDrop(TLineLabel *target)
     if (!dragged || !onto) return;
     const WriteResult r = data_->LineDragDrop(dragged->Data, onto->Data);
     // A failed renumbering was rolled back and reported: reload all the same.
-    if (r == WriteResult::Done || r == WriteResult::Failed) actionDone_ = true;
+    if (r == WriteResult::Done || r == WriteResult::Failed || r == WriteResult::OutOfReach) actionDone_ = true;
 }
 
 void TPanelMonitor::LineEndDrag(TLineLabel *label)

@@ -730,6 +730,10 @@ void TFMainMonitor::Reconnected()
         if (BDEvents) RegisterEvents();
         ReadSaveRight();
         UpdateActions();
+        // Whatever changed meanwhile comes as an event would: after the
+        // lines the cook chose (kept through a change that could not be
+        // saved) are applied or let go.
+        if (Board && mainmonitor::CountWhileSelected(Board->SelectedCount(), Board->PendingRefresh)) return;
         RefreshAll();
     });
 }
@@ -1201,9 +1205,11 @@ void TFMainMonitor::ApplyState(const std::string &state, const std::string &inci
 {
     if (closed_ || !Board) return;
     // The changed lines show their new state at once; the reload follows.
-    Board->Widgets().ApplyState(state, incident);
+    // A change that could not reach the database changed nothing: the lines
+    // stay chosen and the board as it is, to be read once the database is back.
+    const WriteResult r = Board->Widgets().ApplyState(state, incident);
     UpdateActions();
-    RefreshBoard(nullptr);
+    if (r != WriteResult::OutOfReach) RefreshBoard(nullptr);
 }
 
 void TFMainMonitor::acPreparacionExecute() { ApplyState("1"); }
