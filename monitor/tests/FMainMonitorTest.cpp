@@ -998,6 +998,79 @@ TEST_F(MainWindow, ADatabaseNoLongerInPlaceIsShownOnTheBoardAndNothingIsWritten)
 
 namespace {
 
+// The red notice about the database takes a strip of its own between the
+// title and the board: no control lies under it, on a wide or a narrow
+// screen, with the summary panel open or closed and the side menu open; the
+// board is laid out again for the smaller area from the rows it shows (the
+// database may be out of reach), the cook's chosen dish stays chosen, and all
+// of it goes back when the notice goes.
+TEST_F(MainWindow, TheDatabaseNoticeCoversNoControl)
+{
+    k.Exec("DELETE FROM ZELTORA WHERE CODMON_='BAR'");
+    WriteIni("[General]\r\nMostrarPanelResumen=1\r\n");
+    Start();
+    // A widget's part on screen, in the window's coordinates.
+    const auto shown = [&](const QWidget *w) {
+        QRect r(w->mapTo(window.get(), QPoint(0, 0)), w->size());
+        for (const QWidget *p = w->parentWidget(); p && p != window.get(); p = p->parentWidget())
+            r &= QRect(p->mapTo(window.get(), QPoint(0, 0)), p->size());
+        return r;
+    };
+    struct Case {
+        const char *name;
+        QSize size;
+        bool summaryOpen, menuOpen;
+        const char *text = TFMainMonitor::kNoConnectionMessage;
+    };
+    for (const Case &c : {Case{"wide", {1280, 800}, true, false}, Case{"summary closed", {1280, 800}, false, false},
+                          Case{"side menu open", {1280, 800}, true, true}, Case{"narrow", {800, 600}, true, false},
+                          Case{"narrow, a longer text", {800, 600}, true, false,
+                               TPanelMonitorData::kDatabaseGoneMessage}}) {
+        SCOPED_TRACE(c.name);
+        window->resize(c.size);
+        wintest::Pump(50);
+        Settle();
+        window->SetSummaryOpen(c.summaryOpen);
+        Select(k.Croquetas.IdLin);
+        const int boardHeight = window->Board->height();
+        const int reloads = window->BoardReloads;
+
+        window->ShowDatabaseNotice(c.text);
+        if (c.menuOpen) window->btnAplicacion->click();
+        wintest::Pump(50);
+        Settle();
+        const QRect banner = shown(window->lbAvisoBD);
+        EXPECT_EQ(banner.size(), window->lbAvisoBD->size()) << "the whole notice in sight";
+        EXPECT_EQ(banner.width(), window->width());
+        EXPECT_GE(banner.height(), window->lbAvisoBD->heightForWidth(banner.width())) << "the whole text";
+        for (QWidget *w : window->findChildren<QWidget *>()) {
+            if (!w->isVisible() || w == window->lbAvisoBD || window->lbAvisoBD->isAncestorOf(w)) continue;
+            EXPECT_FALSE(shown(w).intersects(banner))
+                << w->metaObject()->className() << " " << w->objectName().toStdString() << " under the notice";
+        }
+        // The board fits the area left to it, with every panel whole.
+        EXPECT_EQ(window->Board->height(), window->pnMain->height());
+        EXPECT_EQ(window->Board->height(), boardHeight - banner.height());
+        for (const QWidget *panel : window->Board->Panels())
+            EXPECT_LE(panel->geometry().bottom(), window->Board->height() - 1) << "a panel cut at the bottom";
+        EXPECT_EQ(window->BoardReloads, reloads) << "laid out again, not read again";
+        EXPECT_EQ(window->Board->SelectedCount(), 1);
+        EXPECT_TRUE(Line(k.Croquetas.IdLin)->Selected);
+        const QString shot =
+            QString::fromUtf8(c.name).remove(QLatin1Char(',')).replace(QLatin1Char(' '), QLatin1Char('-'));
+        window->grab().save(wintest::ScreenshotPath(QStringLiteral("main-window-notice-%1.png").arg(shot)));
+
+        if (c.menuOpen) window->btnAplicacion->click();
+        window->ShowDatabaseNotice("");
+        wintest::Pump(50);
+        Settle();
+        EXPECT_EQ(window->Board->height(), boardHeight);
+        EXPECT_EQ(window->pnMain->y(), window->lbTitulo->height()) << "back under the title";
+        EXPECT_EQ(window->Board->SelectedCount(), 1);
+        Select(k.Croquetas.IdLin, false);
+    }
+}
+
 // The program's attachments to the business database dropped under it (as a
 // server restart or an administrator's DELETE FROM MON$ATTACHMENTS drops
 // them): the banner says so once and no box comes, a tap meanwhile writes

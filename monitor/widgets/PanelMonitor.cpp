@@ -49,7 +49,7 @@ struct TPanelMonitor::Staged {
     std::vector<std::unique_ptr<TLabelTimer>> Timers;        // per panel
     std::size_t Next = 0;
     std::optional<Ask> From;  // the refresh it shows; none for a build asked directly
-    bool SameRows = false;    // the rows on screen, completed
+    bool SameRows = false;    // the rows on screen, completed or laid out again
     double BuildMs = 0;
     // The whole board, when this build is only its panels in sight: built
     // next, out of sight, once these are shown.
@@ -362,6 +362,18 @@ void TPanelMonitor::Show(Ready ready)
 void TPanelMonitor::BuildBoard(const std::vector<BoardRow> &rows)
 {
     StartBuild(rows, std::nullopt, false);
+}
+
+void TPanelMonitor::Relayout()
+{
+    if (!data_) return;
+    // A build under way starts again for the new size, from the rows it shows.
+    if (staged_ && staged_->From) {
+        const std::optional<Ask> from = staged_->From;
+        StartBuild(data_->Rows, from, true);
+        return;
+    }
+    StartBuild(data_->Rows, std::nullopt, true, nullptr, false, true);
 }
 
 void TPanelMonitor::StartBuild(const std::vector<BoardRow> &rows, const std::optional<Ask> &from, bool sliced,

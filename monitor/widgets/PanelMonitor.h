@@ -18,8 +18,9 @@
 // board shows the new state at once when all are built. The first board (none
 // on screen yet) shows as soon as the panels in sight are built; the panels
 // out of sight follow in the next slices. A build of the rows on screen (those
-// panels out of sight) keeps the lines the cook has selected; it waits for a
-// handler, a drag or a modal box, but not for the selection.
+// panels out of sight, or the rows laid out again for another size) keeps the
+// lines the cook has selected; it waits for a handler, a drag or a modal box,
+// but not for the selection.
 #include "monitor/board/BoardLayout.h"
 #include "monitor/widgets/LabelComanda.h"
 #include "monitor/widgets/LabelTimer.h"
@@ -157,6 +158,9 @@ public:
     // Builds the board from rows in board order, here and now (panels whose
     // content did not change keep their widgets).
     void BuildBoard(const std::vector<BoardRow> &rows);
+    // Lays the rows on screen out again for the board's size, without reading
+    // them again (the database may be out of reach); the selection stays.
+    void Relayout();
     void ClearBoard();
 
     int ColumnWidth() const { return columnWidth_; }

@@ -450,7 +450,7 @@ void TFMainMonitor::BuildWindow()
     pnMain = new QWidget(this);
     pnMain->setObjectName("pnMain");
     Fill(pnMain, Qt::white);
-    lbAvisoBD = new QLabel(pnMain);
+    lbAvisoBD = new QLabel(this);
     lbAvisoBD->setObjectName("lbAvisoBD");
     lbAvisoBD->setFont(PixelFont(QStringLiteral("Arial"), 18, true));
     lbAvisoBD->setAlignment(Qt::AlignCenter);
@@ -651,9 +651,13 @@ void TFMainMonitor::LayoutWindow()
     StatusBar->setGeometry(0, h - kStatusHeight, w, kStatusHeight);
     pnClock->setGeometry(StatusBar->PanelRect(1).adjusted(1, 1, -1, -1));
     pnControles->setGeometry(0, h - kStatusHeight - kControlsHeight, w, kControlsHeight);
-    const int mainTop = kTitleHeight, mainHeight = std::max(0, h - kTitleHeight - kControlsHeight - kStatusHeight);
+    // The database notice, when shown, in a strip of its own: no control lies under it.
+    // A long text on a narrow screen takes a second line.
+    const int notice = noticeShown_ ? std::max(kNoticeHeight, lbAvisoBD->heightForWidth(w) + 8) : 0;
+    const int mainTop = kTitleHeight + notice,
+              mainHeight = std::max(0, h - kTitleHeight - notice - kControlsHeight - kStatusHeight);
     pnMain->setGeometry(0, mainTop, w, mainHeight);
-    lbAvisoBD->setGeometry(0, 0, w, kNoticeHeight);
+    lbAvisoBD->setGeometry(0, kTitleHeight, w, std::max(notice, kNoticeHeight));
     svResumen->Place();
 
     // The bottom bar, left to right.
@@ -818,7 +822,19 @@ void TFMainMonitor::ShowDatabaseNotice(const std::string &text)
 {
     lbAvisoBD->setText(QString::fromStdString(text));
     lbAvisoBD->setVisible(!text.empty());
-    if (!text.empty()) lbAvisoBD->raise();
+    if (noticeShown_ == !text.empty()) return;
+    // The strip opens or closes: what lies below it moves.
+    noticeShown_ = !text.empty();
+    LayoutWindow();
+    if (!closed_) PlaceBoard();
+}
+
+void TFMainMonitor::PlaceBoard()
+{
+    if (!Board) return;
+    if (Board->geometry() == QRect(0, 0, pnMain->width(), pnMain->height())) return;
+    Board->setGeometry(0, 0, pnMain->width(), pnMain->height());
+    Board->Relayout();
 }
 
 std::string TFMainMonitor::DatabaseNotice() const

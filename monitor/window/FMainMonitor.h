@@ -159,10 +159,11 @@ public:
     // The folder of the program's executable (remote help).
     std::string ProgramFolder;
 
-    // A notice across the top of the board about the database: it cannot be
-    // reached (while the program reconnects) or its file is no longer in
-    // place. A banner, never a modal box: the kitchen keeps its board. An
-    // empty text hides it.
+    // A notice about the database: it cannot be reached (while the program
+    // reconnects) or its file is no longer in place. A banner, never a modal
+    // box: the kitchen keeps its board. It takes a strip of its own between
+    // the title and the board, which is laid out again below it from the rows
+    // it shows (nothing under the banner, nothing read). An empty text hides it.
     void ShowDatabaseNotice(const std::string &text);
     std::string DatabaseNotice() const;
     static constexpr const char *kNoConnectionMessage = "Sin conexión con la base de datos: reconectando…";
@@ -174,7 +175,7 @@ public:
     // ---- Parts ----
     TGPanel *pnTitulo;
     QLabel *lbTitulo;
-    QLabel *lbAvisoBD;  // the database notice, over the top of the board
+    QLabel *lbAvisoBD;  // the database notice, between the title and the board
     QWidget *pnMain;
     mainmonitor::SummaryPanel *svResumen;
     QWidget *pnControles, *pnFilter, *pnACTB_COMANDA, *pnScrollCtrls, *pnMinimize;
@@ -225,6 +226,8 @@ private:
     // The watched connections are back: events anew, everything reloaded.
     void Reconnected();
     void CreateBoard();
+    // The board as large as pnMain, laid out again from the rows it shows.
+    void PlaceBoard();
     void ApplyState(const std::string &state, const std::string &incident = "");
     void FillSummaryViews();
     BoardFilter BoardFilterNow() const;
@@ -242,6 +245,7 @@ private:
     gesture::StrokeTracker summaryStroke_;
     bool closed_ = false;
     bool shown_ = false;
+    bool noticeShown_ = false;
 };
 
 // The one main window, while it exists.
