@@ -112,7 +112,7 @@ check_folder() {  # <when>: sets gid to the group's id
   gid=$(awk -F: '$1 == "zeltora" { print $3 }' "$root/etc/group")
   [ "$(grep -c '^zeltora:' "$root/etc/group")" = 1 ] || fail "$1: the group zeltora is not there once: $(cat "$root/etc/group")"
   [ -n "$gid" ] && [ "$gid" -lt 1000 ] || fail "$1: zeltora is not a system group: $(cat "$root/etc/group")"
-  [ "$(stat -c '%a %u' "$maker")" = "1777 0" ] || fail "$1: maker's folder $(stat -c '%a %u' "$maker")"
+  [ "$(stat -c '%a %u' "$maker")" = "755 0" ] || fail "$1: maker's folder $(stat -c '%a %u' "$maker"), not root's 755"
   [ "$(stat -c '%a %g' "$app")" = "2770 $gid" ] || fail "$1: settings folder $(stat -c '%a %g' "$app"), not 2770 $gid"
 }
 scratch_dpkg -i "$deb" || fail "dpkg -i in the scratch root: $(cat "$tmp/dpkg.log")"
