@@ -8,6 +8,10 @@
 #include <functional>
 #include <string>
 
+// The kitchen program, from the application object to the end of its message
+// loop (the program's main; tests run it in a process of their own).
+int ZeltoraMain(int argc, char **argv);
+
 // Runs the program (start-up, then the message loop) and returns 0 however
 // it ended; `showException` shows an exception's message.
 int RunProgram(const std::function<void()> &program, const std::function<void(const std::string &)> &showException);
