@@ -66,7 +66,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ZEL_PACKAGE_MAINTAINER}")
 # The libraries the programs link, from dpkg-shlibdeps; then what they load
 # at run time: the embedded Firebird engine, espeak-ng's voices, the fonts
-# they draw with by name, and groupadd for the postinst.
+# they draw with (fonts-dejavu-core's DejaVu Sans, Sans Mono and Serif, which
+# also stand for the Windows families they ask for: touch/FontFamilies.h),
+# and groupadd for the postinst.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "firebird3.0-server-core, espeak-ng-data, fonts-dejavu-core, passwd")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${zel_pkg}/postinst)
