@@ -193,13 +193,16 @@ public:
         std::error_code ec;
         if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
         fd_ = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, IniFile::kFileMode);
+        int error = errno;
         if (fd_ >= 0) {
             ::fchmod(fd_, IniFile::kFileMode);  // only the owner can; another user's file keeps its mode
         } else {
             // Made by another user of the group: reading is enough to lock it.
             fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+            // Not there at all: why it could not be made is what counts.
+            if (fd_ < 0 && errno != ENOENT) error = errno;
         }
-        if (fd_ < 0) throw std::runtime_error("No se puede bloquear el fichero " + fileName + ": " + std::strerror(errno));
+        if (fd_ < 0) throw std::runtime_error("No se puede bloquear el fichero " + fileName + ": " + std::strerror(error));
         while (::flock(fd_, LOCK_EX) != 0) {
             if (errno == EINTR) continue;
             const int error = errno;

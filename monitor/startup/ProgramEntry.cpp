@@ -17,12 +17,18 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <memory>
+#include <vector>
 
+#include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 int RunProgram(const std::function<void()> &program, const std::function<void(const std::string &)> &showException)
 {
@@ -36,6 +42,99 @@ int RunProgram(const std::function<void()> &program, const std::function<void(co
         showException("");
     }
     return 0;
+}
+
+namespace {
+
+// Shown once at a time: a handler that fails at every paint would otherwise
+// stack one box on the other.
+bool mostrandoFallo = false;
+
+void MostrarFallo(const std::string &texto)
+{
+    framework::logError(texto);
+    if (mostrandoFallo) return;
+    mostrandoFallo = true;
+    try {
+        ShowCustomMessage(texto, framework::applicationTitle(), mb::IconError, 0, true, false);
+    } catch (...) {
+    }
+    mostrandoFallo = false;
+}
+
+}  // namespace
+
+TZeltoraApplication::TZeltoraApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+
+bool TZeltoraApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const EAbort &) {
+        // The action was abandoned on purpose.
+    } catch (const std::exception &e) {
+        MostrarFallo(e.what());
+    } catch (...) {
+        MostrarFallo("Error inesperado");
+    }
+    return false;
+}
+
+namespace {
+
+bool Permite(const std::string &ruta, int modo)
+{
+    return ::faccessat(AT_FDCWD, ruta.c_str(), modo, AT_EACCESS) == 0;
+}
+
+bool EnElGrupo(gid_t grupo)
+{
+    if (::getegid() == grupo) return true;
+    const int n = ::getgroups(0, nullptr);
+    std::vector<gid_t> grupos(static_cast<std::size_t>(n > 0 ? n : 0));
+    if (n > 0 && ::getgroups(n, grupos.data()) == n)
+        for (gid_t g : grupos)
+            if (g == grupo) return true;
+    return false;
+}
+
+std::string NombreUsuario()
+{
+    const passwd *pw = ::getpwuid(::geteuid());
+    return pw && pw->pw_name ? pw->pw_name : "<usuario>";
+}
+
+}  // namespace
+
+std::string ProblemaAjustes(const std::string &carpeta, const std::string &fichero)
+{
+    struct stat st {};
+    bool hay = ::stat(carpeta.c_str(), &st) == 0;
+    if (!hay && errno == ENOENT) {
+        std::error_code ec;
+        std::filesystem::create_directories(carpeta, ec);
+        hay = ::stat(carpeta.c_str(), &st) == 0;
+        if (!hay)
+            return "La carpeta de los ajustes de la cocina («" + carpeta +
+                   "») no existe, y este usuario no puede crearla.\n\nUn administrador debe crearla con: "
+                   "dpkg-reconfigure zeltora";
+    }
+    const std::string usuario = NombreUsuario();
+    if (!hay || !S_ISDIR(st.st_mode) || !Permite(carpeta, R_OK | W_OK | X_OK)) {
+        if (hay && EnElGrupo(st.st_gid))
+            return "El usuario " + usuario + " no puede leer ni escribir los ajustes de la cocina («" + carpeta +
+                   "»), aunque es del grupo de la carpeta: la carpeta ha perdido sus permisos.\n\nUn administrador "
+                   "debe devolvérselos con: dpkg-reconfigure zeltora";
+        return "El usuario " + usuario + " no puede leer ni escribir los ajustes de la cocina («" + carpeta +
+               "»): son del grupo «zeltora», y el usuario no es del grupo en esta sesión.\n\nUn administrador debe "
+               "añadirlo al grupo (usermod -aG zeltora " +
+               usuario + "); después, el usuario debe cerrar la sesión y volver a iniciar la sesión.";
+    }
+    std::error_code ec;
+    if (std::filesystem::exists(fichero, ec) && !Permite(fichero, R_OK | W_OK))
+        return "El usuario " + usuario + " no puede leer o escribir el fichero de ajustes de la cocina («" + fichero +
+               "»).\n\nUn administrador debe devolverlo al grupo «zeltora» con: dpkg-reconfigure zeltora";
+    return {};
 }
 
 void CompartirConElGrupo()
@@ -83,12 +182,19 @@ int ZeltoraMain(int argc, char **argv)
                 QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
         },
         std::chrono::seconds(5));
-    QApplication app(argc, argv);
+    TZeltoraApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(kTitulo));
     framework::setApplicationTitle(kTitulo);
     SetCommandLine(argc, argv);
-    PrepararMotor();
     InstallTouchMessageHook();
+    // Before anything else: without its settings the program cannot start.
+    const std::string carpeta = GetVistaPaths().CommonAppDataPath() + kMakerFolder + "/" + kProgramKey;
+    const std::string problema = ProblemaAjustes(carpeta, carpeta + "/" + kProgramKey + ".ini");
+    if (!problema.empty()) {
+        ShowCustomMessage(problema, kTitulo, mb::IconError, 0, true, false);
+        return 0;
+    }
+    PrepararMotor();
 
     TReproductorAvisosQt reproductor;
     SetReproductorAvisos(&reproductor);

@@ -5,8 +5,23 @@
 // exception that reaches here is shown once with the platform's standard
 // exception box (its message; an empty one for an exception that carries no
 // message) and ends it too. Nothing after the failing step runs.
+//
+// Once start-up runs the message loop, an exception that leaves an event
+// handler (a slot, a timer, a paint) never crosses Qt's code, which cannot
+// carry it: the program's application object catches it where the event is
+// delivered and shows it in the program's message box, and the program goes
+// on; the silent abort there abandons the action quietly (an installer that
+// was started has already told the application to quit).
+#include <QApplication>
+
 #include <functional>
 #include <string>
+
+class TZeltoraApplication : public QApplication {
+public:
+    TZeltoraApplication(int &argc, char **argv);
+    bool notify(QObject *receiver, QEvent *event) override;
+};
 
 // The kitchen program, from the application object to the end of its message
 // loop (the program's main; tests run it in a process of their own).
@@ -15,6 +30,17 @@ int ZeltoraMain(int argc, char **argv);
 // Runs the program (start-up, then the message loop) and returns 0 however
 // it ended; `showException` shows an exception's message.
 int RunProgram(const std::function<void()> &program, const std::function<void(const std::string &)> &showException);
+
+// Whether this user can read and write the kitchen's settings: the settings
+// folder (the program's all-users folder, the group's; made when it is
+// missing, as the program would make it) and the settings file in it when it
+// is there. Empty when it can, else the message that says so and what fixes
+// it: a user outside the group "zeltora" joins it and logs in again; a
+// folder or file whose rights went wrong, or a folder that is missing and
+// cannot be made, is mended by an administrator (dpkg-reconfigure zeltora).
+// The program says it before anything else and ends: without its settings
+// every later step would fail.
+std::string ProblemaAjustes(const std::string &carpeta, const std::string &fichero);
 
 // The files and folders the program makes in its all-users folder belong to
 // the kitchen's group (the folder is the group's and setgid): the next kitchen

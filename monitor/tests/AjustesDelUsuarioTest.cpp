@@ -1,0 +1,376 @@
+// A kitchen user who cannot read or write the kitchen's settings (not in the
+// group "zeltora", or the folder's rights gone wrong): the program, started
+// as that user in a process of its own, says so and what fixes it before
+// anything else, and ends cleanly. And no failure inside an event handler
+// (the settings dialog's accept, when the folder stops being writable while
+// the dialog is open) ends the program: it is shown, and the program goes on.
+#include "monitor/dialogs/FConfigMonitor.h"
+#include "monitor/startup/ProgramEntry.h"
+#include "touch/BitBtnWithColor.h"
+#include "touch/CustomMessageBox.h"
+
+#include "framework/Abort.h"
+#include "testsupport/ChildProcess.h"
+#include "testsupport/MessageRecorder.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The user the program runs as (nobody:nogroup), and a group it is not in.
+constexpr uid_t kUsuario = 65534;
+constexpr gid_t kGrupoUsuario = 65534;
+constexpr gid_t kOtroGrupo = 64010;
+
+// ---- The child: the program, with a person in front of it ----
+
+// One line per window the program shows: its class, its text, and the other
+// windows on screen then.
+void Anotar(QWidget *w)
+{
+    QString texto;
+    if (auto *box = qobject_cast<TFCustomMessageBox *>(w)) texto = box->Mensaje->text();
+    if (auto *box = qobject_cast<QMessageBox *>(w)) texto = box->text();
+    QStringList otras;
+    for (QWidget *t : QApplication::topLevelWidgets())
+        if (t != w && t->isVisible()) otras << QString::fromUtf8(t->metaObject()->className());
+    texto.replace(QLatin1Char('\n'), QStringLiteral("\\n")).replace(QLatin1Char('\r'), QStringLiteral("\\r"));
+    std::cout << "VENTANA " << w->metaObject()->className() << "|" << texto.toStdString() << "|"
+              << otras.join(QLatin1Char(',')).toStdString() << std::endl;
+}
+
+// Answers the modal window in front: the settings dialog is accepted the
+// first time (after closing the settings folder to writes, when
+// ZEL_CERRAR_CARPETA names it) and left with its exit button the next; every
+// other window is closed, as a person reads a message and closes it.
+void Atender()
+{
+    QWidget *w = QApplication::activeModalWidget();
+    if (!w || !w->isVisible() || w->property("zelAtendida").toBool()) return;
+    w->setProperty("zelAtendida", true);
+    Anotar(w);
+    if (auto *ajustes = qobject_cast<TFConfigMonitor *>(w)) {
+        const int veces = ajustes->property("zelVeces").toInt();
+        ajustes->setProperty("zelVeces", veces + 1);
+        const char *carpeta = std::getenv("ZEL_CERRAR_CARPETA");
+        if (veces == 0 && carpeta && *carpeta) ::chmod(carpeta, 0500);
+        TBitBtnWithColor *boton = veces == 0 ? ajustes->btnAceptar : ajustes->botonSalir;
+        // A click of its own, not inside this timer's: a message it brings
+        // runs a loop in which this timer must fire again.
+        QTimer::singleShot(0, boton, [ajustes, boton] {
+            ajustes->setProperty("zelAtendida", false);
+            QTest::mouseClick(boton, Qt::LeftButton);
+        });
+        return;
+    }
+    QTimer::singleShot(0, w, [w] { w->close(); });
+}
+
+void Vigilar()
+{
+    auto *timer = new QTimer(QCoreApplication::instance());
+    QObject::connect(timer, &QTimer::timeout, &Atender);
+    timer->start(20);
+}
+
+TEST(AjustesDelUsuarioHijo, DISABLED_Programa)
+{
+    qAddPreRoutine(&Vigilar);
+    std::string nombre = "zeltora";
+    char *argv[] = {nombre.data(), nullptr};
+    const int rc = ZeltoraMain(1, argv);
+    // How this process words a refused write, for the test to look for.
+    std::cout << "DENEGADO " << std::strerror(EACCES) << std::endl;
+    std::cout << "FIN " << rc << std::endl;
+}
+
+// ---- The test: folders as a kitchen machine may have them ----
+
+void Carpeta(const fs::path &p, mode_t modo, uid_t uid, gid_t gid)
+{
+    fs::create_directory(p);
+    ASSERT_EQ(::chown(p.c_str(), uid, gid), 0) << p;
+    ASSERT_EQ(::chmod(p.c_str(), modo), 0) << p;
+}
+
+void Fichero(const fs::path &p, const std::string &texto, mode_t modo, uid_t uid, gid_t gid)
+{
+    std::ofstream(p) << texto;
+    ASSERT_EQ(::chown(p.c_str(), uid, gid), 0) << p;
+    ASSERT_EQ(::chmod(p.c_str(), modo), 0) << p;
+}
+
+struct Ventana {
+    std::string clase, texto, otras;
+};
+
+struct Salida {
+    int estado = -1;
+    std::vector<Ventana> ventanas;
+    bool fin = false;
+    std::string denegado;  // the text of EACCES in the program's language
+    std::string todo;
+};
+
+Salida Leer(int estado, const std::string &todo)
+{
+    Salida s;
+    s.estado = estado;
+    s.todo = todo;
+    std::istringstream in(todo);
+    for (std::string linea; std::getline(in, linea);) {
+        if (linea.rfind("FIN ", 0) == 0) s.fin = true;
+        if (linea.rfind("DENEGADO ", 0) == 0) s.denegado = linea.substr(9);
+        if (linea.rfind("VENTANA ", 0) != 0) continue;
+        linea = linea.substr(8);
+        Ventana v;
+        const auto a = linea.find('|'), b = linea.rfind('|');
+        v.clase = linea.substr(0, a);
+        v.texto = linea.substr(a + 1, b - a - 1);
+        v.otras = linea.substr(b + 1);
+        s.ventanas.push_back(v);
+    }
+    return s;
+}
+
+class AjustesDelUsuario : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
+        char plantilla[] = "/tmp/zel-ajustes-XXXXXX";
+        ASSERT_NE(::mkdtemp(plantilla), nullptr);
+        base = plantilla;
+        ::chmod(base.c_str(), 0755);
+        comun = base / "comun";
+        Carpeta(comun, 0755, 0, 0);
+        fabricante = comun / "Tolvar Roruverizoz";
+        ajustes = fabricante / "Zeltora";
+        for (const char *n : {"usuario", "run"}) Carpeta(base / n, 0700, kUsuario, kGrupoUsuario);
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        if (!base.empty()) fs::remove_all(base, ec);
+    }
+
+    // The program as the user, to its end.
+    Salida Arrancar(bool cerrarCarpeta)
+    {
+        const std::string self = fs::read_symlink("/proc/self/exe");
+        const std::string registro = (base / ("programa" + std::to_string(++arranques) + ".log")).string();
+        const fs::path usuario = base / "usuario";
+        testsupport::ChildProcess programa(
+            {"setpriv", "--reuid=" + std::to_string(kUsuario), "--regid=" + std::to_string(kGrupoUsuario),
+             "--clear-groups", self, "--gtest_also_run_disabled_tests",
+             "--gtest_filter=AjustesDelUsuarioHijo.DISABLED_Programa"},
+            {{"ZELTORA_COMMON_DATA", comun.string()},
+             {"ZELTORA_USER_DATA", usuario.string()},
+             {"HOME", usuario.string()},
+             {"XDG_CACHE_HOME", (usuario / "cache").string()},
+             {"XDG_CONFIG_HOME", (usuario / "config").string()},
+             {"XDG_RUNTIME_DIR", (base / "run").string()},
+             {"QT_QPA_PLATFORM", "offscreen"},
+             {"FIREBIRD", ""},
+             {"ZEL_CERRAR_CARPETA", cerrarCarpeta ? ajustes.string() : std::string()}},
+            registro);
+        auto estado = programa.wait(std::chrono::seconds(60));
+        const int final = estado ? *estado : programa.stop();
+        return Leer(final, programa.output());
+    }
+
+    fs::path base, comun, fabricante, ajustes;
+    int arranques = 0;
+};
+
+// Before anything else (no splash, no settings dialog) one message says why
+// and what fixes it; the program then ends, cleanly.
+TEST_F(AjustesDelUsuario, WithoutTheRightsToTheSettingsTheProgramSaysSoFirstAndEnds)
+{
+    struct Caso {
+        const char *nombre;
+        std::function<void(AjustesDelUsuario &)> preparar;
+        std::vector<std::string> dice, noDice;
+    };
+    const std::vector<std::string> unirse{"no puede leer ni escribir los ajustes de la cocina", "grupo «zeltora»",
+                                          "usermod -aG zeltora nobody", "iniciar la sesión"};
+    // The folder as the package makes it, of a group the user is not in.
+    const auto deOtroGrupo = [](AjustesDelUsuario &t) {
+        Carpeta(t.fabricante, 0755, 0, 0);
+        Carpeta(t.ajustes, 02770, 0, kOtroGrupo);
+    };
+    const Caso casos[] = {
+        {"outside the group, no settings yet", deOtroGrupo, unirse, {"dpkg-reconfigure"}},
+        {"outside the group, the kitchen's settings there",
+         [&](AjustesDelUsuario &t) {
+             deOtroGrupo(t);
+             Fichero(t.ajustes / "Zeltora.ini", "[Sistema]\r\nIPServidor=10.0.0.5\r\n", 0660, 0, kOtroGrupo);
+         },
+         unirse,
+         {"dpkg-reconfigure"}},
+        {"in the folder's group, but the folder closed to it",
+         [](AjustesDelUsuario &t) {
+             Carpeta(t.fabricante, 0755, 0, 0);
+             Carpeta(t.ajustes, 02700, 0, kGrupoUsuario);
+         },
+         {"no puede leer ni escribir los ajustes de la cocina", "dpkg-reconfigure zeltora"},
+         {"usermod"}},
+        {"no settings folder, and no right to make it",
+         [](AjustesDelUsuario &t) { Carpeta(t.fabricante, 0755, 0, 0); }, {"no existe", "dpkg-reconfigure zeltora"},
+         {"usermod"}},
+        {"the settings file closed to the group",
+         [](AjustesDelUsuario &t) {
+             Carpeta(t.fabricante, 0755, 0, 0);
+             Carpeta(t.ajustes, 02770, kUsuario, kGrupoUsuario);
+             Fichero(t.ajustes / "Zeltora.ini", "[Sistema]\r\nIPServidor=10.0.0.5\r\n", 0600, 0, 0);
+         },
+         {"Zeltora.ini", "dpkg-reconfigure zeltora"},
+         {"usermod"}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        std::error_code ec;
+        fs::remove_all(fabricante, ec);
+        c.preparar(*this);
+        const Salida s = Arrancar(false);
+        EXPECT_EQ(s.estado, 0) << s.todo;
+        EXPECT_TRUE(s.fin) << s.todo;
+        EXPECT_EQ(s.todo.find("Qt has caught an exception"), std::string::npos) << s.todo;
+        ASSERT_EQ(s.ventanas.size(), 1u) << "one message, nothing else: " << s.todo;
+        const Ventana &v = s.ventanas[0];
+        EXPECT_EQ(v.clase, "TFCustomMessageBox");
+        EXPECT_EQ(v.otras, "") << "nothing else on screen";
+        for (const std::string &d : c.dice) EXPECT_NE(v.texto.find(d), std::string::npos) << d << " in " << v.texto;
+        for (const std::string &d : c.noDice) EXPECT_EQ(v.texto.find(d), std::string::npos) << d << " in " << v.texto;
+    }
+}
+
+// A kitchen user of the group on a new machine: the settings dialog opens;
+// the folder stops being writable while it is open (an administrator changed
+// its rights). Accepting cannot save: that is said, the dialog stays, and
+// leaving it ends the program cleanly.
+TEST_F(AjustesDelUsuario, AFailureInsideAnEventHandlerIsShownAndTheProgramGoesOn)
+{
+    Carpeta(fabricante, 0755, 0, 0);
+    Carpeta(ajustes, 02770, kUsuario, kGrupoUsuario);
+    const Salida s = Arrancar(true);
+    EXPECT_EQ(s.estado, 0) << s.todo;
+    EXPECT_TRUE(s.fin) << s.todo;
+    EXPECT_EQ(s.todo.find("Qt has caught an exception"), std::string::npos) << s.todo;
+    ASSERT_GE(s.ventanas.size(), 3u) << s.todo;
+    EXPECT_EQ(s.ventanas[0].clase, "TFConfigMonitor");
+    EXPECT_EQ(s.ventanas[1].clase, "TFCustomMessageBox") << s.todo;
+    EXPECT_NE(s.ventanas[1].texto.find("Zeltora.ini"), std::string::npos) << s.ventanas[1].texto;
+    ASSERT_FALSE(s.denegado.empty()) << s.todo;
+    EXPECT_NE(s.ventanas[1].texto.find(s.denegado), std::string::npos) << "why: " << s.ventanas[1].texto;
+    EXPECT_NE(s.ventanas[1].otras.find("TFConfigMonitor"), std::string::npos) << "over the dialog";
+    EXPECT_EQ(s.ventanas[2].clase, "TFConfigMonitor") << "the dialog stays: " << s.todo;
+}
+
+// The program's application object, with handlers that fail in every way:
+// each failure is shown once (the silent abort not at all) and the events
+// after it are still delivered.
+class Lanzador : public QObject {
+public:
+    std::function<void()> Accion;
+    int Entregados = 0;
+    bool event(QEvent *e) override
+    {
+        if (e->type() != QEvent::User) return QObject::event(e);
+        ++Entregados;
+        Accion();
+        return true;
+    }
+};
+
+TEST(AplicacionZeltoraHijo, DISABLED_Manejadores)
+{
+    std::string nombre = "zeltora";
+    char *argv[] = {nombre.data(), nullptr};
+    int argc = 1;
+    TZeltoraApplication app(argc, argv);
+    testsupport::MessageRecorder mensajes;
+    Lanzador objeto;
+    struct Caso {
+        const char *nombre;
+        std::function<void()> accion;
+        std::vector<std::string> muestra;
+    };
+    const Caso casos[] = {
+        {"an error", [] { throw std::runtime_error("No se puede escribir el fichero Zeltora.ini"); },
+         {"No se puede escribir el fichero Zeltora.ini"}},
+        {"something that is no error of the library", [] { throw 42; }, {"Error inesperado"}},
+        {"the silent abort", [] { Abort(); }, {}},
+        {"nothing", [] {}, {}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        mensajes.clear();
+        objeto.Accion = c.accion;
+        const int antes = objeto.Entregados;
+        QCoreApplication::postEvent(&objeto, new QEvent(QEvent::User));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(objeto.Entregados, antes + 1);
+        std::vector<std::string> mostrados;
+        for (const auto &m : mensajes.messages()) {
+            mostrados.push_back(m.message);
+            EXPECT_EQ(m.flags & mb::IconMask, mb::IconError);
+        }
+        EXPECT_EQ(mostrados, c.muestra);
+    }
+    // A slot on a timer, in the message loop, which goes on after it.
+    mensajes.clear();
+    bool despues = false;
+    QTimer::singleShot(0, &app, [] { throw std::runtime_error("Desde un temporizador"); });
+    QTimer::singleShot(5, &app, [&] {
+        despues = true;
+        QCoreApplication::quit();
+    });
+    EXPECT_EQ(app.exec(), 0);
+    EXPECT_TRUE(despues);
+    ASSERT_EQ(mensajes.messages().size(), 1u);
+    EXPECT_EQ(mensajes.last().message, "Desde un temporizador");
+}
+
+TEST(AplicacionZeltora, AFailingEventHandlerIsShownOnceAndTheEventsGoOn)
+{
+    const std::string self = fs::read_symlink("/proc/self/exe");
+    char plantilla[] = "/tmp/zel-manejadores-XXXXXX";
+    ASSERT_NE(::mkdtemp(plantilla), nullptr);
+    const std::string registro = std::string(plantilla) + "/hijo.log";
+    const int estado = testsupport::runProgram(
+        {self, "--gtest_also_run_disabled_tests", "--gtest_filter=AplicacionZeltoraHijo.DISABLED_Manejadores"},
+        {{"QT_QPA_PLATFORM", "offscreen"}}, registro);
+    std::ifstream in(registro);
+    std::stringstream salida;
+    salida << in.rdbuf();
+    EXPECT_EQ(estado, 0) << salida.str();
+    EXPECT_NE(salida.str().find("[  PASSED  ] 1 test."), std::string::npos) << salida.str();
+    EXPECT_EQ(salida.str().find("Qt has caught an exception"), std::string::npos) << salida.str();
+    fs::remove_all(plantilla);
+}
+
+}  // namespace
