@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QThread>
 
 #include <cerrno>
 #include <chrono>
@@ -62,6 +63,17 @@ void MostrarFallo(const std::string &texto)
     mostrandoFallo = false;
 }
 
+// The box belongs to the GUI thread: an event of another thread's object
+// hands its failure over.
+void Fallo(const std::string &texto)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (QThread::currentThread() == app->thread())
+        MostrarFallo(texto);
+    else
+        QMetaObject::invokeMethod(app, [texto] { MostrarFallo(texto); }, Qt::QueuedConnection);
+}
+
 }  // namespace
 
 TZeltoraApplication::TZeltoraApplication(int &argc, char **argv) : QApplication(argc, argv) {}
@@ -73,9 +85,9 @@ bool TZeltoraApplication::notify(QObject *receiver, QEvent *event)
     } catch (const EAbort &) {
         // The action was abandoned on purpose.
     } catch (const std::exception &e) {
-        MostrarFallo(e.what());
+        Fallo(e.what());
     } catch (...) {
-        MostrarFallo("Error inesperado");
+        Fallo("Error inesperado");
     }
     return false;
 }

@@ -14,9 +14,11 @@
 #include "testsupport/MessageRecorder.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -312,7 +314,15 @@ TEST(AplicacionZeltoraHijo, DISABLED_Manejadores)
     char *argv[] = {nombre.data(), nullptr};
     int argc = 1;
     TZeltoraApplication app(argc, argv);
-    testsupport::MessageRecorder mensajes;
+    // Records, besides, whether every message was shown on the GUI thread.
+    struct Mensajes : testsupport::MessageRecorder {
+        bool EnElHiloDeLaInterfaz = true;
+        int showMessage(const framework::MessageRequest &request) override
+        {
+            EnElHiloDeLaInterfaz = EnElHiloDeLaInterfaz && QThread::currentThread() == qApp->thread();
+            return MessageRecorder::showMessage(request);
+        }
+    } mensajes;
     Lanzador objeto;
     struct Caso {
         const char *nombre;
@@ -353,6 +363,23 @@ TEST(AplicacionZeltoraHijo, DISABLED_Manejadores)
     EXPECT_TRUE(despues);
     ASSERT_EQ(mensajes.messages().size(), 1u);
     EXPECT_EQ(mensajes.last().message, "Desde un temporizador");
+
+    // An object of another thread: its failure is shown by the GUI thread.
+    mensajes.clear();
+    QThread hilo;
+    hilo.start();
+    Lanzador ajeno;
+    ajeno.Accion = [] { throw std::runtime_error("Desde otro hilo"); };
+    ajeno.moveToThread(&hilo);
+    QCoreApplication::postEvent(&ajeno, new QEvent(QEvent::User));
+    QElapsedTimer reloj;
+    reloj.start();
+    while (mensajes.messages().empty() && reloj.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    hilo.quit();
+    hilo.wait();
+    ASSERT_EQ(mensajes.messages().size(), 1u);
+    EXPECT_EQ(mensajes.last().message, "Desde otro hilo");
+    EXPECT_TRUE(mensajes.EnElHiloDeLaInterfaz) << "a message box outside the GUI thread";
 }
 
 TEST(AplicacionZeltora, AFailingEventHandlerIsShownOnceAndTheEventsGoOn)
