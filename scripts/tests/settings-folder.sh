@@ -73,9 +73,20 @@ grep -q '^IPServidor=10.0.0.5' "$app/Zeltora.ini" || fail "earlier version: the 
 [ "$(stat -c '%a' "$tmp")" = 700 ] || fail "a linked folder changed: $(stat -c '%a' "$tmp")"
 [ -L "$app/enlace" ] || fail "the link inside was removed"
 
-# 3. The refusals: a link planted where a folder goes (while the maker's folder
+# 3. A settings folder root made by hand (group root, closed to others) is
+#    root's to give: it becomes the group's.
+new_root
+mkdir -p "$maker"
+mkdir -m 0770 "$app"
+touch "$app/Zeltora.ini"
+[ "$(run_rule)" = 0 ] || fail "root's own folder: the rule failed: $(cat "$tmp/err")"
+[ "$(stat -c '%a %u %g' "$app")" = "2770 0 $(gid)" ] || fail "root's own folder: $(stat -c '%a %u %g' "$app")"
+[ "$(stat -c '%a %g' "$app/Zeltora.ini")" = "660 $(gid)" ] || fail "root's own folder: Zeltora.ini $(stat -c '%a %g' "$app/Zeltora.ini")"
+
+# 4. The refusals: a link planted where a folder goes (while the maker's folder
 #    was world-writable, after a purge and a manual removal), a folder a user
-#    made there and kept, a maker's folder that is a link or not root's. The
+#    made there and kept, one of root's that another group or anyone could
+#    write, a maker's folder that is a link or not root's. The
 #    rule fails saying why, and changes nothing: not the link's target, not
 #    the user's folder, not the maker's folder it refuses.
 victim=$tmp/victim
@@ -113,7 +124,13 @@ refused "a folder a user made" "$user" "$app"
 new_root
 mkdir -m 1777 "$maker"
 mkdir -m 2770 "$app"
-refused "a root's folder of another group" "zeltora" "$app"
+chgrp "$user" "$app"
+refused "a root's folder of a user's group" "zeltora" "$app"
+
+new_root
+mkdir -m 1777 "$maker"
+mkdir -m 0777 "$app"
+refused "a root's folder open to all" "zeltora" "$app"
 
 new_root
 make_victim
