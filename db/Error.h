@@ -24,6 +24,7 @@ constexpr long concurrent_transaction = 335544878;  // concurrent transaction nu
 constexpr long bad_db_format = 335544323;
 constexpr long bad_conn_str = 335544972;      // invalid connection string
 constexpr long att_shutdown = 335544856;      // connection shut down (attachment killed)
+constexpr long no_priv = 335544352;          // no permission for an operation on an object
 }  // namespace isc
 
 // Every failure of the data-access layer. code() is the engine's primary error

@@ -62,7 +62,7 @@ std::string isqlProgram()
 }
 
 ChildProcess::ChildProcess(std::vector<std::string> argv, std::map<std::string, std::string> extraEnv,
-                           std::string outputFile)
+                           std::string outputFile, ChildStreams streams)
     : outputFile_(std::move(outputFile))
 {
     if (argv.empty()) throw std::runtime_error("ChildProcess: no program");
@@ -85,6 +85,7 @@ ChildProcess::ChildProcess(std::vector<std::string> argv, std::map<std::string, 
     args.push_back(nullptr);
 
     const std::string out = outputFile_.empty() ? std::string("/dev/null") : outputFile_;
+    const std::string errors = streams.errors.empty() ? out : streams.errors;
     const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid < 0) throw std::runtime_error("ChildProcess: cannot start " + program + ": " + std::strerror(errno));
@@ -93,12 +94,13 @@ ChildProcess::ChildProcess(std::vector<std::string> argv, std::map<std::string, 
         // A child must not outlive a test that crashed or was killed.
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (::getppid() != parent) ::_exit(127);
-        const int in = ::open("/dev/null", O_RDONLY);
+        const int in = ::open(streams.input.c_str(), O_RDONLY);
         const int log = ::open(out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-        if (in < 0 || log < 0) ::_exit(127);
+        const int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        if (in < 0 || log < 0 || err < 0) ::_exit(127);
         ::dup2(in, 0);
         ::dup2(log, 1);
-        ::dup2(log, 2);
+        ::dup2(err, 2);
         // Nothing of the test's own (database files, sockets) goes along.
         if (::close_range(3, ~0U, 0) != 0)
             for (int fd = 3; fd < 4096; ++fd) ::close(fd);
@@ -155,9 +157,9 @@ std::string ChildProcess::output() const
 }
 
 int runProgram(std::vector<std::string> argv, std::map<std::string, std::string> extraEnv,
-               const std::string &outputFile, std::chrono::milliseconds timeout)
+               const std::string &outputFile, std::chrono::milliseconds timeout, ChildStreams streams)
 {
-    ChildProcess child(std::move(argv), std::move(extraEnv), outputFile);
+    ChildProcess child(std::move(argv), std::move(extraEnv), outputFile, std::move(streams));
     if (auto s = child.wait(timeout)) return *s;
     child.stop();
     throw std::runtime_error("program did not end in time: " + child.output());

@@ -12,13 +12,20 @@
 
 namespace testsupport {
 
+// Where a child reads and what it writes besides its output file.
+struct ChildStreams {
+    std::string input = "/dev/null";  // the file its stdin reads
+    std::string errors;               // the file its stderr goes to (appended); empty: the output file
+};
+
 class ChildProcess {
 public:
     // Starts argv[0] (searched in PATH when it has no slash) with the current
     // environment plus extraEnv; stdout and stderr go to outputFile (appended),
-    // stdin reads /dev/null. Throws std::runtime_error when it cannot start.
+    // stdin reads /dev/null, unless `streams` says otherwise. Throws
+    // std::runtime_error when it cannot start.
     ChildProcess(std::vector<std::string> argv, std::map<std::string, std::string> extraEnv,
-                 std::string outputFile);
+                 std::string outputFile, ChildStreams streams = {});
     ~ChildProcess();
     ChildProcess(const ChildProcess &) = delete;
     ChildProcess &operator=(const ChildProcess &) = delete;
@@ -41,7 +48,8 @@ private:
 // Runs a program to its end (at most timeout, then it is killed) and returns
 // its exit status; its output goes to outputFile.
 int runProgram(std::vector<std::string> argv, std::map<std::string, std::string> extraEnv,
-               const std::string &outputFile, std::chrono::milliseconds timeout = std::chrono::seconds(60));
+               const std::string &outputFile, std::chrono::milliseconds timeout = std::chrono::seconds(60),
+               ChildStreams streams = {});
 
 // The path of a program: PATH search, then the given fallbacks; empty when absent.
 std::string findProgram(const std::string &name, const std::vector<std::string> &fallbacks = {});
