@@ -14,6 +14,7 @@
 #include "monitor/startup/MonitorData.h"
 #include "schema/SchemaScripts.h"
 #include "tickets/KitchenOrderGenerator.h"
+#include "tickets/KitchenSetup.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -84,10 +85,6 @@ struct Monitor {
     const char *Texto;
 };
 
-struct Vendedor {
-    const char *Codigo, *Nombre, *Login, *Pass, *Pin, *Perfil;
-};
-
 }  // namespace
 
 KitchenDemo::KitchenDemo(const std::string &carpeta) : carpeta_(fs::absolute(carpeta).lexically_normal().string())
@@ -131,10 +128,7 @@ void KitchenDemo::CrearSistema()
 {
     CrearBase(SistemaKorvane(), schema::suiteScript(), [&](db::Transaction &tr) {
         // Server "" is the local machine: the path is opened through the embedded engine.
-        Ejecutar(tr,
-                 {"INSERT INTO CONEXIONBD (ID, DESCRIPCION, IP, PORT, PATH, PREFIJOCFG, ORDEN)",
-                  "VALUES (1, :DESCRIPCION, '', 3050, :PATH, 0, 1)"},
-                 {{"DESCRIPCION", "Restaurante demo"}, {"PATH", Empresa()}});
+        kitchensetup::PonerConexion(tr, {1, "Restaurante demo", "", 3050, Empresa()});
     });
 }
 
@@ -173,41 +167,22 @@ void KitchenDemo::CrearEmpresa()
             sitio("B" + dos(i), "BARRA", "Barra " + std::to_string(i), 3, 1, 20 + 90 * (i - 1), 20);
 
         // The administrator signs in from USR; its profile is always ADM.
-        Ejecutar(tr, {"INSERT INTO USR (LOGIN, PASS) VALUES ('admin', 'admin')"}, {});
+        kitchensetup::PonerAdministrador(tr, "admin");
 
         // Profiles: the kitchen may do everything on the monitor, the dining
         // room may only look, the till may not open it.
-        const std::vector<std::pair<std::string, std::string>> perfiles = {
-            {"COCINA", "Cocina"}, {"SALA", "Sala"}, {"CAJA", "Caja"}};
-        for (const auto &[codigo, nombre] : perfiles)
-            Ejecutar(tr, {"INSERT INTO PERFIL (PERFIL_, NOMBRE) VALUES (:PERFIL_, :NOMBRE)"},
-                     {{"PERFIL_", codigo}, {"NOMBRE", nombre}});
-        const std::vector<std::tuple<std::string, std::string, int>> permisos = {
-            {"COCINA", "MONITOR", 15}, {"COCINA", "MEN_CMB_PK", 15}, {"SALA", "MONITOR", 8},
-            {"SALA", "MEN_CMB_PK", 0}, {"CAJA", "MONITOR", 0}};
-        for (const auto &[perfil, permiso, valor] : permisos)
-            Ejecutar(tr, {"INSERT INTO PERF_PERM (PERFIL_, PERMISO_, VALOR) VALUES (:PERFIL_, :PERMISO_, :VALOR)"},
-                     {{"PERFIL_", perfil}, {"PERMISO_", permiso}, {"VALOR", valor}});
+        kitchensetup::PonerPerfil(tr, "COCINA", "Cocina", {{"MONITOR", 15}, {"MEN_CMB_PK", 15}});
+        kitchensetup::PonerPerfil(tr, "SALA", "Sala", {{"MONITOR", 8}, {"MEN_CMB_PK", 0}});
+        kitchensetup::PonerPerfil(tr, "CAJA", "Caja", {{"MONITOR", 0}});
 
         // Sellers with and without a PIN; one left the company and is not offered.
-        const std::vector<Vendedor> vendedores = {
-            {"1", "Carmen", "carmen", "1111", "1234", "COCINA"}, {"2", "Luis", "luis", "2222", "", "COCINA"},
-            {"3", "Marta", "marta", "3333", "5678", "SALA"},     {"4", "Pablo", "pablo", "4444", "", "CAJA"},
-            {"5", "Antonio", "antonio", "5555", "", "COCINA"}};
-        for (const Vendedor &v : vendedores)
-            Ejecutar(tr,
-                     {"INSERT INTO VENDEDOR (VENDEDOR_, NOMBRE, LOGIN, PASS, PIN, PERFIL_, MAGNITUD_, FECHAALTA,",
-                      "FECHABAJA, VISIBLETACTIL)",
-                      "VALUES (:VENDEDOR_, :NOMBRE, :LOGIN, :PASS, :PIN, :PERFIL_, 'UD', CURRENT_DATE,",
-                      ":FECHABAJA, 1)"},
-                     {{"VENDEDOR_", v.Codigo},
-                      {"NOMBRE", v.Nombre},
-                      {"LOGIN", v.Login},
-                      {"PASS", v.Pass},
-                      {"PIN", *v.Pin ? db::Value(v.Pin) : db::Value()},
-                      {"PERFIL_", v.Perfil},
-                      {"FECHABAJA", std::string(v.Codigo) == "5" ? db::Value(db::DateTime::fromParts(2020, 1, 31))
-                                                                  : db::Value()}});
+        const std::vector<kitchensetup::Vendedor> vendedores = {
+            {"1", "Carmen", "carmen", "1111", "1234", "COCINA", "UD", {}},
+            {"2", "Luis", "luis", "2222", "", "COCINA", "UD", {}},
+            {"3", "Marta", "marta", "3333", "5678", "SALA", "UD", {}},
+            {"4", "Pablo", "pablo", "4444", "", "CAJA", "UD", {}},
+            {"5", "Antonio", "antonio", "5555", "", "COCINA", "UD", db::DateTime::fromParts(2020, 1, 31)}};
+        for (const kitchensetup::Vendedor &v : vendedores) kitchensetup::PonerVendedor(tr, v);
 
         // One kitchen monitor of each mode.
         const std::vector<Monitor> monitores = {
@@ -215,7 +190,6 @@ void KitchenDemo::CrearEmpresa()
             {"BARRA", "Barra", 1, TZeltora::AvisoPitidos, ""},
             {"PLANCHA", "Plancha", 2, TZeltora::AvisoTexto, "Nueva comanda"},
             {"PASE", "Pase", 3, 0, ""}};
-        db::Statement s(tr);
         for (const Monitor &m : monitores) {
             TZeltora z;
             z.Codigo = m.Codigo;
@@ -224,7 +198,7 @@ void KitchenDemo::CrearEmpresa()
             z.TIPOAVISO = static_cast<std::int16_t>(m.Aviso);
             z.TEXTOTTSAVISO = m.Texto;
             z.MAXTIEMPOPREPARACION = 20;
-            z.Insertar(s);
+            kitchensetup::PonerMonitor(tr, z);
         }
 
         // What the order generator sells (dishes, set menus, extras) and the
