@@ -1,6 +1,9 @@
-// zeltora-mkdb takes the password from ISC_PASSWORD only: an option would show
-// it to every local user in the process list.
+// zeltora-mkdb takes the server's password from ISC_PASSWORD only and every
+// other password from standard input: an option would show it to every local
+// user in the process list. Its help goes to standard output, its errors to
+// standard error.
 #include "db/Database.h"
+#include "db/Error.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/TestDatabase.h"
 
@@ -9,7 +12,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -17,6 +22,53 @@ std::string ReadAll(const std::string &path)
 {
     std::ifstream in(path);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+struct Result {
+    int rc = -1;
+    std::string out, err;
+};
+
+// Runs zeltora-mkdb with `input` on its standard input, keeping its two outputs apart.
+Result Mkdb(const testsupport::TempDir &dir, const std::vector<std::string> &args, const std::string &input = "",
+            const std::map<std::string, std::string> &env = {})
+{
+    static int n = 0;
+    const std::string base = dir.file("mkdb" + std::to_string(++n));
+    std::ofstream(base + ".in", std::ios::binary) << input;
+    std::vector<std::string> argv{ZEL_MKDB};
+    argv.insert(argv.end(), args.begin(), args.end());
+    Result r;
+    r.rc = testsupport::runProgram(argv, env, base + ".out", std::chrono::seconds(60),
+                                   testsupport::ChildStreams{base + ".in", base + ".err"});
+    r.out = ReadAll(base + ".out");
+    r.err = ReadAll(base + ".err");
+    return r;
+}
+
+TEST(MkdbOptions, HelpGoesToStandardOutputAndMistakesToStandardError)
+{
+    testsupport::TempDir dir;
+    for (const char *help : {"--help", "-h"}) {
+        SCOPED_TRACE(help);
+        const Result r = Mkdb(dir, {help});
+        EXPECT_EQ(r.rc, 0);
+        EXPECT_NE(r.out.find("Uso: zeltora-mkdb"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("kitchen"), std::string::npos) << r.out;
+        EXPECT_EQ(r.err, "");
+    }
+    const std::vector<std::vector<std::string>> mistakes = {
+        {}, {"--bogus"}, {"business"}, {"payroll", "/tmp/x.fdb"}, {"business", "/tmp/x.fdb", "/tmp/y.fdb"},
+        {"kitchen", "/tmp/s.fdb"}, {"kitchen", "/tmp/s.fdb", "/tmp/b.fdb", "--id", "uno"}};
+    for (const auto &args : mistakes) {
+        std::string text;
+        for (const auto &a : args) text += a + " ";
+        SCOPED_TRACE(text);
+        const Result r = Mkdb(dir, args);
+        EXPECT_EQ(r.rc, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err, "");
+    }
 }
 
 TEST(MkdbOptions, ThePasswordComesOnlyFromTheEnvironment)
@@ -56,6 +108,180 @@ TEST(MkdbOptions, ThePasswordComesOnlyFromTheEnvironment)
     q.sql().add("SELECT COUNT(*) AS N FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'LINEACOMANDA'");
     q.open();
     EXPECT_EQ(q.field("N").asInteger(), 1);
+}
+
+// A kitchen's empty business and suite system databases on a server (the
+// monitor's tests make them with the tool too), and the kitchen's first data
+// put in by the tool.
+class MkdbKitchen : public ::testing::Test {
+protected:
+    testsupport::PrivateServer server;
+    testsupport::TempDir dir;
+    std::string business = server.createDatabase("RESTAURANTE.FDB", testsupport::Schema::Business);
+    std::string suite = server.createDatabase("KORVANE.SISTEMA.FDB", testsupport::Schema::Suite);
+    std::map<std::string, std::string> env{{"ISC_PASSWORD", server.password()}};
+
+    Result Kitchen(const std::string &passwords, std::vector<std::string> options = {})
+    {
+        std::vector<std::string> args{"kitchen", server.address(suite), server.address(business)};
+        args.insert(args.end(), options.begin(), options.end());
+        return Mkdb(dir, args, passwords, env);
+    }
+
+    db::Value Scalar(const std::string &path, const std::string &sql, const std::string &user = "SYSDBA",
+                     const std::string &password = "")
+    {
+        db::Database d(server.address(path), user, password.empty() ? server.password() : password);
+        d.connect();
+        db::Transaction tr(d);
+        db::Query q(tr);
+        q.sql().setText(sql);
+        q.open();
+        db::Value v = q.eof() ? db::Value() : q.field(0).value();
+        q.close();
+        tr.commit();
+        return v;
+    }
+
+    bool Connects(const std::string &user, const std::string &password)
+    {
+        try {
+            db::Database d(server.address(business), user, password);
+            d.connect();
+            return true;
+        } catch (const db::Error &) {
+            return false;
+        }
+    }
+};
+
+TEST_F(MkdbKitchen, PutsTheLeastAKitchenNeedsAndRunsAgainWithoutDoublingIt)
+{
+    const Result r = Kitchen("clave-admin\nclave-cocina\nclave-monitores\n", {"--address", "10.0.0.5"});
+    ASSERT_EQ(r.rc, 0) << r.out << r.err;
+    for (const std::string &secret : {std::string("clave-admin"), std::string("clave-cocina"),
+                                      std::string("clave-monitores"), server.password()}) {
+        EXPECT_EQ(r.out.find(secret), std::string::npos) << r.out;
+        EXPECT_EQ(r.err.find(secret), std::string::npos) << r.err;
+    }
+    // What the monitors' settings then say.
+    for (const std::string &line : {std::string("IPServidor=10.0.0.5"), "PortServidor=" + std::to_string(server.port()),
+                                    "RutaBD=" + server.root(), std::string("UsuarioBD=ZELTORA"),
+                                    std::string("IDBDKorvane=1"), std::string("MonDefecto=COCINA")})
+        EXPECT_NE(r.out.find(line + "\n"), std::string::npos) << line << "\n" << r.out;
+
+    // The business database's row, as every monitor of the network reads it.
+    EXPECT_EQ(Scalar(suite, "SELECT IP FROM CONEXIONBD WHERE ID = 1").toString(), "10.0.0.5");
+    EXPECT_EQ(Scalar(suite, "SELECT PORT FROM CONEXIONBD WHERE ID = 1").toInt(), server.port());
+    EXPECT_EQ(Scalar(suite, "SELECT PATH FROM CONEXIONBD WHERE ID = 1").toString(), business);
+    EXPECT_EQ(Scalar(business, "SELECT PASS FROM USR WHERE LOGIN = 'admin'").toString(), "clave-admin");
+    EXPECT_EQ(Scalar(business, "SELECT PASS FROM VENDEDOR WHERE LOGIN = 'cocina'").toString(), "clave-cocina");
+    EXPECT_EQ(Scalar(business, "SELECT PP.VALOR FROM VENDEDOR V JOIN PERF_PERM PP ON PP.PERFIL_ = V.PERFIL_ "
+                               "WHERE V.LOGIN = 'cocina' AND PP.PERMISO_ = 'MONITOR'")
+                  .toInt(),
+              15);
+    EXPECT_EQ(Scalar(business, "SELECT DESCMON FROM ZELTORA WHERE CODMON_ = 'COCINA'").toString(), "Cocina");
+    EXPECT_TRUE(Connects("ZELTORA", "clave-monitores"));
+
+    // Again, with new passwords: they replace the old ones, and nothing is there twice.
+    const Result again = Kitchen("otra-admin\notra-cocina\notra-monitores\n", {"--address", "10.0.0.5"});
+    ASSERT_EQ(again.rc, 0) << again.out << again.err;
+    EXPECT_EQ(Scalar(business, "SELECT COUNT(*) FROM VENDEDOR WHERE LOGIN = 'cocina'").toInt(), 1);
+    EXPECT_EQ(Scalar(business, "SELECT PASS FROM VENDEDOR WHERE LOGIN = 'cocina'").toString(), "otra-cocina");
+    EXPECT_EQ(Scalar(business, "SELECT PASS FROM USR WHERE LOGIN = 'admin'").toString(), "otra-admin");
+    EXPECT_EQ(Scalar(business, "SELECT COUNT(*) FROM ZELTORA").toInt(), 1);
+    EXPECT_EQ(Scalar(suite, "SELECT COUNT(*) FROM CONEXIONBD").toInt(), 1);
+    EXPECT_FALSE(Connects("ZELTORA", "clave-monitores"));
+    EXPECT_TRUE(Connects("ZELTORA", "otra-monitores"));
+}
+
+TEST_F(MkdbKitchen, ThePasswordsComeOnlyFromStandardInput)
+{
+    struct Case {
+        const char *name;
+        std::string input;
+        std::vector<std::string> options;
+    };
+    const Case cases[] = {
+        {"nothing on the input", "", {}},
+        {"one password short", "clave-admin\nclave-cocina\n", {}},
+        {"an empty password", "clave-admin\n\nclave-monitores\n", {}},
+        {"a password on the command line", "a\nb\nc\n", {"--password", "clave"}},
+        {"a password in an option", "a\nb\nc\n", {"--password=clave"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result r = Kitchen(c.input, c.options);
+        EXPECT_EQ(r.rc, 2) << r.out << r.err;
+        EXPECT_NE(r.err, "");
+        for (const char *secret : {"clave-admin", "clave-cocina", "clave-monitores"})
+            EXPECT_EQ(r.err.find(secret), std::string::npos) << r.err;
+    }
+    // Nothing was written.
+    EXPECT_EQ(Scalar(suite, "SELECT COUNT(*) FROM CONEXIONBD").toInt(), 0);
+    EXPECT_EQ(Scalar(business, "SELECT COUNT(*) FROM VENDEDOR").toInt(), 0);
+    EXPECT_FALSE(Connects("ZELTORA", "clave-monitores"));
+}
+
+// The monitors' user reads and writes what the monitor reads and writes
+// (the monitor's own tests prove that much), and nothing else.
+TEST_F(MkdbKitchen, TheMonitorsUserCannotDoWhatAMonitorNeverDoes)
+{
+    const Result r = Kitchen("clave-admin\nclave-cocina\nclave-monitores\n");
+    ASSERT_EQ(r.rc, 0) << r.out << r.err;
+    // How the server refuses: no right on the object; no right to change
+    // the metadata; no user of that name that this user may see.
+    constexpr long kNoPriv = db::isc::no_priv, kNoDdl = 335545094, kNoSuchUser = 336723990;
+    struct Case {
+        const std::string *path;
+        const char *sql;
+        long refusal = kNoPriv;
+    };
+    const Case refused[] = {
+        {&business, "DROP TABLE LINEACOMANDA"},
+        {&business, "CREATE TABLE INTRUSO (A INTEGER)", kNoDdl},
+        {&business, "SELECT COUNT(*) FROM CLIENTE"},
+        {&business, "SELECT COUNT(*) FROM ARTICULO"},
+        {&business, "SELECT COUNT(*) FROM TICKET"},
+        {&business, "DELETE FROM LINEACOMANDA"},
+        {&business, "UPDATE LINEACOMANDA SET CONCEPTO = 'x'"},
+        {&business, "UPDATE LINEACOMANDA SET CODMON_ = 'x'"},
+        {&business, "INSERT INTO COMANDA (IDCOMANDA) VALUES (1)"},
+        {&business, "UPDATE COMANDA SET LOCALIZADOR = 'x'"},
+        {&business, "UPDATE USR SET PASS = 'x'"},
+        {&business, "INSERT INTO VENDEDOR (VENDEDOR_) VALUES ('X')"},
+        {&business, "UPDATE VENDEDOR SET PASS = 'x'"},
+        {&business, "UPDATE PERF_PERM SET VALOR = 15"},
+        {&business, "UPDATE ZELTORA SET DESCMON = 'x'"},
+        {&business, "UPDATE CONFIG SET OPTIONVALUE = 'x'"},
+        {&business, "DELETE FROM LINEAVENTA_APARCADO"},
+        {&business, "UPDATE LINEAVENTA_APARCADO SET CANTIDAD = 0"},
+        {&business, "CREATE USER INTRUSO PASSWORD 'x'", kNoPriv},
+        {&business, "ALTER USER SYSDBA PASSWORD 'x'", kNoSuchUser},
+        {&suite, "UPDATE CONEXIONBD SET PATH = 'x'"},
+        {&suite, "INSERT INTO CONFIG (SECTION, OPTIONNAME) VALUES ('a', 'b')"},
+        {&suite, "DROP TABLE CONEXIONBD"},
+    };
+    for (const Case &c : refused) {
+        SCOPED_TRACE(c.sql);
+        db::Database d(server.address(*c.path), "ZELTORA", "clave-monitores");
+        d.connect();
+        db::Transaction tr(d);
+        db::Statement s(tr);
+        s.sql().setText(c.sql);
+        try {
+            s.execute();
+            tr.commit();
+            ADD_FAILURE() << "allowed";
+        } catch (const db::Error &e) {
+            EXPECT_TRUE(e.hasCode(c.refusal)) << e.what() << " (error " << e.code() << ")";
+        }
+    }
+    // The tables are all still there.
+    EXPECT_EQ(Scalar(business, "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME IN ('LINEACOMANDA', "
+                               "'INTRUSO')")
+                  .toInt(),
+              1);
 }
 
 }  // namespace
