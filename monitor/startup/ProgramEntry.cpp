@@ -11,6 +11,7 @@
 #include "monitor/dialogs/FTouchSplash.h"
 #include "monitor/startup/MonitorData.h"
 #include "monitor/startup/MonitorStartupUiQt.h"
+#include "monitor/startup/ProgramIcon.h"
 #include "monitor/window/FMainMonitor.h"
 #include "touch/CustomMessageBox.h"
 
@@ -196,6 +197,7 @@ int ZeltoraMain(int argc, char **argv)
         std::chrono::seconds(5));
     TZeltoraApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(kTitulo));
+    SetProgramIcon();
     framework::setApplicationTitle(kTitulo);
     SetCommandLine(argc, argv);
     InstallTouchMessageHook();

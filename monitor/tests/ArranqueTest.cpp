@@ -3,6 +3,7 @@
 #include "monitor/startup/MonitorData.h"
 #include "monitor/startup/MonitorStartupUiQt.h"
 #include "monitor/startup/ProgramEntry.h"
+#include "monitor/startup/ProgramIcon.h"
 
 #include "testsupport/MessageRecorder.h"
 #include "testsupport/QtTestApp.h"
@@ -16,8 +17,10 @@
 #include <string>
 #include <vector>
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -182,6 +185,32 @@ TEST(Arranque, StartUpProgressGoesToTheSplashControls)
     EXPECT_TRUE(accion.isHidden());
     for (int i = 0; i < 3; ++i) ui.stepOpeningProgress();
     EXPECT_EQ(apertura.value(), 2);
+}
+
+// The icon of the desktop entry is the program's own: every window carries
+// it, drawn at the sizes a window manager asks for.
+TEST(Arranque, TheProgramsWindowsCarryItsIcon)
+{
+    testsupport::qtApp();
+    SetProgramIcon();
+    EXPECT_EQ(QGuiApplication::desktopFileName(), "zeltora");
+    QWidget window;
+    const QIcon icon = window.windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    for (int size : {16, 32, 64}) {
+        SCOPED_TRACE(size);
+        const QImage image = icon.pixmap(size, size).toImage();
+        ASSERT_EQ(image.width(), size);
+        // The screen's green title bar is drawn, and the corners stay clear.
+        bool green = false;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                green |= c.alpha() == 255 && c.green() > 140 && c.red() < 30 && c.blue() < 110;
+            }
+        EXPECT_TRUE(green);
+        EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);
+    }
 }
 
 TEST(Arranque, TheBusyCursorIsRestoredEvenWhenLeftSet)

@@ -79,6 +79,11 @@ dpkg-deb -e "$deb" "$tmp/control"
 
 # 4. The programs as installed: stripped, and every library they link found here.
 dpkg-deb -x "$deb" "$tmp/x"
+# The desktop entry starts an installed program and names an installed icon.
+entry() { sed -n "s/^$1=//p" "$tmp/x/usr/share/applications/zeltora.desktop"; }
+[ -x "$tmp/x/usr/bin/$(entry Exec)" ] || fail "the desktop entry's Exec=$(entry Exec) is not an installed program"
+[ -f "$tmp/x/usr/share/icons/hicolor/scalable/apps/$(entry Icon).svg" ] ||
+  fail "the desktop entry's Icon=$(entry Icon) is not an installed icon"
 readelf -S "$tmp/x/usr/bin/zeltora" | grep -q '\.zelversion' || fail "zeltora lost its version information"
 for exe in "$tmp"/x/usr/bin/*; do
   if readelf -S "$exe" | grep -q '\.debug_info'; then fail "$exe is not stripped"; fi
