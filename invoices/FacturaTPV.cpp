@@ -126,6 +126,9 @@ void TFacturaTPV::SetDatos(const db::Query &ds) {
     Lineas = std::make_unique<TListaLineasVenta>();
     ConsultarLineas(work);
     ConsultarVencimiento(work);
+    // The invoice is stored: saving it again updates its row.
+    SetNuevo(false);
+    SetModificado(false);
 }
 
 int TFacturaTPV::ConsultarLineas(db::Query &q) {

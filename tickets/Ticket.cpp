@@ -175,6 +175,9 @@ void TTicket::SetDatos(const db::Query &ds) {
     Init();
     ConsultarLineas(work);
     ConsultarVencimiento(work);
+    // The ticket is stored: saving it again updates its row.
+    SetNuevo(false);
+    SetModificado(false);
 }
 
 // The number, the shift with its register, warehouse and opening, and the

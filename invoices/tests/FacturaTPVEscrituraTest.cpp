@@ -309,6 +309,32 @@ TEST_F(FacturaTPVEscrituraTest, UpdateAfterARegisterChangeReplacesTheLinesAndThe
     }
 }
 
+// An invoice read by another object is the stored invoice: saving it again
+// updates its row instead of inserting it a second time. A key with no row
+// leaves the object new.
+TEST_F(FacturaTPVEscrituraTest, AFreshObjectThatReadsTheInvoiceSavesItAsAnUpdate) {
+    Guardada(f_);
+    TFacturaTPV leida;
+    leida.SetSerie(1);
+    leida.SetNumero(25);
+    ASSERT_EQ(leida.Consultar(*q_), 1);
+    EXPECT_FALSE(leida.GetNuevo());
+    EXPECT_FALSE(leida.GetModificado());
+    leida.SetObservaciones("Leída en otra caja");
+    ASSERT_NO_THROW(leida.Guardar(*s_));
+    EXPECT_EQ(Contar("FACTURA"), 1);
+    EXPECT_EQ(Fila().at("OBSERVACIONES"), "Leída en otra caja");
+    EXPECT_EQ(Lineas(), (std::vector<std::string>{"0/0/A", "1/1/B"}));
+    EXPECT_EQ(Vencimientos(), (std::vector<std::string>{kConcepto + "/5.00/15"}));
+    EXPECT_EQ(Saldo(), (std::vector<double>{105, 40, 65}));
+
+    TFacturaTPV ninguna;
+    ninguna.SetSerie(1);
+    ninguna.SetNumero(99);
+    EXPECT_EQ(ninguna.Consultar(*q_), 0);
+    EXPECT_TRUE(ninguna.GetNuevo());
+}
+
 TEST_F(FacturaTPVEscrituraTest, UpdatingAnInvoiceThatIsNotStoredWritesNothing) {
     Linea(f_, "A");
     Pago(f_, 1, "Caja", "", 5.89);

@@ -297,6 +297,32 @@ TEST_F(TicketActualizacionTest, AMenuReadBackAndSavedAgainKeepsItsRows) {
     EXPECT_EQ(Filas(filas), escritas);
 }
 
+// A ticket read by another object is the stored ticket: saving it again
+// updates its row instead of inserting it a second time. A key with no row
+// leaves the object new.
+TEST_F(TicketActualizacionTest, AFreshObjectThatReadsTheTicketSavesItAsAnUpdate) {
+    const int lineas = Contar("LINEAVENTA");
+    TTicket leido;
+    leido.SetNumero(41);
+    leido.SetSerie(3);
+    ASSERT_EQ(leido.Consultar(*q_), 1);
+    EXPECT_FALSE(leido.GetNuevo());
+    EXPECT_FALSE(leido.GetModificado());
+    leido.SetObservaciones("Leído en otra caja");
+    ASSERT_NO_THROW(leido.Guardar(*s_));
+    EXPECT_EQ(Contar("TICKET"), 1);
+    EXPECT_EQ(Fila().at("OBSERVACIONES"), "Leído en otra caja");
+    EXPECT_EQ(Contar("LINEAVENTA"), lineas);
+    EXPECT_EQ(Contar("VENCIMIENTOTPV"), 1);
+    EXPECT_EQ(Numero("SELECT DEBE FROM CLIENTE WHERE CLIENTE_ = 15"), 102.5);
+
+    TTicket ninguno;
+    ninguno.SetNumero(99);
+    ninguno.SetSerie(3);
+    EXPECT_EQ(ninguno.Consultar(*q_), 0);
+    EXPECT_TRUE(ninguno.GetNuevo());
+}
+
 TEST_F(TicketActualizacionTest, AClosedTicketReferenceKeepsThePrintedMarkAndTheStoredRegister) {
     struct Caso {
         int ticketDef;

@@ -120,7 +120,8 @@ TEST_F(TicketTest, ReadsEveryColumnOfAFullRow) {
     EXPECT_EQ(t.Repartidor->VENDEDOR_, "R01");
     EXPECT_EQ(t.Repartidor->NOMBRE, "Marta");
     EXPECT_EQ(t.TICKETBAI_ID, 5) << "the TicketBAI identifier is not read back";
-    EXPECT_TRUE(t.GetNuevo()) << "reading leaves the new flag";
+    EXPECT_FALSE(t.GetNuevo()) << "a ticket read is stored: saving it again updates its row";
+    EXPECT_FALSE(t.GetModificado());
 }
 
 TEST_F(TicketTest, TheTicketsNameAndDiscountWinOverTheCustomers) {
