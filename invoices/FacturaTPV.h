@@ -35,10 +35,13 @@ public:
     int Eliminar(db::Statement &s) override;
     // Rewrites the stored FACTURA row (CAJA_ included; ID_TERMINAL,
     // ID_TERMINAL_COBRO, HORAIMPCUENTA, ID and TICKETBAI_ID stay as stored),
-    // then the lines and the payments; the receivables are deleted and, for
-    // a CUENTA other than 0, a new one of CUENTA is stored for the customer
-    // read again. The flags stay and no callback is called. Returns the
-    // FACTURA rows updated; with none, nothing else is written.
+    // then the lines and the payments. The receivable follows CUENTA, only
+    // what changed rewritten (GuardarVencimientoVenta): one with collections
+    // or remitted stays with them, its amount and first movement become
+    // CUENTA and the customer's DEBE moves by the difference; the receivables
+    // kept follow the row to its register. The flags stay and no callback is
+    // called. Returns the FACTURA rows updated; with none, nothing else is
+    // written.
     int Actualizar(db::Statement &s) override;
     // The FACTURA row, then the lines, the receivable held (with the
     // customer's balance) and the payments; then the invoice is neither new
@@ -118,8 +121,8 @@ public:
     // method as stored with the invoice (its description, and its ledger
     // account or else the method's own). Returns the payment rows.
     int ConsultarImportesFP(db::Query &q);
-    // Loads the receivable: of the invoice's VENCIMIENTOTPV rows (its
-    // register, series and number) the one with the lowest NUMERO, as a
+    // Loads the receivable: of the invoice's VENCIMIENTOTPV rows (its series
+    // and number, whatever register they name) the one with the lowest NUMERO, as a
     // receivable of its own with a copy of this invoice and the row's
     // customer. No row leaves the receivable as it was. Returns the rows.
     int ConsultarVencimiento(db::Query &q);

@@ -125,16 +125,19 @@ int TFacturaTPV::Actualizar(db::Statement &s) {
     InsertarLineas(s);
     EliminarImportesFP(s);
     InsertarImportesFP(s);
-    EliminarVencimientos(s);
-    if (CUENTA != 0) {
-        {
+    GuardarVencimientoVenta(
+        s, *this, kTablas.columna, Vencimiento,
+        [this, &s] {
             db::Query q(s.transaction());
             CrearVencimiento(q, CUENTA);
-            // The customer as the removal left it.
-            Cliente.Consultar(q);
-        }
-        InsertarVencimiento(s);
-    }
+        },
+        true);
+    // The receivables kept follow the invoice to the register its row now names.
+    SqlParams caja = ClaveCaja();
+    tickets::Ejecutar(s,
+                      {"UPDATE VENCIMIENTOTPV SET CAJA_ = :CAJA_ WHERE FACTURA_ = :FACTURA_ AND SERIE_ = :SERIE_ AND "
+                       "CAJA_ IS DISTINCT FROM :CAJA_"},
+                      caja);
     return n;
 }
 
@@ -209,7 +212,7 @@ int TFacturaTPV::InsertarVencimiento(db::Statement &s) {
 void TFacturaTPV::EliminarVencimientos(db::Statement &s) {
     // By the invoice's key alone: the register it was stored under may have
     // changed since, and a receivable left under the old one would still be owed.
-    EliminarVencimientosVenta(s, *this, kTablas.columna, false);
+    EliminarVencimientosVenta(s, *this, kTablas.columna);
 }
 
 // ---- Single columns ---------------------------------------------------------------------

@@ -33,9 +33,9 @@ public:
     // Rewrites the stored TICKET row (CAJA_, ID_TERMINAL, ID_TERMINAL_COBRO,
     // ID and TICKETBAI_ID stay as stored; FECHA_APERTURA too with
     // MantenerFechaApertura, IMPRESO too while TicketDef is set), then the
-    // lines and the payments. The receivable follows CUENTA: rebuilt (or
-    // gone at 0) while nothing was collected on it; once partly collected it
-    // stays with its collections, its amount and first movement become CUENTA
+    // lines and the payments. The receivable follows CUENTA, only what
+    // changed rewritten (GuardarVencimientoVenta): one with collections or
+    // remitted stays with them, its amount and first movement become CUENTA
     // and the customer's DEBE moves by the difference. The flags stay and no
     // callback is called. Returns the TICKET rows updated; with none, nothing
     // else is written.
@@ -182,7 +182,8 @@ public:
     // account is stored NULL. Returns the entries written.
     int InsertarFormasPago(db::Statement &s);
     int EliminarFormasPago(db::Statement &s);  // the ticket's TICKET_FP rows; rows deleted
-    // The stored receivable of the lowest NUMERO becomes Vencimiento (a copy
+    // The stored receivable of this number and series (whatever register it
+    // was stored under) of the lowest NUMERO becomes Vencimiento (a copy
     // naming this ticket); with none, Vencimiento stays. Rows found.
     int ConsultarVencimiento(db::Query &q);
     // Vencimiento becomes a new receivable of `importe` naming this ticket,
@@ -195,7 +196,8 @@ public:
     // other terminals recorded meanwhile stays; the customer in memory
     // follows. Returns the rows of the receivable's insert.
     int InsertarVencimiento(db::Statement &s);
-    // Deletes the stored receivables with their side rows and movements and
+    // Deletes the stored receivables of this number and series (whatever
+    // register they were stored under) with their side rows and movements and
     // takes the movements' DEBE and HABER off the stored balance of each
     // receivable's own customer, by the amounts alone (and off the ticket's
     // customer in memory when it is that one); nothing is written to CLIENTE
@@ -305,10 +307,6 @@ private:
     // The header columns the parked and reserved rewrites share, CAJA_ given.
     SqlParams ColumnasAbiertas(int caja) const;
     SqlParams ColumnasTicket() const;  // every column of the TICKET row
-    // The ticket's stored receivable that already has collections, adjusted
-    // to CUENTA, its collected flag recomputed from its movements; false
-    // when there is none.
-    bool AjustarVencimientoCobrado(db::Statement &s);
 
     // The statements of this ticket's row: number and series (and register).
     SqlParams Clave() const;

@@ -158,77 +158,8 @@ int TTicket::Actualizar(db::Statement &s) {
     EliminarFormasPago(s);
     InsertarFormasPago(s);
 
-    if (!AjustarVencimientoCobrado(s)) {
-        EliminarVencimiento(s);
-        if (CUENTA != 0) {
-            CrearVencimiento(CUENTA);
-            {
-                // The customer as the removal left it.
-                db::Query q(s.transaction());
-                Cliente.Consultar(q);
-            }
-            InsertarVencimiento(s);
-        }
-    }
+    GuardarVencimientoVenta(s, *this, "TICKET_", Vencimiento, [this] { CrearVencimiento(CUENTA); }, false);
     return n;
-}
-
-bool TTicket::AjustarVencimientoCobrado(db::Statement &s) {
-    int vencimiento = 0, cliente = 0;
-    double importe = 0;
-    {
-        db::Query q(s.transaction());
-        framework::SetSql(q,
-                          {"SELECT V.VENCIMIENTO_, V.IMPORTE, C.CLIENTE_ FROM VENCIMIENTO V JOIN VENCIMIENTOTPV C ON "
-                           "C.VENCIMIENTO_ = V.VENCIMIENTO_",
-                           "WHERE C.TICKET_ = :TICKET_ AND C.SERIE_ = :SERIE_ AND C.CAJA_ = :CAJA_",
-                           "AND EXISTS (SELECT 1 FROM MOVIMIENTOCARTERA M WHERE M.VENCIMIENTO_ = V.VENCIMIENTO_ AND "
-                           "M.NUMERO > 1)",
-                           "ORDER BY C.NUMERO"},
-                          ClaveCaja());
-        q.open();
-        if (q.isEmpty()) {
-            q.close();
-            return false;
-        }
-        q.first();
-        vencimiento = q.field("VENCIMIENTO_").asInteger();
-        importe = q.field("IMPORTE").asFloat();
-        cliente = q.field("CLIENTE_").asInteger();
-        q.close();
-    }
-
-    // Its collections stay recorded against it: only what is owed changes.
-    const SqlParams clave = {{"VENCIMIENTO_", vencimiento}, {"IMPORTE", CUENTA}};
-    tickets::Ejecutar(s, {"UPDATE VENCIMIENTO SET IMPORTE = :IMPORTE WHERE VENCIMIENTO_ = :VENCIMIENTO_"}, clave);
-    tickets::Ejecutar(s,
-                      {"UPDATE MOVIMIENTOCARTERA SET DEBE = :IMPORTE WHERE VENCIMIENTO_ = :VENCIMIENTO_ AND NUMERO = 1"},
-                      clave);
-    const double diferencia = CUENTA - importe;
-    if (diferencia != 0) {
-        TCliente otro;
-        TCliente &deudor = cliente == Cliente.CLIENTE_ ? Cliente : otro;
-        deudor.SetCodigo(cliente);
-        deudor.SumarDebeHaber(s, diferencia, 0);
-        deudor.DEBE += diferencia;
-        deudor.SALDO += diferencia;
-    }
-    // Collected while what was collected covers the new amount, to the cent.
-    TVencimientoTPV guardado;
-    guardado.SetCodigo(vencimiento);
-    double saldo = 0;
-    {
-        db::Query q(s.transaction());
-        saldo = guardado.GetSaldo(q);
-    }
-    const char cobrado = saldo < 0.005 ? 'S' : 'N';
-    guardado.SetCobrado(cobrado);
-    guardado.ActualizarCobrado(s);
-    if (Vencimiento && Vencimiento->VENCIMIENTO_ == vencimiento) {
-        Vencimiento->SetImporte(CUENTA);
-        Vencimiento->SetCobrado(cobrado);
-    }
-    return true;
 }
 
 // ---- Lines ----------------------------------------------------------------------

@@ -17,7 +17,9 @@
 #include "treasury/ConjuntoImportesFP.h"
 #include "treasury/VencimientoTPV.h"
 
+#include <cmath>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -26,12 +28,6 @@ int SerieDe(const TDocumentoVenta &doc) { return doc.Turno.Caja->Serie.SERIE_; }
 // Number and series under the document's own column name.
 SqlParams Clave(const TDocumentoVenta &doc, const std::string &columna) {
     return {{"SERIE_", SerieDe(doc)}, {columna, doc.GetNumero()}};
-}
-
-SqlParams ClaveCaja(const TDocumentoVenta &doc, const std::string &columna) {
-    SqlParams p = Clave(doc, columna);
-    p.emplace_back("CAJA_", doc.Turno.Caja->CAJA_);
-    return p;
 }
 
 }  // namespace
@@ -167,9 +163,9 @@ std::unique_ptr<TVencimientoTPV> LeerVencimientoVenta(db::Query &q, const TDocum
                                                       const std::string &columna, int &filas) {
     framework::SetSql(q,
                       {"SELECT * FROM VENCIMIENTO V JOIN VENCIMIENTOTPV C ON V.VENCIMIENTO_=C.VENCIMIENTO_",
-                       "WHERE c.caja_=:CAJA_ and C.SERIE_=:SERIE_ AND C." + columna + "=:" + columna,
-                       "ORDER BY NUMERO ASC;"},
-                      ClaveCaja(doc, columna));
+                       "WHERE C.SERIE_=:SERIE_ AND C." + columna + "=:" + columna,
+                       "ORDER BY NUMERO ASC, V.VENCIMIENTO_ ASC;"},
+                      Clave(doc, columna));
     q.open();
     filas = q.recordCount();
     std::unique_ptr<TVencimientoTPV> leido;
@@ -212,18 +208,40 @@ int InsertarVencimientoVenta(db::Statement &s, TDocumentoVenta &doc, TVencimient
     return n;
 }
 
-void EliminarVencimientosVenta(db::Statement &s, TDocumentoVenta &doc, const std::string &columna, bool porCaja) {
-    const SqlParams clave = porCaja ? ClaveCaja(doc, columna) : Clave(doc, columna);
-    const std::string caja = porCaja ? " AND VT.CAJA_=:CAJA_" : "";
-    // The movements of the document's receivables, summed per customer of
-    // the receivable (normally one: the document's when it was stored).
+namespace {
+
+// Moves `debe` and `haber` onto the stored balance of customer `codigo`, by
+// the amounts alone, and onto the document's customer in memory when it is
+// that one.
+void SumarACliente(db::Statement &s, TDocumentoVenta &doc, int codigo, double debe, double haber) {
+    if (debe == 0 && haber == 0) return;
+    TCliente cliente;
+    cliente.SetCodigo(codigo);
+    cliente.SumarDebeHaber(s, debe, haber);
+    if (codigo == doc.Cliente.CLIENTE_) {
+        doc.Cliente.SetDebe(doc.Cliente.DEBE + debe);
+        doc.Cliente.HABER += haber;
+        doc.Cliente.SetSaldo(doc.Cliente.DEBE - doc.Cliente.HABER);
+    }
+}
+
+// Deletes the document's receivables that `condicion` (over VT, the
+// VENCIMIENTOTPV row) picks among those of its key, and takes their
+// movements off their customers' balances.
+void EliminarVencimientosDonde(db::Statement &s, TDocumentoVenta &doc, const std::string &columna,
+                               const std::string &condicion, const SqlParams &extra) {
+    SqlParams clave = Clave(doc, columna);
+    clave.insert(clave.end(), extra.begin(), extra.end());
+    const std::string donde = "VT." + columna + "=:" + columna + " AND VT.SERIE_=:SERIE_" + condicion;
+    // The movements, summed per customer of the receivable (normally one:
+    // the document's when it was stored).
     std::map<int, std::pair<double, double>> sumas;
     {
         db::Query q(s.transaction());
         framework::SetSql(q,
                           {"SELECT M.DEBE, M.HABER, VT.CLIENTE_ ",
-                           "FROM MOVIMIENTOCARTERA M JOIN VENCIMIENTOTPV VT ON VT.VENCIMIENTO_=M.VENCIMIENTO_ AND "
-                           "VT." + columna + "=:" + columna + " AND VT.SERIE_=:SERIE_" + caja},
+                           "FROM MOVIMIENTOCARTERA M JOIN VENCIMIENTOTPV VT ON VT.VENCIMIENTO_=M.VENCIMIENTO_ AND " +
+                               donde},
                           clave);
         q.open();
         for (q.first(); !q.eof(); q.next()) {
@@ -236,21 +254,115 @@ void EliminarVencimientosVenta(db::Statement &s, TDocumentoVenta &doc, const std
     }
     tickets::Ejecutar(s,
                       {"delete from VENCIMIENTO where VENCIMIENTO_ IN (select V.VENCIMIENTO_ FROM VENCIMIENTO V JOIN "
-                       "VENCIMIENTOTPV VT ON VT.VENCIMIENTO_=v.VENCIMIENTO_ AND VT." + columna + "=:" + columna +
-                       " AND VT.SERIE_=:SERIE_" + caja + ")"},
+                       "VENCIMIENTOTPV VT ON VT.VENCIMIENTO_=v.VENCIMIENTO_ AND " + donde + ")"},
                       clave);
-    for (const auto &[codigo, suma] : sumas) {
-        const auto [debe, haber] = suma;
-        if (debe == 0 && haber == 0) continue;
-        TCliente cliente;
-        cliente.SetCodigo(codigo);
-        cliente.SumarDebeHaber(s, -debe, -haber);
-        if (codigo == doc.Cliente.CLIENTE_) {
-            doc.Cliente.SetDebe(doc.Cliente.DEBE - debe);
-            doc.Cliente.HABER -= haber;
-            doc.Cliente.SetSaldo(doc.Cliente.DEBE - doc.Cliente.HABER);
-        }
+    for (const auto &[codigo, suma] : sumas) SumarACliente(s, doc, codigo, -suma.first, -suma.second);
+}
+
+// A stored receivable of the document as a save weighs it.
+struct VencimientoGuardado {
+    int id = 0;
+    double importe = 0;
+    int cliente = 0;
+    bool liquidado = false;  // holds collections or was remitted
+};
+
+std::vector<VencimientoGuardado> VencimientosGuardados(db::Statement &s, const TDocumentoVenta &doc,
+                                                       const std::string &columna) {
+    std::vector<VencimientoGuardado> guardados;
+    db::Query q(s.transaction());
+    framework::SetSql(q,
+                      {"SELECT V.VENCIMIENTO_, V.IMPORTE, C.CLIENTE_, V.REMESADO, (SELECT COUNT(*) FROM "
+                       "MOVIMIENTOCARTERA M WHERE M.VENCIMIENTO_ = V.VENCIMIENTO_ AND M.NUMERO > 1) AS COBROS",
+                       "FROM VENCIMIENTO V JOIN VENCIMIENTOTPV C ON C.VENCIMIENTO_ = V.VENCIMIENTO_",
+                       "WHERE C.SERIE_ = :SERIE_ AND C." + columna + " = :" + columna,
+                       "ORDER BY C.NUMERO, V.VENCIMIENTO_"},
+                      Clave(doc, columna));
+    q.open();
+    for (q.first(); !q.eof(); q.next())
+        guardados.push_back({q.field("VENCIMIENTO_").asInteger(), q.field("IMPORTE").asFloat(),
+                             q.field("CLIENTE_").asInteger(),
+                             q.field("COBROS").asInteger() > 0 || q.field("REMESADO").asString() == "S"});
+    q.close();
+    return guardados;
+}
+
+// The kept receivable `g` now owes `importe`: its amount and first movement,
+// its customer's DEBE by the difference, its collected flag from its
+// movements, to the cent.
+void AjustarVencimiento(db::Statement &s, TDocumentoVenta &doc, const VencimientoGuardado &g, double importe,
+                        TVencimientoTPV *enMemoria) {
+    const SqlParams valores = {{"VENCIMIENTO_", g.id}, {"IMPORTE", importe}};
+    tickets::Ejecutar(s, {"UPDATE VENCIMIENTO SET IMPORTE = :IMPORTE WHERE VENCIMIENTO_ = :VENCIMIENTO_"}, valores);
+    tickets::Ejecutar(s,
+                      {"UPDATE MOVIMIENTOCARTERA SET DEBE = :IMPORTE WHERE VENCIMIENTO_ = :VENCIMIENTO_ AND NUMERO = 1"},
+                      valores);
+    SumarACliente(s, doc, g.cliente, importe - g.importe, 0);
+    TVencimientoTPV guardado;
+    guardado.SetCodigo(g.id);
+    double saldo = 0;
+    {
+        db::Query q(s.transaction());
+        saldo = guardado.GetSaldo(q);
     }
+    const char cobrado = saldo < 0.005 ? 'S' : 'N';
+    guardado.SetCobrado(cobrado);
+    guardado.ActualizarCobrado(s);
+    if (enMemoria && enMemoria->VENCIMIENTO_ == g.id) {
+        enMemoria->SetImporte(importe);
+        enMemoria->SetCobrado(cobrado);
+    }
+}
+
+}  // namespace
+
+void EliminarVencimientosVenta(db::Statement &s, TDocumentoVenta &doc, const std::string &columna) {
+    EliminarVencimientosDonde(s, doc, columna, "", {});
+}
+
+void GuardarVencimientoVenta(db::Statement &s, TDocumentoVenta &doc, const std::string &columna,
+                             std::unique_ptr<TVencimientoTPV> &vencimiento, const std::function<void()> &crear,
+                             bool siempreCliente) {
+    const std::vector<VencimientoGuardado> guardados = VencimientosGuardados(s, doc, columna);
+    double suma = 0;
+    bool mismoCliente = true;
+    for (const VencimientoGuardado &g : guardados) {
+        suma += g.importe;
+        mismoCliente = mismoCliente && g.cliente == doc.Cliente.CLIENTE_;
+    }
+    // Stored as they are to be: nothing to write.
+    if (!guardados.empty() && mismoCliente && std::fabs(suma - doc.CUENTA) < 1e-9) return;
+
+    const VencimientoGuardado *conservado = nullptr;
+    for (const VencimientoGuardado &g : guardados)
+        if (g.liquidado) {
+            conservado = &g;
+            break;
+        }
+    if (!conservado && guardados.size() == 1 && mismoCliente && doc.CUENTA != 0) conservado = &guardados.front();
+    if (!conservado) {
+        EliminarVencimientosVenta(s, doc, columna);
+        if (doc.CUENTA == 0) return;
+        crear();
+        {
+            // The customer as the removal left it.
+            db::Query q(s.transaction());
+            doc.Cliente.Consultar(q);
+        }
+        InsertarVencimientoVenta(s, doc, vencimiento.get(), siempreCliente);
+        return;
+    }
+
+    // Collections and remittances stay recorded against their receivables.
+    double otros = 0;
+    for (const VencimientoGuardado &g : guardados) {
+        if (&g == conservado) continue;
+        if (g.liquidado)
+            otros += g.importe;
+        else
+            EliminarVencimientosDonde(s, doc, columna, " AND VT.VENCIMIENTO_ = :ID", {{"ID", g.id}});
+    }
+    AjustarVencimiento(s, doc, *conservado, doc.CUENTA - otros, vencimiento.get());
 }
 
 // ---- Totals -------------------------------------------------------------------------

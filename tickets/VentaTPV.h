@@ -8,6 +8,7 @@
 // transaction and errors reach the caller.
 #include "documents/DocumentoVenta.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -81,6 +82,9 @@ int InsertarPagosVenta(db::Statement &s, const TDocumentoVenta &doc, const Tabla
 int EliminarPagosVenta(db::Statement &s, const TDocumentoVenta &doc, const TablasVenta &t);  // rows deleted
 
 // ---- Receivable ------------------------------------------------------------------
+// A document's receivables are found by its series and number (the column
+// names the document), whatever register they were stored under: the
+// document's key has no register, and rows of other terminals carry theirs.
 // The first of the document's stored receivables (lowest NUMERO) as read,
 // with the row's customer code, naming no document yet; none without rows.
 // `filas` gets the rows found.
@@ -100,12 +104,26 @@ std::unique_ptr<TVencimientoTPV> NuevoVencimientoVenta(const TDocumentoVenta &do
 int InsertarVencimientoVenta(db::Statement &s, TDocumentoVenta &doc, TVencimientoTPV *vencimiento,
                              bool siempreCliente);
 // Deletes the document's stored receivables with their side rows and
-// movements (those of its number and series, and of its register when
-// `porCaja`), and takes the movements' DEBE and HABER off the stored balance
+// movements, and takes the movements' DEBE and HABER off the stored balance
 // of each receivable's own customer by the amounts alone (and off the
 // document's customer in memory when it is that one).
-void EliminarVencimientosVenta(db::Statement &s, TDocumentoVenta &doc, const std::string &columna,
-                               bool porCaja = true);
+void EliminarVencimientosVenta(db::Statement &s, TDocumentoVenta &doc, const std::string &columna);
+// What a stored document's save does with its receivables: brings them in
+// line with its CUENTA, rewriting only what changed. Receivables that already
+// add up to CUENTA for the document's customer are left as they are. One that
+// holds collections (a movement after its first) or was remitted is kept
+// with them: the receivables of the document that hold neither go, and its
+// amount and first movement become what CUENTA leaves after the other kept
+// ones, the customer's DEBE moving by the difference and its collected flag
+// following its movements (to the cent); `vencimiento`, when it is that
+// receivable, follows. So is the document's only receivable when it is
+// still the same customer's and something stays on account. Otherwise they
+// are deleted (EliminarVencimientosVenta) and, when CUENTA is not 0, `crear`
+// builds the new one in `vencimiento`, the customer is read again and it is
+// stored (InsertarVencimientoVenta).
+void GuardarVencimientoVenta(db::Statement &s, TDocumentoVenta &doc, const std::string &columna,
+                             std::unique_ptr<TVencimientoTPV> &vencimiento, const std::function<void()> &crear,
+                             bool siempreCliente);
 
 // ---- Totals ----------------------------------------------------------------------
 // The customer's discount DTO on the header sums: PORDTO and IMPORTEDTO 0

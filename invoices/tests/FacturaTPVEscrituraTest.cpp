@@ -335,6 +335,51 @@ TEST_F(FacturaTPVEscrituraTest, AFreshObjectThatReadsTheInvoiceSavesItAsAnUpdate
     EXPECT_TRUE(ninguna.GetNuevo());
 }
 
+// The receivable of 5 collected (movement 2, COBRADO 'S', the customer's
+// HABER 45); the invoice read by another object and saved with the amount on
+// account of the case. The collection stays recorded against the receivable:
+// only what is owed changes, and the collected flag follows from the
+// movements.
+TEST_F(FacturaTPVEscrituraTest, ACollectedInvoiceSavedAgainKeepsItsCollection) {
+    struct Caso {
+        const char *nombre;
+        double cuenta;
+        std::string cobrado;
+        double debe;
+    } casos[] = {{"unchanged", 5, "S", 105}, {"owing more", 8, "N", 108}, {"owing less", 3, "S", 103}};
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        for (const char *tabla : {"FACTURA", "LINEAFACTURA", "FACTURA_FP", "VENCIMIENTO"})
+            Exec(std::string("DELETE FROM ") + tabla);
+        Exec("UPDATE CLIENTE SET DEBE = 100, HABER = 40, SALDO = 60");
+        TFacturaTPV f;
+        Llenar(f);
+        Guardada(f);
+        const std::string id = std::to_string(f.Vencimiento->VENCIMIENTO_);
+        Exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, TIPO_, DEBE, HABER, SUBTIPO) VALUES (" + id +
+             ", 2, 'C', 0, 5, 'T')");
+        Exec("UPDATE VENCIMIENTOTPV SET COBRADO = 'S' WHERE VENCIMIENTO_ = " + id);
+        Exec("UPDATE CLIENTE SET HABER = 45, SALDO = 60 WHERE CLIENTE_ = 15");
+
+        TFacturaTPV leida;
+        leida.SetSerie(1);
+        leida.SetNumero(25);
+        ASSERT_EQ(leida.Consultar(*q_), 1);
+        leida.CUENTA = c.cuenta;
+        ASSERT_EQ(leida.Actualizar(*s_), 1);
+
+        EXPECT_EQ(Columna("SELECT VENCIMIENTO_ || '/' || COBRADO FROM VENCIMIENTOTPV WHERE FACTURA_ = 25"),
+                  (std::vector<std::string>{id + "/" + c.cobrado}));
+        EXPECT_DOUBLE_EQ(Scalar("SELECT IMPORTE FROM VENCIMIENTO WHERE VENCIMIENTO_ = " + id).toDouble(), c.cuenta);
+        EXPECT_DOUBLE_EQ(
+            Scalar("SELECT DEBE FROM MOVIMIENTOCARTERA WHERE NUMERO = 1 AND VENCIMIENTO_ = " + id).toDouble(),
+            c.cuenta);
+        EXPECT_EQ(Contar("MOVIMIENTOCARTERA", "NUMERO = 2 AND HABER = 5 AND VENCIMIENTO_ = " + id), 1)
+            << "the collection stays";
+        EXPECT_EQ(Saldo(), (std::vector<double>{c.debe, 45, c.debe - 45}));
+    }
+}
+
 TEST_F(FacturaTPVEscrituraTest, UpdatingAnInvoiceThatIsNotStoredWritesNothing) {
     Linea(f_, "A");
     Pago(f_, 1, "Caja", "", 5.89);

@@ -306,14 +306,15 @@ TEST_F(FacturaTPVTest, AKeyWithNoRowEmptiesThePaymentsAndKeepsTheHeader) {
     EXPECT_EQ(f.OBSERVACIONES, "Sin gluten");
 }
 
-// Of the invoice's receivables (its register, series and number), the one
-// with the lowest instalment number, as a copy of its own.
+// Of the invoice's receivables (its series and number, whatever register
+// they were stored under), the one with the lowest instalment number, as a
+// copy of its own.
 TEST_F(FacturaTPVTest, TheReceivableIsTheFirstInstalmentOfTheInvoice) {
     FacturaCompleta();
     const struct {
         int id, cliente, caja, factura, numero;
         const char *concepto;
-    } filas[] = {{70, 15, 2, 8, 2, "Segundo"}, {71, 16, 2, 8, 1, "Primero"}, {72, 15, 3, 8, 0, "Otra caja"},
+    } filas[] = {{70, 15, 2, 8, 2, "Segundo"}, {71, 16, 2, 8, 1, "Primero"}, {72, 15, 3, 8, 3, "Otra caja"},
                  {73, 15, 2, 9, 0, "Otra factura"}};
     for (const auto &v : filas) {
         const std::string id = std::to_string(v.id);
@@ -339,7 +340,7 @@ TEST_F(FacturaTPVTest, TheReceivableIsTheFirstInstalmentOfTheInvoice) {
     EXPECT_EQ(v.Factura->GetNumero(), 8);
     EXPECT_EQ(v.Factura->GetSerie(), 4);
     EXPECT_EQ(v.Factura->Turno.Caja->CAJA_, 2);
-    EXPECT_EQ(f.ConsultarVencimiento(*q_), 2);
+    EXPECT_EQ(f.ConsultarVencimiento(*q_), 3) << "the one of another register too";
 
     TFacturaTPV sin;
     Clave(sin, 8, 5);

@@ -297,32 +297,6 @@ TEST_F(TicketActualizacionTest, AMenuReadBackAndSavedAgainKeepsItsRows) {
     EXPECT_EQ(Filas(filas), escritas);
 }
 
-// A ticket read by another object is the stored ticket: saving it again
-// updates its row instead of inserting it a second time. A key with no row
-// leaves the object new.
-TEST_F(TicketActualizacionTest, AFreshObjectThatReadsTheTicketSavesItAsAnUpdate) {
-    const int lineas = Contar("LINEAVENTA");
-    TTicket leido;
-    leido.SetNumero(41);
-    leido.SetSerie(3);
-    ASSERT_EQ(leido.Consultar(*q_), 1);
-    EXPECT_FALSE(leido.GetNuevo());
-    EXPECT_FALSE(leido.GetModificado());
-    leido.SetObservaciones("Leído en otra caja");
-    ASSERT_NO_THROW(leido.Guardar(*s_));
-    EXPECT_EQ(Contar("TICKET"), 1);
-    EXPECT_EQ(Fila().at("OBSERVACIONES"), "Leído en otra caja");
-    EXPECT_EQ(Contar("LINEAVENTA"), lineas);
-    EXPECT_EQ(Contar("VENCIMIENTOTPV"), 1);
-    EXPECT_EQ(Numero("SELECT DEBE FROM CLIENTE WHERE CLIENTE_ = 15"), 102.5);
-
-    TTicket ninguno;
-    ninguno.SetNumero(99);
-    ninguno.SetSerie(3);
-    EXPECT_EQ(ninguno.Consultar(*q_), 0);
-    EXPECT_TRUE(ninguno.GetNuevo());
-}
-
 TEST_F(TicketActualizacionTest, AClosedTicketReferenceKeepsThePrintedMarkAndTheStoredRegister) {
     struct Caso {
         int ticketDef;
@@ -395,30 +369,105 @@ TEST_F(TicketActualizacionTest, APartlyCollectedReceivableIsKeptWithItsCollectio
     }
 }
 
+// A ticket read by another object is the stored ticket: saving it again
+// updates its row instead of inserting it a second time. A key with no row
+// leaves the object new.
+TEST_F(TicketActualizacionTest, AFreshObjectThatReadsTheTicketSavesItAsAnUpdate) {
+    const int lineas = Contar("LINEAVENTA");
+    TTicket leido;
+    leido.SetNumero(41);
+    leido.SetSerie(3);
+    ASSERT_EQ(leido.Consultar(*q_), 1);
+    EXPECT_FALSE(leido.GetNuevo());
+    EXPECT_FALSE(leido.GetModificado());
+    leido.SetObservaciones("Leído en otra caja");
+    ASSERT_NO_THROW(leido.Guardar(*s_));
+    EXPECT_EQ(Contar("TICKET"), 1);
+    EXPECT_EQ(Fila().at("OBSERVACIONES"), "Leído en otra caja");
+    EXPECT_EQ(Contar("LINEAVENTA"), lineas);
+    EXPECT_EQ(Contar("VENCIMIENTOTPV"), 1);
+    EXPECT_EQ(Numero("SELECT DEBE FROM CLIENTE WHERE CLIENTE_ = 15"), 102.5);
+
+    TTicket ninguno;
+    ninguno.SetNumero(99);
+    ninguno.SetSerie(3);
+    EXPECT_EQ(ninguno.Consultar(*q_), 0);
+    EXPECT_TRUE(ninguno.GetNuevo());
+}
+
+// A ticket's key is its number and series; its register is stored beside
+// them. Closed again at another register, it still owes its amount on
+// account once, and a fresh object finds, rewrites and deletes the
+// receivable whatever register it was stored under (another terminal's
+// under register 9).
+TEST_F(TicketActualizacionTest, ATicketClosedAgainAtAnotherRegisterOwesItsAmountOnAccountOnce) {
+    struct Caso {
+        const char *nombre;
+        int cajaVencimiento;
+    } casos[] = {{"stored under the ticket's register", 2}, {"stored by another terminal under its own", 9}};
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        Exec("UPDATE VENCIMIENTOTPV SET CAJA_ = " + std::to_string(c.cajaVencimiento));
+
+        t_.Turno.Caja->SetCodigo(4);  // closed again at register 4
+        ASSERT_EQ(t_.Actualizar(*s_), 1);
+        EXPECT_EQ(Contar("VENCIMIENTOTPV", "TICKET_ = 41 AND SERIE_ = 3"), 1);
+        EXPECT_EQ(Numero("SELECT DEBE FROM CLIENTE WHERE CLIENTE_ = 15"), 102.5);
+        t_.Turno.Caja->SetCodigo(2);
+
+        TTicket leido;
+        leido.SetNumero(41);
+        leido.SetSerie(3);
+        ASSERT_EQ(leido.Consultar(*q_), 1);
+        ASSERT_TRUE(leido.Vencimiento) << "found by the ticket's key";
+        EXPECT_EQ(leido.Vencimiento->IMPORTE, 2.5);
+        leido.CUENTA = 7;
+        leido.Guardar(*s_);
+        EXPECT_EQ(Contar("VENCIMIENTOTPV", "TICKET_ = 41 AND SERIE_ = 3"), 1);
+        EXPECT_EQ(Numero("SELECT SUM(IMPORTE) FROM VENCIMIENTO"), 7);
+        EXPECT_EQ(Numero("SELECT DEBE FROM CLIENTE WHERE CLIENTE_ = 15"), 107);
+
+        ASSERT_EQ(leido.Eliminar(*s_), 1);
+        EXPECT_EQ(Contar("VENCIMIENTO"), 0);
+        EXPECT_EQ(Numero("SELECT DEBE FROM CLIENTE WHERE CLIENTE_ = 15"), 100);
+
+        // The ticket stored again as SetUp left it, for the next case.
+        Exec("UPDATE CLIENTE SET DEBE = 100, HABER = 40, SALDO = 60 WHERE CLIENTE_ = 15");
+        t_.SetNuevo(true);
+        t_.CrearVencimiento(2.5);
+        t_.CUENTA = 2.5;
+        t_.Guardar(*s_);
+    }
+}
+
 // The collected flag of a kept receivable follows its movements: collected
 // while what was collected covers the new amount, open again when it does
 // not.
 TEST_F(TicketActualizacionTest, AKeptReceivableIsCollectedExactlyWhenItsMovementsCoverIt) {
     struct Caso {
         double cobrado;  // movement 2
+        double importe;  // owed before the save
         const char *antes;
         double cuenta;
         const char *despues;
     } casos[] = {
-        {1, "N", 1, "S"},       // what is left to pay comes down to what was collected
-        {1, "N", 0.999, "S"},   // to the cent
-        {1, "N", 0.5, "S"},     // collected beyond it
-        {1, "N", 4, "N"},
-        {2.5, "S", 4, "N"},     // fully collected, then more on account
-        {2.5, "S", 2.5, "S"},
-        {2.5, "S", 2.501, "S"},
-        {2.5, "S", 2.51, "N"},
+        {1, 2.5, "N", 1, "S"},       // what is left to pay comes down to what was collected
+        {1, 2.5, "N", 0.999, "S"},   // to the cent
+        {1, 2.5, "N", 0.5, "S"},     // collected beyond it
+        {1, 2.5, "N", 4, "N"},
+        {2.5, 2.5, "S", 4, "N"},     // fully collected, then more on account
+        {2.5, 2.5, "S", 2.5, "S"},
+        {2.5, 2.5, "S", 2.501, "S"},
+        {2.5, 2.5, "S", 2.51, "N"},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(std::to_string(c.cobrado) + " collected, " + std::to_string(c.cuenta) + " on account");
+        const std::string importe = std::to_string(c.importe);
         Exec("DELETE FROM MOVIMIENTOCARTERA WHERE NUMERO > 1");
         Exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, TIPO_, SUBTIPO, DEBE, HABER) VALUES (" +
              std::to_string(vencimiento_) + ", 2, 'C', 'T', 0, " + std::to_string(c.cobrado) + ")");
+        Exec("UPDATE VENCIMIENTO SET IMPORTE = " + importe);
+        Exec("UPDATE MOVIMIENTOCARTERA SET DEBE = " + importe + " WHERE NUMERO = 1");
         Exec(std::string("UPDATE VENCIMIENTOTPV SET COBRADO = '") + c.antes + "'");
         t_.Vencimiento->SetCobrado(c.antes[0]);
         t_.CUENTA = c.cuenta;

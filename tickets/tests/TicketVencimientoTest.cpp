@@ -155,14 +155,18 @@ TEST_F(TicketVencimientoTest, TheReceivableOfTheLowestInstalmentIsRead) {
         Exec("INSERT INTO VENCIMIENTOTPV (VENCIMIENTO_, CLIENTE_, CAJA_, SERIE_, TICKET_, NUMERO) VALUES (" +
              std::to_string(id) + ", 15, 1, 2, 345, " + std::to_string(numero) + ")");
     }
-    // Another register's receivable of the same series and number.
+    // A receivable stored under another register is still this ticket's:
+    // the ticket's key is its series and number.
     Exec("INSERT INTO VENCIMIENTO (VENCIMIENTO_, TIPO, IMPORTE) VALUES (9, 'T', 99)");
-    Exec("INSERT INTO VENCIMIENTOTPV (VENCIMIENTO_, CAJA_, SERIE_, TICKET_, NUMERO) VALUES (9, 3, 2, 345, 0)");
+    Exec("INSERT INTO VENCIMIENTOTPV (VENCIMIENTO_, CAJA_, SERIE_, TICKET_, NUMERO) VALUES (9, 3, 2, 345, 3)");
+    // Another series' ticket of the same number is not.
+    Exec("INSERT INTO VENCIMIENTO (VENCIMIENTO_, TIPO, IMPORTE) VALUES (10, 'T', 98)");
+    Exec("INSERT INTO VENCIMIENTOTPV (VENCIMIENTO_, CAJA_, SERIE_, TICKET_, NUMERO) VALUES (10, 1, 4, 345, 0)");
     TTicket t;
     t.Turno.Caja->SetCodigo(1);
     t.SetSerie(2);
     t.SetNumero(345);
-    EXPECT_EQ(t.ConsultarVencimiento(*q_), 2);
+    EXPECT_EQ(t.ConsultarVencimiento(*q_), 3);
     ASSERT_TRUE(t.Vencimiento);
     EXPECT_EQ(t.Vencimiento->VENCIMIENTO_, 8);
     EXPECT_EQ(t.Vencimiento->NUMERO, 1);
