@@ -119,9 +119,16 @@ void TFacturaTPV::SetDatos(const db::Query &ds) {
     if (has("CID")) CID = f("CID").asString();
     if (has("EFACTURADO")) EFacturado = flag("EFACTURADO");
     if (has("EFAC_ENVIADA")) EFacturaEnviada = flag("EFAC_ENVIADA");
-    if (has("NUM_REG_FACE")) NumRegFace = f("NUM_REG_FACE").asString();
+    // The hub's texts stay NULL until they hold one: an empty text read
+    // is told from a NULL one so that both are written back as they were.
+    auto texto = [&](const char *name, std::string &valor, bool &vacio) {
+        if (!has(name)) return;
+        valor = f(name).asString();
+        vacio = valor.empty() && !f(name).isNull();
+    };
+    texto("NUM_REG_FACE", NumRegFace, NumRegFaceVacio);
     if (has("FECHA_RECEP_FACE")) FechaRecepFace = f("FECHA_RECEP_FACE").asDateTime();
-    if (has("ERROR_ENVIO_FACE")) ErrorEnvioFace = f("ERROR_ENVIO_FACE").asString();
+    texto("ERROR_ENVIO_FACE", ErrorEnvioFace, ErrorEnvioFaceVacio);
 
     Lineas = std::make_unique<TListaLineasVenta>();
     ConsultarLineas(work);

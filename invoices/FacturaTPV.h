@@ -174,8 +174,8 @@ public:
     std::string TpvpcCecabank;      // TPVPC_CECABANK: a card payment's gateway text
     std::string TpvpcRedsys;        // TPVPC_REDSYS: the same, the other gateway
     std::unique_ptr<TVendedor> Repartidor;  // REPARTIDOR_, NOMREPARTIDOR: who delivered it
-    std::string ErrorEnvioFace;     // ERROR_ENVIO_FACE: the e-invoice hub's last error
-    std::string NumRegFace;         // NUM_REG_FACE: its registry number
+    std::string ErrorEnvioFace;     // ERROR_ENVIO_FACE: the e-invoice hub's last error (NULL while empty)
+    std::string NumRegFace;         // NUM_REG_FACE: its registry number (NULL while empty)
     db::DateTime FechaRecepFace;    // FECHA_RECEP_FACE: its reception date
     // Documents whose totals stand for the lines' in the totals; not owned.
     std::unique_ptr<std::vector<TDocumentoVenta *>> DocumentosOrigen;
@@ -193,6 +193,10 @@ private:
     // The stock moved by this object: its sign (1 out, -1 back) or 0 before
     // either, so that neither move is repeated.
     int StockMovido = 0;
+    // NUM_REG_FACE and ERROR_ENVIO_FACE were read as empty texts, not NULL:
+    // empty, they are written back so; otherwise an empty one is NULL.
+    bool NumRegFaceVacio = false;
+    bool ErrorEnvioFaceVacio = false;
     // Moves the stock out (1) or back (-1) unless this object already did.
     void MoverStock(db::Statement &s, int signo);
 };

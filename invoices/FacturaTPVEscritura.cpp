@@ -59,6 +59,11 @@ const std::vector<std::string> kUpdate = {
     "FECHA_RECEP_FACE=:FECHA_RECEP_FACE, ERROR_ENVIO_FACE=:ERROR_ENVIO_FACE",
     "WHERE FACTURA_ = :FACTURA_ AND SERIE_ = :SERIE_"};
 
+// A text of the e-invoice hub: NULL while empty, unless it was read empty.
+db::Value TextoFace(const std::string &texto, bool leidoVacio) {
+    return texto.empty() && !leidoVacio ? db::Value() : db::Value(texto);
+}
+
 }  // namespace
 
 using tickets::SN;
@@ -99,9 +104,9 @@ SqlParams TFacturaTPV::Columnas() const {
                                {"ENVIADO_EMAIL", SN(GetEnviadoEmail())},
                                {"EFACTURADO", SN(GetEFacturado())},
                                {"EFAC_ENVIADA", SN(GetEFacturaEnviada())},
-                               {"NUM_REG_FACE", NumRegFace},
+                               {"NUM_REG_FACE", TextoFace(NumRegFace, NumRegFaceVacio)},
                                {"FECHA_RECEP_FACE", tickets::HoraONula(FechaRecepFace)},
-                               {"ERROR_ENVIO_FACE", ErrorEnvioFace}};
+                               {"ERROR_ENVIO_FACE", TextoFace(ErrorEnvioFace, ErrorEnvioFaceVacio)}};
     p.insert(p.end(), propias.begin(), propias.end());
     return p;
 }

@@ -380,6 +380,37 @@ TEST_F(FacturaTPVEscrituraTest, ACollectedInvoiceSavedAgainKeepsItsCollection) {
     }
 }
 
+// The e-invoice hub's registry number and error text are written by the
+// rewrite only: an invoice read and saved again stores them as they were,
+// NULL (never sent) or empty; one with a value stores it.
+TEST_F(FacturaTPVEscrituraTest, TheHubsRegistryNumberAndErrorStayNullUntilTheyHoldAText) {
+    Guardada(f_);
+    struct Caso {
+        const char *nombre;
+        std::string guardado;  // SQL value of both columns before the read
+        std::string numero, error;  // set after the read; "-" leaves them
+        std::string esperado;  // both columns after the save
+    } casos[] = {
+        {"never sent", "NULL", "-", "-", "NULL/NULL"},
+        {"stored empty", "''", "-", "-", "/"},
+        {"registered", "NULL", "REG-7", "Rechazada", "REG-7/Rechazada"},
+        {"cleared", "'REG-7'", "", "", "NULL/NULL"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        Exec("UPDATE FACTURA SET NUM_REG_FACE = " + c.guardado + ", ERROR_ENVIO_FACE = " + c.guardado);
+        TFacturaTPV leida;
+        leida.SetSerie(1);
+        leida.SetNumero(25);
+        ASSERT_EQ(leida.Consultar(*q_), 1);
+        if (c.numero != "-") leida.NumRegFace = c.numero;
+        if (c.error != "-") leida.ErrorEnvioFace = c.error;
+        ASSERT_EQ(leida.Actualizar(*s_), 1);
+        const auto fila = Fila();
+        EXPECT_EQ(fila.at("NUM_REG_FACE") + "/" + fila.at("ERROR_ENVIO_FACE"), c.esperado);
+    }
+}
+
 TEST_F(FacturaTPVEscrituraTest, UpdatingAnInvoiceThatIsNotStoredWritesNothing) {
     Linea(f_, "A");
     Pago(f_, 1, "Caja", "", 5.89);
