@@ -158,8 +158,9 @@ public:
     // closed ticket's are plus their kitchen marks; within one line, rows come
     // in kitchen-order number order. Returns the rows read.
     int ConsultarLineasAparcado(db::Query &q);
-    // The parked header from the current row (the columns newer tables add
-    // read when present), then the customer's code. Errors reach the caller.
+    // The parked header from the current row (the columns newer tables add,
+    // HORAENVORDEN among them, read when present), then the customer's code.
+    // Errors reach the caller.
     void SetDatosAparcado(const db::Query &ds);
     // The lines written to LINEAVENTA_RESERVADO under the number, the counter
     // running on; returns the lines written.

@@ -237,6 +237,9 @@ void TTicket::SetDatosAparcado(const db::Query &ds) {
     if (has("REFERENCIA")) Referencia = f("REFERENCIA").asString();
     if (has("ID_TERMINAL")) SetIdTerminal(f("ID_TERMINAL").asString());
     if (has("HORAIMPCUENTA")) HoraImpCuenta = f("HORAIMPCUENTA").asDateTime();
+    // Read as the rewrite writes it, so that a ticket read and rewritten
+    // keeps when its last course order went to the kitchen.
+    if (has("HORAENVORDEN")) HoraEnvOrden = f("HORAENVORDEN").asDateTime();
     if (has("NOMCLI")) Cliente.SetNombre(f("NOMCLI").asString());
     if (has("ID")) Id = f("ID").asString();
     if (has("TFIDE_NUMERO_")) SetTarjetaFidelizacion(f("TFIDE_NUMERO_").asString());

@@ -138,6 +138,7 @@ TEST_F(TicketAparcadoTest, ParkRewriteAndReadBackByNumberAndById) {
     t_.SetReferencia("REF-9");
     t_.MaxOrdenEnviado = 2;
     t_.HoraImpCuenta = db::DateTime::fromParts(2026, 3, 1, 14, 0, 0);
+    t_.HoraEnvOrden = db::DateTime::fromParts(2026, 3, 1, 13, 40, 25);
     t_.SetTarjetaFidelizacion("T-555");
     t_.SetPuntosFidelizacion(17);
     t_.Repartidor->SetVendedor("R01");
@@ -188,6 +189,7 @@ TEST_F(TicketAparcadoTest, ParkRewriteAndReadBackByNumberAndById) {
     EXPECT_EQ(l.Referencia, "REF-9");
     EXPECT_EQ(l.MaxOrdenEnviado, 2);
     EXPECT_EQ(l.HoraImpCuenta, t_.HoraImpCuenta);
+    EXPECT_EQ(l.HoraEnvOrden, t_.HoraEnvOrden) << "a rewrite of what was read keeps the last course order's time";
     EXPECT_EQ(l.GetTarjetaFidelizacion(), "T-555");
     EXPECT_EQ(l.PuntosFidelizacion, 17);
     EXPECT_EQ(l.Repartidor->VENDEDOR_, "R01");
