@@ -97,7 +97,8 @@ std::unique_ptr<TKit> KitDeLinea(const db::Query &q, Consultas &c, bool conBono)
 
 // The breakdown of `articulo` from its rows (the walk on the first one, which
 // shares NUM_LIN with the following ones): matched against the article's
-// breakdowns by trimmed values, else added to them as a stored one. The
+// breakdowns by trimmed values (taking the row's factor, `conFactor`), else
+// added to them as a stored one. The
 // article's stored breakdowns are loaded when it holds none, or always when
 // `recargar`. Leaves the walk on the last row of those.
 void LeerDesglose(db::Query &q, db::Query &aux, TArticulo &articulo, bool conFactor, bool recargar = false) {
@@ -131,6 +132,9 @@ void LeerDesglose(db::Query &q, db::Query &aux, TArticulo &articulo, bool conFac
     }
     if (igual) {
         igual->Seleccionado = true;
+        // The line keeps the factor it was sold with (FACTORV): the
+        // catalogue's may have changed since.
+        if (conFactor) igual->SetFactor(leido->FACTOR);
     } else {
         leido->Seleccionado = true;
         leido->SetNuevo(false);

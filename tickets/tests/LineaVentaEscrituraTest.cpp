@@ -575,7 +575,7 @@ TEST_F(LecturaLineasTest, LinesReadBackAsTheyWereWritten) {
     const TDesglose *guardado = LineaLeida(5).Articulo.Desgloses->GetSeleccionado();
     ASSERT_NE(guardado, nullptr);
     EXPECT_EQ(guardado->DESGLOSE_, 4);
-    EXPECT_EQ(guardado->FACTOR, 2.5);  // the stored one, not the one the rows make
+    EXPECT_EQ(guardado->FACTOR, 1) << "the stored breakdown, with the factor the line was sold with";
     const TDesglose *nuevo = LineaLeida(6).Articulo.Desgloses->GetSeleccionado();
     ASSERT_NE(nuevo, nullptr);
     EXPECT_FALSE(nuevo->Nuevo);
@@ -591,6 +591,23 @@ TEST_F(LecturaLineasTest, LinesReadBackAsTheyWereWritten) {
     EXPECT_EQ(l7.LineaAnulada, &LineaLeida(1));
     EXPECT_FALSE(l7.Oferta);
     EXPECT_EQ(l7.PORRECARGO, 0);
+}
+
+// A line sold with the stored breakdown 4 at its factor of the day (2.5);
+// the catalogue's factor changes afterwards. Read back, the line selects the
+// stored breakdown with the factor it was sold with, so that a save writes
+// the same FACTORV and the stock it gives back is what it took.
+TEST_F(LecturaLineasTest, ALineKeepsTheFactorItsBreakdownWasSoldWith) {
+    prueba::Desglose(Linea("CAM"), 4, "M", "R");
+    lineas_.back()->Articulo.Desgloses->GetSeleccionado()->SetFactor(2.5);
+    Escribir("LINEAVENTA");
+    Exec("UPDATE DESGLOSE SET FACTOR = 3 WHERE ARTICULO_ = 'CAM' AND DESGLOSE_ = 4");
+    Leido();
+    ASSERT_EQ(leido_.Lineas->size(), 1u);
+    const TDesglose *d = LineaLeida(0).Articulo.Desgloses->GetSeleccionado();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->DESGLOSE_, 4);
+    EXPECT_EQ(d->FACTOR, 2.5);
 }
 
 TEST_F(LecturaLineasTest, AMissingCombinedArticleFallsThroughToThePack) {
