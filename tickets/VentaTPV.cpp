@@ -120,12 +120,17 @@ int ConsultarPagosVenta(db::Query &q, TDocumentoVenta &doc, const TablasVenta &t
     // columns, so the method of each entry carries what was recorded with it.
     framework::SetSql(q,
                       {"SELECT P.FORMAPAGO_,P.DESCFORMAPAGO AS DESCRIPCION, P.IMPORTE, "
-                       "COALESCE(P.CTACONTABLEFP, FP.CTACONTABLE) AS CTACONTABLE, FP.*",
+                       "COALESCE(P.CTACONTABLEFP, FP.CTACONTABLE) AS CTACONTABLE, P.CTACONTABLEFP AS CUENTAPROPIA, "
+                       "FP.*",
                        "FROM " + t.pagos + " P JOIN FORMAPAGO FP ON P.FORMAPAGO_=FP.FORMAPAGO_",
                        "WHERE P.SERIE_=:SERIE_ AND P." + t.columna + "=:" + t.columna, "ORDER BY P.NUMERO ASC;"},
                       Clave(doc, t.columna));
     q.open();
-    for (q.first(); !q.eof(); q.next()) doc.ImportesFP->AddImporte(q, q.field("IMPORTE").asFloat());
+    for (q.first(); !q.eof(); q.next()) {
+        doc.ImportesFP->AddImporte(q, q.field("IMPORTE").asFloat());
+        TImporteFP &entrada = *doc.ImportesFP->Importes.back();
+        if (q.field("CUENTAPROPIA").isNull()) entrada.CuentaDelMetodo = entrada.FormaPago->GetCtaContable();
+    }
     const int n = q.recordCount();
     q.close();
     return n;
@@ -136,7 +141,9 @@ int InsertarPagosVenta(db::Statement &s, const TDocumentoVenta &doc, const Tabla
     for (int i = 0; i < n; ++i) {
         const TImporteFP &entrada = *doc.ImportesFP->GetItem(i);
         SqlParams p = Clave(doc, t.columna);
-        const std::string cuenta = entrada.FormaPago->GetCtaContable();
+        std::string cuenta = entrada.FormaPago->GetCtaContable();
+        // A row that named no account of its own is written without one again.
+        if (entrada.CuentaDelMetodo == cuenta) cuenta.clear();
         p.insert(p.end(), {{"NUMERO", std::to_string(i)},
                            {"FORMAPAGO_", static_cast<int>(entrada.FormaPago->GetCodigo())},
                            {"DESCFORMAPAGO", entrada.FormaPago->GetDescFormaPago()},

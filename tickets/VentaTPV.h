@@ -74,10 +74,12 @@ int ContarLineasVenta(const TDocumentoVenta &doc);
 // ---- Payments ------------------------------------------------------------------
 // Rebuilds the payment split from the document's rows in NUMERO order: each
 // method with the description and ledger account stored with its row (the
-// method's own account when the row has none). Rows read.
+// method's own account when the row has none, remembered as such in the
+// entry). Rows read.
 int ConsultarPagosVenta(db::Query &q, TDocumentoVenta &doc, const TablasVenta &t);
 // One row per entry of the split, NUMERO its position from 0 written as
-// text, a blank ledger account stored NULL. Returns the entries written.
+// text, a blank ledger account stored NULL, and so the method's account an
+// entry was read with from a row without one. Returns the entries written.
 int InsertarPagosVenta(db::Statement &s, const TDocumentoVenta &doc, const TablasVenta &t);
 int EliminarPagosVenta(db::Statement &s, const TDocumentoVenta &doc, const TablasVenta &t);  // rows deleted
 

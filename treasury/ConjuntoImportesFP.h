@@ -7,12 +7,18 @@
 #include "treasury/FormaPago.h"
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 // One entry: a payment method of its own and the amount paid with it.
 struct TImporteFP {
     std::unique_ptr<TFormaPago> FormaPago;
     double Importe = 0.0;
+    // Set by an owner whose payment row stored no ledger account of its own:
+    // the method's account the entry was read with. While the entry keeps it,
+    // the owner writes the row without one again.
+    std::optional<std::string> CuentaDelMetodo;
 };
 
 class TConjuntoImportesFP {

@@ -103,6 +103,30 @@ TEST_F(TicketPagosTest, ThePaymentSplitIsWrittenNumberedFromZeroAndReadBackInOrd
     EXPECT_DOUBLE_EQ(leido.ImportesFP->Total, 12.5 + 7.25);
 }
 
+// An entry stored without an account of its own reads the method's; written
+// again it still stores none, so it keeps following the method's account.
+// An account given to it after the read is stored.
+TEST_F(TicketPagosTest, AnEntryReadWithTheMethodsAccountIsWrittenBackWithoutOne) {
+    FormasPago();
+    Ticket(41);
+    TTicket t;
+    Clave(t, 41);
+    Pago(t, 1, "Efectivo", "", 7.25);
+    Pago(t, 2, "Tarjeta", "5729999", 12.5);
+    Pago(t, 3, "Bizum", "", 1);
+    t.InsertarFormasPago(*s_);
+
+    TTicket leido;
+    Clave(leido, 41);
+    ASSERT_EQ(leido.ConsultarFormasPago(*q_), 3);
+    leido.ImportesFP->GetItem(2)->FormaPago->CTACONTABLE = "5720999";
+    leido.EliminarFormasPago(*s_);
+    leido.InsertarFormasPago(*s_);
+    EXPECT_EQ(Filas("TICKET_FP", "TICKET_ = 41 AND NUMERO = 0 AND CTACONTABLEFP IS NULL"), 1);
+    EXPECT_EQ(Filas("TICKET_FP", "TICKET_ = 41 AND NUMERO = 1 AND CTACONTABLEFP = '5729999'"), 1);
+    EXPECT_EQ(Filas("TICKET_FP", "TICKET_ = 41 AND NUMERO = 2 AND CTACONTABLEFP = '5720999'"), 1);
+}
+
 TEST_F(TicketPagosTest, ReadingFollowsNumeroNotTheOrderOfTheRows) {
     FormasPago();
     Ticket(41);
