@@ -141,7 +141,7 @@ void TFacturaTPV::SetDatos(const db::Query &ds) {
 int TFacturaTPV::ConsultarLineas(db::Query &q) {
     framework::SetSql(q,
                       {"SELECT DISTINCT L.*, V.*, A.*, M.*, AGE.ARTICULO_ AS TIENEEXTRAS, EMP.NOMBRE AS NOMVENDEDOR, "
-                       "O.TIPO_ AS TIPO_OFERTA",
+                       "O.TIPO_ AS TIPO_OFERTA, V.ARTICULO_ AS ARTICULO_VALOR",
                        "FROM LINEAFACTURA L ",
                        "LEFT OUTER JOIN ARTICULO A ON L.ARTICULO_=A.ARTICULO_ ",
                        "LEFT OUTER JOIN MAGNITUD M ON M.MAGNITUD_=A.MAGNITUD_ ",

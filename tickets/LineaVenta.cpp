@@ -94,6 +94,34 @@ void TLineaVenta::CalcularImportes() {
     IMPORTETOTAL = BASE;
 }
 
+void TLineaVenta::RecordarFila(const void *parte, db::Query &q, bool impresa) {
+    FilaLeida &fila = FilasLeidas[parte];
+    for (const char *columna : {"ARTICULO_", "MAGNITUD_", "IVA_", "SUBFAMILIA_", "FAMILIA_", "PROVEEDOR_",
+                                "RAPEL_GENERADO", "RAPEL_CODIGO"})
+        if (q.hasField(columna)) fila.nulos[columna] = q.field(columna).isNull();
+    fila.conUds = q.hasField("UDS_COMANDA");
+    fila.udsComanda = fila.conUds ? q.field("UDS_COMANDA").asFloat() : 0;
+    fila.impresa = impresa;
+    fila.articulo = q.field("ARTICULO_").asString();
+    fila.valores.clear();
+    if (!q.hasField("PROPIEDAD_")) return;
+    const db::Query::Bookmark aqui = q.bookmark();
+    const int numLin = q.field("NUM_LIN").asInteger();
+    const bool conArticulo = q.hasField("ARTICULO_VALOR");
+    for (; !q.eof() && q.field("NUM_LIN").asInteger() == numLin; q.next()) {
+        if (q.field("PROPIEDAD_").isNull()) continue;
+        fila.valores.push_back({q.field("PROPIEDAD_").asString(), q.field("DESGLOSE_").value(),
+                                conArticulo ? q.field("ARTICULO_VALOR").value() : q.field("ARTICULO_").value(),
+                                q.field("VALOR_").value(), q.field("VALOR_LIN").value()});
+    }
+    q.gotoBookmark(aqui);
+}
+
+const TLineaVenta::FilaLeida *TLineaVenta::FilaDe(const void *parte) const {
+    const auto it = FilasLeidas.find(parte);
+    return it == FilasLeidas.end() ? nullptr : &it->second;
+}
+
 int TLineaVenta::CargarExtra(const db::Query &ds, TArticulo &articulo) {
     const bool conArticulo = !ds.field("ARTICULO_").isNull();
     if (!conArticulo && ds.field("CONCEPTO").isNull()) return 1;

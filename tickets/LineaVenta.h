@@ -17,8 +17,10 @@
 #include "parties/Vendedor.h"
 #include "tickets/KitchenOrderWriter.h"
 
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TDocumento;
 class TDocumentoVenta;
@@ -51,7 +53,9 @@ public:
     // its menu's dishes with their extras, the rows of its article's extras
     // and, for a voucher line of a new closed ticket or point-of-sale
     // invoice, one customer voucher per whole unit. Every row takes the
-    // owning document's counter NumLinea as NUM_LIN and increments it.
+    // owning document's counter NumLinea as NUM_LIN and increments it. The
+    // rows of LINEAVENTA and LINEAFACTURA carry the line's rebate. What the
+    // line's rows held when read (FilasLeidas) goes back to the same rows.
     // Returns the rows of the line's own insert; errors reach the caller.
     virtual int Insertar(db::Statement &s, const std::string &tabla);
     // Rates and amounts from the article, quantity, price and discount, the
@@ -202,6 +206,37 @@ public:
     double COMISION = 0;          // commission amount
     std::string CODBARRAS;        // scanned bar code
     int NUM_LIN = -1;             // NUM_LIN of the line's own row when last written or read; -1: none
+
+    // What a stored row of the line held that the line's fields do not
+    // carry, recorded by the line readings for the part the row was written
+    // for (the line's own article, a dish of its menu, an extra), so that
+    // writing the same rows again stores what was read: the code columns
+    // that were NULL (still empty, they are written NULL again), the units a
+    // dish or extra row had sent to the kitchen with the printed mark they
+    // went with (kept while the part's mark is the same), and the property
+    // value rows under the row (each value written with the article code it
+    // had, and the rows no breakdown of the part writes kept while the row's
+    // article is the same).
+    struct ValorLeido {
+        std::string propiedad;  // PROPIEDAD_
+        db::Value desglose, articulo, valor, descripcion;  // DESGLOSE_, ARTICULO_, VALOR_, VALOR_LIN
+    };
+    struct FilaLeida {
+        std::map<std::string, bool> nulos;  // column → it was NULL
+        bool conUds = false;                // the row had UDS_COMANDA
+        bool impresa = false;               // the printed mark its units went with
+        double udsComanda = 0;
+        std::string articulo;               // the row's ARTICULO_
+        std::vector<ValorLeido> valores;
+    };
+    // Records the current row of a line reading for `parte`, with the
+    // printed mark that decides its units sent; the property rows are those
+    // of the same NUM_LIN from here on (V.ARTICULO_ read as ARTICULO_VALOR
+    // when the reading names it). The reading stays on the row.
+    void RecordarFila(const void *parte, db::Query &q, bool impresa);
+    // What was recorded for `parte`; nullptr for a part never read.
+    const FilaLeida *FilaDe(const void *parte) const;
+    std::map<const void *, FilaLeida> FilasLeidas;
 
 private:
     // The parked key of the owning ticket (std::logic_error without one) and

@@ -24,6 +24,7 @@
 #include "tickets/Ticket.h"
 #include "treasury/Caja.h"
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 #include <vector>
@@ -58,7 +59,7 @@ const Columnas &ColumnasDe(Tabla t) {
         "PARTEDEMENU, GRUPO, CODIGOMENU, CONCEPTO, DTO, CANTIDAD, INVITACION, PRECIO, BASE, PRECIOCOSTE, IVA, "
         "CUANTIAIVA, HORA, RECARGO, ENOFERTA, CUANTIADTO, COMISION, NUM_LIN, PORCOMISION, CODBARRAS, CAJAS, LORDART, "
         "POSCOMENSAL, FACTORV, LIN_ANULADA, NUM_LIN_ANULADA, COMBINADO_, UDS_COMANDA, NUM_LIN_ART, ID_TERMINAL_LIN, "
-        "OFERTA_, TFIDE_PUNTOS_CANJEADOS, CITA_, ARTCARGAUTO, ESTADO_ART, CODTARIFA",
+        "OFERTA_, TFIDE_PUNTOS_CANJEADOS, CITA_, ARTCARGAUTO, ESTADO_ART, CODTARIFA, RAPEL_GENERADO, RAPEL_CODIGO",
         "TICKET_, " PLATO_VENTA, "TICKET_, " EXTRA_VENTA};
     static const Columnas factura{
         "FACTURA_, CAJA_, SERIE_, VENDEDOR_, ARTICULO_, MAGNITUD_, IVA_, SUBFAMILIA_, FAMILIA_, PROVEEDOR_, "
@@ -66,7 +67,7 @@ const Columnas &ColumnasDe(Tabla t) {
         "IVA, CUANTIAIVA, HORA, RECARGO, ENOFERTA, CUANTIADTO, COMISION, NUM_LIN, PORCOMISION, CODBARRAS, CAJAS, "
         "SERIE_TICKET, NUM_TICKET, LORDART, POSCOMENSAL, FACTORV, LIN_ANULADA, NUM_LIN_ANULADA, COMBINADO_, "
         "UDS_COMANDA, NUM_LIN_ART, ID_TERMINAL_LIN, OFERTA_, TFIDE_PUNTOS_CANJEADOS, CITA_, ARTCARGAUTO, ESTADO_ART, "
-        "CODTARIFA",
+        "CODTARIFA, RAPEL_GENERADO, RAPEL_CODIGO",
         "FACTURA_, " PLATO_VENTA, "FACTURA_, " EXTRA_VENTA};
     static const Columnas temp{
         "TICKET_, CAJA_, SERIE_, VENDEDOR_, ARTICULO_, MAGNITUD_, IVA_, SUBFAMILIA_, FAMILIA_, PROVEEDOR_, COMENTARIO, "
@@ -204,6 +205,34 @@ void CodigosArticulo(Fila &f, const TArticulo &a) {
     f["PRECIOCOSTE"] = a.PRECIOCOSTE;
 }
 
+bool Vacio(const db::Value &v) {
+    switch (v.type()) {
+    case db::Value::Type::Null: return true;
+    case db::Value::Type::Text: return v.toString().empty();
+    case db::Value::Type::Int:
+    case db::Value::Type::Int64:
+    case db::Value::Type::Double: return v.toDouble() == 0;
+    default: return false;
+    }
+}
+
+// The columns of the row that the row read held NULL, NULL again while the
+// line still leaves them empty (or 0).
+void NulosLeidos(Fila &f, const TLineaVenta::FilaLeida *leida) {
+    if (!leida) return;
+    for (const auto &[columna, nulo] : leida->nulos) {
+        const auto it = f.find(columna);
+        if (nulo && it != f.end() && Vacio(it->second)) it->second = db::Value();
+    }
+}
+
+// The units a dish row (or a dish's extra row) goes with: as read while the
+// dish keeps the printed mark it was read with, else `regla`.
+db::Value UdsLeidas(const TLineaVenta::FilaLeida *leida, bool impresa, double regla) {
+    if (leida && leida->conUds && leida->impresa == impresa) return leida->udsComanda;
+    return regla;
+}
+
 // The kitchen-order line number of a parked dish or extra row; none is NULL.
 db::Value NumLinComanda(const TArticulo &a) {
     return a.NUM_LIN_COMANDA < 0 ? db::Value() : db::Value(a.NUM_LIN_COMANDA);
@@ -254,30 +283,58 @@ TDocumentoVenta &DocumentoDe(TLineaVenta &linea) {
     return *linea.Documento;
 }
 
-// One property row per value of the breakdown, under the row just written.
+// One property row: the row's key, then the property, breakdown, article,
+// value and its text.
+void InsertarPropiedad(db::Statement &s, const std::string &tabla, Tabla t, const ClaveDocumento &clave, int numLin,
+                       const std::string &propiedad, const db::Value &desglose, const db::Value &articulo,
+                       const db::Value &valor, const db::Value &descripcion) {
+    Preparar(s,
+             {"INSERT INTO ", "VAL_PROP_" + tabla,
+              t == Tabla::Factura ? " (CAJA_, SERIE_, FACTURA_, NUM_LIN, PROPIEDAD_, DESGLOSE_, ARTICULO_, VALOR_, VALOR_LIN"
+                                  : " (CAJA_, SERIE_, TICKET_, NUM_LIN, PROPIEDAD_, DESGLOSE_, ARTICULO_, VALOR_, VALOR_LIN",
+              ")", " VALUES(", ":CAJA_,:SERIE_,:TICKET_,:NUM_LIN,:PROPIEDAD_,:DESGLOSE_,:ARTICULO_,:VALOR_,:VALOR_LIN",
+              ")"},
+             {{"CAJA_", clave.caja},
+              {"SERIE_", clave.serie},
+              {"TICKET_", clave.ndoc},
+              {"NUM_LIN", numLin},
+              {"PROPIEDAD_", propiedad},
+              {"DESGLOSE_", desglose},
+              {"ARTICULO_", articulo},
+              {"VALOR_", valor},
+              {"VALOR_LIN", descripcion}});
+    s.execute();
+}
+
+// The property rows under the row just written for `articulo`: one per
+// value of its breakdown (none without one), each with the article code its
+// row had when read; then, while the row is of the article it was read
+// with, the rows read that no value of the breakdown writes, as they were.
 void InsertarPropiedades(db::Statement &s, const std::string &tabla, Tabla t, const ClaveDocumento &clave,
-                         int numLin, const TDesglose &desglose, const TArticulo &articulo) {
-    const bool factura = t == Tabla::Factura;
-    for (int i = 0; i < desglose.GetNumValores(); ++i) {
-        const TValorPropiedad &valor = *desglose.GetValor(i);
-        Preparar(
-            s,
-            {"INSERT INTO ", "VAL_PROP_" + tabla,
-             factura ? " (CAJA_, SERIE_, FACTURA_, NUM_LIN, PROPIEDAD_, DESGLOSE_, ARTICULO_, VALOR_, VALOR_LIN"
-                     : " (CAJA_, SERIE_, TICKET_, NUM_LIN, PROPIEDAD_, DESGLOSE_, ARTICULO_, VALOR_, VALOR_LIN",
-             ")", " VALUES(", ":CAJA_,:SERIE_,:TICKET_,:NUM_LIN,:PROPIEDAD_,:DESGLOSE_,:ARTICULO_,:VALOR_,:VALOR_LIN",
-             ")"},
-            {{"CAJA_", clave.caja},
-             {"SERIE_", clave.serie},
-             {"TICKET_", clave.ndoc},
-             {"NUM_LIN", numLin},
-             {"PROPIEDAD_", valor.Propiedad ? valor.Propiedad->PROPIEDAD_ : std::string()},
-             {"DESGLOSE_", desglose.SinValoresVariables() ? desglose.DESGLOSE_ : 0},
-             {"ARTICULO_", articulo.ARTICULO_},
-             {"VALOR_", valor.VALOR},
-             {"VALOR_LIN", valor.DESCRIPCION}});
-        s.execute();
+                         int numLin, const TDesglose *desglose, const TArticulo &articulo,
+                         const TLineaVenta::FilaLeida *leida) {
+    const bool mismoArticulo = leida && leida->articulo == articulo.ARTICULO_;
+    auto leido = [&](const std::string &propiedad) -> const TLineaVenta::ValorLeido * {
+        if (!mismoArticulo) return nullptr;
+        for (const auto &v : leida->valores)
+            if (v.propiedad == propiedad) return &v;
+        return nullptr;
+    };
+    std::vector<std::string> escritas;
+    for (int i = 0; desglose && i < desglose->GetNumValores(); ++i) {
+        const TValorPropiedad &valor = *desglose->GetValor(i);
+        const std::string propiedad = valor.Propiedad ? valor.Propiedad->PROPIEDAD_ : std::string();
+        const TLineaVenta::ValorLeido *antes = leido(propiedad);
+        InsertarPropiedad(s, tabla, t, clave, numLin, propiedad,
+                          desglose->SinValoresVariables() ? desglose->DESGLOSE_ : 0,
+                          antes ? antes->articulo : db::Value(articulo.ARTICULO_), valor.VALOR, valor.DESCRIPCION);
+        escritas.push_back(propiedad);
     }
+    if (!mismoArticulo) return;
+    for (const auto &v : leida->valores)
+        if (std::find(escritas.begin(), escritas.end(), v.propiedad) == escritas.end())
+            InsertarPropiedad(s, tabla, t, clave, numLin, v.propiedad, v.desglose, v.articulo, v.valor,
+                              v.descripcion);
 }
 
 }  // namespace
@@ -288,6 +345,7 @@ int TLineaVenta::Insertar(db::Statement &s, const std::string &tabla) {
     const ClaveDocumento clave = ClaveDe(doc, t);
     TDesglose *desglose = Articulo.Desgloses->GetSeleccionado();
 
+    const FilaLeida *leida = FilaDe(&Articulo);
     Fila f = FilaComun(clave, *this);
     CodigosArticulo(f, Articulo);
     f["IVA_"] = Articulo.Iva ? Articulo.Iva->IVA_ : 0;
@@ -330,16 +388,20 @@ int TLineaVenta::Insertar(db::Statement &s, const std::string &tabla) {
     f["SERIE_TICKET"] = ConTicket ? db::Value(SERIE_TICKET) : db::Value();
     f["NUM_TICKET"] = ConTicket ? db::Value(NUM_TICKET) : db::Value();
     f["ACTCOM"] = ACTCOM;
+    // The rebate the stock pass recorded on the line: without an agreement
+    // no code, unless its row read held a code 0 (a rebate undone).
+    const bool codigoLeido = leida && leida->nulos.count("RAPEL_CODIGO") && !leida->nulos.at("RAPEL_CODIGO");
+    f["RAPEL_GENERADO"] = RAPEL_GENERADO;
+    f["RAPEL_CODIGO"] = RAPEL_CODIGO != 0 || codigoLeido ? db::Value(RAPEL_CODIGO) : db::Value();
+    NulosLeidos(f, leida);
     NUM_LIN = doc.NumLinea++;
     f["NUM_LIN"] = NUM_LIN;
 
     Escribir(s, tabla, ColumnasDe(t).linea, f);
     const int filas = s.rowsAffected();
 
-    if (desglose) {
-        if (desglose->Nuevo) desglose->Insertar(s);
-        InsertarPropiedades(s, tabla, t, clave, NUM_LIN, *desglose, Articulo);
-    }
+    if (desglose && desglose->Nuevo) desglose->Insertar(s);
+    InsertarPropiedades(s, tabla, t, clave, NUM_LIN, desglose, Articulo, leida);
     if (Menu) InsertarMenu(s, tabla);
     if (!Articulo.Extras.empty()) InsertarExtras(s, tabla, Articulo, NUM_LIN, std::string());
 
@@ -361,6 +423,7 @@ int TLineaVenta::InsertarMenu(db::Statement &s, const std::string &tabla) {
             TArticulo &plato = *grupo.GetArticulo(j);
             if (t == Tabla::Aparcado && plato.NUM_LIN_COMANDA < 0)
                 plato.SetNumLinComanda(grupo.GetNumLinComandaLibre(r, NUM_LIN_ART));
+            const FilaLeida *leida = FilaDe(&plato);
             Fila f = FilaComun(clave, *this);
             CodigosArticulo(f, plato);
             f["IVA_"] = 0;
@@ -378,7 +441,7 @@ int TLineaVenta::InsertarMenu(db::Statement &s, const std::string &tabla) {
             f["POSCOMENSAL"] = plato.POSCOMENSAL;
             f["INCEXTRA"] = plato.INCPRECIO;
             f["FACTORV"] = plato.FACTOR;
-            f["UDS_COMANDA"] = plato.ComandaImpresa ? UDS_COMANDA : 0.0;
+            f["UDS_COMANDA"] = UdsLeidas(leida, plato.ComandaImpresa, plato.ComandaImpresa ? UDS_COMANDA : 0.0);
             f["TFIDE_PUNTOS_CANJEADOS"] = TFIDE_PUNTOS_CANJEADOS;
             f["CODBARRAS"] = plato.ARTICULO_;
             f["CAJAS"] = cajas++;
@@ -386,12 +449,12 @@ int TLineaVenta::InsertarMenu(db::Statement &s, const std::string &tabla) {
             f["ORDENVIADO"] = plato.ORDENVIADO;
             f["ACTCOM"] = plato.ACTCOM;
             f["NUM_LIN_COMANDA"] = NumLinComanda(plato);
+            NulosLeidos(f, leida);
             const int numLin = doc.NumLinea++;
             f["NUM_LIN"] = numLin;
             Escribir(s, tabla, ColumnasDe(t).plato, f);
 
-            if (const TDesglose *desglose = plato.Desgloses->GetSeleccionado())
-                InsertarPropiedades(s, tabla, t, clave, numLin, *desglose, plato);
+            InsertarPropiedades(s, tabla, t, clave, numLin, plato.Desgloses->GetSeleccionado(), plato, leida);
             if (!plato.Extras.empty()) InsertarExtras(s, tabla, plato, numLin, grupo.NOMBRE);
         }
     }
@@ -407,6 +470,7 @@ int TLineaVenta::InsertarExtras(db::Statement &s, const std::string &tabla, cons
     int filas = 0;
     int cajas = 0;
     for (const auto &extra : padre.Extras) {
+        const FilaLeida *leida = FilaDe(extra.get());
         Fila f = FilaComun(clave, *this);
         if (extra->Articulo) CodigosArticulo(f, *extra->Articulo);
         if (t == Tabla::Temp) {
@@ -429,12 +493,14 @@ int TLineaVenta::InsertarExtras(db::Statement &s, const std::string &tabla, cons
         f["INCEXTRA"] = extra->INCEXTRA;
         f["GRUPOEXTRA_"] = extra->GRUPOEXTRA_;
         const bool impresa = esPlato ? padre.ComandaImpresa : COMANDAIMPRESA;
-        f["UDS_COMANDA"] = !esPlato || padre.ComandaImpresa ? UDS_COMANDA : 0.0;
+        f["UDS_COMANDA"] = esPlato ? UdsLeidas(leida, padre.ComandaImpresa, padre.ComandaImpresa ? UDS_COMANDA : 0.0)
+                                   : db::Value(UDS_COMANDA);
         f["COMANDAIMPRESA"] = SN(impresa);
         f["ORDENVIADO"] = padre.ORDENVIADO;
         f["CODBARRAS"] = padre.ARTICULO_;
         f["CAJAS"] = cajas++;
         f["NUM_LIN_COMANDA"] = NumLinComanda(padre);
+        NulosLeidos(f, leida);
         f["NUM_LIN"] = doc.NumLinea++;
         Escribir(s, tabla, ColumnasDe(t).extra, f);
         filas = s.rowsAffected();

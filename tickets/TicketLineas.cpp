@@ -146,8 +146,8 @@ void LeerDesglose(db::Query &q, db::Query &aux, TArticulo &articulo, bool conFac
     if (!q.eof()) q.prior();
 }
 
-// A dish of a menu line from its row.
-TArticulo &LeerPlato(db::Query &q, Consultas &c, TGrupo &grupo, TTicket::Lectura lectura) {
+// A dish of the menu line `l` from its row.
+TArticulo &LeerPlato(db::Query &q, Consultas &c, TLineaVenta &l, TGrupo &grupo, TTicket::Lectura lectura) {
     db::Query &aux = c.aux;
     ArticuloSuelto nuevo = CrearArticuloSuelto(TFamiliaSubFamilia::Separada);
     TArticulo &plato = *nuevo;
@@ -187,6 +187,7 @@ TArticulo &LeerPlato(db::Query &q, Consultas &c, TGrupo &grupo, TTicket::Lectura
         plato.SetNumLinComanda(numLinComanda == 0 ? -1 : numLinComanda);
         plato.CargarGruposExtra(aux);
     }
+    l.RecordarFila(&plato, q, plato.ComandaImpresa);
     c.Propiedades(plato);
     if (plato.Propiedades->GetCount() > 0 && !f("PROPIEDAD_").isNull()) LeerDesglose(q, aux, plato, false);
     return plato;
@@ -206,7 +207,9 @@ void LeerExtras(db::Query &q, TLineaVenta &l, TArticulo &padre) {
     const int ref = q.field("NUM_LIN_REF").asInteger();
     const std::string grupo = q.field("GRUPO").asString();
     do {
+        const std::size_t antes = padre.Extras.size();
         l.CargarExtra(q, padre);
+        if (padre.Extras.size() > antes) l.RecordarFila(padre.Extras.back().get(), q, padre.ComandaImpresa);
         q.next();
     } while (!q.eof() && !q.field("NUM_LIN_REF").isNull() && q.field("NUM_LIN_REF").asInteger() == ref &&
              q.field("ESEXTRA").asInteger() != 0 && q.field("GRUPO").asString() == grupo);
@@ -228,7 +231,7 @@ bool EsExtraDelMenu(const db::Query &q, int numLinMenu, const TGrupo *grupo) {
 int TTicket::ConsultarLineas(db::Query &q) {
     framework::SetSql(q,
                       {"SELECT DISTINCT L.*, V.*, A.*, M.*, AGE.ARTICULO_ AS TIENEEXTRAS, EMP.NOMBRE AS NOMVENDEDOR, "
-                       "O.TIPO_ AS TIPO_OFERTA",
+                       "O.TIPO_ AS TIPO_OFERTA, V.ARTICULO_ AS ARTICULO_VALOR",
                        "FROM LINEAVENTA L ", "LEFT OUTER JOIN ARTICULO A ON L.ARTICULO_=A.ARTICULO_ ",
                        "LEFT OUTER JOIN MAGNITUD M ON M.MAGNITUD_=A.MAGNITUD_ ",
                        "LEFT OUTER JOIN ARTGRUPOEXTRA AGE ON AGE.ARTICULO_=A.ARTICULO_ ",
@@ -244,7 +247,7 @@ int TTicket::ConsultarLineas(db::Query &q) {
 int TTicket::ConsultarLineasAparcado(db::Query &q) {
     framework::SetSql(q,
                       {"SELECT DISTINCT L.*, V.*, A.*, AGE.ARTICULO_ AS TIENEEXTRAS, EMP.NOMBRE AS NOMVENDEDORLIN, "
-                       "O.TIPO_ AS TIPO_OFERTA, M.FIJO AS MENUFIJO",
+                       "O.TIPO_ AS TIPO_OFERTA, M.FIJO AS MENUFIJO, V.ARTICULO_ AS ARTICULO_VALOR",
                        "FROM LINEAVENTA_APARCADO L LEFT OUTER JOIN ARTICULO A ON L.ARTICULO_=A.ARTICULO_",
                        "LEFT OUTER JOIN MENU M ON M.MENU_=L.ARTICULO_",
                        "LEFT OUTER JOIN VENDEDOR EMP ON EMP.VENDEDOR_=L.VENDEDOR_",
@@ -260,7 +263,7 @@ int TTicket::ConsultarLineasAparcado(db::Query &q) {
 
 int TTicket::ConsultarLineasReservado(db::Query &q) {
     framework::SetSql(q,
-                      {"SELECT DISTINCT L.*, V.*, A.*, AGE.ARTICULO_ AS TIENEEXTRAS",
+                      {"SELECT DISTINCT L.*, V.*, A.*, AGE.ARTICULO_ AS TIENEEXTRAS, V.ARTICULO_ AS ARTICULO_VALOR",
                        "FROM LINEAVENTA_RESERVADO L LEFT OUTER JOIN ARTICULO A ON L.ARTICULO_=A.ARTICULO_ LEFT OUTER "
                        "JOIN ARTGRUPOEXTRA AGE ON AGE.ARTICULO_=A.ARTICULO_ LEFT OUTER JOIN "
                        "VAL_PROP_LINEAVENTA_RESERVADO V ON (L.TICKET_=V.TICKET_ AND L.NUM_LIN=V.NUM_LIN)",
@@ -357,6 +360,7 @@ int LeerLineasVenta(db::Query &q, TDocumentoVenta &doc, LecturaLineas lectura) {
         if (cerrado) l.SetPuntosCanjeados(f("TFIDE_PUNTOS_CANJEADOS").asInteger());
         l.SetArtCargAuto(f("ARTCARGAUTO").asInteger() > 0);
         l.SetCodTarifa(f("CODTARIFA").asString());
+        l.RecordarFila(&articulo, q, l.COMANDAIMPRESA);
         if (factura) {
             // The ticket the line came from, when it names one.
             l.ConTicket = !f("SERIE_TICKET").isNull() && !f("NUM_TICKET").isNull();
@@ -417,7 +421,7 @@ int LeerLineasVenta(db::Query &q, TDocumentoVenta &doc, LecturaLineas lectura) {
                     plato = nullptr;
                 }
                 if (f("ESEXTRA").asInteger() == 0) {
-                    plato = &LeerPlato(q, consultas, *grupo, lectura);
+                    plato = &LeerPlato(q, consultas, l, *grupo, lectura);
                     SaltarFila(q);
                     continue;
                 }

@@ -18,6 +18,7 @@
 #include "framework/Magnitud.h"
 #include "invoices/FacturaTPV.h"
 #include "parties/Proveedor.h"
+#include "testsupport/Instantanea.h"
 #include "testsupport/MasterDbTest.h"
 #include "tickets/LineaVenta.h"
 #include "tickets/tests/LineasPrueba.h"
@@ -608,6 +609,62 @@ TEST_F(LecturaLineasTest, ALineKeepsTheFactorItsBreakdownWasSoldWith) {
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->DESGLOSE_, 4);
     EXPECT_EQ(d->FACTOR, 2.5);
+}
+
+// Lines read back and written again in place store the rows they read,
+// also what other terminals and later passes left in them: NULL or empty
+// codes, NULL VAT types on dish and extra rows, a property value row of an
+// article code the line no longer sells or of no article, a rebate recorded
+// or undone by the stock pass, dishes and their extras marked sent to the
+// kitchen. The lines: A (plain), the menu MEN with dish P1 (extra X1) and
+// P2, and CAM with its stored breakdown.
+TEST_F(LecturaLineasTest, LinesReadAndWrittenAgainStoreTheRowsTheyRead) {
+    struct Caso {
+        const char *nombre;
+        std::vector<std::string> cambios;
+    } casos[] = {
+        {"NULL codes",
+         {"UPDATE LINEAVENTA SET MAGNITUD_ = NULL, SUBFAMILIA_ = NULL, FAMILIA_ = NULL, PROVEEDOR_ = NULL"}},
+        {"empty codes", {"UPDATE LINEAVENTA SET MAGNITUD_ = '', SUBFAMILIA_ = '', FAMILIA_ = '', PROVEEDOR_ = ''"}},
+        {"NULL VAT types of dish and extra rows", {"UPDATE LINEAVENTA SET IVA_ = NULL WHERE NUM_LIN > 0"}},
+        {"NULL VAT type of a line without one", {"UPDATE LINEAVENTA SET IVA_ = NULL WHERE ARTICULO_ = 'A'"}},
+        {"a property row of an older article code",
+         {"INSERT INTO VAL_PROP_LINEAVENTA (CAJA_, SERIE_, TICKET_, NUM_LIN, PROPIEDAD_, DESGLOSE_, ARTICULO_, "
+          "VALOR_, VALOR_LIN) VALUES (2, 3, 41, 0, 'TALLA', 0, 'VIEJO', 'XL', 'Muy grande')"}},
+        {"a property value of no article", {"UPDATE VAL_PROP_LINEAVENTA SET ARTICULO_ = NULL WHERE PROPIEDAD_ = 'COLOR'"}},
+        {"a rebate recorded", {"UPDATE LINEAVENTA SET RAPEL_GENERADO = 2.5, RAPEL_CODIGO = 7 WHERE ARTICULO_ = 'A'"}},
+        {"a rebate undone", {"UPDATE LINEAVENTA SET RAPEL_GENERADO = 0, RAPEL_CODIGO = 0 WHERE ARTICULO_ = 'A'"}},
+        {"dishes sent to the kitchen",
+         {"UPDATE LINEAVENTA SET UDS_COMANDA = 2 WHERE PARTEDEMENU = 'S' OR ARTICULO_ = 'X1'"}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        Exec("DELETE FROM LINEAVENTA");
+        lineas_.clear();
+        leido_.Lineas->clear();
+        TLineaVenta &a = Linea("A", 2);
+        a.Articulo.Iva->SetCodigo(0);
+        TLineaVenta &menu = Linea("MEN");
+        TMenuTPV &m = Menu(menu);
+        Plato(Grupo(m, "PRIMEROS"), "P1", {"X1"});
+        Plato(Grupo(m, "SEGUNDOS"), "P2");
+        for (const auto &g : m.Grupos)
+            for (const auto &p : g->Articulos) {
+                p->Familia->SetCodigo("F1");
+                p->Magnitud->SetCodigo("UD");
+            }
+        a.Articulo.Familia->SetCodigo("F1");
+        prueba::Desglose(Linea("CAM"), 4, "M", "R");
+        Escribir("LINEAVENTA");
+        for (const std::string &sql : c.cambios) Exec(sql);
+        const testsupport::Instantanea antes = testsupport::TomarInstantanea(*tr_);
+
+        Leido();
+        leido_.Turno.Caja->SetCodigo(2);
+        leido_.EliminarLineas(*s_);
+        leido_.InsertarLineas(*s_);
+        EXPECT_EQ("", testsupport::Diferencias(antes, testsupport::TomarInstantanea(*tr_)));
+    }
 }
 
 TEST_F(LecturaLineasTest, AMissingCombinedArticleFallsThroughToThePack) {
