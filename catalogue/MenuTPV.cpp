@@ -57,6 +57,13 @@ std::unique_ptr<TDesglose> LeerDesglose(db::Query &q, const TArticulo &plato) {
     return desglose;
 }
 
+// How many of a dish one menu holds, from its ARTMENU row: one when the row
+// states none (NULL or 0), as the sale-line readers take a dish row back.
+double CantidadEnMenu(const db::Field &cantidad) {
+    const double n = cantidad.isNull() ? 0 : cantidad.asFloat();
+    return n == 0 ? 1 : n;
+}
+
 bool MismasDescripciones(const TDesglose &leido, const TDesglose &candidato) {
     for (int i = 0; i < leido.GetNumValores(); ++i) {
         if (i >= candidato.GetNumValores()) return false;
@@ -95,7 +102,7 @@ int TGrupo::Cargar(db::Query &q) {
         for (; !q.eof(); q.next()) {
             ArticuloSuelto plato = CrearArticuloSuelto(TFamiliaSubFamilia::Compartida);
             plato->SetDatos(q);
-            plato->CantidadComponente = q.field("cantidad").asFloat();
+            plato->CantidadComponente = CantidadEnMenu(q.field("cantidad"));
             plato->INCPRECIO = q.field("INCPRECIO").asFloat();
             plato->SetOrdArt(static_cast<std::int16_t>(q.field("MORDART").asInteger()));
             Articulos.push_back(std::move(plato));
@@ -242,7 +249,7 @@ int TMenuTPV::Consultar(db::Query &q) {
         ArticuloSuelto plato = CrearArticuloSuelto(TFamiliaSubFamilia::Compartida);
         plato->SetDatos(q);
         plato->INCPRECIO = q.field("AMINCPRECIO").asFloat();
-        plato->CantidadComponente = q.field("AMCANTIDAD").asFloat();
+        plato->CantidadComponente = CantidadEnMenu(q.field("AMCANTIDAD"));
         plato->SetOrdArt(static_cast<std::int16_t>(q.field("MORDART").asInteger()));
         plato->SetExtrasAuto(q.field("extrasauto").asInteger() != 0);
         plato->SetAfectaStock(q.field("AFECTA_STOCK").asString() == "S");

@@ -15,7 +15,8 @@ class TMenuTPV;
 
 // One course of a set menu (PRIMEROS, SEGUNDOS…) with its dishes, which are
 // bare articles. A dish's CantidadComponente is how many of it one menu holds
-// (ARTMENU.CANTIDAD; CANTIDAD of its sale-line and kitchen rows); its FACTOR
+// (ARTMENU.CANTIDAD, one when the row states none; CANTIDAD of its sale-line
+// and kitchen rows); its FACTOR
 // stays the article's sale factor (FACTORV of those rows), so that a menu
 // takes FACTOR × CantidadComponente of the dish's stock.
 class TGrupo {

@@ -243,6 +243,25 @@ TEST_F(MenuDbTest, AMenuReadsItsCoursesDishesAndChosenBreakdowns) {
     EXPECT_EQ(m.CargarGruposExtra(*q_), 6);
 }
 
+// A dish row that states no quantity (NULL, or 0) puts one of the dish in
+// the menu, whether the whole menu or one course is read: that is what its
+// sale-line and kitchen rows carry, and what the line readers take back.
+TEST_F(MenuDbTest, ADishWhoseRowStatesNoQuantityIsOneOfItInTheMenu) {
+    MenuCompleto();
+    Exec("UPDATE ARTMENU SET CANTIDAD = NULL WHERE ARTICULO_ = 'SOPA'");
+    Exec("UPDATE ARTMENU SET CANTIDAD = 0 WHERE ARTICULO_ = 'ENSA'");
+    TMenuTPV m;
+    m.SetCodigo("M1");
+    ASSERT_GT(m.Consultar(*q_), 0);
+    EXPECT_EQ(m.GetGrupo(0)->GetArticulo(0)->CantidadComponente, 1) << "SOPA";
+    EXPECT_EQ(m.GetGrupo(0)->GetArticulo(1)->CantidadComponente, 1) << "ENSA";
+    EXPECT_EQ(m.GetGrupo(1)->GetArticulo(1)->CantidadComponente, 2) << "a stated quantity stays";
+
+    TGrupo &g = *m.GetGrupo(0);
+    ASSERT_EQ(g.Cargar(*q_), 3);
+    for (const auto &p : g.Articulos) EXPECT_EQ(p->CantidadComponente, 1) << p->ARTICULO_;
+}
+
 TEST_F(MenuDbTest, AMenuWithoutDishesReadsWithoutCourses) {
     Exec("INSERT INTO MENU (MENU_, NOMBRE, NPLATOS, FIJO, ARTINDIVIDUAL) VALUES ('M2', 'Vacío', 0, 0, 1)");
     TMenuTPV m;

@@ -5,6 +5,7 @@
 #include "catalogue/Desglose.h"
 #include "catalogue/MenuTPV.h"
 #include "catalogue/Propiedad.h"
+#include "catalogue/Zeltora.h"
 #include "framework/Serie.h"
 #include "tickets/LineaVenta.h"
 #include "tickets/PedidoSinqro.h"
@@ -507,6 +508,54 @@ TEST_F(TicketAparcadoTest, ParkedLinesReadTheirKitchenMarks) {
     EXPECT_EQ(p3.NUM_LIN_COMANDA, -1) << "0 reads as none";
     EXPECT_EQ(p1.FACTOR, 2);
     ASSERT_EQ(p1.Extras.size(), 1u);
+}
+
+// A menu whose dish rows state no quantity (NULL, 0) sends one of each such
+// dish to the kitchen; the parked ticket read back and sent again (its
+// dishes marked for update) leaves the kitchen rows' quantities as they were.
+TEST_F(TicketAparcadoTest, AMenuDishWithoutAStatedQuantityGoesToTheKitchenAsOne) {
+    Exec("INSERT INTO MENU (MENU_, NOMBRE, FIJO) VALUES ('MEN', 'Menú', 1)");
+    Exec("INSERT INTO ARTMENU (MENU_, ORDGRUPO, GORDART, ARTICULO_, DESCRIPCION, CANTIDAD) VALUES "
+         "('MEN', 0, 0, 'P1', 'PRIMEROS', NULL)");
+    Exec("INSERT INTO ARTMENU (MENU_, ORDGRUPO, GORDART, ARTICULO_, DESCRIPCION, CANTIDAD) VALUES "
+         "('MEN', 0, 1, 'P2', 'PRIMEROS', 2)");
+    Exec("INSERT INTO ARTMENU (MENU_, ORDGRUPO, GORDART, ARTICULO_, DESCRIPCION, CANTIDAD) VALUES "
+         "('MEN', 1, 0, 'P3', 'SEGUNDOS', 0)");
+    Cabecera();
+    Exec("INSERT INTO COMANDA (IDCOMANDA, TICKET_APARCADO, SERIE_APARCADO, CAJA_APARCADO) VALUES (700, 700, 5, 6)");
+    const auto aCocina = [](TLineaVenta &l) {
+        for (const auto &g : l.Menu->Grupos)
+            for (const auto &p : g->Articulos) {
+                auto z = std::make_unique<TZeltora>();
+                z->Codigo = "COC";
+                p->Monitores.items().push_back(std::move(z));
+            }
+    };
+    const auto cantidades = [this] {
+        return Columna("SELECT ARTICULO_ || '/' || CAST(CANTIDAD AS INTEGER) FROM LINEACOMANDA WHERE IDCOMANDA = 700 "
+                       "AND ESEXTRA = 0 ORDER BY ARTICULO_");
+    };
+    TLineaVenta &l = Linea("MEN");
+    l.Menu = std::make_unique<TMenuTPV>();
+    l.EsMenu = true;
+    l.Menu->SetCodigo("MEN");
+    ASSERT_GT(l.Menu->Consultar(*q_), 0);
+    aCocina(l);
+    ASSERT_EQ(t_.ActualizarAparcado(*s_), 1);
+    l.GuardarLineaComanda(*s_, "COC", 500);
+    ASSERT_EQ(t_.ActualizarAparcado(*s_), 1);
+    t_.MarcarComandaImpresa(*s_);
+    const std::vector<std::string> enviadas = cantidades();
+    EXPECT_EQ(enviadas, (std::vector<std::string>{"P1/1", "P2/2", "P3/1"}));
+
+    TTicket leido;
+    ASSERT_GT(Leer(leido), 0);
+    TLineaVenta &m = *(*leido.Lineas)[0];
+    aCocina(m);
+    for (const auto &g : m.Menu->Grupos)
+        for (const auto &p : g->Articulos) p->SetActCom(true);
+    m.GuardarLineaComanda(*s_, "COC", 501);
+    EXPECT_EQ(cantidades(), enviadas);
 }
 
 TEST_F(TicketAparcadoTest, ARenumberedKitchenLineChangesTheReadingOrder) {
