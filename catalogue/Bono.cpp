@@ -1,9 +1,14 @@
 #include "catalogue/Bono.h"
 
 #include "db/Error.h"
+#include "framework/CodigoLibre.h"
 #include "framework/StrUtils.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -115,15 +120,26 @@ int TBono::GetPrimerIdCliBonoLibre(db::Statement &s, int bloque, int delegacion)
     if (delegacion != -1 && delegacion != 0) {
         bajo = static_cast<long long>(bloque) * 1000000 + 1;
         alto = static_cast<long long>(bloque) * 1000000 + 999999;
-        framework::SetSql(q, {"SELECT IDCLIBONO_ FROM CLIBONO WHERE IDCLIBONO_ >= :MINIMOBONO ORDER BY IDCLIBONO_ ASC;"},
-                          {{"MINIMOBONO", static_cast<int>(bajo)}});
-    } else {
-        framework::SetSql(q, {"select IDCLIBONO_ from CLIBONO WHERE IDCLIBONO_>0 ORDER BY IDCLIBONO_ ASC;"});
     }
+    std::vector<std::string> sql = {"select IDCLIBONO_ from CLIBONO WHERE IDCLIBONO_>0 ORDER BY IDCLIBONO_ ASC;"};
+    SqlParams params;
+    if (bajo > 1) {
+        sql = {"SELECT IDCLIBONO_ FROM CLIBONO WHERE IDCLIBONO_ >= :MINIMOBONO ORDER BY IDCLIBONO_ ASC;"};
+        params = {{"MINIMOBONO", db::Value(static_cast<std::int64_t>(bajo))}};
+    }
+    // No number past what IDCLIBONO_ stores (an INTEGER): a block beyond it
+    // has none, and one that reaches it ends there.
+    const long long tope = std::min<long long>(alto, framework::TopeColumna(q, "CLIBONO", "IDCLIBONO_"));
+    if (bajo > tope)
+        throw std::runtime_error(Format("No queda ningún número libre de bono de cliente en el bloque %d", bloque));
+    framework::SetSql(q, sql, params);
     q.open();
     q.first();
     long long candidato = bajo;
-    while (candidato < alto && !q.eof() && q.field("IDCLIBONO_").asInt64() == candidato) {
+    while (!q.eof() && q.field("IDCLIBONO_").asInt64() == candidato) {
+        if (candidato == tope)
+            throw std::runtime_error(
+                Format("No queda ningún número libre de bono de cliente en el bloque %d", bloque));
         ++candidato;
         q.next();
     }

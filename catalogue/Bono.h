@@ -40,11 +40,13 @@ public:
     void CargarComponentes(db::Query &q) override;
 
     // The first customer voucher number, from the bottom of the range up,
-    // that no CLIBONO row holds (the top of the range when every lower one
-    // is taken); stored as IDCLIBONO_ and returned. With a branch other than
-    // -1 and 0 the range is the block's million (block × 1 000 000 + 1 …
-    // + 999 999), else 1 … 2 147 483 647. Two terminals may pick the same
-    // number: the key refuses the second issue (InsertarCliBono).
+    // that no CLIBONO row holds; stored as IDCLIBONO_ and returned. With a
+    // branch other than -1 and 0 the range is the block's million (block ×
+    // 1 000 000 + 1 … + 999 999), else 1 … 2 147 483 647, and never past
+    // what IDCLIBONO_ stores: with every number of the range taken, or a
+    // block beyond the column, none is free and std::runtime_error says so
+    // (IDCLIBONO_ unchanged). Two terminals may pick the same number: the
+    // key refuses the second issue (InsertarCliBono).
     virtual int GetPrimerIdCliBonoLibre(db::Statement &s, int bloque, int delegacion);
     // Reads customer voucher `numero` (0: IDCLIBONO_): dates, consumed flag,
     // the issuing document's kind (DOCVENTA: "TICKET", "FACTURA" or "") and

@@ -1,5 +1,7 @@
 #include "catalogue/Iva.h"
 
+#include "framework/CodigoLibre.h"
+
 #include "framework/FormatSettings.h"
 
 TIva::TIva() {
@@ -61,15 +63,12 @@ int TIva::Eliminar(db::Statement &s) {
 }
 
 db::Value TIva::GetPrimerCodigoLibre(db::Query &q) {
+    // VAT types are numbered up to 99: with every one taken none is free.
     framework::SetSql(q, {"SELECT iva_ FROM iva WHERE iva_>0 ORDER BY iva_ ASC;"});
     q.open();
-    int candidato = 1;
-    while (candidato < 99 && !q.eof() && q.field("iva_").asInteger() == candidato) {
-        ++candidato;
-        q.next();
-    }
+    const db::Value codigo = framework::CodigoLibre(q, 99);
     q.close();
-    return db::Value(candidato);
+    return codigo;
 }
 
 std::string TIva::GetDescripcion() const { return FormatFloat("#0.##%", IVA); }

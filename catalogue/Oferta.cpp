@@ -1,5 +1,7 @@
 #include "catalogue/Oferta.h"
 
+#include "framework/CodigoLibre.h"
+
 #include "catalogue/Articulo.h"
 #include "catalogue/Marca.h"
 #include "catalogue/SubFamilia.h"
@@ -69,17 +71,11 @@ db::Value TOferta::GetPrimerCodigoLibre(db::Query &q) {
     framework::SetSql(q, {"SELECT OFERTA_XY.oferta_ FROM OFERTA_XY", "UNION", "SELECT OFERTA_VOL.oferta_",
                           "FROM OFERTA_VOL", "UNION", "SELECT OFERTA_DTO.oferta_", "FROM OFERTA_DTO", "ORDER BY 1"});
     q.open();
-    int codigo = 1;
-    while (codigo < 9999 && !q.eof()) {
-        const int usado = q.field("oferta_").asInteger();
-        if (usado == codigo)
-            ++codigo;
-        else if (usado > codigo)
-            break;
-        q.next();  // codes below 1 are no candidates
-    }
+    // Codes below 1 are no candidates; up to 9999, and with every one taken
+    // none is free.
+    const db::Value codigo = framework::CodigoLibre(q, 9999);
     q.close();
-    return db::Value(codigo);
+    return codigo;
 }
 
 // ---- Scope ------------------------------------------------------------------

@@ -1,11 +1,14 @@
 #pragma once
 // The first free number of a master numbered from 1 up to a ceiling
-// (appointments and their states, vouchers, portfolio concepts): the walk
-// over the numbers in use that their own query selects.
+// (appointments and their states, vouchers, portfolio concepts, payment
+// methods…): the walk over the numbers in use that their own query selects,
+// and the ceiling a key column itself sets, so that no numbering hands out a
+// number its column cannot store.
 #include "db/Query.h"
 #include "db/Value.h"
 
 #include <optional>
+#include <string>
 
 namespace framework {
 
@@ -17,5 +20,16 @@ std::optional<int> PrimerLibreHasta(db::Query &q, int tope);
 
 // The same as a code: the number, or NULL when none is free.
 db::Value CodigoLibre(db::Query &q, int tope);
+
+// The largest whole number the table's column can store (names as the
+// engine keeps them, upper case): the limit of its integer type (SMALLINT
+// 32767, INTEGER and BIGINT 2147483647, a number's own limit), of its
+// declared digits (NUMERIC(2, 0): 99), or, for a text column, the largest
+// number its length holds in digits. INT_MAX for a column not found or of
+// another type. Runs on the caller's query, which is left closed.
+int TopeColumna(db::Query &q, const std::string &tabla, const std::string &columna);
+// The length in characters of a text column (CHAR, VARCHAR); none for
+// another type or a column not found. The query is left closed.
+std::optional<int> LongitudColumna(db::Query &q, const std::string &tabla, const std::string &columna);
 
 }  // namespace framework

@@ -1,5 +1,7 @@
 #include "framework/TObjetoGestion.h"
 
+#include "framework/CodigoLibre.h"
+
 #include "framework/MessageHook.h"
 #include "framework/StrUtils.h"
 
@@ -185,18 +187,24 @@ db::Value TObjetoGestion::GetPrimerCodigoLibre(db::Query &q) {
     }
 
     if (ClaveNumerica) {
-        // Keys below 1 can never be the answer; counting them would propose a taken code.
+        // No further than the key column can store (a SMALLINT ends at
+        // 32767): with every number up to there taken, none is free.
+        const int tope = framework::TopeColumna(q, UpperCase(T), UpperCase(K));
         framework::SetSql(q, {"SELECT " + K + " FROM " + T + " WHERE " + K + " > 0 ORDER BY 1 ASC;"});
         q.open();
-        int i = 1;
-        auto current = [&] { return q.isEmpty() ? 0 : q.field(K).asInteger(); };
-        while (i < INT_MAX && current() == i && !q.eof()) {
-            q.next();
-            ++i;
-        }
+        const db::Value codigo = framework::CodigoLibre(q, tope);
         q.close();
-        return db::Value(i);
+        return codigo;
     }
+
+    // A code longer than the object allows, or than the key column holds,
+    // cannot be stored: past it none is free.
+    std::size_t longitudMaxima = LongitudCodigo;
+    if (const std::optional<int> columna = framework::LongitudColumna(q, UpperCase(T), UpperCase(K)))
+        if (longitudMaxima == 0 || static_cast<std::size_t>(*columna) < longitudMaxima) longitudMaxima = *columna;
+    const auto cabe = [longitudMaxima](const std::string &candidato) {
+        return longitudMaxima == 0 || Utf8Length(candidato) <= longitudMaxima;
+    };
 
     std::string base = Trim(GetKeyValue().toString());
     std::string result;
@@ -238,6 +246,10 @@ db::Value TObjetoGestion::GetPrimerCodigoLibre(db::Query &q) {
                     candidate = prefix + PaddedNumber(++counter, width);
                     q.next();
                 }
+            }
+            if (!cabe(candidate)) {
+                q.close();
+                return {};
             }
             framework::SetSql(q, {"SELECT " + K + " FROM " + T, "WHERE " + K + "=:CODIGO"}, {{"CODIGO", candidate}});
             q.open();
@@ -301,5 +313,6 @@ db::Value TObjetoGestion::GetPrimerCodigoLibre(db::Query &q) {
         found = true;
         q.close();
     }
+    if (!cabe(result)) return {};
     return db::Value(result);
 }

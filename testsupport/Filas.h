@@ -65,4 +65,17 @@ inline std::string ColumnasSin(const std::vector<std::string> &columnas, std::si
     return lista;
 }
 
+// A derived table (its column N) of the whole numbers from 1 to `hasta`,
+// at most 99999: "INSERT INTO T (K) SELECT N FROM " + NumerosHasta(n) fills
+// a table with n keys in one statement.
+inline std::string NumerosHasta(int hasta) {
+    std::string digitos = "(SELECT 0 AS X FROM RDB$DATABASE";
+    for (int d = 1; d <= 9; ++d) digitos += " UNION ALL SELECT " + std::to_string(d) + " FROM RDB$DATABASE";
+    digitos += ")";
+    return "(SELECT U.X + 10 * D.X + 100 * C.X + 1000 * M.X + 10000 * DM.X AS N FROM " + digitos + " U CROSS JOIN " +
+           digitos + " D CROSS JOIN " + digitos + " C CROSS JOIN " + digitos + " M CROSS JOIN " + digitos +
+           " DM WHERE U.X + 10 * D.X + 100 * C.X + 1000 * M.X + 10000 * DM.X BETWEEN 1 AND " +
+           std::to_string(hasta) + ")";
+}
+
 }  // namespace testsupport

@@ -4,6 +4,8 @@
 #include "framework/CodigoLibre.h"
 #include "db/Value.h"
 
+#include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace cartera {
@@ -28,21 +30,26 @@ inline db::Value TextOrNull(const std::string &s) { return s.empty() ? db::Value
 inline db::Value PositiveOrNull(int n) { return n > 0 ? db::Value(n) : db::Value(); }
 
 // The first free number from 1 over the open query's first column, which
-// holds the taken numbers in ascending order; at most `tope`, which stands
-// for the answer when every number below it is taken (the callers' ceiling
-// is INT_MAX). Values below the candidate (0, negatives, repeats) are passed
-// over. Leaves the query open.
-inline int PrimerLibre(db::Query &q, int tope) { return framework::PrimerLibreHasta(q, tope).value_or(tope); }
+// holds the taken numbers in ascending order, at most `tope` (the callers'
+// ceiling is the INTEGER column's, INT_MAX). Values below the candidate (0,
+// negatives, repeats) are passed over. With every number up to `tope` taken
+// none is free, and std::runtime_error says so: a taken number is never the
+// answer. Leaves the query open.
+inline int PrimerLibre(db::Query &q, int tope) {
+    if (const std::optional<int> n = framework::PrimerLibreHasta(q, tope)) return *n;
+    throw std::runtime_error("No queda ningún número libre: están ocupados todos hasta el " + std::to_string(tope));
+}
 
 // The first free number from 1 over the open query's first column (the taken
 // numbers in ascending order), counting each row: a row whose number is not
 // above the candidate moves the candidate on by one, so a number held by
 // several rows moves it once per row; the result is still one no row holds.
-// At most `tope`. Leaves the query open.
-inline int PrimerLibrePorFila(db::Query &q, int tope) {
+// At most `tope`: none when the walk would pass it. Leaves the query open.
+inline std::optional<int> PrimerLibrePorFila(db::Query &q, int tope) {
     int n = 1;
-    for (q.first(); !q.eof() && n < tope; q.next()) {
+    for (q.first(); !q.eof(); q.next()) {
         if (n < q.field(0).asInteger()) break;
+        if (n == tope) return std::nullopt;
         ++n;
     }
     return n;

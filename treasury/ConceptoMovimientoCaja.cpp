@@ -30,7 +30,8 @@ void TConceptoMovimientoCaja::TakeKeyFromDataSet() {
 db::Value TConceptoMovimientoCaja::GetPrimerCodigoLibre(db::Query &q) {
     framework::SetSql(q, {"SELECT CONCEPTO_ FROM CONCEPTOMOVIMIENTOCAJA ORDER BY CONCEPTO_ ASC;"});
     q.open();
-    return db::Value(cartera::PrimerLibrePorFila(q, MaxNumero));
+    const std::optional<int> n = cartera::PrimerLibrePorFila(q, MaxNumero);
+    return n ? db::Value(*n) : db::Value();
 }
 
 void TConceptoMovimientoCaja::SetDatos(const db::Query &ds) {

@@ -13,7 +13,8 @@ public:
 
     // Number and type 0, texts empty; new, neither modified nor loaded.
     void Init() override;
-    // The first free number from 1, at most 99999999. The query stays open.
+    // The first free number from 1, at most 99999999; NULL when every one is
+    // taken. The query stays open.
     db::Value GetPrimerCodigoLibre(db::Query &q) override;
     // CONCEPTO_, TIPOMOVIMIENTO, DESCRIPCIONCONCEPTO and CTACONTABLE must be
     // in the data set (a missing one is the data set's error). Marked loaded.

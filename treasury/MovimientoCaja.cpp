@@ -96,7 +96,10 @@ db::Value TMovimientoCaja::GetPrimerCodigoLibre(db::Query &q) {
     framework::SetSql(q, {"SELECT MOVIMIENTO_ FROM MOVIMIENTOCAJA WHERE SERIE_=:SERIE_ ORDER BY MOVIMIENTO_ ASC;"},
                       {{"SERIE_", serie}});
     q.open();
-    return db::Value(cartera::PrimerLibrePorFila(q, INT_MAX));
+    // The series' counter keeps the number after it: INT_MAX - 1 is the last
+    // one both columns can store.
+    const std::optional<int> n = cartera::PrimerLibrePorFila(q, INT_MAX - 1);
+    return n ? db::Value(*n) : db::Value();
 }
 
 void TMovimientoCaja::SetDatos(const db::Query &ds) {
@@ -229,8 +232,12 @@ int TMovimientoCaja::Insertar(db::Statement &s) {
         // moves on past it, but a counter the update did not reach (no SERIE
         // row) would be stale, so it never decides the number.
         db::Query q(s.transaction());
-        const int n = GetPrimerCodigoLibre(q).toInt();
+        const db::Value libre = GetPrimerCodigoLibre(q);
         q.close();
+        if (libre.isNull())
+            throw std::runtime_error("No queda ningún número libre de movimiento de caja en la serie " +
+                                     std::to_string(caja.Serie.SERIE_));
+        const int n = libre.toInt();
         caja.Serie.ActualizarSigMovimientoCaja(s, n + 1);
         MOVIMIENTO_ = n;
     }

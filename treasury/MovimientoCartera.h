@@ -65,7 +65,8 @@ public:
     // Books the amount on the concept's side: DEBE for 'D', HABER for 'H';
     // any other side (or no concept) drops it. The other column stays.
     void SetImporte(double importe);
-    // The first free movement number of the due date (either side counts).
+    // The first free movement number of the due date (either side counts);
+    // std::runtime_error when none is (see cartera::PrimerLibre).
     int GetSiguienteNumero(db::Query &q);
     // USADO of movement 2 of the advance that owns this movement becomes this
     // movement's used amount plus the amount; this object's stays as it is.

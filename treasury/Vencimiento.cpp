@@ -26,9 +26,9 @@ void TVencimiento::Rechazar(const std::string &caption, const std::string &texto
 db::Value TVencimiento::GetPrimerCodigoLibre(db::Query &q) {
     framework::SetSql(q, {"SELECT vencimiento_ FROM vencimiento ORDER BY vencimiento_ ASC;"});
     q.open();
-    int n = cartera::PrimerLibre(q, INT_MAX);
+    const db::Value n = framework::CodigoLibre(q, INT_MAX);
     q.close();
-    return db::Value(n);
+    return n;
 }
 
 bool TVencimiento::Existe(db::Query &q) {
@@ -83,7 +83,11 @@ SqlParams TVencimiento::Parametros() const {
 int TVencimiento::Insertar(db::Statement &s) {
     {
         db::Query libre(s.transaction());
-        if (VENCIMIENTO_ == 0 || Existe(libre)) VENCIMIENTO_ = GetPrimerCodigoLibre(libre).toInt();
+        if (VENCIMIENTO_ == 0 || Existe(libre)) {
+            const db::Value codigo = GetPrimerCodigoLibre(libre);
+            if (codigo.isNull()) throw std::runtime_error("No queda ningún número libre de vencimiento");
+            VENCIMIENTO_ = codigo.toInt();
+        }
     }
     SqlParams params = Parametros();
     params.emplace_back("REMESADO", cartera::SN(REMESADO));

@@ -30,7 +30,9 @@ public:
     TVencimiento();
     ~TVencimiento() override;
 
-    // The first free id over every kind of due date, from 1.
+    // The first free id over every kind of due date, from 1; NULL when every
+    // id the column holds is taken (the insert then refuses with
+    // std::runtime_error).
     db::Value GetPrimerCodigoLibre(db::Query &q) override;
     // VENCIMIENTO_, FECHA, NUMERO, CONCEPTO, IMPORTE, TIPOPAGO, ESTADO,
     // REMESADO, CONTABILIZADO, REFERENCIA and DEVUELTO must be in the data set
@@ -132,7 +134,8 @@ protected:
     // DEBE on the customer side and in HABER on the supplier side.
     std::unique_ptr<TMovimientoCartera> MovimientoInicial();
     // The first free instalment number that `sql` (the taken numbers of a
-    // document, ascending) leaves, for the document's series and number.
+    // document, ascending) leaves, for the document's series and number;
+    // std::runtime_error when none is (see cartera::PrimerLibre).
     static int SiguientePlazo(db::Query &q, const std::string &sql, int serie, int numero);
     // Writes the settled flag with `sql` (parameters :<columna> and
     // :VENCIMIENTO_); marked loaded.

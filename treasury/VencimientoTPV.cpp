@@ -166,12 +166,12 @@ int TVencimientoTPV::Consultar(db::Query &q) {
 
 int TVencimientoTPV::GetSiguienteNumero(db::Query &q) {
     if (!Factura) throw std::logic_error("El vencimiento de TPV no tiene factura");
+    // By the invoice's key: an instalment stored under another register is
+    // still one of its own.
     framework::SetSql(q,
-                      {"SELECT numero FROM vencimientotpv WHERE caja_=:caja_ and serie_=:serie_ AND "
-                       "factura_=:factura_ ORDER BY numero ASC;"},
-                      {{"caja_", Factura->Turno.Caja->CAJA_},
-                       {"serie_", Factura->Turno.Caja->Serie.SERIE_},
-                       {"factura_", Factura->GetNumero()}});
+                      {"SELECT numero FROM vencimientotpv WHERE serie_=:serie_ AND factura_=:factura_ ORDER BY numero "
+                       "ASC;"},
+                      {{"serie_", Factura->Turno.Caja->Serie.SERIE_}, {"factura_", Factura->GetNumero()}});
     q.open();
     int n = cartera::PrimerLibre(q, INT_MAX);
     q.close();

@@ -49,8 +49,9 @@ public:
     // closing date of the stored document whichever half brings it. Nothing
     // found: 0, unchanged. The result counts the rows of both halves.
     int Consultar(db::Query &q) override;
-    // Next instalment number of the invoice's receivables; needs the invoice
-    // (std::logic_error without one).
+    // Next instalment number of the invoice's receivables (its series and
+    // number, whatever register they were stored under); needs the invoice
+    // (std::logic_error without one); std::runtime_error when none is free.
     int GetSiguienteNumero(db::Query &q) override;
     std::unique_ptr<TMovimientoCartera> CrearMovimiento() override;  // the amount in DEBE
     double GetSaldo(db::Query &q) override;                         // debit minus credit

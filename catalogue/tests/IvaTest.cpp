@@ -69,7 +69,7 @@ TEST_F(IvaTest, RoundTrip) {
 TEST_F(IvaTest, NextFreeCode) {
     struct Case {
         std::vector<int> stored;
-        int expected;
+        db::Value expected;
     };
     std::vector<int> upTo98, upTo99;
     for (int i = 1; i <= 98; ++i) upTo98.push_back(i);
@@ -81,14 +81,14 @@ TEST_F(IvaTest, NextFreeCode) {
         {{2, 3}, 1},
         {{1, 2, 4, 5}, 3},
         {{-2, 0, 1}, 2},  // codes below 1 are never counted
-        {upTo98, 99},     // the search ends at 99 …
-        {upTo99, 99},     // … whether or not 99 is taken
+        {upTo98, 99},        // the search ends at 99 …
+        {upTo99, db::Value()},  // … and with 99 taken none is free
     };
     for (const auto &c : cases) {
         Exec("DELETE FROM IVA");
         for (int code : c.stored) Exec("INSERT INTO IVA VALUES (" + std::to_string(code) + ", 0, 0)");
         TIva iva;
-        EXPECT_EQ(iva.GetPrimerCodigoLibre(*q_), db::Value(c.expected)) << c.stored.size() << " codes stored";
+        EXPECT_EQ(iva.GetPrimerCodigoLibre(*q_), c.expected) << c.stored.size() << " codes stored";
     }
 }
 

@@ -588,4 +588,28 @@ TEST_F(OfertaDbTest, TheFreeCodeIsTheFirstGapFromOne) {
     }
 }
 
+// Offer codes end at 9999: the last one is offered while it is free, and
+// none once every code up to it is taken, whatever the offers' kinds.
+TEST_F(OfertaDbTest, WithEveryCodeUpTo9999TakenNoneIsFree) {
+    db::Transaction tr(db_->db());
+    db::Statement s(tr);
+    s.sql().add("INSERT INTO OFERTA (OFERTA_, TIPO_) SELECT N, 1 FROM " + testsupport::NumerosHasta(9999) +
+                " WHERE NOT EXISTS (SELECT 1 FROM OFERTA O WHERE O.OFERTA_ = N)");
+    s.execute();
+    s.close();
+    s.sql().clear();
+    s.sql().add("INSERT INTO OFERTA_DTO (OFERTA_) SELECT N FROM " + testsupport::NumerosHasta(9998));
+    s.execute();
+    s.close();
+    db::Query q(tr);
+    TOfertaXY o;
+    EXPECT_EQ(o.GetPrimerCodigoLibre(q), db::Value(9999));
+    s.sql().clear();
+    s.sql().add("INSERT INTO OFERTA_VOL (OFERTA_) VALUES (9999)");
+    s.execute();
+    s.close();
+    EXPECT_TRUE(o.GetPrimerCodigoLibre(q).isNull());
+    tr.rollback();
+}
+
 }  // namespace

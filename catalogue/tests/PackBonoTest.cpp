@@ -265,6 +265,22 @@ TEST_F(PackBonoTest, TheFirstFreeCustomerVoucherNumber) {
     }
 }
 
+// A branch's block of customer voucher numbers that the INTEGER column
+// cannot hold (block 2148 starts at 2148000001) has no number free: the
+// voucher is refused with the reason, before anything is written.
+TEST_F(PackBonoTest, ABlockPastWhatTheColumnHoldsHasNoFreeNumber) {
+    TBono b;
+    b.SetIdCliBono(5);
+    EXPECT_EQ(b.GetPrimerIdCliBonoLibre(*s_, 2147, 7), 2147000001) << "the last block that fits";
+    try {
+        b.GetPrimerIdCliBonoLibre(*s_, 2148, 7);
+        ADD_FAILURE() << "a number past the column was given";
+    } catch (const std::runtime_error &e) {
+        EXPECT_NE(std::string(e.what()).find("2148"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(b.IDCLIBONO_, 2147000001) << "the voucher keeps the number it had";
+}
+
 class CliBonoTest : public PackBonoTest {
 protected:
     void SetUp() override {

@@ -4,6 +4,7 @@
 #include "framework/ConjuntoBaseClass.h"
 #include "framework/TObjetoGestion.h"
 #include "schema/SchemaScripts.h"
+#include "testsupport/Filas.h"
 #include "testsupport/MessageRecorder.h"
 #include "testsupport/TestDatabase.h"
 
@@ -57,9 +58,9 @@ public:
 class TNumero : public TObjetoGestion {
 public:
     int Id = 0;
-    TNumero() {
+    explicit TNumero(std::string tabla = "NUMERO") {
         NombreObjeto = "Número";
-        NombreTabla = "NUMERO";
+        NombreTabla = std::move(tabla);
         CamposClave = "ID";
         ClaveNumerica = true;
     }
@@ -88,13 +89,17 @@ protected:
         db_->exec("CREATE TABLE CODIGO (CODIGO_ VARCHAR(14) NOT NULL PRIMARY KEY, NOMBRE VARCHAR(40))");
         db_->exec("CREATE TABLE ARTICULO (ARTICULO_ VARCHAR(14) NOT NULL PRIMARY KEY, NOMBRE VARCHAR(40))");
         db_->exec("CREATE TABLE NUMERO (ID INTEGER NOT NULL PRIMARY KEY, NOMBRE VARCHAR(40))");
+        db_->exec("CREATE TABLE CORTO (ID SMALLINT NOT NULL PRIMARY KEY, NOMBRE VARCHAR(40))");
+        db_->exec("CREATE TABLE DOSCIFRAS (ID NUMERIC(2, 0) NOT NULL PRIMARY KEY, NOMBRE VARCHAR(40))");
+        db_->exec("CREATE TABLE DOSLETRAS (CODIGO_ VARCHAR(2) NOT NULL PRIMARY KEY, NOMBRE VARCHAR(40))");
     }
     static void TearDownTestSuite() {
         delete db_;
         db_ = nullptr;
     }
     void SetUp() override {
-        for (const char *t : {"CODIGO", "ARTICULO", "NUMERO"}) db_->exec(std::string("DELETE FROM ") + t);
+        for (const char *t : {"CODIGO", "ARTICULO", "NUMERO", "CORTO", "DOSCIFRAS", "DOSLETRAS"})
+            db_->exec(std::string("DELETE FROM ") + t);
         tr_ = std::make_unique<db::Transaction>(db_->db());
         q_ = std::make_unique<db::Query>(*tr_);
         s_ = std::make_unique<db::Statement>(*tr_);
@@ -155,6 +160,34 @@ TEST_F(ObjetoGestionTest, NumericRuleGivesTheFirstGap) {
         EXPECT_EQ(v.type(), db::Value::Type::Int);
         EXPECT_EQ(v.toInt(), c.expected) << "stored " << c.stored.size() << " keys";
         EXPECT_FALSE(q_->active());
+    }
+}
+
+// No code past what the key column can store: a SMALLINT key, a key of two
+// digits and a key of two characters (its object allowing longer codes) each
+// offer their last number while it is free, and none once every number they
+// hold is taken; a code that fits stays the answer.
+TEST_F(ObjetoGestionTest, TheNextCodeNeverPassesWhatItsKeyColumnCanStore) {
+    struct Caso {
+        const char *tabla;
+        int tope;
+        bool texto;
+    } casos[] = {{"CORTO", 32767, false}, {"DOSCIFRAS", 99, false}, {"DOSLETRAS", 99, true}};
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.tabla);
+        const std::string clave = c.texto ? "CODIGO_" : "ID";
+        db_->exec("INSERT INTO " + std::string(c.tabla) + " (" + clave + ", NOMBRE) SELECT N, 'n' FROM " +
+                  testsupport::NumerosHasta(c.tope - 1));
+        TNumero numero(c.tabla);
+        TCodigo codigo(c.tabla, 14);
+        TObjetoGestion &o = c.texto ? static_cast<TObjetoGestion &>(codigo) : numero;
+        EXPECT_EQ(o.GetPrimerCodigoLibre(*q_).toString(), std::to_string(c.tope));
+        db_->exec("INSERT INTO " + std::string(c.tabla) + " (" + clave + ", NOMBRE) VALUES (" +
+                  std::to_string(c.tope) + ", 'n')");
+        EXPECT_TRUE(o.GetPrimerCodigoLibre(*q_).isNull()) << "every number the column holds is taken";
+        EXPECT_FALSE(q_->active());
+        db_->exec("DELETE FROM " + std::string(c.tabla) + " WHERE " + clave + " = 7");
+        EXPECT_EQ(o.GetPrimerCodigoLibre(*q_).toString(), "7");
     }
 }
 

@@ -1,4 +1,5 @@
 // Payment methods: the row, the point-of-sale rule, the NULL rules, Assign.
+#include "testsupport/Filas.h"
 #include "testsupport/MasterDbTest.h"
 #include "treasury/FormaPago.h"
 
@@ -298,6 +299,18 @@ TEST_F(FormaPagoTest, TheGenericOperationsWorkOnTheCode) {
     EXPECT_EQ(fp.Eliminar(*s_), 1);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM FORMAPAGO").toInt(), 0);
     EXPECT_TRUE(messages_.empty());
+}
+
+// Payment methods are numbered in a SMALLINT: with every code it can store
+// taken none is offered (never 32768, which it cannot hold); the last one
+// free is offered.
+TEST_F(FormaPagoTest, TheNextCodeStopsWhereTheColumnDoes) {
+    TFormaPago fp;
+    Exec("INSERT INTO FORMAPAGO (FORMAPAGO_, DESCRIPCION) SELECT N, 'FP' FROM " + testsupport::NumerosHasta(32766));
+    EXPECT_EQ(fp.GetPrimerCodigoLibre(*q_), db::Value(32767));
+    Exec("INSERT INTO FORMAPAGO (FORMAPAGO_, DESCRIPCION) VALUES (32767, 'FP')");
+    EXPECT_TRUE(fp.GetPrimerCodigoLibre(*q_).isNull()) << "every code the column holds is taken: none is free";
+    EXPECT_FALSE(q_->active());
 }
 
 }  // namespace

@@ -276,11 +276,16 @@ TEST_F(VencimientoTPVTest, ACopyOwnsItsDocumentsAndOutlivesItsSource) {
     EXPECT_EQ(ticket.GetNumero(), 310);
 }
 
-TEST_F(VencimientoTPVTest, InstalmentNumbersCountWithinTheInvoiceOfTheRegister) {
+// An invoice is its series and number: its instalments count together
+// whatever register each was stored under; another series' invoice of the
+// same number counts apart.
+TEST_F(VencimientoTPVTest, InstalmentNumbersCountWithinTheInvoiceWhateverItsRegister) {
     TFacturaTPV factura;
     Documento(factura, 4, 2, 77, 21);
     TFacturaTPV otraCaja;
     Documento(otraCaja, 5, 2, 77, 21);
+    TFacturaTPV otraSerie;
+    Documento(otraSerie, 4, 3, 77, 21);
     for (int numero : {1, 2, 4}) {
         TVencimientoTPV v;
         Datos(v, 10);
@@ -296,8 +301,10 @@ TEST_F(VencimientoTPVTest, InstalmentNumbersCountWithinTheInvoiceOfTheRegister) 
 
     TVencimientoTPV nuevo;
     nuevo.SetFactura(&factura);
-    EXPECT_EQ(nuevo.GetSiguienteNumero(*q_), 3);
+    EXPECT_EQ(nuevo.GetSiguienteNumero(*q_), 5);
     nuevo.SetFactura(&otraCaja);
+    EXPECT_EQ(nuevo.GetSiguienteNumero(*q_), 5);
+    nuevo.SetFactura(&otraSerie);
     EXPECT_EQ(nuevo.GetSiguienteNumero(*q_), 1);
     nuevo.SetFactura(nullptr);
     EXPECT_THROW(nuevo.GetSiguienteNumero(*q_), std::logic_error);
