@@ -307,4 +307,88 @@ TEST_F(VentasTPVReleidasTest, ADocumentReadAndSavedAgainUnchangedLeavesEveryRowA
     }
 }
 
+// A save that is refused, or finds its document gone, leaves every row as it
+// was: the delete of an invoice whose receivable was collected or remitted,
+// and the save of a ticket, an invoice or a parked ticket that another
+// terminal deleted after this object read it.
+TEST_F(VentasTPVReleidasTest, ARefusedSaveLeavesEveryRowAsItWas) {
+    std::unique_ptr<TTicket> ticket;
+    std::unique_ptr<TFacturaTPV> factura;
+    const auto leerFactura = [&](int numero) {
+        factura = std::make_unique<TFacturaTPV>();
+        factura->SetNumero(numero);
+        factura->SetSerie(1);
+        ASSERT_EQ(factura->Consultar(*q_), 1);
+    };
+    const auto leerTicket = [&](int numero, bool aparcado) {
+        ticket = std::make_unique<TTicket>();
+        ticket->SetNumero(numero);
+        ticket->SetSerie(2);
+        if (aparcado)
+            ASSERT_GT(ticket->ConsultarAparcado(*q_), 0);
+        else
+            ASSERT_EQ(ticket->Consultar(*q_), 1);
+    };
+    struct Caso {
+        const char *nombre;
+        std::function<void()> preparar, guardar;
+    };
+    const Caso casos[] = {
+        {"the delete of an invoice whose receivable was collected",
+         [&] {
+             Cobro(Factura(25), 5);
+             leerFactura(25);
+         },
+         [&] { EXPECT_EQ(factura->Eliminar(*s_), 0); }},
+        {"the delete of an invoice whose receivable was remitted",
+         [&] {
+             Exec("UPDATE VENCIMIENTO SET REMESADO = 'S' WHERE VENCIMIENTO_ = " + std::to_string(Factura(26)));
+             leerFactura(26);
+         },
+         [&] { EXPECT_EQ(factura->Eliminar(*s_), 0); }},
+        {"the save of an invoice another terminal deleted",
+         [&] {
+             Factura(27);
+             leerFactura(27);
+             TFacturaTPV otra;
+             otra.SetNumero(27);
+             otra.SetSerie(1);
+             ASSERT_EQ(otra.Consultar(*q_), 1);
+             ASSERT_EQ(otra.Eliminar(*s_), 1);
+             Exec("DELETE FROM FACTURA_FP WHERE FACTURA_ = 27");
+         },
+         [&] { factura->Guardar(*s_); }},
+        {"the save of a ticket another terminal deleted",
+         [&] {
+             Cerrado(347);
+             leerTicket(347, false);
+             TTicket otro;
+             otro.SetNumero(347);
+             otro.SetSerie(2);
+             ASSERT_EQ(otro.Consultar(*q_), 1);
+             ASSERT_EQ(otro.Eliminar(*s_), 1);
+             otro.EliminarFormasPago(*s_);
+         },
+         [&] { ticket->Guardar(*s_); }},
+        {"the rewrite of a parked ticket another terminal deleted",
+         [&] {
+             Aparcado(78);
+             leerTicket(78, true);
+             TTicket otro;
+             otro.SetNumero(78);
+             otro.SetSerie(2);
+             otro.EliminarAparcado(*s_, false);
+         },
+         [&] { EXPECT_EQ(ticket->ActualizarAparcado(*s_), 0); }},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        c.preparar();
+        const testsupport::Instantanea antes = TomarInstantanea(*tr_);
+        messages_.clear();
+        c.guardar();
+        EXPECT_EQ("", Diferencias(antes, TomarInstantanea(*tr_)));
+    }
+}
+
 }  // namespace
