@@ -3,6 +3,7 @@
 #include "framework/Serie.h"
 #include "tickets/LecturaLineasVenta.h"
 #include "tickets/LineaVenta.h"
+#include "tickets/TicketSql.h"
 #include "tickets/VentaTPV.h"
 #include "treasury/Caja.h"
 #include "treasury/ConjuntoImportesFP.h"
@@ -76,6 +77,7 @@ int TFacturaTPV::Consultar(db::Query &q) {
 void TFacturaTPV::SetDatos(const db::Query &ds) {
     // A row that cannot be read ends the reading with its error, so that no
     // caller takes (or saves over its row) an invoice read in part.
+    NulosLeidos = tickets::ColumnasNulas(ds);
     db::Query work(ds.transaction());
     auto f = [&ds](const char *name) { return ds.field(name); };
     auto flag = [&ds](const char *name) { return ds.field(name).asString() == "S"; };
@@ -101,6 +103,9 @@ void TFacturaTPV::SetDatos(const db::Query &ds) {
     Cliente.SetNombre(nomcli);
     SetNombreCliente(nomcli);
     Cliente.SetNIF(f("NIF").asString());
+    ClienteLeido = Cliente.CLIENTE_;
+    ApellidosLeidos.reset();
+    if (ds.hasField("APELLIDOSCLI")) ApellidosLeidos = f("APELLIDOSCLI").asString();
     PORDTO = f("PORDTO").asFloat();
     Cliente.SetDto(PORDTO);
 

@@ -12,6 +12,8 @@
 #include "documents/DocumentoVenta.h"
 
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -80,11 +82,13 @@ public:
     // The operations of TDocumentoVenta, in slot order.
     // Loads the header from the current row of a FACTURA data set (or one
     // with its column names): the customer read in full, then the name, tax
-    // number and discount stored with the invoice over the customer's; the
+    // number, discount and surnames stored with the invoice over the
+    // customer's; which columns were NULL (NulosLeidos); the
     // columns older tables lack only when the data set has them; then a new
     // line list with the lines read, and the receivable. Any error ends the
     // reading and reaches the caller: what was read before it stays, the
-    // rest (the lines too) is not read.
+    // rest (the lines too) is not read. The invoice is then neither new nor
+    // modified.
     void SetDatos(const db::Query &ds) override;
     bool Existe(db::Query &q) override;  // exactly one row of this number and series
     // Appends the lines of the LINEAFACTURA rows of this number and series
@@ -197,6 +201,14 @@ private:
     // empty, they are written back so; otherwise an empty one is NULL.
     bool NumRegFaceVacio = false;
     bool ErrorEnvioFaceVacio = false;
+    // The columns the FACTURA row read held NULL: written back NULL while
+    // this invoice leaves them empty.
+    std::set<std::string> NulosLeidos;
+    // The customer's surnames as the row read stored them, and whose they
+    // were: written back while the invoice is that customer's, so that it
+    // keeps what was invoiced rather than the customer's of today.
+    std::optional<std::string> ApellidosLeidos;
+    int ClienteLeido = 0;
     // Moves the stock out (1) or back (-1) unless this object already did.
     void MoverStock(db::Statement &s, int signo);
 };

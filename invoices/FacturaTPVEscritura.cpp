@@ -82,7 +82,9 @@ SqlParams TFacturaTPV::Columnas() const {
     p.insert(p.end(), tarjeta.begin(), tarjeta.end());
     const SqlParams propias = {{"FACTURA_", Numero},
                                {"SERIE_", GetSerie()},
-                               {"APELLIDOSCLI", Cliente.APELLIDO1 + " " + Cliente.APELLIDO2},
+                               {"APELLIDOSCLI", ApellidosLeidos && ClienteLeido == Cliente.CLIENTE_
+                                                    ? *ApellidosLeidos
+                                                    : Cliente.APELLIDO1 + " " + Cliente.APELLIDO2},
                                {"NIF", Cliente.NIF},
                                {"OTRASFP", ImportesFP ? ImportesFP->Total : 0.0},
                                {"CAMBIO", CAMBIO},
@@ -108,6 +110,7 @@ SqlParams TFacturaTPV::Columnas() const {
                                {"FECHA_RECEP_FACE", tickets::HoraONula(FechaRecepFace)},
                                {"ERROR_ENVIO_FACE", TextoFace(ErrorEnvioFace, ErrorEnvioFaceVacio)}};
     p.insert(p.end(), propias.begin(), propias.end());
+    tickets::NulosComoSeLeyeron(p, NulosLeidos);
     return p;
 }
 

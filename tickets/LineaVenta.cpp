@@ -1,5 +1,7 @@
 #include "tickets/LineaVenta.h"
 
+#include "framework/StrUtils.h"
+
 #include "catalogue/Bono.h"
 #include "catalogue/Combinado.h"
 #include "catalogue/Desglose.h"
@@ -96,9 +98,10 @@ void TLineaVenta::CalcularImportes() {
 
 void TLineaVenta::RecordarFila(const void *parte, db::Query &q, bool impresa) {
     FilaLeida &fila = FilasLeidas[parte];
-    for (const char *columna : {"ARTICULO_", "MAGNITUD_", "IVA_", "SUBFAMILIA_", "FAMILIA_", "PROVEEDOR_",
-                                "RAPEL_GENERADO", "RAPEL_CODIGO"})
-        if (q.hasField(columna)) fila.nulos[columna] = q.field(columna).isNull();
+    fila.nulos.clear();
+    // Every column by its first name in the reading: the line table's own
+    // come first.
+    for (const std::string &columna : q.fieldNames()) fila.nulos.emplace(UpperCase(columna), q.field(columna).isNull());
     fila.conUds = q.hasField("UDS_COMANDA");
     fila.udsComanda = fila.conUds ? q.field("UDS_COMANDA").asFloat() : 0;
     fila.impresa = impresa;

@@ -210,8 +210,8 @@ public:
     // What a stored row of the line held that the line's fields do not
     // carry, recorded by the line readings for the part the row was written
     // for (the line's own article, a dish of its menu, an extra), so that
-    // writing the same rows again stores what was read: the code columns
-    // that were NULL (still empty, they are written NULL again), the units a
+    // writing the same rows again stores what was read: the columns that
+    // were NULL (still empty, they are written NULL again), the units a
     // dish or extra row had sent to the kitchen with the printed mark they
     // went with (kept while the part's mark is the same), and the property
     // value rows under the row (each value written with the article code it

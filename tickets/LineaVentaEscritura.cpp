@@ -22,6 +22,7 @@
 #include "framework/StrUtils.h"
 #include "parties/Proveedor.h"
 #include "tickets/Ticket.h"
+#include "tickets/TicketSql.h"
 #include "treasury/Caja.h"
 
 #include <algorithm>
@@ -205,24 +206,13 @@ void CodigosArticulo(Fila &f, const TArticulo &a) {
     f["PRECIOCOSTE"] = a.PRECIOCOSTE;
 }
 
-bool Vacio(const db::Value &v) {
-    switch (v.type()) {
-    case db::Value::Type::Null: return true;
-    case db::Value::Type::Text: return v.toString().empty();
-    case db::Value::Type::Int:
-    case db::Value::Type::Int64:
-    case db::Value::Type::Double: return v.toDouble() == 0;
-    default: return false;
-    }
-}
-
 // The columns of the row that the row read held NULL, NULL again while the
 // line still leaves them empty (or 0).
 void NulosLeidos(Fila &f, const TLineaVenta::FilaLeida *leida) {
     if (!leida) return;
     for (const auto &[columna, nulo] : leida->nulos) {
         const auto it = f.find(columna);
-        if (nulo && it != f.end() && Vacio(it->second)) it->second = db::Value();
+        if (nulo && it != f.end() && tickets::ValorVacio(it->second)) it->second = db::Value();
     }
 }
 

@@ -107,6 +107,7 @@ int TTicket::InitCompleto() {
     TICKETBAI_ID = 0;
 
     Repartidor->Init();
+    NulosLeidos.clear();
     return 0;
 }
 
@@ -135,6 +136,7 @@ int TTicket::Consultar(db::Query &q) {
 }
 
 void TTicket::SetDatos(const db::Query &ds) {
+    NulosLeidos = tickets::ColumnasNulas(ds);
     db::Query work(ds.transaction());
     auto f = [&ds](const char *name) { return ds.field(name); };
     auto flag = [&ds](const char *name) { return ds.field(name).asString() == "S"; };

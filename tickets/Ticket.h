@@ -13,6 +13,7 @@
 #include "tickets/LecturaLineasVenta.h"
 
 #include <memory>
+#include <set>
 #include <string>
 
 class TVencimientoTPV;
@@ -295,6 +296,9 @@ public:
     int NumeroTicketRect = 0;     // NUMERO_TICKET_RECT: the ticket this one rectifies
     int SerieTicketRect = 0;      // SERIE_TICKET_RECT
     bool ValidadoAparcado = false;  // VALIDADO of the parked ticket
+    // The columns the header row read (closed or parked) held NULL: written
+    // back NULL while this ticket leaves them empty.
+    std::set<std::string> NulosLeidos;
 
     // Which table a line reading walks: each keeps its own columns.
     using Lectura = LecturaLineas;

@@ -71,6 +71,7 @@ int TTicket::ActualizarAparcado(db::Statement &s) {
     columnas.insert(columnas.end(), propias.begin(), propias.end());
     const SqlParams tarjeta = ColumnasTarjetaYRepartidor(*this, *Repartidor);
     columnas.insert(columnas.end(), tarjeta.begin(), tarjeta.end());
+    tickets::NulosComoSeLeyeron(columnas, NulosLeidos);
     SqlParams params = columnas;
     params.emplace_back("TICKET_", TicketAparcado);
     params.emplace_back("SERIE_", SerieAparcado);
@@ -216,6 +217,7 @@ void TTicket::SetDatosAparcado(const db::Query &ds) {
     const auto flag = [&ds](const char *name) { return ds.field(name).asString() == "S"; };
     const auto has = [&ds](const char *name) { return ds.hasField(name); };
 
+    NulosLeidos = tickets::ColumnasNulas(ds);
     LeerTurno(ds);
     SetSerie(f("SERIE_").asInteger());
     Localizador.SetCodigo(f("LOCALIZADOR").asString());

@@ -114,6 +114,7 @@ SqlParams TTicket::ColumnasTicket() const {
     p.insert(p.end(), propias.begin(), propias.end());
     const SqlParams tarjeta = ColumnasTarjetaYRepartidor(*this, *Repartidor);
     p.insert(p.end(), tarjeta.begin(), tarjeta.end());
+    tickets::NulosComoSeLeyeron(p, NulosLeidos);
     return p;
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 // What the statements of tickets and point-of-sale invoices share: a
 // statement run once for its count, a statement given only the values of the
-// parameters it has, the NULL rules of texts and times, "S"/"N" flags, and
-// the text of an UPDATE over a list of named values.
+// parameters it has, the NULL rules of texts and times (and the NULLs a row
+// read held), "S"/"N" flags, and the text of an UPDATE over a list of named
+// values.
 #include "framework/StrUtils.h"
 #include "framework/TObjetoGestion.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,41 @@ inline const char *SN(bool valor) { return valor ? "S" : "N"; }
 // alone: NULL.
 inline db::Value HoraONula(const db::DateTime &hora) {
     return static_cast<long long>(hora.days()) == 0 ? db::Value() : db::Value(hora);
+}
+
+// Empty as a column's value: NULL, an empty text, a number 0, the zero
+// date-time, and the texts the writers put for a flag or a menu code that is
+// not set ("N", "0"), which is how a NULL reads back.
+inline bool ValorVacio(const db::Value &v) {
+    switch (v.type()) {
+    case db::Value::Type::Null: return true;
+    case db::Value::Type::Text: {
+        const std::string texto = v.toString();
+        return texto.empty() || texto == "N" || texto == "0";
+    }
+    case db::Value::Type::Int:
+    case db::Value::Type::Int64:
+    case db::Value::Type::Double: return v.toDouble() == 0;
+    case db::Value::Type::DateTime: return v.toDateTime().days() == 0;
+    default: return false;
+    }
+}
+
+// The columns of the data set's current row that hold NULL.
+inline std::set<std::string> ColumnasNulas(const db::Query &ds) {
+    std::set<std::string> nulas;
+    for (const std::string &nombre : ds.fieldNames())
+        if (ds.field(nombre).isNull()) nulas.insert(UpperCase(nombre));
+    return nulas;
+}
+
+// The values still empty (ValorVacio) whose columns were NULL in the row
+// read go back as NULL: a row read and written again keeps the NULLs another
+// terminal or an older write left in it.
+inline void NulosComoSeLeyeron(SqlParams &valores, const std::set<std::string> &nulas) {
+    if (nulas.empty()) return;
+    for (auto &[nombre, valor] : valores)
+        if (ValorVacio(valor) && nulas.count(UpperCase(nombre))) valor = db::Value();
 }
 
 // "UPDATE <tabla> SET C1 = :C1, …" over the columns named in `columnas`,

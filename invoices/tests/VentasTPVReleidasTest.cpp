@@ -236,6 +236,16 @@ protected:
              ", NUM_LIN, PROPIEDAD_, DESGLOSE_, ARTICULO_, VALOR_, VALOR_LIN) VALUES (" + std::to_string(caja) + ", " +
              std::to_string(serie) + ", " + std::to_string(numero) + ", 0, 'TALLA', 0, 'VIEJO', 'XL', 'Muy grande')");
         Exec("UPDATE VAL_PROP_" + tabla + " SET ARTICULO_ = NULL WHERE " + clave + " AND PROPIEDAD_ = 'COLOR'");
+        // Columns an older terminal left NULL, on every kind of row.
+        Exec("UPDATE " + tabla + " SET COMENTARIO = NULL, POSCOMENSAL = NULL, INVITACION = NULL, ENOFERTA = NULL "
+             "WHERE " + clave);
+        Exec("UPDATE " + tabla + " SET HORA = NULL, ID_TERMINAL_LIN = NULL, CODTARIFA = NULL, CODIGOMENU = NULL, "
+             "PARTEDEMENU = NULL, CAJAS = NULL WHERE " + clave + " AND ARTICULO_ = 'CB'");
+    }
+    // What an older terminal left NULL in the document's header.
+    void CabeceraNula(const std::string &tabla, const std::string &clave) {
+        Exec("UPDATE " + tabla + " SET REFERENCIA = NULL, NUMCOMANDA = NULL, TPVPC_CECABANK = NULL, "
+             "TPVPC_REDSYS = NULL, ENVIADO_EMAIL = NULL, SINCRONIZADO = NULL WHERE " + clave);
     }
 
     // The document read by a fresh object and saved again as it was read.
@@ -274,6 +284,8 @@ TEST_F(VentasTPVReleidasTest, ADocumentReadAndSavedAgainUnchangedLeavesEveryRowA
          [&] {
              Cobro(Cerrado(345), 5);
              OtraTerminal("LINEAVENTA", "TICKET_", 345, 2, 1);
+             CabeceraNula("TICKET", "TICKET_ = 345 AND SERIE_ = 2");
+             Exec("UPDATE TICKET SET OBSERVACIONES = NULL, HABITACION_VARSIMO = NULL WHERE TICKET_ = 345");
          }},
         {"a closed ticket with its receivable remitted", Clase::Cerrado, 346, 2,
          [&] {
@@ -284,11 +296,17 @@ TEST_F(VentasTPVReleidasTest, ADocumentReadAndSavedAgainUnchangedLeavesEveryRowA
          [&] {
              Aparcado(77);
              OtraTerminal("LINEAVENTA_APARCADO", "TICKET_", 77, 2, 1);
+             Exec("UPDATE TICKET_APARCADO SET REFERENCIA = NULL, NUMCOMANDA = NULL, HABITACION_VARSIMO = NULL, "
+                  "SINCRONIZADO = NULL WHERE TICKET_ = 77");
          }},
         {"a point-of-sale invoice with its receivable collected and rows of another terminal", Clase::Factura, 25, 1,
          [&] {
              Cobro(Factura(25), 5);
              OtraTerminal("LINEAFACTURA", "FACTURA_", 25, 1, 3);
+             CabeceraNula("FACTURA", "FACTURA_ = 25 AND SERIE_ = 1");
+             Exec("UPDATE FACTURA SET OBSERVACIONES = NULL, EFAC_ENVIADA = NULL WHERE FACTURA_ = 25");
+             // The customer's surname is corrected after the sale.
+             Exec("UPDATE CLIENTE SET APELLIDO1 = 'Ruíz' WHERE CLIENTE_ = 15");
              Exec("UPDATE FACTURA SET EFACTURADO = 'S', FECHA_RECEP_FACE = '2026-05-03 10:11:12' WHERE FACTURA_ = 25");
          }},
         {"a point-of-sale invoice with its receivable remitted", Clase::Factura, 26, 1,
