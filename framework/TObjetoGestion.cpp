@@ -1,7 +1,6 @@
 #include "framework/TObjetoGestion.h"
 
 #include "framework/CodigoLibre.h"
-
 #include "framework/MessageHook.h"
 #include "framework/StrUtils.h"
 
