@@ -240,6 +240,7 @@ void LeerLineasDocumento(db::Query &q, const TLecturaLineas &lectura) {
         LeerColumnasLinea(l, q);
 
         if (lectura.propias) lectura.propias(l, q, aux);
+        l.RecordarFila(&q);
 
         a.CargarPropiedades(aux);
         if ((f("DESGLOSE_").asInteger() > 0 || !Trim(texto("PROPIEDAD_")).empty()) && ValoresHacenDesglose(a, aux)) {

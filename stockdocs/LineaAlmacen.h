@@ -18,6 +18,7 @@
 #include "framework/Picture.h"
 #include "tickets/LineaVenta.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,8 +58,10 @@ public:
     virtual int InsertarAlmacen(db::Statement &s);
     // Updates the row, deriving SERVIDO from the served quantity first (0
     // nothing, 2 less than CANTIDAD, 1 all of it; more than CANTIDAD keeps
-    // the state), and rewrites the property values (the selected
-    // breakdown's, else those kept in ValoresSinDesglose), the intrastat row
+    // the state), and rewrites its own property values (the selected
+    // breakdown's, else those kept in ValoresSinDesglose; rows of another
+    // article code or of none stay, but one of a property it writes gives
+    // way), the intrastat row
     // and the extension. Returns the rows of the line's update; failures as
     // the insert's, shown as "Update - Línea: ".
     virtual int Actualizar(db::Statement &s);
@@ -99,7 +102,8 @@ public:
     // one): it gives TIPO_, SERIE_ and NUMERO_; NUM_LIN_ART is NUM_LIN.
     // Database errors reach the caller.
 
-    // Reads the line's row with its property values, fee, picture, the offer
+    // Reads the line's row with its property values (the rows of its
+    // article, as the document's read takes them), fee, picture, the offer
     // of a sales line and, with conReferencias, its links: every column its
     // update writes back. When its values make a breakdown
     // (stockdocs::ValoresHacenDesglose) the line's breakdown is found again
@@ -248,6 +252,23 @@ public:
         std::string articulo;
         std::vector<SqlParams> filas;
     } ValoresSinDesglose;
+    // The row as the line last read or wrote it: its article code, whose
+    // property value rows are the line's own (rows of another code, or of
+    // none, that other terminals left under its number are not the line's
+    // to rewrite), and, for each of its code columns ARTICULO_, MAGNITUD_,
+    // IVA_, SUBFAMILIA_, FAMILIA_ and PROVEEDOR_ that was NULL, the code the
+    // line held for it then: written back NULL while the line holds the same
+    // ('' or 0 as read, or the article's own VAT type). Not copied by Assign.
+    struct TFilaLeida {
+        bool leida = false;
+        std::string articulo;
+        std::map<std::string, std::string> nulos;
+    } FilaLeida;
+    // Takes FilaLeida from the row the query stands on (its line columns
+    // come first), or, without one, from what the line just wrote.
+    void RecordarFila(const db::Query *q);
+    // The value written to a code column (see FilaLeida).
+    db::Value CodigoFila(const std::string &columna) const;
     TEntradaAlmacen *DocumentoCompra = nullptr;  // not owned
     TLineaAlmacen *LineaEnlazada = nullptr;  // the line being linked to this one; not owned
     std::unique_ptr<TTasa> Tasa;  // tasa_, or none

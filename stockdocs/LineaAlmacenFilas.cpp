@@ -89,20 +89,58 @@ SqlParams ClaveDe(const TLineaAlmacen &l) {
 
 namespace {
 
+const char *const kCodigos[] = {"ARTICULO_", "MAGNITUD_", "IVA_", "SUBFAMILIA_", "FAMILIA_", "PROVEEDOR_"};
+
+// The code the line holds for a code column, as it writes it.
+db::Value CodigoActual(const TLineaAlmacen &l, const std::string &columna) {
+    const TArticulo &a = l.Articulo;
+    if (columna == "ARTICULO_") return a.ARTICULO_;
+    if (columna == "MAGNITUD_") return a.Magnitud ? db::Value(a.Magnitud->MAGNITUD_) : db::Value();
+    if (columna == "IVA_") {
+        const TIva *iva = l.EsCompra() ? a.IvaCompra.get() : a.Iva;
+        return iva ? db::Value(iva->IVA_) : db::Value();
+    }
+    if (columna == "SUBFAMILIA_") return a.SubFamilia ? db::Value(a.SubFamilia->SUBFAMILIA_) : db::Value();
+    if (columna == "FAMILIA_") return a.Familia ? db::Value(a.Familia->FAMILIA_) : db::Value();
+    if (columna == "PROVEEDOR_") return a.Proveedor ? db::Value(a.Proveedor->PROVEEDOR_) : db::Value();
+    return db::Value();
+}
+
+std::string Texto(const db::Value &v) { return v.isNull() ? std::string() : v.toString(); }
+
+}  // namespace
+
+db::Value TLineaAlmacen::CodigoFila(const std::string &columna) const {
+    const db::Value actual = CodigoActual(*this, columna);
+    const auto nulo = FilaLeida.nulos.find(columna);
+    if (nulo != FilaLeida.nulos.end() && Texto(actual) == nulo->second) return db::Value();
+    return actual;
+}
+
+void TLineaAlmacen::RecordarFila(const db::Query *q) {
+    TFilaLeida fila{true, Articulo.ARTICULO_, {}};
+    for (const char *columna : kCodigos) {
+        const bool nulo = q ? q->field(columna).isNull() : CodigoFila(columna).isNull();
+        if (nulo) fila.nulos[columna] = Texto(CodigoActual(*this, columna));
+    }
+    FilaLeida = std::move(fila);
+}
+
+namespace {
+
 // The values of the line's row by parameter name; the sales-only ones on a
 // sales line. SERVIDO is the member as it stands (the update derives it first).
 SqlParams ValoresFila(TLineaAlmacen &l, double factor) {
     const bool venta = !l.EsCompra();
     const TArticulo &a = l.Articulo;
-    const TIva *iva = venta ? a.Iva : a.IvaCompra.get();
     SqlParams p = ClaveDe(l);
     p.insert(p.end(),
-             {{"ARTICULO_", a.ARTICULO_},
-              {"MAGNITUD_", a.Magnitud ? db::Value(a.Magnitud->MAGNITUD_) : db::Value()},
-              {"IVA_", iva ? db::Value(iva->IVA_) : db::Value()},
-              {"SUBFAMILIA_", a.SubFamilia ? db::Value(a.SubFamilia->SUBFAMILIA_) : db::Value()},
-              {"FAMILIA_", a.Familia ? db::Value(a.Familia->FAMILIA_) : db::Value()},
-              {"PROVEEDOR_", a.Proveedor ? db::Value(a.Proveedor->PROVEEDOR_) : db::Value()},
+             {{"ARTICULO_", l.CodigoFila("ARTICULO_")},
+              {"MAGNITUD_", l.CodigoFila("MAGNITUD_")},
+              {"IVA_", l.CodigoFila("IVA_")},
+              {"SUBFAMILIA_", l.CodigoFila("SUBFAMILIA_")},
+              {"FAMILIA_", l.CodigoFila("FAMILIA_")},
+              {"PROVEEDOR_", l.CodigoFila("PROVEEDOR_")},
               {"ALMACEN_", l.Almacen->ALMACEN_},
               {"COMENTARIO", l.COMENTARIO},
               {"CONCEPTO", l.CONCEPTO},
@@ -194,40 +232,56 @@ int InsertarIntrastat(db::Statement &s, const TLineaAlmacen &l, const DatosIntra
     return Ejecutar(s, sql, p);
 }
 
+// One property value row of the line (`fila` without the line's key). In an
+// update a row of the same property that another article left under the
+// line's number gives way first: the key holds one row per property.
+void EscribirValor(db::Statement &s, const TLineaAlmacen &l, const SqlParams &fila, bool reemplazar) {
+    const bool venta = !l.EsCompra();
+    const std::string tabla = venta ? "VAL_PROP_LIN_SAL" : "VAL_PROP_LIN_ENT";
+    SqlParams p = ClaveDe(l);
+    p.insert(p.end(), fila.begin(), fila.end());
+    if (reemplazar) {
+        SqlParams clave = ClaveDe(l);
+        for (const auto &[nombre, valor] : fila)
+            if (nombre == "PROPIEDAD_") clave.emplace_back(nombre, valor);
+        Ejecutar(s,
+                 {"DELETE FROM " + tabla + " ",
+                  "WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND NUMERO_=:NUMERO_ AND NUM_LIN=:NUM_LIN AND "
+                  "PROPIEDAD_=:PROPIEDAD_"},
+                 clave);
+    }
+    Ejecutar(s,
+             {"INSERT INTO " + tabla + " (",
+              " TIPO_, SERIE_, NUMERO_, NUM_LIN, PROPIEDAD_, DESGLOSE_, ARTICULO_, VALOR_, VALOR_LIN)",
+              " VALUES(:TIPO_,:SERIE_,:NUMERO_,:NUM_LIN,:PROPIEDAD_,:DESGLOSE_,:ARTICULO_,:VALOR_,:VALOR_LIN)"},
+             p);
+}
+
 // One row per value of the selected breakdown, in list order.
-void InsertarValores(db::Statement &s, const TLineaAlmacen &l, const TDesglose &d,
-                     const std::vector<std::string> &sql) {
+void InsertarValores(db::Statement &s, const TLineaAlmacen &l, const TDesglose &d, bool reemplazar) {
     const int desglose = d.SinValoresVariables() ? d.DESGLOSE_ : 0;
     for (int i = 0; i < d.GetNumValores(); ++i) {
         const TValorPropiedad &v = *d.GetValor(i);
-        SqlParams p = ClaveDe(l);
-        p.insert(p.end(), {{"PROPIEDAD_", v.Propiedad ? v.Propiedad->PROPIEDAD_ : std::string()},
-                           {"DESGLOSE_", desglose},
-                           {"ARTICULO_", l.Articulo.ARTICULO_},
-                           {"VALOR_", v.VALOR},
-                           {"VALOR_LIN", v.DESCRIPCION}});
-        Ejecutar(s, sql, p);
+        EscribirValor(s, l,
+                      {{"PROPIEDAD_", v.Propiedad ? v.Propiedad->PROPIEDAD_ : std::string()},
+                       {"DESGLOSE_", desglose},
+                       {"ARTICULO_", l.Articulo.ARTICULO_},
+                       {"VALOR_", v.VALOR},
+                       {"VALOR_LIN", v.DESCRIPCION}},
+                      reemplazar);
     }
 }
 
 // The property value rows the line read that made no breakdown, as they were
 // stored: only while it has no breakdown and the article it read them with.
-void InsertarValoresSinDesglose(db::Statement &s, const TLineaAlmacen &l, const std::vector<std::string> &sql) {
+void InsertarValoresSinDesglose(db::Statement &s, const TLineaAlmacen &l, bool reemplazar) {
     const auto &guardados = l.ValoresSinDesglose;
     if (l.Articulo.Desgloses->GetSeleccionado() || guardados.articulo != l.Articulo.ARTICULO_) return;
     for (const SqlParams &fila : guardados.filas) {
-        SqlParams p = ClaveDe(l);
-        p.insert(p.end(), fila.begin(), fila.end());
+        SqlParams p = fila;
         p.emplace_back("ARTICULO_", l.Articulo.ARTICULO_);
-        Ejecutar(s, sql, p);
+        EscribirValor(s, l, p, reemplazar);
     }
-}
-
-// The insert of one property value row of a line of the side.
-std::vector<std::string> InsertValor(bool venta) {
-    return {venta ? "INSERT INTO VAL_PROP_LIN_SAL (" : "INSERT INTO VAL_PROP_LIN_ENT (",
-            " TIPO_, SERIE_, NUMERO_, NUM_LIN, PROPIEDAD_, DESGLOSE_, ARTICULO_, VALOR_, VALOR_LIN)",
-            " VALUES(:TIPO_,:SERIE_,:NUMERO_,:NUM_LIN,:PROPIEDAD_,:DESGLOSE_,:ARTICULO_,:VALOR_,:VALOR_LIN)"};
 }
 
 }  // namespace
@@ -279,10 +333,10 @@ int TLineaAlmacen::InsertarAlmacen(db::Statement &s) {
                 s.close();
                 if (!existe) d->Insertar(s);
             }
-            InsertarValores(s, *this, *d, InsertValor(venta));
+            InsertarValores(s, *this, *d, false);
             if (Articulo.Modificado) d->ActualizarTarifas(s);
         }
-        InsertarValoresSinDesglose(s, *this, InsertValor(venta));
+        InsertarValoresSinDesglose(s, *this, false);
 
         const std::vector<std::string> insertIntrastat{
             "INSERT INTO INTST_DECLARACION ",
@@ -300,6 +354,7 @@ int TLineaAlmacen::InsertarAlmacen(db::Statement &s) {
         }
 
         if (venta) GuardarAmpliacionFace(s);
+        RecordarFila(nullptr);
         return filas;
     });
 }
@@ -344,13 +399,18 @@ int TLineaAlmacen::Actualizar(db::Statement &s) {
             SERVIDO = 1;
         const int filas = Ejecutar(s, sql, ValoresFila(*this, factor));
 
+        // The line's own property rows: those of the article it was read
+        // (or last written) with and of the one it holds now.
+        SqlParams propias = ClaveDe(*this);
+        propias.emplace_back("LEIDO", FilaLeida.leida ? FilaLeida.articulo : Articulo.ARTICULO_);
+        propias.emplace_back("ACTUAL", Articulo.ARTICULO_);
         Ejecutar(s,
                  {venta ? "DELETE FROM VAL_PROP_LIN_SAL " : "DELETE FROM VAL_PROP_LIN_ENT ",
-                  "WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND NUMERO_=:NUMERO_ AND ", "NUM_LIN=:NUM_LIN"},
-                 ClaveDe(*this));
-        if (const TDesglose *d = Articulo.Desgloses->GetSeleccionado())
-            InsertarValores(s, *this, *d, InsertValor(venta));
-        InsertarValoresSinDesglose(s, *this, InsertValor(venta));
+                  "WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND NUMERO_=:NUMERO_ AND ",
+                  "NUM_LIN=:NUM_LIN AND (ARTICULO_=:LEIDO OR ARTICULO_=:ACTUAL)"},
+                 propias);
+        if (const TDesglose *d = Articulo.Desgloses->GetSeleccionado()) InsertarValores(s, *this, *d, true);
+        InsertarValoresSinDesglose(s, *this, true);
 
         SqlParams clave = ClaveDe(*this);
         clave.emplace_back("ES", venta ? "S" : "E");
@@ -369,6 +429,7 @@ int TLineaAlmacen::Actualizar(db::Statement &s) {
                                ":REG_,:CN8_ )"});
 
         if (venta) GuardarAmpliacionFace(s);
+        RecordarFila(nullptr);
         return filas;
     });
 }

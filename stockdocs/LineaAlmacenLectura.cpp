@@ -60,19 +60,24 @@ int TLineaAlmacen::ConsultarConPropiedades(db::Query &q, bool conReferencias) {
     if (compra)
         framework::SetSql(q,
                           {"SELECT * FROM LINEAENTRADA L LEFT OUTER JOIN VAL_PROP_LIN_ENT V ",
-                           "ON (L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND L.NUMERO_=V.NUMERO_ ", "AND L.NUM_LIN=V.NUM_LIN) ",
+                           "ON (L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND L.NUMERO_=V.NUMERO_ ",
+                           "AND L.NUM_LIN=V.NUM_LIN AND L.ARTICULO_=V.ARTICULO_) ",
                            "WHERE L.NUMERO_=:NUMERO_ AND L.SERIE_=:SERIE_ ", "AND L.TIPO_=:TIPO_ AND L.NUM_LIN=:NUM_LIN"},
                           clave);
     else
         framework::SetSql(q,
                           {"SELECT L.*, V.*, O.TIPO_ AS TIPO_OFERTA FROM LINEASALIDA L LEFT OUTER JOIN VAL_PROP_LIN_SAL V ",
-                           "ON (L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND L.NUMERO_=V.NUMERO_ ", "AND L.NUM_LIN=V.NUM_LIN) ",
+                           "ON (L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND L.NUMERO_=V.NUMERO_ ",
+                           "AND L.NUM_LIN=V.NUM_LIN AND L.ARTICULO_=V.ARTICULO_) ",
                            "LEFT OUTER JOIN OFERTA O ON O.OFERTA_=L.OFERTA_",
                            "WHERE L.NUMERO_=:NUMERO_ AND L.SERIE_=:SERIE_ ", "AND L.TIPO_=:TIPO_ AND L.NUM_LIN=:NUM_LIN"},
                           clave);
+    // The line's own property rows: those of its article, as its document's
+    // read takes them.
     q.open();
     if (!q.isEmpty()) {
         LeerFila(q, aux);
+        RecordarFila(&q);
         if (conReferencias) CargarReferencias(aux);
         Articulo.CargarPropiedades(aux);
         ValoresSinDesglose = {};

@@ -3,6 +3,9 @@
 // of no catalogue article (a text line, a line whose article is gone); and
 // for every line that has an article the read's statement gives the rows of
 // the inner join the read was first built on.
+#include "catalogue/Articulo.h"
+#include "catalogue/Desglose.h"
+#include "catalogue/Familia.h"
 #include "framework/Serie.h"
 #include "framework/TObjetoGestion.h"
 #include "stockdocs/tests/DocumentosPrueba.h"
@@ -232,6 +235,15 @@ protected:
         return doc;
     }
 
+    // A line of the document, by its number, to be read on its own.
+    static void DelDocumento(TLineaAlmacen &linea, const Documento &d, TDocumento &doc, int numLin) {
+        if (d.compra)
+            linea.DocumentoCompra = static_cast<TEntradaAlmacen *>(&doc);
+        else
+            linea.DocumentoVenta = static_cast<TSalidaAlmacen *>(&doc);
+        linea.SetNumLinArt(numLin);
+    }
+
     static void Comparar(const FilasPorClave &antes, const FilasPorClave &despues) {
         EXPECT_EQ(despues.size(), antes.size());
         for (const auto &[clave, fila] : antes) {
@@ -405,11 +417,7 @@ TEST_F(LineasDocumentoTest, ALineReadOnItsOwnAndWrittenAgainKeepsItsRow) {
         auto doc = Nuevo(d, numero);
         for (int numLin = 0; numLin < 3; ++numLin) {
             TLineaAlmacen linea;
-            if (d.compra)
-                linea.DocumentoCompra = static_cast<TEntradaAlmacen *>(doc.get());
-            else
-                linea.DocumentoVenta = static_cast<TSalidaAlmacen *>(doc.get());
-            linea.SetNumLinArt(numLin);
+            DelDocumento(linea, d, *doc, numLin);
             ASSERT_EQ(linea.ConsultarConPropiedades(*q_, true), numLin == 0 ? 1 : 2);
             EXPECT_EQ(linea.Actualizar(*s_), 1);
         }
@@ -559,6 +567,120 @@ TEST_F(LineasDocumentoTest, LinesWithoutACatalogueArticleAreReadAndThoseWithOneG
         EXPECT_EQ(lasDemas, (std::vector<int>{1, 2, 4}));
         leida.close();
         interna.close();
+    }
+}
+
+// Lines whose codes other terminals left NULL: line 0 a text line with no
+// code at all, line 1 of article ART1 with its unit, VAT type, subfamily,
+// family and supplier NULL. Read with their document, or each on its own,
+// and saved again, they keep them NULL (not '' nor 0, nor the article's
+// purchase VAT type); a code set since is written.
+TEST_F(LineasDocumentoTest, CodesStoredAsNullAreStoredAgainAsNull) {
+    int numero = 120;
+    for (const Documento &d : kDocumentos) {
+        for (const bool sola : {false, true}) {
+            SCOPED_TRACE(std::string(d.nombre) + (sola ? ", cada línea leída sola" : ", leído el documento"));
+            ++numero;
+            Cabecera(d, numero);
+            for (int numLin = 0; numLin < 2; ++numLin) {
+                Columnas c = TodasLasColumnas(d, numLin, "ART1");
+                for (auto &[nombre, valor] : c)
+                    if ((nombre == "ARTICULO_" && numLin == 0) || nombre == "MAGNITUD_" || nombre == "IVA_" ||
+                        nombre == "SUBFAMILIA_" || nombre == "FAMILIA_" || nombre == "PROVEEDOR_")
+                        valor = db::Value();
+                Insertar(Tabla(d.compra), d, numero, c);
+            }
+            const auto lineas = Filas(Tabla(d.compra), d, numero);
+
+            auto doc = Leido(d, numero);
+            if (sola) {
+                for (int numLin = 0; numLin < 2; ++numLin) {
+                    TLineaAlmacen linea;
+                    DelDocumento(linea, d, *doc, numLin);
+                    ASSERT_EQ(linea.ConsultarConPropiedades(*q_, false), 1);
+                    EXPECT_EQ(linea.Actualizar(*s_), 1);
+                }
+            } else {
+                EXPECT_EQ(doc->Actualizar(*s_), 1);
+            }
+            EXPECT_TRUE(messages_.empty()) << (messages_.empty() ? "" : messages_.last().message);
+            messages_.clear();
+            Comparar(lineas, Filas(Tabla(d.compra), d, numero));
+            if (sola) continue;
+
+            // A family given since is stored; the codes still unset stay NULL.
+            auto &l = d.compra ? *static_cast<TEntradaAlmacen &>(*doc).Lineas[1]
+                               : *static_cast<TSalidaAlmacen &>(*doc).Lineas[1];
+            l.Articulo.Familia->SetCodigo("FAM2");
+            EXPECT_EQ(doc->Actualizar(*s_), 1);
+            auto despues = Filas(Tabla(d.compra), d, numero);
+            EXPECT_EQ(despues["NUM_LIN 1"]["FAMILIA_"], "FAM2");
+            EXPECT_EQ(despues["NUM_LIN 1"]["SUBFAMILIA_"], "NULL");
+            EXPECT_EQ(despues["NUM_LIN 1"]["IVA_"], "NULL");
+        }
+    }
+}
+
+// Line 0 of ART1 with its own property value (no breakdown: ART1 has no
+// properties) and the rows other terminals left under NUM_LIN 0: one of an
+// old code of the article, one of no article. Read with the document or on
+// its own and saved again, the line keeps every row; changed to ART2, whose
+// property COLOR the old code's row also names, the line's own row goes,
+// the old code's COLOR row gives way to the new breakdown's, and the row of
+// no article stays.
+TEST_F(LineasDocumentoTest, PropertyValueRowsOfAnotherArticleCodeAreKept) {
+    Exec("INSERT INTO ARTICULO (ARTICULO_, NOMBRE) VALUES ('ART2', 'Camiseta')");
+    Exec("INSERT INTO PROPIEDAD (PROPIEDAD_, NOMBRE) VALUES ('COLOR', 'Color')");
+    Exec("INSERT INTO VALOR_PROP (PROPIEDAD_, VALOR, DESCRIPCION) VALUES ('COLOR', 'R', 'Rojo')");
+    Exec("INSERT INTO ART_PROP (ARTICULO_, PROPIEDAD_) VALUES ('ART2', 'COLOR')");
+    Exec("INSERT INTO DESGLOSE (ARTICULO_, DESGLOSE_) VALUES ('ART2', 7)");
+    Exec("INSERT INTO DESG_PROP_VAL (PROPIEDAD_, VALOR_, DESGLOSE_, ARTICULO_) VALUES ('COLOR', 'R', 7, 'ART2')");
+    int numero = 140;
+    for (const Documento &d : kDocumentos) {
+        for (const bool sola : {false, true}) {
+            SCOPED_TRACE(std::string(d.nombre) + (sola ? ", la línea leída sola" : ", leído el documento"));
+            ++numero;
+            Cabecera(d, numero);
+            Insertar(Tabla(d.compra), d, numero, TodasLasColumnas(d, 0, "ART1"));
+            const char *valores = d.compra ? "VAL_PROP_LIN_ENT" : "VAL_PROP_LIN_SAL";
+            Insertar(valores, d, numero, {{"NUM_LIN", 0}, {"PROPIEDAD_", "LOTE"}, {"ARTICULO_", "ART1"}, {"VALOR_", "L1"}});
+            Insertar(valores, d, numero, {{"NUM_LIN", 0}, {"PROPIEDAD_", "COLOR"}, {"ARTICULO_", "ART0"}, {"VALOR_", "V"}});
+            Insertar(valores, d, numero, {{"NUM_LIN", 0}, {"PROPIEDAD_", "TALLA"}, {"VALOR_", "M"}});
+            const auto propiedades = Filas(valores, d, numero);
+            ASSERT_EQ(propiedades.size(), 3u);
+
+            auto doc = Leido(d, numero);
+            TLineaAlmacen sola0;
+            TLineaAlmacen *linea = nullptr;
+            if (sola) {
+                DelDocumento(sola0, d, *doc, 0);
+                ASSERT_GE(sola0.ConsultarConPropiedades(*q_, false), 1);
+                EXPECT_EQ(sola0.Actualizar(*s_), 1);
+                linea = &sola0;
+            } else {
+                EXPECT_EQ(doc->Actualizar(*s_), 1);
+                linea = d.compra ? static_cast<TEntradaAlmacen &>(*doc).Lineas[0].get()
+                                 : static_cast<TSalidaAlmacen &>(*doc).Lineas[0].get();
+            }
+            EXPECT_TRUE(messages_.empty()) << (messages_.empty() ? "" : messages_.last().message);
+            messages_.clear();
+            Comparar(propiedades, Filas(valores, d, numero));
+
+            linea->Articulo.SetCodigo("ART2");
+            db::Query aux(*tr_);
+            linea->Articulo.CargarPropiedades(aux);
+            linea->Articulo.Desgloses->Cargar(aux, true);
+            ASSERT_GT(linea->Articulo.Desgloses->GetCount(), 0);
+            linea->Articulo.Desgloses->GetItem(0)->Seleccionado = true;
+            EXPECT_EQ(sola ? linea->Actualizar(*s_) : doc->Actualizar(*s_), 1);
+            EXPECT_TRUE(messages_.empty()) << (messages_.empty() ? "" : messages_.last().message);
+            messages_.clear();
+            const auto despues = Filas(valores, d, numero);
+            ASSERT_EQ(despues.size(), 2u);
+            EXPECT_EQ(despues.at("NUM_LIN 0 COLOR").at("ARTICULO_"), "ART2");
+            EXPECT_EQ(despues.at("NUM_LIN 0 COLOR").at("VALOR_"), "R");
+            EXPECT_EQ(despues.at("NUM_LIN 0 TALLA"), propiedades.at("NUM_LIN 0 TALLA"));
+        }
     }
 }
 
