@@ -41,7 +41,7 @@ public:
     // dates, the advance references and the row go. The rows deleted.
     int Eliminar(db::Statement &s) override;
     // Clears the new and modified flags, rewrites the row (the accounting
-    // date without its time; PAGADO only while there are neither due dates
+    // date with its time; PAGADO only while there are neither due dates
     // nor an advance total), releases every note pointing to the invoice and
     // links those of the list again. The due dates stay. Errors reach the
     // caller. The rows the UPDATE reports.

@@ -135,10 +135,9 @@ int TFacturaEntradaAlmacen::Actualizar(db::Statement &s) {
     if (Vencimientos.empty() && ANTICIPOTOTAL == 0) sql.push_back(",PAGADO=:PAGADO");
     sql.push_back("WHERE SERIEFAC_=:SERIEFAC_ AND FACTURA_=:FACTURA_");
 
-    SqlParams valores = Columnas();
-    for (auto &[nombre, valor] : valores)
-        if (nombre == "FECHA_CONTABLE") valor = FECHA_CONTABLE.date();
-    const int filas = facturas::EscribirCabecera(*this, s, sql, valores, "FC_FIRMA", "FC_FECHAFIRMA");
+    // The accounting date is written whole, as the insert writes it: a time
+    // of day other terminals gave it stays.
+    const int filas = facturas::EscribirCabecera(*this, s, sql, Columnas(), "FC_FIRMA", "FC_FECHAFIRMA");
     // No row: the invoice is not stored (or another object deleted it), and
     // notes linked now would name no invoice.
     if (filas == 0) return 0;

@@ -53,8 +53,9 @@ public:
     // Rewrites the FACTURA row (neither the cash register, the TicketBAI
     // identifier nor the direct-invoice marker; not synchronised; COBRADO
     // only while there are no due dates and no advances total), releases
-    // every note naming the invoice, links the list's notes again and
-    // rewrites the e-invoice extension. Due dates and advances stay as they
+    // every note naming the invoice that the list no longer holds, links the
+    // list's notes again (they stay finished) and rewrites the e-invoice
+    // extension. Due dates and advances stay as they
     // are. The flags are cleared first; errors reach the caller. Returns the
     // rows the UPDATE affected.
     int Actualizar(db::Statement &s) override;
@@ -123,6 +124,9 @@ public:
     // (SetDatos, then the sale type). The query stays open. Returns the rows
     // found: two when two invoices rectify this one.
     virtual int ConsultarCabecera(db::Query &q);
+    // Releases, as EliminarLineas does, each goods-out document naming the
+    // invoice that the list does not hold; the rows released.
+    int LiberarAlbaranesQuitados(db::Statement &s);
     // Points each note of the list to the invoice (its series, number and
     // date), invoiced, paid when the invoice is, else as the note is, with
     // the note's own date; the sum of the rows updated.

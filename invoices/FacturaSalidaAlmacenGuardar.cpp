@@ -258,9 +258,10 @@ int TFacturaSalidaAlmacen::Actualizar(db::Statement &s) {
     // Notes linked or an extension written now would name no invoice.
     if (filas == 0) return 0;
 
-    // Every note naming the invoice is released, then the list's are linked
-    // again: a note taken out of the list is free once more.
-    EliminarLineas(s);
+    // A note taken out of the list is free once more; the list's are linked
+    // again, and keep what the link does not write (a note invoiced is
+    // finished, and stays so).
+    LiberarAlbaranesQuitados(s);
     VincularAlbaranes(s);
     GuardarAmpliacionFace(s);
     return filas;
@@ -274,6 +275,37 @@ int TFacturaSalidaAlmacen::EliminarLineas(db::Statement &s) {
                               "FACTURADO=:FACTURADO, FINALIZADO='N'",
                               " where NUMEROFAC_=:NUMEROFAC_ and SERIEFAC_=:SERIEFAC_"},
                              {{"FACTURADO", "N"}, {"NUMEROFAC_", Numero}, {"SERIEFAC_", Serie->SERIE_}});
+}
+
+int TFacturaSalidaAlmacen::LiberarAlbaranesQuitados(db::Statement &s) {
+    std::vector<SqlParams> quitados;
+    {
+        db::Query q(s.transaction());
+        framework::SetSql(q,
+                          {"select TIPO_,SERIE_,NUMEROSALIDA_ from SALIDAALMACEN where NUMEROFAC_=:NUMEROFAC_ AND "
+                           "SERIEFAC_ = :SERIEFAC_"},
+                          {{"NUMEROFAC_", Numero}, {"SERIEFAC_", Serie->SERIE_}});
+        q.open();
+        for (; !q.eof(); q.next()) {
+            const int tipo = q.field("TIPO_").asInteger(), serie = q.field("SERIE_").asInteger(),
+                      numero = q.field("NUMEROSALIDA_").asInteger();
+            const bool enLista = std::any_of(Albaranes.begin(), Albaranes.end(), [&](const auto &a) {
+                return a && a->GetTipo() == tipo && a->Serie->SERIE_ == serie && a->GetNumero() == numero;
+            });
+            if (!enLista) quitados.push_back({{"TIPO_", tipo}, {"SERIE_", serie}, {"NUMEROSALIDA_", numero}});
+        }
+        q.close();
+    }
+    int filas = 0;
+    for (SqlParams &clave : quitados) {
+        clave.emplace_back("FACTURADO", "N");
+        filas += tickets::Ejecutar(s,
+                                   {"update SALIDAALMACEN set SERIEFAC_=NULL, NUMEROFAC_=NULL, FECHAFAC=NULL, "
+                                    "FACTURADO=:FACTURADO, FINALIZADO='N'",
+                                    " where NUMEROSALIDA_=:NUMEROSALIDA_ and SERIE_=:SERIE_ and TIPO_=:TIPO_"},
+                                   clave);
+    }
+    return filas;
 }
 
 int TFacturaSalidaAlmacen::VincularAlbaranes(db::Statement &s) {

@@ -288,7 +288,8 @@ TEST_F(FacturaEntradaAlmacenGuardarTest, UpdateRewritesTheRowAndRelinksTheNotes)
     EXPECT_EQ(Columna("REFERENCIA").toString(), "FS-2026/78");
     EXPECT_DOUBLE_EQ(Columna("PORRETENCION").toDouble(), 0);
     EXPECT_EQ(Columna("TICKETBAI_ID").toInt(), 88) << "the update leaves it";
-    EXPECT_EQ(Columna("FECHA_CONTABLE").toDateTime(), db::DateTime::fromParts(2026, 3, 5));
+    // The accounting date keeps its time: the update writes it as it is.
+    EXPECT_EQ(Columna("FECHA_CONTABLE").toDateTime(), db::DateTime::fromParts(2026, 3, 5, 10, 30));
     EXPECT_EQ(Columna("FECHA").toDateTime(), db::DateTime::fromParts(2026, 4, 2, 9, 15));
     EsperaEnlazado(10, 7, "N");
     EsperaLiberado(10, 8);

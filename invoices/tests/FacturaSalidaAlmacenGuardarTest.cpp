@@ -610,6 +610,33 @@ TEST_F(FacturaSalidaAlmacenGuardarTest, UpdateRewritesTheRowAndRelinksTheNotesLe
     EXPECT_EQ(Scalar("SELECT DEBE FROM CLIENTE WHERE CLIENTE_=21").toDouble(), 200);
 }
 
+// An invoice read by a fresh object and saved again leaves its notes as they
+// were: finished since they were invoiced, they stay finished. A note taken
+// out of the list is released (not invoiced, not finished).
+TEST_F(FacturaSalidaAlmacenGuardarTest, AnUpdateLeavesTheNotesItStillGathersFinished) {
+    TFacturaSalidaAlmacen f;
+    Guardada(f, 9);
+    Exec("UPDATE FACTURA SET FECHACIERRE='2026-03-05 00:00:00' WHERE SERIE_=4 AND FACTURA_=9");
+    Nota(10, 1, false, 9);
+    Nota(10, 2, false, 9);
+    const std::string primera = Enlace(10, 1);
+    ASSERT_EQ(primera, "4|9|2026-03-05 00:00:00.000|S|S|N|2026-03-04 10:00:00.000");
+
+    TFacturaSalidaAlmacen leida;
+    leida.Serie->SetSerie(4);
+    leida.SetNumero(9);
+    ASSERT_EQ(leida.Consultar(*q_), 1);
+    ASSERT_EQ(leida.Albaranes.size(), 2u);
+    EXPECT_EQ(leida.Actualizar(*s_), 1);
+    EXPECT_EQ(Enlace(10, 1), primera);
+    EXPECT_EQ(Enlace(10, 2), "4|9|2026-03-05 00:00:00.000|S|S|N|2026-03-04 10:00:00.000");
+
+    leida.Albaranes.pop_back();
+    EXPECT_EQ(leida.Actualizar(*s_), 1);
+    EXPECT_EQ(Enlace(10, 1), primera);
+    EXPECT_EQ(Enlace(10, 2), "NULL|NULL|NULL|N|N|N|2026-03-04 10:00:00.000");
+}
+
 TEST_F(FacturaSalidaAlmacenGuardarTest, UpdateWritesThePaidStateOnlyWithoutDueDatesOrAdvances) {
     struct Caso {
         const char *nombre;
