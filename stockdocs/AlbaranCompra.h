@@ -70,9 +70,10 @@ public:
     // gives 0, also after the header row went in: the caller must not commit
     // a half-written document. OnCambio on every path.
     virtual int InsertarDocumento(db::Statement &s, bool comprobarProveedor);
-    // The same checks, the row rewritten, a note's advances (the rows that
-    // apply them to its invoice kept), then the lines. 0 on any failure,
-    // after its box.
+    // The same checks (a note's also that no advance it no longer holds was
+    // used), the row rewritten, a note's advances (stockdocs::
+    // ActualizarAnticipos: what others did with them stays), then the lines.
+    // 0 on any failure, after its box.
     int Actualizar(db::Statement &s) override;
     // References, intrastat rows and lines, the advances with every
     // reference to them, then the header; stock is left as it is. Errors

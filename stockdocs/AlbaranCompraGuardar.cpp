@@ -21,6 +21,7 @@
 #include "stockdocs/PedidoCompra.h"
 #include "stockdocs/PropuestaCompra.h"
 #include "tickets/TicketSql.h"
+#include "treasury/VtoAnticipoPago.h"
 #include "treasury/FormaPago.h"
 
 #include <memory>
@@ -149,7 +150,7 @@ int TAlbaranCompra::InsertarDocumento(db::Statement &s, bool comprobarProveedor)
         s.close();
 
         InsertarLineas(s);
-        if (Tipo == 10) stockdocs::ReescribirAnticipos(s, *this, false);
+        if (Tipo == 10) stockdocs::GuardarAnticiposNuevos(s, *this);
         Nuevo = false;
         Modificado = false;
         resultado = filas;
@@ -166,10 +167,13 @@ int TAlbaranCompra::InsertarDocumento(db::Statement &s, bool comprobarProveedor)
 int TAlbaranCompra::Actualizar(db::Statement &s) {
     int resultado = 0;
     try {
-        if (Tipo == 10) stockdocs::ComprobarAnticipo(*this, ANTICIPOTOTAL);
+        db::Query q(s.transaction());
+        if (Tipo == 10) {
+            stockdocs::ComprobarAnticipo(*this, ANTICIPOTOTAL);
+            stockdocs::ComprobarAnticiposQuitados(q, *this, stockdocs::kAnticiposEntrada);
+        }
         Nuevo = false;
         Modificado = false;
-        db::Query q(s.transaction());
         ComprobarCabecera(q, true);
 
         framework::SetSql(
@@ -202,12 +206,9 @@ int TAlbaranCompra::Actualizar(db::Statement &s) {
         const int filas = static_cast<int>(s.rowsAffected());
         s.close();
 
-        if (Tipo == 10) {
-            // The rows applying these advances to the note's invoice stay: the
-            // advances come back under the same due dates, and their next
-            // movement finds the invoice's use of them again.
-            stockdocs::ReescribirAnticipos(s, *this, Facturado);
-        }
+        // What invoices and other documents did with the note's advances
+        // since (their use, later movements, applications) stays.
+        if (Tipo == 10) stockdocs::ActualizarAnticipos(s, *this, stockdocs::kAnticiposEntrada);
         if (Tipo == 8 || Tipo == 9 || Tipo == 10) EliminarLineasBorradas(s);
         resultado = filas;
     } catch (const EAbort &) {

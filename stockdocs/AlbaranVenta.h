@@ -44,8 +44,10 @@ public:
     // Rewrites a stored quote, order or note (AlbaranVentaActualizar.cpp).
     // A note first asks whether its customer's points balance may go
     // negative (any answer but Yes reloads the stored note and cancels) and
-    // checks its advance; then the checks of the insert, the header row, a
-    // note's advances (the invoice's use of them kept), the lines, and an
+    // checks its advance and that no advance it no longer holds was used;
+    // then the checks of the insert, the header row, a note's advances
+    // (stockdocs::ActualizarAnticipos: what others did with them stays), the
+    // lines, and an
     // invoiced note's paid state carried to its invoice. Every failure is
     // shown by type and gives 0, also one after the header row; otherwise the
     // header rows updated.

@@ -9,6 +9,7 @@
 #include "parties/TarjetaFidelizacion.h"
 #include "stockdocs/AnticiposDocumento.h"
 #include "tickets/TicketSql.h"
+#include "treasury/VtoAnticipoCobro.h"
 
 #include <memory>
 #include <stdexcept>
@@ -47,6 +48,8 @@ int TAlbaranVenta::Actualizar(db::Statement &s) {
             }
             try {
                 ComprobarAnticipo();
+                db::Query q(s.transaction());
+                stockdocs::ComprobarAnticiposQuitados(q, *this, stockdocs::kAnticiposSalida);
             } catch (const std::runtime_error &e) {
                 throw ERechazoInicial(e.what());
             }
@@ -100,12 +103,9 @@ int TAlbaranVenta::Actualizar(db::Statement &s) {
         const int filas = static_cast<int>(s.rowsAffected());
         s.close();
 
-        if (Tipo == 10) {
-            // The rows applying these advances to the note's invoice stay: the
-            // advances come back under the same ids, and their second movement
-            // finds the invoice's use of them again.
-            stockdocs::ReescribirAnticipos(s, *this, Facturado);  // own advances write the referenced too
-        }
+        // What invoices and other documents did with the note's advances
+        // since (their use, later movements, applications) stays.
+        if (Tipo == 10) stockdocs::ActualizarAnticipos(s, *this, stockdocs::kAnticiposSalida);
         if (Tipo == 8 || Tipo == 9 || Tipo == 10) EliminarLineasBorradas(s);
 
         if (Facturado) {

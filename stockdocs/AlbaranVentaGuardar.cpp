@@ -25,6 +25,7 @@
 #include "stockdocs/PedidoCliente.h"
 #include "stockdocs/Presupuesto.h"
 #include "treasury/FormaPago.h"
+#include "treasury/VtoAnticipoCobro.h"
 
 #include <cmath>
 #include <exception>
@@ -139,7 +140,7 @@ int TAlbaranVenta::Insertar(db::Statement &s) {
         s.close();
 
         InsertarLineas(s);
-        if (Tipo == 10) stockdocs::ReescribirAnticipos(s, *this, false);
+        if (Tipo == 10) stockdocs::GuardarAnticiposNuevos(s, *this);
         Nuevo = false;
         Modificado = false;
     } catch (const EAbort &) {

@@ -4,6 +4,9 @@
 #include "framework/Serie.h"
 #include "framework/StrUtils.h"
 #include "framework/TObjetoGestion.h"
+#include "parties/Proveedor.h"
+#include "stockdocs/EntradaAlmacen.h"
+#include "stockdocs/SalidaAlmacen.h"
 #include "tickets/TicketSql.h"
 #include "treasury/ConceptoCartera.h"
 #include "treasury/MovimientoCartera.h"
@@ -79,22 +82,114 @@ int EliminarVencimientosAnticipo(db::Statement &s, const TDocumento &doc, char l
         {{"TIPO_", doc.GetTipo()}, {numero, doc.GetNumero()}, {"SERIE_", doc.Serie->SERIE_}});
 }
 
-int EliminarReferenciasAnticipo(db::Statement &s, const TDocumento &doc, char lado, bool conservarFacturas) {
-    const SqlParams clave = {{"TIPO", doc.GetTipo()}, {"DOC", doc.GetNumero()}, {"SERIE", doc.Serie->SERIE_}};
-    const std::string es = std::string(" AND ES='") + lado + "'";
-    framework::SetSql(s, {"DELETE FROM REFERENCIASVTO ", "WHERE TIPO_REF=:TIPO AND SERIE_REF=:SERIE AND NUMDOC_REF=:DOC" + es},
-                      clave);
-    s.execute();
-    int filas = static_cast<int>(s.rowsAffected());
-    framework::SetSql(s,
-                      {"DELETE FROM REFERENCIASVTO ", "WHERE TIPODOC_=:TIPO AND SERIE_=:SERIE AND NUMERODOC_=:DOC" + es,
-                       // Only an invoice writes FACTURA_REF.
-                       conservarFacturas ? " AND FACTURA_REF IS NULL" : ""},
-                      clave);
-    s.execute();
-    filas += static_cast<int>(s.rowsAffected());
-    s.close();
-    return filas;
+int EliminarReferenciasAnticipo(db::Statement &s, const TDocumento &doc, char lado) {
+    const int filas = EliminarAplicacionesA(s, doc, lado);
+    return filas + tickets::Ejecutar(s,
+                                     {"DELETE FROM REFERENCIASVTO ",
+                                      std::string("WHERE TIPODOC_=:TIPO AND SERIE_=:SERIE AND NUMERODOC_=:DOC AND ES='") +
+                                          lado + "'"},
+                                     {{"TIPO", doc.GetTipo()}, {"DOC", doc.GetNumero()}, {"SERIE", doc.Serie->SERIE_}});
+}
+
+int EliminarAplicacionesA(db::Statement &s, const TDocumento &doc, char lado) {
+    return tickets::Ejecutar(s,
+                             {"DELETE FROM REFERENCIASVTO ",
+                              std::string("WHERE TIPO_REF=:TIPO AND SERIE_REF=:SERIE AND NUMDOC_REF=:DOC AND ES='") + lado +
+                                  "'"},
+                             {{"TIPO", doc.GetTipo()}, {"DOC", doc.GetNumero()}, {"SERIE", doc.Serie->SERIE_}});
+}
+
+int BorrarAnticipo(db::Statement &s, int id) {
+    return tickets::Ejecutar(s, {"DELETE FROM VENCIMIENTO WHERE VENCIMIENTO_=:VENCIMIENTO_"}, {{"VENCIMIENTO_", id}});
+}
+
+db::Value TerceroAnticipos(const TSalidaAlmacen &doc) { return doc.Cliente.CLIENTE_; }
+db::Value TerceroAnticipos(const TEntradaAlmacen &doc) { return doc.Proveedor->PROVEEDOR_; }
+
+TAnticipoLeido EstadoAnticipo(const TVtoAnticipo &a, const db::Value &tercero) {
+    return {a.FECHA.date(),      a.IMPORTE, a.TIPOPAGO, a.REFERENCIA, a.Vendedor.VENDEDOR_,
+            tercero.isNull() ? std::string() : tercero.toString(), a.CON_CARTERA, a.NUMERO};
+}
+
+std::set<int> AnticiposGuardados(db::Query &q, const TDocumento &doc, const TLadoAnticipos &lado) {
+    framework::SetSql(q,
+                      {std::string("SELECT VENCIMIENTO_ FROM ") + lado.tabla,
+                       std::string("WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND ") + lado.numero + "=:NUMERO"},
+                      {{"TIPO_", doc.GetTipo()}, {"SERIE_", doc.Serie->SERIE_}, {"NUMERO", doc.GetNumero()}});
+    q.open();
+    std::set<int> ids;
+    for (; !q.eof(); q.next()) ids.insert(q.field("VENCIMIENTO_").asInteger());
+    q.close();
+    return ids;
+}
+
+void ComprobarAnticiposQuitados(db::Query &q, const TDocumento &doc, const std::set<int> &presentes,
+                                const TLadoAnticipos &lado) {
+    for (int id : AnticiposGuardados(q, doc, lado)) {
+        if (presentes.count(id)) continue;
+        framework::SetSql(
+            q,
+            {"SELECT (SELECT COUNT(*) FROM MOVIMIENTOCARTERA M WHERE M.VENCIMIENTO_=:ID AND (M.NUMERO>2 OR "
+             "(M.NUMERO=2 AND M.USADO<>0))) + ",
+             "(SELECT COUNT(*) FROM REFERENCIASVTO R WHERE R.VENCIMIENTO_=:ID) + ",
+             "(SELECT COUNT(*) FROM MOVIMIENTOCARTERA E WHERE E.VTO_REF=:ID) AS USOS FROM RDB$DATABASE"},
+            {{"ID", id}});
+        q.open();
+        const bool usado = q.field("USOS").asInteger() > 0;
+        q.close();
+        if (usado)
+            throw std::runtime_error(Format("No se puede quitar el anticipo %0.7d del documento: ya se ha usado o tiene "
+                                            "movimientos posteriores",
+                                            id));
+    }
+}
+
+bool InsertarSegundoMovimiento(db::Query &aux, db::Statement &s, TVtoAnticipo &a, char lado) {
+    auto m = a.CrearMovimiento();
+    m->Vendedor.Assign(a.Vendedor);
+    return InsertarMovimientoAnticipo(aux, s, a, std::move(m), lado);
+}
+
+void ReescribirAnticipo(db::Statement &s, db::Query &aux, TVtoAnticipo &a, const db::Value &tercero,
+                        const TLadoAnticipos &lado) {
+    const db::Value id = a.VENCIMIENTO_;
+    const db::Value vendedor = a.Vendedor.VENDEDOR_.empty() ? db::Value() : db::Value(a.Vendedor.VENDEDOR_);
+    tickets::Ejecutar(s,
+                      {"UPDATE VENCIMIENTO SET FECHA=:FECHA, IMPORTE=:IMPORTE, TIPOPAGO=:TIPOPAGO, "
+                       "REFERENCIA=:REFERENCIA, VENDEDOR_=:VENDEDOR_ WHERE VENCIMIENTO_=:VENCIMIENTO_"},
+                      {{"FECHA", a.FECHA.date()},
+                       {"IMPORTE", a.IMPORTE},
+                       {"TIPOPAGO", a.TIPOPAGO},
+                       {"REFERENCIA", a.REFERENCIA},
+                       {"VENDEDOR_", vendedor},
+                       {"VENCIMIENTO_", id}});
+    tickets::Ejecutar(s,
+                      {std::string("UPDATE ") + lado.tabla + " SET " + lado.tercero + "=:TERCERO, NUMERO=:NUMERO " +
+                       "WHERE VENCIMIENTO_=:VENCIMIENTO_"},
+                      {{"TERCERO", tercero}, {"NUMERO", static_cast<int>(a.NUMERO)}, {"VENCIMIENTO_", id}});
+    // Movement 1 books the whole amount on the side's opening column.
+    tickets::Ejecutar(s,
+                      {std::string("UPDATE MOVIMIENTOCARTERA SET FECHA=:FECHA, ") + (a.EsCliente() ? "DEBE" : "HABER") +
+                       "=:IMPORTE WHERE VENCIMIENTO_=:VENCIMIENTO_ AND NUMERO=1"},
+                      {{"FECHA", a.FECHA.date()}, {"IMPORTE", a.IMPORTE}, {"VENCIMIENTO_", id}});
+    const std::unique_ptr<TMovimientoCartera> segundo = a.CrearMovimiento();
+    TMovimientoCartera &m = *segundo;
+    m.SetVencimiento(&a);
+    m.Concepto->SetConcepto(a.CON_CARTERA);
+    m.Concepto->Consultar(aux);
+    m.DEBE = m.HABER = 0;
+    m.SetImporte(a.IMPORTE);
+    tickets::Ejecutar(s,
+                      {"UPDATE MOVIMIENTOCARTERA SET FECHA=:FECHA, CONCEPTO_=:CONCEPTO_, DEBE=:DEBE, HABER=:HABER, ",
+                       "CONTRAPARTIDA=:CONTRAPARTIDA, VENDEDOR_=:VENDEDOR_ WHERE VENCIMIENTO_=:VENCIMIENTO_ AND NUMERO=2"},
+                      {{"FECHA", a.FECHA.date()},
+                       {"CONCEPTO_", a.CON_CARTERA == 0 ? db::Value() : db::Value(a.CON_CARTERA)},
+                       {"DEBE", m.DEBE},
+                       {"HABER", m.HABER},
+                       {"CONTRAPARTIDA", m.Concepto->CONTRAPARTIDA.empty() ? db::Value()
+                                                                           : db::Value(m.Concepto->CONTRAPARTIDA)},
+                       {"VENDEDOR_", vendedor},
+                       {"VENCIMIENTO_", id}});
 }
 
 void ComprobarAnticipo(TDocumento &doc, double anticipoTotal) {

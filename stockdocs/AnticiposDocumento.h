@@ -6,11 +6,17 @@
 #include "db/Query.h"
 #include "treasury/VtoAnticipo.h"
 
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 class TDocumento;
+class TEntradaAlmacen;
 class TMovimientoCartera;
+class TSalidaAlmacen;
 
 namespace stockdocs {
 
@@ -49,20 +55,157 @@ int InsertarReferenciaAnticipo(db::Statement &s, const TVtoAnticipo &anticipo, c
 int EliminarVencimientosAnticipo(db::Statement &s, const TDocumento &doc, char lado);
 
 // The REFERENCIASVTO rows of the side naming the document as the target, then
-// as the document the advance was taken on (with conservarFacturas, those of
-// the latter that apply it to an invoice stay); the rows deleted.
-int EliminarReferenciasAnticipo(db::Statement &s, const TDocumento &doc, char lado, bool conservarFacturas = false);
+// as the document the advance was taken on; the rows deleted.
+int EliminarReferenciasAnticipo(db::Statement &s, const TDocumento &doc, char lado);
 
-// A delivery note's advances written again, on either side: those stored
-// go (but an invoice's use of them, with `conservarFacturas`), then the own
+// The REFERENCIASVTO rows of the side that apply advances to the document
+// (it is their target); the rows deleted.
+int EliminarAplicacionesA(db::Statement &s, const TDocumento &doc, char lado);
+
+// One stored advance, by its id (its side row and movements go with it).
+int BorrarAnticipo(db::Statement &s, int id);
+
+// The party a document's advances name in their side row.
+db::Value TerceroAnticipos(const TSalidaAlmacen &doc);
+db::Value TerceroAnticipos(const TEntradaAlmacen &doc);
+
+// How an own advance stood when its document read it or last wrote it: what
+// the document's save writes of it (and the document's party, which its side
+// row names). An advance that still stands so is not written again.
+struct TAnticipoLeido {
+    db::DateTime fecha;
+    double importe = 0;
+    std::string tipoPago, referencia, vendedor, tercero;
+    int conCartera = 0, numero = 0;
+    bool operator==(const TAnticipoLeido &) const = default;
+};
+using TAnticiposLeidos = std::map<int, TAnticipoLeido>;
+
+// What each side's advances are stored in: the side table, its column of
+// the document's number and of the party, the side letter of REFERENCIASVTO.
+struct TLadoAnticipos {
+    const char *tabla;
+    const char *numero;
+    const char *tercero;
+    char es;
+};
+inline constexpr TLadoAnticipos kAnticiposSalida{"VTOANTICOBRO", "NUMEROSALIDA_", "CLIENTE_", 'S'};
+inline constexpr TLadoAnticipos kAnticiposEntrada{"VTOANTIPAGO", "NUMEROENTRADA_", "PROVEEDOR_", 'E'};
+
+// The advance as its document's save writes it, with the document's party
+// (`tercero`, as its side row holds it).
+TAnticipoLeido EstadoAnticipo(const TVtoAnticipo &anticipo, const db::Value &tercero);
+
+// The ids of the advances stored as taken on the document.
+std::set<int> AnticiposGuardados(db::Query &q, const TDocumento &doc, const TLadoAnticipos &lado);
+
+// Before a stored document is written again: an advance stored as taken on
+// it that it no longer holds (none of `presentes`) and that something used
+// since (a movement past its second, what its movement 2 records as used, an
+// application in REFERENCIASVTO, a movement that mirrors it) may not go with
+// the save: std::runtime_error "No se puede quitar el anticipo 0000042 del
+// documento: ya se ha usado o tiene movimientos posteriores". Writes nothing.
+void ComprobarAnticiposQuitados(db::Query &q, const TDocumento &doc, const std::set<int> &presentes,
+                                const TLadoAnticipos &lado);
+
+// The same for the document's own advances as it now holds them.
+template <class Documento>
+void ComprobarAnticiposQuitados(db::Query &q, const Documento &doc, const TLadoAnticipos &lado) {
+    std::set<int> presentes;
+    for (const auto &a : doc.Anticipos)
+        if (a) presentes.insert(a->VENCIMIENTO_);
+    ComprobarAnticiposQuitados(q, doc, presentes, lado);
+}
+
+// A stored advance that changed, rewritten in place: its VENCIMIENTO row's
+// date, amount, payment type, reference and seller; its side row's party and
+// number; the date and amount of movement 1; the date, concept, amount (on
+// the concept's side), counter-entry and seller of movement 2. What others
+// wrote stays: its concept text, movement 2's used amount, later movements
+// and applications.
+void ReescribirAnticipo(db::Statement &s, db::Query &aux, TVtoAnticipo &anticipo, const db::Value &tercero,
+                        const TLadoAnticipos &lado);
+
+// InsertarMovimientoAnticipo with a new movement of the advance's side
+// carrying its seller.
+bool InsertarSegundoMovimiento(db::Query &aux, db::Statement &s, TVtoAnticipo &anticipo, char lado);
+
+// The own advances' states as they now stand (TAnticipoLeido).
+template <class Documento>
+void RecordarAnticipos(Documento &doc) {
+    const db::Value tercero = TerceroAnticipos(doc);
+    doc.AnticiposLeidos.clear();
+    for (const auto &a : doc.Anticipos)
+        if (a) doc.AnticiposLeidos[a->VENCIMIENTO_] = EstadoAnticipo(*a, tercero);
+}
+
+// A stored document's own advances written again: each one stored that it
+// still holds stays the row it is (rewritten in place only when it changed
+// since it was read), those it no longer holds go (ComprobarAnticiposQuitados
+// refuses first when one of them was used), those it did not hold are
+// stored with their concept text and movement 2. A delivery note then writes
+// again the applications of other documents' advances to it, which are its
+// own; what applies its advances elsewhere (invoices, notes) stays. The
+// stored state of every advance is remembered.
+template <class Documento>
+void ActualizarAnticipos(db::Statement &s, Documento &doc, const TLadoAnticipos &lado) {
+    db::Query aux(s.transaction());
+    const db::Value tercero = TerceroAnticipos(doc);
+    const std::set<int> guardados = AnticiposGuardados(aux, doc, lado);
+    std::set<int> presentes;
+    for (const auto &a : doc.Anticipos)
+        if (a && guardados.count(a->VENCIMIENTO_)) presentes.insert(a->VENCIMIENTO_);
+    for (int id : guardados)
+        if (!presentes.count(id)) BorrarAnticipo(s, id);
+
+    std::vector<std::remove_pointer_t<decltype(doc.Anticipos.front().get())> *> nuevos;
+    for (auto &a : doc.Anticipos) {
+        if (!a) continue;
+        if (!presentes.count(a->VENCIMIENTO_)) {
+            nuevos.push_back(a.get());
+            continue;
+        }
+        const auto leido = doc.AnticiposLeidos.find(a->VENCIMIENTO_);
+        if (leido == doc.AnticiposLeidos.end() || !(leido->second == EstadoAnticipo(*a, tercero)))
+            ReescribirAnticipo(s, aux, *a, tercero, lado);
+    }
+    for (auto *a : nuevos) {
+        if (!a->Documento || a->Documento->GetNumero() == 0) a->SetDocumento(&doc);
+        a->SetConcepto(ConceptoAnticipo(*a->Documento));
+        a->Insertar(s);
+    }
+    if (doc.GetTipo() == 10) {
+        EliminarAplicacionesA(s, doc, lado.es);
+        doc.GuardarReferenciasAnticipos(s);
+    }
+    for (auto *a : nuevos) InsertarSegundoMovimiento(aux, s, *a, lado.es);
+    RecordarAnticipos(doc);
+}
+
+// A new delivery note's advances: any stored under its key go, then its own
 // advances with their references, or else the referenced ones alone.
 template <class Documento>
-void ReescribirAnticipos(db::Statement &s, Documento &doc, bool conservarFacturas) {
-    doc.EliminarAnticipos(s, conservarFacturas);
+void GuardarAnticiposNuevos(db::Statement &s, Documento &doc) {
+    doc.EliminarAnticipos(s);
     if (!doc.Anticipos.empty())
         doc.GuardarAnticipos(s);
     else if (!doc.ReferenciasAnticipos.empty())
         doc.GuardarReferenciasAnticipos(s);
+    RecordarAnticipos(doc);
+}
+
+// An order's advances in its save: an update's through ActualizarAnticipos;
+// an insert's as it always wrote them (any stored under its key go, then its
+// own advances, if any, with their references).
+template <class Documento>
+void GuardarAnticiposPedido(db::Statement &s, Documento &doc, const TLadoAnticipos &lado, bool actualizacion) {
+    if (actualizacion) {
+        ActualizarAnticipos(s, doc, lado);
+        return;
+    }
+    doc.EliminarAnticipos(s);
+    if (!doc.Anticipos.empty()) doc.GuardarAnticipos(s);
+    RecordarAnticipos(doc);
 }
 
 // A delivery note's advance may not exceed its total, both compared by

@@ -16,6 +16,7 @@
 // None of these operations catches errors: a failing statement reaches the
 // caller, and the objects keep what was already loaded or written.
 #include "documents/Documento.h"
+#include "stockdocs/AnticiposDocumento.h"
 #include "stockdocs/LineaAlmacen.h"
 
 #include <memory>
@@ -103,13 +104,10 @@ public:
     int GuardarReferenciasAnticipos(db::Statement &s);
     // The due dates of the own advances (their side rows and movements go
     // with them), then the references; the due dates deleted.
-    // `conservarFacturas` keeps the rows an invoice wrote to apply this
-    // note's advances (FACTURA_REF set), for a rewrite of an invoiced note
-    // whose advances come back under the same due dates.
-    int EliminarAnticipos(db::Statement &s, bool conservarFacturas = false);
-    // The REFERENCIASVTO rows naming this document from either end (but the
-    // invoice's, with `conservarFacturas`); the rows deleted.
-    int EliminarReferenciasAnticipos(db::Statement &s, bool conservarFacturas = false);
+    int EliminarAnticipos(db::Statement &s);
+    // The REFERENCIASVTO rows naming this document from either end; the rows
+    // deleted.
+    int EliminarReferenciasAnticipos(db::Statement &s);
     // Free one list; the number freed.
     int VaciarAnticipos();
     int VaciarAnticiposReferenciados();
@@ -163,6 +161,9 @@ public:
     std::vector<std::unique_ptr<TLineaAlmacen>> Lineas;  // in order; an entry may be empty
     std::unique_ptr<TFormaPago> FormaPago;  // FORMAPAGO_
     std::vector<std::unique_ptr<TVtoAnticipoPago>> Anticipos;  // paid on this document
+    // The own advances as read or last written, by id: a save rewrites only
+    // those that changed since (stockdocs::ActualizarAnticipos).
+    stockdocs::TAnticiposLeidos AnticiposLeidos;
     double BASE1 = 0, BASE2 = 0, BASE3 = 0, BASEEXENTA = 0;
     std::string CodigoVendedor;  // the seller's code as the header was read
     double IVA1 = 0, IVA2 = 0, IVA3 = 0;

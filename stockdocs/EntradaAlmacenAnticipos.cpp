@@ -56,6 +56,7 @@ int TEntradaAlmacen::CargarAnticipos(db::Query &q) {
         Anticipos.push_back(std::move(a));
     }
     q.close();
+    stockdocs::RecordarAnticipos(*this);
 
     const bool albaran = Tipo == 10;
     framework::SetSql(
@@ -112,12 +113,12 @@ int TEntradaAlmacen::GuardarReferenciasAnticipos(db::Statement &s) {
     return filas;
 }
 
-int TEntradaAlmacen::EliminarAnticipos(db::Statement &s, bool conservarFacturas) {
+int TEntradaAlmacen::EliminarAnticipos(db::Statement &s) {
     const int filas = stockdocs::EliminarVencimientosAnticipo(s, *this, 'E');
-    EliminarReferenciasAnticipos(s, conservarFacturas);
+    EliminarReferenciasAnticipos(s);
     return filas;
 }
 
-int TEntradaAlmacen::EliminarReferenciasAnticipos(db::Statement &s, bool conservarFacturas) {
-    return stockdocs::EliminarReferenciasAnticipo(s, *this, 'E', conservarFacturas);
+int TEntradaAlmacen::EliminarReferenciasAnticipos(db::Statement &s) {
+    return stockdocs::EliminarReferenciasAnticipo(s, *this, 'E');
 }

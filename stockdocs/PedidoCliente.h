@@ -25,7 +25,9 @@ public:
     int Eliminar(db::Statement &s) override;
     // The delivery note's update (the two delivery dates kept as they were),
     // the served and purchased states from the lines, the order's own
-    // columns and the advances written again. The rows the order's own
+    // columns and the advances (stockdocs::ActualizarAnticipos: what others
+    // did with them stays; an advance taken out that was used refuses the
+    // save before anything is written). The rows the order's own
     // statement updated; 0 when the advance exceeds the total, when the note's
     // update fails or when any later step fails. Only an advance failure is
     // shown (alone, in an information box); the note's update shows its own.

@@ -8,6 +8,7 @@
 #include "parties/PosibleCliente.h"
 #include "stockdocs/ColumnasPropias.h"
 #include "tickets/TicketSql.h"
+#include "treasury/VtoAnticipoCobro.h"
 
 #include <string>
 #include <vector>
@@ -46,6 +47,10 @@ int TPedidoCliente::GuardarCabeceraPedido(db::Statement &s, bool actualizacion) 
 int TPedidoCliente::GuardarPedido(db::Statement &s, bool actualizacion) {
     auto base = [&] {
         if (!actualizacion) return TAlbaranVenta::Insertar(s);
+        {
+            db::Query q(s.transaction());
+            stockdocs::ComprobarAnticiposQuitados(q, *this, stockdocs::kAnticiposSalida);
+        }
         const db::DateTime prevista = FECHAPREVENTREGA;
         const db::DateTime real = FECHAREALENTREGA;
         const int filas = TAlbaranVenta::Actualizar(s);
@@ -57,8 +62,9 @@ int TPedidoCliente::GuardarPedido(db::Statement &s, bool actualizacion) {
         SetEstadoServido(CalcularEstadoServido());
         COMPRADO = CalcularEstadoComprado();
         const int filas = GuardarCabeceraPedido(s, actualizacion);
-        EliminarAnticipos(s);
-        if (!Anticipos.empty()) GuardarAnticipos(s);
+        // What notes and invoices did with the order's advances since (their use,
+        // later movements, applications) stays.
+        stockdocs::GuardarAnticiposPedido(s, *this, stockdocs::kAnticiposSalida, actualizacion);
         return filas;
     };
     return stockdocs::GuardarPedido(*this, ANTICIPOTOTAL, Total, !actualizacion, base, propio);

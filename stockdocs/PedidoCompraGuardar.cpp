@@ -8,6 +8,7 @@
 #include "parties/Proveedor.h"
 #include "stockdocs/ColumnasPropias.h"
 #include "tickets/TicketSql.h"
+#include "treasury/VtoAnticipoPago.h"
 
 #include <string>
 #include <vector>
@@ -40,14 +41,22 @@ int TPedidoCompra::GuardarCabeceraPedido(db::Statement &s, bool actualizacion) {
 int TPedidoCompra::GuardarPropio(db::Statement &s, bool actualizacion) {
     SetEstadoServido(CalcularEstadoServido());
     const int filas = GuardarCabeceraPedido(s, actualizacion);
-    EliminarAnticipos(s);
-    if (!Anticipos.empty()) GuardarAnticipos(s);
+    // What notes and invoices did with the order's advances since (their use,
+    // later movements, applications) stays.
+    stockdocs::GuardarAnticiposPedido(s, *this, stockdocs::kAnticiposEntrada, actualizacion);
     return filas;
 }
 
 int TPedidoCompra::Actualizar(db::Statement &s) {
     return stockdocs::GuardarPedido(
-        *this, ANTICIPOTOTAL, Total, false, [&] { return TAlbaranCompra::Actualizar(s); },
+        *this, ANTICIPOTOTAL, Total, false,
+        [&] {
+            {
+                db::Query q(s.transaction());
+                stockdocs::ComprobarAnticiposQuitados(q, *this, stockdocs::kAnticiposEntrada);
+            }
+            return TAlbaranCompra::Actualizar(s);
+        },
         [&] { return GuardarPropio(s, true); });
 }
 

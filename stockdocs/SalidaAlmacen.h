@@ -15,6 +15,7 @@
 // caller, and the objects keep what was already loaded or written.
 #include "documents/Documento.h"
 #include "parties/Cliente.h"
+#include "stockdocs/AnticiposDocumento.h"
 #include "stockdocs/LineaAlmacen.h"
 
 #include <memory>
@@ -98,13 +99,10 @@ public:
     // target; the rows written.
     int GuardarReferenciasAnticipos(db::Statement &s);
     // The due dates of the own advances (their side rows and movements go
-    // with them), then the references. With conservarFacturas the rows that
-    // apply this document's advances to an invoice stay: the advances are
-    // written back under the same ids and the invoice keeps its use of them.
-    void EliminarAnticipos(db::Statement &s, bool conservarFacturas = false);
-    // The REFERENCIASVTO rows naming this document from either end (see
-    // EliminarAnticipos for conservarFacturas).
-    void EliminarReferenciasAnticipos(db::Statement &s, bool conservarFacturas = false);
+    // with them), then the references.
+    void EliminarAnticipos(db::Statement &s);
+    // The REFERENCIASVTO rows naming this document from either end.
+    void EliminarReferenciasAnticipos(db::Statement &s);
     int LiberarAnticipos();
     int LiberarReferenciasAnticipos();
 
@@ -157,6 +155,9 @@ public:
     std::vector<std::unique_ptr<TVtoAnticipoCobro>> ReferenciasAnticipos;
     std::unique_ptr<TFormaPago> FormaPago;  // FORMAPAGO_
     std::vector<std::unique_ptr<TVtoAnticipoCobro>> Anticipos;  // taken on this document
+    // The own advances as read or last written, by id: a save rewrites only
+    // those that changed since (stockdocs::ActualizarAnticipos).
+    stockdocs::TAnticiposLeidos AnticiposLeidos;
     std::vector<std::unique_ptr<TLineaAlmacen>> Lineas;  // in order; an entry may be empty
     double BASE1 = 0, BASE2 = 0, BASE3 = 0, BASEEXENTA = 0;
     std::string CodigoVendedor;  // the seller's code as the header was read

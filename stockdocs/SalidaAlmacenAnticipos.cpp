@@ -48,6 +48,7 @@ void TSalidaAlmacen::CargarAnticipos(db::Query &q) {
         Anticipos.push_back(std::move(a));
     }
     q.close();
+    stockdocs::RecordarAnticipos(*this);
 
     const bool albaran = Tipo == 10;
     framework::SetSql(
@@ -105,11 +106,11 @@ int TSalidaAlmacen::GuardarReferenciasAnticipos(db::Statement &s) {
     return filas;
 }
 
-void TSalidaAlmacen::EliminarAnticipos(db::Statement &s, bool conservarFacturas) {
+void TSalidaAlmacen::EliminarAnticipos(db::Statement &s) {
     stockdocs::EliminarVencimientosAnticipo(s, *this, 'S');
-    EliminarReferenciasAnticipos(s, conservarFacturas);
+    EliminarReferenciasAnticipos(s);
 }
 
-void TSalidaAlmacen::EliminarReferenciasAnticipos(db::Statement &s, bool conservarFacturas) {
-    stockdocs::EliminarReferenciasAnticipo(s, *this, 'S', conservarFacturas);
+void TSalidaAlmacen::EliminarReferenciasAnticipos(db::Statement &s) {
+    stockdocs::EliminarReferenciasAnticipo(s, *this, 'S');
 }

@@ -531,8 +531,10 @@ TEST_F(AlbaranCompraGuardarTest, RewritingAnInvoicedNoteKeepsTheInvoicesUseOfIts
     a->SetNumero(1);
     d.Anticipos.push_back(std::move(a));
     ASSERT_EQ(d.GuardarAnticipos(*s_), 1);
+    // What the invoice's save wrote: the application and the advance's use.
     Exec("INSERT INTO REFERENCIASVTO (VENCIMIENTO_, TIPODOC_, SERIE_, NUMERODOC_, TIPO_REF, SERIE_REF, NUMDOC_REF, "
          "FACTURA_REF, IMPORTE_REF, ES) VALUES (900, 10, 3, 5, 11, 1, 0, 4, 30, 'E')");
+    Exec("UPDATE MOVIMIENTOCARTERA SET USADO = 30 WHERE VENCIMIENTO_ = 900 AND NUMERO = 2");
     const std::string invoiceRow = "SELECT COUNT(*) FROM REFERENCIASVTO WHERE VENCIMIENTO_ = 900 AND FACTURA_REF = 4 "
                                    "AND TIPODOC_ = 10 AND SERIE_ = 3 AND NUMERODOC_ = 5 AND IMPORTE_REF = 30";
     db::Query leida(*tr_);
