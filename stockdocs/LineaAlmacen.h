@@ -258,17 +258,23 @@ public:
     // to rewrite), and, for each of its code columns ARTICULO_, MAGNITUD_,
     // IVA_, SUBFAMILIA_, FAMILIA_ and PROVEEDOR_ that was NULL, the code the
     // line held for it then: written back NULL while the line holds the same
-    // ('' or 0 as read, or the article's own VAT type). Not copied by Assign.
+    // ('' or 0 as read, or the article's own VAT type). And PEDIDO as
+    // stored, with the ordered state the line took from it (a note's or an
+    // order's line reads as ordered): written back as stored while the line
+    // keeps that state. Not copied by Assign.
     struct TFilaLeida {
         bool leida = false;
         std::string articulo;
         std::map<std::string, std::string> nulos;
+        int pedido = 0;
+        db::Value pedidoFila;
     } FilaLeida;
     // Takes FilaLeida from the row the query stands on (its line columns
     // come first), or, without one, from what the line just wrote.
     void RecordarFila(const db::Query *q);
-    // The value written to a code column (see FilaLeida).
+    // The value written to a code column, and to PEDIDO (see FilaLeida).
     db::Value CodigoFila(const std::string &columna) const;
+    db::Value PedidoFila() const;
     TEntradaAlmacen *DocumentoCompra = nullptr;  // not owned
     TLineaAlmacen *LineaEnlazada = nullptr;  // the line being linked to this one; not owned
     std::unique_ptr<TTasa> Tasa;  // tasa_, or none

@@ -117,8 +117,12 @@ db::Value TLineaAlmacen::CodigoFila(const std::string &columna) const {
     return actual;
 }
 
+db::Value TLineaAlmacen::PedidoFila() const {
+    return FilaLeida.leida && PEDIDO == FilaLeida.pedido ? FilaLeida.pedidoFila : db::Value(PEDIDO);
+}
+
 void TLineaAlmacen::RecordarFila(const db::Query *q) {
-    TFilaLeida fila{true, Articulo.ARTICULO_, {}};
+    TFilaLeida fila{true, Articulo.ARTICULO_, {}, PEDIDO, q ? q->field("PEDIDO").value() : PedidoFila()};
     for (const char *columna : kCodigos) {
         const bool nulo = q ? q->field(columna).isNull() : CodigoFila(columna).isNull();
         if (nulo) fila.nulos[columna] = Texto(CodigoActual(*this, columna));
@@ -166,7 +170,7 @@ SqlParams ValoresFila(TLineaAlmacen &l, double factor) {
               {"IMPORTETOTAL", l.IMPORTETOTAL},
               {"HORA", db::DateTime::now()},
               {"SERVIDO", l.SERVIDO},
-              {"PEDIDO", l.PEDIDO},
+              {"PEDIDO", l.PedidoFila()},
               {"COMPRADO", l.COMPRADO},
               {"PORRETENCION", l.PORRETENCION},
               {"IMPRETENCION", l.IMPRETENCION},

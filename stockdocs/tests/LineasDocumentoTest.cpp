@@ -621,6 +621,33 @@ TEST_F(LineasDocumentoTest, CodesStoredAsNullAreStoredAgainAsNull) {
     }
 }
 
+// A sales order's or delivery note's line reads as ordered, whatever it
+// stored (0, as this program's insert stores a new line, or 2): saved again
+// unchanged it keeps what it stored; set to another state, it stores that.
+TEST_F(LineasDocumentoTest, TheOrderedStateAsStoredIsStoredAgain) {
+    int numero = 160;
+    for (const Documento &d : {kDocumentos[1], kDocumentos[2]}) {
+        for (const int pedido : {0, 2}) {
+            SCOPED_TRACE(std::string(d.nombre) + ", PEDIDO " + std::to_string(pedido));
+            ++numero;
+            Cabecera(d, numero);
+            Columnas c = TodasLasColumnas(d, 0, "ART1");
+            for (auto &[nombre, valor] : c)
+                if (nombre == "PEDIDO") valor = pedido;
+            Insertar(Tabla(d.compra), d, numero, c);
+            const auto lineas = Filas(Tabla(d.compra), d, numero);
+            auto doc = Leido(d, numero);
+            auto &linea = *static_cast<TSalidaAlmacen &>(*doc).Lineas[0];
+            EXPECT_EQ(linea.PEDIDO, 1);
+            EXPECT_EQ(doc->Actualizar(*s_), 1);
+            Comparar(lineas, Filas(Tabla(d.compra), d, numero));
+            linea.SetPedido(0);
+            EXPECT_EQ(doc->Actualizar(*s_), 1);
+            EXPECT_EQ(Filas(Tabla(d.compra), d, numero)["NUM_LIN 0"]["PEDIDO"], "0");
+        }
+    }
+}
+
 // Line 0 of ART1 with its own property value (no breakdown: ART1 has no
 // properties) and the rows other terminals left under NUM_LIN 0: one of an
 // old code of the article, one of no article. Read with the document or on
