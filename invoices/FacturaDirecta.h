@@ -52,14 +52,18 @@ bool FacturaGuardada(Factura &factura, db::Statement &s) {
 }
 
 // The totals of a direct invoice: the note's, then the invoice rebuilt
-// (keeping the new flag it had, so a stored invoice stays stored) and its
-// own; the direct invoice's total becomes the invoice's.
+// (keeping the new flag it had, so a stored invoice stays stored, and the
+// note's invoiced and finished flags, which the note's own save writes as it
+// read them) and its own; the direct invoice's total becomes the invoice's.
 template <class Factura, class Albaran>
 void CalcularTotales(TDocumento &directa, Factura &factura, Albaran &albaran, db::Query &q) {
     albaran.CalcularTotales(q);
     const bool nueva = factura.GetNuevo();
+    const bool facturado = albaran.GetFacturado(), finalizado = albaran.FINALIZADO;
     ReconstruirFactura(factura, albaran, q);
     factura.SetNuevo(nueva);
+    albaran.SetFacturado(facturado);
+    albaran.SetFinalizado(finalizado);
     factura.CalcularTotales(q);
     directa.SetTotal(factura.Total);
 }

@@ -53,15 +53,20 @@ int TFacturaDirectaSalida::Eliminar(db::Statement &s) { return facturas::directa
 
 int TFacturaDirectaSalida::Actualizar(db::Statement &s) {
     // Refused before anything is written: an invoice deleted meanwhile, or
-    // one with a collected or remitted due date, whose collection or
-    // remittance would go with the due dates rebuilt below.
+    // one with a collected or remitted due date.
     if (!facturas::directa::FacturaGuardada(*Factura, s) || !Factura->ComprobarModificable(s)) return 0;
+    // Due dates the caller gives replace the stored ones, but not once one of
+    // those has a movement past its first (a collection in part would go with
+    // it). Without any, the stored ones stay as they are: rebuilding them
+    // would lose what was booked on them since.
+    const bool reemplazar = !Factura->Vencimientos.empty();
+    if (reemplazar && !Factura->ComprobarVencimientosReemplazables(s)) return 0;
     if (Albaran->Guardar(s) == 0) return 0;
     Albaran->ActualizarStock(s);
     db::Query q(s.transaction());
-    // The due dates to write again: those the invoice holds (a caller may
-    // have rebuilt them), else those stored (a read lets them go).
-    if (Factura->Vencimientos.empty()) Factura->ConsultarVencimientos(q);
+    // The stored due dates keep the invoice's paid state for the portfolio,
+    // as in any update of the invoice.
+    if (!reemplazar) Factura->ConsultarVencimientos(q);
     ReconstruirFactura(*Factura, *Albaran, q);
     // Rebuilding dates the invoice now and its totals clear the discount
     // percentage: it keeps the note's, as when it was inserted.
@@ -72,15 +77,19 @@ int TFacturaDirectaSalida::Actualizar(db::Statement &s) {
     Factura->SetPorDto(Albaran->PORDTO);
     const int resultado = Factura->Actualizar(s);
 
-    // The old rows go with the balance they moved, and the due dates come
-    // back with it; the delete empties the invoice's list, so they are kept
-    // aside meanwhile.
-    std::vector<std::unique_ptr<TVencimientoCobro>> vencimientos = std::move(Factura->Vencimientos);
-    Factura->Vencimientos.clear();
-    Factura->EliminarVencimientos(s);
-    Factura->Cliente.ConsultarSaldo(q);
-    Factura->Vencimientos = std::move(vencimientos);
-    Factura->GuardarVencimientos(s, true);
+    if (reemplazar) {
+        // The old rows go with the balance they moved, and the due dates come
+        // back with it; the delete empties the invoice's list, so they are
+        // kept aside meanwhile.
+        std::vector<std::unique_ptr<TVencimientoCobro>> vencimientos = std::move(Factura->Vencimientos);
+        Factura->Vencimientos.clear();
+        Factura->EliminarVencimientos(s);
+        Factura->Cliente.ConsultarSaldo(q);
+        Factura->Vencimientos = std::move(vencimientos);
+        Factura->GuardarVencimientos(s, true);
+    } else {
+        Factura->LiberarVencimientos();  // as the read left them
+    }
 
     SetNuevo(false);
     SetModificado(false);
@@ -112,47 +121,27 @@ int TFacturaDirectaSalida::Consultar(db::Query &q) {
     Factura->SetNumero(Numero);
     const int filas = Factura->Consultar(q);
 
+    // The first stored note is read whole into the direct invoice's note, so
+    // that a save updates it as it is stored: its whole header, its lines on
+    // their rows, its advances. The lines of any further note are appended.
     Albaran->Lineas.clear();
     bool primera = true;
     for (const auto &nota : Factura->Albaranes) {
         if (!nota) continue;
-        Albaran->AgregarLineasDe(*nota);
-        if (primera) TomarCabecera(*nota);
-        primera = false;
+        if (primera) {
+            Albaran->Serie->SetSerie(nota->Serie->SERIE_);
+            Albaran->SetNumero(nota->GetNumero());
+            Albaran->Factura = Factura.get();
+            Albaran->Consultar(q);
+            primera = false;
+        } else {
+            Albaran->AgregarCopiasLineasDe(*nota);
+        }
     }
     Factura->Init();
     Factura->LiberarVencimientos();
 
     return facturas::directa::TomarFacturaLeida(*this, *Factura, filas);
-}
-
-void TFacturaDirectaSalida::TomarCabecera(const TSalidaAlmacen &nota) {
-    TAlbaranVenta &a = *Albaran;
-    a.Cliente.Assign(nota.Cliente);
-    a.SetTarjetaFidelizacion(nota.GetTarjetaFidelizacion());
-    if (const auto *venta = dynamic_cast<const TAlbaranVenta *>(&nota)) {
-        a.Subcuenta->Assign(*venta->Subcuenta);
-        a.DireccionEnvio->Assign(*venta->DireccionEnvio);
-    }
-    a.Vendedor->Assign(*nota.Vendedor);
-    a.SetReferencia(nota.REFERENCIA);
-    a.SetNumBultos(nota.NUMBULTOS);
-    a.SetPorDto(nota.PORDTO);
-    a.SetPorRecFinanciero(nota.GetPorRecFinanciero());
-    a.FormaPago->Assign(*nota.FormaPago);
-    a.SetImpRetencion(nota.IMPRETENCION);
-    a.SetTotalTasas(nota.TOTALTASAS);
-    a.SetTotalIvaTasas(nota.TOTALIVA_TASAS);
-    a.SetTotalRecargoTasas(nota.TOTALRECARGO_TASAS);
-
-    // The note read back is the stored one, so that saving updates it
-    // rather than inserting a second note and taking its goods out again.
-    a.Serie->SetSerie(nota.Serie->SERIE_);
-    a.SetNumero(nota.GetNumero());
-    a.SetFecha(nota.GetFecha());
-    a.SetStockActualizado(nota.GetStockActualizado());
-    a.SetNuevo(false);
-    a.SetModificado(false);
 }
 
 // ---- Totals --------------------------------------------------------------------------

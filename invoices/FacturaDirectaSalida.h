@@ -33,8 +33,10 @@ public:
     // a warning, while any of its due dates is collected or remitted. The
     // note saved (0 when its save reports 0: the invoice is left as
     // stored) and its stock applied; the invoice rebuilt from it, dated with
-    // the note's date and saved; its due dates written again (those it holds,
-    // else the stored ones) with the customer's balance. The invoice's result.
+    // the note's date and saved. Due dates the invoice holds replace the
+    // stored ones, with the customer's balance (refused first, with the
+    // warning, while a stored one has a movement past its first); without
+    // any, the stored ones stay as they are. The invoice's result.
     int Actualizar(db::Statement &s) override;
     // The series, customer and warehouse checks (std::runtime_error, nothing
     // written); the note inserted (0 when its insert reports 0: no invoice)
@@ -42,10 +44,11 @@ public:
     // 0, dated with the note's date, with the note's discount percentage, and
     // inserted. The invoice's result.
     int Insertar(db::Statement &s) override;
-    // The stored invoice of this series and number, its notes' lines gathered
-    // in the note, which takes the first stored note's key, stock flag, date
-    // and header data and is left stored. The invoice's header rows found;
-    // stored (not new) when the invoice was found, and not modified.
+    // The stored invoice of this series and number; the note is its first
+    // stored note read whole (header, lines on their rows, advances), with
+    // the lines of any further note appended as new lines. The invoice's
+    // header rows found; stored (not new) when the invoice was found, and not
+    // modified.
     int Consultar(db::Query &q) override;
     void Init() override;  // nothing
     // The note's totals, then the invoice rebuilt from it (its new flag kept)
@@ -77,7 +80,4 @@ protected:
     // written (std::runtime_error when it fails); nothing here.
     virtual void ComprobarFactura(db::Query &q);
 
-private:
-    // The first stored note's header data and key, taken after its lines.
-    void TomarCabecera(const TSalidaAlmacen &nota);
 };

@@ -144,6 +144,11 @@ public:
     // puede modificar la factura ...", captioned "Modificar factura"): their
     // collections and remittances would go with them.
     bool ComprobarModificable(db::Statement &s);
+    // Whether the invoice's due dates may be replaced by others: the same
+    // check, and none of them has a movement past its first (a collection in
+    // part, an advance applied), which would go with it. The same warning
+    // otherwise; writes nothing.
+    bool ComprobarVencimientosReemplazables(db::Statement &s);
     // Whether a delete takes the invoice's delivery notes with it without
     // asking: a rectifying invoice's go with it. Not a plain invoice's.
     virtual bool EliminaSusAlbaranes() const { return false; }

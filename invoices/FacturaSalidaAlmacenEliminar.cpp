@@ -19,6 +19,12 @@ const std::vector<std::string> kVencimientosLiquidados = {
     "SELECT VC.VENCIMIENTO_", "FROM VENCIMIENTOCOBRO VC", "JOIN VENCIMIENTO V ON V.VENCIMIENTO_=VC.VENCIMIENTO_",
     "WHERE (VC.SERIE_=:SERIE_ AND VC.FACTURA_=:FACTURA_) AND (VC.COBRADO='S' OR V.REMESADO='S')"};
 
+// Those, or with a movement past the first.
+const std::vector<std::string> kVencimientosConMovimientos = {
+    "SELECT VC.VENCIMIENTO_", "FROM VENCIMIENTOCOBRO VC", "JOIN VENCIMIENTO V ON V.VENCIMIENTO_=VC.VENCIMIENTO_",
+    "WHERE (VC.SERIE_=:SERIE_ AND VC.FACTURA_=:FACTURA_) AND (VC.COBRADO='S' OR V.REMESADO='S' OR EXISTS (SELECT 1 "
+    "FROM MOVIMIENTOCARTERA M WHERE M.VENCIMIENTO_=VC.VENCIMIENTO_ AND M.NUMERO>1))"};
+
 }  // namespace
 
 bool TFacturaSalidaAlmacen::ComprobarEliminable(db::Statement &s) {
@@ -27,6 +33,11 @@ bool TFacturaSalidaAlmacen::ComprobarEliminable(db::Statement &s) {
 
 bool TFacturaSalidaAlmacen::ComprobarModificable(db::Statement &s) {
     return facturas::ComprobarSinLiquidar(s, *this, kVencimientosLiquidados, "cobrados", "modificar",
+                                          "Modificar factura");
+}
+
+bool TFacturaSalidaAlmacen::ComprobarVencimientosReemplazables(db::Statement &s) {
+    return facturas::ComprobarSinLiquidar(s, *this, kVencimientosConMovimientos, "cobrados", "modificar",
                                           "Modificar factura");
 }
 

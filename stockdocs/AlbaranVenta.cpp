@@ -305,6 +305,19 @@ int TAlbaranVenta::EliminarReferencias(db::Statement &s) {
 }
 
 TAlbaranVenta &TAlbaranVenta::AgregarLineasDe(const TSalidaAlmacen &otro) {
+    AgregarCopiasLineasDe(otro);
+    Almacen->Assign(*otro.Almacen);
+    IvaPortes->Assign(*otro.IvaPortes);
+    if (const auto *nota = dynamic_cast<const TAlbaranVenta *>(&otro)) {
+        ContactoCliente->Assign(*nota->ContactoCliente);
+        Autorizado->Assign(*nota->Autorizado);
+        TipoVenta->Assign(*nota->TipoVenta);
+    }
+    PORTES = otro.PORTES;
+    return *this;
+}
+
+void TAlbaranVenta::AgregarCopiasLineasDe(const TSalidaAlmacen &otro) {
     for (const auto &l : otro.Lineas) {
         if (!l) continue;
         auto copia = std::make_unique<TLineaAlmacen>();
@@ -318,13 +331,4 @@ TAlbaranVenta &TAlbaranVenta::AgregarLineasDe(const TSalidaAlmacen &otro) {
         copia->NUM_LIN = -1;  // a new line here: it holds no row of this note
         Lineas.push_back(std::move(copia));
     }
-    Almacen->Assign(*otro.Almacen);
-    IvaPortes->Assign(*otro.IvaPortes);
-    if (const auto *nota = dynamic_cast<const TAlbaranVenta *>(&otro)) {
-        ContactoCliente->Assign(*nota->ContactoCliente);
-        Autorizado->Assign(*nota->Autorizado);
-        TipoVenta->Assign(*nota->TipoVenta);
-    }
-    PORTES = otro.PORTES;
-    return *this;
 }

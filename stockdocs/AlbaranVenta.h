@@ -144,6 +144,8 @@ public:
     // belonging to this note) and takes its warehouse, carriage VAT,
     // contacts, sale type and carriage amount.
     TAlbaranVenta &AgregarLineasDe(const TSalidaAlmacen &otro);
+    // The line copies alone.
+    void AgregarCopiasLineasDe(const TSalidaAlmacen &otro);
     // Called by the saves when the stock was not applied: nothing, 0.
     int ReservadoGuardar(db::Statement &s);
 

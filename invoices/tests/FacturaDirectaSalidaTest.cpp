@@ -9,6 +9,7 @@
 #include "parties/Vendedor.h"
 #include "stockdocs/AlbaranVenta.h"
 #include "stockdocs/LineaAlmacen.h"
+#include "testsupport/Instantanea.h"
 #include "testsupport/MasterDbTest.h"
 #include "treasury/FormaPago.h"
 #include "treasury/VencimientoCobro.h"
@@ -522,6 +523,55 @@ TEST_F(FacturaDirectaSalidaTest, AnUpdateIsRefusedWhileADueDateIsSettled) {
         }
         Vaciar();
     }
+}
+
+// A direct invoice read back by a fresh object and saved unchanged leaves
+// every row as it was: the note's header as other terminals completed it
+// (shipping method, delivery person, carrier, driver, plate, remarks,
+// terminal), its lines with the references of the order lines they served,
+// and the invoice's due dates with a partial collection of the first and its
+// first movement booked, with the customer's balance.
+TEST_F(FacturaDirectaSalidaTest, ReadBackAndSavedUnchangedEveryRowStaysAsItWas) {
+    Exec("INSERT INTO VENDEDOR (VENDEDOR_, NOMBRE) VALUES ('V1', 'Ana')");
+    Exec("INSERT INTO FORMAENVIO (FORMAENVIO_, DESCRIPCION) VALUES ('FE1', 'Mensajero')");
+    const int numero = Insertada();
+    Exec("UPDATE SALIDAALMACEN SET FORMAENVIO_='FE1', REPARTIDOR='V1', NOMREPARTIDOR='Ana', TRANSPORTISTA='Duero', "
+         "CONDUCTOR='Luis', MATRICULA='1234ABC', OBSERVACIONES='Frágil', ID_TERMINAL='T2'");
+    Exec("INSERT INTO REFERENCIASSALIDA (TIPO_REF, SERIE_REF, NUMERO_REF, NUM_LIN_REF, TIPO_, SERIE_, NUMERO_, NUM_LIN, "
+         "ES, ES_REF) SELECT 9, 3, 5, 0, TIPO_, SERIE_, NUMERO_, NUM_LIN, 'S', 'S' FROM LINEASALIDA");
+    Exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, TIPO_, FECHA, CONCEPTO, HABER) SELECT VENCIMIENTO_, 2, "
+         "'C', '2026-05-02', 'Cobro parcial', 5 FROM VENCIMIENTOCOBRO WHERE NUMERO=1");
+    Exec("UPDATE MOVIMIENTOCARTERA SET CONTABILIZADO='S' WHERE NUMERO=1");
+    Exec("UPDATE CLIENTE SET HABER=HABER+5, SALDO=SALDO-5");
+    const auto foto = [this] { return testsupport::TomarInstantanea(*tr_, {}, {{"LINEASALIDA", {"HORA"}}}); };
+    const testsupport::Instantanea antes = foto();
+
+    for (int vez = 1; vez <= 2; ++vez) {
+        SCOPED_TRACE(vez);
+        auto d = Leida(numero);
+        EXPECT_EQ(d->Guardar(*s_), 1);
+        EXPECT_TRUE(messages_.empty()) << messages_.last().message;
+        const std::string cambios = testsupport::Diferencias(antes, foto());
+        EXPECT_TRUE(cambios.empty()) << cambios;
+    }
+}
+
+// Due dates the caller gives replace the stored ones, but not once one of
+// them was collected in part: the collection would go with them. Refused
+// with the invoice's warning, nothing written.
+TEST_F(FacturaDirectaSalidaTest, DueDatesGivenDoNotReplaceOnesCollectedInPart) {
+    TFacturaDirectaSalida d;
+    Nueva(d);
+    ASSERT_EQ(d.Guardar(*s_), 1);
+    Exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, TIPO_, FECHA, CONCEPTO, HABER) SELECT VENCIMIENTO_, 2, "
+         "'C', '2026-05-02', 'Cobro parcial', 5 FROM VENCIMIENTOCOBRO WHERE NUMERO=1");
+    const testsupport::Instantanea antes = testsupport::TomarInstantanea(*tr_);
+    messages_.clear();
+    EXPECT_EQ(d.Guardar(*s_), 0);
+    ASSERT_EQ(messages_.messages().size(), 1u);
+    EXPECT_NE(messages_.last().message.find("No se puede modificar la factura"), std::string::npos);
+    const std::string cambios = testsupport::Diferencias(antes, testsupport::TomarInstantanea(*tr_));
+    EXPECT_TRUE(cambios.empty()) << cambios;
 }
 
 // A delete is refused, with the invoice's warning and nothing changed,
