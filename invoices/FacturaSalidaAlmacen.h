@@ -252,6 +252,9 @@ public:
     std::string NumRegFace;          // NUM_REG_FACE: the e-invoice hub's registry number
     db::DateTime FechaRecepFace;     // FECHA_RECEP_FACE: its reception date
     std::string ErrorEnvioFace;      // ERROR_ENVIO_FACE: its last sending error
+    // The two texts above read NULL (the hub never wrote them): an update
+    // writes NULL while they stay empty.
+    bool NumRegFaceNulo = false, ErrorEnvioFaceNulo = false;
     bool FraRectificada = false;     // another invoice rectifies this one
     bool FraRectificativa = false;   // this invoice rectifies another
     std::string SubvenDesc;          // SUBVEN_DESC

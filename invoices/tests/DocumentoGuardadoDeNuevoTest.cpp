@@ -587,7 +587,8 @@ protected:
         Referencia(false, 701, 9, 102, 10, 104, db::Value(), 20);
         Referencia(false, 703, 10, 104, db::Value(), db::Value(), 41, 25);
         Referencia(false, 701, 9, 102, db::Value(), db::Value(), 41, 20);
-        Factura(41, {{"ANTICIPOTOTAL", 45.0}});
+        // The e-invoice hub's columns never written: NULL, as other terminals leave them.
+        Factura(41, {{"ANTICIPOTOTAL", 45.0}, {"NUM_REG_FACE", db::Value()}, {"ERROR_ENVIO_FACE", db::Value()}});
         VencimientosFactura(false, 41, 801, {{703, 25}, {701, 20}});
         Fila("FACE_AMP_CABE_FAC", {{"SERIE_", 3},
                                    {"FACTURA_", 41},
