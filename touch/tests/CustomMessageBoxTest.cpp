@@ -179,7 +179,8 @@ TEST(MessageBox, CountdownClosesWithCancel) {
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(box.Execute("Se cierra solo", "", 64, 1, false, false), 2);
-    EXPECT_GE(clock.elapsed(), 950);
+    // Qt's coarse timers may fire up to 5% early, and the clock rounds down.
+    EXPECT_GE(clock.elapsed(), 940);
     EXPECT_EQ(box.pbCountDown->maximum(), 0);
     EXPECT_FALSE(box.timAutoClose.isActive());
 
