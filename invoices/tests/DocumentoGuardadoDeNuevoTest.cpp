@@ -33,6 +33,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -67,6 +68,8 @@ protected:
         Maestros();
         Ventas();
         Compras();
+        GuardadosPorElPrograma();
+        UsoPosterior();
         Directas();
     }
 
@@ -175,43 +178,39 @@ protected:
         return c;
     }
 
-    // A document's three lines: ART1 with the property value rows other
-    // terminals left (of an old code of the article, and of no article);
-    // a text line whose codes are NULL; ART2 of breakdown 7; and ART1 again
-    // with its unit, VAT type, family, subfamily and supplier left NULL.
+    // A document's four lines: ART1 three times and ART2 of breakdown 7.
     void Lineas(bool compra, int tipo, int numero) {
         const char *lineas = compra ? "LINEAENTRADA" : "LINEASALIDA";
         const char *valores = compra ? "VAL_PROP_LIN_ENT" : "VAL_PROP_LIN_SAL";
-        Fila(lineas, Linea(compra, tipo, numero, 0, "ART1"));
-        const Columnas clave0 = {{"TIPO_", tipo}, {"SERIE_", 3}, {"NUMERO_", numero}, {"NUM_LIN", 0}};
-        Columnas vieja = clave0, sinArticulo = clave0;
-        vieja.insert(vieja.end(), {{"PROPIEDAD_", "TALLA"}, {"ARTICULO_", "ART0"}, {"VALOR_", "M"}});
-        sinArticulo.insert(sinArticulo.end(), {{"PROPIEDAD_", "LOTE"}, {"VALOR_", "L-7"}});
-        Fila(valores, vieja);
-        Fila(valores, sinArticulo);
-
-        Columnas texto = Linea(compra, tipo, numero, 1, "");
-        for (auto &[nombre, valor] : texto)
-            if (nombre == "ARTICULO_" || nombre == "MAGNITUD_" || nombre == "IVA_" || nombre == "SUBFAMILIA_" ||
-                nombre == "FAMILIA_" || nombre == "PROVEEDOR_" || nombre == "OFERTA_")
-                valor = db::Value();
-        Fila(lineas, texto);
-
-        Columnas color = Linea(compra, tipo, numero, 2, "ART2");
-        for (auto &[nombre, valor] : color)
-            if (nombre == "SUBFAMILIA_" || nombre == "FAMILIA_" || nombre == "PROVEEDOR_") valor = "";
-        Fila(lineas, color);
+        for (int numLin : {0, 1, 3}) Fila(lineas, Linea(compra, tipo, numero, numLin, "ART1"));
+        Fila(lineas, Linea(compra, tipo, numero, 2, "ART2"));
         Columnas rojo = {{"TIPO_", tipo}, {"SERIE_", 3}, {"NUMERO_", numero}, {"NUM_LIN", 2}};
         rojo.insert(rojo.end(),
                     {{"PROPIEDAD_", "COLOR"}, {"DESGLOSE_", 7}, {"ARTICULO_", "ART2"}, {"VALOR_", "R"}, {"VALOR_LIN", "Rojo"}});
         Fila(valores, rojo);
+    }
 
-        Columnas nulos = Linea(compra, tipo, numero, 3, "ART1");
-        for (auto &[nombre, valor] : nulos)
-            if (nombre == "MAGNITUD_" || nombre == "IVA_" || nombre == "SUBFAMILIA_" || nombre == "FAMILIA_" ||
-                nombre == "PROVEEDOR_")
-                valor = db::Value();
-        Fila(lineas, nulos);
+    // What other terminals leave in those lines: property value rows under
+    // the first (of an old code of the article, and of no article); the
+    // second made a text line, every code NULL; the third's family,
+    // subfamily and supplier empty; the fourth's unit, VAT type, family,
+    // subfamily and supplier NULL.
+    void LineasDeOtraTerminal(bool compra, int tipo, int numero) {
+        const std::string lineas = compra ? "LINEAENTRADA" : "LINEASALIDA";
+        const std::string clave = " WHERE TIPO_=" + std::to_string(tipo) + " AND SERIE_=3 AND NUMERO_=" +
+                                  std::to_string(numero) + " AND NUM_LIN=";
+        const Columnas clave0 = {{"TIPO_", tipo}, {"SERIE_", 3}, {"NUMERO_", numero}, {"NUM_LIN", 0}};
+        Columnas vieja = clave0, sinArticulo = clave0;
+        vieja.insert(vieja.end(), {{"PROPIEDAD_", "TALLA"}, {"ARTICULO_", "ART0"}, {"VALOR_", "M"}});
+        sinArticulo.insert(sinArticulo.end(), {{"PROPIEDAD_", "LOTE"}, {"VALOR_", "L-7"}});
+        const char *valores = compra ? "VAL_PROP_LIN_ENT" : "VAL_PROP_LIN_SAL";
+        Fila(valores, vieja);
+        Fila(valores, sinArticulo);
+        Exec("UPDATE " + lineas + " SET ARTICULO_=NULL, MAGNITUD_=NULL, IVA_=NULL, SUBFAMILIA_=NULL, FAMILIA_=NULL, "
+             "PROVEEDOR_=NULL" + std::string(compra ? "" : ", OFERTA_=NULL") + clave + "1");
+        Exec("UPDATE " + lineas + " SET SUBFAMILIA_='', FAMILIA_='', PROVEEDOR_=''" + clave + "2");
+        Exec("UPDATE " + lineas + " SET MAGNITUD_=NULL, IVA_=NULL, SUBFAMILIA_=NULL, FAMILIA_=NULL, PROVEEDOR_=NULL" +
+             clave + "3");
     }
 
     // ---- Headers ----------------------------------------------------------------
@@ -384,9 +383,8 @@ protected:
     }
 
     // An advance of `importe` taken on a document, as a save of the document
-    // writes it: movement 1 books it, movement 2 (concept 5) records it with
-    // what invoices use of it; then a later movement 3 other operations wrote.
-    void Anticipo(bool compra, int id, int tipo, int numero, double importe, double usado) {
+    // writes it: movement 1 books it, movement 2 (concept 5) records it.
+    void Anticipo(bool compra, int id, int tipo, int numero, double importe) {
         const char *palabra = tipo == 9 ? "Pedido " : "Albarán ";
         char clave[32];
         std::snprintf(clave, sizeof clave, "0003/%07d", numero);
@@ -409,7 +407,15 @@ protected:
         const char lado = compra ? 'P' : 'C';
         Movimiento(id, 1, lado, db::Value(), concepto, compra ? 0 : importe, compra ? importe : 0, "A");
         Movimiento(id, 2, lado, 5, concepto, compra ? importe : 0, compra ? 0 : importe, "A",
-                   {{"CONTRAPARTIDA", "43800000"}, {"USADO", usado}});
+                   {{"CONTRAPARTIDA", "43800000"}});
+    }
+
+    // What invoices used of an advance, and a later movement 3 other
+    // operations wrote.
+    void AnticipoUsado(bool compra, int id, double usado) {
+        Exec("UPDATE MOVIMIENTOCARTERA SET USADO=" + std::to_string(usado) + " WHERE NUMERO=2 AND VENCIMIENTO_=" +
+             std::to_string(id));
+        const char lado = compra ? 'P' : 'C';
         Movimiento(id, 3, lado, 6, "Regularización", compra ? 1.0 : 0, compra ? 0 : 1.0, "A",
                    {{"FECHA", Dia(3, 20)}, {"CONTABILIZADO", "S"}});
     }
@@ -428,10 +434,8 @@ protected:
                                 {"IMPORTE_REF", importe}});
     }
 
-    // An invoice's due dates: the first collected (or paid) with its
-    // collection movement, the second remitted, holding the movements that
-    // mirror the advances applied to the invoice.
-    void VencimientosFactura(bool compra, int factura, int primero, const std::vector<std::pair<int, double>> &espejos) {
+    // An invoice's two due dates, as its save writes them.
+    void VencimientosFactura(bool compra, int factura, int primero) {
         const char lado = compra ? 'P' : 'C';
         const char *tabla = compra ? "VENCIMIENTOPAGO" : "VENCIMIENTOCOBRO";
         const char *saldado = compra ? "PAGADO" : "COBRADO";
@@ -439,18 +443,27 @@ protected:
         for (int i = 0; i < 2; ++i) {
             const int id = primero + i;
             const double importe = i == 0 ? 60 : 40;
-            Vencimiento(id, compra ? "P" : "C", Dia(4, 1 + i), concepto, importe,
-                        i == 1 ? Columnas{{"REMESADO", "S"}} : Columnas{});
-            Columnas lado_ = {{"VENCIMIENTO_", id},
-                              {compra ? "PROVEEDOR_" : "CLIENTE_", compra ? db::Value("P1") : db::Value(21)},
-                              {"SERIE_", 3},
-                              {"FACTURA_", factura},
-                              {"NUMERO", i + 1},
-                              {saldado, i == 0 ? "S" : "N"}};
-            if (i == 1) lado_.emplace_back("REMESA_", 9);
-            Fila(tabla, lado_);
+            Vencimiento(id, compra ? "P" : "C", Dia(4, 1 + i), concepto, importe);
+            Fila(tabla, {{"VENCIMIENTO_", id},
+                         {compra ? "PROVEEDOR_" : "CLIENTE_", compra ? db::Value("P1") : db::Value(21)},
+                         {"SERIE_", 3},
+                         {"FACTURA_", factura},
+                         {"NUMERO", i + 1},
+                         {saldado, "N"}});
             Movimiento(id, 1, lado, db::Value(), concepto, compra ? 0 : importe, compra ? importe : 0, db::Value());
         }
+    }
+
+    // Then the first collected (or paid) with its collection movement, the
+    // second remitted, holding the movements that mirror the advances
+    // applied to the invoice.
+    void VencimientosCobrados(bool compra, int primero, const std::vector<std::pair<int, double>> &espejos) {
+        const char lado = compra ? 'P' : 'C';
+        Exec(std::string("UPDATE ") + (compra ? "VENCIMIENTOPAGO SET PAGADO" : "VENCIMIENTOCOBRO SET COBRADO") +
+             "='S' WHERE VENCIMIENTO_=" + std::to_string(primero));
+        Exec("UPDATE VENCIMIENTO SET REMESADO='S' WHERE VENCIMIENTO_=" + std::to_string(primero + 1));
+        Exec(std::string("UPDATE ") + (compra ? "VENCIMIENTOPAGO" : "VENCIMIENTOCOBRO") +
+             " SET REMESA_=9 WHERE VENCIMIENTO_=" + std::to_string(primero + 1));
         Movimiento(primero, 2, lado, 6, "Cobro", compra ? 60.0 : 0, compra ? 0 : 60.0, db::Value(),
                    {{"FECHA", Dia(4, 1)}});
         int numero = 2;
@@ -568,28 +581,27 @@ protected:
 
     // ---- The books ----------------------------------------------------------------
 
-    // Quote 101; order 102 with advance 701 (20 of it applied to note 104);
-    // note 103 with advance 702; note 104 invoiced by 41, with advance 703
-    // that the invoice used whole, and the order's 20 applied to it; note 105
-    // invoiced by 42, which rectifies 41.
+    // The stock documents by type and number, on either side.
+    static constexpr std::pair<int, int> kSalidas[] = {{8, 101}, {9, 102}, {10, 103}, {10, 104}, {10, 105}};
+    static constexpr std::pair<int, int> kEntradas[] = {{8, 201}, {9, 202}, {10, 203}, {10, 204}};
+
+    // Quote 101; order 102 with advance 701; note 103 with advance 702; note
+    // 104 invoiced by 41, with advance 703; note 105 invoiced by 42, which
+    // rectifies 41.
     void Ventas() {
         Salida(8, 101, {{"FECHAVIGENCIA", Dia(4, 4)}, {"FECHAENTREGA", Dia(3, 20)}, {"ESTADOPRESUPUESTO", 0},
                         {"PEDIDO", 0}, {"SERVIDO", 0}, {"POSIBLECLIENTE_", 0}});
         // Served in full, so under way.
         Salida(9, 102, {{"FECHAPREVENTREGA", Dia(3, 8)}, {"ESTADOPEDIDO", 1}, {"ANTICIPO", 50.0},
                         {"ANTICIPOTOTAL", 50.0}, {"POSIBLECLIENTE_", 0}});
-        Anticipo(false, 701, 9, 102, 50, 20);
+        Anticipo(false, 701, 9, 102, 50);
         Salida(10, 103, {{"ANTICIPO", 30.0}, {"ANTICIPOTOTAL", 30.0}});
-        Anticipo(false, 702, 10, 103, 30, 0);
+        Anticipo(false, 702, 10, 103, 30);
         Salida(10, 104, {{"ANTICIPO", 25.0}, {"ANTICIPOTOTAL", 45.0}, {"FACTURADO", "S"}, {"FINALIZADO", "S"},
                          {"SERIEFAC_", 3}, {"NUMEROFAC_", 41}, {"FECHAFAC", Dia(3, 10, 12, 5, 40)}});
-        Anticipo(false, 703, 10, 104, 25, 25);
-        Referencia(false, 701, 9, 102, 10, 104, db::Value(), 20);
-        Referencia(false, 703, 10, 104, db::Value(), db::Value(), 41, 25);
-        Referencia(false, 701, 9, 102, db::Value(), db::Value(), 41, 20);
-        // The e-invoice hub's columns never written: NULL, as other terminals leave them.
-        Factura(41, {{"ANTICIPOTOTAL", 45.0}, {"NUM_REG_FACE", db::Value()}, {"ERROR_ENVIO_FACE", db::Value()}});
-        VencimientosFactura(false, 41, 801, {{703, 25}, {701, 20}});
+        Anticipo(false, 703, 10, 104, 25);
+        Factura(41, {{"ANTICIPOTOTAL", 45.0}});
+        VencimientosFactura(false, 41, 801);
         Fila("FACE_AMP_CABE_FAC", {{"SERIE_", 3},
                                    {"FACTURA_", 41},
                                    {"FECHA_OPERACION", Dia(3, 9)},
@@ -604,24 +616,70 @@ protected:
     }
 
     // The same on the purchase side: proposal 201; order 202 with advance
-    // 711 (12.5 applied to note 204); note 203 with advance 712; note 204
-    // invoiced by 51, with advance 713 the invoice used whole.
+    // 711; note 203 with advance 712; note 204 invoiced by 51, with advance 713.
     void Compras() {
         Entrada(8, 201, {{"FECHAVIGENCIA", Dia(4, 4)}, {"FECHARECEPCION", Dia(3, 20)}, {"ESTADOPROPUESTA", 0},
                          {"SERVIDO", 0}, {"POSIBLEPROVEEDOR_", ""}});
         Entrada(9, 202, {{"FECHAPREVRECEPCION", Dia(3, 8)}, {"ESTADOPEDIDO", 1}, {"ANTICIPO", 50.0},
                          {"ANTICIPOTOTAL", 50.0}, {"POSIBLEPROVEEDOR_", ""}});
-        Anticipo(true, 711, 9, 202, 50, 12.5);
+        Anticipo(true, 711, 9, 202, 50);
         Entrada(10, 203, {{"ANTICIPO", 30.0}, {"ANTICIPOTOTAL", 30.0}});
-        Anticipo(true, 712, 10, 203, 30, 0);
+        Anticipo(true, 712, 10, 203, 30);
         Entrada(10, 204, {{"ANTICIPO", 25.0}, {"ANTICIPOTOTAL", 37.5}, {"FACTURADO", "S"}, {"FINALIZADO", "S"},
                           {"SERIEFAC_", 3}, {"FACTURA_", 51}, {"FECHAFAC", Dia(3, 12, 8, 20, 0)}});
-        Anticipo(true, 713, 10, 204, 25, 25);
-        Referencia(true, 711, 9, 202, 10, 204, db::Value(), 12.5);
-        Referencia(true, 713, 10, 204, db::Value(), db::Value(), 51, 25);
-        Referencia(true, 711, 9, 202, db::Value(), db::Value(), 51, 12.5);
+        Anticipo(true, 713, 10, 204, 25);
         FacturaCompra(51, {{"ANTICIPOTOTAL", 37.5}});
-        VencimientosFactura(true, 51, 811, {{713, 25}, {711, 12.5}});
+        VencimientosFactura(true, 51, 811);
+    }
+
+    // Every one of them read and saved by this program, as ordinary use
+    // leaves them: the stored totals are those its save computes from the
+    // lines.
+    void GuardadosPorElPrograma() {
+        std::vector<std::unique_ptr<TDocumento>> documentos;
+        for (const auto &[tipo, numero] : kSalidas) documentos.push_back(::Salida(tipo));
+        for (const auto &[tipo, numero] : kEntradas) documentos.push_back(::Entrada(tipo));
+        documentos.push_back(std::make_unique<TFacturaSalidaAlmacen>());
+        documentos.push_back(std::make_unique<TFacturaSalidaRectificativa>());
+        documentos.push_back(std::make_unique<TFacturaEntradaAlmacen>());
+        std::vector<int> numeros;
+        for (const auto &[tipo, numero] : kSalidas) numeros.push_back(numero);
+        for (const auto &[tipo, numero] : kEntradas) numeros.push_back(numero);
+        numeros.insert(numeros.end(), {41, 42, 51});
+        for (std::size_t i = 0; i < documentos.size(); ++i) {
+            TDocumento &d = *documentos[i];
+            d.Serie->SetSerie(3);
+            d.SetNumero(numeros[i]);
+            ASSERT_GE(d.Consultar(*q_), 1);
+            ASSERT_GE(d.Guardar(*s_), 1) << numeros[i];
+        }
+        ASSERT_TRUE(messages_.empty()) << messages_.last().message;
+    }
+
+    // The advances of one side used: `aplicado` of the order's (`primero`)
+    // applied to the invoiced note, the rest of it and the note's own
+    // (`primero` + 2) used whole by the invoice, the plain note's (`primero`
+    // + 1) not at all, each with a later movement; the invoice's first due
+    // date (`vto`) collected or paid and the second remitted.
+    void AnticiposUsados(bool compra, int primero, int pedido, int nota, int factura, int vto, double aplicado) {
+        AnticipoUsado(compra, primero, aplicado);
+        AnticipoUsado(compra, primero + 1, 0);
+        AnticipoUsado(compra, primero + 2, 25);
+        Referencia(compra, primero, 9, pedido, 10, nota, db::Value(), aplicado);
+        Referencia(compra, primero + 2, 10, nota, db::Value(), db::Value(), factura, 25);
+        Referencia(compra, primero, 9, pedido, db::Value(), db::Value(), factura, aplicado);
+        VencimientosCobrados(compra, vto, {{primero + 2, 25}, {primero, aplicado}});
+    }
+
+    // What later use and other terminals leave: the advances used (below),
+    // lines another terminal touched, the e-invoice hub's columns of invoice
+    // 41 never written.
+    void UsoPosterior() {
+        AnticiposUsados(false, 701, 102, 104, 41, 801, 20);
+        AnticiposUsados(true, 711, 202, 204, 51, 811, 12.5);
+        for (const auto &[tipo, numero] : kSalidas) LineasDeOtraTerminal(false, tipo, numero);
+        for (const auto &[tipo, numero] : kEntradas) LineasDeOtraTerminal(true, tipo, numero);
+        Exec("UPDATE FACTURA SET NUM_REG_FACE=NULL, ERROR_ENVIO_FACE=NULL WHERE SERIE_=3 AND FACTURA_=41");
     }
 
     // ---- Direct invoices, made by this program ---------------------------------------
@@ -732,7 +790,7 @@ TEST_P(DocumentoGuardadoDeNuevoTest, AFreshObjectReadsItAndSavesItUnchanged) {
         ASSERT_GE(d->Consultar(*q_), 1);
         ASSERT_TRUE(messages_.empty()) << messages_.last().message;
         EXPECT_FALSE(d->GetNuevo());  // a save updates what was read
-        const int filas = d->Actualizar(*s_);
+        const int filas = d->Guardar(*s_);  // the user's save: the totals first
         if (c.guardado) {
             EXPECT_GE(filas, 1);
             EXPECT_TRUE(messages_.empty()) << messages_.last().message;
