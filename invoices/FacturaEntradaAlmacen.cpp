@@ -7,6 +7,7 @@
 #include "parties/Proveedor.h"
 #include "stockdocs/AlbaranCompra.h"
 #include "stockdocs/EntradaAlmacen.h"
+#include "tickets/TicketSql.h"
 #include "treasury/Banco.h"
 #include "treasury/Campos.h"
 #include "treasury/CuentaBancaria.h"
@@ -84,6 +85,7 @@ int TFacturaEntradaAlmacen::ConsultarCabecera(db::Query &q) {
 
 void TFacturaEntradaAlmacen::SetDatos(const db::Query &ds) {
     db::Query aux(ds.transaction());
+    NulosLeidos = tickets::ColumnasNulas(ds);
     const auto real = [&ds](const char *columna) { return ds.field(columna).asFloat(); };
     const auto marca = [&ds](const char *columna) { return ds.field(columna).asString() == "S"; };
 

@@ -12,6 +12,7 @@
 #include "documents/DocumentoCompra.h"
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,9 @@ public:
     char CRITERIOCAJA = 'N';            // cash-basis criterion; NUL when stored empty
     db::DateTime FECHA_CONTABLE;        // accounting date
     std::string XMLEFACTURA;            // the electronic invoice document's text
+    // The header columns the row read held NULL: an update writes them NULL
+    // again while the invoice leaves them empty.
+    std::set<std::string> NulosLeidos;
     std::vector<std::unique_ptr<TVencimientoPago>> Vencimientos;  // in instalment order
     // ENTIDAD_PAGO, SUCURSAL_PAGO and CUENTA_PAGO: the account the invoice is
     // paid from; it holds BancoPago.

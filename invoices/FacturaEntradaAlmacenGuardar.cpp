@@ -137,7 +137,9 @@ int TFacturaEntradaAlmacen::Actualizar(db::Statement &s) {
 
     // The accounting date is written whole, as the insert writes it: a time
     // of day other terminals gave it stays.
-    const int filas = facturas::EscribirCabecera(*this, s, sql, Columnas(), "FC_FIRMA", "FC_FECHAFIRMA");
+    SqlParams valores = Columnas();
+    tickets::NulosComoSeLeyeron(valores, NulosLeidos);
+    const int filas = facturas::EscribirCabecera(*this, s, sql, valores, "FC_FIRMA", "FC_FECHAFIRMA");
     // No row: the invoice is not stored (or another object deleted it), and
     // notes linked now would name no invoice.
     if (filas == 0) return 0;

@@ -10,6 +10,7 @@
 #include "invoices/FacturaSalidaRectificativa.h"
 #include "parties/Contacto.h"
 #include "stockdocs/AlbaranVenta.h"
+#include "tickets/TicketSql.h"
 #include "treasury/Banco.h"
 #include "treasury/Caja.h"
 #include "treasury/CuentaBancaria.h"
@@ -109,6 +110,8 @@ bool Marcado(const db::Query &ds, const char *columna) { return ds.field(columna
 
 void TFacturaSalidaAlmacen::SetDatos(const db::Query &ds) {
     db::Query aux(ds.transaction());
+    NulosLeidos = tickets::ColumnasNulas(ds);
+    NulosLeidos.erase("SINCRONIZADO");
     auto f = [&ds](const char *columna) { return ds.field(columna); };
 
     if (ds.hasField("FDIRECTA")) FDIRECTA = f("FDIRECTA").asInteger();

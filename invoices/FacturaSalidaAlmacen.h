@@ -17,6 +17,7 @@
 #include "documents/DocumentoVenta.h"
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -255,6 +256,10 @@ public:
     // The two texts above read NULL (the hub never wrote them): an update
     // writes NULL while they stay empty.
     bool NumRegFaceNulo = false, ErrorEnvioFaceNulo = false;
+    // The header columns the row read held NULL: an update writes them NULL
+    // again while the invoice leaves them empty (SINCRONIZADO aside: a
+    // rewritten row is to be synchronised again).
+    std::set<std::string> NulosLeidos;
     bool FraRectificada = false;     // another invoice rectifies this one
     bool FraRectificativa = false;   // this invoice rectifies another
     std::string SubvenDesc;          // SUBVEN_DESC

@@ -254,6 +254,8 @@ int TFacturaSalidaAlmacen::Actualizar(db::Statement &s) {
     SqlParams valores = Columnas();
     for (auto &[nombre, valor] : valores)
         if (nombre == "SINCRONIZADO") valor = "N";
+    tickets::NulosComoSeLeyeron(valores, NulosLeidos,
+                                {{"IVA1", "IMPORTEIVA1"}, {"IVA2", "IMPORTEIVA2"}, {"IVA3", "IMPORTEIVA3"}, {"NIFCLI", "NIF"}});
     const int filas = facturas::EscribirCabecera(*this, s, sql, valores, "FV_FIRMA", "FV_FECHAFIRMA");
     // No row: the invoice is not stored (or another object deleted it).
     // Notes linked or an extension written now would name no invoice.

@@ -10,6 +10,7 @@
 #include "parties/Proveedor.h"
 #include "parties/Vendedor.h"
 #include "stockdocs/LecturaDocumento.h"
+#include "tickets/TicketSql.h"
 #include "treasury/FormaPago.h"
 
 #include <exception>
@@ -100,6 +101,7 @@ int TAlbaranCompra::Consultar(db::Query &q) {
 
 int TAlbaranCompra::SetDatos(const db::Query &ds) {
     db::Query aux(ds.transaction());
+    NulosLeidos = tickets::ColumnasNulas(ds);
     try {
         LeerImportes(ds, &aux);
         Serie->SetSerie(Entero(ds, "SERIE_"));

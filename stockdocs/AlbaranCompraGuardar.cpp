@@ -202,6 +202,7 @@ int TAlbaranCompra::Actualizar(db::Statement &s) {
                 ", EA_FIRMA=:EA_FIRMA, EA_FECHAFIRMA=:EA_FECHAFIRMA, FORMAENVIO_=:FormaEnvio_ ",
                 "WHERE NUMEROENTRADA_ =:NUMEROENTRADA_ AND SERIE_ =:SERIE_ AND TIPO_ =:TIPO_"});
         AsignarParametrosCabecera(s, false);
+        tickets::NulosComoSeLeyeron(s, NulosLeidos);
         s.execute();
         const int filas = static_cast<int>(s.rowsAffected());
         s.close();

@@ -14,6 +14,7 @@
 #include "stockdocs/LecturaDocumento.h"
 #include "stockdocs/PedidoCliente.h"
 #include "stockdocs/RenumeracionDocumento.h"
+#include "tickets/TicketSql.h"
 #include "treasury/FormaPago.h"
 
 #include <cstdio>
@@ -133,6 +134,8 @@ int TAlbaranVenta::Consultar(db::Query &q) {
 
 int TAlbaranVenta::SetDatos(const db::Query &ds) {
     db::Query aux(ds.transaction());
+    NulosLeidos = tickets::ColumnasNulas(ds);
+    NulosLeidos.erase("SINCRONIZADO");
     try {
         LeerCabecera(ds, &aux);
         Serie->SetSerie(Entero(ds, "SERIE_"));

@@ -16,6 +16,13 @@
 
 namespace {
 
+// The delivery address's parameters, named apart from their columns.
+const tickets::ColumnasDeParametros kColumnasEnvio = {
+    {"DIRECCION", "ENVIO_DIRECCION"}, {"POBLACION", "ENVIO_POBLACION"}, {"PROVINCIA", "ENVIO_PROVINCIA"},
+    {"CPOSTAL", "ENVIO_CPOSTAL"},     {"PAIS", "ENVIO_PAIS"},           {"TELEFONO1", "ENVIO_TELEFONO1"},
+    {"TELEFONO2", "ENVIO_TELEFONO2"}, {"FAX", "ENVIO_FAX"},             {"EMAIL", "ENVIO_EMAIL"},
+    {"OBRA", "ENVIO_OBRA"}};
+
 // A refusal of the note's first step (points question, advance check): shown
 // alone, before anything is written.
 struct ERechazoInicial : std::runtime_error {
@@ -99,6 +106,7 @@ int TAlbaranVenta::Actualizar(db::Statement &s) {
                 ", TFIDE_NUMERO_=:TFIDE_NUMERO_, TFIDE_MOV_PUNTOS=:TFIDE_MOV_PUNTOS, SINCRONIZADO=:SINCRONIZADO",
                 "WHERE NUMEROSALIDA_ =:NUMEROSALIDA_ AND SERIE_ =:SERIE_ AND TIPO_ =:TIPO_"});
         AsignarParametrosCabecera(s, false);
+        tickets::NulosComoSeLeyeron(s, NulosLeidos, kColumnasEnvio);
         s.execute();
         const int filas = static_cast<int>(s.rowsAffected());
         s.close();

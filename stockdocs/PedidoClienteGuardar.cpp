@@ -39,6 +39,7 @@ int TPedidoCliente::GuardarCabeceraPedido(db::Statement &s, bool actualizacion) 
     if (conServido) params.emplace_back("FECHAREALENTREGA", stockdocs::FechaONula(FECHAREALENTREGA));
     params.emplace_back("FECHAPREVENTREGA", stockdocs::FechaONula(FECHAPREVENTREGA));
     params.emplace_back("POSIBLECLIENTE_", PosibleCliente->POSIBLECLIENTE_);
+    if (actualizacion) tickets::NulosComoSeLeyeron(params, NulosLeidos);
 
     return tickets::Ejecutar(s, sql, params);
 }

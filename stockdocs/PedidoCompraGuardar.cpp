@@ -35,6 +35,7 @@ int TPedidoCompra::GuardarCabeceraPedido(db::Statement &s, bool actualizacion) {
     params.emplace_back("POSIBLEPROVEEDOR_", PosibleProveedor->POSIBLEPROVEEDOR_);
     params.emplace_back("NOMPROVEEDOR", stockdocs::NombreProveedor(*Proveedor, *PosibleProveedor));
     params.emplace_back(actualizacion ? "finalizado" : "FINALIZADO", FINALIZADO ? "S" : "N");
+    if (actualizacion) tickets::NulosComoSeLeyeron(params, NulosLeidos);
     return tickets::Ejecutar(s, sql, params);
 }
 

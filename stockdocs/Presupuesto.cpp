@@ -40,6 +40,17 @@ int TPresupuesto::GuardarPropio(db::Statement &s, bool actualizar) {
     try {
         SetEstadoPedido(CalcularEstadoPedido());
         const int pedido = GetEstadoPedido();
+        SqlParams params = {{"NUMEROSALIDA_", Numero},
+                            {"SERIE_", Serie->SERIE_},
+                            {"TIPO_", Tipo},
+                            {"FECHAVIGENCIA", stockdocs::FechaONula(FECHAVIGENCIA)},
+                            {"FECHAENTREGA", stockdocs::FechaONula(FECHAENTREGA)},
+                            {"PEDIDO", pedido},
+                            // An ordered quote is stored as accepted.
+                            {"ESTADOPRESUPUESTO", actualizar && (pedido == 1 || pedido == 2) ? 1 : ESTADOPRESUPUESTO},
+                            {"POSIBLECLIENTE_", PosibleCliente->POSIBLECLIENTE_},
+                            {"FINALIZADO", FINALIZADO ? "S" : "N"}};
+        if (actualizar) tickets::NulosComoSeLeyeron(params, NulosLeidos);
         const int filas = tickets::Ejecutar(
             s,
             {"UPDATE SALIDAALMACEN SET ",
@@ -47,16 +58,7 @@ int TPresupuesto::GuardarPropio(db::Statement &s, bool actualizar) {
              "ESTADOPRESUPUESTO=:ESTADOPRESUPUESTO, PEDIDO=:PEDIDO, POSIBLECLIENTE_=:POSIBLECLIENTE_, "
              "FINALIZADO=:FINALIZADO",
              "WHERE NUMEROSALIDA_ =:NUMEROSALIDA_ AND SERIE_ =:SERIE_ AND TIPO_ =:TIPO_"},
-            {{"NUMEROSALIDA_", Numero},
-             {"SERIE_", Serie->SERIE_},
-             {"TIPO_", Tipo},
-             {"FECHAVIGENCIA", stockdocs::FechaONula(FECHAVIGENCIA)},
-             {"FECHAENTREGA", stockdocs::FechaONula(FECHAENTREGA)},
-             {"PEDIDO", pedido},
-             // An ordered quote is stored as accepted.
-             {"ESTADOPRESUPUESTO", actualizar && (pedido == 1 || pedido == 2) ? 1 : ESTADOPRESUPUESTO},
-             {"POSIBLECLIENTE_", PosibleCliente->POSIBLECLIENTE_},
-             {"FINALIZADO", FINALIZADO ? "S" : "N"}});
+            params);
         if (actualizar && pedido == 1) ESTADOPRESUPUESTO = 1;
         return filas;
     } catch (const EAbort &) {

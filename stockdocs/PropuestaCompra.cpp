@@ -40,24 +40,26 @@ int TPropuestaCompra::GuardarPropio(db::Statement &s, bool actualizar) {
     try {
         SetEstadoPedido(CalcularEstadoPedido());
         const int pedido = GetEstadoPedido();
+        SqlParams params = {{"NUMEROENTRADA_", Numero},
+                            {"SERIE_", Serie->SERIE_},
+                            {"TIPO_", Tipo},
+                            {"FECHAVIGENCIA", stockdocs::FechaONula(FECHAVIGENCIA)},
+                            {"FECHARECEPCION", stockdocs::FechaONula(FECHARECEPCION)},
+                            {"PEDIDO", pedido},
+                            // A fully ordered quote is stored as accepted; a partly
+                            // ordered one keeps its state.
+                            {"ESTADOPROPUESTA", actualizar && pedido == 1 ? 1 : static_cast<int>(ESTADOPROPUESTA)},
+                            {"POSIBLEPROVEEDOR_", PosibleProveedor->POSIBLEPROVEEDOR_},
+                            {"NOMPROVEEDOR", stockdocs::NombreProveedor(*Proveedor, *PosibleProveedor)},
+                            {"FINALIZADO", FINALIZADO ? "S" : "N"}};
+        if (actualizar) tickets::NulosComoSeLeyeron(params, NulosLeidos);
         const int filas = tickets::Ejecutar(
             s,
             {"UPDATE ENTRADAALMACEN SET ",
              "FECHAVIGENCIA =:FECHAVIGENCIA , FECHARECEPCION =:FECHARECEPCION, ESTADOPROPUESTA=:ESTADOPROPUESTA, "
              "PEDIDO=:PEDIDO, POSIBLEPROVEEDOR_=:POSIBLEPROVEEDOR_, FINALIZADO=:FINALIZADO, NOMPROVEEDOR=:NOMPROVEEDOR",
              "WHERE NUMEROENTRADA_ =:NUMEROENTRADA_ AND SERIE_ =:SERIE_ AND TIPO_ =:TIPO_"},
-            {{"NUMEROENTRADA_", Numero},
-             {"SERIE_", Serie->SERIE_},
-             {"TIPO_", Tipo},
-             {"FECHAVIGENCIA", stockdocs::FechaONula(FECHAVIGENCIA)},
-             {"FECHARECEPCION", stockdocs::FechaONula(FECHARECEPCION)},
-             {"PEDIDO", pedido},
-             // A fully ordered quote is stored as accepted; a partly
-             // ordered one keeps its state.
-             {"ESTADOPROPUESTA", actualizar && pedido == 1 ? 1 : static_cast<int>(ESTADOPROPUESTA)},
-             {"POSIBLEPROVEEDOR_", PosibleProveedor->POSIBLEPROVEEDOR_},
-             {"NOMPROVEEDOR", stockdocs::NombreProveedor(*Proveedor, *PosibleProveedor)},
-             {"FINALIZADO", FINALIZADO ? "S" : "N"}});
+            params);
         if (actualizar && pedido == 1) ESTADOPROPUESTA = 1;
         return filas;
     } catch (const EAbort &) {

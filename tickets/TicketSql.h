@@ -7,6 +7,7 @@
 #include "framework/StrUtils.h"
 #include "framework/TObjetoGestion.h"
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -76,13 +77,33 @@ inline std::set<std::string> ColumnasNulas(const db::Query &ds) {
     return nulas;
 }
 
+// A parameter's column: `columnas` names those whose parameter is named
+// otherwise (upper case, parameter to column).
+using ColumnasDeParametros = std::map<std::string, std::string>;
+inline std::string ColumnaDe(const std::string &parametro, const ColumnasDeParametros &columnas) {
+    const std::string nombre = UpperCase(parametro);
+    const auto otra = columnas.find(nombre);
+    return otra == columnas.end() ? nombre : otra->second;
+}
+
 // The values still empty (ValorVacio) whose columns were NULL in the row
 // read go back as NULL: a row read and written again keeps the NULLs another
 // terminal or an older write left in it.
-inline void NulosComoSeLeyeron(SqlParams &valores, const std::set<std::string> &nulas) {
+inline void NulosComoSeLeyeron(SqlParams &valores, const std::set<std::string> &nulas,
+                               const ColumnasDeParametros &columnas = {}) {
     if (nulas.empty()) return;
     for (auto &[nombre, valor] : valores)
-        if (ValorVacio(valor) && nulas.count(UpperCase(nombre))) valor = db::Value();
+        if (ValorVacio(valor) && nulas.count(ColumnaDe(nombre, columnas))) valor = db::Value();
+}
+
+// The same over the parameters bound to a statement.
+inline void NulosComoSeLeyeron(db::Command &s, const std::set<std::string> &nulas,
+                               const ColumnasDeParametros &columnas = {}) {
+    if (nulas.empty()) return;
+    for (const std::string &nombre : s.paramNames()) {
+        db::Param &p = s.param(nombre);
+        if (ValorVacio(p.value()) && nulas.count(ColumnaDe(nombre, columnas))) p.clear();
+    }
 }
 
 // "UPDATE <tabla> SET C1 = :C1, …" over the columns named in `columnas`,

@@ -672,14 +672,31 @@ protected:
     }
 
     // What later use and other terminals leave: the advances used (below),
-    // lines another terminal touched, the e-invoice hub's columns of invoice
-    // 41 never written.
+    // lines and headers another terminal touched, the e-invoice hub's
+    // columns of invoice 41 never written.
     void UsoPosterior() {
         AnticiposUsados(false, 701, 102, 104, 41, 801, 20);
         AnticiposUsados(true, 711, 202, 204, 51, 811, 12.5);
         for (const auto &[tipo, numero] : kSalidas) LineasDeOtraTerminal(false, tipo, numero);
         for (const auto &[tipo, numero] : kEntradas) LineasDeOtraTerminal(true, tipo, numero);
         Exec("UPDATE FACTURA SET NUM_REG_FACE=NULL, ERROR_ENVIO_FACE=NULL WHERE SERIE_=3 AND FACTURA_=41");
+        CabecerasDeOtraTerminal();
+    }
+
+    // Headers as another terminal leaves them: no prospect on the quotes,
+    // orders and proposal; the plain notes and the purchase invoice with no
+    // seller, register, carriage VAT type or remarks; the rectifying
+    // invoice with no warehouse, shift, seller or reference.
+    void CabecerasDeOtraTerminal() {
+        Exec("UPDATE SALIDAALMACEN SET POSIBLECLIENTE_=NULL WHERE TIPO_ IN (8, 9)");
+        Exec("UPDATE ENTRADAALMACEN SET POSIBLEPROVEEDOR_=NULL WHERE TIPO_ IN (8, 9)");
+        Exec("UPDATE SALIDAALMACEN SET VENDEDOR_=NULL, NOMVENDEDOR=NULL, CAJA_=NULL, CODIVAPORTES=NULL, "
+             "OBSERVACIONES=NULL WHERE TIPO_=10 AND NUMEROSALIDA_=103");
+        Exec("UPDATE ENTRADAALMACEN SET VENDEDOR_=NULL, NOMVENDEDOR=NULL, CODIVAPORTES=NULL, OBSERVACIONES=NULL "
+             "WHERE TIPO_=10 AND NUMEROENTRADA_=203");
+        Exec("UPDATE FACTURACOMPRA SET VENDEDOR_=NULL, NOMVENDEDOR=NULL, OBSERVACIONES=NULL WHERE FACTURA_=51");
+        Exec("UPDATE FACTURA SET ALMACEN_=NULL, TURNO=NULL, VENDEDOR_=NULL, NOMVENDEDOR=NULL, REFERENCIA=NULL "
+             "WHERE SERIE_=3 AND FACTURA_=42");
     }
 
     // ---- Direct invoices, made by this program ---------------------------------------
@@ -802,6 +819,34 @@ TEST_P(DocumentoGuardadoDeNuevoTest, AFreshObjectReadsItAndSavesItUnchanged) {
         const std::string cambios = Diferencias(antes, Foto(*tr_));
         EXPECT_TRUE(cambios.empty()) << cambios;
     }
+}
+
+// A header column read NULL stays NULL only while the document leaves it
+// empty: a seller given after the read is stored, the rest stays NULL.
+TEST_F(DocumentoGuardadoDeNuevoTest, AHeaderCodeGivenAfterTheReadIsStored) {
+    TAlbaranVenta nota;
+    nota.Serie->SetSerie(3);
+    nota.SetNumero(103);
+    ASSERT_EQ(nota.Consultar(*q_), 1);
+    nota.Vendedor->SetVendedor("V1");
+    nota.Vendedor->SetNombre("Ana");
+    ASSERT_EQ(nota.Guardar(*s_), 1);
+    TFacturaEntradaAlmacen factura;
+    factura.Serie->SetSerie(3);
+    factura.SetNumero(51);
+    ASSERT_EQ(factura.Consultar(*q_), 1);
+    factura.Vendedor.SetVendedor("V1");
+    ASSERT_EQ(factura.Guardar(*s_), 1);
+    EXPECT_TRUE(messages_.empty()) << messages_.last().message;
+
+    EXPECT_EQ("V1|Ana|NULL|NULL|NULL",
+              Scalar("SELECT VENDEDOR_ || '|' || NOMVENDEDOR || '|' || COALESCE(CAJA_, 'NULL') || '|' || "
+                     "COALESCE(CODIVAPORTES, 'NULL') || '|' || COALESCE(OBSERVACIONES, 'NULL') FROM SALIDAALMACEN "
+                     "WHERE TIPO_=10 AND SERIE_=3 AND NUMEROSALIDA_=103")
+                  .toString());
+    EXPECT_EQ("V1|NULL", Scalar("SELECT VENDEDOR_ || '|' || COALESCE(NOMVENDEDOR, 'NULL') FROM FACTURACOMPRA WHERE "
+                                "SERIEFAC_=3 AND FACTURA_=51")
+                             .toString());
 }
 
 using Fabrica = std::function<std::unique_ptr<TDocumento>()>;
