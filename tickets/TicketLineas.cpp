@@ -326,6 +326,11 @@ int LeerLineasVenta(db::Query &q, TDocumentoVenta &doc, LecturaLineas lectura) {
         if (cerrado) {
             if (l.BASE != 0) l.SetPorRecargo(std::fabs(l.RECARGO / l.BASE) * 100);
             l.SetImporteTotal(l.CANTIDAD * l.PRECIO - l.CUANTIADTO);
+            // A closed sale was taxed at the rates its line stored: computed
+            // again, its amounts stay those, whatever its VAT type's rates
+            // became since (or whether the type is still there).
+            articulo.Iva->SetIva(l.IVA);
+            articulo.Iva->SetRecargo(l.PORRECARGO);
         }
         l.SetPorComision(f("PORCOMISION").asFloat());
         if (cerrado && !f("CODBARRAS").isNull()) l.SetCodBarras(f("CODBARRAS").asString());

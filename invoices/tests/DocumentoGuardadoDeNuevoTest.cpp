@@ -71,6 +71,8 @@ protected:
         GuardadosPorElPrograma();
         UsoPosterior();
         Directas();
+        // The VAT rate changes after the documents were written.
+        Exec("UPDATE IVA SET IVA=10, REC=1.4 WHERE IVA_=2");
     }
 
     void Fila(const std::string &tabla, const Columnas &columnas) { InsertarFila(*tr_, tabla, columnas); }

@@ -313,12 +313,23 @@ TEST_F(VentasTPVReleidasTest, ADocumentReadAndSavedAgainUnchangedLeavesEveryRowA
          [&] {
              Exec("UPDATE VENCIMIENTO SET REMESADO = 'S' WHERE VENCIMIENTO_ = " + std::to_string(Factura(26)));
          }},
+        {"a closed ticket of a customer who pays the equivalence surcharge", Clase::Cerrado, 348, 2,
+         [&] {
+             Exec("UPDATE CLIENTE SET CONRECARGO = 'S' WHERE CLIENTE_ = 15");
+             Cerrado(348);
+         }},
+        {"a point-of-sale invoice of a customer who pays the equivalence surcharge", Clase::Factura, 28, 1,
+         [&] { Factura(28); }},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nombre);
+        // The catalogue as it stood at the sale.
+        Exec("UPDATE DESGLOSE SET FACTOR = 2.5 WHERE ARTICULO_ = 'CAM' AND DESGLOSE_ = 4");
+        Exec("UPDATE IVA SET IVA = 21, REC = 5.2 WHERE IVA_ = 1");
         c.preparar();
-        // The catalogue moves on after the sale.
+        // The catalogue moves on after the sale: a breakdown's factor, the VAT rate.
         Exec("UPDATE DESGLOSE SET FACTOR = 3 WHERE ARTICULO_ = 'CAM' AND DESGLOSE_ = 4");
+        Exec("UPDATE IVA SET IVA = 10, REC = 1.4 WHERE IVA_ = 1");
         const testsupport::Instantanea antes = TomarInstantanea(*tr_);
         ReleerYGuardar(c.clase, c.numero, c.serie);
         EXPECT_EQ("", Diferencias(antes, TomarInstantanea(*tr_)));
