@@ -97,8 +97,9 @@ db::Value CodigoActual(const TLineaAlmacen &l, const std::string &columna) {
     if (columna == "ARTICULO_") return a.ARTICULO_;
     if (columna == "MAGNITUD_") return a.Magnitud ? db::Value(a.Magnitud->MAGNITUD_) : db::Value();
     if (columna == "IVA_") {
+        // A negative code is no VAT type (-1 after construction): none is named.
         const TIva *iva = l.EsCompra() ? a.IvaCompra.get() : a.Iva;
-        return iva ? db::Value(iva->IVA_) : db::Value();
+        return iva && iva->IVA_ >= 0 ? db::Value(iva->IVA_) : db::Value();
     }
     if (columna == "SUBFAMILIA_") return a.SubFamilia ? db::Value(a.SubFamilia->SUBFAMILIA_) : db::Value();
     if (columna == "FAMILIA_") return a.Familia ? db::Value(a.Familia->FAMILIA_) : db::Value();

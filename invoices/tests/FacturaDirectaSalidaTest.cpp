@@ -285,6 +285,11 @@ TEST_F(FacturaDirectaSalidaTest, InsertStoresTheNoteItsStockAndTheInvoiceMadeFro
                   1);
         EXPECT_EQ(Stock(c.almacen), stock - 3);
         EXPECT_EQ(Contar("VENCIMIENTOCOBRO", "SERIE_=3 AND FACTURA_=" + std::to_string(c.numero)), 2);
+        // UNI has no VAT type: its line names none.
+        EXPECT_EQ(Scalar("SELECT COALESCE(CAST(IVA_ AS VARCHAR(10)), 'NULL') FROM LINEASALIDA WHERE SERIE_=3 AND "
+                         "TIPO_=10 AND NUMERO_=" + std::to_string(d.Albaran->GetNumero()))
+                      .toString(),
+                  "NULL");
     }
 }
 
