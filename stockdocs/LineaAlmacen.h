@@ -261,17 +261,20 @@ public:
     // ('' or 0 as read, or the article's own VAT type). And PEDIDO as
     // stored, with the ordered state the line took from it (a note's or an
     // order's line reads as ordered): written back as stored while the line
-    // keeps that state. Not copied by Assign.
+    // keeps that state. And every column's value, by column: a row
+    // rewritten as it stood keeps the time it was last written at (HORA).
+    // Not copied by Assign.
     struct TFilaLeida {
         bool leida = false;
         std::string articulo;
         std::map<std::string, std::string> nulos;
         int pedido = 0;
         db::Value pedidoFila;
+        std::map<std::string, db::Value> valores;
     } FilaLeida;
     // Takes FilaLeida from the row the query stands on (its line columns
-    // come first), or, without one, from what the line just wrote.
-    void RecordarFila(const db::Query *q);
+    // come first), or, without one, from the values the line just wrote.
+    void RecordarFila(const db::Query *q, const SqlParams *escritos = nullptr);
     // The value written to a code column, and to PEDIDO (see FilaLeida).
     db::Value CodigoFila(const std::string &columna) const;
     db::Value PedidoFila() const;

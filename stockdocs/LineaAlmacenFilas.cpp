@@ -20,6 +20,7 @@
 #include "parties/Proveedor.h"
 #include "stockdocs/EntradaAlmacen.h"
 #include "stockdocs/SalidaAlmacen.h"
+#include "tickets/TicketSql.h"
 
 #include <cmath>
 #include <exception>
@@ -122,16 +123,46 @@ db::Value TLineaAlmacen::PedidoFila() const {
     return FilaLeida.leida && PEDIDO == FilaLeida.pedido ? FilaLeida.pedidoFila : db::Value(PEDIDO);
 }
 
-void TLineaAlmacen::RecordarFila(const db::Query *q) {
-    TFilaLeida fila{true, Articulo.ARTICULO_, {}, PEDIDO, q ? q->field("PEDIDO").value() : PedidoFila()};
+void TLineaAlmacen::RecordarFila(const db::Query *q, const SqlParams *escritos) {
+    TFilaLeida fila{true, Articulo.ARTICULO_, {}, PEDIDO, q ? q->field("PEDIDO").value() : PedidoFila(), {}};
     for (const char *columna : kCodigos) {
         const bool nulo = q ? q->field(columna).isNull() : CodigoFila(columna).isNull();
         if (nulo) fila.nulos[columna] = Texto(CodigoActual(*this, columna));
+    }
+    if (q) {
+        for (const std::string &nombre : q->fieldNames()) fila.valores.emplace(UpperCase(nombre), q->field(nombre).value());
+    } else if (escritos) {
+        const tickets::ColumnasDeParametros factor = {{"FACTOR", EsCompra() ? "FACTORC" : "FACTORV"}};
+        for (const auto &[nombre, valor] : *escritos) fila.valores[tickets::ColumnaDe(nombre, factor)] = valor;
     }
     FilaLeida = std::move(fila);
 }
 
 namespace {
+
+// The same value as a column holds it: numbers by their value, whatever
+// their type.
+bool MismoValor(const db::Value &a, const db::Value &b) {
+    const auto numero = [](const db::Value &v) {
+        return v.type() == db::Value::Type::Int || v.type() == db::Value::Type::Int64 ||
+               v.type() == db::Value::Type::Double;
+    };
+    if (numero(a) && numero(b)) return a.toDouble() == b.toDouble();
+    return a == b;
+}
+
+// `valores` write the row as it was read or last written (`fila`, by
+// column), HORA aside.
+bool ComoEstaba(const std::map<std::string, db::Value> &fila, const SqlParams &valores, bool venta) {
+    if (!fila.count("HORA")) return false;
+    const tickets::ColumnasDeParametros columnas = {{"FACTOR", venta ? "FACTORV" : "FACTORC"}};
+    for (const auto &[nombre, valor] : valores) {
+        if (nombre == "HORA") continue;
+        const auto leido = fila.find(tickets::ColumnaDe(nombre, columnas));
+        if (leido == fila.end() || !MismoValor(leido->second, valor)) return false;
+    }
+    return true;
+}
 
 // The values of the line's row by parameter name; the sales-only ones on a
 // sales line. SERVIDO is the member as it stands (the update derives it first).
@@ -324,7 +355,8 @@ int TLineaAlmacen::InsertarAlmacen(db::Statement &s) {
                                ",:tasa_, :descripcion_tasa, :porcentaje_tasa, :importe_tasa, :RETO_TIPOPER",
                                venta ? ",:FACTOR,:BULTOSLIN,:LSIMG,:TARIFA" : ",:FACTOR,:BULTOSLIN,:LSIMG",
                                ",:TEXTO_AMP)"});
-        const int filas = Ejecutar(s, sql, ValoresFila(*this, factor));
+        const SqlParams valores = ValoresFila(*this, factor);
+        const int filas = Ejecutar(s, sql, valores);
 
         if (TDesglose *d = Articulo.Desgloses->GetSeleccionado()) {
             // A breakdown taken over from a line of another document is stored already.
@@ -359,7 +391,7 @@ int TLineaAlmacen::InsertarAlmacen(db::Statement &s) {
         }
 
         if (venta) GuardarAmpliacionFace(s);
-        RecordarFila(nullptr);
+        RecordarFila(nullptr, &valores);
         return filas;
     });
 }
@@ -402,7 +434,13 @@ int TLineaAlmacen::Actualizar(db::Statement &s) {
             SERVIDO = 2;
         else if (CANT_SERVIDA == CANTIDAD)
             SERVIDO = 1;
-        const int filas = Ejecutar(s, sql, ValoresFila(*this, factor));
+        SqlParams valores = ValoresFila(*this, factor);
+        // HORA is the time of the last write that changed the row: a row
+        // written again as it stood keeps it.
+        if (ComoEstaba(FilaLeida.valores, valores, venta))
+            for (auto &[nombre, valor] : valores)
+                if (nombre == "HORA") valor = FilaLeida.valores.at("HORA");
+        const int filas = Ejecutar(s, sql, valores);
 
         // The line's own property rows: those of the article it was read
         // (or last written) with and of the one it holds now.
@@ -434,7 +472,7 @@ int TLineaAlmacen::Actualizar(db::Statement &s) {
                                ":REG_,:CN8_ )"});
 
         if (venta) GuardarAmpliacionFace(s);
-        RecordarFila(nullptr);
+        RecordarFila(nullptr, &valores);
         return filas;
     });
 }

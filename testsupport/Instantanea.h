@@ -18,10 +18,8 @@ using Instantanea = std::map<std::string, std::vector<std::string>>;
 
 // Reads in the given transaction, so it sees that transaction's own writes.
 // `excluir`: tables left out (upper case), for rows an operation is meant to
-// change, such as a log. `sinColumnas`: columns left out of a table's rows
-// (upper case), such as a time stamp every write sets.
-inline Instantanea TomarInstantanea(db::Transaction &tr, const std::vector<std::string> &excluir = {},
-                                    const std::map<std::string, std::vector<std::string>> &sinColumnas = {}) {
+// change, such as a log.
+inline Instantanea TomarInstantanea(db::Transaction &tr, const std::vector<std::string> &excluir = {}) {
     std::vector<std::string> tablas;
     {
         db::Query q(tr);
@@ -38,15 +36,11 @@ inline Instantanea TomarInstantanea(db::Transaction &tr, const std::vector<std::
         db::Query q(tr);
         q.sql().add("SELECT * FROM \"" + tabla + "\"");
         q.open();
-        const auto fuera = sinColumnas.find(tabla);
         std::vector<std::string> filas;
         for (q.first(); !q.eof(); q.next()) {
             std::string fila;
             for (int i = 0; i < q.fieldCount(); ++i) {
                 const db::Field f = q.field(i);
-                if (fuera != sinColumnas.end() &&
-                    std::find(fuera->second.begin(), fuera->second.end(), f.name()) != fuera->second.end())
-                    continue;
                 fila += (fila.empty() ? "" : "|") + f.name() + "=" + (f.isNull() ? std::string("NULL") : f.asString());
             }
             filas.push_back(std::move(fila));

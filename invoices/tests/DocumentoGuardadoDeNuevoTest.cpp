@@ -45,12 +45,8 @@ db::DateTime Dia(int mes, int dia, int hora = 0, int minuto = 0, int segundo = 0
     return db::DateTime::fromParts(2026, mes, dia, hora, minuto, segundo);
 }
 
-// Every row of every table; HORA of the stock lines is left out: every
-// write of a line stamps it with the time of the write, as the suite's
-// terminals read it.
-Instantanea Foto(db::Transaction &tr) {
-    return testsupport::TomarInstantanea(tr, {}, {{"LINEASALIDA", {"HORA"}}, {"LINEAENTRADA", {"HORA"}}});
-}
+// Every row of every table.
+Instantanea Foto(db::Transaction &tr) { return testsupport::TomarInstantanea(tr); }
 
 // What one case reads and saves: a fresh object that holds only the key.
 struct Caso {
@@ -71,7 +67,10 @@ protected:
         GuardadosPorElPrograma();
         UsoPosterior();
         Directas();
-        // The VAT rate changes after the documents were written.
+        // Days pass: every line was last written on 4 March (a write stamps
+        // its time), and the VAT rate changes.
+        for (const char *lineas : {"LINEASALIDA", "LINEAENTRADA"})
+            Exec(std::string("UPDATE ") + lineas + " SET HORA='2026-03-04 10:30:15'");
         Exec("UPDATE IVA SET IVA=10, REC=1.4 WHERE IVA_=2");
     }
 
@@ -849,6 +848,33 @@ TEST_F(DocumentoGuardadoDeNuevoTest, AHeaderCodeGivenAfterTheReadIsStored) {
     EXPECT_EQ("V1|NULL", Scalar("SELECT VENDEDOR_ || '|' || COALESCE(NOMVENDEDOR, 'NULL') FROM FACTURACOMPRA WHERE "
                                 "SERIEFAC_=3 AND FACTURA_=51")
                              .toString());
+}
+
+// A line changed after the read takes the time of the write that changed
+// it; the others keep the time they were last written at.
+TEST_F(DocumentoGuardadoDeNuevoTest, ALineChangedAfterTheReadTakesTheTimeOfItsWrite) {
+    for (bool compra : {false, true}) {
+        SCOPED_TRACE(compra ? "compra" : "venta");
+        std::unique_ptr<TDocumento> d;
+        if (compra)
+            d = ::Entrada(10);
+        else
+            d = ::Salida(10);
+        d->Serie->SetSerie(3);
+        d->SetNumero(compra ? 203 : 103);
+        ASSERT_EQ(d->Consultar(*q_), 1);
+        auto &lineas = compra ? static_cast<TEntradaAlmacen &>(*d).Lineas : static_cast<TSalidaAlmacen &>(*d).Lineas;
+        lineas[0]->SetCantidad(5);
+        ASSERT_EQ(d->Guardar(*s_), 1);
+        EXPECT_TRUE(messages_.empty()) << messages_.last().message;
+        const std::string tabla = compra ? "LINEAENTRADA" : "LINEASALIDA";
+        const std::string clave = " WHERE TIPO_=10 AND SERIE_=3 AND NUMERO_=" + std::string(compra ? "203" : "103");
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM " + tabla + clave + " AND HORA='2026-03-04 10:30:15'").toInt(), 3);
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM " + tabla + clave + " AND NUM_LIN=0 AND CANTIDAD=5 AND "
+                         "HORA>'2026-03-04 10:30:15'")
+                      .toInt(),
+                  1);
+    }
 }
 
 using Fabrica = std::function<std::unique_ptr<TDocumento>()>;

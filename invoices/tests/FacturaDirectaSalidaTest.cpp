@@ -548,7 +548,7 @@ TEST_F(FacturaDirectaSalidaTest, ReadBackAndSavedUnchangedEveryRowStaysAsItWas) 
          "'C', '2026-05-02', 'Cobro parcial', 5 FROM VENCIMIENTOCOBRO WHERE NUMERO=1");
     Exec("UPDATE MOVIMIENTOCARTERA SET CONTABILIZADO='S' WHERE NUMERO=1");
     Exec("UPDATE CLIENTE SET HABER=HABER+5, SALDO=SALDO-5");
-    const auto foto = [this] { return testsupport::TomarInstantanea(*tr_, {}, {{"LINEASALIDA", {"HORA"}}}); };
+    const auto foto = [this] { return testsupport::TomarInstantanea(*tr_); };
     const testsupport::Instantanea antes = foto();
 
     for (int vez = 1; vez <= 2; ++vez) {
