@@ -168,8 +168,7 @@ public:
     double BASE1 = 0, BASE2 = 0, BASE3 = 0, BASEEXENTA = 0;
     std::string CodigoVendedor;  // the seller's code as the header was read
     // The header columns the row read held NULL: an update writes them NULL
-    // again while the document leaves them empty (SINCRONIZADO aside: a
-    // rewritten row is to be synchronised again). Not copied by Assign.
+    // again while the document leaves them empty. Not copied by Assign.
     std::set<std::string> NulosLeidos;
     double IVA1 = 0, IVA2 = 0, IVA3 = 0;
     int NUMLINEAS = 0;
