@@ -1,11 +1,12 @@
 // Every stock document and invoice read by a fresh object and saved again,
 // unchanged, leaves every row of every table as it was; a save that is
-// refused leaves them as they were too. The fixture is a shop's books as
-// ordinary use leaves them: advances taken on orders and delivery notes with
-// a later movement and applied to notes and invoices, invoices with a
-// collected and a remitted due date, lines whose codes other terminals left
+// refused leaves them as they were too. The save is the user's (the totals
+// first). The fixture is a shop's books as ordinary use leaves them, saved
+// by this program: advances taken on orders and delivery notes with a later
+// movement and applied to notes and invoices, invoices with a collected and
+// a remitted due date, lines and headers whose codes other terminals left
 // NULL, property value rows of another article code or of none, dates with
-// their time.
+// their time, lines last written days ago, a VAT rate changed since.
 #include "catalogue/Almacen.h"
 #include "framework/Serie.h"
 #include "invoices/FacturaDirectaEntrada.h"
