@@ -45,8 +45,10 @@ public:
         : rows_(q), dbk_(q.fieldIndex("DBK")), taVer_(q.fieldIndex("TAVER")),
           course_(q.fieldIndex("LORDART")), numLin_(q.fieldIndex("NUM_LIN")), numLinMenu_(q.fieldIndex("NUM_LIN_MENU")),
           numLinComanda_(q.fieldIndex("NUM_LIN_COMANDA")), esExtra_(q.fieldIndex("ESEXTRA")),
-          idLin_(q.fieldIndex("IDLIN_COMANDA")), finalizado_(q.fieldIndex("FINALIZADO")), caja_(q.fieldIndex("TA_CAJA")),
-          serie_(q.fieldIndex("TA_SERIE")), ticket_(q.fieldIndex("TA_TICKET")), salon_(q.fieldIndex("SALON_")),
+          idLin_(q.fieldIndex("IDLIN_COMANDA")), finalizado_(q.fieldIndex("FINALIZADO")),
+          idEnvio_(q.fieldIndex("IDENVIO_COMANDA")), caja_(q.fieldIndex("TA_CAJA")), serie_(q.fieldIndex("TA_SERIE")),
+          ticket_(q.fieldIndex("TA_TICKET")), salon_(q.fieldIndex("SALON_")), salonOld_(q.fieldIndex("SALON_OLD")),
+          vendedor_(q.fieldIndex("VENDEDOR_")), shared_(q.fieldIndex("COMPARTIDA")),
           numLinAnulada_(q.fieldIndex("NUM_LIN_ANULADA")), linAnulada_(q.fieldIndex("LIN_ANULADA")),
           cantidad_(q.fieldIndex("CANTIDAD")), hora_(q.fieldIndex("HORA")), horaEnvio_(q.fieldIndex("HORAENVIO")),
           fechaHoraEnvio_(q.fieldIndex("FECHAHORAENVIO")), timeUpdate_(q.fieldIndex("TIMEUPDATE")),
@@ -69,10 +71,14 @@ public:
         l.EsExtra = OptInt(q, esExtra_);
         l.IdLin = OptInt(q, idLin_);
         l.Finalizado = OptInt(q, finalizado_);
+        l.IdEnvio = OptInt(q, idEnvio_);
         l.Caja = OptInt(q, caja_);
         l.Serie = OptInt(q, serie_);
         l.Ticket = OptInt(q, ticket_);
         l.SalonId = OptInt(q, salon_);
+        l.SalonOldId = OptInt(q, salonOld_);
+        if (vendedor_ >= 0 && !q.field(vendedor_).isNull()) l.Vendedor = q.field(vendedor_).asString();
+        l.SharedIdLin = shared_ >= 0 && OptInt(q, shared_) == 1;
         l.NumLinAnulada = OptInt(q, numLinAnulada_);
         l.LinAnulada = OptInt(q, linAnulada_);
         l.Cantidad = OptFloat(q, cantidad_);
@@ -89,9 +95,9 @@ public:
 
 private:
     BoardRowReader rows_;
-    int dbk_, taVer_, course_, numLin_, numLinMenu_, numLinComanda_, esExtra_, idLin_, finalizado_, caja_, serie_,
-        ticket_, salon_, numLinAnulada_, linAnulada_, cantidad_, hora_, horaEnvio_, fechaHoraEnvio_, timeUpdate_,
-        localizador_, idComandaAlt_, concepto_, estado_;
+    int dbk_, taVer_, course_, numLin_, numLinMenu_, numLinComanda_, esExtra_, idLin_, finalizado_, idEnvio_, caja_,
+        serie_, ticket_, salon_, salonOld_, vendedor_, shared_, numLinAnulada_, linAnulada_, cantidad_, hora_,
+        horaEnvio_, fechaHoraEnvio_, timeUpdate_, localizador_, idComandaAlt_, concepto_, estado_;
 };
 
 std::vector<HeldLine> ReadLines(db::Query &q)
@@ -132,30 +138,47 @@ void AddCancelling(CancellingLines &c, int idComanda, int numLinAnulada, Cancell
     if (!fresh && line.Record < at->second.Record) at->second = line;
 }
 
-CancellingLines ReadCancelling(db::Query &q)
+// A line that is not open (FINALIZADO other than 0, NULL too).
+bool Closed(const std::optional<int> &finalizado) { return finalizado != 0; }
+
+// The cancelling lines; `closed` counts, per order, those that are not open.
+CancellingLines ReadCancelling(db::Query &q, std::unordered_map<int, int> *closed = nullptr)
 {
     CancellingLines c;
     q.open();
-    for (; !q.eof(); q.next())
-        AddCancelling(c, q.field("IDCOMANDA").asInteger(), q.field("NUM_LIN_ANULADA").asInteger(),
+    const int finalizado = q.fieldIndex("FINALIZADO");
+    for (; !q.eof(); q.next()) {
+        const int order = q.field("IDCOMANDA").asInteger();
+        AddCancelling(c, order, q.field("NUM_LIN_ANULADA").asInteger(),
                       {OptInt(q, q.fieldIndex("LIN_ANULADA")), OptTime(q, q.fieldIndex("TIMEUPDATE")),
                        RecordNumber(q.field("DBK").asString())});
+        if (closed && Closed(OptInt(q, finalizado))) ++(*closed)[order];
+    }
     q.close();
     return c;
 }
 
-std::set<int> ReadWholeCourseFinished(db::Query &q)
+// The line ids of a result of BoardQuery::SetLineIdFlags with FIN 1, and those with COMPARTIDA 1.
+struct LineIdFlags {
+    std::set<int> Finished, Shared;
+};
+
+LineIdFlags ReadLineIdFlagRows(db::Query &q)
 {
-    std::set<int> ids;
+    LineIdFlags f;
     q.open();
-    for (; !q.eof(); q.next())
-        if (!q.field(0).isNull()) ids.insert(q.field(0).asInteger());
+    for (; !q.eof(); q.next()) {
+        if (q.field(0).isNull()) continue;
+        const int id = q.field(0).asInteger();
+        if (q.field(1).asInteger() == 1) f.Finished.insert(id);
+        if (q.field(2).asInteger() == 1) f.Shared.insert(id);
+    }
     q.close();
-    return ids;
+    return f;
 }
 
 // TODACOMANDA_FINALIZADA, LINCANCELADA and LASTUPDATE of a line.
-void SetWorkedOut(HeldLine &l, const CancellingLines &cancelling, const std::set<int> &wholeCourseFinished)
+void SetWorkedOut(HeldLine &l, const CancellingLines &cancelling, const LineIdFlags &flags)
 {
     const Cancelling *c = nullptr;
     if (l.NumLin) {
@@ -167,25 +190,26 @@ void SetWorkedOut(HeldLine &l, const CancellingLines &cancelling, const std::set
         l.Row.LastUpdate = *c->TimeUpdate;
     else
         l.Row.LastUpdate = l.TimeUpdate.value_or(db::DateTime());
-    l.Row.TodaComandaFinalizada = l.IdLin && wholeCourseFinished.count(*l.IdLin) ? 1 : 0;
+    l.Row.TodaComandaFinalizada = l.IdLin && flags.Finished.count(*l.IdLin) ? 1 : 0;
+    l.SharedIdLin = l.IdLin && flags.Shared.count(*l.IdLin);
 }
 
 // The lines of a set with what the board statement works out of other lines,
 // each statement on the query of its role (prefix + "lines", "cancelling",
-// "whole-course").
+// "line-id-flags"); `closed` counts the cancelling lines that are not open.
 std::vector<HeldLine> ReadWorkedOut(const TBoardLines::Queries &queries, const std::string &prefix,
-                                    const BoardLineSet &set)
+                                    const BoardLineSet &set, std::unordered_map<int, int> *closed = nullptr)
 {
     db::Query &q = queries(prefix + "lines");
     BoardQuery::SetLines(q, set);
     std::vector<HeldLine> read = ReadLines(q);
     db::Query &c = queries(prefix + "cancelling");
     BoardQuery::SetCancellingLines(c, set);
-    const CancellingLines cancelling = ReadCancelling(c);
-    db::Query &w = queries(prefix + "whole-course");
-    BoardQuery::SetWholeCourseFinished(w, set);
-    const std::set<int> whole = ReadWholeCourseFinished(w);
-    for (HeldLine &l : read) SetWorkedOut(l, cancelling, whole);
+    const CancellingLines cancelling = ReadCancelling(c, closed);
+    db::Query &w = queries(prefix + "line-id-flags");
+    BoardQuery::SetLineIdFlags(w, set);
+    const LineIdFlags flags = ReadLineIdFlagRows(w);
+    for (HeldLine &l : read) SetWorkedOut(l, cancelling, flags);
     return read;
 }
 
@@ -398,14 +422,24 @@ void TBoardLines::Update(const std::string &codMon, std::int64_t oldestActive)
         return;
     }
     try {
+        // A place, room or seller that came or went: read everything.
+        const Masters masters = ScanMasters();
+        if (masters.Count != masterCount_) {
+            ReadAll(codMon, oldestActive);
+            return;
+        }
+        std::set<int> changed;
+        if (masters.Written != std::array<std::int64_t, 3>{}) AddOrdersOfChangedMasters(changed);
+
         // What changed since the lines were read: an order whose open lines
         // are not as many as held, one of whose lines was written by a
         // transaction the last read could not see (changedSince_ or later),
-        // or whose header changed, came or went.
+        // whose header changed, came or went, or whose lines that cancel
+        // another but are not open are not as many as held or were written
+        // since.
         db::Query &scan = q_("scan");
         BoardQuery::SetOpenOrderScan(scan, codMon, changedSince_);
         scan.open();
-        std::set<int> changed;
         std::unordered_set<int> seen;
         std::unordered_map<int, int> open;  // the open lines of each order now
         for (; !scan.eof(); scan.next()) {
@@ -414,15 +448,23 @@ void TBoardLines::Update(const std::string &codMon, std::int64_t oldestActive)
             const bool written = scan.field(2).asInteger() > 0;
             const bool hasHeader = !scan.field(3).isNull();
             const std::int64_t header = hasHeader ? scan.field(3).asInt64() : 0;
+            const int closedCancelling = scan.field(4).asInteger();
+            const bool closedWritten = scan.field(5).asInteger() > 0;
             seen.insert(order);
             open[order] = lines;
             if (const auto held = byOrder_.find(order); held != byOrder_.end()) {
                 const auto first = held->second.empty() ? lines_.end() : lines_.find(held->second.front());
+                const auto cancelling = closedCancelling_.find(order);
+                const int heldCancelling = cancelling == closedCancelling_.end() ? 0 : cancelling->second;
                 if (written || lines != static_cast<int>(held->second.size()) || first == lines_.end() || !hasHeader ||
-                    header != first->second.OrderVersion)
+                    header != first->second.OrderVersion || closedWritten || closedCancelling != heldCancelling)
                     changed.insert(order);
             } else if (const auto orphan = headless_.find(order); orphan != headless_.end()) {
-                if (written || lines != orphan->second || hasHeader) changed.insert(order);
+                if (written || lines != orphan->second || hasHeader) {
+                    changed.insert(order);
+                    // Lines without their order count in the course list.
+                    closedCourses_.reset();
+                }
             } else {
                 changed.insert(order);
             }
@@ -430,23 +472,75 @@ void TBoardLines::Update(const std::string &codMon, std::int64_t oldestActive)
         scan.close();
         for (const auto &[order, keys] : byOrder_)
             if (!seen.count(order)) changed.insert(order);
-        for (auto it = headless_.begin(); it != headless_.end();)
-            it = seen.count(it->first) ? std::next(it) : headless_.erase(it);
+        for (auto it = headless_.begin(); it != headless_.end();) {
+            if (seen.count(it->first)) {
+                ++it;
+            } else {
+                closedCourses_.reset();
+                it = headless_.erase(it);
+            }
+        }
+
+        // The lines the terminals wrote meanwhile, on every monitor: a line
+        // id of the board among them may change whether its course is
+        // finished; a line of the monitor that is not open and was not held
+        // open (a finished dish sent again) may take a course from the
+        // course list. Without a read that tells from which line id on they
+        // lie, both are asked again.
+        const std::optional<std::int64_t> from = FirstUnseenLineId();
+        std::set<int> recentIdLins;
+        if (from) {
+            db::Query &recent = q_("recent");
+            BoardQuery::SetRecentLines(recent, codMon, *from, changedSince_);
+            recent.open();
+            for (; !recent.eof(); recent.next()) {
+                if (!recent.field(0).isNull()) recentIdLins.insert(recent.field(0).asInteger());
+                if (recent.field(1).asInteger() == 1 && !lines_.count(recent.field(2).asString()))
+                    closedCourses_.reset();
+            }
+            recent.close();
+        } else {
+            closedCourses_.reset();
+        }
 
         // Many orders at once: one read of all is cheaper than one per order.
         if (changed.size() > std::max<std::size_t>(2 * BoardLineSet::kMaxOrders, byOrder_.size() / 4)) {
             ReadAll(codMon, oldestActive);
             return;
         }
-        ReadOrders(changed);
+        const std::unordered_set<std::string> fresh = ReadOrders(changed);
         for (const int order : changed) {
             if (byOrder_.count(order) || !open.count(order))
                 headless_.erase(order);
             else
                 headless_[order] = open[order];
         }
+
+        // The line ids whose flag may have changed unseen, but those of lines
+        // read just now.
+        bool flagsRead = !from;
+        if (from) {
+            std::set<int> ask;
+            if (!dependent_.empty() || !recentIdLins.empty()) {
+                std::unordered_set<int> stale;  // line ids of held lines not read just now
+                for (const auto &[key, l] : lines_)
+                    if (l.IdLin && !fresh.count(key)) stale.insert(*l.IdLin);
+                for (const int id : dependent_)
+                    if (stale.count(id)) ask.insert(id);
+                for (const int id : recentIdLins)
+                    if (stale.count(id)) ask.insert(id);
+            }
+            if (!ask.empty()) {
+                ReadLineIdFlags(ask);
+                flagsRead = true;
+            }
+        } else {
+            ReadLineIdFlags();
+        }
+        if (flagsRead || !changed.empty()) FindDependentLineIds();
+        Remember(masters);
         changedSince_ = oldestActive;
-        last_ = {false, static_cast<int>(changed.size())};
+        last_ = {false, static_cast<int>(changed.size()), !from};
     } catch (...) {
         valid_ = false;
         throw;
@@ -460,20 +554,162 @@ void TBoardLines::ReadAll(const std::string &codMon, std::int64_t oldestActive)
     byOrder_.clear();
     headless_.clear();
     closedCourses_.reset();
+    closedCancelling_.clear();
+    dependent_.clear();
+    const Masters masters = ScanMasters();
     BoardLineSet set;
     set.CodMon = codMon;
 
-    std::vector<HeldLine> read = ReadWorkedOut(q_, "", set);
+    std::vector<HeldLine> read = ReadWorkedOut(q_, "", set, &closedCancelling_);
     lines_.reserve(read.size());
     for (HeldLine &l : read) Insert(std::move(l));
     codMon_ = codMon;
     fullAt_ = Clock::now();
     changedSince_ = oldestActive;
+    masterCount_ = masters.Count;
+    FindDependentLineIds();
+    Remember(masters);
     valid_ = true;
-    last_ = {true, static_cast<int>(byOrder_.size())};
+    last_ = {true, static_cast<int>(byOrder_.size()), false};
 }
 
-void TBoardLines::ReadOrders(const std::set<int> &orders)
+TBoardLines::Masters TBoardLines::ScanMasters()
+{
+    db::Query &q = q_("masters");
+    BoardQuery::SetMasterScan(q, changedSince_);
+    q.open();
+    Masters m;
+    for (int i = 0; i < 3; ++i) {
+        m.Count[static_cast<std::size_t>(i)] = q.field(2 * i).asInt64();
+        m.Written[static_cast<std::size_t>(i)] = q.field(2 * i + 1).asInt64();
+    }
+    m.IdLinGenerator = q.field(6).asInt64();
+    m.Transaction = q.field(7).asInt64();
+    q.close();
+    return m;
+}
+
+void TBoardLines::AddOrdersOfChangedMasters(std::set<int> &changed)
+{
+    std::vector<std::string> places, sellers;
+    std::set<int> rooms;
+    db::Query &q = q_("changed-masters");
+    BoardQuery::SetChangedMasters(q, changedSince_);
+    q.open();
+    for (; !q.eof(); q.next()) {
+        const std::string key = q.field(1).asString();
+        switch (q.field(0).asInteger()) {
+        case 1: places.push_back(key); break;
+        case 2: rooms.insert(std::stoi(key)); break;
+        default: sellers.push_back(key); break;
+        }
+    }
+    q.close();
+    auto among = [](const std::vector<std::string> &keys, const std::string &code) {
+        return std::any_of(keys.begin(), keys.end(), [&](const std::string &k) { return CompareText(k, code) == 0; });
+    };
+    for (const auto &[order, keys] : byOrder_) {
+        for (const std::string &k : keys) {
+            const auto at = lines_.find(k);
+            if (at == lines_.end()) continue;
+            const HeldLine &l = at->second;
+            // The order's place and former place, with their rooms, are the
+            // order's; the seller is the line's.
+            if ((!l.NullLocalizador && among(places, l.Row.Localizador)) ||
+                (l.Row.LocalizadorOld && among(places, *l.Row.LocalizadorOld)) ||
+                (l.SalonId && rooms.count(*l.SalonId)) || (l.SalonOldId && rooms.count(*l.SalonOldId)) ||
+                (l.Vendedor && among(sellers, *l.Vendedor))) {
+                changed.insert(order);
+                break;
+            }
+        }
+    }
+}
+
+void TBoardLines::ReadLineIdFlags()
+{
+    BoardLineSet set;
+    set.CodMon = codMon_;
+    db::Query &q = q_("line-id-flags");
+    BoardQuery::SetLineIdFlags(q, set);
+    const LineIdFlags flags = ReadLineIdFlagRows(q);
+    for (auto &[key, l] : lines_) {
+        l.Row.TodaComandaFinalizada = l.IdLin && flags.Finished.count(*l.IdLin) ? 1 : 0;
+        l.SharedIdLin = l.IdLin && flags.Shared.count(*l.IdLin);
+    }
+}
+
+void TBoardLines::ReadLineIdFlags(const std::set<int> &idLins)
+{
+    LineIdFlags flags;
+    std::vector<int> batch;
+    auto read = [&] {
+        db::Query &q = q_("some-line-id-flags");
+        BoardQuery::SetLineIdFlags(q, batch);
+        const LineIdFlags some = ReadLineIdFlagRows(q);
+        flags.Finished.insert(some.Finished.begin(), some.Finished.end());
+        flags.Shared.insert(some.Shared.begin(), some.Shared.end());
+        batch.clear();
+    };
+    for (const int id : idLins) {
+        batch.push_back(id);
+        if (batch.size() == BoardQuery::kMaxLineIds) read();
+    }
+    if (!batch.empty()) read();
+    for (auto &[key, l] : lines_) {
+        if (!l.IdLin || !idLins.count(*l.IdLin)) continue;
+        l.Row.TodaComandaFinalizada = flags.Finished.count(*l.IdLin) ? 1 : 0;
+        l.SharedIdLin = flags.Shared.count(*l.IdLin) > 0;
+    }
+}
+
+void TBoardLines::FindDependentLineIds()
+{
+    // A line counts in its sending's course unless it is an extra (ESEXTRA
+    // 1; NULL never counts), and an open one keeps that course unfinished.
+    auto counts = [](const HeldLine &l) { return l.EsExtra && *l.EsExtra != 1; };
+    std::set<std::tuple<int, int, int>> openCourses;  // order, sending, course
+    for (const auto &[key, l] : lines_)
+        if (counts(l) && l.IdEnvio && l.Course) openCourses.insert({l.Row.IdComanda, *l.IdEnvio, *l.Course});
+    dependent_.clear();
+    for (const auto &[key, l] : lines_) {
+        if (!l.IdLin) continue;
+        if (l.SharedIdLin) {
+            dependent_.insert(*l.IdLin);
+            continue;
+        }
+        // Without a sending or a course the statement finds no line to wait
+        // for: finished whatever happens.
+        if (!l.IdEnvio || !l.Course || counts(l)) continue;
+        // An extra: its course waits for an open dish of its order held here,
+        // whose changes read the order again.
+        if (!openCourses.count({l.Row.IdComanda, *l.IdEnvio, *l.Course})) dependent_.insert(*l.IdLin);
+    }
+}
+
+std::optional<std::int64_t> TBoardLines::FirstUnseenLineId() const
+{
+    // Whatever the last read could not see was written by a transaction
+    // numbered changedSince_ or later, which began after every remembered
+    // read whose successor's transaction is numbered changedSince_ or less
+    // had ended: the generator stood at that read's value at least.
+    for (std::size_t i = reads_.size(); i-- > 1;)
+        if (reads_[i].first <= changedSince_) return reads_[i - 1].second;
+    return std::nullopt;
+}
+
+void TBoardLines::Remember(const Masters &m)
+{
+    // Reads in one transaction are one read: its latest value stands for it.
+    if (!reads_.empty() && reads_.back().first == m.Transaction) {
+        reads_.back().second = m.IdLinGenerator;
+        return;
+    }
+    reads_.emplace_back(m.Transaction, m.IdLinGenerator);
+    if (reads_.size() > 32) reads_.pop_front();
+}
+
+std::unordered_set<std::string> TBoardLines::ReadOrders(const std::set<int> &orders)
 {
     // The keys held in the orders now: where each is afterwards tells the course list.
     std::vector<std::string> before;
@@ -491,9 +727,11 @@ void TBoardLines::ReadOrders(const std::set<int> &orders)
         db::Query &q = q_("order-lines");
         BoardQuery::SetLines(q, set);
         std::vector<HeldLine> lines = ReadLines(q);
-        std::set<int> whole;  // read with each line
-        for (const HeldLine &l : lines)
-            if (l.Row.TodaComandaFinalizada == 1 && l.IdLin) whole.insert(*l.IdLin);
+        LineIdFlags flags;  // read with each line
+        for (const HeldLine &l : lines) {
+            if (l.Row.TodaComandaFinalizada == 1 && l.IdLin) flags.Finished.insert(*l.IdLin);
+            if (l.SharedIdLin && l.IdLin) flags.Shared.insert(*l.IdLin);
+        }
 
         // Every line of the monitor in the order, finished or not, may cancel one of them.
         CancellingLines cancelling;
@@ -503,7 +741,7 @@ void TBoardLines::ReadOrders(const std::set<int> &orders)
                               {l.LinAnulada, l.TimeUpdate, RecordNumber(l.Key)});
         for (HeldLine &l : lines) {
             if (l.Finalizado == 0) {
-                SetWorkedOut(l, cancelling, whole);
+                SetWorkedOut(l, cancelling, flags);
                 open.push_back(std::move(l));
             } else {
                 closed.push_back(std::move(l));
@@ -518,22 +756,32 @@ void TBoardLines::ReadOrders(const std::set<int> &orders)
     if (!batch.empty()) read();
 
     // A line moved between two of the orders leaves one and joins the other.
-    for (const int id : orders) Remove(id);
-    for (HeldLine &l : open) Insert(std::move(l));
+    for (const int id : orders) {
+        Remove(id);
+        closedCancelling_.erase(id);
+    }
+    std::unordered_set<std::string> fresh;
+    for (HeldLine &l : open) {
+        fresh.insert(l.Key);
+        Insert(std::move(l));
+    }
+    for (const HeldLine &l : closed)
+        if (l.NumLinAnulada && byOrder_.count(l.Row.IdComanda)) ++closedCancelling_[l.Row.IdComanda];
 
     // The courses of lines that are no longer open still count for the
     // course list; a line gone where this read cannot see it may take its
     // course away: the course list is read again.
-    if (!closedCourses_) return;
+    if (!closedCourses_) return fresh;
     std::unordered_set<std::string> accounted;
     for (const HeldLine &l : closed) accounted.insert(l.Key);
     for (const std::string &k : before)
         if (!lines_.count(k) && !accounted.count(k)) {
             closedCourses_.reset();
-            return;
+            return fresh;
         }
     for (const HeldLine &l : closed)
         if (l.Course && *l.Course > 0) closedCourses_->insert(*l.Course);
+    return fresh;
 }
 
 std::vector<BoardRow> TBoardLines::Rows(const BoardMonitor &m, const BoardFilter &f, bool ordenInverso) const

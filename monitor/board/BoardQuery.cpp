@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -18,6 +19,26 @@ const char *const kIdComandaAlt = "TA.CAJA_APARCADO||'/'||TA.SERIE_APARCADO||'/'
 const char *const kWholeCourseFinished =
     "NOT EXISTS (SELECT 1 FROM LINEACOMANDA LC2 WHERE LC2.IDENVIO_COMANDA=LC1.IDENVIO_COMANDA AND "
     "LC2.LORDART=LC1.LORDART AND LC2.ESEXTRA<>1 AND LC2.FINALIZADO IS DISTINCT FROM 1)";
+
+// Per line id, over the lines LC1 of a derived table F (IDLIN_COMANDA,
+// IDENVIO_COMANDA, LORDART, FIN): whether a sending's course is finished, and
+// whether the lines lie in more than one sending and course (NULL counting as
+// a value of its own).
+const char *const kShared =
+    "(COUNT(DISTINCT F.IDENVIO_COMANDA) + IIF(COUNT(F.IDENVIO_COMANDA) < COUNT(*), 1, 0) > 1 OR "
+    "COUNT(DISTINCT F.LORDART) + IIF(COUNT(F.LORDART) < COUNT(*), 1, 0) > 1)";
+
+// The flags of the line ids LC1 meets (the lines joined as LC1 by `from`).
+std::vector<std::string> LineIdFlags(const std::string &from, bool interestingOnly)
+{
+    std::vector<std::string> sql{
+        "SELECT F.IDLIN_COMANDA, MAX(F.FIN) AS FIN, IIF(" + std::string(kShared) + ", 1, 0) AS COMPARTIDA FROM",
+        "(SELECT LC1.IDLIN_COMANDA, LC1.IDENVIO_COMANDA, LC1.LORDART, IIF(" + std::string(kWholeCourseFinished) +
+            ", 1, 0) AS FIN",
+        from + ") F", "GROUP BY F.IDLIN_COMANDA"};
+    if (interestingOnly) sql.push_back("HAVING MAX(F.FIN) = 1 OR " + std::string(kShared));
+    return sql;
+}
 
 const char *const kJoinComanda = "JOIN COMANDA TA ON L.IDCOMANDA=TA.IDCOMANDA";
 const char *const kJoinLoc = "LEFT OUTER JOIN LOCALIZADOR LOC ON TA.LOCALIZADOR=LOC.LOCALIZADOR_";
@@ -155,12 +176,17 @@ void BoardQuery::SetLines(db::Query &q, const BoardLineSet &set)
         "L.NUM_LIN_COMANDA, L.TICKET_APARCADO, L.SERIE_APARCADO, L.CAJA_APARCADO, L.PARTEDEMENU, L.GRUPO, "
         "L.CODIGOMENU, L.CONCEPTOMENU, L.COMENTARIO_MENU, L.COMENTARIO, L.ESEXTRA, L.HORA, L.HORAENVIO, "
         "L.CANTIDAD, L.CONCEPTO, L.ESTADO_PREP, L.FINALIZADO, L.DESC_INCIDENCIA, L.POSCOMENSAL, "
-        "L.TIEMPOPREPLATO, L.CODMON_, L.NUM_LIN_ANULADA, L.LIN_ANULADA, L.TIMEUPDATE, V.NOMBRE AS NOMVENDEDOR");
-    // For the few lines of some orders the flag costs less here, line by
-    // line, than in a statement of its own.
-    if (set.Set == BoardLineSet::Orders)
+        "L.TIEMPOPREPLATO, L.CODMON_, L.NUM_LIN_ANULADA, L.LIN_ANULADA, L.TIMEUPDATE, L.VENDEDOR_, "
+        "V.NOMBRE AS NOMVENDEDOR");
+    // For the few lines of some orders the flags cost less here, line by
+    // line, than in a statement of their own.
+    if (set.Set == BoardLineSet::Orders) {
         sql.push_back(", IIF(EXISTS (SELECT 1 FROM LINEACOMANDA LC1 WHERE LC1.IDLIN_COMANDA=L.IDLIN_COMANDA AND " +
                       std::string(kWholeCourseFinished) + "), 1, 0) AS TODACOMANDA_FINALIZADA");
+        sql.push_back(", IIF(EXISTS (SELECT 1 FROM LINEACOMANDA LC1 WHERE LC1.IDLIN_COMANDA=L.IDLIN_COMANDA AND "
+                      "(LC1.IDENVIO_COMANDA IS DISTINCT FROM L.IDENVIO_COMANDA OR LC1.LORDART IS DISTINCT FROM "
+                      "L.LORDART)), 1, 0) AS COMPARTIDA");
+    }
     sql.push_back("FROM LINEACOMANDA L");
     sql.push_back(kJoinComanda);
     sql.push_back(kJoinLoc);
@@ -181,7 +207,15 @@ void BoardQuery::SetOpenOrderScan(db::Query &q, const std::string &codMon, std::
     // than one per line, and the headers looked up once per order. The
     // orders are grouped by sorting the open lines: walking an index of the
     // order number instead would visit every line of the table.
-    Use(q, {"SELECT G.IDCOMANDA, G.N, G.CAMBIADAS, TA.RDB$RECORD_VERSION AS TAVER FROM",
+    // The order's cancelling lines are found by its key and NUM_LIN_ANULADA
+    // alone (a range that leaves NULL out): the index of both, without a
+    // visit to every line of the order.
+    const std::string cancelling =
+        "FROM LINEACOMANDA F WHERE F.IDCOMANDA=G.IDCOMANDA AND F.NUM_LIN_ANULADA>=-2147483648 AND "
+        "F.CODMON_||''=:CODMON_ AND F.FINALIZADO+0 IS DISTINCT FROM 0";
+    Use(q, {"SELECT G.IDCOMANDA, G.N, G.CAMBIADAS, TA.RDB$RECORD_VERSION AS TAVER,",
+            "(SELECT COUNT(*) " + cancelling + ") AS NFIN,",
+            "(SELECT COUNT(*) " + cancelling + " AND F.RDB$RECORD_VERSION>=:DESDE) AS CFIN FROM",
             "(SELECT L.IDCOMANDA+0 AS IDCOMANDA, COUNT(*) AS N, SUM(IIF(L.RDB$RECORD_VERSION>=:DESDE, 1, 0)) AS "
             "CAMBIADAS",
             "FROM LINEACOMANDA L WHERE L.CODMON_=:CODMON_ AND L.FINALIZADO=0 GROUP BY 1) G",
@@ -192,7 +226,8 @@ void BoardQuery::SetOpenOrderScan(db::Query &q, const std::string &codMon, std::
 
 void BoardQuery::SetCancellingLines(db::Query &q, const BoardLineSet &set)
 {
-    Lines sql{"SELECT L2.IDCOMANDA, L2.NUM_LIN_ANULADA, L2.LIN_ANULADA, L2.TIMEUPDATE, L2.RDB$DB_KEY AS DBK"};
+    Lines sql{"SELECT L2.IDCOMANDA, L2.NUM_LIN_ANULADA, L2.LIN_ANULADA, L2.TIMEUPDATE, L2.FINALIZADO, "
+              "L2.RDB$DB_KEY AS DBK"};
     sql.push_back("FROM " + DistinctOfSet(set, "IDCOMANDA") + " O");
     sql.push_back("JOIN LINEACOMANDA L2 ON L2.IDCOMANDA=O.IDCOMANDA AND L2.CODMON_=:CODMON_");
     sql.push_back("WHERE L2.NUM_LIN_ANULADA IS NOT NULL");
@@ -200,11 +235,57 @@ void BoardQuery::SetCancellingLines(db::Query &q, const BoardLineSet &set)
     BindSet(q, set);
 }
 
-void BoardQuery::SetWholeCourseFinished(db::Query &q, const BoardLineSet &set)
+void BoardQuery::SetLineIdFlags(db::Query &q, const BoardLineSet &set)
 {
-    Use(q, {"SELECT DISTINCT LC1.IDLIN_COMANDA FROM " + DistinctOfSet(set, "IDLIN_COMANDA") + " I",
-            "JOIN LINEACOMANDA LC1 ON LC1.IDLIN_COMANDA=I.IDLIN_COMANDA", "WHERE " + std::string(kWholeCourseFinished)});
+    Use(q, LineIdFlags("FROM " + DistinctOfSet(set, "IDLIN_COMANDA") +
+                           " I JOIN LINEACOMANDA LC1 ON LC1.IDLIN_COMANDA=I.IDLIN_COMANDA",
+                       true));
     BindSet(q, set);
+}
+
+void BoardQuery::SetLineIdFlags(db::Query &q, const std::vector<int> &idLins)
+{
+    if (idLins.empty() || idLins.size() > kMaxLineIds)
+        throw db::Error("Entre 1 y " + std::to_string(kMaxLineIds) + " líneas por lectura");
+    // Always as many parameters, so the statement stays prepared.
+    std::string in;
+    for (std::size_t i = 1; i <= kMaxLineIds; ++i) in += (i > 1 ? ", :I" : ":I") + std::to_string(i);
+    Use(q, LineIdFlags("FROM LINEACOMANDA LC1 WHERE LC1.IDLIN_COMANDA IN (" + in + ")", false));
+    for (std::size_t i = 0; i < kMaxLineIds; ++i)
+        q.param("I" + std::to_string(i + 1)).setInteger(idLins[std::min(i, idLins.size() - 1)]);
+}
+
+void BoardQuery::SetMasterScan(db::Query &q, std::int64_t changedSince)
+{
+    // The masters are small: counting their rows costs little.
+    Use(q, {"SELECT (SELECT COUNT(*) FROM LOCALIZADOR) AS NLOC,",
+            "(SELECT COUNT(*) FROM LOCALIZADOR WHERE RDB$RECORD_VERSION>=:DESDE) AS CLOC,",
+            "(SELECT COUNT(*) FROM SALON) AS NSAL,",
+            "(SELECT COUNT(*) FROM SALON WHERE RDB$RECORD_VERSION>=:DESDE) AS CSAL,",
+            "(SELECT COUNT(*) FROM VENDEDOR) AS NVEN,",
+            "(SELECT COUNT(*) FROM VENDEDOR WHERE RDB$RECORD_VERSION>=:DESDE) AS CVEN,",
+            "GEN_ID(IDLIN_COMANDA, 0) AS IDLIN_GEN, CURRENT_TRANSACTION AS TRANSACCION FROM RDB$DATABASE"});
+    q.param("DESDE").setInt64(changedSince);
+}
+
+void BoardQuery::SetChangedMasters(db::Query &q, std::int64_t changedSince)
+{
+    Use(q, {"SELECT 1 AS TABLA, LOCALIZADOR_ AS CLAVE FROM LOCALIZADOR WHERE RDB$RECORD_VERSION>=:DESDE",
+            "UNION ALL SELECT 2, CAST(SALON_ AS VARCHAR(12)) FROM SALON WHERE RDB$RECORD_VERSION>=:DESDE",
+            "UNION ALL SELECT 3, VENDEDOR_ FROM VENDEDOR WHERE RDB$RECORD_VERSION>=:DESDE"});
+    q.param("DESDE").setInt64(changedSince);
+}
+
+void BoardQuery::SetRecentLines(db::Query &q, const std::string &codMon, std::int64_t fromIdLin,
+                                std::int64_t changedSince)
+{
+    Use(q, {"SELECT R.IDLIN_COMANDA, IIF(R.CODMON_=:CODMON_ AND R.FINALIZADO IS DISTINCT FROM 0, 1, 0) AS CERRADA, "
+            "R.RDB$DB_KEY AS DBK",
+            "FROM LINEACOMANDA R WHERE R.IDLIN_COMANDA>=:IDLIN AND R.RDB$RECORD_VERSION>=:DESDE"});
+    q.param("CODMON_").setString(codMon);
+    // The column is a 32-bit integer: beyond it no line has a line id.
+    q.param("IDLIN").setInt64(std::min<std::int64_t>(fromIdLin, std::numeric_limits<std::int32_t>::max()));
+    q.param("DESDE").setInt64(changedSince);
 }
 
 void BoardQuery::SetFinishedWindowStart(db::Query &q, const BoardMonitor &m)

@@ -71,22 +71,49 @@ public:
     // The lines of a set: DBK (RDB$DB_KEY) of the line, TAVER
     // (RDB$RECORD_VERSION) of its order's header, every column the board reads of the line
     // (L.LORDART as LORDART), its order (TA_CAJA, TA_SERIE and TA_TICKET the
-    // parts of IDCOMANDA_ALT), place, room and seller, and FINALIZADO,
-    // NUM_LIN_ANULADA, LIN_ANULADA and TIMEUPDATE; for some orders also
-    // TODACOMANDA_FINALIZADA (see SetWholeCourseFinished).
+    // parts of IDCOMANDA_ALT), place, room (SALON_, SALON_OLD) and seller
+    // (VENDEDOR_, NOMVENDEDOR), and FINALIZADO, NUM_LIN_ANULADA, LIN_ANULADA
+    // and TIMEUPDATE; for some orders also TODACOMANDA_FINALIZADA and
+    // COMPARTIDA (see SetLineIdFlags).
     static void SetLines(db::Query &q, const BoardLineSet &set);
     // Per order with open lines on the monitor: IDCOMANDA, N (its open
     // lines), CAMBIADAS (those whose RDB$RECORD_VERSION is changedSince or
-    // later) and TAVER (its header's record version, NULL without one): what
-    // tells which orders changed since the lines were read.
+    // later), TAVER (its header's record version, NULL without one), and of
+    // the monitor's lines of the order that are not open but cancel another
+    // line (what the open lines' LINCANCELADA and LASTUPDATE read) NFIN, how
+    // many, and CFIN, how many of those were written since: what tells which
+    // orders changed since the lines were read.
     static void SetOpenOrderScan(db::Query &q, const std::string &codMon, std::int64_t changedSince);
     // Lines of the monitor cancelling another line of their order (IDCOMANDA,
-    // NUM_LIN_ANULADA, LIN_ANULADA, TIMEUPDATE, DBK), in the orders of a set's lines.
+    // NUM_LIN_ANULADA, LIN_ANULADA, TIMEUPDATE, FINALIZADO, DBK), in the
+    // orders of a set's lines.
     static void SetCancellingLines(db::Query &q, const BoardLineSet &set);
-    // IDLIN_COMANDA of a set's lines whose TODACOMANDA_FINALIZADA is 1: some
-    // line of the same line id (of any monitor) has no line of its sending
-    // and course but extras that is not finished.
-    static void SetWholeCourseFinished(db::Query &q, const BoardLineSet &set);
+    // The line ids of a set's lines (IDLIN_COMANDA) with FIN 1, their
+    // TODACOMANDA_FINALIZADA (some line of the line id, of any monitor, has
+    // no line of its sending and course but extras that is not finished), or
+    // COMPARTIDA 1: lines of the line id lie in more than one sending and
+    // course, so the flag also hangs on lines of another sending (a
+    // terminal's extra takes the generator's current line id, which another
+    // terminal's dish may have drawn meanwhile).
+    static void SetLineIdFlags(db::Query &q, const BoardLineSet &set);
+    // The same for some line ids (at most kMaxLineIds), one row for each that
+    // has lines.
+    static constexpr std::size_t kMaxLineIds = 8;
+    static void SetLineIdFlags(db::Query &q, const std::vector<int> &idLins);
+    // One row: how many places (NLOC), rooms (NSAL) and sellers (NVEN) there
+    // are and how many of each were written since changedSince (CLOC, CSAL,
+    // CVEN), the line-id generator's value (IDLIN_GEN) and the transaction
+    // (TRANSACCION).
+    static void SetMasterScan(db::Query &q, std::int64_t changedSince);
+    // The places (TABLA 1), rooms (2) and sellers (3) written since
+    // changedSince, by key (CLAVE, the room's number as text).
+    static void SetChangedMasters(db::Query &q, std::int64_t changedSince);
+    // The lines of every monitor written since changedSince whose line id is
+    // fromIdLin or later (IDLIN_COMANDA; CERRADA 1 for a line of the monitor
+    // that is not open; DBK): what the terminals wrote meanwhile, found by
+    // their line ids, which the terminals draw as they write.
+    static void SetRecentLines(db::Query &q, const std::string &codMon, std::int64_t fromIdLin,
+                               std::int64_t changedSince);
     // DESDE: the start of the finished board's window, the monitor's
     // ULTHORAFINAL hours before now by the server's clock.
     static void SetFinishedWindowStart(db::Query &q, const BoardMonitor &m);

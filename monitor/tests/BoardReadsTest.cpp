@@ -6,18 +6,28 @@
 // with a part missing; and the summary, chart and course list worked out from
 // the lines held between refreshes against their statements. The held lines
 // are brought up to date by reading the orders that changed: after every
-// write of a random sequence they still give what the statements give.
+// write of a random sequence they still give what the statements give, and
+// after each write of a service that touches no open line of the monitor (a
+// place, room or seller changed, a re-sent finished dish, a tap on the
+// finished board, another monitor's tap on lines that share a line id) the
+// next quick read shows it.
 #include "monitor/board/BoardReads.h"
 #include "monitor/board/CourseName.h"
+#include "monitor/board/LineaComanda.h"
 #include "monitor/tests/BoardOracle.h"
 #include "monitor/tests/KitchenFixture.h"
+#include "parties/Vendedor.h"
+#include "tickets/KitchenOrderWriter.h"
+#include "tickets/Localizador.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <random>
 #include <sstream>
+#include <thread>
 
 using kitchen::Comanda;
 using kitchen::KitchenWorld;
@@ -671,4 +681,259 @@ TEST(BoardHeldLinesTest, RandomWritesKeepTheHeldBoardEqualToTheStatements)
         }
         EXPECT_GT(incremental, 30) << "the steps compare boards brought up to date, not read anew";
     }
+}
+
+namespace {
+
+// The held lines brought up to date once, as the read of a refresh after an
+// event does (with the course list).
+TBoardLines::UpdateKind Update(HeldBoard &held, const std::string &codMon = "COC")
+{
+    held.tr.start();
+    BoardRequest r;
+    r.Monitor = BoardMonitor{codMon, 0, 4, 0};
+    r.WithCourses = true;
+    held.reads.Read(r);
+    const TBoardLines::UpdateKind kind = held.reads.Lines().LastUpdate();
+    held.tr.commit();
+    return kind;
+}
+
+// The generators draw past the fixture's own numbers, as a kitchen's do.
+void GeneratorsPastTheFixture(KitchenWorld &w)
+{
+    w.Exec("ALTER SEQUENCE IDLIN_COMANDA RESTART WITH 1000");
+    w.Exec("ALTER SEQUENCE IDENVIO_COMANDA RESTART WITH 1000");
+}
+
+// An order of plain dishes (name, course) for one monitor, as a terminal sends it.
+KitchenOrder PlainOrder(int id, const std::string &place, const std::vector<std::pair<std::string, int>> &dishes,
+                        const std::string &codMon)
+{
+    KitchenOrder o;
+    o.IdComanda = id;
+    o.NumComanda = id % 100;
+    o.Localizador = place;
+    o.TipoLocalizador = "MESA";
+    o.NComensales = 2;
+    for (std::size_t i = 0; i < dishes.size(); ++i) {
+        KitchenLine l;
+        l.Posicion = static_cast<int>(i);
+        l.Hora = db::DateTime::now();
+        l.Articulo.Codigo = "ART" + std::to_string(id) + "-" + std::to_string(i);
+        l.Articulo.Nombre = dishes[i].first;
+        l.Articulo.OrdArt = dishes[i].second;
+        l.Articulo.Monitores = {codMon};
+        l.Concepto = dishes[i].first;
+        l.Vendedor = "V1";
+        o.Lineas.push_back(std::move(l));
+    }
+    return o;
+}
+
+// Sends lines of an order in a transaction of its own; the sending's id.
+int Send(db::Database &d, KitchenOrder &o, const std::vector<int> &lines, const std::string &codMon)
+{
+    db::Transaction tr(d);
+    const int envio = KitchenOrderWriter(tr).Enviar(o, lines, {codMon}).IdEnvio;
+    tr.commit();
+    return envio;
+}
+
+// A cook's tap on one line of a monitor, through the board's own writes.
+enum class Tap { Finish, Ready };
+void TapLine(db::Database &d, const std::string &codMon, int idComanda, int idEnvio, int numLinComanda, Tap tap,
+             bool alreadyFinished = false)
+{
+    TLineaComandaData line;
+    line.IdComanda = idComanda;
+    line.IdEnvioComanda = idEnvio;
+    line.NumLinComanda = numLinComanda;
+    line.Finalizado = alreadyFinished || tap == Tap::Finish;
+    line.Estado = tap == Tap::Ready ? EstadoPrep::Listo : EstadoPrep::Espera;
+    db::Transaction tr(d);
+    db::Statement s(tr);
+    const LineWriteContext c{codMon, false, false};
+    if (tap == Tap::Finish)
+        line.UpdateFinished(s, c);
+    else
+        line.UpdateState(s, c);
+    tr.commit();
+}
+
+// A place read and written again through its business object, in a room
+// (and with a description, when one is given).
+void UpdatePlace(KitchenWorld &w, const std::string &code, TSalon room, const std::string &description = "")
+{
+    db::Transaction tr(w.Db().db());
+    db::Query q(tr);
+    db::Statement s(tr);
+    TLocalizador place;
+    place.SetCodigo(code);
+    ASSERT_EQ(place.Consultar(q), 1);
+    place.Salon = &room;
+    if (!description.empty()) place.DESCLOC = description;
+    ASSERT_EQ(place.Actualizar(s), 1);
+    tr.commit();
+}
+
+// A write of a kitchen's service that touches no open line of monitor COC,
+// with what the kitchen holds before the board is read.
+struct ServiceWrite {
+    std::string What;
+    std::function<void(KitchenWorld &)> Before, Write;
+};
+
+std::vector<ServiceWrite> ServiceWrites()
+{
+    std::vector<ServiceWrite> writes;
+    writes.push_back({"the dining room's table M01 moved to the terrace", {},
+                      [](KitchenWorld &w) { UpdatePlace(w, "M01", TSalon{2, "Terraza", 0, {}}); }});
+    writes.push_back({"table M02, where order 101 came from, renamed", {}, [](KitchenWorld &w) {
+                          UpdatePlace(w, "M02", TSalon{1, "Comedor", 0, {}}, "Mesa de la ventana");
+                      }});
+    // No writer of this program writes rooms; another program of the suite does.
+    writes.push_back({"the dining room renamed", {}, [](KitchenWorld &w) {
+                          w.Exec("UPDATE SALON SET NOMBRE='Comedor principal' WHERE SALON_=1");
+                      }});
+    writes.push_back({"the seller renamed",
+                      [](KitchenWorld &w) { w.Exec("UPDATE VENDEDOR SET PERFIL_='ADM' WHERE VENDEDOR_='V1'"); },
+                      [](KitchenWorld &w) {
+                          db::Transaction tr(w.Db().db());
+                          db::Query q(tr);
+                          db::Statement s(tr);
+                          TVendedor ana;
+                          ana.SetVendedor("V1");
+                          ASSERT_EQ(ana.Consultar(q), 1);
+                          ana.SetNombre("Ana María");
+                          ASSERT_EQ(ana.Actualizar(s), 1);
+                          tr.commit();
+                      }});
+    // The line that cancels the Entrecot was finished on its own: a tap on
+    // the finished board changes its time, the Entrecot's last change.
+    writes.push_back({"\"Listo\" on the finished board on the line cancelling the Entrecot",
+                      [](KitchenWorld &w) {
+                          TapLine(w.Db().db(), "COC", 101, w.EntrecotAnulado.IdEnvio, w.EntrecotAnulado.NumLinComanda,
+                                  Tap::Finish);
+                          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                      },
+                      [](KitchenWorld &w) {
+                          TapLine(w.Db().db(), "COC", 101, w.EntrecotAnulado.IdEnvio, w.EntrecotAnulado.NumLinComanda,
+                                  Tap::Ready, true);
+                      }});
+    // A finished dish sent again by its terminal after its article's course
+    // changed: the course list has the new course, not the old one. Alone
+    // in its order, or beside a dish still open.
+    for (const bool alone : {true, false}) {
+        auto order = std::make_shared<KitchenOrder>(
+            alone ? PlainOrder(200, "M01", {{"Café", 5}}, "COC")
+                  : PlainOrder(201, "M02", {{"Café", 5}, {"Tarta", 3}}, "COC"));
+        writes.push_back({std::string("a finished dish re-sent with another course") +
+                              (alone ? ", alone in its order" : ", beside a dish still open"),
+                          [order](KitchenWorld &w) {
+                              GeneratorsPastTheFixture(w);
+                              std::vector<int> all;
+                              for (std::size_t i = 0; i < order->Lineas.size(); ++i) all.push_back(static_cast<int>(i));
+                              const int envio = Send(w.Db().db(), *order, all, "COC");
+                              TapLine(w.Db().db(), "COC", order->IdComanda, envio, 0, Tap::Finish);
+                          },
+                          [order](KitchenWorld &w) {
+                              order->Lineas[0].Articulo.OrdArt = 6;
+                              Send(w.Db().db(), *order, {0}, "COC");
+                          }});
+    }
+    return writes;
+}
+
+}  // namespace
+
+TEST(BoardHeldLinesTest, AQuickReadShowsTheServiceWritesThatTouchNoOpenLine)
+{
+    for (const ServiceWrite &write : ServiceWrites()) {
+        SCOPED_TRACE(write.What);
+        KitchenWorld w;
+        if (write.Before) write.Before(w);
+        HeldBoard held(w.Db().db());
+        ASSERT_TRUE(ExpectAsStatements(held, w.Db().db(), "COC", false, {0, 1, 2}).Full);
+        Update(held);  // a refresh or two since the full read
+        Update(held);
+        write.Write(w);
+        const TBoardLines::UpdateKind kind = ExpectAsStatements(held, w.Db().db(), "COC", false, {0, 1, 2});
+        EXPECT_FALSE(kind.Full) << "the full read is five minutes away";
+        EXPECT_FALSE(kind.Unbounded) << "the reads before tell where the lines written since lie";
+        if (::testing::Test::HasFailure()) return;
+    }
+}
+
+// Two terminals send at once, and the other one's extra row takes the line id
+// this one's dish drew just before (the extras statement reads the
+// generator's current value, gen_id(IDLIN_COMANDA,0)). Whether a line's whole
+// course is finished is then also asked of the other terminal's sending: when
+// the bar finishes its dish, a dish of the kitchen reads as a finished
+// course, with no line of the kitchen written.
+TEST(BoardHeldLinesTest, AWholeCourseFinishedOnAnotherMonitorThroughASharedLineIdShowsAtTheNextQuickRead)
+{
+    KitchenWorld w;
+    GeneratorsPastTheFixture(w);
+    std::unique_ptr<db::Database> barTerminal = w.Db().connectAgain();
+    KitchenOrder bar = PlainOrder(300, "M01", {{"Tosta", 3}}, "BAR");
+    bar.Lineas[0].Extras.push_back(KitchenExtra{std::nullopt, "Sin tomate", 1, 0, ""});
+    KitchenOrder kitchen = PlainOrder(301, "M02", {{"Sopa de pescado", 2}}, "COC");
+    HeldBoard held(w.Db().db());
+    ASSERT_TRUE(ExpectAsStatements(held, w.Db().db(), "COC", false).Full);
+    Update(held);
+
+    // The bar's terminal writes its dish and, before its extra, the
+    // kitchen's terminal, whose sending had begun first, sends its own dish.
+    db::Transaction kitchenTr(w.Db().db());
+    kitchenTr.start();
+    db::Transaction barTr(*barTerminal);
+    barTr.start();
+    KitchenOrderWriter barWriter(barTr);
+    const int barEnvio = barWriter.NuevoIdEnvio();
+    db::Statement barRows(barTr);
+    barWriter.GuardarComanda(barRows, bar);
+    const KitchenExtra extra = bar.Lineas[0].Extras[0];
+    bar.Lineas[0].Extras.clear();
+    KitchenOrderWriter::GuardarLineaComanda(barRows, bar, bar.Lineas[0], "BAR", barEnvio);
+    KitchenOrderWriter(kitchenTr).Enviar(kitchen, {0}, {"COC"});
+    kitchenTr.commit();
+    EXPECT_EQ(Update(held).OrdersRead, 1);
+
+    // The bar's extra, as the suite's terminals write it.
+    barRows.close();
+    barRows.sql().clear();
+    barRows.sql().add(
+        "INSERT INTO LINEACOMANDA (IDCOMANDA, IDENVIO_COMANDA, IDLIN_COMANDA, NUM_LIN_COMANDA, NUM_LIN, CONCEPTO, "
+        "CANTIDAD, LORDART, CODMON_, ESEXTRA, FINALIZADO) VALUES (:IDCOMANDA, :IDENVIO_COMANDA, "
+        "gen_id(IDLIN_COMANDA,0), :NUM_LIN_COMANDA, 0, :CONCEPTO, 1, 3, 'BAR', 1, (SELECT FIRST 1 L2.FINALIZADO FROM "
+        "LINEACOMANDA L2 WHERE L2.IDENVIO_COMANDA=:IDENVIO_COMANDA AND L2.NUM_LIN_COMANDA=:NUM_LIN_COMANDA AND "
+        "L2.ESEXTRA=0))");
+    barRows.param("IDCOMANDA").setInteger(bar.IdComanda);
+    barRows.param("IDENVIO_COMANDA").setInteger(barEnvio);
+    barRows.param("NUM_LIN_COMANDA").setInteger(0);
+    barRows.param("CONCEPTO").setString(extra.GetTexto());
+    barRows.execute();
+    barRows.close();
+    barTr.commit();
+    ASSERT_EQ(w.Int("SELECT COUNT(*) FROM LINEACOMANDA WHERE IDLIN_COMANDA = (SELECT IDLIN_COMANDA FROM LINEACOMANDA "
+                    "WHERE IDCOMANDA=301)"),
+              2)
+        << "the bar's extra took the kitchen dish's line id";
+    for (const char *step : {"the bar's extra written", "the bar's dish finished"}) {
+        SCOPED_TRACE(step);
+        // The bar finishes its dish (and its extra with it).
+        if (std::string(step) == "the bar's dish finished")
+            TapLine(w.Db().db(), "BAR", bar.IdComanda, barEnvio, 0, Tap::Finish);
+        const TBoardLines::UpdateKind kind = ExpectAsStatements(held, w.Db().db(), "COC", false);
+        EXPECT_FALSE(kind.Full);
+        EXPECT_FALSE(kind.Unbounded) << "the bar's transaction began after a read it remembers";
+        EXPECT_EQ(kind.OrdersRead, 0) << "no order of the kitchen changed";
+    }
+    held.tr.start();
+    bool finishedCourse = false;
+    for (const BoardRow &r : held.reads.Rows(BoardMonitor{"COC", 0, 4, 0}, BoardFilter{}, false))
+        if (r.IdComanda == kitchen.IdComanda) finishedCourse = r.TodaComandaFinalizada == 1;
+    held.tr.commit();
+    EXPECT_TRUE(finishedCourse) << "the kitchen's dish reads as a finished course, as the board statement has it";
 }
