@@ -29,4 +29,12 @@ bool Error::updateConflict() const
     return false;
 }
 
+bool Error::lockDenied() const
+{
+    for (long c : {isc::deadlock, isc::lock_conflict, isc::lock_timeout})
+        if (hasCode(c))
+            return true;
+    return false;
+}
+
 }  // namespace db

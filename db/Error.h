@@ -18,6 +18,7 @@ constexpr long dsql_error = 335544569;        // dynamic SQL error (syntax, unkn
 constexpr long unique_key_violation = 335544665;
 constexpr long foreign_key = 335544466;
 constexpr long lock_conflict = 335544345;
+constexpr long lock_timeout = 335544510;       // lock time-out on wait transaction
 constexpr long deadlock = 335544336;          // no wait: update conflicts with a concurrent update
 constexpr long update_conflict = 335544451;
 constexpr long concurrent_transaction = 335544878;  // concurrent transaction number is N
@@ -44,6 +45,10 @@ public:
     // Another transaction holds a change of the same row (a no-wait update
     // conflict, a deadlock or a lock conflict).
     bool updateConflict() const;
+    // The engine denied a lock this call needed: a deadlock (also what a page
+    // lock denied between the processes of an embedded engine answers), a
+    // lock conflict of a no-wait transaction or a lock wait that timed out.
+    bool lockDenied() const;
 
 private:
     long code_;

@@ -205,8 +205,10 @@ TBoardReader::Result TBoardReader::ReadOne(const BoardRequest &request, std::uin
     Result r;
     r.Serial = serial;
     r.StartNs = TRefreshTrace::NowNs();
+    bool lockMet = false;
     for (int attempt = 0;; ++attempt) {
         try {
+            if (AtAttempt) AtAttempt(attempt);
             connection_->Open();
             TBoardReads &reads = connection_->Reads();
             db::Transaction &tr = connection_->ReadTransaction();
@@ -245,6 +247,17 @@ TBoardReader::Result TBoardReader::ReadOne(const BoardRequest &request, std::uin
             const auto *dbError = dynamic_cast<const db::Error *>(&e);
             r.ConnectionLost = dbError && dbError->connectionLost();
             if (r.ConnectionLost) connection_->Close();
+            // A lock the engine denied is over as soon as the other side's
+            // work is: the read, which changes nothing, is made again at once;
+            // met again, the cook is told in words of the kitchen.
+            if (!r.ConnectionLost && dbError && dbError->lockDenied()) {
+                if (!lockMet) {
+                    lockMet = true;
+                    continue;
+                }
+                r.Error = kBusyMessage;
+                break;
+            }
             if (!r.ConnectionLost || attempt > 0) break;
         }
     }

@@ -21,7 +21,11 @@
 // The attachment lives behind TBoardConnection: the reader opens it before
 // each read and closes it when a read finds the connection lost; the read is
 // then tried once more on a new attachment (a server restarted between two
-// reads costs nothing), and only a second loss is the result's. The
+// reads costs nothing), and only a second loss is the result's. A read that
+// meets a lock the engine denied (a deadlock, as a page lock between the
+// processes of an embedded engine answers, or a lock conflict) is made again
+// at once: it changes nothing, so nothing is undone; met again, the result
+// says so in Spanish (kBusyMessage), never in the engine's words. The
 // connection also keeps the reads (their statements and the open lines they
 // hold, TBoardReads) from one read to the next, and can make all of it ready
 // ahead of the first read while the cook signs in (Prepare).
@@ -86,7 +90,7 @@ public:
     struct Result {
         std::uint64_t Serial = 0;
         std::optional<BoardSnapshot> Snapshot;  // nothing when the read failed
-        std::string Error;                      // the failure, in the engine's words
+        std::string Error;                      // the failure, in the engine's words (kBusyMessage for a lock)
         bool ConnectionLost = false;            // the failure was the database out of reach
         std::int64_t StartNs = 0, EndNs = 0;    // the read, on the monotonic clock
     };
@@ -121,9 +125,16 @@ public:
     int Turns = 11;
 
     // Run on the reader's thread before each read and before each result is
-    // handed over (tests hold a read there). Set them before the first read.
+    // handed over (tests hold a read there), and at the start of each attempt
+    // of a read (its number, from 0). Set them before the first read.
     std::function<void(const BoardRequest &)> BeforeRead;
     std::function<void(const Result &)> BeforeDeliver;
+    std::function<void(int attempt)> AtAttempt;
+
+    // What a read that met a lock of the engine twice answers.
+    static constexpr const char *kBusyMessage =
+        "No se ha podido actualizar el tablero: la base de datos estaba ocupada. Pulse Refrescar para volver a "
+        "intentarlo.";
 
 private:
     void Run();

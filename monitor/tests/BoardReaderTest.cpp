@@ -1,0 +1,116 @@
+// The board reader's read when the engine answers with a lock: the board's
+// own statements meet a line another connection holds changed (the reader's
+// transaction is made one that waits for no uncommitted change, so the lock
+// is the engine's own), and the read is tried again at once; a read that
+// meets it again tells the cook in Spanish, not in the engine's words.
+#include "monitor/board/BoardReader.h"
+#include "monitor/tests/KitchenFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+using kitchen::KitchenWorld;
+
+namespace {
+
+// A reader whose results wait in a queue of the test's thread.
+struct Reader {
+    explicit Reader(KitchenWorld &w)
+    {
+        auto connection = std::make_unique<TBoardConnection>(w.Db().db());
+        // Read committed without record versions and without waiting: a line
+        // changed by an open transaction is a lock conflict for the read.
+        db::TransactionOptions o = db::TransactionOptions::ReadOnly();
+        o.recordVersion = false;
+        o.wait = false;
+        connection->ReadTransaction().setOptions(o);
+        reader = std::make_unique<TBoardReader>(
+            std::move(connection), [this](std::function<void()> f) { f(); },
+            [this](TBoardReader::Result r) {
+                std::lock_guard<std::mutex> l(m);
+                results.push_back(std::move(r));
+                cv.notify_all();
+            });
+        reader->AtAttempt = [this](int attempt) {
+            attempts = attempt + 1;
+            if (OnAttempt) OnAttempt(attempt);
+        };
+    }
+
+    TBoardReader::Result ReadBoard()
+    {
+        BoardRequest request;
+        request.Monitor = BoardMonitor{"COC", 0, 4, 0};
+        reader->Read(request, ++serial);
+        std::unique_lock<std::mutex> l(m);
+        EXPECT_TRUE(cv.wait_for(l, std::chrono::seconds(30), [this] { return !results.empty(); }));
+        if (results.empty()) return {};
+        TBoardReader::Result r = std::move(results.front());
+        results.pop_front();
+        return r;
+    }
+
+    std::mutex m;
+    std::condition_variable cv;
+    std::deque<TBoardReader::Result> results;
+    std::uint64_t serial = 0;
+    std::atomic<int> attempts{0};
+    std::function<void(int)> OnAttempt;  // on the reader's thread
+    std::unique_ptr<TBoardReader> reader;
+};
+
+// Another station's change of the Croquetas line, left open.
+struct HeldChange {
+    explicit HeldChange(KitchenWorld &w) : db(w.Db().connectAgain()), tr(std::make_unique<db::Transaction>(*db))
+    {
+        db::Statement s(*tr);
+        s.sql().add("UPDATE LINEACOMANDA SET ESTADO_PREP='1' WHERE IDLIN_COMANDA=:ID AND ESEXTRA=0");
+        s.param("ID").setInteger(w.Croquetas.IdLin);
+        s.execute();
+    }
+    void Release() { tr->rollback(); }
+    std::unique_ptr<db::Database> db;
+    std::unique_ptr<db::Transaction> tr;
+};
+
+}  // namespace
+
+TEST(BoardReader, AReadThatMeetsALockIsReadAgainAtOnce)
+{
+    KitchenWorld w;
+    HeldChange change(w);
+    Reader r(w);
+    // The other station's transaction ends right after the first attempt failed.
+    r.OnAttempt = [&](int attempt) {
+        if (attempt == 1) change.Release();
+    };
+    const TBoardReader::Result result = r.ReadBoard();
+    EXPECT_EQ(r.attempts, 2) << "the second attempt follows the first at once";
+    ASSERT_TRUE(result.Snapshot.has_value()) << result.Error;
+    EXPECT_EQ(result.Error, "");
+    EXPECT_FALSE(result.ConnectionLost);
+    bool croquetas = false;
+    for (const BoardRow &row : result.Snapshot->Rows) croquetas = croquetas || row.Concepto == "Croquetas";
+    EXPECT_TRUE(croquetas);
+}
+
+TEST(BoardReader, AReadThatMeetsTheLockAgainTellsTheCookInSpanish)
+{
+    KitchenWorld w;
+    HeldChange change(w);
+    Reader r(w);
+    const TBoardReader::Result result = r.ReadBoard();
+    EXPECT_EQ(r.attempts, 2);
+    EXPECT_FALSE(result.Snapshot.has_value());
+    EXPECT_FALSE(result.ConnectionLost) << "the database answers: the banner of an outage is not due";
+    EXPECT_EQ(result.Error, TBoardReader::kBusyMessage);
+
+    // Once the other station is done, the next read reads.
+    change.Release();
+    EXPECT_TRUE(r.ReadBoard().Snapshot.has_value());
+}
