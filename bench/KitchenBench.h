@@ -13,6 +13,7 @@
 #include "monitor/widgets/LabelComanda.h"
 #include "monitor/widgets/PanelMonitor.h"
 #include "monitor/window/FMainMonitor.h"
+#include "testsupport/ChildProcess.h"
 #include "tickets/KitchenOrderGenerator.h"
 
 #include <QCoreApplication>
@@ -20,8 +21,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -110,6 +115,68 @@ inline std::string NewFolder(const std::string &prefix)
     }
     return pattern;
 }
+
+// The program started in a child role: `flag` followed by the role's argument
+// (a commands file); runs the role and gives its exit code.
+inline std::optional<int> ChildRole(int argc, char **argv, const std::string &flag,
+                                    const std::function<int(const std::string &)> &role)
+{
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::string(argv[i]) == flag) {
+            try {
+                return role(argv[i + 1]);
+            } catch (const std::exception &e) {
+                std::cerr << flag.substr(2) << ": " << e.what() << "\n";
+                return 1;
+            }
+        }
+    return std::nullopt;
+}
+
+// Runs a benchmark in a fresh folder (see NewFolder), which goes afterwards
+// unless ZEL_BENCH_KEEP is set; its failures are told on standard error under
+// the program's name. The exit code.
+inline int InFolder(const std::string &program, const std::function<void(const std::string &folder)> &run)
+{
+    const std::string folder = NewFolder(program);
+    if (folder.empty()) return 1;
+    int rc = 0;
+    try {
+        run(folder);
+    } catch (const std::exception &e) {
+        std::cerr << program << ": " << e.what() << "\n";
+        rc = 1;
+    }
+    std::error_code ec;
+    if (const char *keep = std::getenv("ZEL_BENCH_KEEP"); keep && *keep)
+        std::cerr << "Carpeta de la prueba: " << folder << "\n";
+    else
+        std::filesystem::remove_all(folder, ec);
+    return rc;
+}
+
+// A monitor in a process of its own, driven by the lines of a commands file
+// and telling what it does on its standard output.
+struct MonitorProcess {
+    std::unique_ptr<testsupport::ChildProcess> process;
+    std::string commands;
+
+    void Command(const std::string &line) const
+    {
+        std::ofstream out(commands, std::ios::app);
+        out << line << "\n";
+    }
+    // The output lines that start with `word`.
+    std::vector<std::string> Lines(const std::string &word) const
+    {
+        std::vector<std::string> out;
+        std::istringstream ss(process->output());
+        std::string line;
+        while (std::getline(ss, line))
+            if (line.rfind(word + " ", 0) == 0) out.push_back(line);
+        return out;
+    }
+};
 
 inline void WaitGui(std::chrono::milliseconds time)
 {

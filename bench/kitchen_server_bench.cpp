@@ -222,26 +222,8 @@ struct Options {
 };
 
 // One monitor process with its trace and its commands.
-struct Monitor {
-    std::unique_ptr<testsupport::ChildProcess> process;
-    std::string commands;
+struct Monitor : kitchenbench::MonitorProcess {
     std::unique_ptr<kitchenbench::TraceReader> refreshes, reads;
-
-    void Command(const std::string &line) const
-    {
-        std::ofstream out(commands, std::ios::app);
-        out << line << "\n";
-    }
-    // The output lines that start with `word`.
-    std::vector<std::string> Lines(const std::string &word) const
-    {
-        std::vector<std::string> out;
-        std::istringstream ss(process->output());
-        std::string line;
-        while (std::getline(ss, line))
-            if (line.rfind(word + " ", 0) == 0) out.push_back(line);
-        return out;
-    }
 };
 
 struct Sending {
@@ -505,15 +487,9 @@ private:
 
 int main(int argc, char **argv)
 {
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::string(argv[i]) == "--monitor") {
-            try {
-                return RunMonitor(argc, argv, argv[i + 1]);
-            } catch (const std::exception &e) {
-                std::cerr << "monitor: " << e.what() << "\n";
-                return 1;
-            }
-        }
+    if (const std::optional<int> rc = kitchenbench::ChildRole(
+            argc, argv, "--monitor", [&](const std::string &commands) { return RunMonitor(argc, argv, commands); }))
+        return *rc;
 
     Options o;
     o.generator = (fs::canonical("/proc/self/exe").parent_path().parent_path() / "tools" / "zeltora-generator").string();
@@ -543,20 +519,8 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    const std::string folder = kitchenbench::NewFolder("zeltora-server-bench");
-    if (folder.empty()) return 1;
-    int rc = 0;
-    try {
+    return kitchenbench::InFolder("kitchen_server_bench", [&](const std::string &folder) {
         ServerBench bench(o, folder);
         bench.Run();
-    } catch (const std::exception &e) {
-        std::cerr << "kitchen_server_bench: " << e.what() << "\n";
-        rc = 1;
-    }
-    std::error_code ec;
-    if (const char *keep = std::getenv("ZEL_BENCH_KEEP"); keep && *keep)
-        std::cerr << "Carpeta de la prueba: " << folder << "\n";
-    else
-        fs::remove_all(folder, ec);
-    return rc;
+    });
 }

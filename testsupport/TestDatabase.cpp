@@ -480,11 +480,15 @@ bool PrivateServer::tryStart()
             return false;
         }
         if (portAccepts(port_)) {
-            if (listensOn(server_->pid(), port_)) return true;
+            const auto accepted = std::chrono::steady_clock::now();
+            if (listensOn(server_->pid(), port_)) {
+                listening_ = accepted;
+                return true;
+            }
             server_.reset();  // someone else's server answers there
             return false;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     server_.reset();  // stops it
     return false;

@@ -5,6 +5,7 @@
 #include "db/Query.h"
 #include "db/Transaction.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,6 +91,9 @@ public:
     int port() const { return port_; }
     // The server's process id (0 while it is stopped).
     long pid() const;
+    // When it last began to take connections on its port (looked for every
+    // 2 ms while it starts), on the monotonic clock.
+    std::chrono::steady_clock::time_point listeningSince() const { return listening_; }
     const std::string &password() const { return password_; }
     // "127.0.0.1/<port>:<path>"
     std::string address(const std::string &path) const;
@@ -109,6 +113,7 @@ private:
     int port_ = 0;
     std::string password_;
     std::unique_ptr<ChildProcess> server_;
+    std::chrono::steady_clock::time_point listening_{};
 };
 
 // The schema script text for a kind.

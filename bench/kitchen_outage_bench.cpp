@@ -1,0 +1,373 @@
+// A kitchen monitor through an outage of its database server: how long the
+// cook waits once the server is back.
+//
+// The benchmark starts a Firebird server of its own on 127.0.0.1 (the test
+// fixture's private server, in Classic mode, one process per connection, as
+// the demo's server runs, and in Super mode, one process, as Debian's
+// firebird3.0-server runs by default), puts the demo kitchen on it with open
+// orders for monitor COCINA and starts one monitor, a process of its own (this
+// program again, in the monitor role: the data module signs the demo's cook
+// in and the main window shows COCINA). Then, run after run, the server is
+// stopped and started again: on its own port (it takes the port back once
+// the connections it ended are over, up to a minute later), and on another
+// port, which the benchmark then writes into the settings and the suite's
+// CONEXIONBD row, as a kitchen's installer would. As soon as the red banner
+// goes away the cook taps "Listo" on a dish on the screen (again after 50 ms
+// while it is not saved).
+//
+//   stop -> banner            the server told to stop -> the monitor's banner
+//                             "Sin conexión con la base de datos…" shown
+//   listening -> banner gone  the server takes connections again -> banner hidden
+//   listening -> first board  ... -> end of the first board refresh after it
+//   listening -> tap stored   ... -> the cook's tap committed
+//   floor: first attach       the server takes connections again after a stop
+//                             -> the first attachment to the kitchen's database
+//                             done (nothing else connecting): what the engine
+//                             itself takes, below which no monitor comes back
+//
+// Prints one tab-separated row per figure (scripts/bench makes the table):
+//   measure  open-orders  open-lines  samples  median  p95  unit  goal
+//
+//   kitchen_outage_bench [--runs 5] [--orders 200] [--modes classic,super]
+// With ZEL_BENCH_KEEP set the folder with the traces and logs is kept.
+#include "bench/BenchTable.h"
+#include "bench/KitchenBench.h"
+#include "db/Database.h"
+#include "framework/MessageHook.h"
+#include "monitor/board/PanelMonitorData.h"
+#include "monitor/board/RefreshTrace.h"
+#include "monitor/startup/KitchenDemo.h"
+#include "monitor/window/FMainMonitor.h"
+#include "testsupport/ChildProcess.h"
+#include "testsupport/MessageRecorder.h"
+#include "testsupport/TestDatabase.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+using benchtable::Figure;
+using benchtable::Print;
+using kitchenbench::Clock;
+
+namespace {
+
+constexpr int kWidth = 1920, kHeight = 1080;
+constexpr const char *kBack = "< 2000";
+
+long long Ns(Clock::time_point t)
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+}
+
+void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// ---------------------------------------------------------------------------
+// The monitor role: one kitchen screen that reports its banner, and taps as
+// soon as the banner goes when it was told to ("arm").
+
+int RunMonitor(int argc, char **argv, const std::string &commands)
+{
+    QApplication app(argc, argv);
+    testsupport::MessageRecorder messages;  // every box answers at once
+    kitchenbench::ScriptedStartup ui;
+    auto data = std::make_unique<TMonitorData>(ui);
+    auto window = std::make_unique<TFMainMonitor>(*data);
+    window->show();
+    window->resize(kWidth, kHeight);
+
+    auto say = [](const std::string &what, long long ns) {
+        std::printf("%s %lld\n", what.c_str(), ns);
+        std::fflush(stdout);
+    };
+    bool up = false, banner = false, armed = false, tapping = false;
+    int seed = 0;
+    long long nextTap = 0;
+    std::streamoff offset = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        const long long now = TRefreshTrace::NowNs();
+        if (!up && window->Board && window->Board->RefreshesShown() > 0) {
+            up = true;
+            say("up", now);
+        }
+        const bool shown = !window->DatabaseNotice().empty();
+        if (shown != banner) {
+            banner = shown;
+            say(banner ? "banner" : "live", now);
+            if (!banner && armed) {
+                armed = false;
+                tapping = true;
+                nextTap = now;
+            }
+        }
+        if (tapping && now >= nextTap) {
+            // "Listo" on one dish of the screen; not saved, the cook taps again.
+            const std::vector<TLabelComanda *> chosen = kitchenbench::VisibleLines(*window, 1, ++seed);
+            if (!chosen.empty()) {
+                const std::size_t before = messages.messages().size();
+                chosen.front()->SetSelected(true);
+                window->acListoExecute();
+                bool saved = true;
+                for (std::size_t i = before; i < messages.messages().size(); ++i)
+                    if (messages.messages()[i].message.rfind(TPanelMonitorData::kNotSavedMessage, 0) == 0 ||
+                        messages.messages()[i].message.rfind(TPanelMonitorData::kNotSavedPrefix, 0) == 0)
+                        saved = false;
+                if (saved) {
+                    tapping = false;
+                    say("stored", TRefreshTrace::NowNs());
+                }
+            }
+            nextTap = TRefreshTrace::NowNs() + 50'000'000;
+        }
+        std::ifstream in(commands);
+        in.seekg(offset);
+        std::string line;
+        while (std::getline(in, line)) {
+            if (in.eof()) break;
+            offset = in.tellg();
+            if (line == "arm") armed = true;
+            if (line == "quit") {
+                poll.stop();
+                window->close();
+                app.quit();
+                return;
+            }
+        }
+    });
+    poll.start(2);
+    const int rc = app.exec();
+    window.reset();
+    data.reset();
+    return rc;
+}
+
+// ---------------------------------------------------------------------------
+// The benchmark's own role.
+
+struct Options {
+    int runs = 5;
+    int orders = 200;
+    std::vector<std::string> modes = {"classic", "super"};
+};
+
+// The monitor process, with its trace and its commands.
+struct Monitor : kitchenbench::MonitorProcess {
+    std::unique_ptr<kitchenbench::TraceReader> refreshes;
+
+    // The moment of the first output line "<word> <ns>" with ns at or after t.
+    std::optional<long long> After(const std::string &word, long long t) const
+    {
+        for (const std::string &line : Lines(word)) {
+            const long long ns = std::stoll(line.substr(word.size() + 1));
+            if (ns >= t) return ns;
+        }
+        return std::nullopt;
+    }
+    // The same, waited for at most `limit`.
+    std::optional<long long> WaitFor(const std::string &word, long long t, std::chrono::seconds limit) const
+    {
+        const auto until = Clock::now() + limit;
+        for (;;) {
+            if (auto ns = After(word, t)) return ns;
+            if (Clock::now() > until || process->poll()) return std::nullopt;
+            Sleep(2);
+        }
+    }
+};
+
+class OutageBench {
+public:
+    OutageBench(const Options &o, const std::string &folder, const std::string &mode)
+        : o_(o), folder_(folder + "/" + mode), mode_(mode), server_(mode == "classic"), demo_(folder_ + "/demo")
+    {
+    }
+
+    void Run()
+    {
+        // The demo is made through the embedded engine; from then on only the
+        // server opens its files.
+        demo_.Crear(KitchenDemo::kMonitorDefecto);
+        demo_.UsarServidor("127.0.0.1", server_.port(), server_.password());
+        {
+            std::unique_ptr<db::Database> base = server_.connect(demo_.Empresa());
+            kitchenbench::FillKitchen(*base, o_.orders);
+            lines_ = kitchenbench::OpenLines(*base);
+        }
+        label_ = mode_ == "classic" ? "Classic server" : "Super server";
+
+        Monitor monitor = StartMonitor();
+        Figure stop{label_ + ": stop -> banner", o_.orders, lines_, {}, "ms", "-"};
+        struct Run {
+            Figure wait, gone, board, tap, settings;
+        };
+        auto figures = [&](const std::string &how) {
+            const std::string l = label_ + ", " + how + ": ";
+            return Run{{l + "stop -> listening again", o_.orders, lines_, {}, "ms", "-"},
+                       {l + "listening -> banner gone", o_.orders, lines_, {}, "ms", kBack},
+                       {l + "listening -> first board", o_.orders, lines_, {}, "ms", kBack},
+                       {l + "listening -> tap stored", o_.orders, lines_, {}, "ms", kBack},
+                       {l + "  listening -> settings written (benchmark)", o_.orders, lines_, {}, "ms", "-"}};
+        };
+        Run samePort = figures("same port"), otherPort = figures("another port");
+        for (const bool same : {true, false})
+            for (int i = 0; i < o_.runs; ++i) Outage(monitor, same, stop, same ? samePort : otherPort);
+        monitor.Command("quit");
+        if (!monitor.process->wait(std::chrono::seconds(10))) monitor.process->stop();
+
+        Print(stop);
+        for (Run *r : {&samePort, &otherPort}) {
+            if (r == &samePort) Print(r->wait);
+            Print(r->gone);
+            Print(r->board);
+            Print(r->tap);
+            if (r == &otherPort) Print(r->settings);
+        }
+        Print(Floor());
+    }
+
+private:
+    Monitor StartMonitor()
+    {
+        Monitor m;
+        const std::string trace = folder_ + "/trace.log";
+        m.commands = folder_ + "/commands";
+        std::ofstream(m.commands).close();
+        m.refreshes = std::make_unique<kitchenbench::TraceReader>(trace);
+        m.process = std::make_unique<testsupport::ChildProcess>(
+            std::vector<std::string>{fs::canonical("/proc/self/exe").string(), "--monitor", m.commands},
+            std::map<std::string, std::string>{{"ZELTORA_COMMON_DATA", demo_.Comun()},
+                                               {"ZELTORA_USER_DATA", demo_.Usuario()},
+                                               {"ZELTORA_TRACE_REFRESH", trace},
+                                               {"QT_QPA_PLATFORM", "offscreen"}},
+            folder_ + "/monitor.log");
+        if (!m.WaitFor("up", 0, std::chrono::seconds(90)))
+            throw std::runtime_error("el monitor no arranca:\n" + m.process->output());
+        Sleep(1500);
+        return m;
+    }
+
+    template <class RunFigures>
+    void Outage(const Monitor &monitor, bool samePort, Figure &stop, RunFigures &f)
+    {
+        monitor.Command("arm");
+        Sleep(200);
+        const long long stopped = TRefreshTrace::NowNs();
+        server_.stop();
+        const std::optional<long long> banner = monitor.WaitFor("banner", stopped, std::chrono::seconds(30));
+        if (!banner) throw std::runtime_error("el monitor no ha visto la caída del servidor");
+        stop.samples.push_back((*banner - stopped) / 1e6);
+
+        long long settings = 0;
+        if (samePort) {
+            server_.start();
+        } else {
+            server_.moveToAnotherPort();
+            demo_.UsarServidor("127.0.0.1", server_.port(), server_.password());
+            settings = TRefreshTrace::NowNs();
+        }
+        const long long listening = Ns(server_.listeningSince());
+        f.wait.samples.push_back((listening - stopped) / 1e6);
+        if (settings) f.settings.samples.push_back((settings - listening) / 1e6);
+
+        const std::optional<long long> live = monitor.WaitFor("live", listening, std::chrono::seconds(120));
+        const std::optional<long long> stored = monitor.WaitFor("stored", listening, std::chrono::seconds(30));
+        if (!live || !stored) throw std::runtime_error("el monitor no ha vuelto:\n" + monitor.process->output());
+        f.gone.samples.push_back((*live - listening) / 1e6);
+        f.tap.samples.push_back((*stored - listening) / 1e6);
+        // The first board the monitor built after the server listened.
+        long long first = -1;
+        const auto until = Clock::now() + std::chrono::seconds(30);
+        while (first < 0 && Clock::now() < until) {
+            for (const kitchenbench::Span &s : monitor.refreshes->Read())
+                if (s.end >= listening) {
+                    first = s.end;
+                    break;
+                }
+            if (first < 0) Sleep(5);
+        }
+        if (first < 0) throw std::runtime_error("el monitor no ha vuelto a construir el tablero");
+        f.board.samples.push_back((first - listening) / 1e6);
+        std::cerr << label_ << (samePort ? ", same port" : ", another port") << ": banner gone "
+                  << (*live - listening) / 1e6 << " ms, board " << (first - listening) / 1e6 << " ms, tap "
+                  << (*stored - listening) / 1e6 << " ms after the server listened\n";
+        Sleep(1500);  // the refreshes after the tap
+    }
+
+    // The engine's own first attachment after a stop, with nothing else
+    // connecting; on another port, so the old connections keep no one waiting.
+    Figure Floor()
+    {
+        Figure f{label_ + ": floor: listening -> first attach (engine)", o_.orders, lines_, {}, "ms", "-"};
+        for (int i = 0; i < o_.runs; ++i) {
+            {
+                // A kitchen's server has attachments when it stops.
+                std::unique_ptr<db::Database> before = server_.connect(demo_.Empresa());
+                server_.moveToAnotherPort();
+            }
+            const long long listening = Ns(server_.listeningSince());
+            server_.connect(demo_.Empresa());
+            f.samples.push_back((TRefreshTrace::NowNs() - listening) / 1e6);
+        }
+        return f;
+    }
+
+    Options o_;
+    std::string folder_, mode_, label_;
+    testsupport::PrivateServer server_;
+    KitchenDemo demo_;
+    int lines_ = 0;
+};
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (const std::optional<int> rc = kitchenbench::ChildRole(
+            argc, argv, "--monitor", [&](const std::string &commands) { return RunMonitor(argc, argv, commands); }))
+        return *rc;
+
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool value = i + 1 < argc;
+        if (a == "--runs" && value) {
+            o.runs = std::max(1, std::atoi(argv[++i]));
+        } else if (a == "--orders" && value) {
+            o.orders = std::max(1, std::atoi(argv[++i]));
+        } else if (a == "--modes" && value) {
+            o.modes.clear();
+            std::istringstream ss(argv[++i]);
+            std::string m;
+            while (std::getline(ss, m, ','))
+                if (m == "classic" || m == "super") o.modes.push_back(m);
+        } else {
+            std::cerr << "Uso: kitchen_outage_bench [--runs 5] [--orders 200] [--modes classic,super]\n";
+            return 2;
+        }
+    }
+
+    return kitchenbench::InFolder("kitchen_outage_bench", [&](const std::string &folder) {
+        for (const std::string &mode : o.modes) {
+            fs::create_directories(folder + "/" + mode);
+            OutageBench bench(o, folder, mode);
+            bench.Run();
+        }
+    });
+}
