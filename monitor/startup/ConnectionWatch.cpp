@@ -6,12 +6,87 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <map>
+#include <optional>
+#include <set>
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Milliseconds from now to t, none when t has passed.
+int MsUntil(Clock::time_point t)
+{
+    return static_cast<int>(
+        std::max<std::chrono::milliseconds::rep>(0, std::chrono::ceil<std::chrono::milliseconds>(t - Clock::now()).count()));
+}
+
+// The server and port a connection string names ("host/port:path", or
+// "host:path" on the engine's port 3050); none for a file of this machine
+// or a form this does not read.
+std::optional<std::pair<std::string, std::string>> ServerOf(const std::string &connectionString)
+{
+    const std::size_t colon = connectionString.find(':');
+    if (colon == std::string::npos || colon == 0) return std::nullopt;
+    const std::string head = connectionString.substr(0, colon);
+    // A drive letter, a path, an address in brackets or a protocol prefix.
+    if (head.size() == 1 || head.find_first_of("\\[") != std::string::npos || head[0] == '/' ||
+        connectionString.compare(colon, 3, "://") == 0)
+        return std::nullopt;
+    const std::size_t slash = head.find('/');
+    if (slash == std::string::npos) return std::make_pair(head, std::string("3050"));
+    const std::string port = head.substr(slash + 1);
+    if (port.empty() || !std::all_of(port.begin(), port.end(), [](unsigned char c) { return std::isdigit(c); }))
+        return std::nullopt;
+    return std::make_pair(head.substr(0, slash), port);
+}
+
+// Whether the server takes a TCP connection on the port within the timeout.
+bool TakesConnections(const std::string &host, const std::string &port, std::chrono::milliseconds timeout)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo *found = nullptr;
+    if (getaddrinfo(host.c_str(), port.c_str(), &hints, &found) != 0) return false;
+    bool taken = false;
+    for (addrinfo *a = found; a && !taken; a = a->ai_next) {
+        const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+        if (fd < 0) continue;
+        if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0) {
+            taken = true;
+        } else if (errno == EINPROGRESS) {
+            pollfd p{fd, POLLOUT, 0};
+            int error = 0;
+            socklen_t length = sizeof error;
+            taken = ::poll(&p, 1, static_cast<int>(timeout.count())) == 1 &&
+                    ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+        }
+        ::close(fd);
+    }
+    freeaddrinfo(found);
+    return taken;
+}
+
+}  // namespace
 
 TConnectionWatch::TConnectionWatch(QObject *parent) : QObject(parent), timer_(new QTimer(this))
 {
     timer_->setSingleShot(true);
-    connect(timer_, &QTimer::timeout, this, [this] { StartAttempt(); });
+    connect(timer_, &QTimer::timeout, this, [this] {
+        if (knockNext_)
+            StartKnock();
+        else
+            StartAttempt();
+    });
 }
 
 TConnectionWatch::~TConnectionWatch()
@@ -106,14 +181,60 @@ void TConnectionWatch::ReportLost()
 void TConnectionWatch::Retry()
 {
     if (!lost_ || running_ || timer_->isActive()) return;
-    timer_->start(static_cast<int>(pause_.count()));
+    due_ = Clock::now() + pause_;
     pause_ = std::min(pause_ * 2, MaxPause);
+    Wait();
 }
 
-void TConnectionWatch::StartAttempt()
+void TConnectionWatch::Wait()
+{
+    const int left = MsUntil(due_);
+    knockNext_ = KnockInterval.count() > 0 && left > KnockInterval.count();
+    timer_->start(knockNext_ ? static_cast<int>(KnockInterval.count()) : left);
+}
+
+void TConnectionWatch::StartKnock()
 {
     if (!lost_ || running_) return;
-    if (attempt_.joinable()) attempt_.join();  // the last one has ended: it posted its answer
+    if (attempt_.joinable()) attempt_.join();
+    // The servers of the places known at once (the others are on one of them).
+    std::set<std::pair<std::string, std::string>> servers;
+    bool all = true;
+    for (const Place &p : Places()) {
+        if (p.Read) continue;
+        const auto server = ServerOf(p.Now.ConnectionString);
+        if (server)
+            servers.insert(*server);
+        else
+            all = false;
+    }
+    if (servers.empty() || !all) {
+        // Nothing to knock at: the attempt when it is due.
+        knockNext_ = false;
+        timer_->start(MsUntil(due_));
+        return;
+    }
+    running_ = true;
+    const std::chrono::milliseconds timeout = std::max(KnockInterval, std::chrono::milliseconds(250));
+    attempt_ = std::thread([this, servers, timeout] {
+        bool answered = true;
+        for (const auto &[host, port] : servers) answered = answered && TakesConnections(host, port, timeout);
+        QMetaObject::invokeMethod(this, [this, answered] { KnockDone(answered); }, Qt::QueuedConnection);
+    });
+}
+
+void TConnectionWatch::KnockDone(bool answered)
+{
+    running_ = false;
+    if (!lost_) return;
+    if (answered)
+        StartAttempt();
+    else
+        Wait();
+}
+
+std::vector<TConnectionWatch::Place> TConnectionWatch::Places()
+{
     // Where each one is now, as the owner knows it (the settings are read here).
     std::vector<Place> places;
     for (const Watched &w : watched_) {
@@ -130,14 +251,27 @@ void TConnectionWatch::StartAttempt()
             p.Now = Target{w.Db->connectionString(), w.Db->user(), w.Db->password(), w.Db->role()};
         places.push_back(std::move(p));
     }
+    return places;
+}
+
+void TConnectionWatch::StartAttempt()
+{
+    if (!lost_ || running_) return;
+    if (attempt_.joinable()) attempt_.join();  // the last one has ended: it posted its answer
+    timer_->stop();
+    const std::vector<Place> places = Places();
     ++attempts_;
     running_ = true;
     const int timeout = ConnectTimeoutSeconds;
     // Each watched database once, on a connection of the attempt's own (a
     // server that does not answer holds only these threads, each for at
     // most the timeout): those whose place is known at once side by side,
-    // then those whose address is read from one of them. The connections
-    // made are handed to the owner, who takes them over.
+    // and beside them those whose address is read from one of them, where
+    // they were (an attachment costs the server its time: one after the
+    // other they would cost it twice, as long); the address read, such a
+    // connection is kept when it names the same place, else made anew
+    // there. The connections made are handed to the owner, who takes them
+    // over.
     std::vector<db::Database *> owners;
     for (const Watched &w : watched_) owners.push_back(w.Db);
     attempt_ = std::thread([this, places, owners, timeout] {
@@ -146,22 +280,32 @@ void TConnectionWatch::StartAttempt()
         found->Targets.resize(n);
         found->Probes.resize(n);
         std::vector<bool> ok(n, false);
-        auto connectOne = [&](std::size_t i, Target t) {
+        std::vector<std::unique_ptr<db::Database>> early(n);  // the places read, where they were
+        auto connect = [timeout](const Target &t) -> std::unique_ptr<db::Database> {
             try {
                 auto probe = std::make_unique<db::Database>(t.ConnectionString, t.User, t.Password);
                 probe->setRole(t.Role);
                 probe->setConnectTimeout(timeout);
                 probe->connect();
-                found->Probes[i] = std::move(probe);
-                found->Targets[i] = std::move(t);
-                ok[i] = true;
+                return probe;
             } catch (const std::exception &) {
+                return nullptr;
             }
+        };
+        auto found1 = [&](std::size_t i, Target t, std::unique_ptr<db::Database> probe) {
+            if (!probe) return;
+            found->Probes[i] = std::move(probe);
+            found->Targets[i] = std::move(t);
+            ok[i] = true;
         };
         {
             std::vector<std::thread> side;
-            for (std::size_t i = 0; i < n; ++i)
-                if (!places[i].Read) side.emplace_back(connectOne, i, places[i].Now);
+            for (std::size_t i = 0; i < n; ++i) {
+                if (!places[i].Read)
+                    side.emplace_back([&, i] { found1(i, places[i].Now, connect(places[i].Now)); });
+                else
+                    side.emplace_back([&, i] { early[i] = connect(places[i].Now); });
+            }
             for (std::thread &t : side) t.join();
         }
         for (std::size_t i = 0; i < n; ++i) {
@@ -173,10 +317,14 @@ void TConnectionWatch::StartAttempt()
             try {
                 Target t = places[i].Now;
                 t.ConnectionString = places[i].Read(*from);
-                connectOne(i, std::move(t));
+                if (early[i] && t == places[i].Now)
+                    found1(i, std::move(t), std::move(early[i]));
+                else
+                    found1(i, t, connect(t));
             } catch (const std::exception &) {
             }
         }
+        early.clear();  // disconnects those of another place
         found->Answered = std::find(ok.begin(), ok.end(), false) == ok.end();
         if (!found->Answered) found->Probes.clear();  // disconnects
         // Dropped by Qt when the watch is gone by then.

@@ -16,13 +16,18 @@
 // database's row in the suite's CONEXIONBD another address) and connects
 // afresh to each there, on a thread of its own, each connect bounded by
 // ConnectTimeoutSeconds (side by side, but for a database whose address is
-// read from another). After a failed attempt the next one comes after a pause
-// that starts at FirstPause and doubles up to MaxPause, so a server that
-// listens again is found within MaxPause and one round of connects. Once all
-// of them answer, the watched connections take over the connections the
-// attempt made, at the address it found, and OnBack runs (the owner registers
-// its events again, points the board's reader at the same address and
-// reloads everything).
+// read from another; meanwhile that one is also tried side by side where it
+// was, and kept when the address read is the same). After a failed attempt
+// the next one comes after a pause that starts at FirstPause and doubles up
+// to MaxPause; during the pause the servers the places name are knocked at
+// every KnockInterval (a TCP connection to their port, no attachment), and a
+// knock that every one of them answers starts the attempt at once: a server
+// that listens again is found within KnockInterval and one round of
+// connects (within MaxPause when there is no server to knock at). Once all of
+// them answer, the watched connections take over the connections the attempt
+// made, at the address it found, and OnBack runs (the owner registers its
+// events again, points the board's reader at the same address and reloads
+// everything).
 #include <QObject>
 
 #include <chrono>
@@ -86,6 +91,8 @@ public:
 
     std::chrono::milliseconds FirstPause{250};
     std::chrono::milliseconds MaxPause{1000};
+    // 0: no knocks (attempts after each pause only).
+    std::chrono::milliseconds KnockInterval{50};
     // 0: no checks of its own (only reports).
     std::chrono::milliseconds CheckInterval{1000};
     int ConnectTimeoutSeconds = 5;
@@ -103,11 +110,19 @@ private:
     void StartAttempt();
     void AttemptDone(Found &found);
     void Retry();
+    // Until the next attempt is due: knocks, or the attempt when it is due.
+    void Wait();
+    void StartKnock();
+    void KnockDone(bool answered);
+    // Where every watched database is to be found for an attempt.
+    std::vector<Place> Places();
     void CheckLoop();
     std::vector<Watched> watched_;
     QTimer *timer_;
+    bool knockNext_ = false;  // what the timer starts: a knock, else an attempt
+    std::chrono::steady_clock::time_point due_;  // the next attempt
     std::thread attempt_;
-    bool running_ = false;  // an attempt's thread is at work
+    bool running_ = false;  // an attempt's (or a knock's) thread is at work
     bool lost_ = false;
     int attempts_ = 0;
     std::chrono::milliseconds pause_{0};

@@ -38,6 +38,19 @@ int One(db::Database &d)
     return v;
 }
 
+// The second database's address, as the first one's table DONDE gives it.
+std::string ReadAddress(db::Database &from)
+{
+    db::Transaction t(from);
+    db::Query q(t);
+    q.sql().add("SELECT DIRECCION FROM DONDE WHERE ID = 1");
+    q.open();
+    const std::string where = q.field(0).asString();
+    q.close();
+    t.commit();
+    return where;
+}
+
 // Two databases on a private server, both watched, the outages and returns counted.
 struct TwoWatched {
     TwoWatched()
@@ -194,16 +207,7 @@ TEST(ConnectionWatch, EachAttemptLooksForTheDatabasesAnew)
         TConnectionWatch::Place p({"", "SYSDBA", password, ""});
         p.Now.ConnectionString = second->connectionString();
         p.From = first.get();
-        p.Read = [](db::Database &from) {
-            db::Transaction t(from);
-            db::Query q(t);
-            q.sql().add("SELECT DIRECCION FROM DONDE WHERE ID = 1");
-            q.open();
-            const std::string where = q.field(0).asString();
-            q.close();
-            t.commit();
-            return where;
-        };
+        p.Read = ReadAddress;
         return p;
     });
     int back = 0;
@@ -225,6 +229,97 @@ TEST(ConnectionWatch, EachAttemptLooksForTheDatabasesAnew)
     EXPECT_NE(second->connectionString(), wasB);
     EXPECT_NE(first->connectionString(), wasA);
     EXPECT_EQ(One(*first), 1);
+    EXPECT_EQ(One(*second), 1);
+}
+
+// A server that takes connections again is found at once, not at the end of
+// the pause: its port is knocked at meanwhile (here the pause is too long for
+// any attempt to come from it).
+TEST(ConnectionWatch, AServerThatTakesConnectionsAgainIsFoundBeforeThePauseEnds)
+{
+    testsupport::qtApp();
+    testsupport::PrivateServer server;
+    const std::string a = server.createDatabase("a.fdb", testsupport::Schema::Empty);
+    auto d = server.connect(a);
+    std::string address = server.address(a);
+    TConnectionWatch watch;
+    watch.FirstPause = watch.MaxPause = std::chrono::minutes(10);
+    const std::string password = server.password();
+    watch.Watch(*d, [&] { return TConnectionWatch::Place({address, "SYSDBA", password, ""}); });
+    int back = 0;
+    watch.OnBack = [&] { ++back; };
+
+    server.moveToAnotherPort();
+    watch.ReportLost();
+    PumpUntil([] { return false; }, 500);
+    EXPECT_EQ(watch.Attempts(), 0) << "a port that takes no connection is no reason for an attempt";
+    address = server.address(a);
+    ASSERT_TRUE(PumpUntil([&] { return back == 1; }, 15000)) << "the server was never knocked at";
+    EXPECT_EQ(watch.Attempts(), 1);
+    EXPECT_EQ(One(*d), 1);
+}
+
+// The database whose address is read from another is attached where it was
+// while its address is read, side by side with the other one, and that
+// attachment is the one kept when the address read is the same.
+TEST(ConnectionWatch, TheDatabaseWhoseAddressIsReadIsAttachedWhereItWasMeanwhile)
+{
+    testsupport::qtApp();
+    testsupport::PrivateServer server;
+    const std::string a = server.createDatabase("a.fdb", testsupport::Schema::Empty);
+    const std::string b = server.createDatabase("b.fdb", testsupport::Schema::Empty);
+    auto first = server.connect(a), second = server.connect(b), adminA = server.connect(a),
+         adminB = server.connect(b);
+    auto exec = [](db::Database &d, const std::string &sql) {
+        db::Transaction t(d);
+        db::Statement s(t);
+        s.sql().add(sql);
+        s.execute();
+        t.commit();
+    };
+    auto scalar = [](db::Database &d, const std::string &sql) {
+        db::Transaction t(d);
+        db::Query q(t);
+        q.sql().add(sql);
+        q.open();
+        const std::int64_t v = q.field(0).asInt64();
+        q.close();
+        t.commit();
+        return v;
+    };
+    exec(*first, "CREATE TABLE DONDE (ID INTEGER NOT NULL PRIMARY KEY, DIRECCION VARCHAR(500))");
+    exec(*first, "INSERT INTO DONDE (ID, DIRECCION) VALUES (1, '" + server.address(b) + "')");
+
+    TConnectionWatch watch;
+    watch.CheckInterval = std::chrono::milliseconds(0);
+    const std::string password = server.password();
+    watch.Watch(*first, [&] { return TConnectionWatch::Place({server.address(a), "SYSDBA", password, ""}); });
+    std::int64_t madeBefore = 0;  // b's attachments made by the attempt before its address was read
+    watch.Watch(*second, [&] {
+        TConnectionWatch::Place p({second->connectionString(), "SYSDBA", password, ""});
+        p.From = first.get();
+        p.Read = [&](db::Database &from) {
+            madeBefore = scalar(*adminB, "SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID > " +
+                                             std::to_string(scalar(*adminB, "SELECT CURRENT_CONNECTION FROM "
+                                                                            "RDB$DATABASE")));
+            return ReadAddress(from);
+        };
+        return p;
+    });
+    int back = 0;
+    watch.OnBack = [&] { ++back; };
+
+    // An administrator drops the program's attachments.
+    for (db::Database *admin : {adminA.get(), adminB.get()})
+        exec(*admin, "DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND "
+                     "MON$SYSTEM_FLAG = 0");
+    watch.ReportLost();
+    ASSERT_TRUE(PumpUntil([&] { return back == 1; }, 15000));
+    EXPECT_EQ(madeBefore, 1) << "attached while its address was read";
+    EXPECT_EQ(scalar(*adminB, "SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
+                              "AND MON$SYSTEM_FLAG = 0"),
+              1)
+        << "that attachment is the one kept";
     EXPECT_EQ(One(*second), 1);
 }
 
