@@ -56,7 +56,9 @@ public:
     // the owner's thread as the attempt starts: Now. When Read is set, the
     // connection string is read instead on the attempt's thread, from the
     // attempt's own connection to From (a database watched before this one);
-    // Read throws when it cannot tell.
+    // Read throws when it cannot tell. Meanwhile the attempt attaches it at
+    // Now, where it is likely to be, and keeps that attachment when Read
+    // names the same place.
     struct Place {
         Place() = default;
         explicit Place(Target now) : Now(std::move(now)) {}

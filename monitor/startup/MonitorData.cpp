@@ -166,12 +166,35 @@ void TMonitorData::WatchConnections(TConnectionWatch &watch)
         watch.Watch(MONSISTEMA, [this, ajustes] { return Place(ajustes(DireccionSistema(kFicheroSistemaApp))); });
     if (TPVDB.connected())
         watch.Watch(TPVDB, [this, ajustes] {
-            Place p(ajustes(TPVDB.connectionString()));
+            Place p(ajustes(DireccionProbable(TPVDB.connectionString(), TPVSISTEMA.connectionString(),
+                                              DireccionSistema(kFicheroSistemaKorvane))));
             const int id = Settings->GetIDBDKorvane();
             p.From = &TPVSISTEMA;
             p.Read = [id](db::Database &suite) { return DireccionNegocio(suite, id); };
             return p;
         });
+}
+
+namespace {
+
+// The server of a database address ("server/port" of "server/port:path"),
+// empty for a file of this machine (a path, a drive letter).
+std::string ServidorDe(const std::string &direccion)
+{
+    const std::size_t dosPuntos = direccion.find(':');
+    if (dosPuntos == std::string::npos || dosPuntos < 2 || direccion[0] == '/') return {};
+    const std::string cabeza = direccion.substr(0, dosPuntos);
+    return cabeza.find('\\') == std::string::npos ? cabeza : std::string();
+}
+
+}  // namespace
+
+std::string TMonitorData::DireccionProbable(const std::string &direccion, const std::string &sistemaAntes,
+                                            const std::string &sistemaAhora)
+{
+    const std::string antes = ServidorDe(sistemaAntes), ahora = ServidorDe(sistemaAhora);
+    if (antes.empty() || ahora.empty() || ServidorDe(direccion) != antes) return direccion;
+    return ahora + direccion.substr(antes.size());
 }
 
 std::string TMonitorData::CarpetaSistema() const

@@ -87,8 +87,14 @@ public:
     static std::string DireccionNegocio(db::Database &suite, int id);
     // Has the watch keep the three connections, each looked for anew at every
     // attempt: the system databases where the settings say then, the business
-    // database where its CONEXIONBD row says then.
+    // database where its CONEXIONBD row says then (and meanwhile where it is
+    // likely to be, DireccionProbable).
     void WatchConnections(TConnectionWatch &watch);
+    // Where a database that was at `direccion` is likely to be once the suite's
+    // system database moved from `sistemaAntes` to `sistemaAhora`: on the new
+    // server ("server/port" part) when it was on the old one, else where it was.
+    static std::string DireccionProbable(const std::string &direccion, const std::string &sistemaAntes,
+                                         const std::string &sistemaAhora);
     // The folder of the system databases: RutaBD, or the suite's data folder when empty.
     std::string CarpetaSistema() const;
 

@@ -134,6 +134,32 @@ TEST(MonitorDataAddress, LocalOrRemoteByTheServerSetting)
     EXPECT_EQ(TMonitorData::DireccionBD("servidor", 3050, "C:\\datos\\Z.FDB"), "servidor/3050:C:\\datos\\Z.FDB");
 }
 
+// While the business database's address is read from the suite's system
+// database, it is attached where it is likely to be: a server found at
+// another address or port takes it along when it held both.
+TEST(MonitorDataAddress, TheBusinessDatabaseIsLikelyWhereTheSystemDatabaseMovedTo)
+{
+    struct Case {
+        const char *negocio, *sistemaAntes, *sistemaAhora, *probable;
+    };
+    for (const Case &c : std::vector<Case>{
+             {"127.0.0.1/3050:/d/EMP.FDB", "127.0.0.1/3050:/d/S.FDB", "127.0.0.1/3051:/d/S.FDB",
+              "127.0.0.1/3051:/d/EMP.FDB"},
+             {"10.0.0.5/3050:/d/EMP.FDB", "10.0.0.5/3050:/d/S.FDB", "10.0.0.7/3050:/d/S.FDB",
+              "10.0.0.7/3050:/d/EMP.FDB"},
+             {"servidor/3050:C:\\datos\\EMP.FDB", "servidor/3050:C:\\datos\\S.FDB", "otro/3052:C:\\datos\\S.FDB",
+              "otro/3052:C:\\datos\\EMP.FDB"},
+             // On a server of its own, or on this machine: where it was.
+             {"10.0.0.9/3050:/d/EMP.FDB", "10.0.0.5/3050:/d/S.FDB", "10.0.0.7/3050:/d/S.FDB",
+              "10.0.0.9/3050:/d/EMP.FDB"},
+             {"/d/EMP.FDB", "/d/S.FDB", "127.0.0.1/3050:/d/S.FDB", "/d/EMP.FDB"},
+             {"127.0.0.1/3050:/d/EMP.FDB", "127.0.0.1/3050:/d/S.FDB", "/d/S.FDB", "127.0.0.1/3050:/d/EMP.FDB"},
+             {"C:\\d\\EMP.FDB", "C:\\d\\S.FDB", "servidor/3050:C:\\d\\S.FDB", "C:\\d\\EMP.FDB"},
+         })
+        EXPECT_EQ(TMonitorData::DireccionProbable(c.negocio, c.sistemaAntes, c.sistemaAhora), c.probable)
+            << c.negocio << " with the system database from " << c.sistemaAntes << " to " << c.sistemaAhora;
+}
+
 TEST_F(MonitorDataTest, FirstRunAsksForTheSettingsAndCreatesTheOwnSystemDatabase)
 {
     ui.ajustes = [&](TMonitorData &d) {
