@@ -25,14 +25,19 @@
 //                             done (nothing else connecting): what the engine
 //                             itself takes, below which no monitor comes back
 //
+// With --slow-attach N every attachment to the kitchen's three databases
+// takes N ms more (a trigger on connect waits), as on a server too loaded to
+// open them at once: what a monitor costs beyond the floor then shows.
+//
 // Prints one tab-separated row per figure (scripts/bench makes the table):
 //   measure  open-orders  open-lines  samples  median  p95  unit  goal
 //
-//   kitchen_outage_bench [--runs 5] [--orders 200] [--modes classic,super]
+//   kitchen_outage_bench [--runs 5] [--orders 200] [--modes classic,super] [--slow-attach 0]
 // With ZEL_BENCH_KEEP set the folder with the traces and logs is kept.
 #include "bench/BenchTable.h"
 #include "bench/KitchenBench.h"
 #include "db/Database.h"
+#include "db/Script.h"
 #include "framework/MessageHook.h"
 #include "monitor/board/PanelMonitorData.h"
 #include "monitor/board/RefreshTrace.h"
@@ -165,7 +170,21 @@ struct Options {
     int runs = 5;
     int orders = 200;
     std::vector<std::string> modes = {"classic", "super"};
+    int slowAttachMs = 0;
 };
+
+// Every attachment to the database waits `ms` before it is done.
+void SlowAttachments(db::Database &d, int ms)
+{
+    db::Transaction tr(d);
+    db::Script script(tr);
+    script.run("SET TERM ^ ;\nCREATE OR ALTER TRIGGER BENCH_ATTACH_LENTO ACTIVE ON CONNECT POSITION 0 AS\n"
+               "DECLARE HASTA TIMESTAMP;\nBEGIN\n  HASTA = DATEADD(" +
+               std::to_string(ms) +
+               " MILLISECOND TO CAST('NOW' AS TIMESTAMP));\n"
+               "  WHILE (CAST('NOW' AS TIMESTAMP) < HASTA) DO BEGIN END\nEND^\nSET TERM ; ^\n");
+    if (tr.inTransaction()) tr.commit();
+}
 
 // The monitor process, with its trace and its commands.
 struct Monitor : kitchenbench::MonitorProcess {
@@ -211,8 +230,16 @@ public:
             lines_ = kitchenbench::OpenLines(*base);
         }
         label_ = mode_ == "classic" ? "Classic server" : "Super server";
+        if (o_.slowAttachMs > 0) {
+            label_ += " (attach +" + std::to_string(o_.slowAttachMs) + " ms)";
+            for (const std::string &path : {demo_.Empresa(), demo_.SistemaKorvane()})
+                SlowAttachments(*server_.connect(path), o_.slowAttachMs);
+        }
 
         Monitor monitor = StartMonitor();
+        // The program's own system database, which it made at its start.
+        if (o_.slowAttachMs > 0)
+            SlowAttachments(*server_.connect(demo_.Datos() + "/" + TMonitorData::kFicheroSistemaApp), o_.slowAttachMs);
         Figure stop{label_ + ": stop -> banner", o_.orders, lines_, {}, "ms", "-"};
         struct Run {
             Figure wait, gone, board, tap, settings;
@@ -351,6 +378,8 @@ int main(int argc, char **argv)
             o.runs = std::max(1, std::atoi(argv[++i]));
         } else if (a == "--orders" && value) {
             o.orders = std::max(1, std::atoi(argv[++i]));
+        } else if (a == "--slow-attach" && value) {
+            o.slowAttachMs = std::max(0, std::atoi(argv[++i]));
         } else if (a == "--modes" && value) {
             o.modes.clear();
             std::istringstream ss(argv[++i]);
@@ -358,7 +387,8 @@ int main(int argc, char **argv)
             while (std::getline(ss, m, ','))
                 if (m == "classic" || m == "super") o.modes.push_back(m);
         } else {
-            std::cerr << "Uso: kitchen_outage_bench [--runs 5] [--orders 200] [--modes classic,super]\n";
+            std::cerr << "Uso: kitchen_outage_bench [--runs 5] [--orders 200] [--modes classic,super] "
+                         "[--slow-attach 0]\n";
             return 2;
         }
     }
