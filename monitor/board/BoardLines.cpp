@@ -448,8 +448,9 @@ void TBoardLines::Update(const std::string &codMon, std::int64_t oldestActive)
             const bool written = scan.field(2).asInteger() > 0;
             const bool hasHeader = !scan.field(3).isNull();
             const std::int64_t header = hasHeader ? scan.field(3).asInt64() : 0;
-            const int closedCancelling = scan.field(4).asInteger();
-            const bool closedWritten = scan.field(5).asInteger() > 0;
+            const std::int64_t closed = scan.field(4).isNull() ? 0 : scan.field(4).asInt64();
+            const int closedCancelling = static_cast<int>(closed / 2);
+            const bool closedWritten = closed % 2 == 1;
             seen.insert(order);
             open[order] = lines;
             if (const auto held = byOrder_.find(order); held != byOrder_.end()) {
@@ -488,13 +489,13 @@ void TBoardLines::Update(const std::string &codMon, std::int64_t oldestActive)
         // course list. Without a read that tells from which line id on they
         // lie, both are asked again.
         const std::optional<std::int64_t> from = FirstUnseenLineId();
-        std::set<int> recentIdLins;
+        std::vector<int> recentIdLins;
         if (from) {
             db::Query &recent = q_("recent");
             BoardQuery::SetRecentLines(recent, codMon, *from, changedSince_);
             recent.open();
             for (; !recent.eof(); recent.next()) {
-                if (!recent.field(0).isNull()) recentIdLins.insert(recent.field(0).asInteger());
+                if (!recent.field(0).isNull()) recentIdLins.push_back(recent.field(0).asInteger());
                 if (recent.field(1).asInteger() == 1 && !lines_.count(recent.field(2).asString()))
                     closedCourses_.reset();
             }
@@ -520,16 +521,12 @@ void TBoardLines::Update(const std::string &codMon, std::int64_t oldestActive)
         // read just now.
         bool flagsRead = !from;
         if (from) {
+            std::unordered_set<int> wanted(recentIdLins.begin(), recentIdLins.end());
+            for (const auto &[order, ids] : dependent_) wanted.insert(ids.begin(), ids.end());
             std::set<int> ask;
-            if (!dependent_.empty() || !recentIdLins.empty()) {
-                std::unordered_set<int> stale;  // line ids of held lines not read just now
+            if (!wanted.empty())
                 for (const auto &[key, l] : lines_)
-                    if (l.IdLin && !fresh.count(key)) stale.insert(*l.IdLin);
-                for (const int id : dependent_)
-                    if (stale.count(id)) ask.insert(id);
-                for (const int id : recentIdLins)
-                    if (stale.count(id)) ask.insert(id);
-            }
+                    if (l.IdLin && wanted.count(*l.IdLin) && !fresh.count(key)) ask.insert(*l.IdLin);
             if (!ask.empty()) {
                 ReadLineIdFlags(ask);
                 flagsRead = true;
@@ -537,7 +534,10 @@ void TBoardLines::Update(const std::string &codMon, std::int64_t oldestActive)
         } else {
             ReadLineIdFlags();
         }
-        if (flagsRead || !changed.empty()) FindDependentLineIds();
+        if (flagsRead)
+            FindDependentLineIds();
+        else if (!changed.empty())
+            FindDependentLineIds(&changed);
         Remember(masters);
         changedSince_ = oldestActive;
         last_ = {false, static_cast<int>(changed.size()), !from};
@@ -663,27 +663,47 @@ void TBoardLines::ReadLineIdFlags(const std::set<int> &idLins)
     }
 }
 
-void TBoardLines::FindDependentLineIds()
+void TBoardLines::FindDependentLineIds(const std::set<int> *orders)
 {
     // A line counts in its sending's course unless it is an extra (ESEXTRA
     // 1; NULL never counts), and an open one keeps that course unfinished.
     auto counts = [](const HeldLine &l) { return l.EsExtra && *l.EsExtra != 1; };
-    std::set<std::tuple<int, int, int>> openCourses;  // order, sending, course
-    for (const auto &[key, l] : lines_)
-        if (counts(l) && l.IdEnvio && l.Course) openCourses.insert({l.Row.IdComanda, *l.IdEnvio, *l.Course});
-    dependent_.clear();
-    for (const auto &[key, l] : lines_) {
-        if (!l.IdLin) continue;
-        if (l.SharedIdLin) {
-            dependent_.insert(*l.IdLin);
-            continue;
+    auto find = [&](int order, const std::vector<std::string> &keys) {
+        std::set<std::pair<int, int>> openCourses;  // sending, course
+        for (const std::string &k : keys)
+            if (const auto at = lines_.find(k); at != lines_.end()) {
+                const HeldLine &l = at->second;
+                if (counts(l) && l.IdEnvio && l.Course) openCourses.insert({*l.IdEnvio, *l.Course});
+            }
+        std::vector<int> ids;
+        for (const std::string &k : keys) {
+            const auto at = lines_.find(k);
+            if (at == lines_.end() || !at->second.IdLin) continue;
+            const HeldLine &l = at->second;
+            // Without a sending or a course the statement finds no line to
+            // wait for: finished whatever happens. An extra's course waits for
+            // an open dish of its order held here, whose changes read the
+            // order again.
+            if (l.SharedIdLin ||
+                (l.IdEnvio && l.Course && !counts(l) && !openCourses.count({*l.IdEnvio, *l.Course})))
+                ids.push_back(*l.IdLin);
         }
-        // Without a sending or a course the statement finds no line to wait
-        // for: finished whatever happens.
-        if (!l.IdEnvio || !l.Course || counts(l)) continue;
-        // An extra: its course waits for an open dish of its order held here,
-        // whose changes read the order again.
-        if (!openCourses.count({l.Row.IdComanda, *l.IdEnvio, *l.Course})) dependent_.insert(*l.IdLin);
+        if (ids.empty())
+            dependent_.erase(order);
+        else
+            dependent_[order] = std::move(ids);
+    };
+    if (!orders) {
+        dependent_.clear();
+        for (const auto &[order, keys] : byOrder_) find(order, keys);
+        return;
+    }
+    for (const int order : *orders) {
+        const auto held = byOrder_.find(order);
+        if (held == byOrder_.end())
+            dependent_.erase(order);
+        else
+            find(order, held->second);
     }
 }
 

@@ -162,8 +162,9 @@ private:
     void ReadLineIdFlags();
     void ReadLineIdFlags(const std::set<int> &idLins);
     // The line ids whose flag hangs on lines this update may not read: shared
-    // line ids, and extras whose open dish is not held in their order.
-    void FindDependentLineIds();
+    // line ids, and extras whose open dish is not held in their order; of
+    // some orders (each one's lines tell), or of all.
+    void FindDependentLineIds(const std::set<int> *orders = nullptr);
     // The first line id the lines written since changedSince_ can carry, when
     // a remembered read tells it.
     std::optional<std::int64_t> FirstUnseenLineId() const;
@@ -188,8 +189,8 @@ private:
     // Per held order: the monitor's lines of it that are not open but cancel a line.
     std::unordered_map<int, int> closedCancelling_;
     std::array<std::int64_t, 3> masterCount_{};
-    // The line ids to ask again at every update (FindDependentLineIds).
-    std::set<int> dependent_;
+    // The line ids to ask again at every update (FindDependentLineIds), by order.
+    std::unordered_map<int, std::vector<int>> dependent_;
     // The transaction of each of the last reads, and the line-id generator's
     // value during it, oldest first: a transaction that began after a read's
     // transaction began after the read before it had ended, and draws line

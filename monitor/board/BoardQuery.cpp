@@ -209,13 +209,11 @@ void BoardQuery::SetOpenOrderScan(db::Query &q, const std::string &codMon, std::
     // order number instead would visit every line of the table.
     // The order's cancelling lines are found by its key and NUM_LIN_ANULADA
     // alone (a range that leaves NULL out): the index of both, without a
-    // visit to every line of the order.
-    const std::string cancelling =
-        "FROM LINEACOMANDA F WHERE F.IDCOMANDA=G.IDCOMANDA AND F.NUM_LIN_ANULADA>=-2147483648 AND "
-        "F.CODMON_||''=:CODMON_ AND F.FINALIZADO+0 IS DISTINCT FROM 0";
+    // visit to every line of the order; both counts in one visit.
     Use(q, {"SELECT G.IDCOMANDA, G.N, G.CAMBIADAS, TA.RDB$RECORD_VERSION AS TAVER,",
-            "(SELECT COUNT(*) " + cancelling + ") AS NFIN,",
-            "(SELECT COUNT(*) " + cancelling + " AND F.RDB$RECORD_VERSION>=:DESDE) AS CFIN FROM",
+            "(SELECT COUNT(*) * 2 + MAX(IIF(F.RDB$RECORD_VERSION>=:DESDE, 1, 0)) FROM LINEACOMANDA F WHERE "
+            "F.IDCOMANDA=G.IDCOMANDA AND F.NUM_LIN_ANULADA>=-2147483648 AND F.CODMON_||''=:CODMON_ AND "
+            "F.FINALIZADO+0 IS DISTINCT FROM 0) AS CERRADAS FROM",
             "(SELECT L.IDCOMANDA+0 AS IDCOMANDA, COUNT(*) AS N, SUM(IIF(L.RDB$RECORD_VERSION>=:DESDE, 1, 0)) AS "
             "CAMBIADAS",
             "FROM LINEACOMANDA L WHERE L.CODMON_=:CODMON_ AND L.FINALIZADO=0 GROUP BY 1) G",

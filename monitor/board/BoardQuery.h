@@ -80,9 +80,10 @@ public:
     // lines), CAMBIADAS (those whose RDB$RECORD_VERSION is changedSince or
     // later), TAVER (its header's record version, NULL without one), and of
     // the monitor's lines of the order that are not open but cancel another
-    // line (what the open lines' LINCANCELADA and LASTUPDATE read) NFIN, how
-    // many, and CFIN, how many of those were written since: what tells which
-    // orders changed since the lines were read.
+    // line (what the open lines' LINCANCELADA and LASTUPDATE read) CERRADAS:
+    // twice how many, plus 1 when one of them was written since (NULL
+    // without any): what tells which orders changed since the lines were
+    // read.
     static void SetOpenOrderScan(db::Query &q, const std::string &codMon, std::int64_t changedSince);
     // Lines of the monitor cancelling another line of their order (IDCOMANDA,
     // NUM_LIN_ANULADA, LIN_ANULADA, TIMEUPDATE, FINALIZADO, DBK), in the
