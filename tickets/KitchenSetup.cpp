@@ -40,7 +40,10 @@ const char *const kLecturasNegocio[] = {"LINEACOMANDA", "COMANDA",    "LOCALIZAD
 const char *const kEscriturasNegocio[] = {
     "UPDATE (ESTADO_PREP, FINALIZADO, DESC_INCIDENCIA, NUM_LIN_MENU, NUM_LIN_COMANDA) ON LINEACOMANDA",
     "UPDATE (NUM_LIN_COMANDA) ON LINEAVENTA_APARCADO",
-    "EXECUTE ON PROCEDURE POSTEVENT_MONITORS_BUTONE"};
+    "EXECUTE ON PROCEDURE POSTEVENT_MONITORS_BUTONE",
+    // The board's quick read asks the line ids' generator for its value; the
+    // engine has no right that reads a generator without moving it.
+    "USAGE ON GENERATOR IDLIN_COMANDA"};
 // The suite's system database: the connection row and the suite's options.
 const char *const kLecturasSistema[] = {"CONEXIONBD", "CONFIG"};
 

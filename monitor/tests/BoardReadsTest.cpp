@@ -752,6 +752,17 @@ void TapLine(db::Database &d, const std::string &codMon, int idComanda, int idEn
     line.Finalizado = alreadyFinished || tap == Tap::Finish;
     line.Estado = tap == Tap::Ready ? EstadoPrep::Listo : EstadoPrep::Espera;
     db::Transaction tr(d);
+    {
+        // The line id the board read with the key: the write checks it.
+        db::Query q(tr);
+        q.sql().add("SELECT FIRST 1 IDLIN_COMANDA FROM LINEACOMANDA "
+                    "WHERE IDENVIO_COMANDA=:ID AND NUM_LIN_COMANDA=:NUMLIN");
+        q.param("ID").setInteger(idEnvio);
+        q.param("NUMLIN").setInteger(numLinComanda);
+        q.open();
+        line.IdLinComanda = q.field(0).asInteger();
+        q.close();
+    }
     db::Statement s(tr);
     const LineWriteContext c{codMon, false, false};
     if (tap == Tap::Finish)
