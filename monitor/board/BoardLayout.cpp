@@ -27,6 +27,22 @@ TFont Smaller(TFont f, int points)
 
 bool IsSet(TColor c) { return c != clNone; }
 
+// A dish of a set menu that came without its menu group is not drawn. A row
+// without a menu code (NULL reads as empty, as another terminal's row that
+// wrote it empty) is no menu dish, whatever its group.
+bool MenuDishWithoutGroup(const BoardRow &row)
+{
+    return !row.Grupo && !row.CodigoMenu.empty() && row.CodigoMenu != "0";
+}
+
+// While cancelled lines are marked, a row whose quantity is not above 0
+// cancels a line and is not shown: the line it cancels carries the look. A row
+// written without a quantity (NULL) cancels nothing.
+bool Cancelling(const BoardRow &row, bool resaltarLineasCanceladas)
+{
+    return resaltarLineasCanceladas && !row.CantidadNull && !(row.Cantidad > 0);
+}
+
 // The last character (not byte) of a UTF-8 text removed.
 void DropLastChar(std::string &s)
 {
@@ -260,7 +276,7 @@ TBoardLayout TBoardLayoutBuilder::BuildBoard(const std::vector<BoardRow> &rows)
                 if (AddMenuLines(panel, lines, withHeader, number, used) && !Eof()) --cur_;
             } else {
                 const BoardRow &r = Row();
-                const bool drawn = r.Grupo.has_value() || r.CodigoMenu == "0";
+                const bool drawn = !MenuDishWithoutGroup(r);
                 if (drawn && AddLine(panel, lines, withHeader, number, used)) ++lines;
                 // A panel whose rows were all skipped keeps its own height.
                 if (runningY_ > 0) out_.Panels[static_cast<std::size_t>(panel)].Rect.Height = runningY_;
@@ -509,8 +525,8 @@ bool TBoardLayoutBuilder::AddLine(int panelIndex, int & /*lines*/, bool withHead
     const BoardRow &row = Row();
     const bool rlc = s_.ResaltarLineasCanceladas;
     // A cancelling row is not shown: the line it cancels carries the look.
-    if (rlc && !(row.Cantidad > 0) && !(row.CantidadTotal < 0)) return false;
-    if (!row.Grupo && row.CodigoMenu != "0") return false;
+    if (Cancelling(row, rlc) && !(row.CantidadTotal < 0)) return false;
+    if (MenuDishWithoutGroup(row)) return false;
 
     const LayoutPanel &panel = out_.Panels[static_cast<std::size_t>(panelIndex)];
     const int pw = panel.Rect.Width;
@@ -654,8 +670,7 @@ bool TBoardLayoutBuilder::AddLine(int panelIndex, int & /*lines*/, bool withHead
 
 bool TBoardLayoutBuilder::AddMenuLines(int panelIndex, int &lines, bool withHeader, int orderIndex, int &height)
 {
-    const bool rlc = s_.ResaltarLineasCanceladas;
-    if (rlc && !(Row().Cantidad > 0)) return false;
+    if (Cancelling(Row(), s_.ResaltarLineasCanceladas)) return false;
     auto orderOf = [&](const BoardRow &r) { return p_.Modo == 3 ? r.OrdenArt : r.LOrdArt; };
 
     const std::string place = Row().Localizador;
@@ -723,7 +738,7 @@ bool TBoardLayoutBuilder::AddMenuLines(int panelIndex, int &lines, bool withHead
 void TBoardLayoutBuilder::AddComment(const std::string &text, int panelIndex, int top, bool /*withHeader*/,
                                      int /*orderIndex*/, int &height, int &lines)
 {
-    if (s_.ResaltarLineasCanceladas && !(Row().Cantidad > 0)) return;
+    if (Cancelling(Row(), s_.ResaltarLineasCanceladas)) return;
     LayoutPanel &panel = out_.Panels[static_cast<std::size_t>(panelIndex)];
     const int indent = 30 + (Row().ParteDeMenu == "S" ? 20 : 0);
     LayoutCommentBlock block;

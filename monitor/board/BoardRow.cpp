@@ -27,6 +27,7 @@ struct Columns {
         const db::Field f = q_.field(i);
         return f.isNull() ? db::DateTime() : f.asDateTime();
     }
+    bool IsNull(int i) const { return i >= 0 && q_.field(i).isNull(); }
     std::optional<std::string> OptText(int i) const
     {
         if (i < 0) return std::nullopt;
@@ -168,6 +169,7 @@ BoardRow BoardRowReader::Read(const db::Query &q) const
     r.Hora = c.Date(x.Hora);
     r.HoraEnvio = c.Date(x.HoraEnvio);
     r.Cantidad = c.Float(x.Cantidad);
+    r.CantidadNull = c.IsNull(x.Cantidad);
     r.Concepto = c.Text(x.Concepto);
     r.EstadoPrep = c.Text(x.EstadoPrep);
     r.Finalizado = c.Int(x.Finalizado) == 1;

@@ -46,6 +46,7 @@ struct BoardRow {
     bool EsExtra = false;
     db::DateTime Hora, HoraEnvio;
     double Cantidad = 0;
+    bool CantidadNull = false;  // no quantity written: it reads 0, but cancels no line
     std::string Concepto;
     std::string EstadoPrep;
     bool Finalizado = false;

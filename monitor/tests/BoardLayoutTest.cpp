@@ -452,10 +452,14 @@ TEST(BoardLayout, LineTextsAndSkips)
     BoardRow orphan = Dish("A", "Huérfano");
     orphan.Grupo.reset();
     orphan.CodigoMenu = "M01";
+    // Neither group nor menu code (a NULL reads as empty): no menu dish.
+    BoardRow codeless = Dish("A", "Pan");
+    codeless.Grupo.reset();
+    codeless.CodigoMenu.clear();
     BoardRow second = Dish("A", "Merluza");
     second.OrdenArt = 2;
-    const TBoardLayout l = b.Build({menuLess, orphan, second});
-    EXPECT_EQ(Texts(l, 0), (std::vector<std::string>{"0º | Tarta", "2º | Merluza"}));
+    const TBoardLayout l = b.Build({menuLess, orphan, codeless, second});
+    EXPECT_EQ(Texts(l, 0), (std::vector<std::string>{"0º | Tarta", "0º | Pan", "2º | Merluza"}));
 
     b.settings.MostrarCantidadIzqOrdenDcha = true;
     const TBoardLayout left = b.Build({second});
@@ -571,6 +575,20 @@ TEST(BoardLayout, CancelledLines)
         EXPECT_TRUE(line.QuantityRed && line.QuantityStrike);
         EXPECT_TRUE(line.Quantity->Font.Has(fsStrikeOut));
         EXPECT_EQ(l.DishTotal, 0);
+
+        // A row with no quantity (NULL, read as 0) cancels nothing: it shows, comment and all.
+        BoardRow unknown = Dish("A", "Lubina");
+        unknown.Cantidad = 0;
+        unknown.CantidadNull = true;
+        unknown.Comentario = "sin espinas";
+        const TBoardLayout u = b.Build({unknown});
+        ASSERT_EQ(u.Lines.size(), 2u);
+        EXPECT_EQ(u.Lines[0].Text, "Lubina");
+        EXPECT_EQ(u.Lines[0].Quantity->Text, "x0");
+        EXPECT_FALSE(u.Lines[0].Data.Cancelada);
+        EXPECT_EQ(u.Lines[1].Text, "sin espinas");
+        unknown.CantidadNull = false;
+        EXPECT_TRUE(b.Build({unknown}).Lines.empty()) << "a quantity of 0 written";
     }
     {
         Board b(0);

@@ -22,10 +22,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <random>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -947,4 +949,138 @@ TEST(BoardHeldLinesTest, AWholeCourseFinishedOnAnotherMonitorThroughASharedLineI
         if (r.IdComanda == kitchen.IdComanda) finishedCourse = r.TodaComandaFinalizada == 1;
     held.tr.commit();
     EXPECT_TRUE(finishedCourse) << "the kitchen's dish reads as a finished course, as the board statement has it";
+}
+
+namespace {
+
+// Every character 6 pixels wide, a line 17 high: the board's layout needs a
+// measure, not a screen.
+struct FixedMetrics : TTextMetrics {
+    int TextWidth(const TFont &, const std::string &t) const override { return 6 * static_cast<int>(t.size()); }
+    int TextHeight(const TFont &) const override { return 17; }
+};
+
+// The columns a terminal writes in a dish row besides the row's key (its
+// order, sending and kitchen line number) and its monitor, with what the
+// suite's terminals write there.
+std::vector<std::pair<std::string, db::Value>> DishColumns(KitchenWorld &w, int id)
+{
+    return {{"IDLIN_COMANDA", db::Value(id)},      {"TICKET_APARCADO", db::Value(id)},
+            {"SERIE_APARCADO", db::Value(1)},      {"CAJA_APARCADO", db::Value(1)},
+            {"NUM_LIN", db::Value(1)},             {"HORA", db::Value(w.Ago(3))},
+            {"CONCEPTO", db::Value("Plato " + std::to_string(id))},
+            {"CANTIDAD", db::Value(2.0)},          {"VENDEDOR_", db::Value("V1")},
+            {"PARTEDEMENU", db::Value("N")},       {"GRUPO", db::Value("")},
+            {"CODIGOMENU", db::Value("0")},        {"CONCEPTOMENU", db::Value("")},
+            {"COMENTARIO", db::Value("sin sal")},  {"COMENTARIO_MENU", db::Value("")},
+            {"LORDART", db::Value(2)},             {"POSCOMENSAL", db::Value(1)},
+            {"TIEMPOPREPLATO", db::Value(10)},     {"LIN_ANULADA", db::Value(0)}};
+}
+
+// A dish row that another terminal writes without some of those columns,
+// which the table then holds NULL.
+struct SparseRow {
+    std::string What;
+    std::set<std::string> Left;  // the columns not written
+};
+
+std::vector<SparseRow> SparseRows(KitchenWorld &w)
+{
+    std::set<std::string> all;
+    for (const auto &[column, value] : DishColumns(w, 0)) all.insert(column);
+    std::set<std::string> named = all;
+    named.erase("CONCEPTO");
+    std::vector<SparseRow> rows{{"only its key and monitor", all},
+                                {"its key, monitor and name", named},
+                                {"neither menu group nor menu code", {"GRUPO", "CODIGOMENU"}}};
+    for (const std::string &column : all) rows.push_back({"no " + column, {column}});
+    return rows;
+}
+
+// The row as the only dish of a new order of its own (order, sending and
+// parked ticket `id`, kitchen line 1) at table M01.
+void WriteSparseRow(KitchenWorld &w, int id, const SparseRow &row)
+{
+    Writes writes(w);
+    writes.Run("INSERT INTO COMANDA (IDCOMANDA, NUMCOMANDA, LOCALIZADOR, TIPOLOCALIZADOR, NCOMENSALES, FECHAHORAENVIO, "
+               "CAJA_APARCADO, SERIE_APARCADO, TICKET_APARCADO) VALUES (:ID, :ID, 'M01', 'MESA', 2, :ENVIO, 1, 1, :ID)",
+               {{"ID", db::Value(id)}, {"ENVIO", db::Value(w.Ago(3))}});
+    std::string columns = "IDCOMANDA, IDENVIO_COMANDA, NUM_LIN_COMANDA, CODMON_", values = ":ID, :ID, 1, 'COC'";
+    std::vector<std::pair<std::string, db::Value>> bound{{"ID", db::Value(id)}};
+    for (const auto &[column, value] : DishColumns(w, id)) {
+        if (row.Left.count(column)) continue;
+        columns += ", " + column;
+        values += ", :" + column;
+        bound.emplace_back(column, value);
+    }
+    writes.Run("INSERT INTO LINEACOMANDA (" + columns + ") VALUES (" + values + ")", bound);
+    writes.Commit();
+}
+
+// Whether the board laid out from the rows shows the dish of sending `id`
+// (kitchen line 1) as a line a cook can touch.
+bool ShowsDish(const std::vector<BoardRow> &rows, int modo, bool resaltarLineasCanceladas, int id)
+{
+    BoardLayoutJob job;
+    job.Params.Modo = modo;
+    job.Params.HeaderHeight = HeaderHeightFor(modo, false);
+    job.Params.HostWidth = 1280;
+    job.Params.HostHeight = 700;
+    job.Settings.ResaltarLineasCanceladas = resaltarLineasCanceladas;
+    job.Now = db::DateTime::now();
+    const FixedMetrics metrics;
+    const PreparedLayout l = PrepareLayout(job, metrics, rows);
+    for (const LayoutLine &line : l.Layout.Lines)
+        if (line.Kind == LineKind::Dish && line.Data.IdEnvioComanda == id && line.Data.NumLinComanda == 1 &&
+            line.MouseDown && !line.Hint.empty())
+            return true;
+    return false;
+}
+
+// The board of each mode, with and without cancelled lines marked, shows the
+// dish of each sending in `ids`, which the board's rows hold.
+void ExpectShown(HeldBoard &held, const std::vector<int> &ids)
+{
+    held.tr.start();
+    for (int modo = 0; modo <= 3; ++modo) {
+        const std::vector<BoardRow> rows = held.reads.Rows(BoardMonitor{"COC", modo, 4, 0}, BoardFilter{}, false);
+        for (int id : ids) {
+            ASSERT_TRUE(std::any_of(rows.begin(), rows.end(), [id](const BoardRow &r) { return r.IdEnvioComanda == id; }))
+                << "the rows of mode " << modo << " hold sending " << id;
+            for (bool rlc : {false, true})
+                EXPECT_TRUE(ShowsDish(rows, modo, rlc, id))
+                    << "mode " << modo << (rlc ? ", cancelled lines marked" : "") << ": dish of sending " << id;
+        }
+    }
+    held.tr.commit();
+}
+
+}  // namespace
+
+// Another terminal writes a dish row leaving columns NULL that the suite's
+// terminals fill (a NULL reads as the empty value of its type, as a row of
+// another terminal that wrote it empty would): the board's statements return
+// it, so the held lines give it at the next quick read as at a full read, in
+// the summary and the chart as the statements do, and the board shows the
+// dish in every mode.
+TEST(BoardHeldLinesTest, ADishWrittenWithColumnsLeftNullIsShownAsTheStatementsReturnIt)
+{
+    KitchenWorld w;
+    HeldBoard held(w.Db().db());
+    ASSERT_TRUE(ExpectAsStatements(held, w.Db().db(), "COC", false).Full);
+    Update(held);
+    Update(held);
+    std::vector<int> ids;
+    int id = 500;
+    for (const SparseRow &row : SparseRows(w)) {
+        SCOPED_TRACE(row.What);
+        WriteSparseRow(w, id, row);
+        const TBoardLines::UpdateKind kind = ExpectAsStatements(held, w.Db().db(), "COC", false);
+        EXPECT_FALSE(kind.Full) << "a quick read";
+        ExpectShown(held, {id});
+        ids.push_back(id++);
+    }
+    held.reads.Lines().FullReadAfter = std::chrono::seconds(0);
+    EXPECT_TRUE(ExpectAsStatements(held, w.Db().db(), "COC", true).Full);
+    ExpectShown(held, ids);
 }

@@ -6,6 +6,7 @@
 #include "monitor/widgets/PanelMonitor.h"
 #include "monitor/tests/BoardScreen.h"
 #include "monitor/tests/KitchenBoard.h"
+#include "monitor/tests/WindowTestEnv.h"
 #include "testsupport/MessageRecorder.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -303,4 +305,54 @@ TEST(PanelMonitorDb, ADoubleClickOnADishAnotherMonitorMovedWritesNothingAndReloa
     EXPECT_EQ(s.world.State(1, 1001).Estado, "1") << "Ensalada";
     EXPECT_EQ(s.world.State(1, 1000).Estado, "0") << "Sopa";
     EXPECT_EQ(messages.messages().size(), 1u);
+}
+
+// Another terminal writes the dishes of an order with nothing but their key,
+// their monitor and, for one of them, its name: no time, quantity, course,
+// menu flag, menu group nor menu code. The board shows both in the order's
+// panel, with cancelled lines marked or not, and a touch and "Listo" reach them.
+TEST(PanelMonitorDb, DishesWrittenWithOnlyTheirKeysShowInTheirOrdersPanel)
+{
+    KitchenScreen s(0);
+    s.world.Add(kitchen::Comanda{.Id = 600, .NumComanda = 60, .Localizador = "T01", .MinutosEnvio = 2});
+    s.world.Exec("INSERT INTO LINEACOMANDA (IDCOMANDA, IDENVIO_COMANDA, NUM_LIN_COMANDA, CODMON_, CONCEPTO) "
+                 "VALUES (600, 600, 1, 'COC', 'Lubina')");
+    s.world.Exec("INSERT INTO LINEACOMANDA (IDCOMANDA, IDENVIO_COMANDA, NUM_LIN_COMANDA, CODMON_) "
+                 "VALUES (600, 600, 2, 'COC')");
+    for (const bool marked : {false, true}) {
+        SCOPED_TRACE(marked ? "cancelled lines marked" : "cancelled lines not marked");
+        s.board->Settings.ResaltarLineasCanceladas = marked;
+        s.board->Refresh(BoardFilter{});
+        EXPECT_EQ(std::count_if(s.board->Data()->Rows.begin(), s.board->Data()->Rows.end(),
+                                [](const BoardRow &r) { return r.IdEnvioComanda == 600; }),
+                  2)
+            << "the board's statement returns them";
+        std::vector<TLabelComanda *> sparse;
+        for (int i = 0; i < s.board->Widgets().GetCount(); ++i)
+            if (s.board->Widgets().GetItem(i)->Data.IdEnvioComanda == 600) sparse.push_back(s.board->Widgets().GetItem(i));
+        ASSERT_EQ(sparse.size(), 2u);
+        auto *panel = dynamic_cast<TBoardPanel *>(sparse[0]->Label->parentWidget());
+        ASSERT_NE(panel, nullptr);
+        const TOrderHeader *header = panel->Header;
+        ASSERT_NE(header, nullptr);
+        EXPECT_EQ(header->Label(TOrderHeader::Title).Text, "Comanda 60 en Terraza 1 | Terraza");
+        EXPECT_EQ(sparse[0]->Label->Text().toStdString(), "Lubina");
+        EXPECT_EQ(sparse[1]->Label->Text().toStdString(), "");
+        for (const TLabelComanda *w : sparse) {
+            EXPECT_EQ(w->Label->parentWidget(), panel) << "in the order's panel";
+            EXPECT_TRUE(w->Label->isVisible());
+            EXPECT_LE(w->Label->geometry().bottom(), panel->height());
+        }
+        EXPECT_DOUBLE_EQ(s.board->DishTotal(), marked ? 2 + 1 + 1 + 1 + 3 + 2 : 2 + 1 + 1 + 1 + 1 - 1 + 3 + 2)
+            << "no quantity adds nothing";
+        if (!marked) panel->grab().save(wintest::ScreenshotPath(QStringLiteral("board-dishes-with-only-their-keys.png")));
+    }
+
+    TLabelComanda *lubina = s.Named("Lubina");
+    ASSERT_NE(lubina, nullptr);
+    QTest::mouseClick(lubina->Label, Qt::LeftButton, {}, boardscreen::TextCentre(*lubina));
+    EXPECT_EQ(s.board->SelectedCount(), 1);
+    EXPECT_EQ(s.board->Widgets().ApplyState(EstadoPrep::Listo), WriteResult::Done);
+    EXPECT_EQ(s.world.State(600, 1).Estado, "2");
+    EXPECT_EQ(s.world.State(600, 2).Estado, "0");
 }
