@@ -1071,6 +1071,90 @@ TEST_F(MainWindow, TheDatabaseNoticeCoversNoControl)
     }
 }
 
+// The window resized while the database is out of reach: the board is laid
+// out again for the new size from the rows it shows (a read could not be
+// made), without cutting or misplacing a panel, and the cook's chosen dish
+// stays chosen. Once the database is back and the dish let go, the board is
+// read as usual, and the read lays it out as the outage did.
+TEST_F(MainWindow, AResizeDuringAnOutageLaysTheBoardOutAgainWithoutARead)
+{
+    k.Exec("DELETE FROM ZELTORA WHERE CODMON_='BAR'");
+    WriteIni("[General]\r\nMostrarPanelResumen=1\r\n");
+    Start(1280, 800);
+    TConnectionWatch &watch = *window->Connection;
+    int back = 0;
+    const auto onBack = watch.OnBack;
+    watch.OnBack = [&] {
+        ++back;
+        onBack();
+    };
+    Select(k.Croquetas.IdLin);
+    const auto panelPlaces = [&] {
+        std::vector<QRect> places;
+        for (const QWidget *panel : window->Board->Panels()) places.push_back(panel->geometry());
+        return places;
+    };
+
+    // The server drops the program's attachments and takes no new one (each
+    // is refused while OUTAGE holds a row) until the test lets it.
+    k.Exec("CREATE TABLE OUTAGE (X INTEGER)");
+    k.Exec("CREATE EXCEPTION E_OUTAGE 'El servidor no atiende'");
+    {
+        db::Transaction tr(k.Db().db());
+        db::Script(tr).run("SET TERM ^ ;\nCREATE TRIGGER OUTAGE_ATTACH ACTIVE ON CONNECT POSITION 0 AS BEGIN IF "
+                           "(EXISTS (SELECT 1 FROM OUTAGE)) THEN EXCEPTION E_OUTAGE; END^\nSET TERM ; ^\n");
+        if (tr.inTransaction()) tr.commit();
+    }
+    k.Exec("INSERT INTO OUTAGE VALUES (1)");
+    k.Exec("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
+    ASSERT_TRUE(wintest::WaitFor([&] { return watch.Lost(); }));
+    ASSERT_TRUE(wintest::WaitFor([&] { return window->DatabaseNotice() == TFMainMonitor::kNoConnectionMessage; }));
+    Settle();
+    const int reloads = window->BoardReloads, reads = window->Board->ReadsAsked();
+    std::vector<QRect> before = panelPlaces();
+
+    for (const QSize size : {QSize(800, 600), QSize(1024, 700)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        window->resize(size);
+        wintest::Pump(50);
+        Settle();
+        ASSERT_TRUE(watch.Lost());
+        EXPECT_EQ(window->Board->pos(), QPoint(0, 0));
+        EXPECT_EQ(window->Board->height(), window->pnMain->height());
+        EXPECT_GE(window->Board->width(), window->pnMain->width());
+        for (const QWidget *panel : window->Board->Panels())
+            EXPECT_LE(panel->geometry().bottom(), window->Board->height() - 1) << "a panel cut at the bottom";
+        EXPECT_NE(panelPlaces(), before) << "laid out for the new size";
+        before = panelPlaces();
+        EXPECT_EQ(window->Board->ReadsAsked(), reads) << "nothing read";
+        EXPECT_EQ(window->BoardReloads, reloads);
+        EXPECT_EQ(window->Board->SelectedCount(), 1);
+        EXPECT_TRUE(Line(k.Croquetas.IdLin)->Selected);
+        EXPECT_TRUE(messages.messages().empty()) << messages.last().message;
+    }
+    window->grab().save(wintest::ScreenshotPath(QStringLiteral("main-window-resized-in-an-outage.png")));
+
+    k.Exec("DELETE FROM OUTAGE");
+    ASSERT_TRUE(wintest::WaitFor([&] { return back == 1; }));
+    Settle();
+    EXPECT_EQ(window->DatabaseNotice(), "");
+    EXPECT_EQ(window->Board->SelectedCount(), 1) << "the return's read waits for the chosen dish";
+    EXPECT_EQ(window->Board->ReadsAsked(), reads);
+    const std::vector<QRect> laidOut = panelPlaces();
+
+    Select(k.Croquetas.IdLin, false);
+    ASSERT_TRUE(ReloadedPast(reloads));
+    Settle();
+    EXPECT_GT(window->Board->ReadsAsked(), reads);
+    // The strip of the notice is gone: the board is taller again, and read
+    // and laid out for it.
+    EXPECT_EQ(window->Board->height(), window->pnMain->height());
+    for (const QWidget *panel : window->Board->Panels())
+        EXPECT_LE(panel->geometry().bottom(), window->Board->height() - 1) << "a panel cut at the bottom";
+    EXPECT_EQ(panelPlaces(), laidOut) << "the rows read lay out as the rows held did";
+    EXPECT_TRUE(messages.messages().empty()) << messages.last().message;
+}
+
 // The program's attachments to the business database dropped under it (as a
 // server restart or an administrator's DELETE FROM MON$ATTACHMENTS drops
 // them): the banner says so once and no box comes, a tap meanwhile writes

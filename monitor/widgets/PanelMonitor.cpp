@@ -215,6 +215,7 @@ void TPanelMonitor::Refresh(const BoardFilter &filter, RefreshKind kind, bool wi
         if (inFlight_) inFlightDropped_ = true;
     }
     if (!reader_) {
+        ++readsAsked_;
         const std::int64_t start = TRefreshTrace::NowNs();
         BoardSnapshot snapshot = data_->Read(ask.Request);
         Deliver(Ready{std::move(snapshot), ask, MsSince(start)});
@@ -258,6 +259,7 @@ bool TPanelMonitor::ServedByRowsUnderWay(const Ask &ask)
 
 void TPanelMonitor::Send(const Ask &ask)
 {
+    ++readsAsked_;
     inFlight_ = ++serial_;
     inFlightAsk_ = ask;
     inFlightDropped_ = false;

@@ -124,6 +124,8 @@ public:
     // No read asked for, running, waiting to be shown or being built.
     bool RefreshIdle() const;
     int RefreshesShown() const { return refreshesShown_; }
+    // Reads asked for so far (of the reader, or made here without one).
+    int ReadsAsked() const { return readsAsked_; }
     // After the board of a refresh is on screen; Data() holds what it read.
     std::function<void()> OnRefreshed;
     // A read that failed, on this thread; once until a read succeeds again.
@@ -295,6 +297,7 @@ private:
     std::vector<std::function<void()>> afterBusy_;  // waiting for busy_ to reach 0
     bool errorReported_ = false;
     int refreshesShown_ = 0;
+    int readsAsked_ = 0;
     RefreshTiming timing_;
     std::unique_ptr<Staged> staged_;
     std::uint64_t buildGeneration_ = 0;

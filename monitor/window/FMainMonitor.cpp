@@ -1101,6 +1101,13 @@ void TFMainMonitor::FormResize(bool sizeOnly)
     svResumen->Place();
     if (Board) {
         Board->setGeometry(0, 0, pnMain->width(), pnMain->height());
+        // The database out of reach, no read can be made: the rows on screen
+        // are laid out again for the new size, the cook's selection with
+        // them; the return reads everything anyway.
+        if (sizeOnly && Connection && Connection->Lost()) {
+            Board->Relayout();
+            return;
+        }
         // The board and the course list.
         Board->Refresh(BoardFilterNow(),
                        sizeOnly ? TPanelMonitor::RefreshKind::Resize : TPanelMonitor::RefreshKind::Reload, true);
