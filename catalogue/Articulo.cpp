@@ -470,7 +470,8 @@ void TArticulo::SetDatos(const db::Query &ds) {
 
     const db::Field color = ds.field("COLORBOTON");
     COLORBOTON = color.isNull() ? ColorBotonNulo : color.asInteger();
-    if (!LeerFuenteBoton(ds, Fuente)) {
+    EstiloFuenteNulo = false;
+    if (!LeerFuenteBoton(ds, Fuente, {}, &EstiloFuenteNulo)) {
         Fuente.Name = "Arial";
         Fuente.Size = 7;
         Fuente.Style = 0;
@@ -680,7 +681,7 @@ SqlParams TArticulo::Parametros() const {
         p.emplace_back("MARGENCOMT" + n, MARGENCOMT[i]);
         p.emplace_back("MARGENCOMT" + n + "S", MARGENCOMTS[i]);
     }
-    ParametrosFuenteBoton(p, Fuente);
+    ParametrosFuenteBoton(p, Fuente, {}, EstiloFuenteNulo);
     return p;
 }
 

@@ -9,6 +9,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -417,6 +418,37 @@ TEST_F(ArticuloDbTest, ColourAndFontRules) {
         EXPECT_EQ(a->Fuente.Size, c.tamano) << c.columnas;
         EXPECT_EQ(a->Fuente.Style, c.estilo) << c.columnas;
         EXPECT_EQ(a->Fuente.Color, c.nombre == "Arial" ? 0x777 : 255) << c.columnas;  // the default keeps the colour
+    }
+}
+
+// A NULL style reads as bold, and an article read and saved again keeps its
+// NULL while its font is still that bold; a style set after the read is
+// stored as the font rule stores it.
+TEST_F(ArticuloDbTest, AStyleReadNullStaysNullWhileTheFontIsTheBoldItReadAs) {
+    struct Caso {
+        const char *leido;  // FONTSTYLE of the row read
+        std::vector<TFontStyle> estilos;  // the font's styles when saved; bold alone is as read
+        const char *guardado;
+    } casos[] = {
+        {"NULL", {fsBold}, "NULL"},
+        {"NULL", {fsItalic}, "1"},
+        {"NULL", {fsBold, fsUnderline}, "2"},
+        {"NULL", {}, "NULL"},
+        {"0", {fsBold}, "0"},
+        {"3", {fsBold}, "0"},
+    };
+    int n = 0;
+    for (const Caso &c : casos) {
+        const std::string codigo = "S" + std::to_string(++n);
+        SCOPED_TRACE(std::string(c.leido) + " → " + c.guardado);
+        Exec("INSERT INTO ARTICULO (ARTICULO_, NOMBRE, FONTNAME, FONTCOLOR, FONTSIZE, FONTSTYLE) VALUES ('" + codigo +
+             "', 'Caña', 'Tahoma', 255, 9, " + c.leido + ")");
+        ArticuloSuelto a = Leer(codigo);
+        a->Fuente.Style = 0;
+        for (TFontStyle e : c.estilos) a->Fuente.Include(e);
+        EXPECT_EQ(a->Actualizar(*s_), 1);
+        const db::Value estilo = Columna("FONTSTYLE", codigo);
+        EXPECT_EQ(estilo.isNull() ? "NULL" : estilo.toString(), c.guardado);
     }
 }
 
