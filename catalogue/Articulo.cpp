@@ -247,6 +247,7 @@ void TArticulo::Init() {
     CANJEABLE = false;
     PUNTOS_CANJE = 0;
     CantidadComponente = 1.0;
+    CantidadMenuSinIndicar.reset();
     UdsConsumidas = 0;
     ARTWEB = false;
     MARGENFIJO = false;
@@ -390,6 +391,7 @@ TArticulo &TArticulo::Assign(const TArticulo &otro) {
     TIEMPOPREPARACION = otro.TIEMPOPREPARACION;
     Marca->Assign(*otro.Marca);
     CantidadComponente = otro.CantidadComponente;
+    CantidadMenuSinIndicar = otro.CantidadMenuSinIndicar;
     UdsConsumidas = otro.UdsConsumidas;
     AFECTA_STOCK = otro.AFECTA_STOCK;
     CANJEABLE = otro.CANJEABLE;

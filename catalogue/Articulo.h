@@ -32,6 +32,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -301,6 +302,9 @@ public:
     std::int32_t TIEMPOPREPARACION = 0;
     std::int32_t POSCOMENSAL = 0;     // diner of the sale line
     double CantidadComponente = 1.0;  // per unit of the composite article holding it
+    // A menu dish whose ARTMENU row stated no quantity: what the row held
+    // (NULL or 0, read as one of it), written back while the dish holds 1.
+    std::optional<db::Value> CantidadMenuSinIndicar;
     double UdsConsumidas = 0;         // units used so far, as a component of a customer voucher
     std::int32_t NUM_LIN_COMANDA = -1;  // kitchen-order line; -1: none
     bool AFECTA_STOCK = true;         // sales decrement stock

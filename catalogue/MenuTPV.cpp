@@ -58,10 +58,20 @@ std::unique_ptr<TDesglose> LeerDesglose(db::Query &q, const TArticulo &plato) {
 }
 
 // How many of a dish one menu holds, from its ARTMENU row: one when the row
-// states none (NULL or 0), as the sale-line readers take a dish row back.
-double CantidadEnMenu(const db::Field &cantidad) {
+// states none (NULL or 0), as the sale-line readers take a dish row back;
+// the dish then remembers what the row held.
+void LeerCantidadEnMenu(TArticulo &plato, const db::Field &cantidad) {
     const double n = cantidad.isNull() ? 0 : cantidad.asFloat();
-    return n == 0 ? 1 : n;
+    plato.CantidadComponente = n == 0 ? 1 : n;
+    plato.CantidadMenuSinIndicar.reset();
+    if (n == 0) plato.CantidadMenuSinIndicar = cantidad.value();
+}
+
+// The dish's ARTMENU.CANTIDAD: its quantity, or what its row held while it
+// still holds the one that stood for it.
+db::Value CantidadEnMenu(const TArticulo &plato) {
+    if (plato.CantidadMenuSinIndicar && plato.CantidadComponente == 1) return *plato.CantidadMenuSinIndicar;
+    return plato.CantidadComponente;
 }
 
 bool MismasDescripciones(const TDesglose &leido, const TDesglose &candidato) {
@@ -102,7 +112,7 @@ int TGrupo::Cargar(db::Query &q) {
         for (; !q.eof(); q.next()) {
             ArticuloSuelto plato = CrearArticuloSuelto(TFamiliaSubFamilia::Compartida);
             plato->SetDatos(q);
-            plato->CantidadComponente = CantidadEnMenu(q.field("cantidad"));
+            LeerCantidadEnMenu(*plato, q.field("cantidad"));
             plato->INCPRECIO = q.field("INCPRECIO").asFloat();
             plato->SetOrdArt(static_cast<std::int16_t>(q.field("MORDART").asInteger()));
             Articulos.push_back(std::move(plato));
@@ -124,6 +134,7 @@ TGrupo &TGrupo::Assign(const TGrupo &otro) {
         copia->INCPRECIO = plato->INCPRECIO;
         copia->FACTOR = plato->FACTOR;
         copia->CantidadComponente = plato->CantidadComponente;
+        copia->CantidadMenuSinIndicar = plato->CantidadMenuSinIndicar;
         copia->ORDART = plato->ORDART;
         copia->ORDENVIADO = plato->ORDENVIADO;
         copia->Grupo = this;
@@ -249,7 +260,7 @@ int TMenuTPV::Consultar(db::Query &q) {
         ArticuloSuelto plato = CrearArticuloSuelto(TFamiliaSubFamilia::Compartida);
         plato->SetDatos(q);
         plato->INCPRECIO = q.field("AMINCPRECIO").asFloat();
-        plato->CantidadComponente = CantidadEnMenu(q.field("AMCANTIDAD"));
+        LeerCantidadEnMenu(*plato, q.field("AMCANTIDAD"));
         plato->SetOrdArt(static_cast<std::int16_t>(q.field("MORDART").asInteger()));
         plato->SetExtrasAuto(q.field("extrasauto").asInteger() != 0);
         plato->SetAfectaStock(q.field("AFECTA_STOCK").asString() == "S");
@@ -288,7 +299,7 @@ void TMenuTPV::InsertarPlatos(db::Statement &s) {
                       {"ordgrupo", static_cast<int>(i)},
                       {"articulo_", plato.ARTICULO_},
                       {"desglose_", desglose ? db::Value(desglose->DESGLOSE_) : db::Value()},
-                      {"cantidad", plato.CantidadComponente},
+                      {"cantidad", CantidadEnMenu(plato)},
                       {"descripcion", grupo.NOMBRE},
                       {"minplatos", grupo.MINPLATOS},
                       {"maxplatos", grupo.MAXPLATOS},

@@ -15,8 +15,9 @@ class TMenuTPV;
 
 // One course of a set menu (PRIMEROS, SEGUNDOS…) with its dishes, which are
 // bare articles. A dish's CantidadComponente is how many of it one menu holds
-// (ARTMENU.CANTIDAD, one when the row states none; CANTIDAD of its sale-line
-// and kitchen rows); its FACTOR
+// (ARTMENU.CANTIDAD, one when the row states none, and that row then written
+// back as it was while the dish holds one; CANTIDAD of its sale-line and
+// kitchen rows); its FACTOR
 // stays the article's sale factor (FACTORV of those rows), so that a menu
 // takes FACTOR × CantidadComponente of the dish's stock.
 class TGrupo {
@@ -32,7 +33,8 @@ public:
     // no course reference. Returns the rows read.
     virtual int Cargar(db::Query &q);
     // Name, order and limits, and copies of the dishes, which keep the other
-    // dishes' INCPRECIO, FACTOR, menu quantity, ORDART and ORDENVIADO and
+    // dishes' INCPRECIO, FACTOR, menu quantity (and what their rows held),
+    // ORDART and ORDENVIADO and
     // belong to this course. The menu is not copied.
     TGrupo &Assign(const TGrupo &otro);
     // Frees every dish with its parts and empties the list.

@@ -7,9 +7,11 @@
 #include "catalogue/Desglose.h"
 #include "catalogue/MenuTPV.h"
 #include "catalogue/Propiedad.h"
+#include "testsupport/Instantanea.h"
 #include "testsupport/MasterDbTest.h"
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -260,6 +262,79 @@ TEST_F(MenuDbTest, ADishWhoseRowStatesNoQuantityIsOneOfItInTheMenu) {
     TGrupo &g = *m.GetGrupo(0);
     ASSERT_EQ(g.Cargar(*q_), 3);
     for (const auto &p : g.Articulos) EXPECT_EQ(p->CantidadComponente, 1) << p->ARTICULO_;
+}
+
+// A menu read and saved again unchanged leaves every row as it was, the dish
+// rows that state no quantity (NULL, 0) among them though each reads as one
+// of its dish, whether the whole menu or one of its courses was read; a
+// quantity set after the read is stored.
+TEST_F(MenuDbTest, AMenuReadAndSavedAgainUnchangedLeavesEveryRowAsItWas) {
+    // Menu M3 as this program saves it, then another terminal's rows: SOPA
+    // without a quantity, ENSA with 0, FILE two of it.
+    Articulo("SOPA", "Sopa", ", PRECIOCOSTE", ", 1.5");
+    Articulo("ENSA", "Ensalada", ", PRECIOCOSTE", ", 1");
+    Articulo("FILE", "Filete", ", PRECIOCOSTE", ", 4");
+    {
+        TMenuTPV m;
+        m.SetCodigo("M3");
+        m.SetNombre("Menú del mediodía");
+        m.SetNPlatos(2);
+        m.SetFijo(true);
+        TGrupo &primeros = Curso(m, "Primeros");
+        Plato(primeros, "SOPA", "Sopa").SetPrecioCoste(1.5);
+        Plato(primeros, "ENSA", "Ensalada").SetPrecioCoste(1);
+        TArticulo &filete = Plato(Curso(m, "Segundos"), "FILE", "Filete");
+        filete.SetPrecioCoste(4);
+        filete.CantidadComponente = 2;
+        filete.INCPRECIO = 2.5;
+        filete.SetOrdArt(2);
+        ASSERT_EQ(m.Insertar(*s_), 1);
+    }
+    Exec("UPDATE ARTMENU SET CANTIDAD = NULL WHERE MENU_ = 'M3' AND ARTICULO_ = 'SOPA'");
+    Exec("UPDATE ARTMENU SET CANTIDAD = 0 WHERE MENU_ = 'M3' AND ARTICULO_ = 'ENSA'");
+    const auto cantidades = [this] {
+        db::Query q(*tr_);
+        q.sql().add("SELECT ARTICULO_, CANTIDAD FROM ARTMENU WHERE MENU_ = 'M3' ORDER BY ARTICULO_");
+        q.open();
+        std::string texto;
+        for (q.first(); !q.eof(); q.next())
+            texto += q.field(0).asString() + "=" + (q.field(1).isNull() ? "NULL" : q.field(1).asString()) + " ";
+        q.close();
+        return texto;
+    };
+
+    // A course read again orders its dishes by no column: only the
+    // quantities are compared then.
+    struct Caso {
+        const char *nombre;
+        std::function<void(TMenuTPV &)> cambiar;  // after the read
+        const char *cantidades;
+        bool todasLasFilas;
+    } casos[] = {
+        {"the menu read", [](TMenuTPV &) {}, "ENSA=0 FILE=2 SOPA=NULL ", true},
+        {"one course read again", [this](TMenuTPV &m) { ASSERT_EQ(m.GetGrupo(0)->Cargar(*q_), 2); },
+         "ENSA=0 FILE=2 SOPA=NULL ", false},
+        {"quantities set after the read",
+         [](TMenuTPV &m) {
+             m.GetGrupo(0)->GetArticulo(0)->CantidadComponente = 3;
+             m.GetGrupo(1)->GetArticulo(0)->CantidadComponente = 1;
+         },
+         "ENSA=0 FILE=1 SOPA=3 ", false},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const testsupport::Instantanea antes = testsupport::TomarInstantanea(*tr_);
+        TMenuTPV m;
+        m.SetCodigo("M3");
+        ASSERT_GT(m.Consultar(*q_), 0);
+        ASSERT_EQ(m.GetNumGrupos(), 2);
+        c.cambiar(m);
+        ASSERT_EQ(m.Actualizar(*s_), 1);
+        EXPECT_EQ(cantidades(), c.cantidades);
+        if (c.todasLasFilas) {
+            EXPECT_EQ("", testsupport::Diferencias(antes, testsupport::TomarInstantanea(*tr_)));
+        }
+    }
 }
 
 TEST_F(MenuDbTest, AMenuWithoutDishesReadsWithoutCourses) {
