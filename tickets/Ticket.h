@@ -163,8 +163,9 @@ public:
     // HORAENVORDEN among them, read when present), then the customer's code.
     // Errors reach the caller.
     void SetDatosAparcado(const db::Query &ds);
-    // The lines written to LINEAVENTA_RESERVADO under the number, the counter
-    // running on; returns the lines written.
+    // The lines written to LINEAVENTA_RESERVADO under the number, numbered
+    // from the lowest NUM_LIN they were read or last written with (a list
+    // never stored: the counter running on); returns the lines written.
     int InsertarLineasReservado(db::Statement &s);
     // The reserved header from the current row, then the lines read on a
     // query of the same transaction. Errors reach the caller.

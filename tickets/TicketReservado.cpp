@@ -81,6 +81,13 @@ int TTicket::ActualizarReservado(db::Statement &s) {
 int TTicket::InsertarLineasReservado(db::Statement &s) {
     int escritas = 0;
     if (!Lineas) return 0;
+    // Lines read or written before start again where their rows started,
+    // so that writing them again stores the same rows; a list never stored
+    // runs on from the counter.
+    int desde = -1;
+    for (const auto &l : *Lineas)
+        if (l && l->NUM_LIN >= 0 && (desde < 0 || l->NUM_LIN < desde)) desde = l->NUM_LIN;
+    if (desde >= 0) NumLinea = desde;
     for (std::size_t i = 0; i < Lineas->size(); ++i) {
         TLineaVenta *l = (*Lineas)[i].get();
         if (!l) continue;

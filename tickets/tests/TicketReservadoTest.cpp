@@ -1,6 +1,6 @@
 // Reserved tickets against the engine: the free number, reading the header
-// and the lines, rewriting (with the place's NULL rule and a number gone
-// meanwhile), deleting with or without a header.
+// and the lines, rewriting (with the place's NULL rule, the lines' numbering
+// and a number gone meanwhile), deleting with or without a header.
 #include "catalogue/OfertaDto.h"
 #include "tickets/LineaVenta.h"
 #include "tickets/Ticket.h"
@@ -128,7 +128,8 @@ TEST_F(TicketReservadoTest, ARewriteStoresTheHeaderAndReplacesTheLines) {
     EXPECT_EQ(Columna("SELECT ARTICULO_ FROM LINEAVENTA_RESERVADO ORDER BY NUM_LIN"),
               (std::vector<std::string>{"A", "B"}));
 
-    // The place emptied, one line left: the counter runs on from where it was.
+    // The place emptied, one line left: the lines written before start again
+    // where their rows started.
     t_.Localizador.SetCodigo("");
     t_.Localizador.SetTipo("MESA");
     t_.Localizador.SetNComensales(2);
@@ -142,13 +143,20 @@ TEST_F(TicketReservadoTest, ARewriteStoresTheHeaderAndReplacesTheLines) {
     t_.Lineas->insert(t_.Lineas->begin(), nullptr);
     ASSERT_EQ(t_.ActualizarReservado(*s_), 1);
     EXPECT_EQ(Columna("SELECT ARTICULO_ || '/' || NUM_LIN || '/' || NUM_LIN_ART FROM LINEAVENTA_RESERVADO"),
-              (std::vector<std::string>{"B/2/1"}));
+              (std::vector<std::string>{"B/1/1"}));
     EXPECT_EQ(Columna("SELECT COALESCE(LOCALIZADOR, 'NULL') || COALESCE(TIPOLOCALIZADOR, 'NULL') || "
                       "COALESCE(NCOMENSALES, -1) || '/' || VENDEDOR_ || '/' || NOMCLI || '/' || REFERENCIA || '/' || "
                       "NUMLINEAS || '/' || CAJA_ FROM TICKET_RESERVADO"),
               (std::vector<std::string>{"NULLNULL-1/V02/Ana/REF-10/2/2"}));
     EXPECT_DOUBLE_EQ(Scalar("SELECT IMPORTETOTAL FROM TICKET_RESERVADO").toDouble(), 7.5);
     EXPECT_DOUBLE_EQ(Scalar("SELECT VARSIMO FROM TICKET_RESERVADO").toDouble(), 1.25);
+
+    // Lines never stored run on from the counter.
+    t_.Lineas->clear();
+    Linea(t_, "A");
+    ASSERT_EQ(t_.ActualizarReservado(*s_), 1);
+    EXPECT_EQ(Columna("SELECT ARTICULO_ || '/' || NUM_LIN || '/' || NUM_LIN_ART FROM LINEAVENTA_RESERVADO"),
+              (std::vector<std::string>{"A/2/0"}));
 }
 
 TEST_F(TicketReservadoTest, ARewriteOfAMissingNumberWritesNothing) {
