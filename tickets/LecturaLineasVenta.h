@@ -8,8 +8,8 @@ class TDocumentoVenta;
 
 // Which line table a reading walks: each keeps its own columns. A closed
 // ticket (LINEAVENTA), a parked ticket (LINEAVENTA_APARCADO, with its kitchen
-// marks), a reserved ticket (LINEAVENTA_RESERVADO: no seller's name, offer,
-// voucher kit, position or state; breakdowns reloaded before matching), or a
+// marks), a reserved ticket (LINEAVENTA_RESERVADO: no seller's name, voucher
+// kit, position or state; breakdowns reloaded before matching), or a
 // point-of-sale invoice (LINEAFACTURA: a closed ticket's columns and the
 // ticket a line came from; a cancelled line it lacks is no error).
 enum class LecturaLineas { Cerrado, Aparcado, Reservado, Factura };

@@ -163,10 +163,8 @@ TArticulo &LeerPlato(db::Query &q, Consultas &c, TLineaVenta &l, TGrupo &grupo, 
     plato.Proveedor->SetCodigo(f("PROVEEDOR_").asString());
     plato.SetPrecioCoste(f("PRECIOCOSTE").asFloat());
     plato.SetComentario(f("COMENTARIO").asString());
-    if (lectura != TTicket::Lectura::Reservado) {
-        plato.SetOrdArt(static_cast<std::int16_t>(f("LORDART").asInteger()));
-        plato.SetPosComensal(f("POSCOMENSAL").asInteger());
-    }
+    plato.SetOrdArt(static_cast<std::int16_t>(f("LORDART").asInteger()));
+    if (lectura != TTicket::Lectura::Reservado) plato.SetPosComensal(f("POSCOMENSAL").asInteger());
     plato.INCPRECIO = f("INCEXTRA").asFloat();
     // The row keeps the dish's factor and, signed by the menu line's
     // quantity, how many of the dish one menu holds (none stored: one).
@@ -263,10 +261,12 @@ int TTicket::ConsultarLineasAparcado(db::Query &q) {
 
 int TTicket::ConsultarLineasReservado(db::Query &q) {
     framework::SetSql(q,
-                      {"SELECT DISTINCT L.*, V.*, A.*, AGE.ARTICULO_ AS TIENEEXTRAS, V.ARTICULO_ AS ARTICULO_VALOR",
+                      {"SELECT DISTINCT L.*, V.*, A.*, AGE.ARTICULO_ AS TIENEEXTRAS, O.TIPO_ AS TIPO_OFERTA, "
+                       "V.ARTICULO_ AS ARTICULO_VALOR",
                        "FROM LINEAVENTA_RESERVADO L LEFT OUTER JOIN ARTICULO A ON L.ARTICULO_=A.ARTICULO_ LEFT OUTER "
                        "JOIN ARTGRUPOEXTRA AGE ON AGE.ARTICULO_=A.ARTICULO_ LEFT OUTER JOIN "
                        "VAL_PROP_LINEAVENTA_RESERVADO V ON (L.TICKET_=V.TICKET_ AND L.NUM_LIN=V.NUM_LIN)",
+                       "LEFT OUTER JOIN OFERTA O ON O.OFERTA_=L.OFERTA_",
                        "WHERE L.TICKET_ = :TICKET_", "ORDER BY L.NUM_LIN ASC;"},
                       {{"TICKET_", Numero}});
     return LeerLineasVenta(q, *this, Lectura::Reservado);
@@ -333,8 +333,8 @@ int LeerLineasVenta(db::Query &q, TDocumentoVenta &doc, LecturaLineas lectura) {
             articulo.Iva->SetRecargo(l.PORRECARGO);
         }
         l.SetPorComision(f("PORCOMISION").asFloat());
-        if (cerrado && !f("CODBARRAS").isNull()) l.SetCodBarras(f("CODBARRAS").asString());
-        if (!reservado) l.SetCajas(f("CAJAS").asFloat());
+        if (!f("CODBARRAS").isNull()) l.SetCodBarras(f("CODBARRAS").asString());
+        l.SetCajas(f("CAJAS").asFloat());
         articulo.SetOrdArt(static_cast<std::int16_t>(f("LORDART").asInteger()));
         if (!reservado) {
             articulo.SetPosComensal(f("POSCOMENSAL").asInteger());
@@ -374,14 +374,12 @@ int LeerLineasVenta(db::Query &q, TDocumentoVenta &doc, LecturaLineas lectura) {
         }
 
         // The offer, by its kind.
-        if (!reservado) {
-            l.Oferta.reset();
-            if (!f("OFERTA_").isNull() && !f("TIPO_OFERTA").isNull()) {
-                l.Oferta = OfertaDeTipo(f("TIPO_OFERTA").asInteger());
-                if (l.Oferta) {
-                    l.Oferta->SetCodigo(f("OFERTA_").asInteger());
-                    l.Oferta->Consultar(aux);
-                }
+        l.Oferta.reset();
+        if (!f("OFERTA_").isNull() && !f("TIPO_OFERTA").isNull()) {
+            l.Oferta = OfertaDeTipo(f("TIPO_OFERTA").asInteger());
+            if (l.Oferta) {
+                l.Oferta->SetCodigo(f("OFERTA_").asInteger());
+                l.Oferta->Consultar(aux);
             }
         }
         const bool tieneExtras = !f("TIENEEXTRAS").isNull();

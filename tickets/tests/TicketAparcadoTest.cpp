@@ -481,7 +481,7 @@ TEST_F(TicketAparcadoTest, ParkedLinesReadTheirKitchenMarks) {
     EXPECT_EQ(la.UDS_COMANDA, 1) << "the stored units sent win over the printed mark";
     EXPECT_TRUE(la.ORDENVIADO);
     EXPECT_TRUE(la.ACTCOM);
-    EXPECT_EQ(la.CODBARRAS, "") << "not read";
+    EXPECT_EQ(la.CODBARRAS, "8400001") << "read, so that a rewrite or the closing keeps it";
     EXPECT_EQ(la.IMPORTETOTAL, 0) << "not computed";
     EXPECT_EQ(la.PORRECARGO, 0) << "not computed";
     const TLineaVenta &lb = *(*l.Lineas)[1];

@@ -102,7 +102,10 @@ TEST_F(TicketReservadoTest, ReadsTheHeaderAndTheLines) {
     EXPECT_EQ(a.CUANTIADTO, 0.5);
     EXPECT_EQ(a.NUM_LIN_ART, 0);
     EXPECT_EQ(a.Documento, &l);
-    EXPECT_FALSE(a.Oferta) << "the offer is not read";
+    // The offer the line was sold with, so that saving it again keeps it.
+    ASSERT_TRUE(dynamic_cast<const TOfertaDto *>(a.Oferta.get()));
+    EXPECT_EQ(a.Oferta->OFERTA_, 1);
+    EXPECT_FALSE((*l.Lineas)[1]->Oferta);
     EXPECT_EQ(a.IMPORTETOTAL, 0) << "not derived";
     EXPECT_EQ(a.RAPEL_GENERADO, 0);
     EXPECT_EQ((*l.Lineas)[1]->Articulo.ARTICULO_, "B");
