@@ -111,11 +111,13 @@ void TLineaVenta::RecordarFila(const void *parte, db::Query &q, bool impresa) {
     const db::Query::Bookmark aqui = q.bookmark();
     const int numLin = q.field("NUM_LIN").asInteger();
     const bool conArticulo = q.hasField("ARTICULO_VALOR");
+    const bool conSerie = q.hasField("SERIE_VALOR");
     for (; !q.eof() && q.field("NUM_LIN").asInteger() == numLin; q.next()) {
         if (q.field("PROPIEDAD_").isNull()) continue;
         fila.valores.push_back({q.field("PROPIEDAD_").asString(), q.field("DESGLOSE_").value(),
                                 conArticulo ? q.field("ARTICULO_VALOR").value() : q.field("ARTICULO_").value(),
-                                q.field("VALOR_").value(), q.field("VALOR_LIN").value()});
+                                q.field("VALOR_").value(), q.field("VALOR_LIN").value(),
+                                conSerie ? q.field("SERIE_VALOR").value() : db::Value()});
     }
     q.gotoBookmark(aqui);
 }

@@ -220,6 +220,9 @@ public:
     struct ValorLeido {
         std::string propiedad;  // PROPIEDAD_
         db::Value desglose, articulo, valor, descripcion;  // DESGLOSE_, ARTICULO_, VALOR_, VALOR_LIN
+        // SERIE_, when the reading names it (SERIE_VALOR): a reserved
+        // line's key has no series, so its property rows keep theirs.
+        db::Value serie;
     };
     struct FilaLeida {
         std::map<std::string, bool> nulos;  // column → it was NULL

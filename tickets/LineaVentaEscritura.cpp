@@ -310,12 +310,18 @@ void InsertarPropiedades(db::Statement &s, const std::string &tabla, Tabla t, co
             if (v.propiedad == propiedad) return &v;
         return nullptr;
     };
+    // A reserved line's key has no series: its rows keep the one they had.
+    auto claveDe = [&](const TLineaVenta::ValorLeido *v) {
+        ClaveDocumento c = clave;
+        if (t == Tabla::Reservado && v && !v->serie.isNull()) c.serie = v->serie.toInt();
+        return c;
+    };
     std::vector<std::string> escritas;
     for (int i = 0; desglose && i < desglose->GetNumValores(); ++i) {
         const TValorPropiedad &valor = *desglose->GetValor(i);
         const std::string propiedad = valor.Propiedad ? valor.Propiedad->PROPIEDAD_ : std::string();
         const TLineaVenta::ValorLeido *antes = leido(propiedad);
-        InsertarPropiedad(s, tabla, t, clave, numLin, propiedad,
+        InsertarPropiedad(s, tabla, t, claveDe(antes), numLin, propiedad,
                           desglose->SinValoresVariables() ? desglose->DESGLOSE_ : 0,
                           antes ? antes->articulo : db::Value(articulo.ARTICULO_), valor.VALOR, valor.DESCRIPCION);
         escritas.push_back(propiedad);
@@ -323,7 +329,7 @@ void InsertarPropiedades(db::Statement &s, const std::string &tabla, Tabla t, co
     if (!mismoArticulo) return;
     for (const auto &v : leida->valores)
         if (std::find(escritas.begin(), escritas.end(), v.propiedad) == escritas.end())
-            InsertarPropiedad(s, tabla, t, clave, numLin, v.propiedad, v.desglose, v.articulo, v.valor,
+            InsertarPropiedad(s, tabla, t, claveDe(&v), numLin, v.propiedad, v.desglose, v.articulo, v.valor,
                               v.descripcion);
 }
 

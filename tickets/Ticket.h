@@ -124,8 +124,9 @@ public:
     virtual int ConsultarReservado(db::Query &q);
     // The lines, then the header; the header rows deleted.
     virtual int EliminarReservado(db::Statement &s);
-    // The header, then the lines rewritten; the header rows updated, 0 (and
-    // nothing written) when no header has the number.
+    // The header (columns read NULL stay NULL while still empty), then the
+    // lines rewritten; the header rows updated, 0 (and nothing written) when
+    // no header has the number.
     virtual int ActualizarReservado(db::Statement &s);
     // Reprices every line for prices with or without VAT and surcharge (the
     // surcharge on top, or taken out of a price that includes it), after
@@ -297,8 +298,8 @@ public:
     int NumeroTicketRect = 0;     // NUMERO_TICKET_RECT: the ticket this one rectifies
     int SerieTicketRect = 0;      // SERIE_TICKET_RECT
     bool ValidadoAparcado = false;  // VALIDADO of the parked ticket
-    // The columns the header row read (closed or parked) held NULL: written
-    // back NULL while this ticket leaves them empty.
+    // The columns the header row read (closed, parked or reserved) held
+    // NULL: written back NULL while this ticket leaves them empty.
     std::set<std::string> NulosLeidos;
 
     // Which table a line reading walks: each keeps its own columns.

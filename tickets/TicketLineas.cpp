@@ -262,7 +262,7 @@ int TTicket::ConsultarLineasAparcado(db::Query &q) {
 int TTicket::ConsultarLineasReservado(db::Query &q) {
     framework::SetSql(q,
                       {"SELECT DISTINCT L.*, V.*, A.*, AGE.ARTICULO_ AS TIENEEXTRAS, O.TIPO_ AS TIPO_OFERTA, "
-                       "V.ARTICULO_ AS ARTICULO_VALOR",
+                       "V.ARTICULO_ AS ARTICULO_VALOR, V.SERIE_ AS SERIE_VALOR",
                        "FROM LINEAVENTA_RESERVADO L LEFT OUTER JOIN ARTICULO A ON L.ARTICULO_=A.ARTICULO_ LEFT OUTER "
                        "JOIN ARTGRUPOEXTRA AGE ON AGE.ARTICULO_=A.ARTICULO_ LEFT OUTER JOIN "
                        "VAL_PROP_LINEAVENTA_RESERVADO V ON (L.TICKET_=V.TICKET_ AND L.NUM_LIN=V.NUM_LIN)",
