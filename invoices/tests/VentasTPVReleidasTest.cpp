@@ -1,12 +1,14 @@
 // Point-of-sale sales read by a fresh object and saved again unchanged, against
-// the engine: a closed ticket, a parked ticket sent to the kitchen and a
-// point-of-sale invoice, each stored as ordinary use leaves it (lines with a
-// menu, extras, a breakdown and a kit; payments; a receivable collected or
-// remitted; dates with their times; rows another terminal wrote with NULL
-// codes, a property value row of another article, kitchen rows the cooks
-// moved on). Every row of every table must stay as it was.
+// the engine: a closed ticket, a parked ticket sent to the kitchen, a reserved
+// ticket and a point-of-sale invoice, each stored as ordinary use leaves it
+// (lines with a menu, extras, a breakdown, a kit and a bar code, the reserved
+// ticket's also on offer; payments; a receivable collected or remitted; dates
+// with their times; rows another terminal wrote with NULL codes, a property
+// value row of another article, kitchen rows the cooks moved on). Every row of
+// every table must stay as it was.
 #include "catalogue/Combinado.h"
 #include "catalogue/Iva.h"
+#include "catalogue/OfertaDto.h"
 #include "catalogue/Zeltora.h"
 #include "framework/Magnitud.h"
 #include "invoices/FacturaTPV.h"
@@ -84,6 +86,7 @@ protected:
         a.Vendedor.SetVendedor("V01");
         a.SetIdTerminalLin("TPV-1");
         a.SetCodTarifa("T1");
+        a.SetCodBarras("8400000000017");
 
         TLineaVenta &m = prueba::Linea(*d.Lineas, d, "MEN", 1);
         m.SetPrecio(12);
@@ -98,6 +101,8 @@ protected:
             p->Magnitud->SetCodigo("UD");
         }
         p2.CantidadComponente = 2;
+        p1.SetOrdArt(1);
+        p2.SetOrdArt(2);
         prueba::ExtraDe(m.Articulo, "X2");
 
         TLineaVenta &cam = prueba::Linea(*d.Lineas, d, "CAM", 1);
@@ -216,6 +221,33 @@ protected:
         Exec("UPDATE LINEACOMANDA SET ESTADO_PREP = '1' WHERE IDCOMANDA = " + std::to_string(numero) +
              " AND ARTICULO_ = 'A'");
     }
+    // Reserved ticket `numero` at register 1 of series 2, as the point of
+    // sale leaves it: its header row inserted, then its lines saved twice by
+    // the ticket that holds them, whose line counter stood where its earlier
+    // writes had left it (it runs on). Line A was scanned, sold on offer 1 and
+    // counted in boxes.
+    void Reservado(int numero) {
+        TTicket t;
+        Cabecera(t, numero, 1);
+        t.SetSerie(2);
+        t.FechaApertura = db::DateTime::fromParts(2026, 4, 30, 19, 45, 0);
+        t.SetReferencia("Cena de empresa");
+        t.SetImporteVarsimo(4.5);
+        t.SetHabitacionVarsimo("204");
+        Lineas(t);
+        TLineaVenta &a = *(*t.Lineas)[0];
+        a.Oferta = std::make_unique<TOfertaDto>();
+        a.Oferta->SetCodigo(1);
+        a.SetCuantiaDto(0.7);
+        a.SetCajas(2);
+        t.CalcularTotales(*q_);
+        Exec("INSERT INTO TICKET_RESERVADO (TICKET_, CAJA_, ID_TERMINAL) VALUES (" + std::to_string(numero) +
+             ", 1, 'TPV-1')");
+        t.NumLinea = 9;
+        ASSERT_EQ(t.ActualizarReservado(*s_), 1);
+        ASSERT_EQ(t.ActualizarReservado(*s_), 1);
+    }
+
     static void EnCocina(TArticulo &a) {
         auto z = std::make_unique<TZeltora>();
         z->Codigo = "COC";
@@ -223,22 +255,27 @@ protected:
     }
 
     // What another terminal leaves in a line table (`columna` names the
-    // document in it): NULL codes on a dish row and an extra row, and on the
-    // plain line (whose VAT type is kept); a property value row under line A
-    // of an article code it no longer sells, and one of the CAM line without
-    // an article.
+    // document in it; the reserved one has no series, nor POSCOMENSAL): NULL
+    // codes on a dish row and an extra row, and on the plain line (whose VAT
+    // type is kept); a property value row under line A of an article code it
+    // no longer sells, and one of the CAM line without an article.
     void OtraTerminal(const std::string &tabla, const std::string &columna, int numero, int serie, int caja) {
-        const std::string clave = columna + " = " + std::to_string(numero) + " AND SERIE_ = " + std::to_string(serie);
+        const bool reservado = tabla == "LINEAVENTA_RESERVADO";
+        const std::string documento = columna + " = " + std::to_string(numero);
+        const std::string valores = documento + " AND SERIE_ = " + std::to_string(serie);
+        const std::string clave = reservado ? documento : valores;
         Exec("UPDATE " + tabla + " SET MAGNITUD_ = NULL, SUBFAMILIA_ = NULL, FAMILIA_ = NULL, PROVEEDOR_ = NULL "
              "WHERE " + clave + " AND ARTICULO_ IN ('A', 'P2', 'X1')");
         Exec("UPDATE " + tabla + " SET IVA_ = NULL WHERE " + clave + " AND ARTICULO_ IN ('P2', 'X1')");
         Exec("INSERT INTO VAL_PROP_" + tabla + " (CAJA_, SERIE_, " + columna +
-             ", NUM_LIN, PROPIEDAD_, DESGLOSE_, ARTICULO_, VALOR_, VALOR_LIN) VALUES (" + std::to_string(caja) + ", " +
-             std::to_string(serie) + ", " + std::to_string(numero) + ", 0, 'TALLA', 0, 'VIEJO', 'XL', 'Muy grande')");
-        Exec("UPDATE VAL_PROP_" + tabla + " SET ARTICULO_ = NULL WHERE " + clave + " AND PROPIEDAD_ = 'COLOR'");
+             ", NUM_LIN, PROPIEDAD_, DESGLOSE_, ARTICULO_, VALOR_, VALOR_LIN) SELECT " + std::to_string(caja) + ", " +
+             std::to_string(serie) + ", " + std::to_string(numero) +
+             ", NUM_LIN, 'TALLA', 0, 'VIEJO', 'XL', 'Muy grande' FROM " + tabla + " WHERE " + clave +
+             " AND ARTICULO_ = 'A'");
+        Exec("UPDATE VAL_PROP_" + tabla + " SET ARTICULO_ = NULL WHERE " + valores + " AND PROPIEDAD_ = 'COLOR'");
         // Columns an older terminal left NULL, on every kind of row.
-        Exec("UPDATE " + tabla + " SET COMENTARIO = NULL, POSCOMENSAL = NULL, INVITACION = NULL, ENOFERTA = NULL "
-             "WHERE " + clave);
+        Exec("UPDATE " + tabla + " SET COMENTARIO = NULL, " + (reservado ? "" : "POSCOMENSAL = NULL, ") +
+             "INVITACION = NULL, ENOFERTA = NULL WHERE " + clave);
         Exec("UPDATE " + tabla + " SET HORA = NULL, ID_TERMINAL_LIN = NULL, CODTARIFA = NULL, CODIGOMENU = NULL, "
              "PARTEDEMENU = NULL, CAJAS = NULL WHERE " + clave + " AND ARTICULO_ = 'CB'");
     }
@@ -249,7 +286,7 @@ protected:
     }
 
     // The document read by a fresh object and saved again as it was read.
-    enum class Clase { Cerrado, Aparcado, Factura };
+    enum class Clase { Cerrado, Aparcado, Reservado, Factura };
     void ReleerYGuardar(Clase clase, int numero, int serie) {
         if (clase == Clase::Factura) {
             TFacturaTPV f;
@@ -265,6 +302,11 @@ protected:
         if (clase == Clase::Aparcado) {
             ASSERT_GT(t.ConsultarAparcado(*q_), 0);
             ASSERT_EQ(t.ActualizarAparcado(*s_), 1);
+            return;
+        }
+        if (clase == Clase::Reservado) {
+            ASSERT_EQ(t.ConsultarReservado(*q_), 1);
+            ASSERT_EQ(t.ActualizarReservado(*s_), 1);
             return;
         }
         ASSERT_EQ(t.Consultar(*q_), 1);
@@ -298,6 +340,15 @@ TEST_F(VentasTPVReleidasTest, ADocumentReadAndSavedAgainUnchangedLeavesEveryRowA
              OtraTerminal("LINEAVENTA_APARCADO", "TICKET_", 77, 2, 1);
              Exec("UPDATE TICKET_APARCADO SET REFERENCIA = NULL, NUMCOMANDA = NULL, HABITACION_VARSIMO = NULL, "
                   "SINCRONIZADO = NULL WHERE TICKET_ = 77");
+         }},
+        // Read at a till of another series: a reserved ticket has none.
+        {"a reserved ticket with rows of another terminal", Clase::Reservado, 12, 3,
+         [&] {
+             Reservado(12);
+             OtraTerminal("LINEAVENTA_RESERVADO", "TICKET_", 12, 2, 1);
+             Exec("UPDATE TICKET_RESERVADO SET NOMVENDEDOR = NULL, FECHACIERRE = NULL, REFERENCIA = NULL, "
+                  "HABITACION_VARSIMO = NULL, VARSIMO = NULL, VALE = NULL, CUENTA = NULL, IMPORTEDTO = NULL "
+                  "WHERE TICKET_ = 12");
          }},
         {"a point-of-sale invoice with its receivable collected and rows of another terminal", Clase::Factura, 25, 1,
          [&] {
@@ -338,8 +389,8 @@ TEST_F(VentasTPVReleidasTest, ADocumentReadAndSavedAgainUnchangedLeavesEveryRowA
 
 // A save that is refused, or finds its document gone, leaves every row as it
 // was: the delete of an invoice whose receivable was collected or remitted,
-// and the save of a ticket, an invoice or a parked ticket that another
-// terminal deleted after this object read it.
+// and the save of a ticket, an invoice, a parked or a reserved ticket that
+// another terminal deleted after this object read it.
 TEST_F(VentasTPVReleidasTest, ARefusedSaveLeavesEveryRowAsItWas) {
     std::unique_ptr<TTicket> ticket;
     std::unique_ptr<TFacturaTPV> factura;
@@ -409,6 +460,17 @@ TEST_F(VentasTPVReleidasTest, ARefusedSaveLeavesEveryRowAsItWas) {
              otro.EliminarAparcado(*s_, false);
          },
          [&] { EXPECT_EQ(ticket->ActualizarAparcado(*s_), 0); }},
+        {"the rewrite of a reserved ticket another terminal deleted",
+         [&] {
+             Reservado(13);
+             ticket = std::make_unique<TTicket>();
+             ticket->SetNumero(13);
+             ASSERT_EQ(ticket->ConsultarReservado(*q_), 1);
+             TTicket otro;
+             otro.SetNumero(13);
+             ASSERT_EQ(otro.EliminarReservado(*s_), 1);
+         },
+         [&] { EXPECT_EQ(ticket->ActualizarReservado(*s_), 0); }},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nombre);
