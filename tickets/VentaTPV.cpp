@@ -126,11 +126,7 @@ int ConsultarPagosVenta(db::Query &q, TDocumentoVenta &doc, const TablasVenta &t
                        "WHERE P.SERIE_=:SERIE_ AND P." + t.columna + "=:" + t.columna, "ORDER BY P.NUMERO ASC;"},
                       Clave(doc, t.columna));
     q.open();
-    for (q.first(); !q.eof(); q.next()) {
-        doc.ImportesFP->AddImporte(q, q.field("IMPORTE").asFloat());
-        TImporteFP &entrada = *doc.ImportesFP->Importes.back();
-        if (q.field("CUENTAPROPIA").isNull()) entrada.CuentaDelMetodo = entrada.FormaPago->GetCtaContable();
-    }
+    for (q.first(); !q.eof(); q.next()) doc.ImportesFP->AddImporteFila(q);
     const int n = q.recordCount();
     q.close();
     return n;
@@ -141,9 +137,7 @@ int InsertarPagosVenta(db::Statement &s, const TDocumentoVenta &doc, const Tabla
     for (int i = 0; i < n; ++i) {
         const TImporteFP &entrada = *doc.ImportesFP->GetItem(i);
         SqlParams p = Clave(doc, t.columna);
-        std::string cuenta = entrada.FormaPago->GetCtaContable();
-        // A row that named no account of its own is written without one again.
-        if (entrada.CuentaDelMetodo == cuenta) cuenta.clear();
+        const std::string cuenta = entrada.CuentaDeFila();
         p.insert(p.end(), {{"NUMERO", std::to_string(i)},
                            {"FORMAPAGO_", static_cast<int>(entrada.FormaPago->GetCodigo())},
                            {"DESCFORMAPAGO", entrada.FormaPago->GetDescFormaPago()},

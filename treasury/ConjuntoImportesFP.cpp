@@ -15,6 +15,18 @@ void TConjuntoImportesFP::AddImporte(const db::Query &q, double importe) {
     Total = importe + Total;
 }
 
+void TConjuntoImportesFP::AddImporteFila(const db::Query &q) {
+    AddImporte(q, q.field("IMPORTE").asFloat());
+    TImporteFP &entrada = *Importes.back();
+    if (q.field("CUENTAPROPIA").isNull()) entrada.CuentaDelMetodo = entrada.FormaPago->GetCtaContable();
+}
+
+std::string TImporteFP::CuentaDeFila() const {
+    std::string cuenta = FormaPago->GetCtaContable();
+    if (CuentaDelMetodo == cuenta) cuenta.clear();
+    return cuenta;
+}
+
 int TConjuntoImportesFP::ClearImportes() {
     int count = GetCount();
     Importes.clear();

@@ -15,10 +15,14 @@
 struct TImporteFP {
     std::unique_ptr<TFormaPago> FormaPago;
     double Importe = 0.0;
-    // Set by an owner whose payment row stored no ledger account of its own:
-    // the method's account the entry was read with. While the entry keeps it,
-    // the owner writes the row without one again.
+    // Set when the entry's payment row stored no ledger account of its own:
+    // the method's account the entry was read with (AddImporteFila).
     std::optional<std::string> CuentaDelMetodo;
+
+    // The ledger account its payment row is written with: the method's, and
+    // none (empty) while that is still the account it was read with from a
+    // row that stored none, so that the row keeps following the method's.
+    std::string CuentaDeFila() const;
 };
 
 class TConjuntoImportesFP {
@@ -32,6 +36,11 @@ public:
     // query's current record, which stays current, and adds the amount to
     // Total. When the record cannot be read the set is left as it was.
     void AddImporte(const db::Query &q, double importe);
+    // The entry of an owner's payment row: AddImporte with the row's IMPORTE;
+    // the record also names the row's own ledger account as CUENTAPROPIA
+    // (its method's account read as CTACONTABLE when it is NULL), and a row
+    // without one leaves the entry's CuentaDelMetodo set.
+    void AddImporteFila(const db::Query &q);
     // Frees every entry and sets Total to 0; returns how many there were.
     int ClearImportes();
     // The entry at index 0 … GetCount() - 1, still owned by the set; another

@@ -332,12 +332,13 @@ int TMovimientoCaja::CargarImportesFP(db::Query &q) {
     ImportesFP->SetTotal(0.0);
     framework::SetSql(q,
                       {"SELECT MFP.FORMAPAGO_,MFP.DESCFORMAPAGO AS DESCRIPCION, MFP.IMPORTE, "
-                       "COALESCE(MFP.CTACONTABLEFP, FP.CTACONTABLE) AS CTACONTABLE, FP.*",
+                       "COALESCE(MFP.CTACONTABLEFP, FP.CTACONTABLE) AS CTACONTABLE, MFP.CTACONTABLEFP AS CUENTAPROPIA, "
+                       "FP.*",
                        "FROM MOVIMIENTOCAJA_FP MFP JOIN FORMAPAGO FP ON MFP.FORMAPAGO_=FP.FORMAPAGO_",
                        "WHERE MFP.SERIE_=:SERIE_ AND MFP.MOVIMIENTO_=:MOVIMIENTO_", "ORDER BY MFP.NUMERO ASC;"},
                       {{"SERIE_", GetSerieCaja()}, {"MOVIMIENTO_", MOVIMIENTO_}});
     q.open();
-    for (q.first(); !q.eof(); q.next()) ImportesFP->AddImporte(q, q.field("IMPORTE").asFloat());
+    for (q.first(); !q.eof(); q.next()) ImportesFP->AddImporteFila(q);
     int count = q.recordCount();
     q.close();
     return count;
@@ -350,7 +351,7 @@ int TMovimientoCaja::InsertarImportesFP(db::Statement &s) {
                           ":DESCFORMAPAGO, :CTACONTABLEFP, :IMPORTE)"});
     for (int i = 0; i < ImportesFP->GetCount(); ++i) {
         const TImporteFP &item = *ImportesFP->GetItem(i);
-        const std::string cuenta = item.FormaPago->GetCtaContable();
+        const std::string cuenta = item.CuentaDeFila();
         s.param("SERIE_").setInteger(serie);
         s.param("MOVIMIENTO_").setInteger(MOVIMIENTO_);
         s.param("NUMERO").setString(std::to_string(i));

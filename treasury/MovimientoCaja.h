@@ -71,9 +71,12 @@ public:
     // the sum of the rows affected.
     int InsertarMovimientosCartera(db::Statement &s);
     // The split from MOVIMIENTOCAJA_FP: each method with the description and
-    // account stored on its row (the method's own account when the row has none).
+    // account stored on its row (the method's own account when the row has
+    // none, remembered as such in the entry: TConjuntoImportesFP::AddImporteFila).
     int CargarImportesFP(db::Query &q);
-    int InsertarImportesFP(db::Statement &s);  // rows numbered from 0; how many
+    // Rows numbered from 0, each with its entry's TImporteFP::CuentaDeFila (a
+    // blank one NULL); returns how many.
+    int InsertarImportesFP(db::Statement &s);
     void EliminarImportesFP(db::Statement &s);
     void SetTotalOtrasFP(double value);
 

@@ -286,6 +286,28 @@ TEST_F(MovimientoCajaTest, ReadBringsConceptCustomerSplitAndPortfolioMovements) 
               "P:6");
 }
 
+// A split row stored without a ledger account of its own reads the method's;
+// the movement saved again still stores none there, so the row keeps
+// following the method's account. A row's own account stays, and an account
+// given to an entry after the read is stored.
+TEST_F(MovimientoCajaTest, AnEntryReadWithTheMethodsAccountIsWrittenBackWithoutOne) {
+    Exec("INSERT INTO MOVIMIENTOCAJA (CAJA_, TURNO_, ALMACEN_, SERIE_, FECHA_APERTURA_, MOVIMIENTO_, CONCEPTO_, "
+         "IMPORTE) VALUES (2, 3, 'A1', 7, '2026-05-02 08:30', 5, 4, 6)");
+    for (const char *fila : {"'0', 1, 'Bizum', NULL, 1", "'1', 1, 'Bizum', '57299999', 2", "'2', 1, 'Bizum', NULL, 3"})
+        Exec(std::string("INSERT INTO MOVIMIENTOCAJA_FP (SERIE_, MOVIMIENTO_, NUMERO, FORMAPAGO_, DESCFORMAPAGO, "
+                         "CTACONTABLEFP, IMPORTE) VALUES (7, 5, ") + fila + ")");
+    auto m = Nuevo();
+    m->MOVIMIENTO_ = 5;
+    ASSERT_EQ(m->Consultar(*q_), 1);
+    ASSERT_EQ(m->ImportesFP->GetCount(), 3);
+    m->ImportesFP->GetItem(2)->FormaPago->CTACONTABLE = "57200999";
+    ASSERT_EQ(m->Actualizar(*s_), 1);
+    EXPECT_EQ(Scalar("SELECT LIST(NUMERO || ':' || COALESCE(CTACONTABLEFP, 'NULL'), ' ') FROM (SELECT * FROM "
+                     "MOVIMIENTOCAJA_FP WHERE SERIE_ = 7 AND MOVIMIENTO_ = 5 ORDER BY NUMERO)")
+                  .toString(),
+              "0:NULL 1:57299999 2:57200999");
+}
+
 TEST_F(MovimientoCajaTest, ANotFoundMovementKeepsItsFieldsAndStillReloadsItsParts) {
     Exec("INSERT INTO MOVIMIENTOCAJA_FP (SERIE_, MOVIMIENTO_, NUMERO, FORMAPAGO_, DESCFORMAPAGO, IMPORTE) "
          "VALUES (7, 9, '0', 1, 'Bizum', 3)");
