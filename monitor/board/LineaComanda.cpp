@@ -16,9 +16,13 @@ void SetSql(db::Statement &s, std::initializer_list<std::string> lines)
     for (const std::string &l : lines) s.sql().add(l);
 }
 
-// The row at the key still holds the line the board read. (An extra repeats
-// its dish's key and line id, and goes with it.)
-const char *const kSameLine = "AND COALESCE(IDLIN_COMANDA, 0)=:IDLIN";
+// The dish at the key is still the line the board read. The extras at the
+// key are the dish's and go with it, whatever line id they carry: a terminal
+// writes them with the generator's current value, which another terminal may
+// have drawn after the dish.
+const char *const kSameDish =
+    "AND EXISTS (SELECT 1 FROM LINEACOMANDA D WHERE D.IDENVIO_COMANDA=:ID AND D.NUM_LIN_COMANDA=:NUMLIN AND "
+    "D.ESEXTRA<>1 AND COALESCE(D.IDLIN_COMANDA, 0)=:IDLIN)";
 
 // The move of a menu position on the dishes' kitchen-order line numbers of
 // one table: `rows` selects this menu's rows there, and the numbers stay
@@ -76,7 +80,7 @@ long TLineaComandaData::UpdateState(db::Statement &s, const LineWriteContext &c)
         // finished the line meanwhile, and a state change must not reopen it.
         SetSql(s, {"UPDATE LINEACOMANDA SET ESTADO_PREP=:ESTADO, FINALIZADO = CASE WHEN FINALIZADO = 1 THEN 1 ELSE "
                    ":FINALIZADO END WHERE IDENVIO_COMANDA=:ID AND NUM_LIN_COMANDA=:NUMLIN "});
-    s.sql().add(kSameLine);
+    s.sql().add(kSameDish);
     int finalizado = Finalizado ? 1 : 0;
     if (c.RetrocederEstado && Estado != EstadoPrep::Finalizado) finalizado = 0;
     s.param("ESTADO").setString(Estado);
@@ -88,22 +92,16 @@ long TLineaComandaData::UpdateIncident(db::Statement &s, const LineWriteContext 
 {
     SetSql(s, {"UPDATE LINEACOMANDA SET DESC_INCIDENCIA=:DESC_INCIDENCIA WHERE IDENVIO_COMANDA=:ID AND "
                "NUM_LIN_COMANDA=:NUMLIN AND ESEXTRA<>1"});
-    s.sql().add(kSameLine);
+    s.sql().add(kSameDish);
     s.param("DESC_INCIDENCIA").setString(DescIncidencia);
     return ExecuteOnLine(s, c);
 }
 
 long TLineaComandaData::UpdateFinished(db::Statement &s, const LineWriteContext &c)
 {
-    // AND binds before OR: the line id belongs to the first branch, and the
-    // cancelling line is finished only with the line the board read.
-    SetSql(s, {"UPDATE LINEACOMANDA SET FINALIZADO=:FINALIZADO WHERE (IDENVIO_COMANDA=:ID AND NUM_LIN_COMANDA=:NUMLIN)",
-               kSameLine});
-    if (c.ResaltarLineasCanceladas) {
-        s.sql().add("OR (IDCOMANDA=:IDCOMANDA AND NUM_LIN_ANULADA=:NUMLIN)");
-        s.sql().add("AND EXISTS (SELECT 1 FROM LINEACOMANDA D WHERE D.IDENVIO_COMANDA=:ID AND "
-                    "D.NUM_LIN_COMANDA=:NUMLIN AND COALESCE(D.IDLIN_COMANDA, 0)=:IDLIN)");
-    }
+    // The cancelling line is finished only with the line the board read.
+    SetSql(s, {"UPDATE LINEACOMANDA SET FINALIZADO=:FINALIZADO WHERE ((IDENVIO_COMANDA=:ID AND NUM_LIN_COMANDA=:NUMLIN)",
+               c.ResaltarLineasCanceladas ? "OR (IDCOMANDA=:IDCOMANDA AND NUM_LIN_ANULADA=:NUMLIN))" : ")", kSameDish});
     s.param("FINALIZADO").setInteger(Finalizado ? 1 : 0);
     if (c.ResaltarLineasCanceladas) s.param("IDCOMANDA").setInteger(IdComanda);
     return ExecuteOnLine(s, c);

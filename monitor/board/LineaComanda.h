@@ -57,10 +57,11 @@ public:
     // The line of a board row.
     static TLineaComandaData FromRow(const BoardRow &row, bool resaltarLineasCanceladas);
 
-    // Every write reaches exactly the row the board read, or none: the row's
-    // key (IDENVIO_COMANDA, NUM_LIN_COMANDA) must still hold the line id
-    // IDLIN_COMANDA read with it (a menu reorder renumbers the keys, a
-    // terminal's sending rewrites both); otherwise StaleLineError.
+    // Every write reaches exactly the dish the board read, with its extras,
+    // or nothing: the dish at the row's key (IDENVIO_COMANDA,
+    // NUM_LIN_COMANDA) must still hold the line id IDLIN_COMANDA read with it
+    // (a menu reorder renumbers the keys, a terminal's sending rewrites both);
+    // otherwise StaleLineError.
     //
     // ESTADO_PREP and FINALIZADO. The state must not be "3": finishing is
     // UpdateFinished (std::invalid_argument otherwise).
@@ -90,7 +91,7 @@ public:
     bool AcceptsMenuDrop(const TLineaComandaData &dragged) const;
 
 private:
-    // Binds the row's key (:ID, :NUMLIN) and line id (:IDLIN), executes and
-    // announces the change; StaleLineError when no row took it.
+    // Binds the row's key (:ID, :NUMLIN) and the dish's line id (:IDLIN),
+    // executes and announces the change; StaleLineError when no row took it.
     long ExecuteOnLine(db::Statement &s, const LineWriteContext &c);
 };

@@ -255,6 +255,55 @@ TEST(LineStateTest, DoubleClickAdvancesOneStep)
     ExpectState(w, w.Croquetas, "1", 0, 1);
 }
 
+// A terminal writes a dish's extras with the line-id generator's current
+// value: when another terminal drew one between the dish and its extra, the
+// extra carries that line id instead of its dish's. It is still the dish's
+// extra (its key), and every write on the dish reaches it: a finished dish
+// whose extra stayed open would leave the extra alone on the board, where no
+// touch reaches it.
+TEST(LineStateTest, AnExtraWithAnotherLineIdFollowsItsDish)
+{
+    using Action = std::function<WriteResult(Board &, TLineaComandaData &)>;
+    struct Case {
+        const char *name;
+        Action action;
+        std::string estado;
+        int finalizado;
+    };
+    const std::vector<Case> cases = {
+        {"Listo", [](Board &b, TLineaComandaData &l) { return b.data.ApplyState({&l}, EstadoPrep::Listo); }, "2", 0},
+        {"Finalizado",
+         [](Board &b, TLineaComandaData &l) { return b.data.ApplyState({&l}, EstadoPrep::Finalizado); }, "0", 1},
+        {"incident",
+         [](Board &b, TLineaComandaData &l) { return b.data.ApplyState({&l}, EstadoPrep::Incidencia, "Sin alioli"); },
+         "-1", 0},
+        {"double-click", [](Board &b, TLineaComandaData &l) { return b.data.AdvanceState(l); }, "1", 0},
+    };
+    for (bool resaltar : {false, true})
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (resaltar ? ", ResaltarLineasCanceladas on" : ""));
+            testsupport::MessageRecorder messages;
+            KitchenWorld w;
+            w.Exec("UPDATE LINEACOMANDA SET IDLIN_COMANDA=" + std::to_string(w.Croquetas.IdLin + 500) +
+                   " WHERE IDENVIO_COMANDA=" + std::to_string(w.Croquetas.IdEnvio) +
+                   " AND NUM_LIN_COMANDA=" + std::to_string(w.Croquetas.NumLinComanda) + " AND ESEXTRA=1");
+            Board b(w);
+            b.data.Settings.ResaltarLineasCanceladas = resaltar;
+            TLineaComandaData croquetas = b.Line("Croquetas");
+            EXPECT_EQ(c.action(b, croquetas), WriteResult::Done);
+            EXPECT_TRUE(messages.empty()) << messages.last().message;
+            ExpectState(w, w.Croquetas, c.estado, c.finalizado);
+            ExpectState(w, w.Croquetas, c.estado, c.finalizado, 1);  // and its extra
+            EXPECT_FALSE(w.State(1, 1, 1).Incidencia.has_value()) << "the extra keeps no incident text";
+            b.Reload(EstadoFiltro::Pendiente);
+            bool shown = false;
+            for (const BoardRow &row : b.data.Rows)
+                shown = shown || (row.IdEnvioComanda == w.Croquetas.IdEnvio &&
+                                  row.NumLinComanda == w.Croquetas.NumLinComanda);
+            EXPECT_EQ(shown, c.finalizado == 0) << "the dish and its extra on the pending board";
+        }
+}
+
 TEST(LineStateTest, IncidentWritesStateThenTextOnTheDishOnly)
 {
     KitchenWorld w;
