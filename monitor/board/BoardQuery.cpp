@@ -55,6 +55,26 @@ void Use(db::Query &q, const Lines &lines)
     for (const std::string &l : lines) q.sql().add(l);
 }
 
+// The parameters :<prefix>1 to :<prefix>n of an IN list: always as many, so
+// the statement stays prepared whatever the number of values.
+std::string ParamList(const std::string &prefix, std::size_t n)
+{
+    std::string in;
+    for (std::size_t i = 1; i <= n; ++i) in += (i > 1 ? ", :" : ":") + prefix + std::to_string(i);
+    return in;
+}
+
+// Binds 1 to n values to such a list, the last one again in the places left;
+// `what` names the values in the error.
+void BindParamList(db::Query &q, const std::string &prefix, std::size_t n, const std::vector<int> &values,
+                   const std::string &what)
+{
+    if (values.empty() || values.size() > n)
+        throw db::Error("Entre 1 y " + std::to_string(n) + " " + what + " por lectura");
+    for (std::size_t i = 0; i < n; ++i)
+        q.param(prefix + std::to_string(i + 1)).setInteger(values[std::min(i, values.size() - 1)]);
+}
+
 int CourseNumberOrThrow(const std::string &item)
 {
     if (auto n = CourseNumberOfItem(item)) return *n;
@@ -74,16 +94,13 @@ void AddSetFrom(Lines &sql, const BoardLineSet &set)
     case BoardLineSet::Finished:
         sql.push_back("WHERE L.CODMON_=:CODMON_ AND L.FINALIZADO=1 AND TA.FECHAHORAENVIO>=:DESDE");
         break;
-    case BoardLineSet::Orders: {
-        // Always as many parameters, so the statement stays prepared.
-        std::string in;
-        for (std::size_t i = 1; i <= BoardLineSet::kMaxOrders; ++i) in += (i > 1 ? ", :O" : ":O") + std::to_string(i);
+    case BoardLineSet::Orders:
         // By the orders' key: an index on the monitor's code would walk every
         // line the monitor ever had (the engine picks one when its index
         // statistics were never computed).
-        sql.push_back("WHERE L.IDCOMANDA IN (" + in + ") AND L.CODMON_||''=:CODMON_");
+        sql.push_back("WHERE L.IDCOMANDA IN (" + ParamList("O", BoardLineSet::kMaxOrders) +
+                      ") AND L.CODMON_||''=:CODMON_");
         break;
-    }
     }
 }
 
@@ -91,13 +108,7 @@ void BindSet(db::Query &q, const BoardLineSet &set)
 {
     q.param("CODMON_").setString(set.CodMon);
     if (set.Set == BoardLineSet::Finished) q.param("DESDE").setDateTime(set.Desde);
-    if (set.Set == BoardLineSet::Orders) {
-        if (set.IdComandas.empty() || set.IdComandas.size() > BoardLineSet::kMaxOrders)
-            throw db::Error("Entre 1 y " + std::to_string(BoardLineSet::kMaxOrders) + " comandas por lectura");
-        for (std::size_t i = 0; i < BoardLineSet::kMaxOrders; ++i)
-            q.param("O" + std::to_string(i + 1))
-                .setInteger(set.IdComandas[std::min(i, set.IdComandas.size() - 1)]);
-    }
+    if (set.Set == BoardLineSet::Orders) BindParamList(q, "O", BoardLineSet::kMaxOrders, set.IdComandas, "comandas");
 }
 
 // The set's lines as a derived table of one column (its orders, its line ids).
@@ -243,14 +254,8 @@ void BoardQuery::SetLineIdFlags(db::Query &q, const BoardLineSet &set)
 
 void BoardQuery::SetLineIdFlags(db::Query &q, const std::vector<int> &idLins)
 {
-    if (idLins.empty() || idLins.size() > kMaxLineIds)
-        throw db::Error("Entre 1 y " + std::to_string(kMaxLineIds) + " líneas por lectura");
-    // Always as many parameters, so the statement stays prepared.
-    std::string in;
-    for (std::size_t i = 1; i <= kMaxLineIds; ++i) in += (i > 1 ? ", :I" : ":I") + std::to_string(i);
-    Use(q, LineIdFlags("FROM LINEACOMANDA LC1 WHERE LC1.IDLIN_COMANDA IN (" + in + ")", false));
-    for (std::size_t i = 0; i < kMaxLineIds; ++i)
-        q.param("I" + std::to_string(i + 1)).setInteger(idLins[std::min(i, idLins.size() - 1)]);
+    Use(q, LineIdFlags("FROM LINEACOMANDA LC1 WHERE LC1.IDLIN_COMANDA IN (" + ParamList("I", kMaxLineIds) + ")", false));
+    BindParamList(q, "I", kMaxLineIds, idLins, "líneas");
 }
 
 void BoardQuery::SetMasterScan(db::Query &q, std::int64_t changedSince)
