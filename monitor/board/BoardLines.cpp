@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <unordered_set>
 
 namespace {
@@ -177,6 +178,27 @@ LineIdFlags ReadLineIdFlagRows(db::Query &q)
     return f;
 }
 
+// TODACOMANDA_FINALIZADA of a line, and whether its line id is shared.
+void SetLineIdFlags(HeldLine &l, const LineIdFlags &flags)
+{
+    l.Row.TodaComandaFinalizada = l.IdLin && flags.Finished.count(*l.IdLin) ? 1 : 0;
+    l.SharedIdLin = l.IdLin && flags.Shared.count(*l.IdLin);
+}
+
+// The values in batches of at most n, each handed to `read`.
+void InBatches(const std::set<int> &values, std::size_t n, const std::function<void(const std::vector<int> &)> &read)
+{
+    std::vector<int> batch;
+    for (const int v : values) {
+        batch.push_back(v);
+        if (batch.size() == n) {
+            read(batch);
+            batch.clear();
+        }
+    }
+    if (!batch.empty()) read(batch);
+}
+
 // TODACOMANDA_FINALIZADA, LINCANCELADA and LASTUPDATE of a line.
 void SetWorkedOut(HeldLine &l, const CancellingLines &cancelling, const LineIdFlags &flags)
 {
@@ -190,8 +212,7 @@ void SetWorkedOut(HeldLine &l, const CancellingLines &cancelling, const LineIdFl
         l.Row.LastUpdate = *c->TimeUpdate;
     else
         l.Row.LastUpdate = l.TimeUpdate.value_or(db::DateTime());
-    l.Row.TodaComandaFinalizada = l.IdLin && flags.Finished.count(*l.IdLin) ? 1 : 0;
-    l.SharedIdLin = l.IdLin && flags.Shared.count(*l.IdLin);
+    SetLineIdFlags(l, flags);
 }
 
 // The lines of a set with what the board statement works out of other lines,
@@ -633,34 +654,21 @@ void TBoardLines::ReadLineIdFlags()
     db::Query &q = q_("line-id-flags");
     BoardQuery::SetLineIdFlags(q, set);
     const LineIdFlags flags = ReadLineIdFlagRows(q);
-    for (auto &[key, l] : lines_) {
-        l.Row.TodaComandaFinalizada = l.IdLin && flags.Finished.count(*l.IdLin) ? 1 : 0;
-        l.SharedIdLin = l.IdLin && flags.Shared.count(*l.IdLin);
-    }
+    for (auto &[key, l] : lines_) SetLineIdFlags(l, flags);
 }
 
 void TBoardLines::ReadLineIdFlags(const std::set<int> &idLins)
 {
     LineIdFlags flags;
-    std::vector<int> batch;
-    auto read = [&] {
+    InBatches(idLins, BoardQuery::kMaxLineIds, [&](const std::vector<int> &batch) {
         db::Query &q = q_("some-line-id-flags");
         BoardQuery::SetLineIdFlags(q, batch);
         const LineIdFlags some = ReadLineIdFlagRows(q);
         flags.Finished.insert(some.Finished.begin(), some.Finished.end());
         flags.Shared.insert(some.Shared.begin(), some.Shared.end());
-        batch.clear();
-    };
-    for (const int id : idLins) {
-        batch.push_back(id);
-        if (batch.size() == BoardQuery::kMaxLineIds) read();
-    }
-    if (!batch.empty()) read();
-    for (auto &[key, l] : lines_) {
-        if (!l.IdLin || !idLins.count(*l.IdLin)) continue;
-        l.Row.TodaComandaFinalizada = flags.Finished.count(*l.IdLin) ? 1 : 0;
-        l.SharedIdLin = flags.Shared.count(*l.IdLin) > 0;
-    }
+    });
+    for (auto &[key, l] : lines_)
+        if (l.IdLin && idLins.count(*l.IdLin)) SetLineIdFlags(l, flags);
 }
 
 void TBoardLines::FindDependentLineIds(const std::set<int> *orders)
@@ -738,8 +746,7 @@ std::unordered_set<std::string> TBoardLines::ReadOrders(const std::set<int> &ord
             before.insert(before.end(), held->second.begin(), held->second.end());
 
     std::vector<HeldLine> open, closed;  // closed: the orders' lines that are not open
-    std::vector<int> batch;
-    auto read = [&] {
+    InBatches(orders, BoardLineSet::kMaxOrders, [&](const std::vector<int> &batch) {
         BoardLineSet set;
         set.Set = BoardLineSet::Orders;
         set.CodMon = codMon_;
@@ -767,13 +774,7 @@ std::unordered_set<std::string> TBoardLines::ReadOrders(const std::set<int> &ord
                 closed.push_back(std::move(l));
             }
         }
-        batch.clear();
-    };
-    for (const int id : orders) {
-        batch.push_back(id);
-        if (batch.size() == BoardLineSet::kMaxOrders) read();
-    }
-    if (!batch.empty()) read();
+    });
 
     // A line moved between two of the orders leaves one and joins the other.
     for (const int id : orders) {
