@@ -8,6 +8,7 @@
 #include "db/Transaction.h"
 #include "framework/Usuario.h"
 #include "monitor/board/RefreshTrace.h"
+#include "monitor/startup/KitchenDemo.h"
 #include "monitor/startup/MonitorData.h"
 #include "monitor/widgets/BoardWidgets.h"
 #include "monitor/widgets/LabelComanda.h"
@@ -25,6 +26,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -161,6 +163,22 @@ struct MonitorProcess {
     std::unique_ptr<testsupport::ChildProcess> process;
     std::string commands;
 
+    // This program again, in the monitor role ("--monitor" and the commands
+    // file `commandsFile`, made empty) on the demo kitchen's settings, its
+    // refreshes traced into `trace` and its output kept in `log`.
+    void Start(const KitchenDemo &demo, const std::string &commandsFile, const std::string &trace,
+               const std::string &log)
+    {
+        commands = commandsFile;
+        std::ofstream(commands).close();
+        process = std::make_unique<testsupport::ChildProcess>(
+            std::vector<std::string>{std::filesystem::canonical("/proc/self/exe").string(), "--monitor", commands},
+            std::map<std::string, std::string>{{"ZELTORA_COMMON_DATA", demo.Comun()},
+                                               {"ZELTORA_USER_DATA", demo.Usuario()},
+                                               {"ZELTORA_TRACE_REFRESH", trace},
+                                               {"QT_QPA_PLATFORM", "offscreen"}},
+            log);
+    }
     void Command(const std::string &line) const
     {
         std::ofstream out(commands, std::ios::app);
@@ -177,6 +195,22 @@ struct MonitorProcess {
         return out;
     }
 };
+
+// In the monitor role: the lines written to the commands file since the last
+// call (`offset` keeps the place; a line still being written waits).
+inline std::vector<std::string> NewCommands(const std::string &file, std::streamoff &offset)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(file);
+    in.seekg(offset);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (in.eof()) break;
+        offset = in.tellg();
+        lines.push_back(line);
+    }
+    return lines;
+}
 
 inline void WaitGui(std::chrono::milliseconds time)
 {

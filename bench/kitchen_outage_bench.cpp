@@ -43,7 +43,6 @@
 #include "monitor/board/RefreshTrace.h"
 #include "monitor/startup/KitchenDemo.h"
 #include "monitor/window/FMainMonitor.h"
-#include "testsupport/ChildProcess.h"
 #include "testsupport/MessageRecorder.h"
 #include "testsupport/TestDatabase.h"
 
@@ -55,9 +54,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -141,12 +138,7 @@ int RunMonitor(int argc, char **argv, const std::string &commands)
             }
             nextTap = TRefreshTrace::NowNs() + 50'000'000;
         }
-        std::ifstream in(commands);
-        in.seekg(offset);
-        std::string line;
-        while (std::getline(in, line)) {
-            if (in.eof()) break;
-            offset = in.tellg();
+        for (const std::string &line : kitchenbench::NewCommands(commands, offset)) {
             if (line == "arm") armed = true;
             if (line == "quit") {
                 poll.stop();
@@ -274,16 +266,8 @@ private:
     {
         Monitor m;
         const std::string trace = folder_ + "/trace.log";
-        m.commands = folder_ + "/commands";
-        std::ofstream(m.commands).close();
         m.refreshes = std::make_unique<kitchenbench::TraceReader>(trace);
-        m.process = std::make_unique<testsupport::ChildProcess>(
-            std::vector<std::string>{fs::canonical("/proc/self/exe").string(), "--monitor", m.commands},
-            std::map<std::string, std::string>{{"ZELTORA_COMMON_DATA", demo_.Comun()},
-                                               {"ZELTORA_USER_DATA", demo_.Usuario()},
-                                               {"ZELTORA_TRACE_REFRESH", trace},
-                                               {"QT_QPA_PLATFORM", "offscreen"}},
-            folder_ + "/monitor.log");
+        m.Start(demo_, folder_ + "/commands", trace, folder_ + "/monitor.log");
         if (!m.WaitFor("up", 0, std::chrono::seconds(90)))
             throw std::runtime_error("el monitor no arranca:\n" + m.process->output());
         Sleep(1500);

@@ -135,12 +135,7 @@ int RunMonitor(int argc, char **argv, const std::string &commands)
             std::printf("up %lld\n", static_cast<long long>(ui.signedIn));
             std::fflush(stdout);
         }
-        std::ifstream in(commands);
-        in.seekg(offset);
-        std::string line;
-        while (std::getline(in, line)) {
-            if (in.eof()) break;
-            offset = in.tellg();
+        for (const std::string &line : kitchenbench::NewCommands(commands, offset)) {
             std::istringstream ss(line);
             std::string command;
             int seed = 0;
@@ -298,17 +293,9 @@ private:
         auto m = std::make_unique<Monitor>();
         const std::string name = std::to_string(n) + "-" + std::to_string(index);
         const std::string trace = folder_ + "/trace-" + name + ".log";
-        m->commands = folder_ + "/commands-" + name;
-        std::ofstream(m->commands).close();
         m->refreshes = std::make_unique<kitchenbench::TraceReader>(trace);
         m->reads = std::make_unique<kitchenbench::TraceReader>(trace, "read");
-        m->process = std::make_unique<testsupport::ChildProcess>(
-            std::vector<std::string>{fs::canonical("/proc/self/exe").string(), "--monitor", m->commands},
-            std::map<std::string, std::string>{{"ZELTORA_COMMON_DATA", demo_.Comun()},
-                                               {"ZELTORA_USER_DATA", demo_.Usuario()},
-                                               {"ZELTORA_TRACE_REFRESH", trace},
-                                               {"QT_QPA_PLATFORM", "offscreen"}},
-            folder_ + "/monitor-" + name + ".log");
+        m->Start(demo_, folder_ + "/commands-" + name, trace, folder_ + "/monitor-" + name + ".log");
         const auto limit = Clock::now() + std::chrono::seconds(90);
         while (m->Lines("up").empty()) {
             if (m->process->poll() || Clock::now() > limit)
