@@ -755,10 +755,11 @@ void TapLine(db::Database &d, const std::string &codMon, int idComanda, int idEn
     line.Estado = tap == Tap::Ready ? EstadoPrep::Listo : EstadoPrep::Espera;
     db::Transaction tr(d);
     {
-        // The line id the board read with the key: the write checks it.
+        // The dish's line id, which the board read with the key: the write
+        // checks it (an extra at the key may carry another).
         db::Query q(tr);
-        q.sql().add("SELECT FIRST 1 IDLIN_COMANDA FROM LINEACOMANDA "
-                    "WHERE IDENVIO_COMANDA=:ID AND NUM_LIN_COMANDA=:NUMLIN");
+        q.sql().add("SELECT IDLIN_COMANDA FROM LINEACOMANDA "
+                    "WHERE IDENVIO_COMANDA=:ID AND NUM_LIN_COMANDA=:NUMLIN AND ESEXTRA=0");
         q.param("ID").setInteger(idEnvio);
         q.param("NUMLIN").setInteger(numLinComanda);
         q.open();
@@ -936,8 +937,13 @@ TEST(BoardHeldLinesTest, AWholeCourseFinishedOnAnotherMonitorThroughASharedLineI
     for (const char *step : {"the bar's extra written", "the bar's dish finished"}) {
         SCOPED_TRACE(step);
         // The bar finishes its dish (and its extra with it).
-        if (std::string(step) == "the bar's dish finished")
+        if (std::string(step) == "the bar's dish finished") {
             TapLine(w.Db().db(), "BAR", bar.IdComanda, barEnvio, 0, Tap::Finish);
+            EXPECT_EQ(w.Int("SELECT COUNT(*) FROM LINEACOMANDA WHERE IDCOMANDA=" + std::to_string(bar.IdComanda) +
+                            " AND FINALIZADO IS DISTINCT FROM 1"),
+                      0)
+                << "the bar's extra is finished with its dish, whatever line id it took";
+        }
         const TBoardLines::UpdateKind kind = ExpectAsStatements(held, w.Db().db(), "COC", false);
         EXPECT_FALSE(kind.Full);
         EXPECT_FALSE(kind.Unbounded) << "the bar's transaction began after a read it remembers";
