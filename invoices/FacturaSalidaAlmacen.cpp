@@ -158,10 +158,8 @@ void TFacturaSalidaAlmacen::SetDatos(const db::Query &ds) {
     SetEFacturado(Marcado(ds, "EFACTURADO"));
     SetEFacturaEnviada(Marcado(ds, "EFAC_ENVIADA"));
     NumRegFace = f("NUM_REG_FACE").asString();
-    NumRegFaceNulo = f("NUM_REG_FACE").isNull();
     FechaRecepFace = f("FECHA_RECEP_FACE").asDateTime();
     ErrorEnvioFace = f("ERROR_ENVIO_FACE").asString();
-    ErrorEnvioFaceNulo = f("ERROR_ENVIO_FACE").isNull();
 
     if (IvaPortes->IVA_ > 0) IvaPortes->Consultar(aux);
 
@@ -228,10 +226,8 @@ int TFacturaSalidaAlmacen::SetDatosBasicos(const db::Query &ds) {
     SetEFacturado(Marcado(ds, "EFACTURADO"));
     SetEFacturaEnviada(Marcado(ds, "EFAC_ENVIADA"));
     NumRegFace = f("NUM_REG_FACE").asString();
-    NumRegFaceNulo = f("NUM_REG_FACE").isNull();
     FechaRecepFace = f("FECHA_RECEP_FACE").asDateTime();
     ErrorEnvioFace = f("ERROR_ENVIO_FACE").asString();
-    ErrorEnvioFaceNulo = f("ERROR_ENVIO_FACE").isNull();
     const char criterio = PrimerCaracter(f("CRITERIOCAJA"));
     LeerAmpliacionFace(ds);
     CriterioCaja = criterio;

@@ -253,9 +253,6 @@ public:
     std::string NumRegFace;          // NUM_REG_FACE: the e-invoice hub's registry number
     db::DateTime FechaRecepFace;     // FECHA_RECEP_FACE: its reception date
     std::string ErrorEnvioFace;      // ERROR_ENVIO_FACE: its last sending error
-    // The two texts above read NULL (the hub never wrote them): an update
-    // writes NULL while they stay empty.
-    bool NumRegFaceNulo = false, ErrorEnvioFaceNulo = false;
     // The header columns the row read held NULL: an update writes them NULL
     // again while the invoice leaves them empty (SINCRONIZADO aside: a
     // rewritten row is to be synchronised again).
