@@ -170,7 +170,7 @@ int TAlbaranCompra::Actualizar(db::Statement &s) {
         db::Query q(s.transaction());
         if (Tipo == 10) {
             stockdocs::ComprobarAnticipo(*this, ANTICIPOTOTAL);
-            stockdocs::ComprobarAnticiposQuitados(q, *this, stockdocs::kAnticiposEntrada);
+            stockdocs::ComprobarAnticiposQuitados(q, *this);
         }
         Nuevo = false;
         Modificado = false;
@@ -209,7 +209,7 @@ int TAlbaranCompra::Actualizar(db::Statement &s) {
 
         // What invoices and other documents did with the note's advances
         // since (their use, later movements, applications) stays.
-        if (Tipo == 10) stockdocs::ActualizarAnticipos(s, *this, stockdocs::kAnticiposEntrada);
+        if (Tipo == 10) stockdocs::ActualizarAnticipos(s, *this);
         if (Tipo == 8 || Tipo == 9 || Tipo == 10) EliminarLineasBorradas(s);
         resultado = filas;
     } catch (const EAbort &) {

@@ -56,7 +56,7 @@ int TAlbaranVenta::Actualizar(db::Statement &s) {
             try {
                 ComprobarAnticipo();
                 db::Query q(s.transaction());
-                stockdocs::ComprobarAnticiposQuitados(q, *this, stockdocs::kAnticiposSalida);
+                stockdocs::ComprobarAnticiposQuitados(q, *this);
             } catch (const std::runtime_error &e) {
                 throw ERechazoInicial(e.what());
             }
@@ -113,7 +113,7 @@ int TAlbaranVenta::Actualizar(db::Statement &s) {
 
         // What invoices and other documents did with the note's advances
         // since (their use, later movements, applications) stays.
-        if (Tipo == 10) stockdocs::ActualizarAnticipos(s, *this, stockdocs::kAnticiposSalida);
+        if (Tipo == 10) stockdocs::ActualizarAnticipos(s, *this);
         if (Tipo == 8 || Tipo == 9 || Tipo == 10) EliminarLineasBorradas(s);
 
         if (Facturado) {

@@ -92,6 +92,12 @@ struct TLadoAnticipos {
 inline constexpr TLadoAnticipos kAnticiposSalida{"VTOANTICOBRO", "NUMEROSALIDA_", "CLIENTE_", 'S'};
 inline constexpr TLadoAnticipos kAnticiposEntrada{"VTOANTIPAGO", "NUMEROENTRADA_", "PROVEEDOR_", 'E'};
 
+// A document's side, by its kind (as its party, TerceroAnticipos): goods out
+// take advances from customers, goods in pay them to suppliers. Taken from
+// the type so that no save can look for its advances on the other side.
+inline const TLadoAnticipos &LadoAnticipos(const TSalidaAlmacen &) { return kAnticiposSalida; }
+inline const TLadoAnticipos &LadoAnticipos(const TEntradaAlmacen &) { return kAnticiposEntrada; }
+
 // The advance as its document's save writes it, with the document's party
 // (`tercero`, as its side row holds it).
 TAnticipoLeido EstadoAnticipo(const TVtoAnticipo &anticipo, const db::Value &tercero);
@@ -110,11 +116,11 @@ void ComprobarAnticiposQuitados(db::Query &q, const TDocumento &doc, const std::
 
 // The same for the document's own advances as it now holds them.
 template <class Documento>
-void ComprobarAnticiposQuitados(db::Query &q, const Documento &doc, const TLadoAnticipos &lado) {
+void ComprobarAnticiposQuitados(db::Query &q, const Documento &doc) {
     std::set<int> presentes;
     for (const auto &a : doc.Anticipos)
         if (a) presentes.insert(a->VENCIMIENTO_);
-    ComprobarAnticiposQuitados(q, doc, presentes, lado);
+    ComprobarAnticiposQuitados(q, doc, presentes, LadoAnticipos(doc));
 }
 
 // A stored advance that changed, rewritten in place: its VENCIMIENTO row's
@@ -148,7 +154,8 @@ void RecordarAnticipos(Documento &doc) {
 // own; what applies its advances elsewhere (invoices, notes) stays. The
 // stored state of every advance is remembered.
 template <class Documento>
-void ActualizarAnticipos(db::Statement &s, Documento &doc, const TLadoAnticipos &lado) {
+void ActualizarAnticipos(db::Statement &s, Documento &doc) {
+    const TLadoAnticipos &lado = LadoAnticipos(doc);
     db::Query aux(s.transaction());
     const db::Value tercero = TerceroAnticipos(doc);
     const std::set<int> guardados = AnticiposGuardados(aux, doc, lado);
@@ -198,9 +205,9 @@ void GuardarAnticiposNuevos(db::Statement &s, Documento &doc) {
 // an insert's as it always wrote them (any stored under its key go, then its
 // own advances, if any, with their references).
 template <class Documento>
-void GuardarAnticiposPedido(db::Statement &s, Documento &doc, const TLadoAnticipos &lado, bool actualizacion) {
+void GuardarAnticiposPedido(db::Statement &s, Documento &doc, bool actualizacion) {
     if (actualizacion) {
-        ActualizarAnticipos(s, doc, lado);
+        ActualizarAnticipos(s, doc);
         return;
     }
     doc.EliminarAnticipos(s);

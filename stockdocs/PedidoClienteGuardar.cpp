@@ -50,7 +50,7 @@ int TPedidoCliente::GuardarPedido(db::Statement &s, bool actualizacion) {
         if (!actualizacion) return TAlbaranVenta::Insertar(s);
         {
             db::Query q(s.transaction());
-            stockdocs::ComprobarAnticiposQuitados(q, *this, stockdocs::kAnticiposSalida);
+            stockdocs::ComprobarAnticiposQuitados(q, *this);
         }
         const db::DateTime prevista = FECHAPREVENTREGA;
         const db::DateTime real = FECHAREALENTREGA;
@@ -65,7 +65,7 @@ int TPedidoCliente::GuardarPedido(db::Statement &s, bool actualizacion) {
         const int filas = GuardarCabeceraPedido(s, actualizacion);
         // What notes and invoices did with the order's advances since (their use,
         // later movements, applications) stays.
-        stockdocs::GuardarAnticiposPedido(s, *this, stockdocs::kAnticiposSalida, actualizacion);
+        stockdocs::GuardarAnticiposPedido(s, *this, actualizacion);
         return filas;
     };
     return stockdocs::GuardarPedido(*this, ANTICIPOTOTAL, Total, !actualizacion, base, propio);

@@ -44,7 +44,7 @@ int TPedidoCompra::GuardarPropio(db::Statement &s, bool actualizacion) {
     const int filas = GuardarCabeceraPedido(s, actualizacion);
     // What notes and invoices did with the order's advances since (their use,
     // later movements, applications) stays.
-    stockdocs::GuardarAnticiposPedido(s, *this, stockdocs::kAnticiposEntrada, actualizacion);
+    stockdocs::GuardarAnticiposPedido(s, *this, actualizacion);
     return filas;
 }
 
@@ -54,7 +54,7 @@ int TPedidoCompra::Actualizar(db::Statement &s) {
         [&] {
             {
                 db::Query q(s.transaction());
-                stockdocs::ComprobarAnticiposQuitados(q, *this, stockdocs::kAnticiposEntrada);
+                stockdocs::ComprobarAnticiposQuitados(q, *this);
             }
             return TAlbaranCompra::Actualizar(s);
         },
