@@ -6,7 +6,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <map>
 #include <optional>
@@ -30,23 +29,19 @@ int MsUntil(Clock::time_point t)
 }
 
 // The server and port a connection string names ("host/port:path", or
-// "host:path" on the engine's port 3050); none for a file of this machine
-// or a form this does not read.
+// "host:path" on the engine's port 3050), read as the connection reads it;
+// none for a file of this machine or a form this does not read (a protocol
+// prefix, an address in brackets).
 std::optional<std::pair<std::string, std::string>> ServerOf(const std::string &connectionString)
 {
-    const std::size_t colon = connectionString.find(':');
-    if (colon == std::string::npos || colon == 0) return std::nullopt;
-    const std::string head = connectionString.substr(0, colon);
-    // A drive letter, a path, an address in brackets or a protocol prefix.
-    if (head.size() == 1 || head.find_first_of("\\[") != std::string::npos || head[0] == '/' ||
-        connectionString.compare(colon, 3, "://") == 0)
+    db::Database::Address address;
+    try {
+        address = db::Database::parse(connectionString);
+    } catch (const db::Error &) {
         return std::nullopt;
-    const std::size_t slash = head.find('/');
-    if (slash == std::string::npos) return std::make_pair(head, std::string("3050"));
-    const std::string port = head.substr(slash + 1);
-    if (port.empty() || !std::all_of(port.begin(), port.end(), [](unsigned char c) { return std::isdigit(c); }))
-        return std::nullopt;
-    return std::make_pair(head.substr(0, slash), port);
+    }
+    if (address.host.empty() || address.host[0] == '[' || address.path.rfind("//", 0) == 0) return std::nullopt;
+    return std::make_pair(address.host, std::to_string(address.port ? address.port : 3050));
 }
 
 // Whether the server takes a TCP connection on the port within the timeout.
