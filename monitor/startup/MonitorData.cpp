@@ -177,14 +177,17 @@ void TMonitorData::WatchConnections(TConnectionWatch &watch)
 
 namespace {
 
-// The server of a database address ("server/port" of "server/port:path"),
-// empty for a file of this machine (a path, a drive letter).
+// The server of a database address ("server/port" of "server/port:path", as
+// the connection reads it), empty for a file of this machine (a path, a drive
+// letter).
 std::string ServidorDe(const std::string &direccion)
 {
-    const std::size_t dosPuntos = direccion.find(':');
-    if (dosPuntos == std::string::npos || dosPuntos < 2 || direccion[0] == '/') return {};
-    const std::string cabeza = direccion.substr(0, dosPuntos);
-    return cabeza.find('\\') == std::string::npos ? cabeza : std::string();
+    try {
+        const db::Database::Address a = db::Database::parse(direccion);
+        return a.host.empty() || a.port == 0 ? a.host : a.host + "/" + std::to_string(a.port);
+    } catch (const db::Error &) {
+        return {};
+    }
 }
 
 }  // namespace
@@ -194,7 +197,7 @@ std::string TMonitorData::DireccionProbable(const std::string &direccion, const 
 {
     const std::string antes = ServidorDe(sistemaAntes), ahora = ServidorDe(sistemaAhora);
     if (antes.empty() || ahora.empty() || ServidorDe(direccion) != antes) return direccion;
-    return ahora + direccion.substr(antes.size());
+    return ahora + ":" + db::Database::parse(direccion).path;
 }
 
 std::string TMonitorData::CarpetaSistema() const
