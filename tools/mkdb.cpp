@@ -106,21 +106,18 @@ struct Ruta {
     std::string fichero;
 };
 
+// Throws db::Error for a path the connection could not use.
 Ruta Partir(const std::string &ruta)
 {
     Ruta r;
-    const std::size_t dosPuntos = ruta.find(':');
-    if (ruta.empty() || ruta[0] == '/' || dosPuntos == std::string::npos) {
+    if (ruta.empty() || ruta[0] == '/') {
         r.fichero = ruta;
         return r;
     }
-    r.fichero = ruta.substr(dosPuntos + 1);
-    r.servidor = ruta.substr(0, dosPuntos);
-    if (const std::size_t barra = r.servidor.find('/'); barra != std::string::npos) {
-        if (!Entero(r.servidor.substr(barra + 1), r.puerto) || r.puerto <= 0 || r.puerto > 65535)
-            throw std::invalid_argument("puerto no válido en " + ruta);
-        r.servidor.resize(barra);
-    }
+    const db::Database::Address a = db::Database::parse(ruta);
+    r.servidor = a.host;
+    if (a.port != 0) r.puerto = a.port;
+    r.fichero = a.path;
     return r;
 }
 
@@ -226,7 +223,7 @@ int Cocina(const std::string &rutaSistema, const std::string &rutaEmpresa, const
     try {
         sistema = Partir(rutaSistema);
         empresa = Partir(rutaEmpresa);
-    } catch (const std::invalid_argument &e) {
+    } catch (const db::Error &e) {
         return Error(e.what());
     }
     // Every password first: a missing one leaves the databases untouched.

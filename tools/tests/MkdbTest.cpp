@@ -59,7 +59,8 @@ TEST(MkdbOptions, HelpGoesToStandardOutputAndMistakesToStandardError)
     }
     const std::vector<std::vector<std::string>> mistakes = {
         {}, {"--bogus"}, {"business"}, {"payroll", "/tmp/x.fdb"}, {"business", "/tmp/x.fdb", "/tmp/y.fdb"},
-        {"kitchen", "/tmp/s.fdb"}, {"kitchen", "/tmp/s.fdb", "/tmp/b.fdb", "--id", "uno"}};
+        {"kitchen", "/tmp/s.fdb"}, {"kitchen", "/tmp/s.fdb", "/tmp/b.fdb", "--id", "uno"},
+        {"kitchen", "servidor/puerto:/s.fdb", "/tmp/b.fdb"}, {"kitchen", "/tmp/s.fdb", "servidor/70000:/b.fdb"}};
     for (const auto &args : mistakes) {
         std::string text;
         for (const auto &a : args) text += a + " ";
