@@ -60,7 +60,8 @@ TEST(MkdbOptions, HelpGoesToStandardOutputAndMistakesToStandardError)
     const std::vector<std::vector<std::string>> mistakes = {
         {}, {"--bogus"}, {"business"}, {"payroll", "/tmp/x.fdb"}, {"business", "/tmp/x.fdb", "/tmp/y.fdb"},
         {"kitchen", "/tmp/s.fdb"}, {"kitchen", "/tmp/s.fdb", "/tmp/b.fdb", "--id", "uno"},
-        {"kitchen", "servidor/puerto:/s.fdb", "/tmp/b.fdb"}, {"kitchen", "/tmp/s.fdb", "servidor/70000:/b.fdb"}};
+        {"kitchen", "servidor/puerto:/s.fdb", "/tmp/b.fdb"}, {"kitchen", "/tmp/s.fdb", "servidor/70000:/b.fdb"},
+        {"kitchen", "/tmp/s.fdb", "/tmp/b.fdb", "--monitors-user", "X PASSWORD 'a'"}};
     for (const auto &args : mistakes) {
         std::string text;
         for (const auto &a : args) text += a + " ";
@@ -222,6 +223,24 @@ TEST_F(MkdbKitchen, ThePasswordsComeOnlyFromStandardInput)
     EXPECT_EQ(Scalar(suite, "SELECT COUNT(*) FROM CONEXIONBD").toInt(), 0);
     EXPECT_EQ(Scalar(business, "SELECT COUNT(*) FROM VENDEDOR").toInt(), 0);
     EXPECT_FALSE(Connects("ZELTORA", "clave-monitores"));
+}
+
+// The monitors' user is made by a statement that takes no parameters: its
+// password goes in as a literal. Whatever it holds (quotes, what reads as a
+// parameter or a comment), the user signs in with exactly that password, and
+// with no other.
+TEST_F(MkdbKitchen, TheMonitorsPasswordIsStoredAsTyped)
+{
+    for (const std::string &password :
+         {std::string("o'Brien''s"), std::string("a' PASSWORD 'b"), std::string(":clave ? -- /* \" \\")}) {
+        SCOPED_TRACE(password);
+        const Result r = Kitchen("clave-admin\nclave-cocina\n" + password + "\n");
+        ASSERT_EQ(r.rc, 0) << r.out << r.err;
+        EXPECT_EQ(r.out.find(password), std::string::npos) << r.out;
+        EXPECT_TRUE(Connects("ZELTORA", password));
+        EXPECT_FALSE(Connects("ZELTORA", "a"));
+        EXPECT_FALSE(Connects("ZELTORA", "b"));
+    }
 }
 
 // The monitors' user reads and writes what the monitor reads and writes
