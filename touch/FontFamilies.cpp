@@ -34,8 +34,8 @@ const std::vector<std::pair<QString, QString>> &FontFamilyMap()
 
 void InstallFontFamilyMap()
 {
-    for (const auto &[windows, drawn] : FontFamilyMap())
-        if (!QFont::substitutes(windows).contains(drawn)) QFont::insertSubstitution(windows, drawn);
+    // Qt keeps each substitute once.
+    for (const auto &[windows, drawn] : FontFamilyMap()) QFont::insertSubstitution(windows, drawn);
 }
 
 }  // namespace touch

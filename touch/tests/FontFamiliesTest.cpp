@@ -6,8 +6,11 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QStringList>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -46,6 +49,22 @@ TEST(FontFamilies, TheWindowsFamiliesAreDrawnWithThePackagesFontsBesideGhostscri
             }
         }
     }
+}
+
+// The map is installed when the application object is made; installing it
+// again adds no second substitute.
+TEST(FontFamilies, InstallingTheMapAgainChangesNothing)
+{
+    testsupport::qtApp();
+    std::vector<QStringList> before;
+    for (const auto &[windows, drawn] : touch::FontFamilyMap()) {
+        before.push_back(QFont::substitutes(windows));
+        EXPECT_EQ(before.back().count(drawn.toLower()), 1) << windows.toStdString();
+    }
+    touch::InstallFontFamilyMap();
+    std::size_t i = 0;
+    for (const auto &[windows, drawn] : touch::FontFamilyMap())
+        EXPECT_EQ(QFont::substitutes(windows), before[i++]) << windows.toStdString();
 }
 
 }  // namespace
