@@ -20,6 +20,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -123,7 +124,10 @@ Ruta Partir(const std::string &ruta)
 
 // One password from standard input: on a terminal, asked twice without echo;
 // otherwise the next line. Throws std::runtime_error with the reason.
-std::string LeerClave(const std::string &quien)
+// `deConexion`: a Firebird user's password, which the engine's client reads
+// in the locale of the program that connects, so only ASCII is the same in
+// every kitchen session.
+std::string LeerClave(const std::string &quien, bool deConexion = false)
 {
     const bool terminal = ::isatty(STDIN_FILENO) != 0;
     auto linea = [&](const std::string &pregunta) {
@@ -151,6 +155,10 @@ std::string LeerClave(const std::string &quien)
     if (clave.empty()) throw std::runtime_error("la clave " + quien + " no puede estar vacía");
     if (!kitchensetup::ClaveValida(clave))
         throw std::runtime_error("la clave " + quien + " lleva caracteres de control");
+    if (deConexion && std::any_of(clave.begin(), clave.end(), [](char c) { return static_cast<unsigned char>(c) > 0x7f; }))
+        throw std::runtime_error("la clave " + quien +
+                                 " solo puede llevar letras, cifras y signos sin acentos (ASCII): los monitores se "
+                                 "conectan con ella, y otra se leería distinta según el idioma de la sesión");
     if (clave.size() > 50) throw std::runtime_error("la clave " + quien + " pasa de 50 caracteres");
     if (terminal && linea("Repita la clave " + quien + ": ") != clave)
         throw std::runtime_error("las dos claves " + quien + " no coinciden");
@@ -231,7 +239,7 @@ int Cocina(const std::string &rutaSistema, const std::string &rutaEmpresa, const
     try {
         claveAdmin = LeerClave("del administrador (admin)");
         claveCocina = LeerClave("del vendedor de cocina (" + o.cocina + ")");
-        claveMonitores = LeerClave("del usuario de Firebird de los monitores (" + o.usuarioMonitores + ")");
+        claveMonitores = LeerClave("del usuario de Firebird de los monitores (" + o.usuarioMonitores + ")", true);
     } catch (const std::runtime_error &e) {
         std::cerr << "zeltora-mkdb: " << e.what() << "\n";
         return 2;

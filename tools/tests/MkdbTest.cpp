@@ -210,6 +210,10 @@ TEST_F(MkdbKitchen, ThePasswordsComeOnlyFromStandardInput)
         {"an empty password", "clave-admin\n\nclave-monitores\n", {}},
         {"a password on the command line", "a\nb\nc\n", {"--password", "clave"}},
         {"a password in an option", "a\nb\nc\n", {"--password=clave"}},
+        // The monitors connect with it, and the engine's client reads a
+        // connection's password in the locale of the program that connects:
+        // outside a UTF-8 session one of these could never sign in.
+        {"a monitors' password beyond ASCII", "clave-admin\nclave-cocina\nclave-monitores-año\n", {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
