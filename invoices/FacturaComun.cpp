@@ -50,6 +50,19 @@ bool ComprobarSinLiquidar(db::Statement &s, const TDocumento &factura, const std
     return !liquidada;
 }
 
+bool ComprobarUnSoloAlbaran(db::Statement &s, const TDocumento &factura, const std::vector<std::string> &albaranes) {
+    db::Query q(s.transaction());
+    framework::SetSql(q, albaranes, {{"SERIE_", factura.Serie->SERIE_}, {"FACTURA_", factura.GetNumero()}});
+    q.open();
+    const bool varios = q.field(0).asInteger() > 1;
+    q.close();
+    if (varios)
+        ShowCustomMessage(Format("La factura %0.4d/%0.7d reúne varios albaranes: modifíquela como factura de albaranes.",
+                                 factura.Serie->SERIE_, factura.GetNumero()),
+                          "Modificar factura", mb::Ok | mb::IconWarning);
+    return !varios;
+}
+
 bool ComprobarEliminable(db::Statement &s, const TDocumento &factura, const std::vector<std::string> &vencimientos,
                          const std::string &liquidados) {
     return ComprobarSinLiquidar(s, factura, vencimientos, liquidados, "eliminar", "Eliminar factura");

@@ -74,6 +74,15 @@ bool EliminarAlbaranAsociado(const TDocumento &factura);
 bool ComprobarSinLiquidar(db::Statement &s, const TDocumento &factura, const std::vector<std::string> &vencimientos,
                           const std::string &liquidados, const std::string &accion, const std::string &titulo);
 
+// Whether a direct invoice may be saved as the single note it pairs:
+// `albaranes` (taking SERIE_ and FACTURA_) counts the stored documents that
+// name the invoice, on a query of the statement's transaction. More than one
+// (another terminal gathered them) shows "La factura %0.4d/%0.7d reúne
+// varios albaranes: modifíquela como factura de albaranes." as a warning
+// captioned "Modificar factura" and answers false: its save would write the
+// other notes' lines into the first, or let them go. Writes nothing.
+bool ComprobarUnSoloAlbaran(db::Statement &s, const TDocumento &factura, const std::vector<std::string> &albaranes);
+
 // The check above for a delete ("eliminar", captioned "Eliminar factura").
 bool ComprobarEliminable(db::Statement &s, const TDocumento &factura, const std::vector<std::string> &vencimientos,
                          const std::string &liquidados);

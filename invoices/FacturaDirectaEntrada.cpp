@@ -3,10 +3,28 @@
 #include "catalogue/Almacen.h"
 #include "framework/NumeracionSerie.h"
 #include "framework/Serie.h"
+#include "invoices/FacturaComun.h"
 #include "invoices/FacturaDirecta.h"
 #include "parties/Proveedor.h"
 
 #include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The goods-in documents that name the invoice: its save writes one.
+const std::vector<std::string> kAlbaranesDeLaFactura = {
+    "SELECT COUNT(*) FROM ENTRADAALMACEN WHERE SERIEFAC_=:SERIE_ AND FACTURA_=:FACTURA_"};
+
+// Whether the stored direct invoice may be saved again: its row is there and
+// it pairs no more than its one note. Asked before anything is written.
+bool Guardable(TFacturaEntradaAlmacen &factura, db::Statement &s) {
+    return facturas::directa::FacturaGuardada(factura, s) &&
+           facturas::ComprobarUnSoloAlbaran(s, factura, kAlbaranesDeLaFactura);
+}
+
+}  // namespace
 
 TFacturaDirectaEntrada::TFacturaDirectaEntrada()
     : Factura(std::make_unique<TFacturaEntradaAlmacen>()), Albaran(std::make_unique<TAlbaranCompra>()) {
@@ -36,7 +54,7 @@ int TFacturaDirectaEntrada::Eliminar(db::Statement &s) { return facturas::direct
 
 int TFacturaDirectaEntrada::Actualizar(db::Statement &s) {
     db::Query q(s.transaction());
-    if (!facturas::directa::FacturaGuardada(*Factura, s)) return 0;
+    if (!Guardable(*Factura, s)) return 0;
     if (Albaran->Guardar(s) == 0) return 0;
     return ActualizarFactura(s, q);
 }
@@ -68,7 +86,7 @@ int TFacturaDirectaEntrada::ActualizarConAlbaran(db::Statement &s, db::Query &q)
         if (Albaran->Guardar(s) == 0) return 0;
         return InsertarFactura(s, q, false);
     }
-    if (!facturas::directa::FacturaGuardada(*Factura, s)) return 0;
+    if (!Guardable(*Factura, s)) return 0;
     if (Albaran->Guardar(s) == 0) return 0;
     return ActualizarFactura(s, q);
 }

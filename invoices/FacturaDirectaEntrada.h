@@ -26,7 +26,9 @@ public:
     // note's stock is undone, the note deleted and the invoice deleted (it
     // asks its question about a direct invoice's note). The invoice's result.
     int Eliminar(db::Statement &s) override;
-    // Refused (0, nothing written) when the invoice's row is gone. The note
+    // Refused (0, nothing written) when the invoice's row is gone, and, with
+    // a warning, when more than one stored note names the invoice (another
+    // terminal's: its save would let the others go). The note
     // saved (0 ends here: its box was shown) and its stock applied;
     // the invoice rebuilt, dated with the note, marked direct and updated.
     // Neither new nor modified afterwards. The invoice's result.
@@ -57,8 +59,8 @@ public:
     // the given query. A new direct invoice goes as Insertar goes, with the
     // note saved once (its insert or update) in place of the insert; a
     // stored one updates its invoice, refused (0, nothing written) when the
-    // invoice's row is gone. Neither new nor modified afterwards.
-    // The invoice's result.
+    // invoice's row is gone or more than one stored note names it. Neither
+    // new nor modified afterwards. The invoice's result.
     virtual int ActualizarConAlbaran(db::Statement &s, db::Query &q);
     // Inserts the note (0 ends here) and applies its stock, then inserts the
     // invoice rebuilt with the given query, numbered as a new one even when

@@ -3,6 +3,7 @@
 #include "catalogue/Almacen.h"
 #include "framework/NumeracionSerie.h"
 #include "framework/Serie.h"
+#include "invoices/FacturaComun.h"
 #include "invoices/FacturaDirecta.h"
 #include "parties/DireccionEnvio.h"
 #include "parties/Subcuenta.h"
@@ -10,10 +11,19 @@
 #include "treasury/VencimientoCobro.h"
 
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
 using facturas::directa::ReconstruirFactura;
+
+namespace {
+
+// The goods-out documents that name the invoice: its save writes one.
+const std::vector<std::string> kAlbaranesDeLaFactura = {
+    "SELECT COUNT(*) FROM SALIDAALMACEN WHERE SERIEFAC_=:SERIE_ AND NUMEROFAC_=:FACTURA_"};
+
+}  // namespace
 
 TFacturaDirectaSalida::TFacturaDirectaSalida() : TFacturaDirectaSalida(std::make_unique<TFacturaSalidaAlmacen>()) {
     NombreClase = "TFacturaDirectaSalida";
@@ -52,9 +62,12 @@ int TFacturaDirectaSalida::Eliminar(db::Statement &s) { return facturas::directa
 // ---- Saving --------------------------------------------------------------------------
 
 int TFacturaDirectaSalida::Actualizar(db::Statement &s) {
-    // Refused before anything is written: an invoice deleted meanwhile, or
-    // one with a collected or remitted due date.
-    if (!facturas::directa::FacturaGuardada(*Factura, s) || !Factura->ComprobarModificable(s)) return 0;
+    // Refused before anything is written: an invoice deleted meanwhile, one
+    // that gathers several notes, or one with a collected or remitted due
+    // date.
+    if (!facturas::directa::FacturaGuardada(*Factura, s) ||
+        !facturas::ComprobarUnSoloAlbaran(s, *Factura, kAlbaranesDeLaFactura) || !Factura->ComprobarModificable(s))
+        return 0;
     // Due dates the caller gives replace the stored ones, but not once one of
     // those has a movement past its first (a collection in part would go with
     // it). Without any, the stored ones stay as they are: rebuilding them
@@ -153,7 +166,9 @@ void TFacturaDirectaSalida::CalcularTotales(db::Query &q) {
 // ---- Saving with the note ------------------------------------------------------------
 
 int TFacturaDirectaSalida::ActualizarConAlbaran(db::Statement &s, db::Query &q) {
-    if (!facturas::directa::FacturaGuardada(*Factura, s)) return 0;
+    if (!facturas::directa::FacturaGuardada(*Factura, s) ||
+        !facturas::ComprobarUnSoloAlbaran(s, *Factura, kAlbaranesDeLaFactura))
+        return 0;
     if (Albaran->Guardar(s) == 0) return 0;
     Albaran->ActualizarStock(s);
     ReconstruirFactura(*Factura, *Albaran, q);

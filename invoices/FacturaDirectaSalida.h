@@ -30,8 +30,10 @@ public:
     // result.
     int Eliminar(db::Statement &s) override;
     // Refused (0, nothing written) when the invoice's row is gone, and, with
-    // a warning, while any of its due dates is collected or remitted. The
-    // note saved (0 when its save reports 0: the invoice is left as
+    // a warning, when more than one stored note names the invoice (another
+    // terminal's: saved as the one note it reads as, the others' lines would
+    // become the first's) or while any of its due dates is collected or
+    // remitted. The note saved (0 when its save reports 0: the invoice is left as
     // stored) and its stock applied; the invoice rebuilt from it, dated with
     // the note's date and saved. Due dates the invoice holds replace the
     // stored ones, with the customer's balance (refused first, with the
@@ -61,7 +63,8 @@ public:
 
     // The operations this class adds.
     // The note saved with its stock; the invoice rebuilt and saved as
-    // stored. 0, with nothing written, when the invoice's row is gone; 0
+    // stored. 0, with nothing written, when the invoice's row is gone, or,
+    // with the warning, when more than one stored note names it; 0
     // when the note's save reports 0; else the invoice's result.
     virtual int ActualizarConAlbaran(db::Statement &s, db::Query &q);
     // The note inserted with its stock; the invoice rebuilt, numbered from

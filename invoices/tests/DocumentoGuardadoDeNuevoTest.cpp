@@ -701,11 +701,37 @@ protected:
              "WHERE SERIE_=3 AND FACTURA_=42");
     }
 
+    // Read and saved by one fresh object, then by another: nothing changes,
+    // or, for a save to be refused, nothing is written.
+    void GuardarDeNuevo(const Caso &c) {
+        const Instantanea antes = Foto(*tr_);
+        for (const char *objeto : {"el primer objeto", "un segundo objeto"}) {
+            SCOPED_TRACE(objeto);
+            std::unique_ptr<TDocumento> d = c.nuevo();
+            ASSERT_GE(d->Consultar(*q_), 1);
+            ASSERT_TRUE(messages_.empty()) << messages_.last().message;
+            EXPECT_FALSE(d->GetNuevo());  // a save updates what was read
+            const int filas = d->Guardar(*s_);  // the user's save: the totals first
+            if (c.guardado) {
+                EXPECT_GE(filas, 1);
+                EXPECT_TRUE(messages_.empty()) << messages_.last().message;
+            } else {
+                EXPECT_EQ(filas, 0);
+                EXPECT_FALSE(messages_.empty());
+            }
+            messages_.clear();
+            const std::string cambios = Diferencias(antes, Foto(*tr_));
+            EXPECT_TRUE(cambios.empty()) << cambios;
+        }
+    }
+
     // ---- Direct invoices, made by this program ---------------------------------------
 
-    static TLineaAlmacen &NuevaLinea(std::vector<std::unique_ptr<TLineaAlmacen>> &lineas, double cantidad) {
+    // A line of ART1 as the user picks it: the article read, with its VAT types.
+    TLineaAlmacen &NuevaLinea(std::vector<std::unique_ptr<TLineaAlmacen>> &lineas, double cantidad) {
         auto l = std::make_unique<TLineaAlmacen>();
         l->Articulo.SetCodigo("ART1");
+        l->Articulo.Consultar(*q_);
         l->SetCantidad(cantidad);
         l->SetPrecio(10);
         lineas.push_back(std::move(l));
@@ -713,8 +739,7 @@ protected:
     }
 
     // A direct sales invoice's note for customer 21 from A1, of ART1 lines.
-    static TAlbaranVenta &NotaDirecta(TFacturaDirectaSalida &d, db::DateTime fecha,
-                                      std::initializer_list<double> cantidades) {
+    TAlbaranVenta &NotaDirecta(TFacturaDirectaSalida &d, db::DateTime fecha, std::initializer_list<double> cantidades) {
         TAlbaranVenta &a = *d.Albaran;
         a.Serie->SetSerie(3);
         a.Cliente.SetCodigo(21);
@@ -800,28 +825,7 @@ protected:
 };
 
 // Read and saved by one fresh object, then by another: nothing changes.
-TEST_P(DocumentoGuardadoDeNuevoTest, AFreshObjectReadsItAndSavesItUnchanged) {
-    const Caso &c = GetParam();
-    const Instantanea antes = Foto(*tr_);
-    for (const char *objeto : {"el primer objeto", "un segundo objeto"}) {
-        SCOPED_TRACE(objeto);
-        std::unique_ptr<TDocumento> d = c.nuevo();
-        ASSERT_GE(d->Consultar(*q_), 1);
-        ASSERT_TRUE(messages_.empty()) << messages_.last().message;
-        EXPECT_FALSE(d->GetNuevo());  // a save updates what was read
-        const int filas = d->Guardar(*s_);  // the user's save: the totals first
-        if (c.guardado) {
-            EXPECT_GE(filas, 1);
-            EXPECT_TRUE(messages_.empty()) << messages_.last().message;
-        } else {
-            EXPECT_EQ(filas, 0);
-            EXPECT_FALSE(messages_.empty());
-        }
-        messages_.clear();
-        const std::string cambios = Diferencias(antes, Foto(*tr_));
-        EXPECT_TRUE(cambios.empty()) << cambios;
-    }
-}
+TEST_P(DocumentoGuardadoDeNuevoTest, AFreshObjectReadsItAndSavesItUnchanged) { GuardarDeNuevo(GetParam()); }
 
 // A header column read NULL stays NULL only while the document leaves it
 // empty: a seller given after the read is stored, the rest stays NULL.
@@ -903,6 +907,16 @@ Fabrica Entrada(int tipo, int numero) {
     return ConClave([tipo] { return std::unique_ptr<TDocumento>(::Entrada(tipo)); }, numero);
 }
 
+// Direct purchase invoice 60: the caller gives both halves their keys.
+std::unique_ptr<TDocumento> DirectaDeCompra() {
+    auto d = std::make_unique<TFacturaDirectaEntrada>();
+    d->Factura->Serie->SetSerie(3);
+    d->Factura->SetNumero(60);
+    d->Albaran->Serie->SetSerie(3);
+    d->Albaran->SetNumero(300);
+    return d;
+}
+
 const Caso kCasos[] = {
     {"PresupuestoDeVenta", Salida(8, 101), true},
     {"PedidoDeCliente", Salida(9, 102), true},
@@ -919,20 +933,64 @@ const Caso kCasos[] = {
     {"FacturaDirectaRectificativa", De<TFacturaDirectaSalidaRectificativa>(61), true},
     // Collected: its save is refused.
     {"FacturaDirectaCobrada", De<TFacturaDirectaSalida>(62), false},
-    {"FacturaDirectaDeCompra",
-     [] {
-         // The caller gives both halves their keys.
-         auto d = std::make_unique<TFacturaDirectaEntrada>();
-         d->Factura->Serie->SetSerie(3);
-         d->Factura->SetNumero(60);
-         d->Albaran->Serie->SetSerie(3);
-         d->Albaran->SetNumero(300);
-         return std::unique_ptr<TDocumento>(std::move(d));
-     },
-     true},
+    {"FacturaDirectaDeCompra", DirectaDeCompra, true},
 };
 
-INSTANTIATE_TEST_SUITE_P(Documentos, DocumentoGuardadoDeNuevoTest, ::testing::ValuesIn(kCasos),
-                         [](const ::testing::TestParamInfo<Caso> &i) { return std::string(i.param.nombre); });
+std::string NombreCaso(const ::testing::TestParamInfo<Caso> &i) { return i.param.nombre; }
+
+INSTANTIATE_TEST_SUITE_P(Documentos, DocumentoGuardadoDeNuevoTest, ::testing::ValuesIn(kCasos), NombreCaso);
+
+// The direct invoice's own save with its note, after the user's totals.
+template <class Directa>
+int ActualizarConAlbaran(TDocumento &d, db::Statement &s, db::Query &q) {
+    d.CalcularTotales(q);
+    return static_cast<Directa &>(d).ActualizarConAlbaran(s, q);
+}
+
+// A direct invoice that gathers a further note, as another terminal's may:
+// saved as the one note it is read as, the other notes' lines would become
+// the first note's, or the other notes would be let go. Its save is
+// refused, either way it is saved, writing nothing; reading it still works.
+TEST_F(DocumentoGuardadoDeNuevoTest, ADirectInvoiceThatGathersSeveralNotesIsNotSaved) {
+    struct Directa {
+        const char *nombre;
+        Fabrica nuevo;
+        int (*conAlbaran)(TDocumento &, db::Statement &, db::Query &);
+        int factura;
+        bool compra;  // its further note: purchase note 203, else sales note 103
+    };
+    const Directa casos[] = {
+        {"venta", De<TFacturaDirectaSalida>(60), ActualizarConAlbaran<TFacturaDirectaSalida>, 60, false},
+        {"rectificativa", De<TFacturaDirectaSalidaRectificativa>(61),
+         ActualizarConAlbaran<TFacturaDirectaSalidaRectificativa>, 61, false},
+        {"compra", DirectaDeCompra, ActualizarConAlbaran<TFacturaDirectaEntrada>, 60, true},
+    };
+    for (const Directa &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const std::string nota = c.compra ? "ENTRADAALMACEN" : "SALIDAALMACEN";
+        const std::string numeroFactura = c.compra ? "FACTURA_" : "NUMEROFAC_";
+        const std::string clave =
+            std::string(" WHERE TIPO_=10 AND SERIE_=3 AND ") + (c.compra ? "NUMEROENTRADA_=203" : "NUMEROSALIDA_=103");
+        Exec("UPDATE " + nota + " SET SERIEFAC_=3, " + numeroFactura + "=" + std::to_string(c.factura) +
+             ", FECHAFAC='2026-03-18 11:30:00', FACTURADO='S', FINALIZADO='S'" + clave);
+        const Instantanea antes = Foto(*tr_);
+        for (const bool conAlbaran : {false, true}) {
+            SCOPED_TRACE(conAlbaran ? "ActualizarConAlbaran" : "Guardar");
+            std::unique_ptr<TDocumento> d = c.nuevo();
+            ASSERT_EQ(d->Consultar(*q_), 1);
+            EXPECT_FALSE(d->GetNuevo());
+            EXPECT_EQ(conAlbaran ? c.conAlbaran(*d, *s_, *q_) : d->Guardar(*s_), 0);
+            ASSERT_EQ(messages_.messages().size(), 1u);
+            EXPECT_NE(messages_.last().message.find("reúne varios albaranes"), std::string::npos)
+                << messages_.last().message;
+            messages_.clear();
+            const std::string cambios = Diferencias(antes, Foto(*tr_));
+            EXPECT_TRUE(cambios.empty()) << cambios;
+        }
+        // Back to the books as they were, for the next kind.
+        Exec("UPDATE " + nota + " SET SERIEFAC_=NULL, " + numeroFactura +
+             "=NULL, FECHAFAC=NULL, FACTURADO='N', FINALIZADO='N'" + clave);
+    }
+}
 
 }  // namespace
