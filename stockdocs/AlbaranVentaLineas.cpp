@@ -81,8 +81,9 @@ int TAlbaranVenta::ConsultarLineas(db::Query &q) {
     };
     lectura.vendedor = Vendedor->VENDEDOR_;
     lectura.almacen = Almacen.get();
-    lectura.propias = [tipo = Tipo](TLineaAlmacen &l, const db::Query &fila, db::Query &aux) {
+    lectura.propias = [tipo = Tipo, facturado = Facturado](TLineaAlmacen &l, const db::Query &fila, db::Query &aux) {
         LeerPropiasVenta(l, fila, aux, tipo);
+        l.IvaFacturado = facturado;
     };
     const int filas = stockdocs::ConsultarLineasDocumento(
         q, *this,

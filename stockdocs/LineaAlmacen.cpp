@@ -154,6 +154,7 @@ TLineaAlmacen &TLineaAlmacen::Assign(const TLineaAlmacen &otra) {
     RETO_TIPOPER = otra.RETO_TIPOPER;
     PERIOD_INI = otra.PERIOD_INI;
     PERIOD_FIN = otra.PERIOD_FIN;
+    IvaFacturado = otra.IvaFacturado;
     // Not copied: the served, ordered and purchased quantities, the margin,
     // the labour flag and seller, and the paired line.
     return *this;
@@ -237,7 +238,9 @@ void TLineaAlmacen::Impuestos(bool exento, bool conRecargo, bool recalcular) {
 void TLineaAlmacen::ImpuestosVenta(double q, bool recalcular) {
     const TCliente &cliente = DocumentoVenta->Cliente;
     const TSerie &serie = *DocumentoVenta->Serie;
-    Impuestos(cliente.EXENTOIVA, cliente.CONRECARGO || serie.CONRECARGO, recalcular);
+    // An invoiced sale keeps the VAT it was issued with: an exemption given
+    // to the customer since is not the sale's.
+    Impuestos(cliente.EXENTOIVA && !IvaFacturado, cliente.CONRECARGO || serie.CONRECARGO, recalcular);
     IMPORTETOTAL = BASE;
 
     const TDesglose *desglose = Articulo.Desgloses->GetSeleccionado();

@@ -242,6 +242,11 @@ public:
     std::string RETO_TIPOPER;   // operation type code
     db::DateTime PERIOD_INI, PERIOD_FIN;
     std::vector<std::string> TextoAmpliacion;  // TEXTO_AMP, one entry a line
+    // Read from a row of an invoiced sale: its stored VAT rates (the row's,
+    // 0 when the sale was exempt) are what was sold, so the customer's VAT
+    // exemption as it stands now does not apply to it. Copied by Assign, so
+    // the invoice's copies of the note keep it.
+    bool IvaFacturado = false;
     // The property value rows read with the line that made no breakdown (its
     // article, still in the catalogue, has no properties any more): each
     // row's PROPIEDAD_, DESGLOSE_, VALOR_ and VALOR_LIN as stored, and the

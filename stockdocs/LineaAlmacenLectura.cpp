@@ -101,6 +101,7 @@ void TLineaAlmacen::LeerFila(const db::Query &q, db::Query &aux) {
     Articulo.SetCodigo(f("ARTICULO_").asString());
     CONCEPTO = f("CONCEPTO").asString();
     Articulo.Magnitud->SetCodigo(f("MAGNITUD_").asString());
+    IvaFacturado = venta && DocumentoVenta && DocumentoVenta->GetFacturado();
     // The rates are the row's; the VAT type the line's side writes back holds them too.
     for (TIva *iva : {Articulo.Iva, venta ? nullptr : Articulo.IvaCompra.get()}) {
         if (!iva) continue;

@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -54,6 +55,9 @@ struct Caso {
     const char *nombre;
     std::function<std::unique_ptr<TDocumento>()> nuevo;
     bool guardado;  // false: the save is to be refused, writing nothing
+    // An invoiced sale of customer 21: it keeps the VAT it was issued with
+    // whatever became of the customer since.
+    bool emitida = false;
 };
 
 void PrintTo(const Caso &c, std::ostream *os) { *os << c.nombre; }
@@ -827,6 +831,20 @@ protected:
 // Read and saved by one fresh object, then by another: nothing changes.
 TEST_P(DocumentoGuardadoDeNuevoTest, AFreshObjectReadsItAndSavesItUnchanged) { GuardarDeNuevo(GetParam()); }
 
+// The customer made exempt from VAT after the books were saved: an invoiced
+// sale saved again keeps the VAT it was issued with, in its lines, its
+// notes' lines and its totals. (An open sale follows the customer: it is
+// taxed when it is invoiced.)
+class DocumentoConClienteExentoTest : public DocumentoGuardadoDeNuevoTest {
+protected:
+    void SetUp() override {
+        DocumentoGuardadoDeNuevoTest::SetUp();
+        Exec("UPDATE CLIENTE SET EXENTOIVA='S' WHERE CLIENTE_=21");
+    }
+};
+
+TEST_P(DocumentoConClienteExentoTest, AnInvoicedSaleSavedAgainKeepsItsVat) { GuardarDeNuevo(GetParam()); }
+
 // A header column read NULL stays NULL only while the document leaves it
 // empty: a seller given after the read is stored, the rest stays NULL.
 TEST_F(DocumentoGuardadoDeNuevoTest, AHeaderCodeGivenAfterTheReadIsStored) {
@@ -921,24 +939,32 @@ const Caso kCasos[] = {
     {"PresupuestoDeVenta", Salida(8, 101), true},
     {"PedidoDeCliente", Salida(9, 102), true},
     {"AlbaranDeVenta", Salida(10, 103), true},
-    {"AlbaranDeVentaFacturado", Salida(10, 104), true},
-    {"FacturaDeVenta", De<TFacturaSalidaAlmacen>(41), true},
-    {"FacturaRectificativa", De<TFacturaSalidaRectificativa>(42), true},
+    {"AlbaranDeVentaFacturado", Salida(10, 104), true, true},
+    {"FacturaDeVenta", De<TFacturaSalidaAlmacen>(41), true, true},
+    {"FacturaRectificativa", De<TFacturaSalidaRectificativa>(42), true, true},
     {"PropuestaDeCompra", Entrada(8, 201), true},
     {"PedidoDeCompra", Entrada(9, 202), true},
     {"AlbaranDeCompra", Entrada(10, 203), true},
     {"AlbaranDeCompraFacturado", Entrada(10, 204), true},
     {"FacturaDeCompra", De<TFacturaEntradaAlmacen>(51), true},
-    {"FacturaDirectaDeVenta", De<TFacturaDirectaSalida>(60), true},
-    {"FacturaDirectaRectificativa", De<TFacturaDirectaSalidaRectificativa>(61), true},
+    {"FacturaDirectaDeVenta", De<TFacturaDirectaSalida>(60), true, true},
+    {"FacturaDirectaRectificativa", De<TFacturaDirectaSalidaRectificativa>(61), true, true},
     // Collected: its save is refused.
-    {"FacturaDirectaCobrada", De<TFacturaDirectaSalida>(62), false},
+    {"FacturaDirectaCobrada", De<TFacturaDirectaSalida>(62), false, true},
     {"FacturaDirectaDeCompra", DirectaDeCompra, true},
 };
 
 std::string NombreCaso(const ::testing::TestParamInfo<Caso> &i) { return i.param.nombre; }
 
 INSTANTIATE_TEST_SUITE_P(Documentos, DocumentoGuardadoDeNuevoTest, ::testing::ValuesIn(kCasos), NombreCaso);
+
+std::vector<Caso> VentasEmitidas() {
+    std::vector<Caso> casos;
+    std::copy_if(std::begin(kCasos), std::end(kCasos), std::back_inserter(casos), [](const Caso &c) { return c.emitida; });
+    return casos;
+}
+
+INSTANTIATE_TEST_SUITE_P(Documentos, DocumentoConClienteExentoTest, ::testing::ValuesIn(VentasEmitidas()), NombreCaso);
 
 // The direct invoice's own save with its note, after the user's totals.
 template <class Directa>
