@@ -77,7 +77,7 @@ int TFacturaTPV::Consultar(db::Query &q) {
 void TFacturaTPV::SetDatos(const db::Query &ds) {
     // A row that cannot be read ends the reading with its error, so that no
     // caller takes (or saves over its row) an invoice read in part.
-    NulosLeidos = tickets::ColumnasNulas(ds);
+    NulosLeidos.Olvidar();  // remembered again once the row's key is read
     db::Query work(ds.transaction());
     auto f = [&ds](const char *name) { return ds.field(name); };
     auto flag = [&ds](const char *name) { return ds.field(name).asString() == "S"; };
@@ -89,6 +89,7 @@ void TFacturaTPV::SetDatos(const db::Query &ds) {
     Turno.Caja->Almacen.SetCodigo(f("ALMACEN_").asString());
     Turno.Caja->SetCodigo(f("CAJA_").asInteger());
     SetSerie(f("SERIE_").asInteger());
+    NulosLeidos.Leer(ds, "FACTURA", {Numero, GetSerie()});
     Turno.SetFechaApertura(f("FECHA_APERTURA").asDateTime());
     Cliente.SetCodigo(f("CLIENTE_").asInteger());
     Cliente.Consultar(work);

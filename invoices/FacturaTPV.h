@@ -10,10 +10,10 @@
 // (Turno.Caja->Serie), and SetSerie keeps the document's Serie equal to it.
 // Reads take the caller's query and let their errors reach the caller.
 #include "documents/DocumentoVenta.h"
+#include "tickets/TicketSql.h"
 
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -201,9 +201,10 @@ private:
     // empty, they are written back so; otherwise an empty one is NULL.
     bool NumRegFaceVacio = false;
     bool ErrorEnvioFaceVacio = false;
-    // The columns the FACTURA row read held NULL: written back NULL while
-    // this invoice leaves them empty.
-    std::set<std::string> NulosLeidos;
+    // The columns the FACTURA row read held NULL, with that row's key:
+    // written back NULL, while this invoice leaves them empty, by a rewrite
+    // of that same row only.
+    tickets::NulosDeFila NulosLeidos;
     // The customer's surnames as the row read stored them, and whose they
     // were: written back while the invoice is that customer's, so that it
     // keeps what was invoiced rather than the customer's of today.

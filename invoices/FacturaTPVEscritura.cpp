@@ -110,7 +110,6 @@ SqlParams TFacturaTPV::Columnas() const {
                                {"FECHA_RECEP_FACE", tickets::HoraONula(FechaRecepFace)},
                                {"ERROR_ENVIO_FACE", TextoFace(ErrorEnvioFace, ErrorEnvioFaceVacio)}};
     p.insert(p.end(), propias.begin(), propias.end());
-    tickets::NulosComoSeLeyeron(p, NulosLeidos);
     return p;
 }
 
@@ -124,7 +123,10 @@ int TFacturaTPV::Insertar(db::Statement &s) {
 }
 
 int TFacturaTPV::Actualizar(db::Statement &s) {
-    const int n = tickets::EjecutarPresentes(s, kUpdate, Columnas());
+    SqlParams columnas = Columnas();
+    // The row read is rewritten: the NULLs it held stay while still empty.
+    tickets::NulosComoSeLeyeron(columnas, NulosLeidos.De("FACTURA", {Numero, GetSerie()}));
+    const int n = tickets::EjecutarPresentes(s, kUpdate, columnas);
     // No row: the invoice is not stored (or another terminal deleted it).
     // Lines, payments or a receivable written now would belong to no
     // invoice, and the customer would owe its amount on account.

@@ -55,7 +55,9 @@ public:
     // invoice, one customer voucher per whole unit. Every row takes the
     // owning document's counter NumLinea as NUM_LIN and increments it. The
     // rows of LINEAVENTA and LINEAFACTURA carry the line's rebate. What the
-    // line's rows held when read (FilasLeidas) goes back to the same rows.
+    // line's rows held when read (FilasLeidas) goes back only when the rows
+    // written are those again (the table and document they were read from):
+    // rows of another table or document are new, written as any first write.
     // Returns the rows of the line's own insert; errors reach the caller.
     virtual int Insertar(db::Statement &s, const std::string &tabla);
     // Rates and amounts from the article, quantity, price and discount, the
@@ -240,6 +242,11 @@ public:
     // What was recorded for `parte`; nullptr for a part never read.
     const FilaLeida *FilaDe(const void *parte) const;
     std::map<const void *, FilaLeida> FilasLeidas;
+    // The line table the rows were read from and the document's number and
+    // series there (an empty table: never read). Set by the line readings.
+    std::string TablaLeida;
+    int NumeroLeido = 0;
+    int SerieLeida = 0;
 
 private:
     // The parked key of the owning ticket (std::logic_error without one) and

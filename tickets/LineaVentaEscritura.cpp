@@ -258,6 +258,14 @@ ClaveDocumento ClaveDe(const TDocumentoVenta &doc, Tabla tabla) {
     return c;
 }
 
+// Whether the rows written are those the line was read from: the same table
+// and document (a reserved line's key has no series). Only then does what
+// they held when read (FilasLeidas) go back to them; any other rows are new.
+bool MismasFilas(const TLineaVenta &l, const std::string &tabla, Tabla t, const ClaveDocumento &clave) {
+    return l.TablaLeida == tabla && l.NumeroLeido == clave.ndoc &&
+           (t == Tabla::Reservado || l.SerieLeida == clave.serie);
+}
+
 Fila FilaComun(const ClaveDocumento &clave, const TLineaVenta &linea) {
     return {{"NDOC", clave.ndoc},
             {"CAJA_", clave.caja},
@@ -341,7 +349,7 @@ int TLineaVenta::Insertar(db::Statement &s, const std::string &tabla) {
     const ClaveDocumento clave = ClaveDe(doc, t);
     TDesglose *desglose = Articulo.Desgloses->GetSeleccionado();
 
-    const FilaLeida *leida = FilaDe(&Articulo);
+    const FilaLeida *leida = MismasFilas(*this, tabla, t, clave) ? FilaDe(&Articulo) : nullptr;
     Fila f = FilaComun(clave, *this);
     CodigosArticulo(f, Articulo);
     f["IVA_"] = Articulo.Iva ? Articulo.Iva->IVA_ : 0;
@@ -412,6 +420,7 @@ int TLineaVenta::InsertarMenu(db::Statement &s, const std::string &tabla) {
     const Tabla t = TablaDe(tabla);
     TDocumentoVenta &doc = DocumentoDe(*this);
     const ClaveDocumento clave = ClaveDe(doc, t);
+    const bool mismas = MismasFilas(*this, tabla, t, clave);
     int cajas = 0;
     for (int r = 0; r < Menu->GetNumGrupos(); ++r) {
         TGrupo &grupo = *Menu->GetGrupo(r);
@@ -419,7 +428,7 @@ int TLineaVenta::InsertarMenu(db::Statement &s, const std::string &tabla) {
             TArticulo &plato = *grupo.GetArticulo(j);
             if (t == Tabla::Aparcado && plato.NUM_LIN_COMANDA < 0)
                 plato.SetNumLinComanda(grupo.GetNumLinComandaLibre(r, NUM_LIN_ART));
-            const FilaLeida *leida = FilaDe(&plato);
+            const FilaLeida *leida = mismas ? FilaDe(&plato) : nullptr;
             Fila f = FilaComun(clave, *this);
             CodigosArticulo(f, plato);
             f["IVA_"] = 0;
@@ -463,10 +472,11 @@ int TLineaVenta::InsertarExtras(db::Statement &s, const std::string &tabla, cons
     TDocumentoVenta &doc = DocumentoDe(*this);
     const ClaveDocumento clave = ClaveDe(doc, t);
     const bool esPlato = Menu && &padre != &Articulo;
+    const bool mismas = MismasFilas(*this, tabla, t, clave);
     int filas = 0;
     int cajas = 0;
     for (const auto &extra : padre.Extras) {
-        const FilaLeida *leida = FilaDe(extra.get());
+        const FilaLeida *leida = mismas ? FilaDe(extra.get()) : nullptr;
         Fila f = FilaComun(clave, *this);
         if (extra->Articulo) CodigosArticulo(f, *extra->Articulo);
         if (t == Tabla::Temp) {

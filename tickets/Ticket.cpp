@@ -107,7 +107,7 @@ int TTicket::InitCompleto() {
     TICKETBAI_ID = 0;
 
     Repartidor->Init();
-    NulosLeidos.clear();
+    NulosLeidos.Olvidar();
     return 0;
 }
 
@@ -136,13 +136,14 @@ int TTicket::Consultar(db::Query &q) {
 }
 
 void TTicket::SetDatos(const db::Query &ds) {
-    NulosLeidos = tickets::ColumnasNulas(ds);
+    NulosLeidos.Olvidar();  // remembered again once the row's key is read
     db::Query work(ds.transaction());
     auto f = [&ds](const char *name) { return ds.field(name); };
     auto flag = [&ds](const char *name) { return ds.field(name).asString() == "S"; };
 
     LeerTurno(ds);
     SetSerie(f("SERIE_").asInteger());
+    NulosLeidos.Leer(ds, "TICKET", {Numero, GetSerie()});
     if (ds.hasField("CID")) CID = f("CID").asString();
 
     Cliente.SetCodigo(f("CLIENTE_").asInteger());

@@ -11,9 +11,9 @@
 // query and writes its statement; errors reach the caller.
 #include "documents/DocumentoVenta.h"
 #include "tickets/LecturaLineasVenta.h"
+#include "tickets/TicketSql.h"
 
 #include <memory>
-#include <set>
 #include <string>
 
 class TVencimientoTPV;
@@ -299,8 +299,9 @@ public:
     int SerieTicketRect = 0;      // SERIE_TICKET_RECT
     bool ValidadoAparcado = false;  // VALIDADO of the parked ticket
     // The columns the header row read (closed, parked or reserved) held
-    // NULL: written back NULL while this ticket leaves them empty.
-    std::set<std::string> NulosLeidos;
+    // NULL, with that row's table and key: written back NULL, while this
+    // ticket leaves them empty, by a rewrite of that same row only.
+    tickets::NulosDeFila NulosLeidos;
 
     // Which table a line reading walks: each keeps its own columns.
     using Lectura = LecturaLineas;

@@ -71,7 +71,7 @@ int TTicket::ActualizarAparcado(db::Statement &s) {
     columnas.insert(columnas.end(), propias.begin(), propias.end());
     const SqlParams tarjeta = ColumnasTarjetaYRepartidor(*this, *Repartidor);
     columnas.insert(columnas.end(), tarjeta.begin(), tarjeta.end());
-    tickets::NulosComoSeLeyeron(columnas, NulosLeidos);
+    tickets::NulosComoSeLeyeron(columnas, NulosLeidos.De("TICKET_APARCADO", {TicketAparcado, SerieAparcado}));
     SqlParams params = columnas;
     params.emplace_back("TICKET_", TicketAparcado);
     params.emplace_back("SERIE_", SerieAparcado);
@@ -217,9 +217,10 @@ void TTicket::SetDatosAparcado(const db::Query &ds) {
     const auto flag = [&ds](const char *name) { return ds.field(name).asString() == "S"; };
     const auto has = [&ds](const char *name) { return ds.hasField(name); };
 
-    NulosLeidos = tickets::ColumnasNulas(ds);
+    NulosLeidos.Olvidar();
     LeerTurno(ds);
     SetSerie(f("SERIE_").asInteger());
+    NulosLeidos.Leer(ds, "TICKET_APARCADO", {Numero, GetSerie()});
     Localizador.SetCodigo(f("LOCALIZADOR").asString());
     Localizador.SetTipo(f("TIPOLOCALIZADOR").asString());
     Localizador.SetNComensales(f("NCOMENSALES").asInteger());

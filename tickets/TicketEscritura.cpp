@@ -114,7 +114,6 @@ SqlParams TTicket::ColumnasTicket() const {
     p.insert(p.end(), propias.begin(), propias.end());
     const SqlParams tarjeta = ColumnasTarjetaYRepartidor(*this, *Repartidor);
     p.insert(p.end(), tarjeta.begin(), tarjeta.end());
-    tickets::NulosComoSeLeyeron(p, NulosLeidos);
     return p;
 }
 
@@ -149,7 +148,10 @@ int TTicket::Actualizar(db::Statement &s) {
     if (!MantenerFechaApertura) sql.push_back("FECHA_APERTURA = :FECHA_APERTURA,");
     if (TicketDef <= 0) sql.push_back("IMPRESO = :IMPRESO,");
     sql.insert(sql.end(), kUpdateResto.begin(), kUpdateResto.end());
-    const int n = tickets::EjecutarPresentes(s, sql, ColumnasTicket());
+    SqlParams columnas = ColumnasTicket();
+    // The row read is rewritten: the NULLs it held stay while still empty.
+    tickets::NulosComoSeLeyeron(columnas, NulosLeidos.De("TICKET", {Numero, GetSerie()}));
+    const int n = tickets::EjecutarPresentes(s, sql, columnas);
     // No row: the ticket is not stored (or was deleted meanwhile). Lines,
     // payments or a receivable written now would belong to no ticket.
     if (n == 0) return 0;

@@ -277,6 +277,10 @@ int LeerLineasVenta(db::Query &q, TDocumentoVenta &doc, LecturaLineas lectura) {
     const bool cerrado = lectura == LecturaLineas::Cerrado || factura;
     const bool aparcado = lectura == LecturaLineas::Aparcado;
     const bool reservado = lectura == LecturaLineas::Reservado;
+    const char *const tabla = factura    ? "LINEAFACTURA"
+                              : aparcado  ? "LINEAVENTA_APARCADO"
+                              : reservado ? "LINEAVENTA_RESERVADO"
+                                          : "LINEAVENTA";
     q.open();
     const int total = q.recordCount();
     if (total == 0) {
@@ -294,6 +298,10 @@ int LeerLineasVenta(db::Query &q, TDocumentoVenta &doc, LecturaLineas lectura) {
         TLineaVenta &l = *lineas.back();
         l.SetNumLinArt(static_cast<int>(lineas.size()) - 1);
         l.Documento = &doc;
+        // The rows are those of the document's key the reading was given.
+        l.TablaLeida = tabla;
+        l.NumeroLeido = doc.GetNumero();
+        l.SerieLeida = doc.Turno.Caja ? doc.Turno.Caja->Serie.SERIE_ : 0;
         TArticulo &articulo = l.Articulo;
         articulo.SetDatos(q);
 

@@ -38,8 +38,9 @@ int TTicket::ConsultarReservado(db::Query &q) {
 
 void TTicket::SetDatosReservado(const db::Query &ds) {
     const auto f = [&ds](const char *name) { return ds.field(name); };
-    NulosLeidos = tickets::ColumnasNulas(ds);
+    NulosLeidos.Olvidar();
     LeerTurno(ds);
+    NulosLeidos.Leer(ds, "TICKET_RESERVADO", {Numero});
     Cliente.SetCodigo(f("CLIENTE_").asInteger());
     Localizador.SetCodigo(f("LOCALIZADOR").asString());
     Localizador.SetTipo(f("TIPOLOCALIZADOR").asString());
@@ -69,7 +70,7 @@ int TTicket::EliminarReservado(db::Statement &s) {
 int TTicket::ActualizarReservado(db::Statement &s) {
     SqlParams columnas = ColumnasAbiertas(Turno.Caja->CAJA_);
     columnas.emplace_back("REFERENCIA", Referencia);
-    tickets::NulosComoSeLeyeron(columnas, NulosLeidos);
+    tickets::NulosComoSeLeyeron(columnas, NulosLeidos.De("TICKET_RESERVADO", {Numero}));
     const auto sql = tickets::TextoUpdate("TICKET_RESERVADO", columnas, "WHERE TICKET_ = :TICKET_");
     columnas.emplace_back("TICKET_", Numero);
     const int n = tickets::Ejecutar(s, sql, columnas);

@@ -2,14 +2,15 @@
 // What the statements of tickets and point-of-sale invoices share: a
 // statement run once for its count, a statement given only the values of the
 // parameters it has, the NULL rules of texts and times (and the NULLs a row
-// read held), "S"/"N" flags, and the text of an UPDATE over a list of named
-// values.
+// read held, for writing that row again), "S"/"N" flags, and the text of an
+// UPDATE over a list of named values.
 #include "framework/StrUtils.h"
 #include "framework/TObjetoGestion.h"
 
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tickets {
@@ -76,6 +77,35 @@ inline std::set<std::string> ColumnasNulas(const db::Query &ds) {
         if (ds.field(nombre).isNull()) nulas.insert(UpperCase(nombre));
     return nulas;
 }
+
+// The columns a row read held NULL, and which row that was (its table and
+// key values): only a statement that writes that same row again gives them
+// back (NulosComoSeLeyeron). A new row, or a row of another table, is written
+// as any first write writes it.
+class NulosDeFila {
+public:
+    // The NULL columns of the data set's current row, read from `tabla` under `clave`.
+    void Leer(const db::Query &ds, std::string tabla, std::vector<int> clave) {
+        columnas_ = ColumnasNulas(ds);
+        tabla_ = std::move(tabla);
+        clave_ = std::move(clave);
+    }
+    void Olvidar() {
+        columnas_.clear();
+        tabla_.clear();
+        clave_.clear();
+    }
+    // Those columns when `tabla` and `clave` name the row read; none otherwise.
+    const std::set<std::string> &De(const std::string &tabla, const std::vector<int> &clave) const {
+        static const std::set<std::string> ninguna;
+        return tabla == tabla_ && clave == clave_ ? columnas_ : ninguna;
+    }
+
+private:
+    std::set<std::string> columnas_;
+    std::string tabla_;
+    std::vector<int> clave_;
+};
 
 // A parameter's column: `columnas` names those whose parameter is named
 // otherwise (upper case, parameter to column).

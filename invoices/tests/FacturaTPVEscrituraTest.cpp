@@ -335,6 +335,49 @@ TEST_F(FacturaTPVEscrituraTest, AFreshObjectThatReadsTheInvoiceSavesItAsAnUpdate
     EXPECT_TRUE(ninguna.GetNuevo());
 }
 
+// The NULLs an invoice's rows were read with go back only to those rows. Read
+// and stored again as a new invoice of another number, its FACTURA and
+// LINEAFACTURA rows are written as any first write does; saved again, they
+// stay as they were written.
+TEST_F(FacturaTPVEscrituraTest, AnInvoiceReadAndStoredUnderAnotherNumberWritesItsNewRowsAsAFirstWriteDoes) {
+    Guardada(f_);
+    Exec("UPDATE FACTURA SET NOMCLI = NULL, VALE = NULL, VALIDADO = NULL, SINCRONIZADO = NULL, REFERENCIA = NULL, "
+         "NUMCOMANDA = NULL, TPVPC_CECABANK = NULL, ENVIADO_EMAIL = NULL WHERE FACTURA_ = 25");
+    Exec("UPDATE LINEAFACTURA SET COMENTARIO = NULL, INVITACION = NULL, ENOFERTA = NULL, CAJAS = NULL, DTO = NULL "
+         "WHERE FACTURA_ = 25");
+    TFacturaTPV f;
+    f.SetSerie(1);
+    f.SetNumero(25);
+    ASSERT_EQ(f.Consultar(*q_), 1);
+    f.SetNumero(26);
+    f.SetNuevo(true);
+    f.Vencimiento.reset();
+    f.CUENTA = 0;
+
+    const std::map<std::string, std::string> cabecera = {
+        {"NOMCLI", ""},     {"VALE", "0"},       {"VALIDADO", "N"},       {"SINCRONIZADO", "N"},
+        {"REFERENCIA", ""}, {"NUMCOMANDA", "0"}, {"TPVPC_CECABANK", ""}, {"ENVIADO_EMAIL", "N"}};
+    const std::map<std::string, std::string> linea = {
+        {"COMENTARIO", ""}, {"INVITACION", "N"}, {"ENOFERTA", "N"}, {"CAJAS", "0"}, {"DTO", "0"}};
+    for (const char *guardado : {"stored as a new invoice", "saved again"}) {
+        SCOPED_TRACE(guardado);
+        f.Guardar(*s_);
+        EXPECT_FALSE(f.GetNuevo());
+        const auto fila = Fila(26);
+        ASSERT_FALSE(fila.empty());
+        for (const auto &[columna, valor] : cabecera) EXPECT_EQ(fila.at(columna), valor) << columna;
+        db::Query q(*tr_);
+        q.sql().add("SELECT * FROM LINEAFACTURA WHERE FACTURA_ = 26 AND SERIE_ = 1 ORDER BY NUM_LIN");
+        q.open();
+        int filas = 0;
+        for (q.first(); !q.eof(); q.next(), ++filas)
+            for (const auto &[columna, valor] : linea)
+                EXPECT_EQ(q.field(columna).isNull() ? "NULL" : q.field(columna).asString(), valor) << columna;
+        q.close();
+        EXPECT_EQ(filas, 2);
+    }
+}
+
 // The receivable of 5 collected (movement 2, COBRADO 'S', the customer's
 // HABER 45); the invoice read by another object and saved with the amount on
 // account of the case. The collection stays recorded against the receivable:

@@ -13,7 +13,9 @@
 #include "treasury/VencimientoTPV.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -197,6 +199,130 @@ TEST_F(TicketEscrituraTest, TheRowWritesNullForWhatIsBlank) {
         EXPECT_EQ(lleno.at(c.columna).substr(0, c.lleno.size()), c.lleno) << c.columna;
     }
     EXPECT_EQ(Contar("TICKET_APARCADO"), 0);
+}
+
+// The NULLs a row was read with go back only to that row. A ticket read from
+// one table and written into another (a parked or a reserved ticket closed, a
+// closed ticket parked again) writes new rows, header and lines, as any first
+// write does, whatever another terminal left NULL in the rows it was read
+// from; parked ticket 41 of series 3 becomes ticket 41 of series 3, the same
+// key in another table. Saved again, the new rows stay as they were written.
+TEST_F(TicketEscrituraTest, ATicketWrittenIntoAnotherTableWritesItsNewRowsAsAFirstWriteDoes) {
+    const std::string cabeceraNula = "NOMCLI = NULL, CUENTA = NULL, VALE = NULL, IMPORTEDTO = NULL";
+    const std::string marcasNulas = ", VALIDADO = NULL, IMPRESO = NULL, SINCRONIZADO = NULL";
+    const std::string lineasNulas =
+        "SET COMENTARIO = NULL, INVITACION = NULL, ENOFERTA = NULL, CAJAS = NULL, DTO = NULL";
+    // A ticket of one line A of 2 written by this program, numbered `numero`.
+    const auto nuevo = [this](int numero) {
+        auto t = std::make_unique<TTicket>();
+        t->SetNumero(numero);
+        t->SetSerie(3);
+        t->Turno.Caja->SetCodigo(2);
+        t->Turno.SetTurno(9);
+        t->SetFechaCierre(db::DateTime::fromParts(2026, 3, 1, 14, 0, 0));
+        t->Cliente.SetCodigo(15);
+        TicketAbiertoTest::Linea(*t, "A", 2).SetComentario("Poco hecho");
+        return t;
+    };
+    struct Caso {
+        const char *nombre;
+        std::function<void()> origen;                  // the rows read, with their NULLs
+        std::function<std::unique_ptr<TTicket>()> leer;  // a fresh object reads them
+        std::function<void(TTicket &)> escribir;       // and writes them into the other table
+        std::string cabecera, lineas;                  // the rows written
+        const char *impreso;  // a reserved ticket has no printed mark: the object's own
+    };
+    const Caso casos[] = {
+        {"a parked ticket closed", [&] {
+             Exec("INSERT INTO TICKET_APARCADO (TICKET_, SERIE_, CAJA_, ID, CLIENTE_) "
+                  "VALUES (41, 3, 2, 'ID-41', 15)");
+             auto t = nuevo(41);
+             t->SetTicketAparcado(41);
+             t->SetSerieAparcado(3);
+             t->SetCajaAparcado(2);
+             ASSERT_EQ(t->ActualizarAparcado(*s_), 1);
+             Exec("UPDATE TICKET_APARCADO SET " + cabeceraNula + marcasNulas);
+             Exec("UPDATE LINEAVENTA_APARCADO " + lineasNulas);
+         },
+         [&] {
+             auto t = std::make_unique<TTicket>();
+             t->SetNumero(41);
+             t->SetSerie(3);
+             EXPECT_GT(t->ConsultarAparcado(*q_), 0);
+             return t;
+         },
+         [&](TTicket &t) {
+             t.Guardar(*s_);
+             EXPECT_EQ(Contar("TICKET_APARCADO"), 0);
+         },
+         "SELECT * FROM TICKET WHERE TICKET_ = 41 AND SERIE_ = 3",
+         "SELECT * FROM LINEAVENTA WHERE TICKET_ = 41 AND SERIE_ = 3", "N"},
+        {"a reserved ticket closed", [&] {
+             Exec("INSERT INTO TICKET_RESERVADO (TICKET_, CAJA_) VALUES (42, 2)");
+             ASSERT_EQ(nuevo(42)->ActualizarReservado(*s_), 1);
+             Exec("UPDATE TICKET_RESERVADO SET " + cabeceraNula);
+             Exec("UPDATE LINEAVENTA_RESERVADO " + lineasNulas);
+         },
+         [&] {
+             auto t = std::make_unique<TTicket>();
+             t->SetNumero(42);
+             EXPECT_EQ(t->ConsultarReservado(*q_), 1);
+             t->SetSerie(3);
+             return t;
+         },
+         [&](TTicket &t) { t.Guardar(*s_); },
+         "SELECT * FROM TICKET WHERE TICKET_ = 42 AND SERIE_ = 3",
+         "SELECT * FROM LINEAVENTA WHERE TICKET_ = 42 AND SERIE_ = 3", "S"},
+        {"a closed ticket parked again", [&] {
+             nuevo(43)->Guardar(*s_);
+             Exec("UPDATE TICKET SET " + cabeceraNula + marcasNulas + " WHERE TICKET_ = 43");
+             Exec("UPDATE LINEAVENTA " + lineasNulas + " WHERE TICKET_ = 43");
+             Exec("INSERT INTO TICKET_APARCADO (TICKET_, SERIE_, CAJA_, ID, CLIENTE_) "
+                  "VALUES (700, 5, 6, 'ID-700', 15)");
+         },
+         [&] {
+             auto t = std::make_unique<TTicket>();
+             t->SetNumero(43);
+             t->SetSerie(3);
+             EXPECT_EQ(t->Consultar(*q_), 1);
+             return t;
+         },
+         [&](TTicket &t) {
+             t.SetTicketAparcado(700);
+             t.SetSerieAparcado(5);
+             t.SetCajaAparcado(6);
+             EXPECT_EQ(t.ActualizarAparcado(*s_), 1);
+         },
+         "SELECT * FROM TICKET_APARCADO WHERE TICKET_ = 700 AND SERIE_ = 5",
+         "SELECT * FROM LINEAVENTA_APARCADO WHERE TICKET_ = 700 AND SERIE_ = 5", "N"},
+    };
+    const std::map<std::string, std::string> cabecera = {{"NOMCLI", ""},       {"CUENTA", "0"},
+                                                         {"VALE", "0"},        {"IMPORTEDTO", "0"},
+                                                         {"VALIDADO", "N"},    {"SINCRONIZADO", "N"}};
+    const std::map<std::string, std::string> linea = {
+        {"COMENTARIO", ""}, {"INVITACION", "N"}, {"ENOFERTA", "N"}, {"CAJAS", "0"}, {"DTO", "0"}};
+    const auto comprobar = [&](const Caso &c) {
+        const auto fila = FilaDe(c.cabecera);
+        ASSERT_FALSE(fila.empty());
+        for (const auto &[columna, valor] : cabecera) EXPECT_EQ(fila.at(columna), valor) << columna;
+        EXPECT_EQ(fila.at("IMPRESO"), c.impreso);
+        const auto filas = Filas(c.lineas);
+        ASSERT_EQ(filas.size(), 1u);
+        for (const auto &[columna, valor] : linea) EXPECT_EQ(filas[0].at(columna), valor) << columna;
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        c.origen();
+        std::unique_ptr<TTicket> t = c.leer();
+        c.escribir(*t);
+        comprobar(c);
+        // The same object saves them again: they are the rows it wrote.
+        if (t->TicketAparcado > 0)
+            EXPECT_EQ(t->ActualizarAparcado(*s_), 1);
+        else
+            t->Guardar(*s_);
+        comprobar(c);
+    }
 }
 
 class TicketActualizacionTest : public TicketEscrituraTest {
