@@ -83,7 +83,12 @@ void TLineaVenta::CalcularImportes() {
     RECARGO = 0;
     if (!Documento) return;
 
-    if (Documento->Cliente.EXENTOIVA) {
+    if (GravadaComoSeVendio) {
+        // The rates it was sold with already say whether it was exempt and
+        // whether the surcharge was charged.
+        CUANTIAIVA = BASE * IVA / 100;
+        RECARGO = BASE * PORRECARGO / 100;
+    } else if (Documento->Cliente.EXENTOIVA) {
         IVA = 0;
         PORRECARGO = 0;
     } else {
@@ -392,6 +397,7 @@ TLineaVenta &TLineaVenta::Assign(const TLineaVenta &otra) {
     Documento = otra.Documento;
     DocumentoAlmacen = otra.DocumentoAlmacen;
     CODBARRAS = otra.CODBARRAS;
+    GravadaComoSeVendio = otra.GravadaComoSeVendio;
     CAJAS = otra.CAJAS;
     ORDENVIADO = otra.ORDENVIADO;
     SERIE_TICKET = otra.SERIE_TICKET;

@@ -61,7 +61,9 @@ public:
     // Returns the rows of the line's own insert; errors reach the caller.
     virtual int Insertar(db::Statement &s, const std::string &tabla);
     // Rates and amounts from the article, quantity, price and discount, the
-    // customer and the register's series of the owning document. No rounding.
+    // customer and the register's series of the owning document; a line
+    // taxed as it was sold (GravadaComoSeVendio) at its VAT type's rates
+    // alone, whatever the customer's exemption or surcharge. No rounding.
     virtual void CalcularImportes();
     // Adds to the article one extra built from the data set's current row (an
     // article extra, a comment extra, or nothing for a row with neither);
@@ -208,6 +210,11 @@ public:
     double COMISION = 0;          // commission amount
     std::string CODBARRAS;        // scanned bar code
     int NUM_LIN = -1;             // NUM_LIN of the line's own row when last written or read; -1: none
+    // Read from a closed sale (LINEAVENTA, LINEAFACTURA): its VAT type holds
+    // the rates the line was sold with (no VAT when sold exempt, no
+    // surcharge when none was charged), and computed again it is taxed at
+    // them; its customer's regime of today has no say. A copy keeps it.
+    bool GravadaComoSeVendio = false;
 
     // What a stored row of the line held that the line's fields do not
     // carry, recorded by the line readings for the part the row was written

@@ -129,7 +129,9 @@ public:
     // no header has the number.
     virtual int ActualizarReservado(db::Statement &s);
     // Reprices every line for prices with or without VAT and surcharge (the
-    // surcharge on top, or taken out of a price that includes it), after
+    // surcharge on top, or taken out of a price that includes it; the
+    // customer's exemption and surcharge decide, except for a line taxed as
+    // it was sold, whose rates alone do), after
     // clearing the hotel-room charge and, when asked and the ticket is new or
     // modified, taking the offers off and applying those in force; then the
     // header as CalcularTotales does, with APAGAR the total and BONIFICACION

@@ -336,9 +336,11 @@ int LeerLineasVenta(db::Query &q, TDocumentoVenta &doc, LecturaLineas lectura) {
             l.SetImporteTotal(l.CANTIDAD * l.PRECIO - l.CUANTIADTO);
             // A closed sale was taxed at the rates its line stored: computed
             // again, its amounts stay those, whatever its VAT type's rates
-            // became since (or whether the type is still there).
+            // or its customer's exemption and surcharge became since (or
+            // whether the type is still there).
             articulo.Iva->SetIva(l.IVA);
             articulo.Iva->SetRecargo(l.PORRECARGO);
+            l.GravadaComoSeVendio = true;
         }
         l.SetPorComision(f("PORCOMISION").asFloat());
         if (!f("CODBARRAS").isNull()) l.SetCodBarras(f("CODBARRAS").asString());

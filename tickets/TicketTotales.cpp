@@ -63,8 +63,7 @@ void TTicket::RecalcularLineas(bool preciosConIva, bool preciosConRecargo, bool 
         AplicarOfertas(q);
     }
 
-    const bool conRecargo = Cliente.CONRECARGO || Turno.Caja->Serie.CONRECARGO;
-    const bool exento = Cliente.EXENTOIVA;
+    const bool conRecargoCliente = Cliente.CONRECARGO || Turno.Caja->Serie.CONRECARGO;
     double base = 0, iva = 0, recargo = 0;
     for (auto &p : *Lineas) {
         TLineaVenta *l = p.get();
@@ -72,6 +71,10 @@ void TTicket::RecalcularLineas(bool preciosConIva, bool preciosConRecargo, bool 
         const TIva &tipo = l->Articulo.GetIva();
         const double r = tipo.IVA;
         const double s = tipo.REC;
+        // A line taxed as it was sold: its rates already say whether it was
+        // exempt and whether the surcharge was charged.
+        const bool exento = !l->GravadaComoSeVendio && Cliente.EXENTOIVA;
+        const bool conRecargo = l->GravadaComoSeVendio || conRecargoCliente;
         l->PORRECARGO = 0;
         l->RECARGO = 0;
 
@@ -115,9 +118,10 @@ void TTicket::RecalcularLineas(bool preciosConIva, bool preciosConRecargo, bool 
         iva += l->CUANTIAIVA;
         recargo += l->RECARGO;
     }
-    CUANTIAIVA = exento ? 0 : iva;
+    // An exempt line carries no VAT, one without the surcharge none of it.
+    CUANTIAIVA = iva;
     BASE = base;
-    CUANTIARECARGO = conRecargo ? recargo : 0;
+    CUANTIARECARGO = recargo;
     DescuentoYRedondeo(*this);
     APAGAR = Total;
     BONIFICACION = 0;

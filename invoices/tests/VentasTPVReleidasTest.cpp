@@ -4,7 +4,8 @@
 // (lines with a menu, extras, a breakdown, a kit and a bar code, the reserved
 // ticket's also on offer; payments; a receivable collected or remitted; dates
 // with their times; rows another terminal wrote with NULL codes, a property
-// value row of another article, kitchen rows the cooks moved on). Every row of
+// value row of another article, kitchen rows the cooks moved on), read after
+// the catalogue and the customer's taxes changed since the sale. Every row of
 // every table must stay as it was.
 #include "catalogue/Combinado.h"
 #include "catalogue/Iva.h"
@@ -178,6 +179,8 @@ protected:
         a.ConTicket = true;
         a.SERIE_TICKET = 2;
         a.NUM_TICKET = 345;
+        // Taxed as the till taxes a line it sells, for the customer as it stands.
+        for (auto &l : *f.Lineas) l->CalcularImportes();
         prueba::Pago(f, 1, "Efectivo", "", 30);
         f.CONTADO = 30;
         f.CUENTA = 5;
@@ -371,6 +374,12 @@ TEST_F(VentasTPVReleidasTest, ADocumentReadAndSavedAgainUnchangedLeavesEveryRowA
          }},
         {"a point-of-sale invoice of a customer who pays the equivalence surcharge", Clase::Factura, 28, 1,
          [&] { Factura(28); }},
+        {"a closed ticket of a customer exempt from VAT", Clase::Cerrado, 349, 2,
+         [&] {
+             Exec("UPDATE CLIENTE SET EXENTOIVA = 'S', CONRECARGO = 'N' WHERE CLIENTE_ = 15");
+             Cerrado(349);
+         }},
+        {"a point-of-sale invoice of a customer exempt from VAT", Clase::Factura, 29, 1, [&] { Factura(29); }},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -378,12 +387,18 @@ TEST_F(VentasTPVReleidasTest, ADocumentReadAndSavedAgainUnchangedLeavesEveryRowA
         Exec("UPDATE DESGLOSE SET FACTOR = 2.5 WHERE ARTICULO_ = 'CAM' AND DESGLOSE_ = 4");
         Exec("UPDATE IVA SET IVA = 21, REC = 5.2 WHERE IVA_ = 1");
         c.preparar();
-        // The catalogue moves on after the sale: a breakdown's factor, the VAT rate.
+        // The catalogue moves on after the sale: a breakdown's factor, the VAT
+        // rate, and the customer's taxes turn over (exempt from VAT or not,
+        // paying the surcharge or not).
         Exec("UPDATE DESGLOSE SET FACTOR = 3 WHERE ARTICULO_ = 'CAM' AND DESGLOSE_ = 4");
         Exec("UPDATE IVA SET IVA = 10, REC = 1.4 WHERE IVA_ = 1");
+        const std::string vuelcaImpuestos = "UPDATE CLIENTE SET EXENTOIVA = IIF(EXENTOIVA = 'S', 'N', 'S'), "
+                                            "CONRECARGO = IIF(CONRECARGO = 'S', 'N', 'S') WHERE CLIENTE_ = 15";
+        Exec(vuelcaImpuestos);
         const testsupport::Instantanea antes = TomarInstantanea(*tr_);
         ReleerYGuardar(c.clase, c.numero, c.serie);
         EXPECT_EQ("", Diferencias(antes, TomarInstantanea(*tr_)));
+        Exec(vuelcaImpuestos);  // as they stood at the sale, for the next case
     }
 }
 

@@ -23,6 +23,20 @@
 
 namespace {
 
+// The keys lines are written under into each line table: ticket 41 of
+// series 3 at register 2, parked as 12 of series 5, and invoice 8 of series 4.
+void ClavesDeLineas(TTicket &t, TFacturaTPV &factura) {
+    t.SetNumero(41);
+    t.SetSerie(3);
+    t.Turno.Caja->CAJA_ = 2;
+    t.TicketAparcado = 12;
+    t.SerieAparcado = 5;
+    t.CajaAparcado = 2;
+    factura.SetNumero(8);
+    factura.SetSerie(4);
+    factura.Turno.Caja->CAJA_ = 2;
+}
+
 class TicketTotalesTest : public TicketVentaTest {};
 
 TEST_F(TicketTotalesTest, TotalsTakeTheCustomersDiscountAndRoundWithBaseTakingTheDifference) {
@@ -102,6 +116,93 @@ TEST_F(TicketTotalesTest, RepricingForPricesWithOrWithoutVatAndSurcharge) {
         EXPECT_DOUBLE_EQ(t_.Total, c.total) << c.nombre;
         EXPECT_DOUBLE_EQ(t_.APAGAR, c.total) << c.nombre;
     }
+}
+
+// A closed sale read back is taxed as it was sold: its line, read from
+// LINEAVENTA or LINEAFACTURA, computed again (and the ticket repriced) keeps
+// the VAT and surcharge its rates were sold with, whatever the customer's
+// exemption or surcharge became since. An open sale (a parked line) still
+// follows its customer.
+TEST_F(TicketTotalesTest, AClosedSaleReadBackIsTaxedAsItWasSold) {
+    Exec("INSERT INTO IVA (IVA_, IVA, REC) VALUES (1, 21, 5.2)");
+    prueba::FacturaTPV factura;
+    ClavesDeLineas(t_, factura);
+
+    struct Regimen {
+        bool exento, recargo;
+    };
+    // The VAT rate, VAT and surcharge of 2 units at 10 under a regime.
+    const auto impuestos = [](Regimen r) {
+        return r.exento ? std::vector<double>{0, 0, 0} : std::vector<double>{21, 4.2, r.recargo ? 1.04 : 0};
+    };
+    const auto cerca = [](const std::vector<double> &a, const std::vector<double> &b) {
+        for (std::size_t i = 0; i < a.size(); ++i) EXPECT_NEAR(a[i], b[i], 1e-9) << i;
+    };
+    struct Tabla {
+        const char *nombre;
+        bool cerrada;
+        TDocumentoVenta &escritor;
+        std::function<std::unique_ptr<TDocumentoVenta>()> leer;
+    };
+    const auto ticket = [this](int numero, int serie, int (TTicket::*leer)(db::Query &)) {
+        return [=, this]() -> std::unique_ptr<TDocumentoVenta> {
+            auto t = std::make_unique<TTicket>();
+            t->SetNumero(numero);
+            t->SetSerie(serie);
+            (t.get()->*leer)(*q_);
+            return t;
+        };
+    };
+    const Tabla tablas[] = {
+        {"LINEAVENTA", true, t_, ticket(41, 3, &TTicket::ConsultarLineas)},
+        {"LINEAFACTURA", true, factura,
+         [this]() -> std::unique_ptr<TDocumentoVenta> {
+             auto f = std::make_unique<TFacturaTPV>();
+             f->SetNumero(8);
+             f->SetSerie(4);
+             f->ConsultarLineas(*q_);
+             return f;
+         }},
+        {"LINEAVENTA_APARCADO", false, t_, ticket(12, 5, &TTicket::ConsultarLineasAparcado)},
+    };
+    struct Caso {
+        const char *nombre;
+        Regimen vendido, hoy;
+    } casos[] = {
+        {"taxed, exempt since", {false, false}, {true, false}},
+        {"exempt, taxed since", {true, false}, {false, true}},
+        {"with the surcharge, without it since", {false, true}, {false, false}},
+        {"without the surcharge, with it since", {false, false}, {false, true}},
+    };
+    for (const Caso &c : casos)
+        for (const Tabla &tabla : tablas) {
+            SCOPED_TRACE(std::string(c.nombre) + " in " + tabla.nombre);
+            t_.Lineas->clear();
+            t_.Cliente.EXENTOIVA = c.vendido.exento;
+            t_.Cliente.CONRECARGO = c.vendido.recargo;
+            TLineaVenta &vendida = Linea("A1", 2, 10);
+            vendida.Articulo.Iva->SetCodigo(1);
+            t_.CalcularTotales(*q_);
+            cerca({vendida.IVA, vendida.CUANTIAIVA, vendida.RECARGO}, impuestos(c.vendido));
+            vendida.Documento = &tabla.escritor;
+            tabla.escritor.NumLinea = 0;
+            vendida.Insertar(*s_, tabla.nombre);
+
+            std::unique_ptr<TDocumentoVenta> leido = tabla.leer();
+            ASSERT_EQ(leido->Lineas->size(), 1u);
+            leido->Cliente.EXENTOIVA = c.hoy.exento;
+            leido->Cliente.CONRECARGO = c.hoy.recargo;
+            const std::vector<double> esperado = impuestos(tabla.cerrada ? c.vendido : c.hoy);
+            TLineaVenta &l = *(*leido->Lineas)[0];
+            l.CalcularImportes();
+            cerca({l.IVA, l.CUANTIAIVA, l.RECARGO}, esperado);
+            if (auto *t = dynamic_cast<TTicket *>(leido.get())) {
+                t->RecalcularLineas(false, false, false, *q_);
+                cerca({l.IVA, l.CUANTIAIVA, l.RECARGO}, esperado);
+                cerca({t->CUANTIAIVA, t->CUANTIARECARGO}, {esperado[1], esperado[2]});
+            }
+            Exec(std::string("DELETE FROM ") + tabla.nombre);
+        }
 }
 
 TEST_F(TicketTotalesTest, RepricingClearsTheHotelChargeAndTheBonusAndTakesTheCustomersDiscount) {
@@ -241,16 +342,8 @@ TEST_F(TicketStockTest, AMenuReadBackFromItsRowsTakesWhatTheSoldOneTook) {
     for (const char *a : {"MEN", "P1", "P2", "P3", "EXT2", "Q1", "EXT"})
         Exec(std::string("INSERT INTO ARTICULO (ARTICULO_, NOMBRE) VALUES ('") + a + "', 'Ficha " + a + "')");
     Exec("INSERT INTO ARTALMACEN (ARTICULO_, ALMACEN_, STOCK) VALUES ('Q1', 'A01', 100)");
-    t_.SetNumero(41);
-    t_.SetSerie(3);
-    t_.Turno.Caja->CAJA_ = 2;
-    t_.TicketAparcado = 12;
-    t_.SerieAparcado = 5;
-    t_.CajaAparcado = 2;
     prueba::FacturaTPV factura;
-    factura.SetNumero(8);
-    factura.SetSerie(4);
-    factura.Turno.Caja->CAJA_ = 2;
+    ClavesDeLineas(t_, factura);
 
     // Reads the rows of one table into a new document of its kind.
     using Lectura = std::function<std::unique_ptr<TDocumentoVenta>(db::Query &)>;
