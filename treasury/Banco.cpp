@@ -1,8 +1,10 @@
 #include "treasury/Banco.h"
 
+#include "framework/GuardadoEntero.h"
 #include "framework/MessageHook.h"
 #include "framework/StrUtils.h"
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 
@@ -62,6 +64,8 @@ TBanco::~TBanco() { ClearCuentas(); }
 
 void TBanco::Init() {
     ClearCuentas();
+    cuentasGuardadas_.clear();
+    fila_.Olvidar();
     SetNuevo(true);
     SetModificado(false);
     SetCargado(false);
@@ -110,6 +114,7 @@ void TBanco::SetDatos(const db::Query &ds) {
         Provincia.Pais->SetCodigo(pais);
         Pais.SetCodigo(pais);
     }
+    fila_.Recordar(ds, RowParams());
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
@@ -142,6 +147,7 @@ int TBanco::Consultar(db::Query &q) {
         CargarCuentas(q, false);
         Provincia.Consultar(q);
         Pais.Consultar(q);  // no stored country: the default one
+        fila_.Escritos(RowParams());
         SetNuevo(false);
         SetModificado(false);
     }
@@ -160,10 +166,11 @@ int TBanco::CargarCuentas(db::Query &q, bool soloPropias) {
     q.open();
     for (q.first(); !q.eof(); q.next()) {
         auto cuenta = std::make_unique<TCuentaBancaria>();
-        cuenta->SetDatos(q);
         cuenta->SetBanco(this);
+        cuenta->SetDatos(q);
         Cuentas.push_back(std::move(cuenta));
     }
+    RecordarCuentas();
     int count = q.recordCount();
     q.close();
     return count;
@@ -186,10 +193,14 @@ int TBanco::Insertar(db::Statement &s) {
         columnas += std::string(", ") + c.nombre;
         valores += std::string(", :") + c.nombre;
     }
-    int rows = RunWrite(s, {"INSERT INTO BANCO (" + columnas + ", PROVINCIA_, PAIS_)",
-                            " VALUES (" + valores + ", :PROVINCIA_, :PAIS_)"},
-                        RowParams());
-    GuardarCuentas(s);
+    const int rows = framework::GuardarEntero(s, Registro(), [&] {
+        const int n = RunWrite(s, {"INSERT INTO BANCO (" + columnas + ", PROVINCIA_, PAIS_)",
+                                   " VALUES (" + valores + ", :PROVINCIA_, :PAIS_)"},
+                               RowParams());
+        GuardarCuentas(s);
+        return n;
+    });
+    fila_.Olvidar();
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);
@@ -199,10 +210,15 @@ int TBanco::Insertar(db::Statement &s) {
 int TBanco::Actualizar(db::Statement &s) {
     std::string asignaciones;
     for (const Columna &c : kColumnas) asignaciones += std::string(c.nombre) + "=:" + c.nombre + ", ";
-    int rows = RunWrite(s, {"UPDATE BANCO SET " + asignaciones + "PROVINCIA_=:PROVINCIA_, PAIS_=:PAIS_",
-                            "WHERE ENTIDAD=:ENTIDAD AND SUCURSAL=:SUCURSAL"},
-                        RowParams());
-    GuardarCuentas(s);
+    SqlParams params = RowParams();
+    fila_.ComoSeLeyo(params, {"ENTIDAD", "SUCURSAL"});
+    const int rows = framework::GuardarEntero(s, Registro(), [&] {
+        const int n = RunWrite(s, {"UPDATE BANCO SET " + asignaciones + "PROVINCIA_=:PROVINCIA_, PAIS_=:PAIS_",
+                                   "WHERE ENTIDAD=:ENTIDAD AND SUCURSAL=:SUCURSAL"},
+                               params);
+        GuardarCuentas(s);
+        return n;
+    });
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
@@ -227,23 +243,38 @@ int TBanco::ActualizarBIC(db::Statement &s) {
     return rows;
 }
 
+std::string TBanco::Registro() const {
+    std::string registro = NombreObjeto + " " + std::to_string(ENTIDAD) + "/" + std::to_string(SUCURSAL);
+    if (!NOMBREENTIDAD.empty()) registro += " «" + NOMBREENTIDAD + "»";
+    return registro;
+}
+
 void TBanco::GuardarCuentas(db::Statement &s) {
-    // The numbers kept are the whole numbers the rows store, written as plain
-    // digits: the list and the rows always agree.
-    std::string sql = "DELETE FROM CUENTABANCARIA WHERE entidad=:entidad AND sucursal=:sucursal";
-    if (!Cuentas.empty()) {
-        sql += " AND cuenta_ NOT IN (";
-        for (std::size_t i = 0; i < Cuentas.size(); ++i) {
-            if (i > 0) sql += ", ";
-            sql += std::to_string(Cuentas[i]->GetCuenta());
+    // An account another terminal stored since this branch was read is not
+    // this branch's to delete: only those it read or wrote and no longer
+    // lists go.
+    if (entidadCuentas_ == ENTIDAD && sucursalCuentas_ == SUCURSAL)
+        for (std::int64_t numero : cuentasGuardadas_) {
+            const bool sigue = std::any_of(Cuentas.begin(), Cuentas.end(),
+                                           [numero](const auto &c) { return c->GetCuenta() == numero; });
+            if (!sigue)
+                RunWrite(s,
+                         {"DELETE FROM CUENTABANCARIA WHERE ENTIDAD=:ENTIDAD AND SUCURSAL=:SUCURSAL AND "
+                          "CUENTA_=:CUENTA_"},
+                         {{"ENTIDAD", ENTIDAD}, {"SUCURSAL", SUCURSAL}, {"CUENTA_", numero}});
         }
-        sql += ");";
-    }
-    RunWrite(s, {sql}, {{"entidad", ENTIDAD}, {"sucursal", SUCURSAL}});
     for (auto &cuenta : Cuentas) {
         if (cuenta->Nuevo) cuenta->Insertar(s);
         else if (cuenta->Modificado) cuenta->Actualizar(s);
     }
+    RecordarCuentas();
+}
+
+void TBanco::RecordarCuentas() {
+    entidadCuentas_ = ENTIDAD;
+    sucursalCuentas_ = SUCURSAL;
+    cuentasGuardadas_.clear();
+    for (const auto &cuenta : Cuentas) cuentasGuardadas_.push_back(cuenta->GetCuenta());
 }
 
 void TBanco::ClearCuentas() { Cuentas.clear(); }

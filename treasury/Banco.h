@@ -1,8 +1,10 @@
 #pragma once
 // A bank branch (table BANCO, keyed by the bank code ENTIDAD and the branch
 // code SUCURSAL) with its province, its country and its accounts. Reading a
-// branch reads its accounts; writing it makes the stored accounts equal to its
-// list. A new branch has the default country.
+// branch reads its accounts; writing it deletes the accounts it read and no
+// longer lists (never one another terminal stored since), inserts the new
+// ones and updates the changed ones. A new branch has the default country.
+#include "framework/FilaGuardada.h"
 #include "framework/Pais.h"
 #include "framework/Provincia.h"
 #include "framework/TObjetoGestion.h"
@@ -26,10 +28,15 @@ public:
     void SetDatos(const db::Query &ds) override;
     // Whether a branch with both codes is stored; an error is shown, not thrown.
     bool Existe(db::Query &q) override;
-    int Insertar(db::Statement &s) override;    // then GuardarCuentas
+    // The branch row and then GuardarCuentas, all of it or nothing: a refused
+    // row undoes the rest and throws a db::Error naming the branch in
+    // Spanish. The update writes what the branch still holds as read as the
+    // row held it (framework::FilaGuardada): a NULL, a country or province
+    // this database does not list.
+    int Insertar(db::Statement &s) override;
     int Consultar(db::Query &q) override;       // then the accounts, the province and the country
     int Eliminar(db::Statement &s) override;    // the branch row only: its accounts stay
-    int Actualizar(db::Statement &s) override;  // then GuardarCuentas
+    int Actualizar(db::Statement &s) override;
     std::string GetDescripcion() const override { return NOMBREENTIDAD; }
 
     // The key has two values: {bank code, branch code}. A longer list gives
@@ -41,8 +48,9 @@ public:
     // Replaces the list by the stored accounts of the branch (only those
     // marked own when asked); returns how many there are.
     int CargarCuentas(db::Query &q, bool soloPropias);
-    // Stored accounts missing from the list are deleted, the accounts marked
-    // new inserted and those marked modified updated.
+    // The accounts of this branch that it read or wrote and no longer lists
+    // are deleted, the accounts marked new inserted and those marked
+    // modified updated.
     void GuardarCuentas(db::Statement &s);
     void ClearCuentas();
     int GetNumCuentas() const { return static_cast<int>(Cuentas.size()); }
@@ -80,4 +88,11 @@ protected:
 
 private:
     SqlParams RowParams() const;
+    void RecordarCuentas();
+    // "Banco 2100/1 «Banco Uno»": the branch as a refusal names it.
+    std::string Registro() const;
+    framework::FilaGuardada fila_;
+    // The branch and the account numbers it last read or wrote.
+    std::int32_t entidadCuentas_ = 0, sucursalCuentas_ = 0;
+    std::vector<std::int64_t> cuentasGuardadas_;
 };

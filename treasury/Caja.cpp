@@ -1,5 +1,6 @@
 #include "treasury/Caja.h"
 
+#include "framework/GuardadoEntero.h"
 #include "treasury/ConjuntoImportesFP.h"
 #include "treasury/ConjuntoMovimientosCaja.h"
 #include "treasury/Turno.h"
@@ -115,6 +116,7 @@ void TCaja::SetDatos(const db::Query &ds) {
     FmtResumenIVA = texto("FmtResumenIVA");
     FmtCita = texto("FmtCita");
     ACTIVO = ds.field("ACTIVO").asInteger() > 0;
+    fila_.Recordar(ds, Parametros(*this));
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
@@ -125,9 +127,11 @@ int TCaja::Insertar(db::Statement &s) {
     columnas.insert(columnas.end(), Columnas().begin(), Columnas().end());
     std::vector<std::string> valores;
     for (const auto &c : columnas) valores.push_back(":" + c);
-    const int n = RunWrite(s,
-                           {"INSERT INTO CAJA (" + Join(columnas, ", ") + ")", "VALUES (" + Join(valores, ", ") + ")"},
-                           Parametros(*this));
+    const int n = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        return RunWrite(s, {"INSERT INTO CAJA (" + Join(columnas, ", ") + ")", "VALUES (" + Join(valores, ", ") + ")"},
+                        Parametros(*this));
+    });
+    fila_.Olvidar();
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);
@@ -142,7 +146,9 @@ int TCaja::Actualizar(db::Statement &s) {
     for (std::size_t i = 6; i < columnas.size(); ++i)
         sql.push_back(columnas[i] + "=:" + columnas[i] + (i + 1 < columnas.size() ? "," : ""));
     sql.push_back("WHERE CAJA_=:CAJA_");
-    const int n = RunWrite(s, sql, Parametros(*this));
+    SqlParams params = Parametros(*this);
+    fila_.ComoSeLeyo(params, {"CAJA_"});
+    const int n = framework::GuardarEntero(s, NombreRegistro(), [&] { return RunWrite(s, sql, params); });
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);

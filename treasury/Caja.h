@@ -8,6 +8,7 @@
 // shift's set reads or writes movements), a list of shifts and five payment
 // splits for a closing; nothing here fills them.
 #include "catalogue/Almacen.h"
+#include "framework/FilaGuardada.h"
 #include "framework/Serie.h"
 #include "framework/TObjetoGestion.h"
 #include "parties/Vendedor.h"
@@ -33,8 +34,10 @@ public:
     // field error, and the fields read before it keep their new values.
     // Of the series and the warehouse only the codes are taken.
     void SetDatos(const db::Query &ds) override;
-    // Both write all 25 columns (ACTIVO as 1 or 0). Errors reach the caller
-    // and leave the flags as they were.
+    // Both write all 25 columns (ACTIVO as 1 or 0); the update writes what
+    // the register still holds as read as the row held it (a NULL, an ACTIVO
+    // of 5). Errors reach the caller in Spanish, naming the register, and
+    // leave the flags as they were.
     int Insertar(db::Statement &s) override;
     int Actualizar(db::Statement &s) override;
     db::Value GetKeyValue() const override { return db::Value(CAJA_); }
@@ -88,4 +91,7 @@ public:
     int NumCierre = 1;
     bool Cerrada = false;
     std::array<double, 8> ImportesCierre{};
+
+private:
+    framework::FilaGuardada fila_;
 };

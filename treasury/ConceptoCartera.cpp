@@ -1,6 +1,7 @@
 #include "treasury/ConceptoCartera.h"
 
 #include "framework/CodigoLibre.h"
+#include "framework/GuardadoEntero.h"
 #include "treasury/Campos.h"
 
 TConceptoCartera::TConceptoCartera() {
@@ -42,6 +43,7 @@ void TConceptoCarteraLado::SetDatos(const db::Query &ds) {
     if (ds.hasField("descripcion")) DESCRIPCION = ds.field("descripcion").asString();
     if (ds.hasField("partida")) PARTIDA = cartera::FirstChar(ds.field("partida"));
     if (ds.hasField("contrapartida")) CONTRAPARTIDA = ds.field("contrapartida").asString();
+    fila_.Recordar(ds, Parametros());
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
@@ -79,10 +81,13 @@ SqlParams TConceptoCarteraLado::Parametros() const {
 }
 
 int TConceptoCarteraLado::Insertar(db::Statement &s) {
-    int rows = RunWrite(s,
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        return RunWrite(s,
                         {"INSERT INTO CONCEPTOCARTERA (CONCEPTO_,TIPO_,DESCRIPCION,PARTIDA,CONTRAPARTIDA) VALUES "
                          "(:CONCEPTO_,:TIPO_,:DESCRIPCION,:PARTIDA,:CONTRAPARTIDA)"},
                         Parametros());
+    });
+    fila_.Olvidar();
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);
@@ -90,10 +95,14 @@ int TConceptoCarteraLado::Insertar(db::Statement &s) {
 }
 
 int TConceptoCarteraLado::Actualizar(db::Statement &s) {
-    int rows = RunWrite(s,
+    SqlParams params = Parametros();
+    fila_.ComoSeLeyo(params, {"CONCEPTO_", "TIPO_"});
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        return RunWrite(s,
                         {"UPDATE CONCEPTOCARTERA SET DESCRIPCION=:DESCRIPCION,PARTIDA=:PARTIDA,"
                          "CONTRAPARTIDA=:CONTRAPARTIDA WHERE CONCEPTO_=:CONCEPTO_ AND TIPO_=:TIPO_"},
-                        Parametros());
+                        params);
+    });
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);

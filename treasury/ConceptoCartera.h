@@ -5,6 +5,7 @@
 // are two code ranges of one table; the side classes treat (CONCEPTO_, TIPO_)
 // as the key. The root's Existe still asks by code alone: a concept of that
 // code on either side answers true.
+#include "framework/FilaGuardada.h"
 #include "framework/TObjetoGestion.h"
 
 #include <string>
@@ -43,6 +44,9 @@ public:
     db::Value GetPrimerCodigoLibre(db::Query &q) override;
     // By code and side. Nothing found: 0, and the object stays as it was.
     int Consultar(db::Query &q) override;
+    // The writes refuse with a db::Error that names the concept in Spanish;
+    // the update writes what the concept still holds as read as the row held
+    // it (a NULL, a side in lower case).
     int Insertar(db::Statement &s) override;
     int Actualizar(db::Statement &s) override;
     // Checks nothing: a concept that movements still use goes all the same.
@@ -56,6 +60,7 @@ protected:
 
 private:
     SqlParams Parametros() const;
+    framework::FilaGuardada fila_;
     const char Tipo;
     const char PartidaDefecto;
 };

@@ -1,5 +1,6 @@
 #include "treasury/ConceptoMovimientoCaja.h"
 
+#include "framework/GuardadoEntero.h"
 #include "treasury/Campos.h"
 
 TConceptoMovimientoCaja::TConceptoMovimientoCaja() {
@@ -39,6 +40,7 @@ void TConceptoMovimientoCaja::SetDatos(const db::Query &ds) {
     TIPOMOVIMIENTO = ds.field("TipoMovimiento").asInteger();
     DESCRIPCIONCONCEPTO = ds.field("DescripcionConcepto").asString();
     CTACONTABLE = ds.field("CTACONTABLE").asString();
+    fila_.Recordar(ds, Parametros());
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
@@ -57,14 +59,21 @@ int TConceptoMovimientoCaja::Consultar(db::Query &q) {
     return found ? 1 : 0;
 }
 
+SqlParams TConceptoMovimientoCaja::Parametros() const {
+    return {{"CONCEPTO_", CONCEPTO_},
+            {"TIPOMOVIMIENTO", TIPOMOVIMIENTO},
+            {"DESCRIPCION", DESCRIPCIONCONCEPTO},
+            {"CTACONTABLE", CTACONTABLE}};
+}
+
 int TConceptoMovimientoCaja::Insertar(db::Statement &s) {
-    int rows = RunWrite(s,
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        return RunWrite(s,
                         {"INSERT INTO CONCEPTOMOVIMIENTOCAJA (CONCEPTO_, TIPOMOVIMIENTO, DESCRIPCIONCONCEPTO, "
                          "CTACONTABLE) VALUES (:CONCEPTO_, :TIPOMOVIMIENTO, :DESCRIPCION, :CTACONTABLE)"},
-                        {{"CONCEPTO_", CONCEPTO_},
-                         {"TIPOMOVIMIENTO", TIPOMOVIMIENTO},
-                         {"DESCRIPCION", DESCRIPCIONCONCEPTO},
-                         {"CTACONTABLE", CTACONTABLE}});
+                        Parametros());
+    });
+    fila_.Olvidar();
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);
@@ -72,13 +81,14 @@ int TConceptoMovimientoCaja::Insertar(db::Statement &s) {
 }
 
 int TConceptoMovimientoCaja::Actualizar(db::Statement &s) {
-    int rows = RunWrite(s,
+    SqlParams params = Parametros();
+    fila_.ComoSeLeyo(params, {"CONCEPTO_"}, {}, {{"DESCRIPCION", "DESCRIPCIONCONCEPTO"}});
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        return RunWrite(s,
                         {"UPDATE CONCEPTOMOVIMIENTOCAJA SET TIPOMOVIMIENTO=:TIPOMOVIMIENTO, "
                          "DESCRIPCIONCONCEPTO=:DESCRIPCION, CTACONTABLE=:CTACONTABLE WHERE CONCEPTO_=:CONCEPTO_"},
-                        {{"CONCEPTO_", CONCEPTO_},
-                         {"TIPOMOVIMIENTO", TIPOMOVIMIENTO},
-                         {"DESCRIPCION", DESCRIPCIONCONCEPTO},
-                         {"CTACONTABLE", CTACONTABLE}});
+                        params);
+    });
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);

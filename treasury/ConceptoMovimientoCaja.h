@@ -2,6 +2,7 @@
 // A reason for cash movements (table CONCEPTOMOVIMIENTOCAJA, integer key
 // CONCEPTO_): a numbered, typed concept with its ledger account. The type
 // TIPOMOVIMIENTO is stored and read, never interpreted here.
+#include "framework/FilaGuardada.h"
 #include "framework/TObjetoGestion.h"
 
 #include <string>
@@ -19,6 +20,9 @@ public:
     // CONCEPTO_, TIPOMOVIMIENTO, DESCRIPCIONCONCEPTO and CTACONTABLE must be
     // in the data set (a missing one is the data set's error). Marked loaded.
     void SetDatos(const db::Query &ds) override;
+    // The writes refuse with a db::Error that names the concept in Spanish;
+    // the update writes what the concept still holds as read as the row held
+    // it.
     int Insertar(db::Statement &s) override;
     // 1 when found, else 0 and the concept unchanged.
     int Consultar(db::Query &q) override;
@@ -36,4 +40,8 @@ public:
 
 protected:
     void TakeKeyFromDataSet() override;
+
+private:
+    SqlParams Parametros() const;
+    framework::FilaGuardada fila_;
 };

@@ -88,6 +88,8 @@ void TCuentaBancaria::SetDatos(const db::Query &ds) {
     else if (ds.hasField("ctacontable")) CTACONTABLE = ds.field("ctacontable").asString();
     if (ds.hasField("Propia")) PROPIA = ds.field("Propia").asString() == "S";
     if (ds.hasField("IBAN")) IBAN = ds.field("IBAN").asString();
+    fila_.Leer(ds);
+    if (Banco) fila_.Escritos(RowParams("SetDatos"));
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
@@ -99,6 +101,7 @@ int TCuentaBancaria::Consultar(db::Query &q) {
                          "WHERE ENTIDAD=:ENTIDAD AND SUCURSAL=:SUCURSAL AND CUENTA_=:CUENTA_"},
                         KeyParams("Consultar"));
     if (count > 0) {
+        fila_.Escritos(RowParams("Consultar"));
         SetNuevo(false);
         SetModificado(false);
     }
@@ -110,6 +113,7 @@ int TCuentaBancaria::Insertar(db::Statement &s) {
                         {"INSERT INTO CUENTABANCARIA (ENTIDAD, SUCURSAL, CUENTA_, DC, CTACONTABLE, PROPIA, IBAN) ",
                          "VALUES (:ENTIDAD, :SUCURSAL, :CUENTA_, :DC, :CTACONTABLE, :PROPIA, :IBAN)"},
                         RowParams("Insertar"));
+    fila_.Olvidar();
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);
@@ -117,10 +121,12 @@ int TCuentaBancaria::Insertar(db::Statement &s) {
 }
 
 int TCuentaBancaria::Actualizar(db::Statement &s) {
+    SqlParams params = RowParams("Actualizar");
+    fila_.ComoSeLeyo(params, {"ENTIDAD", "SUCURSAL", "CUENTA_"});
     int rows = RunWrite(s,
                         {"UPDATE CUENTABANCARIA SET DC=:DC, CTACONTABLE=:CTACONTABLE, PROPIA=:PROPIA, IBAN=:IBAN ",
                          "WHERE ENTIDAD=:ENTIDAD AND SUCURSAL=:SUCURSAL AND CUENTA_=:CUENTA_"},
-                        RowParams("Actualizar"));
+                        params);
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
@@ -140,6 +146,7 @@ int TCuentaBancaria::Eliminar(db::Statement &s) {
 int TCuentaBancaria::ActualizarIBAN(db::Statement &s) {
     SqlParams params = KeyParams("ActualizarIBAN");
     params.insert(params.end(), {{"IBAN", IBAN}, {"DC", DC}});
+    fila_.ComoSeLeyo(params, {"ENTIDAD", "SUCURSAL", "CUENTA_"});
     int rows = RunWrite(s,
                         {"UPDATE CUENTABANCARIA SET IBAN=:IBAN, DC=:DC ",
                          "WHERE ENTIDAD=:ENTIDAD AND SUCURSAL=:SUCURSAL AND CUENTA_=:CUENTA_"},

@@ -7,6 +7,7 @@
 //
 // The account number is the whole number the table stores: a number set with
 // a fraction keeps only its whole part.
+#include "framework/FilaGuardada.h"
 #include "framework/TObjetoGestion.h"
 
 #include <cstdint>
@@ -38,9 +39,11 @@ public:
     int Insertar(db::Statement &s) override;
     int Consultar(db::Query &q) override;
     int Eliminar(db::Statement &s) override;
-    int Actualizar(db::Statement &s) override;  // DC, ledger account, own flag, IBAN
+    // DC, ledger account, own flag, IBAN: what the account still holds as
+    // read is written as the row held it (a NULL, an own flag "s").
+    int Actualizar(db::Statement &s) override;
 
-    int ActualizarIBAN(db::Statement &s);  // IBAN and DC alone
+    int ActualizarIBAN(db::Statement &s);  // IBAN and DC alone, as Actualizar
     // Number, check digits, ledger account, own flag and IBAN: not the bank, not the flags.
     TCuentaBancaria &Assign(const TCuentaBancaria &other);
 
@@ -63,4 +66,5 @@ private:
     TBanco &RequireBanco(const char *operation) const;
     SqlParams KeyParams(const char *operation) const;
     SqlParams RowParams(const char *operation) const;  // the key and every column
+    framework::FilaGuardada fila_;
 };

@@ -1,5 +1,6 @@
 #include "treasury/FormaPago.h"
 
+#include "framework/GuardadoEntero.h"
 #include "framework/StrUtils.h"
 
 namespace {
@@ -110,6 +111,7 @@ void TFormaPago::SetDatos(const db::Query &ds) {
     if (ds.hasField("TPV")) TPV = ds.field("TPV").asInteger() != 0;
     if (ds.hasField("CTACONTABLE")) CTACONTABLE = ds.field("CTACONTABLE").asString();
     if (TPV) NVENCIMIENTOS = 0;
+    fila_.Recordar(ds, RowParams());
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
@@ -157,7 +159,10 @@ int TFormaPago::Insertar(db::Statement &s) {
         columnas += "," + c;
         valores += ",:" + c;
     }
-    int rows = RunWrite(s, {"INSERT INTO FORMAPAGO ", "(" + columnas + ")", "VALUES (" + valores + ")"}, RowParams());
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        return RunWrite(s, {"INSERT INTO FORMAPAGO ", "(" + columnas + ")", "VALUES (" + valores + ")"}, RowParams());
+    });
+    fila_.Olvidar();
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);
@@ -167,7 +172,11 @@ int TFormaPago::Insertar(db::Statement &s) {
 int TFormaPago::Actualizar(db::Statement &s) {
     std::string asignaciones;
     for (const std::string &c : Columnas()) asignaciones += (asignaciones.empty() ? "" : ",") + c + "=:" + c;
-    int rows = RunWrite(s, {"UPDATE FORMAPAGO SET " + asignaciones, "WHERE FORMAPAGO_=:FORMAPAGO_"}, RowParams());
+    SqlParams params = RowParams();
+    fila_.ComoSeLeyo(params, {"FORMAPAGO_"});
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        return RunWrite(s, {"UPDATE FORMAPAGO SET " + asignaciones, "WHERE FORMAPAGO_=:FORMAPAGO_"}, params);
+    });
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);

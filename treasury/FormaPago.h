@@ -7,7 +7,8 @@
 // row.
 //
 // A point-of-sale method has no due dates: it loads with 0 whatever the row
-// holds.
+// holds, and saved without another count it leaves the row's as it was.
+#include "framework/FilaGuardada.h"
 #include "framework/TObjetoGestion.h"
 #include "treasury/Banco.h"
 #include "treasury/CuentaBancaria.h"
@@ -27,8 +28,12 @@ public:
     // Reads the columns the record has, from any data set (payment lines read
     // their method from the line's own row).
     void SetDatos(const db::Query &ds) override;
+    // The writes refuse with a db::Error that names the method in Spanish.
     int Insertar(db::Statement &s) override;
     int Consultar(db::Query &q) override;
+    // What the method still holds as read goes back as the row held it
+    // (framework::FilaGuardada): a point-of-sale method keeps the due dates
+    // it stores, a NULL stays NULL, a blank ledger account stays blank.
     int Actualizar(db::Statement &s) override;
     db::Value GetKeyValue() const override { return db::Value(static_cast<int>(FORMAPAGO_)); }
     void SetKeyValue(const db::Value &value) override { FORMAPAGO_ = static_cast<std::int16_t>(value.toInt()); }
@@ -60,4 +65,5 @@ public:
 
 private:
     SqlParams RowParams() const;
+    framework::FilaGuardada fila_;
 };

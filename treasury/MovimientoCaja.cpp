@@ -1,5 +1,6 @@
 #include "treasury/MovimientoCaja.h"
 
+#include "framework/GuardadoEntero.h"
 #include "framework/MessageHook.h"
 #include "framework/Serie.h"
 #include "framework/StrUtils.h"
@@ -124,6 +125,7 @@ void TMovimientoCaja::SetDatos(const db::Query &ds) {
     }
     if (ds.hasField("TPVPC_CECABANK")) TPVPC_CECABANK = ds.field("TPVPC_CECABANK").asString();
     if (ds.hasField("TPVPC_REDSYS")) TPVPC_REDSYS = ds.field("TPVPC_REDSYS").asString();
+    fila_.Leer(ds);
 }
 
 bool TMovimientoCaja::Existe(db::Query &q) {
@@ -180,9 +182,12 @@ int TMovimientoCaja::Eliminar(db::Statement &s) {
 
 int TMovimientoCaja::Consultar(db::Query &q) {
     const int serie = GetSerieCaja();
+    // A movement stored without a concept, or with one deleted since, is
+    // still the stored movement: read as missing, a caller would store it
+    // again under a new number with copies of its split and portfolio rows.
     framework::SetSql(q,
                       {"SELECT * FROM MOVIMIENTOCAJA M ",
-                       "JOIN CONCEPTOMOVIMIENTOCAJA CM ON (M.CONCEPTO_=CM.CONCEPTO_) LEFT JOIN CLIENTE C ON "
+                       "LEFT JOIN CONCEPTOMOVIMIENTOCAJA CM ON (M.CONCEPTO_=CM.CONCEPTO_) LEFT JOIN CLIENTE C ON "
                        "C.CLIENTE_=M.CLIENTE_ ",
                        "WHERE SERIE_=:SERIE_ AND MOVIMIENTO_=:MOVIMIENTO_"},
                       {{"SERIE_", serie}, {"MOVIMIENTO_", MOVIMIENTO_}});
@@ -191,10 +196,19 @@ int TMovimientoCaja::Consultar(db::Query &q) {
     if (found) {
         q.first();
         SetDatos(q);
+    } else {
+        fila_.Olvidar();
     }
     q.close();
     CargarMovimientosCartera(q, serie);
     CargarImportesFP(q);
+    if (found) {
+        // The movement is stored: saving it again updates its row.
+        SetNuevo(false);
+        SetModificado(false);
+        SetCargado(true);
+        fila_.Escritos(Parametros());
+    }
     return found ? 1 : 0;
 }
 
@@ -225,32 +239,42 @@ SqlParams TMovimientoCaja::Parametros() const {
     return p;
 }
 
+std::string TMovimientoCaja::Registro() const {
+    return MOVIMIENTO_ > 0 ? NombreObjeto + " " + std::to_string(MOVIMIENTO_) : NombreObjeto;
+}
+
 int TMovimientoCaja::Insertar(db::Statement &s) {
     TCaja &caja = CajaRequerida();
+    // The number, the row, its portfolio movements and its split go in
+    // together or not at all.
     {
         // The number is the free one the scan found; the series' counter
-        // moves on past it, but a counter the update did not reach (no SERIE
-        // row) would be stale, so it never decides the number.
+        // moves on past it, but a counter the update did not reach (no
+        // SERIE row) would be stale, so it never decides the number.
         db::Query q(s.transaction());
         const db::Value libre = GetPrimerCodigoLibre(q);
         q.close();
         if (libre.isNull())
             throw std::runtime_error("No queda ningún número libre de movimiento de caja en la serie " +
                                      std::to_string(caja.Serie.SERIE_));
-        const int n = libre.toInt();
-        caja.Serie.ActualizarSigMovimientoCaja(s, n + 1);
-        MOVIMIENTO_ = n;
+        MOVIMIENTO_ = libre.toInt();
     }
-    // Every parameter is a column of the same name, in the order of the list.
-    const SqlParams params = Parametros();
-    std::string columnas, valores;
-    for (const auto &[nombre, valor] : params) {
-        columnas += (columnas.empty() ? "" : ", ") + nombre;
-        valores += (valores.empty() ? ":" : ", :") + nombre;
-    }
-    int rows = RunWrite(s, {"INSERT INTO MOVIMIENTOCAJA (" + columnas + ")", "VALUES (" + valores + ")"}, params);
-    InsertarMovimientosCartera(s);
-    InsertarImportesFP(s);
+    const int rows = framework::GuardarEntero(s, Registro(), [&] {
+        caja.Serie.ActualizarSigMovimientoCaja(s, MOVIMIENTO_ + 1);
+        // Every parameter is a column of the same name, in the order of the list.
+        const SqlParams params = Parametros();
+        std::string columnas, valores;
+        for (const auto &[nombre, valor] : params) {
+            columnas += (columnas.empty() ? "" : ", ") + nombre;
+            valores += (valores.empty() ? ":" : ", :") + nombre;
+        }
+        const int n = RunWrite(s, {"INSERT INTO MOVIMIENTOCAJA (" + columnas + ")", "VALUES (" + valores + ")"}, params);
+        InsertarMovimientosCartera(s);
+        InsertarImportesFP(s);
+        return n;
+    });
+    fila_.Olvidar();
+    splitLeido_.reset();
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);
@@ -260,18 +284,34 @@ int TMovimientoCaja::Insertar(db::Statement &s) {
 int TMovimientoCaja::Actualizar(db::Statement &s) {
     std::string cuentas;
     for (const auto &c : kRecuento) cuentas += std::string(cuentas.empty() ? "" : ", ") + c.columna + " = :" + c.columna;
-    int rows = RunWrite(
-        s,
-        {"UPDATE MOVIMIENTOCAJA SET FECHAHORA=:FECHAHORA, CONCEPTO_=:CONCEPTO_, DESCRIPCION=:DESCRIPCION, "
-         "REFERENCIA=:REFERENCIA, IMPORTE=:IMPORTE, contado=:contado, ",
-         "tarjeta=:tarjeta, OTRASFP=:OTRASFP, SINCRONIZADO=:SINCRONIZADO, ctacontable=:ctacontable, "
-         "contabilizado=:contabilizado, cliente_=:cliente_, TPVPC_CECABANK=:TPVPC_CECABANK, TPVPC_REDSYS=:TPVPC_REDSYS,",
-         cuentas,
-         "WHERE CAJA_=:CAJA_ AND TURNO_=:TURNO_ AND ALMACEN_=:ALMACEN_ AND SERIE_=:SERIE_ AND "
-         "FECHA_APERTURA_=:FECHA_APERTURA_ AND MOVIMIENTO_=:MOVIMIENTO_"},
-        Parametros());
-    EliminarImportesFP(s);
-    InsertarImportesFP(s);
+    SqlParams params = Parametros();
+    // What was not changed since the read is written as the row held it (a
+    // NULL, the head office's SINCRONIZADO while nothing changed).
+    fila_.ComoSeLeyo(params, {"CAJA_", "TURNO_", "ALMACEN_", "SERIE_", "FECHA_APERTURA_", "MOVIMIENTO_"},
+                     {"SINCRONIZADO"});
+    const std::vector<SqlParams> split = FilasImportesFP();
+    // The row and its split are rewritten together or not at all.
+    const int rows = framework::GuardarEntero(s, Registro(), [&] {
+        const int n = RunWrite(
+            s,
+            {"UPDATE MOVIMIENTOCAJA SET FECHAHORA=:FECHAHORA, CONCEPTO_=:CONCEPTO_, DESCRIPCION=:DESCRIPCION, "
+             "REFERENCIA=:REFERENCIA, IMPORTE=:IMPORTE, contado=:contado, ",
+             "tarjeta=:tarjeta, OTRASFP=:OTRASFP, SINCRONIZADO=:SINCRONIZADO, ctacontable=:ctacontable, "
+             "contabilizado=:contabilizado, cliente_=:cliente_, TPVPC_CECABANK=:TPVPC_CECABANK, "
+             "TPVPC_REDSYS=:TPVPC_REDSYS,",
+             cuentas,
+             "WHERE CAJA_=:CAJA_ AND TURNO_=:TURNO_ AND ALMACEN_=:ALMACEN_ AND SERIE_=:SERIE_ AND "
+             "FECHA_APERTURA_=:FECHA_APERTURA_ AND MOVIMIENTO_=:MOVIMIENTO_"},
+            params);
+        // A split as it was read stays as its rows hold it: rows another
+        // terminal wrote (of a method deleted since, with NULLs) are kept.
+        if (!splitLeido_ || *splitLeido_ != split) {
+            EliminarImportesFP(s);
+            InsertarImportesFP(s);
+        }
+        return n;
+    });
+    splitLeido_ = split;
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
@@ -334,36 +374,44 @@ int TMovimientoCaja::CargarImportesFP(db::Query &q) {
                       {"SELECT MFP.FORMAPAGO_,MFP.DESCFORMAPAGO AS DESCRIPCION, MFP.IMPORTE, "
                        "COALESCE(MFP.CTACONTABLEFP, FP.CTACONTABLE) AS CTACONTABLE, MFP.CTACONTABLEFP AS CUENTAPROPIA, "
                        "FP.*",
-                       "FROM MOVIMIENTOCAJA_FP MFP JOIN FORMAPAGO FP ON MFP.FORMAPAGO_=FP.FORMAPAGO_",
+                       // A row whose method was deleted since is still part of the split.
+                       "FROM MOVIMIENTOCAJA_FP MFP LEFT JOIN FORMAPAGO FP ON MFP.FORMAPAGO_=FP.FORMAPAGO_",
                        "WHERE MFP.SERIE_=:SERIE_ AND MFP.MOVIMIENTO_=:MOVIMIENTO_", "ORDER BY MFP.NUMERO ASC;"},
                       {{"SERIE_", GetSerieCaja()}, {"MOVIMIENTO_", MOVIMIENTO_}});
     q.open();
     for (q.first(); !q.eof(); q.next()) ImportesFP->AddImporteFila(q);
     int count = q.recordCount();
     q.close();
+    splitLeido_ = FilasImportesFP();
     return count;
 }
 
-int TMovimientoCaja::InsertarImportesFP(db::Statement &s) {
+std::vector<SqlParams> TMovimientoCaja::FilasImportesFP() const {
     const int serie = GetSerieCaja();
-    framework::SetSql(s, {"INSERT INTO MOVIMIENTOCAJA_FP (SERIE_, MOVIMIENTO_, NUMERO, FORMAPAGO_, DESCFORMAPAGO, "
-                          "CTACONTABLEFP, IMPORTE) VALUES (:SERIE_, :MOVIMIENTO_, :NUMERO, :FORMAPAGO_, "
-                          ":DESCFORMAPAGO, :CTACONTABLEFP, :IMPORTE)"});
+    std::vector<SqlParams> filas;
     for (int i = 0; i < ImportesFP->GetCount(); ++i) {
         const TImporteFP &item = *ImportesFP->GetItem(i);
         const std::string cuenta = item.CuentaDeFila();
-        s.param("SERIE_").setInteger(serie);
-        s.param("MOVIMIENTO_").setInteger(MOVIMIENTO_);
-        s.param("NUMERO").setString(std::to_string(i));
-        s.param("FORMAPAGO_").setInteger(item.FormaPago->GetCodigo());
-        s.param("DESCFORMAPAGO").setString(item.FormaPago->GetDescFormaPago());
-        if (Trim(cuenta).empty()) s.param("CTACONTABLEFP").clear();
-        else s.param("CTACONTABLEFP").setString(cuenta);
-        s.param("IMPORTE").setFloat(item.Importe);
-        s.execute();
-        s.close();
+        filas.push_back({{"SERIE_", serie},
+                         {"MOVIMIENTO_", MOVIMIENTO_},
+                         {"NUMERO", std::to_string(i)},
+                         {"FORMAPAGO_", static_cast<int>(item.FormaPago->GetCodigo())},
+                         {"DESCFORMAPAGO", item.FormaPago->GetDescFormaPago()},
+                         {"CTACONTABLEFP", Trim(cuenta).empty() ? db::Value() : db::Value(cuenta)},
+                         {"IMPORTE", item.Importe}});
     }
-    return ImportesFP->GetCount();
+    return filas;
+}
+
+int TMovimientoCaja::InsertarImportesFP(db::Statement &s) {
+    const std::vector<SqlParams> filas = FilasImportesFP();
+    for (const SqlParams &fila : filas)
+        RunWrite(s,
+                 {"INSERT INTO MOVIMIENTOCAJA_FP (SERIE_, MOVIMIENTO_, NUMERO, FORMAPAGO_, DESCFORMAPAGO, "
+                  "CTACONTABLEFP, IMPORTE) VALUES (:SERIE_, :MOVIMIENTO_, :NUMERO, :FORMAPAGO_, "
+                  ":DESCFORMAPAGO, :CTACONTABLEFP, :IMPORTE)"},
+                 fila);
+    return static_cast<int>(filas.size());
 }
 
 void TMovimientoCaja::EliminarImportesFP(db::Statement &s) {

@@ -13,9 +13,11 @@
 // Every operation that needs the key throws std::logic_error, before
 // touching the query or statement, when the movement is in no set or its
 // set has no shift or register. Database errors reach the caller.
+#include "framework/FilaGuardada.h"
 #include "framework/TObjetoGestion.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,18 +50,24 @@ public:
     void SetDatos(const db::Query &ds) override;
     // Whether the series holds the number (bound; the root's error box on failure).
     bool Existe(db::Query &q) override;
-    // The movement's row by series and number, then its portfolio movements
-    // and split, reloaded whether it was found or not. 1 found, else 0.
+    // The movement's row by series and number (with or without a concept),
+    // then its portfolio movements and split, reloaded whether it was found
+    // or not. 1 found, and then neither new nor modified; else 0.
     int Consultar(db::Query &q) override;
     // The free number the scan finds (the series counter moves on past it),
-    // the row with SINCRONIZADO "N", then the portfolio movements and the split.
+    // the row with SINCRONIZADO "N", then the portfolio movements and the
+    // split: all of them or, when one is refused, none (a db::Error that
+    // names the movement).
     int Insertar(db::Statement &s) override;
     // Deletes the row of the series and number and, when it went, its split.
     // A failure shows the root's error box and gives 0; a row that cannot go
     // keeps its split.
     int Eliminar(db::Statement &s) override;
-    // The row by its six key columns and the split rewritten; the portfolio
-    // movements are not written.
+    // The row by its six key columns, and the split rewritten when it is not
+    // the one read; the portfolio movements are not written. What the
+    // movement still holds as read is written as the row held it
+    // (framework::FilaGuardada); SINCRONIZADO is "N" unless nothing changed.
+    // All or nothing, as the insert.
     int Actualizar(db::Statement &s) override;
 
     int ClearMovimientosCartera();  // how many there were
@@ -72,7 +80,8 @@ public:
     int InsertarMovimientosCartera(db::Statement &s);
     // The split from MOVIMIENTOCAJA_FP: each method with the description and
     // account stored on its row (the method's own account when the row has
-    // none, remembered as such in the entry: TConjuntoImportesFP::AddImporteFila).
+    // none, remembered as such in the entry: TConjuntoImportesFP::AddImporteFila);
+    // a row whose method was deleted since keeps its code and description.
     int CargarImportesFP(db::Query &q);
     // Rows numbered from 0, each with its entry's TImporteFP::CuentaDeFila (a
     // blank one NULL); returns how many.
@@ -110,6 +119,14 @@ private:
     TTurno &TurnoRequerido() const;
     TCaja &CajaRequerida() const;
     SqlParams Parametros() const;
+    // "Movimiento Caja 12": the movement as a refusal names it.
+    std::string Registro() const;
+    // The split's rows as InsertarImportesFP writes them.
+    std::vector<SqlParams> FilasImportesFP() const;
+    framework::FilaGuardada fila_;
+    // The split's rows as read (or last written): an update rewrites them
+    // only when the split is no longer that.
+    std::optional<std::vector<SqlParams>> splitLeido_;
     // The due dates the loaded portfolio movements point to, each built here.
     std::vector<std::unique_ptr<TVencimiento>> vencimientosCartera_;
 };

@@ -1,5 +1,6 @@
 #include "treasury/MovimientoCartera.h"
 
+#include "framework/GuardadoEntero.h"
 #include "framework/MessageHook.h"
 #include "framework/StrUtils.h"
 #include "treasury/Campos.h"
@@ -80,6 +81,8 @@ void TMovimientoCartera::SetDatos(const db::Query &ds) {
     if (!ds.field("NUM_REF").isNull()) NUM_REF = ds.field("NUM_REF").asInteger();
     if (!ds.field("VENDEDOR_").isNull()) Vendedor.SetVendedor(ds.field("VENDEDOR_").asString());
     REMESA_ = ds.hasField("REMESA_") && !ds.field("REMESA_").isNull() ? ds.field("REMESA_").asInteger() : 0;
+    fila_.Leer(ds);
+    if (Vencimiento) fila_.Escritos(ParametrosActualizar());
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
@@ -122,6 +125,7 @@ int TMovimientoCartera::Consultar(db::Query &q) {
     if (!q.isEmpty()) {
         q.first();
         SetDatos(q);
+        fila_.Escritos(ParametrosActualizar());
     }
     int count = q.recordCount();
     q.close();
@@ -177,16 +181,26 @@ int TMovimientoCartera::Insertar(db::Statement &s) {
     return rows;
 }
 
-int TMovimientoCartera::Actualizar(db::Statement &s) {
+SqlParams TMovimientoCartera::ParametrosActualizar() const {
     SqlParams params = Parametros();
     params.emplace_back("VENDEDOR_", cartera::TextOrNull(Vendedor.VENDEDOR_));
     params.emplace_back("REMESA_", REMESA_ > 0 ? db::Value(REMESA_) : db::Value());
-    int rows = RunWrite(s,
+    return params;
+}
+
+int TMovimientoCartera::Actualizar(db::Statement &s) {
+    SqlParams params = ParametrosActualizar();
+    fila_.ComoSeLeyo(params, {"VENCIMIENTO_", "NUMERO"});
+    const std::string registro =
+        NombreObjeto + " " + std::to_string(VencimientoRequerido().VENCIMIENTO_) + "/" + std::to_string(NUMERO);
+    const int rows = framework::GuardarEntero(s, registro, [&] {
+        return RunWrite(s,
                         {"UPDATE MOVIMIENTOCARTERA SET FECHA=:FECHA,TIPO_=:TIPO_,CONCEPTO_=:CONCEPTO_,CONCEPTO=:CONCEPTO,"
                          "DEBE=:DEBE,HABER=:HABER,CONTABILIZADO=:CONTABILIZADO,CONTRAPARTIDA=:CONTRAPARTIDA,"
                          "SUBTIPO=:SUBTIPO, USADO=:USADO, VTO_REF=:VTO_REF, NUM_REF=:NUM_REF, VENDEDOR_=:VENDEDOR_, "
                          "REMESA_=:REMESA_ WHERE VENCIMIENTO_=:VENCIMIENTO_ AND NUMERO=:NUMERO"},
                         params);
+    });
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);

@@ -275,9 +275,13 @@ TEST_F(BancoTest, NoProvinceOrCountryIsStoredAsNullAndReadsAsTheDefaultCountry) 
     EXPECT_EQ(r.Provincia.PROVINCIA_, 0);
     EXPECT_EQ(r.Pais.PAIS_, 724);
     EXPECT_EQ(r.Pais.PAIS, "España");
-    // The shared masters behave so: a later save stores the default country.
+    // Saved again as it was read, the branch stays without a country; a
+    // country given after the read is stored.
     r.Actualizar(*s_);
-    EXPECT_EQ(Scalar("SELECT PAIS_ FROM BANCO WHERE ENTIDAD=3").toInt(), 724);
+    EXPECT_TRUE(Scalar("SELECT PAIS_ FROM BANCO WHERE ENTIDAD=3").isNull());
+    r.Pais.SetCodigo(250);
+    r.Actualizar(*s_);
+    EXPECT_EQ(Scalar("SELECT PAIS_ FROM BANCO WHERE ENTIDAD=3").toInt(), 250);
 }
 
 TEST_F(BancoTest, SetDatosGivesTheCountryToTheBranchAndItsProvince) {

@@ -136,6 +136,8 @@ TEST_F(CajaTest, UpdateRewritesEveryColumnButTheKey) {
     EXPECT_EQ(c.Actualizar(*s_), 0);
 }
 
+// Saved unchanged, the register keeps the value it read; a state set after
+// the read is written 1 or 0.
 TEST_F(CajaTest, ActiveReadsAsSetAboveZeroAndIsWrittenOneOrZero) {
     struct Caso {
         int almacenado;
@@ -150,7 +152,10 @@ TEST_F(CajaTest, ActiveReadsAsSetAboveZeroAndIsWrittenOneOrZero) {
         ASSERT_EQ(c.Consultar(*q_), 1);
         EXPECT_EQ(c.ACTIVO, caso.activo);
         c.Actualizar(*s_);
-        EXPECT_EQ(Scalar("SELECT ACTIVO FROM CAJA WHERE CAJA_ = 1").toInt(), caso.activo ? 1 : 0);
+        EXPECT_EQ(Scalar("SELECT ACTIVO FROM CAJA WHERE CAJA_ = 1").toInt(), caso.almacenado);
+        c.ACTIVO = !caso.activo;
+        c.Actualizar(*s_);
+        EXPECT_EQ(Scalar("SELECT ACTIVO FROM CAJA WHERE CAJA_ = 1").toInt(), caso.activo ? 0 : 1);
     }
 }
 

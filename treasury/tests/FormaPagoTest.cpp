@@ -137,9 +137,14 @@ TEST_F(FormaPagoTest, APointOfSaleMethodHasNoDueDates) {
     EXPECT_TRUE(fp.TPV);
     EXPECT_EQ(fp.NVENCIMIENTOS, 0);
     EXPECT_EQ(fp.DIA[0], 30);  // only the count goes
+    // Saved unchanged, the row keeps the count it stores; a count given
+    // after the read is stored.
     fp.Actualizar(*s_);
-    EXPECT_EQ(Scalar("SELECT NVENCIMIENTOS FROM FORMAPAGO").toInt(), 0);
+    EXPECT_EQ(Scalar("SELECT NVENCIMIENTOS FROM FORMAPAGO").toInt(), 3);
     EXPECT_EQ(Scalar("SELECT TPV FROM FORMAPAGO").toInt(), 1);
+    fp.NVENCIMIENTOS = 1;
+    fp.Actualizar(*s_);
+    EXPECT_EQ(Scalar("SELECT NVENCIMIENTOS FROM FORMAPAGO").toInt(), 1);
 
     // Any value but 0 sets the flag; NULL does not.
     Load(fp, "SELECT 2 AS TPV, 4 AS NVENCIMIENTOS FROM RDB$DATABASE");

@@ -1,0 +1,206 @@
+// A treasury save that is refused on one of its rows, because another
+// terminal holds that row in an unfinished change or already stored its key,
+// leaves every row as it was in the caller's transaction, even those it had
+// written before, and says why in Spanish, naming the record. The caller
+// that reports the error and commits keeps its own work and nothing of the
+// save.
+#include "db/Error.h"
+#include "testsupport/Filas.h"
+#include "testsupport/Instantanea.h"
+#include "testsupport/MessageRecorder.h"
+#include "testsupport/TestDatabase.h"
+#include "treasury/Banco.h"
+#include "treasury/Caja.h"
+#include "treasury/ConceptoCartera.h"
+#include "treasury/ConceptoMovimientoCaja.h"
+#include "treasury/ConjuntoImportesFP.h"
+#include "treasury/ConjuntoMovimientosCaja.h"
+#include "treasury/FormaPago.h"
+#include "treasury/MovimientoCaja.h"
+#include "treasury/Turno.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace {
+
+using testsupport::Diferencias;
+using testsupport::Instantanea;
+
+// The books every case starts from, committed, so that another terminal
+// sees them: cash movement 12 of series 7 with a split of two rows, bank
+// branch 2100/1 with an account, payment method 3, register 2, customer
+// concept 5, and an orphan split row under the number the next movement
+// of the series takes.
+void Libros(testsupport::TestDatabase &db) {
+    db.exec("INSERT INTO SERIE (SERIE_, DESCRIPCION, SIGMOVIMIENTOCAJA) VALUES (7, 'Caja', 13)");
+    db.exec("INSERT INTO CONCEPTOMOVIMIENTOCAJA VALUES (4, 2, 'Retirada', '57000004')");
+    db.exec("INSERT INTO FORMAPAGO (FORMAPAGO_, DESCRIPCION, CTACONTABLE) VALUES (3, 'Bizum', '57200003')");
+    db.exec("INSERT INTO MOVIMIENTOCAJA (CAJA_, TURNO_, ALMACEN_, SERIE_, FECHA_APERTURA_, MOVIMIENTO_, FECHAHORA, "
+            "CONCEPTO_, DESCRIPCION, IMPORTE, OTRASFP, SINCRONIZADO) VALUES (2, 3, 'A1', 7, '2026-05-02 08:30:00', 12, "
+            "'2026-05-02 12:00:00', 4, 'Retirada', 20, 20, 'S')");
+    db.exec("INSERT INTO MOVIMIENTOCAJA_FP VALUES (7, 12, '0', 3, 'Bizum', NULL, 15)");
+    db.exec("INSERT INTO MOVIMIENTOCAJA_FP VALUES (7, 12, '1', 3, 'Bizum', NULL, 5)");
+    db.exec("INSERT INTO MOVIMIENTOCAJA_FP VALUES (7, 1, '0', 3, 'Bizum', NULL, 9)");
+    db.exec("INSERT INTO BANCO (ENTIDAD, SUCURSAL, NOMBREENTIDAD) VALUES (2100, 1, 'Banco Uno')");
+    db.exec("INSERT INTO CUENTABANCARIA VALUES (2100, 1, 111, 10, '57200001', 'S', 'ES01')");
+    // The accounts of a branch deleted once: they stay under its codes.
+    db.exec("INSERT INTO CUENTABANCARIA VALUES (2100, 9, 333, 30, '57200009', 'S', 'ES09')");
+    db.exec("INSERT INTO CAJA (CAJA_, NOMBRE, ACTIVO) VALUES (2, 'Barra', 1)");
+    db.exec("INSERT INTO CONCEPTOCARTERA VALUES (5, 'C', 'Cobro', 'H', '')");
+}
+
+// What a case works with: the caller's transaction, its query and statement,
+// and the shift the cash movements hang from.
+struct Caller {
+    explicit Caller(db::Database &db) : tr(db), q(tr), s(tr) {
+        turno.SetTurno(3);
+        turno.SetFechaApertura(db::DateTime::fromParts(2026, 5, 2, 8, 30));
+        turno.Caja->SetCodigo(2);
+        turno.Caja->Serie.SetSerie(7);
+        turno.Caja->Almacen.SetCodigo("A1");
+    }
+    std::unique_ptr<TMovimientoCaja> Movimiento(int numero) {
+        auto m = std::make_unique<TMovimientoCaja>();
+        m->Conjunto = turno.MovimientosCaja.get();
+        m->MOVIMIENTO_ = numero;
+        return m;
+    }
+    db::Transaction tr;
+    db::Query q;
+    db::Statement s;
+    TTurno turno;
+};
+
+struct Rechazo {
+    const char *nombre;
+    const char *otraTerminal;  // the row another terminal holds; none for a key taken
+    std::function<void(Caller &)> guardar;  // reads, changes and saves: refused
+    const char *registro;                   // how the message names the record
+    const char *porque;                     // what it says of the cause
+};
+
+void PrintTo(const Rechazo &r, std::ostream *os) { *os << r.nombre; }
+
+class TesoreriaRechazoTest : public ::testing::TestWithParam<Rechazo> {
+protected:
+    void SetUp() override { Libros(db_); }
+    testsupport::TestDatabase db_;
+    testsupport::MessageRecorder messages_;
+};
+
+TEST_P(TesoreriaRechazoTest, LeavesEveryRowAsItWasAndSaysWhyInSpanish) {
+    const Rechazo &c = GetParam();
+    std::optional<testsupport::OtraTerminal> otra;
+    if (c.otraTerminal) otra.emplace(db_, c.otraTerminal);
+    Caller caller(db_.db());
+    // The caller's own work in the same transaction, before the save.
+    caller.s.sql().add("UPDATE SERIE SET DESCRIPCION = 'Caja principal' WHERE SERIE_ = 7");
+    caller.s.execute();
+    caller.s.close();
+    const Instantanea antes = testsupport::TomarInstantanea(caller.tr);
+    try {
+        c.guardar(caller);
+        FAIL() << "the save was not refused";
+    } catch (const db::Error &e) {
+        const std::string texto = e.what();
+        EXPECT_NE(texto.find(std::string("No se ha guardado ") + c.registro), std::string::npos) << texto;
+        EXPECT_NE(texto.find(c.porque), std::string::npos) << texto;
+        EXPECT_EQ(texto.find("violation"), std::string::npos) << texto;
+        EXPECT_EQ(texto.find("conflict"), std::string::npos) << texto;
+    }
+    EXPECT_TRUE(messages_.empty());
+    const std::string cambios = Diferencias(antes, testsupport::TomarInstantanea(caller.tr));
+    EXPECT_TRUE(cambios.empty()) << cambios;
+    // The caller reports it and commits: its own work is stored, nothing of the save.
+    caller.tr.commit();
+    otra.reset();
+    db::Transaction despues(db_.db());
+    const std::string guardado = Diferencias(antes, testsupport::TomarInstantanea(despues));
+    despues.rollback();
+    EXPECT_TRUE(guardado.empty()) << guardado;
+}
+
+// Reads the record `clave` names, changes it and saves it.
+template <class T>
+std::function<void(Caller &)> LeerCambiarGuardar(std::function<void(T &)> clave, std::function<void(T &)> cambio) {
+    return [clave, cambio](Caller &c) {
+        T o;
+        clave(o);
+        ASSERT_GT(o.Consultar(c.q), 0);
+        cambio(o);
+        o.Actualizar(c.s);
+    };
+}
+
+constexpr const char *kOcupado = "otro terminal está cambiando ahora estos datos";
+constexpr const char *kClave = "otro terminal acaba de guardar un registro con la misma clave";
+
+const Rechazo kRechazos[] = {
+    {"MovimientoDeCajaCuyoSplitTieneOtraTerminal", "UPDATE MOVIMIENTOCAJA_FP SET IMPORTE = 6 WHERE NUMERO = '1'",
+     [](Caller &c) {
+         auto m = c.Movimiento(12);
+         ASSERT_EQ(m->Consultar(c.q), 1);
+         m->IMPORTE = 25;
+         m->ImportesFP->GetItem(1)->Importe = 10;
+         m->Actualizar(c.s);
+     },
+     "Movimiento Caja 12", kOcupado},
+    {"MovimientoDeCajaNuevoCuyoSplitTieneLaClaveTomada", nullptr,
+     [](Caller &c) {
+         // Number 1 is free in MOVIMIENTOCAJA, but an old split row holds its key.
+         auto m = c.Movimiento(-1);
+         m->Concepto->CONCEPTO_ = 4;
+         m->IMPORTE = 9;
+         c.q.sql().add("SELECT * FROM FORMAPAGO WHERE FORMAPAGO_ = 3");
+         c.q.open();
+         m->ImportesFP->AddImporte(c.q, 9);
+         c.q.close();
+         m->Insertar(c.s);
+     },
+     "Movimiento Caja 1", kClave},
+    {"BancoCuyaCuentaTieneOtraTerminal", "UPDATE CUENTABANCARIA SET IBAN = 'ES02' WHERE CUENTA_ = 111",
+     [](Caller &c) {
+         TBanco b;
+         b.SetKeyValues({2100, 1});
+         ASSERT_EQ(b.Consultar(c.q), 1);
+         b.NOMBREENTIDAD = "Banco Uno y Medio";
+         b.GetCuenta(0)->IBAN = "ES03";
+         b.GetCuenta(0)->SetModificado(true);
+         b.Actualizar(c.s);
+     },
+     "Banco 2100/1", kOcupado},
+    {"BancoNuevoCuyaCuentaTieneLaClaveTomada", nullptr,
+     [](Caller &c) {
+         TBanco b;
+         b.Init();
+         b.SetKeyValues({2100, 9});
+         b.NOMBREENTIDAD = "Banco Nueve";
+         auto cuenta = std::make_unique<TCuentaBancaria>();
+         cuenta->Init();
+         cuenta->SetCuenta(333);
+         b.AddCuenta(std::move(cuenta));
+         b.Insertar(c.s);
+     },
+     "Banco 2100/9", kClave},
+    {"FormaDePagoConOtraTerminal", "UPDATE FORMAPAGO SET DESCRIPCION = 'Bizum 2' WHERE FORMAPAGO_ = 3",
+     LeerCambiarGuardar<TFormaPago>([](TFormaPago &f) { f.SetCodigo(3); },
+                                    [](TFormaPago &f) { f.DESCRIPCION = "Bizum 3"; }),
+     "Forma Pago 3", kOcupado},
+    {"CajaConOtraTerminal", "UPDATE CAJA SET NOMBRE = 'Terraza' WHERE CAJA_ = 2",
+     LeerCambiarGuardar<TCaja>([](TCaja &caja) { caja.SetCodigo(2); }, [](TCaja &caja) { caja.NOMBRE = "Salón"; }),
+     "Caja 2", kOcupado},
+    {"ConceptoDeCarteraConOtraTerminal", "UPDATE CONCEPTOCARTERA SET DESCRIPCION = 'Cobro 2' WHERE CONCEPTO_ = 5",
+     LeerCambiarGuardar<TConceptoCarteraCliente>([](TConceptoCarteraCliente &c) { c.SetConcepto(5); },
+                                                 [](TConceptoCarteraCliente &c) { c.SetDescripcion("Cobro 3"); }),
+     "Concepto Cartera Cliente 5", kOcupado},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rechazos, TesoreriaRechazoTest, ::testing::ValuesIn(kRechazos),
+                         [](const auto &info) { return std::string(info.param.nombre); });
+
+}  // namespace
