@@ -19,6 +19,7 @@
 #include "parties/Vendedor.h"
 #include "stockdocs/LineasDocumento.h"
 #include "stockdocs/PedidoCompra.h"
+#include "stockdocs/RenumeracionDocumento.h"
 #include "treasury/FormaPago.h"
 
 #include <memory>
@@ -73,6 +74,9 @@ int TAlbaranCompra::ServirDocumento(TEntradaAlmacen *origen, db::Query &q, db::S
         nueva.SetCantServida(pendiente);
         fuente.SumarCantServida(s, nueva.CANT_SERVIDA);
     }
+
+    // Other terminals read the order as received now, not once it is saved.
+    if (auto *pedido = dynamic_cast<TPedidoCompra *>(origen)) stockdocs::GuardarServidoPedido(s, *pedido, 'E');
 
     if (DividirPorDesgloses()) {
         int posicion = 0;

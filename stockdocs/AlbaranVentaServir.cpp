@@ -76,6 +76,8 @@ int TAlbaranVenta::ServirLinea(TLineaAlmacen *linea, db::Query &q, double cantid
     CalcularDescuentosLinea(nueva);
     linea->SetCantServida(linea->CANT_SERVIDA + cantidad);
     linea->Actualizar(trabajo);
+    // Other terminals read the order as served now, not once it is saved.
+    if (pedido) stockdocs::GuardarServidoPedido(trabajo, *pedido, 'S');
     GuardarEnlaces(trabajo);
     return 1;
 }

@@ -47,7 +47,9 @@ public:
     // each needs the line's document, which gives the key with the line
     // number NUM_LIN_ART.
     //
-    // Inserts the row of its side (LINEASALIDA or LINEAENTRADA), then the
+    // Inserts the row of its side (LINEASALIDA or LINEAENTRADA), its SERVIDO
+    // derived from the served quantity as the update derives it (a line
+    // served whole into a note is stored served), then the
     // selected breakdown's DESGLOSE row when it is new and not stored, its
     // property values, its tariffs when the article is modified (else the
     // values kept in ValoresSinDesglose), the intrastat row and, for a sales
@@ -129,7 +131,9 @@ public:
     // is deleted and one row per entry written. Returns the rows inserted.
     virtual int ActualizarReferencias(db::Statement &s);
     // Add to the stored CANT_SERVIDA or CANT_PEDIDA (a negative amount
-    // subtracts); the member stays. Return the rows updated.
+    // subtracts); the member stays. Return the rows updated. The served
+    // quantity takes the stored SERVIDO with it, derived as the update
+    // derives it, so that the row reads served before its document is saved.
     int SumarCantServida(db::Statement &s, double cantidad);
     int SumarCantPedida(db::Statement &s, double cantidad);
     // A sales line: CANT_COMPRADA takes the amount and is stored with the
@@ -308,6 +312,9 @@ public:
     std::string INFO_ADICIONAL;
 
 private:
+    // SERVIDO from the served quantity: 0 nothing, 2 less than CANTIDAD, 1
+    // all of it; more than CANTIDAD keeps the state.
+    void DerivarServido();
     // The box factor: the selected breakdown's, else the article's, of the
     // line's side; false when the line has no document.
     bool FactorCaja(double &factor) const;

@@ -322,6 +322,16 @@ void InsertarValoresSinDesglose(db::Statement &s, const TLineaAlmacen &l, bool r
 
 }  // namespace
 
+void TLineaAlmacen::DerivarServido() {
+    // An over-served line keeps the state it had: other terminals rely on it.
+    if (CANT_SERVIDA == 0)
+        SERVIDO = 0;
+    else if (CANT_SERVIDA < CANTIDAD)
+        SERVIDO = 2;
+    else if (CANT_SERVIDA == CANTIDAD)
+        SERVIDO = 1;
+}
+
 int TLineaAlmacen::InsertarAlmacen(db::Statement &s) {
     return ConGuarda("Error guardando línea documento: \n\n", [&] {
         DocumentoDe(*this);
@@ -355,6 +365,8 @@ int TLineaAlmacen::InsertarAlmacen(db::Statement &s) {
                                ",:tasa_, :descripcion_tasa, :porcentaje_tasa, :importe_tasa, :RETO_TIPOPER",
                                venta ? ",:FACTOR,:BULTOSLIN,:LSIMG,:TARIFA" : ",:FACTOR,:BULTOSLIN,:LSIMG",
                                ",:TEXTO_AMP)"});
+        // Stored as the next update would store it.
+        DerivarServido();
         const SqlParams valores = ValoresFila(*this, factor);
         const int filas = Ejecutar(s, sql, valores);
 
@@ -427,13 +439,7 @@ int TLineaAlmacen::Actualizar(db::Statement &s) {
         sql.insert(sql.end(), {",RETO_TIPOPER=:RETO_TIPOPER", "WHERE NUMERO_=:NUMERO_ AND SERIE_=:SERIE_ AND TIPO_=:TIPO_ ",
                                "AND NUM_LIN=:NUM_LIN"});
 
-        // An over-served line keeps the state it had: other terminals rely on it.
-        if (CANT_SERVIDA == 0)
-            SERVIDO = 0;
-        else if (CANT_SERVIDA < CANTIDAD)
-            SERVIDO = 2;
-        else if (CANT_SERVIDA == CANTIDAD)
-            SERVIDO = 1;
+        DerivarServido();
         SqlParams valores = ValoresFila(*this, factor);
         // HORA is the time of the last write that changed the row: a row
         // written again as it stood keeps it.

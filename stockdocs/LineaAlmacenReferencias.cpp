@@ -38,12 +38,14 @@ void BloqueReferencias(std::vector<std::string> &sql, const char *referencias, c
     sql.push_back("AND TIPO_REF=:TIPO_ AND SERIE_REF=:SERIE_ AND NUMERO_REF=:NUMERO_ AND NUM_LIN_REF=:NUM_LIN");
 }
 
-// Adds the amount to one quantity column of the line's row.
-int Sumar(db::Statement &s, bool compra, SqlParams clave, const std::string &columna, double cantidad) {
+// Adds the amount to one quantity column of the line's row; `ademas`, more
+// assignments of the same update.
+int Sumar(db::Statement &s, bool compra, SqlParams clave, const std::string &columna, double cantidad,
+          const std::string &ademas = "") {
     clave.emplace_back(columna, cantidad);
     return Ejecutar(s,
                     {compra ? "UPDATE LINEAENTRADA SET " : "UPDATE LINEASALIDA SET ",
-                     columna + "=" + columna + "+:" + columna,
+                     columna + "=" + columna + "+:" + columna + ademas,
                      "WHERE NUMERO_=:NUMERO_ AND SERIE_=:SERIE_ AND TIPO_=:TIPO_ ", "AND NUM_LIN=:NUM_LIN"},
                     clave);
 }
@@ -163,7 +165,11 @@ int TLineaAlmacen::ActualizarReferencias(db::Statement &s) {
 // ---- Quantities and rebate of the stored row ----------------------------------
 
 int TLineaAlmacen::SumarCantServida(db::Statement &s, double cantidad) {
-    return Sumar(s, EsCompra(), ClaveLinea(), "CANT_SERVIDA", cantidad);
+    // The stored state follows the stored quantity as DerivarServido has it
+    // (the SET list reads the row as it was).
+    return Sumar(s, EsCompra(), ClaveLinea(), "CANT_SERVIDA", cantidad,
+                 ", SERVIDO=CASE WHEN CANT_SERVIDA+:CANT_SERVIDA=0 THEN 0 WHEN CANT_SERVIDA+:CANT_SERVIDA<CANTIDAD THEN 2 "
+                 "WHEN CANT_SERVIDA+:CANT_SERVIDA=CANTIDAD THEN 1 ELSE SERVIDO END");
 }
 
 int TLineaAlmacen::SumarCantPedida(db::Statement &s, double cantidad) {

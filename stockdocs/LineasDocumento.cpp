@@ -13,10 +13,15 @@
 namespace stockdocs {
 
 int EstadoLineas(const ListaLineas &lineas, int TLineaAlmacen::*estado) {
+    std::vector<int> estados;
+    for (const auto &l : lineas)
+        if (l) estados.push_back((*l).*estado);
+    return EstadoDeEstados(estados);
+}
+
+int EstadoDeEstados(const std::vector<int> &estados) {
     bool alguno = false, todos = true;
-    for (const auto &l : lineas) {
-        if (!l) continue;
-        const int e = (*l).*estado;
+    for (const int e : estados) {
         if (e != 0) alguno = true;
         if (e != 1) todos = false;
     }

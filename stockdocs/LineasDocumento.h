@@ -20,6 +20,8 @@ using ListaLineas = std::vector<std::unique_ptr<TLineaAlmacen>>;
 // 0 when no line has the state (also without lines), 1 when every line has
 // it (1), 2 otherwise. Empty entries are skipped.
 int EstadoLineas(const ListaLineas &lineas, int TLineaAlmacen::*estado);
+// The same over the lines' states themselves.
+int EstadoDeEstados(const std::vector<int> &estados);
 
 // Every line numbered from 0 in list order, given a copy of the warehouse
 // and inserted; each then holds its row. The number of lines.

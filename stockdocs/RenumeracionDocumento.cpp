@@ -4,6 +4,9 @@
 #include "framework/Serie.h"
 #include "framework/TObjetoGestion.h"
 #include "stockdocs/LineaAlmacen.h"
+#include "stockdocs/LineasDocumento.h"
+#include "stockdocs/PedidoCliente.h"
+#include "stockdocs/PedidoCompra.h"
 #include "tickets/TicketSql.h"
 
 #include <string>
@@ -42,24 +45,46 @@ int RenumerarDocumento(db::Statement &s, const TDocumento &doc, char lado, int s
 }
 
 int ActualizarServidoPedidos(db::Statement &s, const std::vector<TDocumento *> &pedidos, char lado) {
-    const bool compra = lado == 'E';
-    const std::string numero = compra ? "NUMEROENTRADA_" : "NUMEROSALIDA_";
     int filas = 0;
     db::Query q(s.transaction());
     for (TDocumento *pedido : pedidos) {
         if (!pedido) continue;
         pedido->Consultar(q);
-        framework::SetSql(s,
-                          {compra ? "UPDATE ENTRADAALMACEN SET " : "UPDATE SALIDAALMACEN SET ",
-                           compra ? "SERVIDO =:SERVIDO " : "SERVIDO =:SERVIDO",
-                           "WHERE " + numero + " =:" + numero + " AND SERIE_ =:SERIE_ AND TIPO_ =:TIPO_"},
-                          {{"SERVIDO", pedido->GetEstadoServido()},
-                           {numero, pedido->GetNumero()},
-                           {"SERIE_", pedido->Serie->SERIE_},
-                           {"TIPO_", 9}});
-        s.execute();
-        filas = static_cast<int>(s.rowsAffected());
-        s.close();
+        filas = EscribirServidoPedido(s, *pedido, lado, pedido->GetEstadoServido());
+    }
+    return filas;
+}
+
+int GuardarServidoPedido(db::Statement &s, TDocumento &pedido, char lado) {
+    const SqlParams clave = {
+        {"TIPO_", pedido.GetTipo()}, {"SERIE_", pedido.Serie->SERIE_}, {"NUMERO_", pedido.GetNumero()}};
+    std::vector<int> estados;
+    db::Query q(s.transaction());
+    framework::SetSql(q,
+                      {lado == 'E' ? "SELECT SERVIDO FROM LINEAENTRADA" : "SELECT SERVIDO FROM LINEASALIDA",
+                       "WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND NUMERO_=:NUMERO_"},
+                      clave);
+    q.open();
+    for (q.first(); !q.eof(); q.next()) estados.push_back(q.field(0).asInteger());
+    q.close();
+    return EscribirServidoPedido(s, pedido, lado, EstadoDeEstados(estados));
+}
+
+int EscribirServidoPedido(db::Statement &s, TDocumento &pedido, char lado, int servido) {
+    const bool compra = lado == 'E';
+    const std::string numero = compra ? "NUMEROENTRADA_" : "NUMEROSALIDA_";
+    // A served order is stored as under way; one not served keeps its state.
+    const bool enCurso = servido == 1 || servido == 2;
+    const int filas = tickets::Ejecutar(
+        s,
+        {compra ? "UPDATE ENTRADAALMACEN SET " : "UPDATE SALIDAALMACEN SET ",
+         enCurso ? "SERVIDO =:SERVIDO, ESTADOPEDIDO=1" : "SERVIDO =:SERVIDO",
+         "WHERE " + numero + " =:" + numero + " AND SERIE_ =:SERIE_ AND TIPO_ =:TIPO_"},
+        {{"SERVIDO", servido}, {numero, pedido.GetNumero()}, {"SERIE_", pedido.Serie->SERIE_}, {"TIPO_", 9}});
+    pedido.SetEstadoServido(servido);
+    if (servido == 1) {
+        if (auto *venta = dynamic_cast<TPedidoCliente *>(&pedido)) venta->SetEstado(1);
+        if (auto *compraPedido = dynamic_cast<TPedidoCompra *>(&pedido)) compraPedido->SetEstado(1);
     }
     return filas;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // What the goods-out and goods-in documents do alike when a stored document
-// moves to another series and number, and the cascade of a line's four
-// discounts.
+// moves to another series and number, when an order's lines are served, and
+// the cascade of a line's four discounts.
 #include "db/Query.h"
 
 #include <vector>
@@ -22,13 +22,26 @@ int RenumerarDocumento(db::Statement &s, const TDocumento &doc, char lado, int s
 
 // Each order of the side ('S' SALIDAALMACEN, 'E' ENTRADAALMACEN) reads
 // itself again (its Consultar, on a query of the statement's transaction) and
-// its served state is stored as SERVIDO of its type-9 row; the rows of the
-// last update. Errors reach the caller.
+// its served state is stored as SERVIDO of its type-9 row, with the state
+// its next update would store (EscribirServidoPedido); the rows of the last
+// update. Errors reach the caller.
 int ActualizarServidoPedidos(db::Statement &s, const std::vector<TDocumento *> &pedidos, char lado);
 template <class D>
 int ActualizarServidoPedidos(db::Statement &s, const std::vector<D *> &pedidos, char lado) {
     return ActualizarServidoPedidos(s, std::vector<TDocumento *>(pedidos.begin(), pedidos.end()), lado);
 }
+
+// The order's served state taken from the stored states of its lines (after
+// some of them were served) and stored at once, as the order's next update
+// would store it (EscribirServidoPedido), so that other terminals read the
+// order as served before anyone saves it. The rows updated.
+int GuardarServidoPedido(db::Statement &s, TDocumento &pedido, char lado);
+
+// The order's header row (of its own type) takes SERVIDO and, served in part
+// or in full, ESTADOPEDIDO 1, as the order's update stores them; the object
+// takes the served state and, fully served, the order state 1. The rows
+// updated.
+int EscribirServidoPedido(db::Statement &s, TDocumento &pedido, char lado, int servido);
 
 // IMPDTO to IMPDTO4 cascaded over PRECIO × CANTIDAD, nothing rounded.
 void CalcularDescuentosLinea(TLineaAlmacen &linea);

@@ -307,16 +307,20 @@ struct CasoServido {
 
 class ServidoTest : public LineaAlmacenFilasTest, public ::testing::WithParamInterface<CasoServido> {};
 
-TEST_P(ServidoTest, UpdateDerivesItFromTheServedQuantityOnBothSides) {
+// The insert derives it as the update does: a line is stored as its next
+// save would store it (a note's line served whole from an order is served).
+TEST_P(ServidoTest, InsertAndUpdateDeriveItFromTheServedQuantityOnBothSides) {
     const CasoServido c = GetParam();
     for (const bool compra : {false, true}) {
         SCOPED_TRACE(compra ? "purchase line" : "sales line");
         auto l = Linea(compra);
         l->SetCantidad(c.cantidad);
         l->SetServido(c.antes);
-        ASSERT_EQ(l->InsertarAlmacen(*s_), 1);
-        EXPECT_EQ(Fila(*l).field("SERVIDO").asInteger(), c.antes);  // the insert writes it as it stands
         l->SetCantServida(c.servida);
+        ASSERT_EQ(l->InsertarAlmacen(*s_), 1);
+        EXPECT_EQ(l->SERVIDO, c.despues);
+        EXPECT_EQ(Fila(*l).field("SERVIDO").asInteger(), c.despues);
+        l->SetServido(c.antes);
         ASSERT_EQ(l->Actualizar(*s_), 1);
         EXPECT_EQ(l->SERVIDO, c.despues);
         EXPECT_EQ(Fila(*l).field("SERVIDO").asInteger(), c.despues);

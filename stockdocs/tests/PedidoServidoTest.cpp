@@ -1,0 +1,216 @@
+// Serving an order stores at once what the next save of the order and of
+// its note would store: the note's line fully served, the order's lines and
+// header as served (in part or in full) and under way, so that another
+// terminal's list of orders to serve reads them as they are. Both sides: a
+// customer order served line by line into a sales note, a purchase order
+// taken over whole into a purchase note. Afterwards the note and the order,
+// each read by a fresh object and saved unchanged, leave every row as it was.
+#include "framework/Serie.h"
+#include "stockdocs/AlbaranCompra.h"
+#include "stockdocs/AlbaranVenta.h"
+#include "stockdocs/LineaAlmacen.h"
+#include "stockdocs/PedidoCliente.h"
+#include "stockdocs/PedidoCompra.h"
+#include "testsupport/Filas.h"
+#include "testsupport/Instantanea.h"
+#include "testsupport/MasterDbTest.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::Diferencias;
+using testsupport::Instantanea;
+
+// One side: its tables and key column, how its order is served, and a fresh
+// note and order of that side holding only their keys.
+struct Lado {
+    const char *nombre;
+    const char *cabecera;  // SALIDAALMACEN / ENTRADAALMACEN
+    const char *numero;    // its number column
+    const char *lineas;    // LINEASALIDA / LINEAENTRADA
+    // Reads order 40, serves it into a new note, saves the note: the note's number.
+    std::function<int(db::Query &, db::Statement &)> servir;
+    std::function<std::unique_ptr<TDocumento>()> nota;
+    std::function<std::unique_ptr<TDocumento>()> pedido;
+    int servidoPedido;  // the order's state once served: 2 in part, 1 in full
+    // A note's ActualizarServido over order 40 as a fresh object.
+    std::function<int(db::Statement &)> actualizarServido;
+};
+
+void PrintTo(const Lado &l, std::ostream *os) { *os << l.nombre; }
+
+class PedidoServidoTest : public MasterDbTest<>, public ::testing::WithParamInterface<Lado> {
+protected:
+    void SetUp() override {
+        MasterDbTest::SetUp();
+        Exec("INSERT INTO SERIE (SERIE_, DESCRIPCION, SIGALBARANVENTA, SIGALBARANCOMPRA) VALUES (3, 'Tienda', 5, 5)");
+        Exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE, NIF) VALUES (21, 'Bar Sol', 'B21')");
+        Exec("INSERT INTO PROVEEDOR (PROVEEDOR_, NOMBRE, NIF) VALUES ('P1', 'Harinas', 'A11')");
+        Exec("INSERT INTO ALMACEN (ALMACEN_, NOMBRE) VALUES ('A1', 'Central')");
+        Exec("INSERT INTO FORMAPAGO (FORMAPAGO_, DESCRIPCION) VALUES (3, 'Contado')");
+        Exec("INSERT INTO IVA (IVA_, IVA, REC) VALUES (2, 21, 5.2)");
+        Exec("INSERT INTO ARTICULO (ARTICULO_, NOMBRE, MAGNITUD_, IVA_, IVACOMPRA_) VALUES ('ART1', 'Harina', 'UD', 2, "
+             "2)");
+        Exec("INSERT INTO ARTALMACEN (ARTICULO_, ALMACEN_, STOCK) VALUES ('ART1', 'A1', 100)");
+        // Customer order 40: two lines of 10, nothing served yet; its state
+        // and delivery dates as an older terminal left them (NULL).
+        Exec("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, FECHA, CLIENTE_, NOMCLI, ALMACEN_, FORMAPAGO_, "
+             "SERVIDO, ESTADOPEDIDO) VALUES (9, 3, 40, '2026-03-02 10:15:00', 21, 'Bar Sol', 'A1', 3, 0, NULL)");
+        // Purchase order 40: its first line received by an earlier note, the
+        // second one 4 of 10.
+        Exec("INSERT INTO ENTRADAALMACEN (TIPO_, SERIE_, NUMEROENTRADA_, FECHA, PROVEEDOR_, NOMPROVEEDOR, ALMACEN_, "
+             "FORMAPAGO_, SERVIDO, ESTADOPEDIDO) VALUES (9, 3, 40, '2026-03-02 10:15:00', 'P1', 'Harinas', 'A1', 3, 2, "
+             "1)");
+        for (const char *tabla : {"LINEASALIDA", "LINEAENTRADA"}) {
+            const bool compra = std::string(tabla) == "LINEAENTRADA";
+            for (int numLin : {0, 1}) {
+                const std::string servida = compra ? (numLin == 0 ? "10" : "4") : "0";
+                const std::string servido = compra ? (numLin == 0 ? "1" : "2") : "0";
+                Exec(std::string("INSERT INTO ") + tabla +
+                     " (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, MAGNITUD_, IVA_, ALMACEN_, CONCEPTO, CANTIDAD, "
+                     "CANT_SERVIDA, CANT_PEDIDA, PRECIO, BASE, IVA, IMPORTEIVA, IMPORTETOTAL, HORA, SERVIDO) VALUES (9, 3, "
+                     "40, " + std::to_string(numLin) + ", 'ART1', 'UD', 2, 'A1', 'Harina', 10, " + servida + ", 10, 4, "
+                     "40, 21, 8.4, 40, '2026-03-02 10:15:30', " + servido + ")");
+            }
+        }
+        // Both orders as this program's save leaves them, last written days
+        // ago; the customer order's state left NULL by an older terminal.
+        std::vector<std::unique_ptr<TDocumento>> pedidos;
+        pedidos.push_back(std::make_unique<TPedidoCliente>());
+        pedidos.push_back(std::make_unique<TPedidoCompra>());
+        for (auto &d : pedidos) {
+            d->Serie->SetSerie(3);
+            d->SetNumero(40);
+            ASSERT_EQ(d->Consultar(*q_), 1);
+            ASSERT_EQ(d->Guardar(*s_), 1);
+        }
+        ASSERT_TRUE(messages_.empty()) << messages_.last().message;
+        Exec("UPDATE SALIDAALMACEN SET ESTADOPEDIDO = NULL WHERE TIPO_ = 9");
+        for (const char *tabla : {"LINEASALIDA", "LINEAENTRADA"})
+            Exec(std::string("UPDATE ") + tabla + " SET HORA = '2026-03-02 10:15:30'");
+    }
+
+    Instantanea Foto() { return testsupport::TomarInstantanea(*tr_); }
+    std::string Fila(const std::string &tabla, const std::string &columnas, const std::string &donde) {
+        const auto filas = testsupport::Filas(*tr_, "SELECT " + columnas + " FROM " + tabla + " WHERE " + donde);
+        return filas.empty() ? "<ninguna>" : filas.front();
+    }
+};
+
+TEST_P(PedidoServidoTest, ServingStoresWhatTheNextSavesWouldStore) {
+    const Lado &lado = GetParam();
+    const std::string pedido = std::string(" WHERE TIPO_=9 AND SERIE_=3 AND ") + lado.numero + "=40";
+    const int nota = lado.servir(*q_, *s_);
+    ASSERT_GT(nota, 0);
+    EXPECT_TRUE(messages_.empty()) << messages_.last().message;
+
+    // The order's header, before anyone saves the order.
+    EXPECT_EQ(Fila(lado.cabecera, "SERVIDO, COALESCE(ESTADOPEDIDO, -1)", std::string("TIPO_=9 AND SERIE_=3 AND ") +
+                                                                           lado.numero + "=40"),
+              std::to_string(lado.servidoPedido) + "|1");
+    // The note's line, fully served.
+    EXPECT_EQ(Fila(lado.lineas, "CANTIDAD, CANT_SERVIDA, SERVIDO",
+                   "TIPO_=10 AND SERIE_=3 AND NUMERO_=" + std::to_string(nota) + " AND NUM_LIN=0"),
+              "6|6|1");
+
+    // Read again by fresh objects and saved unchanged, nothing moves.
+    const Instantanea antes = Foto();
+    for (const char *quien : {"albarán", "pedido"}) {
+        SCOPED_TRACE(quien);
+        std::unique_ptr<TDocumento> d = std::string(quien) == "albarán" ? lado.nota() : lado.pedido();
+        d->Serie->SetSerie(3);
+        d->SetNumero(std::string(quien) == "albarán" ? nota : 40);
+        ASSERT_EQ(d->Consultar(*q_), 1);
+        EXPECT_FALSE(d->GetNuevo());
+        EXPECT_EQ(d->Guardar(*s_), 1);
+        EXPECT_TRUE(messages_.empty()) << messages_.last().message;
+        const std::string cambios = Diferencias(antes, Foto());
+        EXPECT_TRUE(cambios.empty()) << cambios;
+    }
+}
+
+// A note's lines saved by another terminal served the order's first line
+// whole; the order's header still says what it said before. The note's
+// ActualizarServido stores it as the order's next update would, and the
+// order saved unchanged afterwards leaves every row as it was.
+TEST_P(PedidoServidoTest, TheNotesUpdateOfItsOrdersStoresWhatTheOrdersUpdateWould) {
+    const Lado &lado = GetParam();
+    const std::string clave = std::string("TIPO_=9 AND SERIE_=3 AND ") + lado.numero + "=40";
+    Exec(std::string("UPDATE ") + lado.lineas + " SET CANT_SERVIDA=10, SERVIDO=1 WHERE TIPO_=9 AND NUM_LIN=0");
+    Exec(std::string("UPDATE ") + lado.lineas + " SET CANT_SERVIDA=0, SERVIDO=0 WHERE TIPO_=9 AND NUM_LIN=1");
+    Exec(std::string("UPDATE ") + lado.cabecera + " SET SERVIDO=0, ESTADOPEDIDO=NULL WHERE " + clave);
+    EXPECT_EQ(lado.actualizarServido(*s_), 1);
+    EXPECT_TRUE(messages_.empty()) << messages_.last().message;
+    EXPECT_EQ(Fila(lado.cabecera, "SERVIDO, COALESCE(ESTADOPEDIDO, -1)", clave), "2|1");
+
+    const Instantanea antes = Foto();
+    std::unique_ptr<TDocumento> pedido = lado.pedido();
+    pedido->Serie->SetSerie(3);
+    pedido->SetNumero(40);
+    ASSERT_EQ(pedido->Consultar(*q_), 1);
+    EXPECT_EQ(pedido->Guardar(*s_), 1);
+    const std::string cambios = Diferencias(antes, Foto());
+    EXPECT_TRUE(cambios.empty()) << cambios;
+}
+
+// Order 40 of the side read by a fresh object and served into a new note,
+// which is saved: the note's number, 0 when a step did not go.
+template <class Pedido, class Nota>
+int Servir(db::Query &q, db::Statement &s, int (*servir)(Nota &, Pedido &, db::Query &, db::Statement &)) {
+    Pedido pedido;
+    pedido.Serie->SetSerie(3);
+    pedido.SetNumero(40);
+    if (pedido.Consultar(q) != 1) return 0;
+    Nota nota;
+    if (servir(nota, pedido, q, s) != 1) return 0;
+    return nota.Guardar(s) == 1 ? nota.GetNumero() : 0;
+}
+
+// The customer order: 6 of the 10 units of its first line.
+int ServirPedidoCliente(db::Query &q, db::Statement &s) {
+    return Servir<TPedidoCliente, TAlbaranVenta>(
+        q, s, [](TAlbaranVenta &nota, TPedidoCliente &pedido, db::Query &q, db::Statement &) {
+            return nota.ServirLinea(pedido.Lineas[0].get(), q, 6);
+        });
+}
+
+// The purchase order taken over whole: its second line's 6 pending units.
+int ServirPedidoCompra(db::Query &q, db::Statement &s) {
+    return Servir<TPedidoCompra, TAlbaranCompra>(
+        q, s, [](TAlbaranCompra &nota, TPedidoCompra &pedido, db::Query &q, db::Statement &s) {
+            return nota.ServirDocumento(&pedido, q, s);
+        });
+}
+
+template <class T>
+std::unique_ptr<TDocumento> Nuevo() {
+    return std::make_unique<T>();
+}
+
+// A note of the side bringing the served state of order 40 up to date.
+template <class Nota, class Pedido, class Origen>
+int ActualizarServido(db::Statement &s) {
+    Pedido pedido;
+    pedido.Serie->SetSerie(3);
+    pedido.SetNumero(40);
+    Nota nota;
+    return nota.ActualizarServido(s, std::vector<Origen *>{&pedido});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lados, PedidoServidoTest,
+    ::testing::Values(Lado{"Venta", "SALIDAALMACEN", "NUMEROSALIDA_", "LINEASALIDA", ServirPedidoCliente,
+                           Nuevo<TAlbaranVenta>, Nuevo<TPedidoCliente>, 2,
+                           ActualizarServido<TAlbaranVenta, TPedidoCliente, TSalidaAlmacen>},
+                      Lado{"Compra", "ENTRADAALMACEN", "NUMEROENTRADA_", "LINEAENTRADA", ServirPedidoCompra,
+                           Nuevo<TAlbaranCompra>, Nuevo<TPedidoCompra>, 1,
+                           ActualizarServido<TAlbaranCompra, TPedidoCompra, TEntradaAlmacen>}),
+    [](const auto &info) { return std::string(info.param.nombre); });
+
+}  // namespace
