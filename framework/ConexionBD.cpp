@@ -1,5 +1,7 @@
 #include "framework/ConexionBD.h"
 
+#include "framework/GuardadoEntero.h"
+
 #include <exception>
 
 TConexionBD::TConexionBD() {
@@ -56,6 +58,7 @@ void TConexionBD::SetDatos(const db::Query &ds) {
         }
     }
     ORDEN = ds.field("ORDEN").asInteger();
+    fila_.Recordar(ds, Parametros());
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
@@ -73,10 +76,13 @@ SqlParams TConexionBD::Parametros() const {
 }
 
 int TConexionBD::Insertar(db::Statement &s) {
-    int rows = RunWrite(s,
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        return RunWrite(s,
                         {"INSERT INTO CONEXIONBD ", " (ID, DESCRIPCION, IP, PORT, PATH, PREFIJOCFG, LOGOEMPRESA, ORDEN)",
                          " VALUES (:ID, :DESCRIPCION, :IP, :PORT, :PATH, :PREFIJOCFG, :LOGOEMPRESA, :ORDEN)"},
                         Parametros());
+    });
+    fila_.Olvidar();
     SetCargado(false);
     SetNuevo(false);
     SetModificado(false);
@@ -86,10 +92,13 @@ int TConexionBD::Insertar(db::Statement &s) {
 int TConexionBD::Actualizar(db::Statement &s) {
     SqlParams params = Parametros();
     params.pop_back();  // ORDEN is not written
-    int rows = RunWrite(s,
+    fila_.ComoSeLeyo(params, {"ID"});
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        return RunWrite(s,
                         {"UPDATE CONEXIONBD SET DESCRIPCION=:DESCRIPCION, IP=:IP, PORT=:PORT, PATH=:PATH, "
                          "PREFIJOCFG=:PREFIJOCFG, LOGOEMPRESA=:LOGOEMPRESA WHERE ID = :ID"},
                         params);
+    });
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);

@@ -2,6 +2,7 @@
 // One row of CONEXIONBD in the suite's system database: a business database
 // the programs may open (server, port, path), with its name, logo and order.
 // Read, existence and delete are the root's, by ID.
+#include "framework/FilaGuardada.h"
 #include "framework/Picture.h"
 #include "framework/TObjetoGestion.h"
 
@@ -14,8 +15,12 @@ public:
 
     void Init() override;  // ORDEN, the logo and the flags stay
     void SetDatos(const db::Query &ds) override;
+    // The writes refuse with a db::Error that names the connection in Spanish.
     int Insertar(db::Statement &s) override;
-    int Actualizar(db::Statement &s) override;  // ORDEN is not written
+    // ORDEN is not written; what the connection still holds as read goes
+    // back as the row held it (a path as another program wrote it, a logo
+    // this program cannot read, a NULL).
+    int Actualizar(db::Statement &s) override;
     db::Value GetKeyValue() const override { return db::Value(ID); }
     std::string GetDescripcion() const override { return DESCRIPCION; }
 
@@ -36,4 +41,5 @@ public:
 private:
     std::string PATH;
     SqlParams Parametros() const;
+    framework::FilaGuardada fila_;
 };

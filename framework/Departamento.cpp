@@ -1,5 +1,7 @@
 #include "framework/Departamento.h"
 
+#include "framework/GuardadoEntero.h"
+
 TDepartamento::TDepartamento() {
     NombreObjeto = "Departamento";
     TipoObjeto = "DPTO";
@@ -23,6 +25,7 @@ void TDepartamento::SetDatos(const db::Query &ds) {
     DEPARTAMENTO_ = ds.field("departamento_").asString();
     DESCRIPCION = ds.field("descripcion").asString();
     OBSERVACIONES = ds.field("observaciones").asString();
+    fila_.Recordar(ds, Parametros());
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
@@ -40,10 +43,13 @@ int TDepartamento::Consultar(db::Query &q) {
 }
 
 int TDepartamento::Insertar(db::Statement &s) {
-    int rows = RunWrite(s,
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        return RunWrite(s,
                         {"INSERT INTO DEPARTAMENTO ", " (DEPARTAMENTO_, DESCRIPCION, OBSERVACIONES)",
                          " VALUES (:DEPARTAMENTO_, :DESCRIPCION, :OBSERVACIONES)"},
-                        {{"DEPARTAMENTO_", DEPARTAMENTO_}, {"DESCRIPCION", DESCRIPCION}, {"OBSERVACIONES", OBSERVACIONES}});
+                        Parametros());
+    });
+    fila_.Olvidar();
     SetCargado(false);
     SetNuevo(false);
     SetModificado(false);
@@ -51,10 +57,14 @@ int TDepartamento::Insertar(db::Statement &s) {
 }
 
 int TDepartamento::Actualizar(db::Statement &s) {
-    int rows = RunWrite(s,
+    SqlParams params = Parametros();
+    fila_.ComoSeLeyo(params, {"DEPARTAMENTO_"});
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        return RunWrite(s,
                         {"UPDATE DEPARTAMENTO SET DESCRIPCION=:DESCRIPCION, OBSERVACIONES=:OBSERVACIONES ",
                          "WHERE DEPARTAMENTO_=:DEPARTAMENTO_"},
-                        {{"DEPARTAMENTO_", DEPARTAMENTO_}, {"DESCRIPCION", DESCRIPCION}, {"OBSERVACIONES", OBSERVACIONES}});
+                        params);
+    });
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);

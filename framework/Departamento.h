@@ -1,5 +1,6 @@
 #pragma once
 // Department (table DEPARTAMENTO); every seller holds one.
+#include "framework/FilaGuardada.h"
 #include "framework/TObjetoGestion.h"
 
 #include <string>
@@ -14,6 +15,9 @@ public:
     int Insertar(db::Statement &s) override;
     int Consultar(db::Query &q) override;
     int Eliminar(db::Statement &s) override;
+    // What the department still holds as read is written as the row held it
+    // (a NULL). The writes refuse with a db::Error that names the department
+    // in Spanish.
     int Actualizar(db::Statement &s) override;
     db::Value GetKeyValue() const override { return db::Value(DEPARTAMENTO_); }
     void SetKeyValue(const db::Value &value) override { DEPARTAMENTO_ = value.toString(); }
@@ -27,4 +31,10 @@ public:
     std::string DEPARTAMENTO_;
     std::string DESCRIPCION;
     std::string OBSERVACIONES;
+
+private:
+    SqlParams Parametros() const {
+        return {{"DEPARTAMENTO_", DEPARTAMENTO_}, {"DESCRIPCION", DESCRIPCION}, {"OBSERVACIONES", OBSERVACIONES}};
+    }
+    framework::FilaGuardada fila_;
 };

@@ -1,5 +1,6 @@
 #include "framework/Magnitud.h"
 
+#include "framework/GuardadoEntero.h"
 #include "framework/StrUtils.h"
 
 namespace {
@@ -33,6 +34,7 @@ void TMagnitud::SetDatos(const db::Query &ds) {
     if (ds.hasField("SEXAGESIMAL")) SEXAGESIMAL = ds.field("SEXAGESIMAL").asString() == "S";
     if (ds.hasField("PORCAJAS")) PORCAJAS = ds.field("PORCAJAS").asString() == "S";
     if (ds.hasField("RETO_CODUD")) RETO_CODUD = ds.field("RETO_CODUD").asString();
+    fila_.Recordar(ds, Parametros());
     SetNuevo(false);
     SetModificado(false);
     SetCargado(true);
@@ -47,13 +49,21 @@ int TMagnitud::Consultar(db::Query &q) {
     return count;
 }
 
+SqlParams TMagnitud::Parametros() const {
+    return {{"magnitud_", MAGNITUD_},
+            {"descripcion", DESCRIPCION},
+            {"sexagesimal", SN(SEXAGESIMAL)},
+            {"porcajas", SN(PORCAJAS)},
+            {"RETO_CODUD", RETO_CODUD}};
+}
+
 int TMagnitud::Insertar(db::Statement &s) {
-    int rows = RunWrite(s, {"INSERT INTO magnitud VALUES (UPPER(:magnitud_), :descripcion, :sexagesimal, :porcajas, :RETO_CODUD)"},
-                        {{"magnitud_", MAGNITUD_},
-                         {"descripcion", DESCRIPCION},
-                         {"sexagesimal", SN(SEXAGESIMAL)},
-                         {"porcajas", SN(PORCAJAS)},
-                         {"RETO_CODUD", RETO_CODUD}});
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        return RunWrite(
+            s, {"INSERT INTO magnitud VALUES (UPPER(:magnitud_), :descripcion, :sexagesimal, :porcajas, :RETO_CODUD)"},
+            Parametros());
+    });
+    fila_.Olvidar();
     // The row is keyed by the upper-case code: keep the object on it, so that
     // Actualizar and Consultar find the row just stored.
     MAGNITUD_ = UpperCase(MAGNITUD_);
@@ -64,14 +74,14 @@ int TMagnitud::Insertar(db::Statement &s) {
 }
 
 int TMagnitud::Actualizar(db::Statement &s) {
-    int rows = RunWrite(s,
+    SqlParams params = Parametros();
+    fila_.ComoSeLeyo(params, {"magnitud_"});
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        return RunWrite(s,
                         {"UPDATE magnitud SET descripcion = :descripcion, sexagesimal=:sexagesimal, porcajas=:porcajas, "
                          "RETO_CODUD=:RETO_CODUD WHERE magnitud_ = :magnitud_"},
-                        {{"magnitud_", MAGNITUD_},
-                         {"descripcion", DESCRIPCION},
-                         {"sexagesimal", SN(SEXAGESIMAL)},
-                         {"porcajas", SN(PORCAJAS)},
-                         {"RETO_CODUD", RETO_CODUD}});
+                        params);
+    });
     SetNuevo(false);
     SetModificado(false);
     SetCargado(true);

@@ -1,5 +1,6 @@
 #pragma once
 // Unit of measure (table MAGNITUD, codes of at most 2 characters).
+#include "framework/FilaGuardada.h"
 #include "framework/TObjetoGestion.h"
 
 #include <string>
@@ -13,6 +14,9 @@ public:
     void SetDatos(const db::Query &ds) override;
     int Insertar(db::Statement &s) override;
     int Consultar(db::Query &q) override;
+    // What the unit still holds as read is written as the row held it (a
+    // NULL, a flag "s"). The writes refuse with a db::Error that names the
+    // unit in Spanish.
     int Actualizar(db::Statement &s) override;
     db::Value GetKeyValue() const override { return db::Value(MAGNITUD_); }
     void SetKeyValue(const db::Value &value) override { MAGNITUD_ = value.toString(); }
@@ -28,4 +32,8 @@ public:
     bool SEXAGESIMAL = false;
     bool PORCAJAS = false;  // quantities counted in boxes
     std::string RETO_CODUD;
+
+private:
+    SqlParams Parametros() const;
+    framework::FilaGuardada fila_;
 };

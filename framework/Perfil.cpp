@@ -1,6 +1,7 @@
 #include "framework/Perfil.h"
 
 #include "db/Error.h"
+#include "framework/GuardadoEntero.h"
 #include "framework/Log.h"
 
 #include <exception>
@@ -71,6 +72,7 @@ void TPerfil::Init() {
 void TPerfil::SetDatos(const db::Query &ds) {
     PERFIL_ = ds.field("PERFIL_").asString();
     NOMBRE = ds.field("NOMBRE").asString();
+    fila_.Recordar(ds, Parametros());
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
@@ -87,9 +89,12 @@ int TPerfil::Consultar(db::Query &q) {
 }
 
 int TPerfil::Insertar(db::Statement &s) {
-    int rows = RunWrite(s, {"INSERT INTO PERFIL (PERFIL_, NOMBRE) VALUES (:PERFIL_, :NOMBRE)"},
-                        {{"PERFIL_", PERFIL_}, {"NOMBRE", NOMBRE}});
-    GuardarPermisos(s);
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        const int n = RunWrite(s, {"INSERT INTO PERFIL (PERFIL_, NOMBRE) VALUES (:PERFIL_, :NOMBRE_)"}, Parametros());
+        GuardarPermisos(s);
+        return n;
+    });
+    fila_.Olvidar();
     SetCargado(false);
     SetNuevo(false);
     SetModificado(false);
@@ -97,10 +102,15 @@ int TPerfil::Insertar(db::Statement &s) {
 }
 
 int TPerfil::Actualizar(db::Statement &s) {
-    // The code stands in the SET list and in the WHERE clause: it cannot change.
-    int rows = RunWrite(s, {"UPDATE PERFIL SET PERFIL_=:PERFIL_, NOMBRE=:NOMBRE_", "WHERE PERFIL_=:PERFIL_"},
-                        {{"PERFIL_", PERFIL_}, {"NOMBRE_", NOMBRE}});
-    GuardarPermisos(s);
+    SqlParams params = Parametros();
+    fila_.ComoSeLeyo(params, {"PERFIL_"}, {}, {{"NOMBRE_", "NOMBRE"}});
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        // The code stands in the SET list and in the WHERE clause: it cannot change.
+        const int n =
+            RunWrite(s, {"UPDATE PERFIL SET PERFIL_=:PERFIL_, NOMBRE=:NOMBRE_", "WHERE PERFIL_=:PERFIL_"}, params);
+        GuardarPermisos(s);
+        return n;
+    });
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);

@@ -3,6 +3,7 @@
 // (PERMISO) a value in PERF_PERM: the sum of the rights it grants, consult 8,
 // modify 4, save 2 and delete 1.
 #include "framework/ConjuntoBaseClass.h"
+#include "framework/FilaGuardada.h"
 #include "framework/TObjetoGestion.h"
 
 #include <memory>
@@ -50,10 +51,14 @@ public:
 
     void Init() override;  // also empties the permission list
     void SetDatos(const db::Query &ds) override;
-    // PERFIL row, then the list's values (GuardarPermisos).
+    // PERFIL row, then the list's values (GuardarPermisos), all of it or
+    // nothing: a refused row undoes the rest and throws a db::Error naming
+    // the profile in Spanish.
     int Insertar(db::Statement &s) override;
     int Consultar(db::Query &q) override;  // the PERFIL row only
     int Eliminar(db::Statement &s) override;
+    // As the insert; a name the profile still holds as read is written as
+    // the row held it (a NULL).
     int Actualizar(db::Statement &s) override;
     db::Value GetKeyValue() const override { return db::Value(PERFIL_); }
     void SetKeyValue(const db::Value &value) override { PERFIL_ = value.toString(); }
@@ -72,4 +77,8 @@ public:
     std::string PERFIL_;
     std::string NOMBRE;
     std::unique_ptr<TConjuntoPermisos> Permisos;
+
+private:
+    SqlParams Parametros() const { return {{"PERFIL_", PERFIL_}, {"NOMBRE_", NOMBRE}}; }
+    framework::FilaGuardada fila_;
 };

@@ -1,5 +1,7 @@
 #include "framework/Ruta.h"
 
+#include "framework/GuardadoEntero.h"
+
 TRuta::TRuta() {
     NombreObjeto = "Ruta";
     TipoObjeto = "RUTA";
@@ -21,6 +23,7 @@ void TRuta::Init() {
 void TRuta::SetDatos(const db::Query &ds) {
     if (ds.hasField("ruta_")) RUTA_ = ds.field("ruta_").asString();
     if (ds.hasField("Descripcion_ruta")) DESCRIPCION = ds.field("Descripcion_ruta").asString();
+    fila_.Recordar(ds, Parametros());
     SetNuevo(false);
     SetModificado(false);
     SetCargado(true);
@@ -36,8 +39,11 @@ int TRuta::Consultar(db::Query &q) {
 }
 
 int TRuta::Insertar(db::Statement &s) {
-    int rows = RunWrite(s, {"INSERT INTO RUTA ", " (ruta_,DESCRIPCION_ruta)", " VALUES (:RUTA_,:DESCRIPCION)"},
-                        {{"RUTA_", RUTA_}, {"DESCRIPCION", DESCRIPCION}});
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        return RunWrite(s, {"INSERT INTO RUTA ", " (ruta_,DESCRIPCION_ruta)", " VALUES (:RUTA_,:DESCRIPCION)"},
+                        Parametros());
+    });
+    fila_.Olvidar();
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);
@@ -45,8 +51,11 @@ int TRuta::Insertar(db::Statement &s) {
 }
 
 int TRuta::Actualizar(db::Statement &s) {
-    int rows = RunWrite(s, {"UPDATE RUTA SET DESCRIPCION_ruta=:DESCRIPCION ", "WHERE RUTA_=:RUTA_"},
-                        {{"RUTA_", RUTA_}, {"DESCRIPCION", DESCRIPCION}});
+    SqlParams params = Parametros();
+    fila_.ComoSeLeyo(params, {"RUTA_"}, {}, {{"DESCRIPCION", "DESCRIPCION_RUTA"}});
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        return RunWrite(s, {"UPDATE RUTA SET DESCRIPCION_ruta=:DESCRIPCION ", "WHERE RUTA_=:RUTA_"}, params);
+    });
     SetNuevo(false);
     SetModificado(false);
     SetCargado(true);

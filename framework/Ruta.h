@@ -1,5 +1,6 @@
 #pragma once
 // Delivery route (table RUTA, codes of at most 5 characters).
+#include "framework/FilaGuardada.h"
 #include "framework/TObjetoGestion.h"
 
 #include <string>
@@ -14,6 +15,9 @@ public:
     int Insertar(db::Statement &s) override;
     int Consultar(db::Query &q) override;
     int Eliminar(db::Statement &s) override;
+    // What the route still holds as read is written as the row held it (a
+    // NULL description). The writes refuse with a db::Error that names the
+    // route in Spanish.
     int Actualizar(db::Statement &s) override;
     db::Value GetKeyValue() const override { return db::Value(RUTA_); }
     void SetKeyValue(const db::Value &value) override { RUTA_ = value.toString(); }
@@ -24,4 +28,8 @@ public:
 
     std::string RUTA_;
     std::string DESCRIPCION;
+
+private:
+    SqlParams Parametros() const { return {{"RUTA_", RUTA_}, {"DESCRIPCION", DESCRIPCION}}; }
+    framework::FilaGuardada fila_;
 };

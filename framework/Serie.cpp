@@ -1,8 +1,10 @@
 #include "framework/Serie.h"
 
+#include "framework/GuardadoEntero.h"
 #include "framework/MessageHook.h"
 
 #include <exception>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -157,15 +159,16 @@ const char *const kColumnas[] = {
     "PrinterFmtJustificanteDeposito",
 };
 
-// "a, b, c" over the columns, a few to a line.
+// "a, b, c" over the columns, a few to a line, but those `omitir` names.
 std::vector<std::string> Lista(const std::string &first, const std::string &last, std::string (*item)(const char *),
-                               bool saltarClave) {
+                               bool saltarClave, const std::set<std::string> &omitir = {}) {
     std::vector<std::string> lines{first};
     std::string line;
     int enLinea = 0;
     bool primero = true;
     for (const char *c : kColumnas) {
         if (saltarClave && std::string(c) == "SERIE_") continue;
+        if (omitir.count(c)) continue;
         if (!primero) line += ", ";
         primero = false;
         line += item(c);
@@ -188,9 +191,9 @@ std::vector<std::string> InsertSql() {
     return sql;
 }
 
-std::vector<std::string> UpdateSql() {
+std::vector<std::string> UpdateSql(const std::set<std::string> &omitir) {
     return Lista("UPDATE SERIE SET", "WHERE SERIE_ = :SERIE_",
-                 [](const char *c) { return std::string(c) + " = :" + c; }, true);
+                 [](const char *c) { return std::string(c) + " = :" + c; }, true, omitir);
 }
 
 const char *SN(bool value) { return value ? "S" : "N"; }
@@ -341,6 +344,7 @@ void TSerie::SetDatos(const db::Query &ds) {
     std::string criterio = ds.field("CRITERIOCAJA").asString();
     CRITERIOCAJA = criterio.empty() ? '\0' : criterio[0];
 
+    fila_.Recordar(ds, Parametros());
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
@@ -377,7 +381,7 @@ int TSerie::Insertar(db::Statement &s) {
         SetCargado(false);
         return rows;
     } catch (const std::exception &e) {
-        ShowCustomMessage(std::string("Save - Series de facturación: \n\n") + e.what());
+        ShowCustomMessage(std::string("Save - Series de facturación: \n\n") + framework::TextoRechazo(e, NombreRegistro()));
         return 0;
     }
 }
@@ -386,20 +390,32 @@ int TSerie::Actualizar(db::Statement &s) {
     SetNuevo(false);
     SetModificado(false);
     try {
-        int rows = RunWrite(s, UpdateSql(), Parametros());
+        SqlParams params = Parametros();
+        fila_.ComoSeLeyo(params, {"SERIE_"});
+        // A counter this series did not change since its read is not its
+        // to write: documents numbered meanwhile moved it on.
+        std::set<std::string> omitir;
+        for (const auto &c : kContadores)
+            if (fila_.SinCambios(params, c.columna)) omitir.insert(c.columna);
+        std::erase_if(params, [&](const auto &p) { return omitir.count(p.first) > 0; });
+        int rows = RunWrite(s, UpdateSql(omitir), params);
         SetCargado(true);
         SetNuevo(false);
         SetModificado(false);
         return rows;
     } catch (const std::exception &e) {
-        ShowCustomMessage(std::string("Update - Series de facturación: \n\n") + e.what());
+        ShowCustomMessage(std::string("Update - Series de facturación: \n\n") +
+                          framework::TextoRechazo(e, NombreRegistro()));
         return 0;
     }
 }
 
 int TSerie::Consultar(db::Query &q) {
     int count = TObjetoGestion::Consultar(q);
-    if (count > 0) Pais.Consultar(q);
+    if (count > 0) {
+        Pais.Consultar(q);
+        fila_.Escritos(Parametros());
+    }
     return count;
 }
 

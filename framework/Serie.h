@@ -6,6 +6,7 @@
 //
 // The counters hold the next number to give, one past the last number given.
 // The numbering of new documents from these counters is in NumeracionSerie.h.
+#include "framework/FilaGuardada.h"
 #include "framework/Municipio.h"
 #include "framework/Pais.h"
 #include "framework/Provincia.h"
@@ -26,8 +27,12 @@ public:
     // column of either optional group ends that group silently.
     void SetDatos(const db::Query &ds) override;
     // Insertar and Actualizar write every column but SIGMOVIMIENTOCAJA. An
-    // error is shown ("Save - Series de facturación: " / "Update - …") and
-    // gives 0; a statement whose parameters cannot all be bound is not run.
+    // error is shown ("Save - Series de facturación: " / "Update - …", then
+    // why in Spanish, naming the series) and gives 0; a statement whose
+    // parameters cannot all be bound is not run. The update writes what the
+    // series still holds as read as the row held it (framework::FilaGuardada)
+    // and leaves out the counters and first numbers it did not change, which
+    // other terminals move on as they number their documents.
     int Insertar(db::Statement &s) override;
     // The row, then the country's name and codes.
     int Consultar(db::Query &q) override;
@@ -118,4 +123,5 @@ protected:
 
 private:
     int ActualizarContador(db::Statement &s, const char *columna, int &contador, int value);
+    framework::FilaGuardada fila_;
 };

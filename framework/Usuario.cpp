@@ -1,5 +1,6 @@
 #include "framework/Usuario.h"
 
+#include "framework/GuardadoEntero.h"
 #include "framework/Log.h"
 
 namespace {
@@ -38,14 +39,25 @@ int TUsuario::Consultar(db::Query &q) {
         q.first();
         PASS = q.field("PASS").asString();
         USRTAGID = q.field("USRTAGID").asString();
+        filaAdministrador_.Recordar(q, ParametrosAdministrador());
+        SetNuevo(false);
+        SetModificado(false);
     }
     q.close();
     return count;
 }
 
+SqlParams TUsuario::ParametrosAdministrador() const {
+    return {{"NEWPASS", PASS}, {"USRTAGID", USRTAGID.empty() ? db::Value() : db::Value(USRTAGID)}};
+}
+
 int TUsuario::Actualizar(db::Statement &s) {
-    return RunWrite(s, {"UPDATE USR SET PASS = :NEWPASS, USRTAGID=:USRTAGID WHERE UPPER(LOGIN) = UPPER('admin')"},
-                    {{"NEWPASS", PASS}, {"USRTAGID", USRTAGID.empty() ? db::Value() : db::Value(USRTAGID)}});
+    SqlParams params = ParametrosAdministrador();
+    filaAdministrador_.ComoSeLeyo(params, {}, {}, {{"NEWPASS", "PASS"}});
+    return framework::GuardarEntero(s, "Usuario admin", [&] {
+        return RunWrite(s, {"UPDATE USR SET PASS = :NEWPASS, USRTAGID=:USRTAGID WHERE UPPER(LOGIN) = UPPER('admin')"},
+                        params);
+    });
 }
 
 TUsuario &TUsuario::Assign(const TUsuario &other) {

@@ -7,6 +7,7 @@
 // they are compared only by the sign-in statements, through bound parameters.
 // The object lets nobody read them back: the login screen asks TienePass and
 // TienePin to know whether to prompt.
+#include "framework/FilaGuardada.h"
 #include "framework/Perfil.h"
 #include "framework/TObjetoGestion.h"
 
@@ -40,10 +41,13 @@ public:
     void Init() override;
     void SetDatos(const db::Query &ds) override;
     int Insertar(db::Statement &) override { return 0; }
-    // The administrator's row of USR: its password and tag.
+    // The administrator's row of USR: its password and tag; found, the
+    // object is no longer new.
     int Consultar(db::Query &q) override;
     int Eliminar(db::Statement &) override { return 0; }
-    // Writes the administrator's password and tag.
+    // Writes the administrator's password and tag; what the object still
+    // holds as read goes back as the row held it (a NULL password). Refused,
+    // it throws a db::Error that says why in Spanish.
     int Actualizar(db::Statement &s) override;
     // Login, secrets, seller code, tag and default values; the profile object
     // becomes shared with the other user. The weights are not copied.
@@ -93,4 +97,7 @@ protected:
 
 private:
     int PermisoCompartido(const std::string &codigo);
+    // The administrator's row as Actualizar writes it.
+    SqlParams ParametrosAdministrador() const;
+    framework::FilaGuardada filaAdministrador_;
 };

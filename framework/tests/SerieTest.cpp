@@ -393,14 +393,19 @@ TEST_F(SerieTest, ParametersThatCannotBeBoundRunNothing) {
     EXPECT_EQ(Columna(6, "SIGUIENTEFACTURA").toInt(), 12);
 }
 
-TEST_F(SerieTest, FailedInsertShowsTheServerMessage) {
+// The key taken is said in Spanish, naming the series, after the operation.
+TEST_F(SerieTest, FailedInsertSaysWhyInSpanish) {
     Exec("INSERT INTO SERIE (SERIE_) VALUES (1)");
     TSerie s;
     s.SetSerie(1);
     EXPECT_EQ(s.Insertar(*s_), 0);
     EXPECT_TRUE(s.Nuevo);
     ASSERT_EQ(messages_.messages().size(), 1u);
-    EXPECT_NE(messages_.last().message.find("PK_SERIE"), std::string::npos) << messages_.last().message;
+    EXPECT_EQ(messages_.last().message.rfind("Save - Series de facturación: \n\n", 0), 0u);
+    EXPECT_NE(messages_.last().message.find("No se ha guardado Serie 1: otro terminal acaba de guardar un registro "
+                                            "con la misma clave"),
+              std::string::npos)
+        << messages_.last().message;
 
     TSerie sinFila;
     sinFila.SetSerie(42);

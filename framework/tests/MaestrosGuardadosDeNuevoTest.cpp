@@ -1,0 +1,159 @@
+// Every master of the framework that saves a stored record, read by a fresh
+// object and saved again unchanged, leaves every row of every table as it
+// was, and a second fresh object does the same. The save is a caller's: an
+// insert when the object reads as new, else an update. The rows are as the
+// suite's other terminals and older programs leave them: NULL in every column
+// that may hold it, flags in lower case, codes in lower case, a province
+// name without its code, values at the columns' extremes, a logo this
+// program cannot read.
+#include "framework/ConexionBD.h"
+#include "framework/Departamento.h"
+#include "framework/Magnitud.h"
+#include "framework/Perfil.h"
+#include "framework/Ruta.h"
+#include "framework/Serie.h"
+#include "framework/Usuario.h"
+#include "testsupport/Filas.h"
+#include "testsupport/Instantanea.h"
+#include "testsupport/MasterDbTest.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+using testsupport::Diferencias;
+using testsupport::Instantanea;
+
+struct Caso {
+    const char *nombre;
+    std::function<std::unique_ptr<TObjetoGestion>()> nuevo;  // holding only its key
+};
+
+void PrintTo(const Caso &c, std::ostream *os) { *os << c.nombre; }
+
+// Reads and saves each object `nuevo` makes, twice: nothing changes.
+template <class Fixture>
+void GuardarDeNuevo(Fixture &f, const std::function<std::unique_ptr<TObjetoGestion>()> &nuevo) {
+    const Instantanea antes = testsupport::TomarInstantanea(*f.tr_);
+    for (const char *vez : {"primera", "segunda"}) {
+        SCOPED_TRACE(vez);
+        std::unique_ptr<TObjetoGestion> o = nuevo();
+        ASSERT_GT(o->Consultar(*f.q_), 0);
+        EXPECT_FALSE(o->Nuevo) << "a record read is stored: saving it updates its row";
+        EXPECT_EQ(o->Nuevo ? o->Insertar(*f.s_) : o->Actualizar(*f.s_), 1);
+        EXPECT_TRUE(f.messages_.empty()) << f.messages_.last().message;
+        const std::string cambios = Diferencias(antes, testsupport::TomarInstantanea(*f.tr_));
+        EXPECT_TRUE(cambios.empty()) << cambios;
+    }
+}
+
+class MaestrosGuardadosDeNuevoTest : public MasterDbTest<>, public ::testing::WithParamInterface<Caso> {
+public:
+    using MasterDbTest::messages_;
+    using MasterDbTest::q_;
+    using MasterDbTest::s_;
+    using MasterDbTest::tr_;
+
+protected:
+    void SetUp() override {
+        MasterDbTest::SetUp();
+        Exec("INSERT INTO RUTA (RUTA_) VALUES ('R1')");
+        Nulos("RUTA", "WHERE RUTA_ = 'R1'");
+        Exec("INSERT INTO RUTA VALUES ('ZZZZZ', '" + std::string(100, 'z') + "')");
+        Exec("INSERT INTO MAGNITUD (MAGNITUD_) VALUES ('KG')");
+        Nulos("MAGNITUD", "WHERE MAGNITUD_ = 'KG'");
+        Exec("INSERT INTO MAGNITUD VALUES ('ud', 'Unidad', 's', 'S', 'C62')");
+        Exec("INSERT INTO DEPARTAMENTO (DEPARTAMENTO_) VALUES ('D1')");
+        Nulos("DEPARTAMENTO", "WHERE DEPARTAMENTO_ = 'D1'");
+        Exec("INSERT INTO DEPARTAMENTO VALUES ('COC', 'Cocina', '" + std::string(1000, 'o') + "')");
+        Exec("INSERT INTO PERFIL (PERFIL_) VALUES ('COCINA')");
+        Nulos("PERFIL", "WHERE PERFIL_ = 'COCINA'");
+        Exec("INSERT INTO PERF_PERM (PERFIL_, PERMISO_, VALOR) VALUES ('COCINA', 'MONITOR', NULL)");
+        Exec("INSERT INTO USR (LOGIN) VALUES ('admin')");
+        Nulos("USR", "WHERE LOGIN = 'admin'");
+        // A series written with its key alone.
+        Exec("INSERT INTO SERIE (SERIE_) VALUES (3)");
+        Nulos("SERIE", "WHERE SERIE_ = 3");
+        // One an older program filled: a province named without its code,
+        // flags in lower case, an active value of 5, the counters' extremes,
+        // a municipality of code 0 with a name.
+        Exec("INSERT INTO SERIE (SERIE_, DESCRIPCION, NIF, PROVINCIA, PROVINCIA_, PAIS_, ACTIVO, RECTIFICATIVA, "
+             "RETENCIONES, SIGUIENTEFACTURA, SIGALBARANVENTA, INIOFERTACLI, INIOFERTACOM, SIGMOVIMIENTOCAJA, "
+             "CRITERIOCAJA, MUNICIPIO_, MUNICIPIO, CONRECARGO) VALUES (7, 'Tienda', 'B12345678', 'Cádiz', NULL, "
+             "NULL, 5, 's', 'S', 2147483647, 0, -1, 40, 12, '', 0, 'Sin código', 'n')");
+    }
+
+    void Nulos(const std::string &tabla, const std::string &donde) { testsupport::Nulos(*tr_, tabla, donde); }
+};
+
+TEST_P(MaestrosGuardadosDeNuevoTest, AFreshObjectReadsItAndSavesItUnchanged) { GuardarDeNuevo(*this, GetParam().nuevo); }
+
+// A counter moved on by a document another terminal numbered after the
+// read stays where it went when the series is saved; what the user changed
+// is stored.
+TEST_F(MaestrosGuardadosDeNuevoTest, ASeriesSavedKeepsTheNumberingOtherTerminalsMovedOn) {
+    TSerie serie;
+    serie.SetSerie(7);
+    ASSERT_EQ(serie.Consultar(*q_), 1);
+    Exec("UPDATE SERIE SET SIGALBARANVENTA = 301, SIGUIENTETICKET = 55 WHERE SERIE_ = 7");
+    serie.DESCRIPCION = "Tienda centro";
+    serie.SIGUIENTEFACTURA = 60;
+    ASSERT_EQ(serie.Actualizar(*s_), 1);
+    EXPECT_EQ(testsupport::Filas(*tr_, "SELECT DESCRIPCION, SIGALBARANVENTA, SIGUIENTETICKET, SIGUIENTEFACTURA, "
+                                       "PROVINCIA, ACTIVO FROM SERIE WHERE SERIE_ = 7"),
+              (std::vector<std::string>{"Tienda centro|301|55|60|Cádiz|5"}));
+}
+
+template <class T, class K>
+std::function<std::unique_ptr<TObjetoGestion>()> Con(K clave) {
+    return [clave] {
+        auto o = std::make_unique<T>();
+        o->SetKeyValue(db::Value(clave));
+        return std::unique_ptr<TObjetoGestion>(std::move(o));
+    };
+}
+
+const Caso kCasos[] = {
+    {"RutaSoloClave", Con<TRuta>("R1")},
+    {"RutaExtremos", Con<TRuta>("ZZZZZ")},
+    {"MagnitudSoloClave", Con<TMagnitud>("KG")},
+    {"MagnitudEnMinusculas", Con<TMagnitud>("ud")},
+    {"DepartamentoSoloClave", Con<TDepartamento>("D1")},
+    {"DepartamentoExtremos", Con<TDepartamento>("COC")},
+    {"PerfilSoloClave", Con<TPerfil>("COCINA")},
+    {"SerieSoloClave", Con<TSerie>(3)},
+    {"SerieDeOtroPrograma", Con<TSerie>(7)},
+    {"Administrador", [] { return std::unique_ptr<TObjetoGestion>(std::make_unique<TUsuario>()); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Maestros, MaestrosGuardadosDeNuevoTest, ::testing::ValuesIn(kCasos),
+                         [](const auto &info) { return std::string(info.param.nombre); });
+
+// The suite's list of connections, as another program leaves its rows: a
+// path in the form that program writes, a logo this one cannot read.
+class ConexionesGuardadasDeNuevoTest : public MasterDbTest<testsupport::Schema::Suite> {
+public:
+    using MasterDbTest::messages_;
+    using MasterDbTest::q_;
+    using MasterDbTest::s_;
+    using MasterDbTest::tr_;
+};
+
+TEST_F(ConexionesGuardadasDeNuevoTest, AFreshObjectReadsItAndSavesItUnchanged) {
+    Exec("INSERT INTO CONEXIONBD (ID) VALUES (2)");
+    testsupport::Nulos(*tr_, "CONEXIONBD", "WHERE ID = 2");
+    Exec("INSERT INTO CONEXIONBD VALUES (3, 'Restaurante', '192.168.1.10', 3050, "
+         "'\"C:\\\\Datos\\\\RESTAURANTE.FDB\"', 0, X'00010203', 7)");
+    for (const int id : {2, 3}) {
+        SCOPED_TRACE(id);
+        GuardarDeNuevo(*this, [id] {
+            auto c = std::make_unique<TConexionBD>();
+            c->ID = id;
+            return std::unique_ptr<TObjetoGestion>(std::move(c));
+        });
+    }
+}
+
+}  // namespace
