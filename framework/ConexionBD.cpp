@@ -92,13 +92,10 @@ int TConexionBD::Insertar(db::Statement &s) {
 int TConexionBD::Actualizar(db::Statement &s) {
     SqlParams params = Parametros();
     params.pop_back();  // ORDEN is not written
-    fila_.ComoSeLeyo(params, {"ID"});
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
-        return RunWrite(s,
-                        {"UPDATE CONEXIONBD SET DESCRIPCION=:DESCRIPCION, IP=:IP, PORT=:PORT, PATH=:PATH, "
-                         "PREFIJOCFG=:PREFIJOCFG, LOGOEMPRESA=:LOGOEMPRESA WHERE ID = :ID"},
-                        params);
-    });
+    const int rows = fila_.Actualizar(s, NombreRegistro(),
+                                      {"UPDATE CONEXIONBD SET DESCRIPCION=:DESCRIPCION, IP=:IP, PORT=:PORT, PATH=:PATH, "
+                                       "PREFIJOCFG=:PREFIJOCFG, LOGOEMPRESA=:LOGOEMPRESA WHERE ID = :ID"},
+                                      params, {"ID"});
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);

@@ -57,14 +57,10 @@ int TDepartamento::Insertar(db::Statement &s) {
 }
 
 int TDepartamento::Actualizar(db::Statement &s) {
-    SqlParams params = Parametros();
-    fila_.ComoSeLeyo(params, {"DEPARTAMENTO_"});
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
-        return RunWrite(s,
-                        {"UPDATE DEPARTAMENTO SET DESCRIPCION=:DESCRIPCION, OBSERVACIONES=:OBSERVACIONES ",
-                         "WHERE DEPARTAMENTO_=:DEPARTAMENTO_"},
-                        params);
-    });
+    const int rows = fila_.Actualizar(s, NombreRegistro(),
+                                      {"UPDATE DEPARTAMENTO SET DESCRIPCION=:DESCRIPCION, OBSERVACIONES=:OBSERVACIONES ",
+                                       "WHERE DEPARTAMENTO_=:DEPARTAMENTO_"},
+                                      Parametros(), {"DEPARTAMENTO_"});
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);

@@ -1,5 +1,6 @@
 #include "framework/FilaGuardada.h"
 
+#include "framework/GuardadoEntero.h"
 #include "framework/StrUtils.h"
 
 namespace framework {
@@ -75,6 +76,19 @@ void FilaGuardada::ComoSeLeyo(SqlParams &valores, const std::vector<std::string>
         const auto guardado = fila_.find(columnaDe(nombre));
         if (guardado != fila_.end()) valor = guardado->second;
     }
+}
+
+int FilaGuardada::Actualizar(db::Statement &s, const std::string &registro, const std::vector<std::string> &sql,
+                             SqlParams valores, const std::vector<std::string> &clave,
+                             const std::map<std::string, std::string> &columnas) const {
+    ComoSeLeyo(valores, clave, {}, columnas);
+    return GuardarEntero(s, registro, [&] {
+        SetSql(s, sql, valores);
+        s.execute();
+        const int filas = static_cast<int>(s.rowsAffected());
+        s.close();
+        return filas;
+    });
 }
 
 }  // namespace framework

@@ -51,6 +51,13 @@ public:
                     const std::vector<std::string> &marcas = {},
                     const std::map<std::string, std::string> &columnas = {}) const;
 
+    // The one UPDATE of the row read (`sql`), its values as ComoSeLeyo leaves
+    // them, run inside framework::GuardarEntero: a refusal throws a db::Error
+    // naming `registro` in Spanish. The rows affected.
+    int Actualizar(db::Statement &s, const std::string &registro, const std::vector<std::string> &sql,
+                   SqlParams valores, const std::vector<std::string> &clave,
+                   const std::map<std::string, std::string> &columnas = {}) const;
+
     // Whether the parameter still holds what Escritos saw (false before a read).
     bool SinCambios(const SqlParams &valores, const std::string &parametro) const;
     // The column's stored value (NULL when the row did not have it).

@@ -74,14 +74,10 @@ int TMagnitud::Insertar(db::Statement &s) {
 }
 
 int TMagnitud::Actualizar(db::Statement &s) {
-    SqlParams params = Parametros();
-    fila_.ComoSeLeyo(params, {"magnitud_"});
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
-        return RunWrite(s,
-                        {"UPDATE magnitud SET descripcion = :descripcion, sexagesimal=:sexagesimal, porcajas=:porcajas, "
-                         "RETO_CODUD=:RETO_CODUD WHERE magnitud_ = :magnitud_"},
-                        params);
-    });
+    const int rows = fila_.Actualizar(s, NombreRegistro(),
+                                      {"UPDATE magnitud SET descripcion = :descripcion, sexagesimal=:sexagesimal, "
+                                       "porcajas=:porcajas, RETO_CODUD=:RETO_CODUD WHERE magnitud_ = :magnitud_"},
+                                      Parametros(), {"magnitud_"});
     SetNuevo(false);
     SetModificado(false);
     SetCargado(true);

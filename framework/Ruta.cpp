@@ -51,11 +51,9 @@ int TRuta::Insertar(db::Statement &s) {
 }
 
 int TRuta::Actualizar(db::Statement &s) {
-    SqlParams params = Parametros();
-    fila_.ComoSeLeyo(params, {"RUTA_"}, {}, {{"DESCRIPCION", "DESCRIPCION_RUTA"}});
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
-        return RunWrite(s, {"UPDATE RUTA SET DESCRIPCION_ruta=:DESCRIPCION ", "WHERE RUTA_=:RUTA_"}, params);
-    });
+    const int rows = fila_.Actualizar(s, NombreRegistro(),
+                                      {"UPDATE RUTA SET DESCRIPCION_ruta=:DESCRIPCION ", "WHERE RUTA_=:RUTA_"},
+                                      Parametros(), {"RUTA_"}, {{"DESCRIPCION", "DESCRIPCION_RUTA"}});
     SetNuevo(false);
     SetModificado(false);
     SetCargado(true);

@@ -146,9 +146,7 @@ int TCaja::Actualizar(db::Statement &s) {
     for (std::size_t i = 6; i < columnas.size(); ++i)
         sql.push_back(columnas[i] + "=:" + columnas[i] + (i + 1 < columnas.size() ? "," : ""));
     sql.push_back("WHERE CAJA_=:CAJA_");
-    SqlParams params = Parametros(*this);
-    fila_.ComoSeLeyo(params, {"CAJA_"});
-    const int n = framework::GuardarEntero(s, NombreRegistro(), [&] { return RunWrite(s, sql, params); });
+    const int n = fila_.Actualizar(s, NombreRegistro(), sql, Parametros(*this), {"CAJA_"});
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);

@@ -95,14 +95,10 @@ int TConceptoCarteraLado::Insertar(db::Statement &s) {
 }
 
 int TConceptoCarteraLado::Actualizar(db::Statement &s) {
-    SqlParams params = Parametros();
-    fila_.ComoSeLeyo(params, {"CONCEPTO_", "TIPO_"});
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
-        return RunWrite(s,
-                        {"UPDATE CONCEPTOCARTERA SET DESCRIPCION=:DESCRIPCION,PARTIDA=:PARTIDA,"
-                         "CONTRAPARTIDA=:CONTRAPARTIDA WHERE CONCEPTO_=:CONCEPTO_ AND TIPO_=:TIPO_"},
-                        params);
-    });
+    const int rows = fila_.Actualizar(s, NombreRegistro(),
+                                      {"UPDATE CONCEPTOCARTERA SET DESCRIPCION=:DESCRIPCION,PARTIDA=:PARTIDA,"
+                                       "CONTRAPARTIDA=:CONTRAPARTIDA WHERE CONCEPTO_=:CONCEPTO_ AND TIPO_=:TIPO_"},
+                                      Parametros(), {"CONCEPTO_", "TIPO_"});
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);

@@ -81,14 +81,11 @@ int TConceptoMovimientoCaja::Insertar(db::Statement &s) {
 }
 
 int TConceptoMovimientoCaja::Actualizar(db::Statement &s) {
-    SqlParams params = Parametros();
-    fila_.ComoSeLeyo(params, {"CONCEPTO_"}, {}, {{"DESCRIPCION", "DESCRIPCIONCONCEPTO"}});
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
-        return RunWrite(s,
-                        {"UPDATE CONCEPTOMOVIMIENTOCAJA SET TIPOMOVIMIENTO=:TIPOMOVIMIENTO, "
-                         "DESCRIPCIONCONCEPTO=:DESCRIPCION, CTACONTABLE=:CTACONTABLE WHERE CONCEPTO_=:CONCEPTO_"},
-                        params);
-    });
+    const int rows = fila_.Actualizar(s, NombreRegistro(),
+                                      {"UPDATE CONCEPTOMOVIMIENTOCAJA SET TIPOMOVIMIENTO=:TIPOMOVIMIENTO, "
+                                       "DESCRIPCIONCONCEPTO=:DESCRIPCION, CTACONTABLE=:CTACONTABLE WHERE "
+                                       "CONCEPTO_=:CONCEPTO_"},
+                                      Parametros(), {"CONCEPTO_"}, {{"DESCRIPCION", "DESCRIPCIONCONCEPTO"}});
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);

@@ -172,11 +172,9 @@ int TFormaPago::Insertar(db::Statement &s) {
 int TFormaPago::Actualizar(db::Statement &s) {
     std::string asignaciones;
     for (const std::string &c : Columnas()) asignaciones += (asignaciones.empty() ? "" : ",") + c + "=:" + c;
-    SqlParams params = RowParams();
-    fila_.ComoSeLeyo(params, {"FORMAPAGO_"});
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
-        return RunWrite(s, {"UPDATE FORMAPAGO SET " + asignaciones, "WHERE FORMAPAGO_=:FORMAPAGO_"}, params);
-    });
+    const int rows = fila_.Actualizar(s, NombreRegistro(),
+                                      {"UPDATE FORMAPAGO SET " + asignaciones, "WHERE FORMAPAGO_=:FORMAPAGO_"},
+                                      RowParams(), {"FORMAPAGO_"});
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);

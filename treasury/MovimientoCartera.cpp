@@ -1,6 +1,5 @@
 #include "treasury/MovimientoCartera.h"
 
-#include "framework/GuardadoEntero.h"
 #include "framework/MessageHook.h"
 #include "framework/StrUtils.h"
 #include "treasury/Campos.h"
@@ -189,18 +188,15 @@ SqlParams TMovimientoCartera::ParametrosActualizar() const {
 }
 
 int TMovimientoCartera::Actualizar(db::Statement &s) {
-    SqlParams params = ParametrosActualizar();
-    fila_.ComoSeLeyo(params, {"VENCIMIENTO_", "NUMERO"});
     const std::string registro =
         NombreObjeto + " " + std::to_string(VencimientoRequerido().VENCIMIENTO_) + "/" + std::to_string(NUMERO);
-    const int rows = framework::GuardarEntero(s, registro, [&] {
-        return RunWrite(s,
-                        {"UPDATE MOVIMIENTOCARTERA SET FECHA=:FECHA,TIPO_=:TIPO_,CONCEPTO_=:CONCEPTO_,CONCEPTO=:CONCEPTO,"
-                         "DEBE=:DEBE,HABER=:HABER,CONTABILIZADO=:CONTABILIZADO,CONTRAPARTIDA=:CONTRAPARTIDA,"
-                         "SUBTIPO=:SUBTIPO, USADO=:USADO, VTO_REF=:VTO_REF, NUM_REF=:NUM_REF, VENDEDOR_=:VENDEDOR_, "
-                         "REMESA_=:REMESA_ WHERE VENCIMIENTO_=:VENCIMIENTO_ AND NUMERO=:NUMERO"},
-                        params);
-    });
+    const int rows = fila_.Actualizar(
+        s, registro,
+        {"UPDATE MOVIMIENTOCARTERA SET FECHA=:FECHA,TIPO_=:TIPO_,CONCEPTO_=:CONCEPTO_,CONCEPTO=:CONCEPTO,"
+         "DEBE=:DEBE,HABER=:HABER,CONTABILIZADO=:CONTABILIZADO,CONTRAPARTIDA=:CONTRAPARTIDA,"
+         "SUBTIPO=:SUBTIPO, USADO=:USADO, VTO_REF=:VTO_REF, NUM_REF=:NUM_REF, VENDEDOR_=:VENDEDOR_, "
+         "REMESA_=:REMESA_ WHERE VENCIMIENTO_=:VENCIMIENTO_ AND NUMERO=:NUMERO"},
+        ParametrosActualizar(), {"VENCIMIENTO_", "NUMERO"});
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
