@@ -1,6 +1,7 @@
 #include "tickets/Vale.h"
 
 #include "framework/CodigoLibre.h"
+#include "framework/GuardadoEntero.h"
 
 #include <cmath>
 
@@ -51,6 +52,7 @@ void TVale::SetDatos(const db::Query &ds) {
     TIMEUPDATE = ds.field("TIMEUPDATE").asDateTime();
     DELEGACION = ds.field("DELEGACION").asInteger();
     OBSERVACIONES = ds.field("OBSERVACIONES").asString();
+    fila_.Recordar(ds, ParametrosActualizar());
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
@@ -88,13 +90,16 @@ SqlParams TVale::Parametros() const {
 int TVale::Insertar(db::Statement &s) {
     SqlParams p = Parametros();
     p.emplace_back("IMPORTE_ORIG", IMPORTE);
-    int rows = RunWrite(s,
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        return RunWrite(s,
                         {"INSERT INTO VALE (VALE_, TIPO, IMPORTE, IMPORTE_ORIG, PORAPLICA, FECHAEXPED, "
                          "FECHACANCELACION, CADUCIDAD, CLIENTE_, CAJA_, SINCRONIZADO, TIMEUPDATE, DELEGACION, "
                          "OBSERVACIONES) ",
                          "VALUES (:VALE_, :TIPO, :IMPORTE, :IMPORTE_ORIG, :PORAPLICA, :FECHAEXPED, NULL, :CADUCIDAD, "
                          ":CLIENTE_, :CAJA_, :SINCRONIZADO, :TIMEUPDATE, :DELEGACION, :OBSERVACIONES)"},
                         p);
+    });
+    fila_.Olvidar();
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);
@@ -102,15 +107,20 @@ int TVale::Insertar(db::Statement &s) {
     return rows;
 }
 
-int TVale::Actualizar(db::Statement &s) {
+SqlParams TVale::ParametrosActualizar() const {
     SqlParams p = Parametros();
     p.emplace_back("IMPORTE_ORIG", IMPORTE_ORIG);
-    int rows = RunWrite(s,
-                        {"UPDATE VALE SET TIPO=:TIPO, IMPORTE = :IMPORTE, IMPORTE_ORIG=:IMPORTE_ORIG, "
-                         "PORAPLICA=:PORAPLICA, FECHAEXPED = :FECHAEXPED, CADUCIDAD=:CADUCIDAD, CLIENTE_ = :CLIENTE_, "
-                         "CAJA_ = :CAJA_, SINCRONIZADO=:SINCRONIZADO, TIMEUPDATE=:TIMEUPDATE, DELEGACION=:DELEGACION, "
-                         "OBSERVACIONES=:OBSERVACIONES WHERE VALE_ = :VALE_"},
-                        p);
+    return p;
+}
+
+int TVale::Actualizar(db::Statement &s) {
+    const int rows = fila_.Actualizar(
+        s, NombreRegistro(),
+        {"UPDATE VALE SET TIPO=:TIPO, IMPORTE = :IMPORTE, IMPORTE_ORIG=:IMPORTE_ORIG, "
+         "PORAPLICA=:PORAPLICA, FECHAEXPED = :FECHAEXPED, CADUCIDAD=:CADUCIDAD, CLIENTE_ = :CLIENTE_, "
+         "CAJA_ = :CAJA_, SINCRONIZADO=:SINCRONIZADO, TIMEUPDATE=:TIMEUPDATE, DELEGACION=:DELEGACION, "
+         "OBSERVACIONES=:OBSERVACIONES WHERE VALE_ = :VALE_"},
+        ParametrosActualizar(), {"VALE_"});
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);

@@ -3,8 +3,9 @@
 // amount, the percentage of it that applies, issue and expiry dates, the
 // customer it went to and the register that issued it. Numbered from 1 to
 // 9999 by the first gap. Two terminals that draw a number at the same time
-// may draw the same one: VALE's key refuses the second insert and the
-// engine's error reaches the caller.
+// may draw the same one: VALE's key refuses the second insert, and the
+// caller gets a db::Error that says so in Spanish, naming the voucher.
+#include "framework/FilaGuardada.h"
 #include "framework/TObjetoGestion.h"
 #include "treasury/Caja.h"
 
@@ -29,7 +30,8 @@ public:
     // expiry (NULL) when the expiry date is not after the zero date.
     int Insertar(db::Statement &s) override;
     // IMPORTE_ORIG from the amount-at-issue field; the cancellation date is
-    // not written.
+    // not written. What the voucher still holds as read is written as the
+    // row held it (a NULL, a flag "s", a customer or register left NULL).
     int Actualizar(db::Statement &s) override;
     int Eliminar(db::Statement &s) override;
     db::Value GetKeyValue() const override { return db::Value(VALE_); }
@@ -56,4 +58,7 @@ public:
 
 private:
     SqlParams Parametros() const;
+    // The update's: Parametros with IMPORTE_ORIG.
+    SqlParams ParametrosActualizar() const;
+    framework::FilaGuardada fila_;
 };

@@ -1,0 +1,106 @@
+// A point-of-sale voucher read by a fresh object and saved again, unchanged,
+// leaves every row as it was, and a second fresh object does the same: a
+// voucher written with its number alone, one another terminal issued,
+// cancelled and sent to the head office (its last update to the
+// ten-thousandth of a second, a register left NULL), one at the columns'
+// extremes. A save refused by
+// another terminal leaves the row as it was and says why in Spanish.
+#include "db/Error.h"
+#include "testsupport/Filas.h"
+#include "testsupport/Instantanea.h"
+#include "testsupport/MasterDbTest.h"
+#include "tickets/Vale.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using testsupport::Diferencias;
+using testsupport::Instantanea;
+
+class ValeGuardadoDeNuevoTest : public MasterDbTest<>, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        MasterDbTest::SetUp();
+        Exec("INSERT INTO VALE (VALE_) VALUES (1)");
+        testsupport::Nulos(*tr_, "VALE", "WHERE VALE_ = 1");
+        Exec("INSERT INTO VALE VALUES (2, 1, 12.5, 20, 100, '2026-03-02', '2026-03-09', '2026-06-30', 21, NULL, 'S', "
+             "'2026-03-09 18:45:12.3456', 3, 'Devolución')");
+        Exec("INSERT INTO VALE VALUES (9999, -1, -0.01, 1e300, 0, '1899-12-30', NULL, '1899-12-31', 0, 2147483647, "
+             "'s', NULL, -2147483648, '" +
+             std::string(255, 'x') + "')");
+    }
+};
+
+TEST_P(ValeGuardadoDeNuevoTest, AFreshObjectReadsItAndSavesItUnchanged) {
+    const Instantanea antes = testsupport::TomarInstantanea(*tr_);
+    for (const char *vez : {"primera", "segunda"}) {
+        SCOPED_TRACE(vez);
+        TVale vale;
+        vale.VALE_ = GetParam();
+        ASSERT_EQ(vale.Consultar(*q_), 1);
+        EXPECT_FALSE(vale.Nuevo);
+        EXPECT_EQ(vale.Actualizar(*s_), 1);
+        const std::string cambios = Diferencias(antes, testsupport::TomarInstantanea(*tr_));
+        EXPECT_TRUE(cambios.empty()) << cambios;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Vales, ValeGuardadoDeNuevoTest, ::testing::Values(1, 2, 9999));
+
+// What is changed after the read is stored; the rest stays as the row held it.
+TEST_F(ValeGuardadoDeNuevoTest, AChangeAfterTheReadIsStored) {
+    TVale vale;
+    vale.VALE_ = 2;
+    ASSERT_EQ(vale.Consultar(*q_), 1);
+    vale.IMPORTE = 7.5;
+    vale.OBSERVACIONES.clear();
+    ASSERT_EQ(vale.Actualizar(*s_), 1);
+    EXPECT_EQ(testsupport::Filas(*tr_, "SELECT IMPORTE, IMPORTE_ORIG, FECHAEXPED, FECHACANCELACION, COALESCE(CAJA_, "
+                                       "-1), OBSERVACIONES FROM VALE WHERE VALE_ = 2"),
+              (std::vector<std::string>{"7.5|20|2026-03-02 00:00:00.000|2026-03-09 00:00:00.000|-1|"}));
+}
+
+// Refused: the voucher another terminal is changing, and the number another
+// terminal drew at the same time.
+TEST(ValeRechazoTest, LeavesTheRowAsItWasAndSaysWhyInSpanish) {
+    testsupport::TestDatabase db;
+    db.exec("INSERT INTO VALE (VALE_, IMPORTE, OBSERVACIONES) VALUES (2, 10, 'Original')");
+    struct Caso {
+        const char *otraTerminal;
+        bool nuevo;
+        const char *porque;
+    } casos[] = {
+        {"UPDATE VALE SET IMPORTE = 11 WHERE VALE_ = 2", false, "otro terminal está cambiando ahora estos datos"},
+        {"INSERT INTO VALE (VALE_, IMPORTE) VALUES (3, 1)", true, "otro terminal acaba de guardar"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.otraTerminal);
+        testsupport::OtraTerminal otra(db, c.otraTerminal);
+        db::Transaction tr(db.db());
+        db::Query q(tr);
+        db::Statement s(tr);
+        const Instantanea antes = testsupport::TomarInstantanea(tr);
+        TVale vale;
+        vale.VALE_ = c.nuevo ? 3 : 2;
+        if (!c.nuevo) {
+            ASSERT_EQ(vale.Consultar(q), 1);
+        }
+        vale.OBSERVACIONES = "Cambiado";
+        try {
+            c.nuevo ? vale.Insertar(s) : vale.Actualizar(s);
+            ADD_FAILURE() << "the save was not refused";
+        } catch (const db::Error &e) {
+            const std::string texto = e.what();
+            EXPECT_NE(texto.find("No se ha guardado Vale " + std::to_string(vale.VALE_)), std::string::npos) << texto;
+            EXPECT_NE(texto.find(c.porque), std::string::npos) << texto;
+        }
+        const std::string cambios = Diferencias(antes, testsupport::TomarInstantanea(tr));
+        EXPECT_TRUE(cambios.empty()) << cambios;
+        tr.rollback();
+    }
+}
+
+}  // namespace
