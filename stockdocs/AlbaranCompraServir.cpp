@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 void TAlbaranCompra::TomarCabecera(const TEntradaAlmacen &origen, db::Query &q, bool completa) {
     SetNuevo(true);
@@ -50,41 +51,56 @@ void TAlbaranCompra::TomarCabecera(const TEntradaAlmacen &origen, db::Query &q, 
 int TAlbaranCompra::ServirDocumento(TEntradaAlmacen *origen, db::Query &q, db::Statement &s) {
     if (!origen || origen->GetEstadoServido() == 1) return 0;
     s.transaction().ensureStarted();
-    if (stockdocs::SinLineas(Lineas)) {
-        TomarCabecera(*origen, q, true);
-        if (auto *pedido = dynamic_cast<TPedidoCompra *>(origen)) {
-            FormaEnvio->Assign(*pedido->FormaEnvio);
-            if (!pedido->PosibleProveedor->POSIBLEPROVEEDOR_.empty()) ProveedorDelPosible(*pedido, q, s);
-        }
-    } else if (Serie->SERIE_ != origen->Serie->SERIE_ || Proveedor->PROVEEDOR_ != origen->Proveedor->PROVEEDOR_) {
-        return 0;
-    }
+    auto *pedido = dynamic_cast<TPedidoCompra *>(origen);
+    std::vector<TLineaAlmacen *> fuentes;
+    for (auto &l : origen->Lineas)
+        if (l) fuentes.push_back(l.get());
+    const std::string proveedorAntes =
+        pedido && pedido->PosibleProveedor->Proveedor ? pedido->PosibleProveedor->Proveedor->PROVEEDOR_ : std::string();
 
-    for (auto &l : origen->Lineas) {
-        if (!l || l->SERVIDO == 1) continue;
-        TLineaAlmacen &fuente = *l;
-        fuente.CargarImagen(q);
-        TLineaAlmacen &nueva = stockdocs::AnadirLineaEnlazada(Lineas, fuente, *this);
-        // In boxes the pending quantity is counted in boxes and turned back
-        // into units for the line: the line always holds what is pending.
-        const double pendiente = fuente.CANTIDAD - fuente.CANT_SERVIDA;
-        fuente.SetServido(1);
-        fuente.SetCantServida(fuente.CANTIDAD);
-        nueva.CANTIDAD = pendiente;
-        nueva.SetCantServida(pendiente);
-        fuente.SumarCantServida(s, nueva.CANT_SERVIDA);
-    }
+    return stockdocs::ServirEntero(
+        s.transaction(), *this, Lineas, fuentes, pedido,
+        [&] {
+            if (stockdocs::SinLineas(Lineas)) {
+                TomarCabecera(*origen, q, true);
+                if (pedido) {
+                    FormaEnvio->Assign(*pedido->FormaEnvio);
+                    if (!pedido->PosibleProveedor->POSIBLEPROVEEDOR_.empty()) ProveedorDelPosible(*pedido, q, s);
+                }
+            } else if (Serie->SERIE_ != origen->Serie->SERIE_ || Proveedor->PROVEEDOR_ != origen->Proveedor->PROVEEDOR_) {
+                return 0;
+            }
 
-    // Other terminals read the order as received now, not once it is saved.
-    if (auto *pedido = dynamic_cast<TPedidoCompra *>(origen)) stockdocs::GuardarServidoPedido(s, *pedido, 'E');
+            for (TLineaAlmacen *l : fuentes) {
+                if (l->SERVIDO == 1) continue;
+                TLineaAlmacen &fuente = *l;
+                fuente.CargarImagen(q);
+                TLineaAlmacen &nueva = stockdocs::AnadirLineaEnlazada(Lineas, fuente, *this);
+                // In boxes the pending quantity is counted in boxes and turned back
+                // into units for the line: the line always holds what is pending.
+                const double pendiente = fuente.CANTIDAD - fuente.CANT_SERVIDA;
+                fuente.SetServido(1);
+                fuente.SetCantServida(fuente.CANTIDAD);
+                nueva.CANTIDAD = pendiente;
+                nueva.SetCantServida(pendiente);
+                fuente.SumarCantServida(s, nueva.CANT_SERVIDA);
+            }
+            // Other terminals read the order as received now, not once it is saved.
+            if (pedido) stockdocs::GuardarServidoPedido(s, *pedido, 'E');
 
-    if (DividirPorDesgloses()) {
-        int posicion = 0;
-        for (auto &l : Lineas)
-            if (l) l->SetNumLinArt(posicion++);
-    }
-    stockdocs::GuardarEnlaces(s, Lineas);
-    return 1;
+            if (DividirPorDesgloses()) {
+                int posicion = 0;
+                for (auto &l : Lineas)
+                    if (l) l->SetNumLinArt(posicion++);
+            }
+            stockdocs::GuardarEnlaces(s, Lineas);
+            return 1;
+        },
+        [&] {
+            // A supplier made of the prospect went with the rest.
+            if (pedido && pedido->PosibleProveedor->Proveedor)
+                pedido->PosibleProveedor->Proveedor->SetCodigo(proveedorAntes);
+        });
 }
 
 void TAlbaranCompra::ProveedorDelPosible(TPedidoCompra &pedido, db::Query &q, db::Statement &s) {

@@ -33,53 +33,63 @@ int TAlbaranVenta::ServirLinea(TLineaAlmacen *linea, db::Query &q, double cantid
     if (!linea || !linea->DocumentoVenta) return 0;
     db::Transaction &tr = q.transaction();
     if (!tr.inTransaction()) tr.start();
-    db::Statement trabajo(tr);
     if (linea->SERVIDO == 1) return 0;
 
     TSalidaAlmacen &origen = *linea->DocumentoVenta;
     TPedidoCliente *pedido = dynamic_cast<TPedidoCliente *>(&origen);
-    const TPosibleCliente *posible =
+    TPosibleCliente *posible =
         pedido && pedido->PosibleCliente && pedido->PosibleCliente->POSIBLECLIENTE_ != 0 ? pedido->PosibleCliente.get()
                                                                                         : nullptr;
     auto clienteDelPosible = [&]() { return posible && posible->Cliente ? posible->Cliente->CLIENTE_ : 0; };
+    const int clienteAntes = clienteDelPosible();
 
-    if (SinLineas()) {
-        TomarCabecera(origen, q);
-        SetTarjetaFidelizacion(origen.Cliente.TarjetaFidelizacion ? origen.Cliente.TarjetaFidelizacion->TFIDE_NUMERO_
-                                                                  : std::string());
-        SetPortes(origen.PORTES);
-        if (posible) {
-            if (clienteDelPosible() != 0) {
-                Cliente.AssignPosibleCliente(*posible);
-                Cliente.SetCodigo(clienteDelPosible());
-            } else if (!ConvertirPosibleCliente(*pedido->PosibleCliente, q, trabajo)) {
-                // No customer to serve to: the order, its prospect and its
-                // lines stay as they were.
-                return 0;
+    return stockdocs::ServirEntero(
+        tr, *this, Lineas, {linea}, pedido,
+        [&] {
+            db::Statement trabajo(tr);
+            if (SinLineas()) {
+                TomarCabecera(origen, q);
+                SetTarjetaFidelizacion(origen.Cliente.TarjetaFidelizacion
+                                           ? origen.Cliente.TarjetaFidelizacion->TFIDE_NUMERO_
+                                           : std::string());
+                SetPortes(origen.PORTES);
+                if (posible) {
+                    if (clienteDelPosible() != 0) {
+                        Cliente.AssignPosibleCliente(*posible);
+                        Cliente.SetCodigo(clienteDelPosible());
+                    } else if (!ConvertirPosibleCliente(*posible, q, trabajo)) {
+                        // No customer to serve to: the order, its prospect and
+                        // its lines stay as they were.
+                        return 0;
+                    }
+                }
+                // A header that did not go in (its box already shown) takes no
+                // line: booking the quantity on the order would serve it into nothing.
+                if (Insertar(trabajo) == 0) return 0;
+            } else {
+                const bool mismaSerie = Serie->SERIE_ == origen.Serie->SERIE_;
+                const bool mismoCliente = Cliente.CLIENTE_ == origen.Cliente.CLIENTE_ ||
+                                          (pedido && Cliente.CLIENTE_ == clienteDelPosible());
+                if (!mismaSerie || !mismoCliente) return 0;
             }
-        }
-        // A header that did not go in (its box already shown) takes no line:
-        // booking the quantity on the order would serve it into nothing.
-        if (Insertar(trabajo) == 0) return 0;
-    } else {
-        const bool mismaSerie = Serie->SERIE_ == origen.Serie->SERIE_;
-        const bool mismoCliente = Cliente.CLIENTE_ == origen.Cliente.CLIENTE_ ||
-                                  (pedido && Cliente.CLIENTE_ == clienteDelPosible());
-        if (!mismaSerie || !mismoCliente) return 0;
-    }
 
-    SetModificado(true);
-    linea->ConsultarConPropiedades(q, true);
-    TLineaAlmacen &nueva = AnadirLineaEnlazada(*linea);
-    nueva.CANTIDAD = cantidad;
-    nueva.SetCantServida(cantidad);
-    CalcularDescuentosLinea(nueva);
-    linea->SetCantServida(linea->CANT_SERVIDA + cantidad);
-    linea->Actualizar(trabajo);
-    // Other terminals read the order as served now, not once it is saved.
-    if (pedido) stockdocs::GuardarServidoPedido(trabajo, *pedido, 'S');
-    GuardarEnlaces(trabajo);
-    return 1;
+            SetModificado(true);
+            linea->ConsultarConPropiedades(q, true);
+            TLineaAlmacen &nueva = AnadirLineaEnlazada(*linea);
+            nueva.CANTIDAD = cantidad;
+            nueva.SetCantServida(cantidad);
+            CalcularDescuentosLinea(nueva);
+            linea->SetCantServida(linea->CANT_SERVIDA + cantidad);
+            linea->Actualizar(trabajo);
+            // Other terminals read the order as served now, not once it is saved.
+            if (pedido) stockdocs::GuardarServidoPedido(trabajo, *pedido, 'S');
+            GuardarEnlaces(trabajo);
+            return 1;
+        },
+        [&] {
+            // A customer made of the prospect went with the rest.
+            if (posible && posible->Cliente) posible->Cliente->SetCodigo(clienteAntes);
+        });
 }
 
 bool TAlbaranVenta::SinLineas() const { return stockdocs::SinLineas(Lineas); }

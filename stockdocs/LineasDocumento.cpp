@@ -1,10 +1,16 @@
 #include "stockdocs/LineasDocumento.h"
 
 #include "catalogue/Almacen.h"
+#include "db/Transaction.h"
 #include "documents/Documento.h"
+#include "framework/Abort.h"
+#include "framework/ErrorMostrado.h"
+#include "framework/GuardadoEntero.h"
 #include "framework/Serie.h"
 #include "framework/TObjetoGestion.h"
 #include "stockdocs/EntradaAlmacen.h"
+#include "stockdocs/PedidoCliente.h"
+#include "stockdocs/PedidoCompra.h"
 #include "stockdocs/SalidaAlmacen.h"
 
 #include <set>
@@ -242,6 +248,85 @@ void GuardarEnlaces(db::Statement &s, ListaLineas &lineas) {
         l->InsertarReferencias(s, otra, l.get());
         if (otra->LineaEnlazada == l.get()) otra->LineaEnlazada = nullptr;
         l->LineaEnlazada = nullptr;
+    }
+}
+
+namespace {
+
+// What a serving changes in memory, to put it back when the serving does not go.
+struct AntesDeServir {
+    AntesDeServir(TDocumento &nota, ListaLineas &lineasNota, const std::vector<TLineaAlmacen *> &servidas,
+                  TDocumento *pedido)
+        : nota(nota), lineasNota(lineasNota), pedido(pedido), nuevo(nota.GetNuevo()),
+          modificado(nota.GetModificado()), lineas(lineasNota.size()),
+          estadoPedido(pedido ? pedido->GetEstadoServido() : 0) {
+        for (TLineaAlmacen *l : servidas)
+            if (l) lineasServidas.push_back({l, l->CANT_SERVIDA, l->SERVIDO, l->LineaEnlazada});
+        if (auto *venta = dynamic_cast<TPedidoCliente *>(pedido)) ordenVenta = venta->ESTADOPEDIDO;
+        if (auto *compra = dynamic_cast<TPedidoCompra *>(pedido)) ordenCompra = compra->ESTADOPEDIDO;
+    }
+    void Restaurar() const {
+        nota.SetNuevo(nuevo);
+        nota.SetModificado(modificado);
+        if (lineasNota.size() > lineas) lineasNota.resize(lineas);
+        for (const auto &l : lineasServidas) {
+            l.linea->SetCantServida(l.cantServida);
+            l.linea->SetServido(l.servido);
+            l.linea->LineaEnlazada = l.enlazada;
+        }
+        if (pedido) pedido->SetEstadoServido(estadoPedido);
+        if (auto *venta = dynamic_cast<TPedidoCliente *>(pedido)) venta->SetEstado(ordenVenta);
+        if (auto *compra = dynamic_cast<TPedidoCompra *>(pedido)) compra->SetEstado(ordenCompra);
+    }
+
+    struct LineaServida {
+        TLineaAlmacen *linea;
+        double cantServida;
+        int servido;
+        TLineaAlmacen *enlazada;
+    };
+    TDocumento &nota;
+    ListaLineas &lineasNota;
+    TDocumento *pedido;
+    bool nuevo, modificado;
+    std::size_t lineas;
+    int estadoPedido;
+    std::int16_t ordenVenta = 0, ordenCompra = 0;
+    std::vector<LineaServida> lineasServidas;
+};
+
+}  // namespace
+
+int ServirEntero(db::Transaction &tr, TDocumento &nota, ListaLineas &lineasNota,
+                 const std::vector<TLineaAlmacen *> &servidas, TDocumento *pedido, const std::function<int()> &servir,
+                 const std::function<void()> &restaurar) {
+    const AntesDeServir antes(nota, lineasNota, servidas, pedido);
+    const auto deshacer = [&](db::Savepoint &sp) {
+        try {
+            sp.rollback();
+        } catch (const db::Error &) {
+            // The connection is gone: nothing of the serving can have been kept.
+        }
+        antes.Restaurar();
+        if (restaurar) restaurar();
+    };
+    db::Savepoint sp(tr);
+    try {
+        if (servir() == 1) {
+            sp.release();
+            return 1;
+        }
+        deshacer(sp);
+        return 0;
+    } catch (const EAbort &) {
+        deshacer(sp);
+        throw;
+    } catch (const EErrorMostrado &) {
+        deshacer(sp);
+        throw;
+    } catch (const std::exception &e) {
+        deshacer(sp);
+        throw framework::ErrorRechazo(e, nota.GetDescripcion());
     }
 }
 

@@ -5,6 +5,7 @@
 // customer order served line by line into a sales note, a purchase order
 // taken over whole into a purchase note. Afterwards the note and the order,
 // each read by a fresh object and saved unchanged, leave every row as it was.
+#include "db/Error.h"
 #include "framework/Serie.h"
 #include "stockdocs/AlbaranCompra.h"
 #include "stockdocs/AlbaranVenta.h"
@@ -14,6 +15,7 @@
 #include "testsupport/Filas.h"
 #include "testsupport/Instantanea.h"
 #include "testsupport/MasterDbTest.h"
+#include "testsupport/MessageRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -45,55 +47,69 @@ struct Lado {
 
 void PrintTo(const Lado &l, std::ostream *os) { *os << l.nombre; }
 
+// The books every case starts from, in the transaction: customer order 40
+// and purchase order 40 of series 3, as this program's save leaves them.
+void Libros(db::Transaction &tr) {
+    const auto exec = [&](const std::string &sql) {
+        db::Statement st(tr);
+        st.sql().add(sql);
+        st.execute();
+        st.close();
+    };
+    exec("INSERT INTO SERIE (SERIE_, DESCRIPCION, SIGALBARANVENTA, SIGALBARANCOMPRA) VALUES (3, 'Tienda', 5, 5)");
+    exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE, NIF) VALUES (21, 'Bar Sol', 'B21')");
+    exec("INSERT INTO PROVEEDOR (PROVEEDOR_, NOMBRE, NIF) VALUES ('P1', 'Harinas', 'A11')");
+    exec("INSERT INTO ALMACEN (ALMACEN_, NOMBRE) VALUES ('A1', 'Central')");
+    exec("INSERT INTO FORMAPAGO (FORMAPAGO_, DESCRIPCION) VALUES (3, 'Contado')");
+    exec("INSERT INTO IVA (IVA_, IVA, REC) VALUES (2, 21, 5.2)");
+    exec("INSERT INTO ARTICULO (ARTICULO_, NOMBRE, MAGNITUD_, IVA_, IVACOMPRA_) VALUES ('ART1', 'Harina', 'UD', 2, "
+         "2)");
+    exec("INSERT INTO ARTALMACEN (ARTICULO_, ALMACEN_, STOCK) VALUES ('ART1', 'A1', 100)");
+    // Customer order 40: two lines of 10, nothing served yet; its state
+    // and delivery dates as an older terminal left them (NULL).
+    exec("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, FECHA, CLIENTE_, NOMCLI, ALMACEN_, FORMAPAGO_, "
+         "SERVIDO, ESTADOPEDIDO) VALUES (9, 3, 40, '2026-03-02 10:15:00', 21, 'Bar Sol', 'A1', 3, 0, NULL)");
+    // Purchase order 40: its first line received by an earlier note, the
+    // second one 4 of 10.
+    exec("INSERT INTO ENTRADAALMACEN (TIPO_, SERIE_, NUMEROENTRADA_, FECHA, PROVEEDOR_, NOMPROVEEDOR, ALMACEN_, "
+         "FORMAPAGO_, SERVIDO, ESTADOPEDIDO) VALUES (9, 3, 40, '2026-03-02 10:15:00', 'P1', 'Harinas', 'A1', 3, 2, "
+         "1)");
+    for (const char *tabla : {"LINEASALIDA", "LINEAENTRADA"}) {
+        const bool compra = std::string(tabla) == "LINEAENTRADA";
+        for (int numLin : {0, 1}) {
+            const std::string servida = compra ? (numLin == 0 ? "10" : "4") : "0";
+            const std::string servido = compra ? (numLin == 0 ? "1" : "2") : "0";
+            exec(std::string("INSERT INTO ") + tabla +
+                 " (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, MAGNITUD_, IVA_, ALMACEN_, CONCEPTO, CANTIDAD, "
+                 "CANT_SERVIDA, CANT_PEDIDA, PRECIO, BASE, IVA, IMPORTEIVA, IMPORTETOTAL, HORA, SERVIDO) VALUES (9, "
+                 "3, 40, " + std::to_string(numLin) + ", 'ART1', 'UD', 2, 'A1', 'Harina', 10, " + servida +
+                 ", 10, 4, 40, 21, 8.4, 40, '2026-03-02 10:15:30', " + servido + ")");
+        }
+    }
+    // Both orders as this program's save leaves them, last written days
+    // ago; the customer order's state left NULL by an older terminal.
+    db::Query q(tr);
+    db::Statement s(tr);
+    std::vector<std::unique_ptr<TDocumento>> pedidos;
+    pedidos.push_back(std::make_unique<TPedidoCliente>());
+    pedidos.push_back(std::make_unique<TPedidoCompra>());
+    for (auto &d : pedidos) {
+        d->Serie->SetSerie(3);
+        d->SetNumero(40);
+        ASSERT_EQ(d->Consultar(q), 1);
+        ASSERT_EQ(d->Guardar(s), 1);
+    }
+    exec("UPDATE SALIDAALMACEN SET ESTADOPEDIDO = NULL WHERE TIPO_ = 9");
+    for (const char *tabla : {"LINEASALIDA", "LINEAENTRADA"})
+        exec(std::string("UPDATE ") + tabla + " SET HORA = '2026-03-02 10:15:30'");
+}
+
 class PedidoServidoTest : public MasterDbTest<>, public ::testing::WithParamInterface<Lado> {
 protected:
     void SetUp() override {
         MasterDbTest::SetUp();
-        Exec("INSERT INTO SERIE (SERIE_, DESCRIPCION, SIGALBARANVENTA, SIGALBARANCOMPRA) VALUES (3, 'Tienda', 5, 5)");
-        Exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE, NIF) VALUES (21, 'Bar Sol', 'B21')");
-        Exec("INSERT INTO PROVEEDOR (PROVEEDOR_, NOMBRE, NIF) VALUES ('P1', 'Harinas', 'A11')");
-        Exec("INSERT INTO ALMACEN (ALMACEN_, NOMBRE) VALUES ('A1', 'Central')");
-        Exec("INSERT INTO FORMAPAGO (FORMAPAGO_, DESCRIPCION) VALUES (3, 'Contado')");
-        Exec("INSERT INTO IVA (IVA_, IVA, REC) VALUES (2, 21, 5.2)");
-        Exec("INSERT INTO ARTICULO (ARTICULO_, NOMBRE, MAGNITUD_, IVA_, IVACOMPRA_) VALUES ('ART1', 'Harina', 'UD', 2, "
-             "2)");
-        Exec("INSERT INTO ARTALMACEN (ARTICULO_, ALMACEN_, STOCK) VALUES ('ART1', 'A1', 100)");
-        // Customer order 40: two lines of 10, nothing served yet; its state
-        // and delivery dates as an older terminal left them (NULL).
-        Exec("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, FECHA, CLIENTE_, NOMCLI, ALMACEN_, FORMAPAGO_, "
-             "SERVIDO, ESTADOPEDIDO) VALUES (9, 3, 40, '2026-03-02 10:15:00', 21, 'Bar Sol', 'A1', 3, 0, NULL)");
-        // Purchase order 40: its first line received by an earlier note, the
-        // second one 4 of 10.
-        Exec("INSERT INTO ENTRADAALMACEN (TIPO_, SERIE_, NUMEROENTRADA_, FECHA, PROVEEDOR_, NOMPROVEEDOR, ALMACEN_, "
-             "FORMAPAGO_, SERVIDO, ESTADOPEDIDO) VALUES (9, 3, 40, '2026-03-02 10:15:00', 'P1', 'Harinas', 'A1', 3, 2, "
-             "1)");
-        for (const char *tabla : {"LINEASALIDA", "LINEAENTRADA"}) {
-            const bool compra = std::string(tabla) == "LINEAENTRADA";
-            for (int numLin : {0, 1}) {
-                const std::string servida = compra ? (numLin == 0 ? "10" : "4") : "0";
-                const std::string servido = compra ? (numLin == 0 ? "1" : "2") : "0";
-                Exec(std::string("INSERT INTO ") + tabla +
-                     " (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, MAGNITUD_, IVA_, ALMACEN_, CONCEPTO, CANTIDAD, "
-                     "CANT_SERVIDA, CANT_PEDIDA, PRECIO, BASE, IVA, IMPORTEIVA, IMPORTETOTAL, HORA, SERVIDO) VALUES (9, 3, "
-                     "40, " + std::to_string(numLin) + ", 'ART1', 'UD', 2, 'A1', 'Harina', 10, " + servida + ", 10, 4, "
-                     "40, 21, 8.4, 40, '2026-03-02 10:15:30', " + servido + ")");
-            }
-        }
-        // Both orders as this program's save leaves them, last written days
-        // ago; the customer order's state left NULL by an older terminal.
-        std::vector<std::unique_ptr<TDocumento>> pedidos;
-        pedidos.push_back(std::make_unique<TPedidoCliente>());
-        pedidos.push_back(std::make_unique<TPedidoCompra>());
-        for (auto &d : pedidos) {
-            d->Serie->SetSerie(3);
-            d->SetNumero(40);
-            ASSERT_EQ(d->Consultar(*q_), 1);
-            ASSERT_EQ(d->Guardar(*s_), 1);
-        }
+        Libros(*tr_);
         ASSERT_TRUE(messages_.empty()) << messages_.last().message;
-        Exec("UPDATE SALIDAALMACEN SET ESTADOPEDIDO = NULL WHERE TIPO_ = 9");
-        for (const char *tabla : {"LINEASALIDA", "LINEAENTRADA"})
-            Exec(std::string("UPDATE ") + tabla + " SET HORA = '2026-03-02 10:15:30'");
     }
 
     Instantanea Foto() { return testsupport::TomarInstantanea(*tr_); }
@@ -212,5 +228,70 @@ INSTANTIATE_TEST_SUITE_P(
                            Nuevo<TAlbaranCompra>, Nuevo<TPedidoCompra>, 1,
                            ActualizarServido<TAlbaranCompra, TPedidoCompra, TEntradaAlmacen>}),
     [](const auto &info) { return std::string(info.param.nombre); });
+
+// Another terminal is changing the order's header: serving its lines, which
+// stores the order's state last, is refused whole. Nothing of the serving
+// stays in the caller's transaction (the note's header, the order's lines,
+// the references), the note and the order's lines are in memory as before,
+// and the message names the note in Spanish.
+template <class Pedido, class Nota>
+void ServirRechazado(const char *cabecera, int (*servir)(Nota &, Pedido &, db::Query &, db::Statement &)) {
+    testsupport::TestDatabase db;
+    {
+        db::Transaction tr(db.db());
+        Libros(tr);
+        tr.commit();
+    }
+    testsupport::OtraTerminal otra(db, std::string("UPDATE ") + cabecera + " SET OBSERVACIONES = 'Urgente' WHERE "
+                                                                           "TIPO_ = 9");
+    db::Transaction tr(db.db());
+    db::Query q(tr);
+    db::Statement s(tr);
+    const Instantanea antes = testsupport::TomarInstantanea(tr);
+    Pedido pedido;
+    pedido.Serie->SetSerie(3);
+    pedido.SetNumero(40);
+    ASSERT_EQ(pedido.Consultar(q), 1);
+    std::vector<std::pair<double, int>> lineas;
+    for (const auto &l : pedido.Lineas) lineas.emplace_back(l->CANT_SERVIDA, l->SERVIDO);
+    Nota nota;
+    try {
+        servir(nota, pedido, q, s);
+        ADD_FAILURE() << "the serving was not refused";
+    } catch (const db::Error &e) {
+        const std::string texto = e.what();
+        EXPECT_NE(texto.find("No se ha guardado Albarán de "), std::string::npos) << texto;
+        EXPECT_NE(texto.find("otro terminal está cambiando ahora estos datos"), std::string::npos) << texto;
+    }
+    const std::string cambios = Diferencias(antes, testsupport::TomarInstantanea(tr));
+    EXPECT_TRUE(cambios.empty()) << cambios;
+    EXPECT_TRUE(nota.Lineas.empty());
+    EXPECT_TRUE(nota.GetNuevo());
+    for (std::size_t i = 0; i < lineas.size(); ++i) {
+        EXPECT_EQ(pedido.Lineas[i]->CANT_SERVIDA, lineas[i].first);
+        EXPECT_EQ(pedido.Lineas[i]->SERVIDO, lineas[i].second);
+        EXPECT_EQ(pedido.Lineas[i]->LineaEnlazada, nullptr);
+    }
+    tr.rollback();
+}
+
+TEST(PedidoServidoRechazoTest, ARefusedServingLeavesEverythingAsItWas) {
+    testsupport::MessageRecorder messages;
+    {
+        SCOPED_TRACE("venta");
+        ServirRechazado<TPedidoCliente, TAlbaranVenta>(
+            "SALIDAALMACEN", [](TAlbaranVenta &nota, TPedidoCliente &pedido, db::Query &q, db::Statement &) {
+                return nota.ServirLinea(pedido.Lineas[0].get(), q, 6);
+            });
+    }
+    {
+        SCOPED_TRACE("compra");
+        ServirRechazado<TPedidoCompra, TAlbaranCompra>(
+            "ENTRADAALMACEN", [](TAlbaranCompra &nota, TPedidoCompra &pedido, db::Query &q, db::Statement &s) {
+                return nota.ServirDocumento(&pedido, q, s);
+            });
+    }
+    EXPECT_TRUE(messages.empty());
+}
 
 }  // namespace
