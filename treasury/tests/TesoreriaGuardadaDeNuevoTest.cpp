@@ -44,10 +44,12 @@ struct Duenos {
         turno.Caja->Almacen.SetCodigo("A1");
         vtoTPV.VENCIMIENTO_ = 50;
         vtoPago.VENCIMIENTO_ = 60;
+        banco.SetKeyValues({2100, 1});
     }
     TTurno turno;
     prueba::VtoDeTipo vtoTPV{'T'};
     prueba::VtoDeTipo vtoPago{'P'};
+    TBanco banco;  // the branch of the accounts read on their own
 };
 
 struct Caso {
@@ -284,6 +286,16 @@ std::function<std::unique_ptr<TObjetoGestion>(Duenos &)> MovimientoCartera(prueb
     };
 }
 
+// An account read and saved on its own, as a customer's or supplier's.
+std::function<std::unique_ptr<TObjetoGestion>(Duenos &)> CuentaBancaria(std::int64_t numero) {
+    return [numero](Duenos &d) {
+        auto c = std::make_unique<TCuentaBancaria>();
+        c->SetBanco(&d.banco);
+        c->SetCuenta(numero);
+        return std::unique_ptr<TObjetoGestion>(std::move(c));
+    };
+}
+
 const Caso kCasos[] = {
     {"FormaDePagoDeTPVConVencimientos", FormaPago(1)},
     {"FormaDePagoSoloClave", FormaPago(2)},
@@ -291,6 +303,8 @@ const Caso kCasos[] = {
     {"BancoYCuentasSoloClave", Banco(2100, 1)},
     {"BancoDeOtroPais", Banco(2100, 2)},
     {"BancoClaveExtrema", Banco(2147483647, -2147483648)},
+    {"CuentaBancariaSoloClave", CuentaBancaria(1234567890)},
+    {"CuentaBancariaPropiaEnMinuscula", CuentaBancaria(9223372036854775807)},
     {"CajaSoloClave", Caja(1)},
     {"CajaCompleta", Caja(2)},
     {"CajaInactiva", Caja(2147483647)},
