@@ -17,7 +17,9 @@
 #include "treasury/ConjuntoMovimientosCaja.h"
 #include "treasury/FormaPago.h"
 #include "treasury/MovimientoCaja.h"
+#include "treasury/MovimientoCartera.h"
 #include "treasury/Turno.h"
+#include "treasury/tests/CarteraPrueba.h"
 
 #include <gtest/gtest.h>
 
@@ -34,8 +36,9 @@ using testsupport::Instantanea;
 // The books every case starts from, committed, so that another terminal
 // sees them: cash movement 12 of series 7 with a split of two rows, bank
 // branch 2100/1 with an account, payment method 3, register 2, customer
-// concept 5, and an orphan split row under the number the next movement
-// of the series takes.
+// concept 5, a point-of-sale due date with its first portfolio movement,
+// and an orphan split row under the number the next movement of the series
+// takes.
 void Libros(testsupport::TestDatabase &db) {
     db.exec("INSERT INTO SERIE (SERIE_, DESCRIPCION, SIGMOVIMIENTOCAJA) VALUES (7, 'Caja', 13)");
     db.exec("INSERT INTO CONCEPTOMOVIMIENTOCAJA VALUES (4, 2, 'Retirada', '57000004')");
@@ -52,6 +55,8 @@ void Libros(testsupport::TestDatabase &db) {
     db.exec("INSERT INTO CUENTABANCARIA VALUES (2100, 9, 333, 30, '57200009', 'S', 'ES09')");
     db.exec("INSERT INTO CAJA (CAJA_, NOMBRE, ACTIVO) VALUES (2, 'Barra', 1)");
     db.exec("INSERT INTO CONCEPTOCARTERA VALUES (5, 'C', 'Cobro', 'H', '')");
+    db.exec("INSERT INTO VENCIMIENTO (VENCIMIENTO_, TIPO, FECHA, IMPORTE) VALUES (50, 'T', '2026-05-01', 30)");
+    db.exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, TIPO_, DEBE) VALUES (50, 1, 'C', 30)");
 }
 
 // What a case works with: the caller's transaction, its query and statement,
@@ -152,7 +157,9 @@ const Rechazo kRechazos[] = {
      "Movimiento Caja 12", kOcupado},
     {"MovimientoDeCajaNuevoCuyoSplitTieneLaClaveTomada", nullptr,
      [](Caller &c) {
-         // Number 1 is free in MOVIMIENTOCAJA, but an old split row holds its key.
+         // Number 1 is free in MOVIMIENTOCAJA, but an old split row holds its
+         // key. The collection it records on a due date is written before
+         // the split: it must not stay either.
          auto m = c.Movimiento(-1);
          m->Concepto->CONCEPTO_ = 4;
          m->IMPORTE = 9;
@@ -160,6 +167,14 @@ const Rechazo kRechazos[] = {
          c.q.open();
          m->ImportesFP->AddImporte(c.q, 9);
          c.q.close();
+         prueba::VtoDeTipo vto('T');
+         vto.VENCIMIENTO_ = 50;
+         auto cobro = std::make_unique<TMvtoCarteraCobro>();
+         cobro->SetVencimiento(&vto);
+         cobro->SetMovimientoCaja(m.get());
+         cobro->Concepto->SetConcepto(5);
+         cobro->HABER = 9;
+         m->MovimientosCartera.push_back(std::move(cobro));
          m->Insertar(c.s);
      },
      "Movimiento Caja 1", kClave},
