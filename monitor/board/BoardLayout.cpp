@@ -588,8 +588,10 @@ bool TBoardLayoutBuilder::AddLine(int panelIndex, int & /*lines*/, bool withHead
     int indent = 0;
     if (menuDish && !s_.MostrarCantidadIzqOrdenDcha) indent += 20;
     if (row.EsExtra) indent += 30;
-    line.Drag = menuDish && s_.DragDropMenu;
-    if (row.EsExtra) {
+    line.Drag = menuDish && s_.DragDropMenu && !row.KeyNull;
+    // A row without its key is shown, but no write could name it: no touch
+    // reaches it, nor the header's selection of its panel.
+    if (row.EsExtra || row.KeyNull) {
         line.MouseDown = false;
         line.DblClick = false;
         hint.clear();

@@ -49,7 +49,7 @@ struct BoardRowReader::Index {
         LastUpdate, CantidadTotal, CantidadMaxima, CantidadMinima, IdComanda, IdLinComanda, IdEnvioComanda, NumLin,
         NumLinMenu, NumLinComanda, TicketAparcado, SerieAparcado, CajaAparcado, ParteDeMenu, Grupo, CodigoMenu,
         ConceptoMenu, ComentarioMenu, Comentario, EsExtra, Hora, HoraEnvio, Cantidad, Concepto, EstadoPrep,
-        Finalizado, DescIncidencia, PosComensal, TiempoPrepPlato, CodMon;
+        Finalizado, DescIncidencia, PosComensal, TiempoPrepPlato, CodMon, Articulo;
 };
 
 BoardRowReader::BoardRowReader(const db::Query &q) : index_(std::make_unique<Index>())
@@ -111,6 +111,7 @@ BoardRowReader::BoardRowReader(const db::Query &q) : index_(std::make_unique<Ind
     x.PosComensal = c.Of("POSCOMENSAL");
     x.TiempoPrepPlato = c.Of("TIEMPOPREPLATO");
     x.CodMon = c.Of("CODMON_");
+    x.Articulo = c.Of("ARTICULO_");
 }
 
 BoardRowReader::~BoardRowReader() = default;
@@ -156,6 +157,8 @@ BoardRow BoardRowReader::Read(const db::Query &q) const
     r.NumLin = c.Int(x.NumLin);
     r.NumLinMenu = c.Int(x.NumLinMenu);
     r.NumLinComanda = c.Int(x.NumLinComanda);
+    r.KeyNull = c.IsNull(x.IdEnvioComanda) || c.IsNull(x.NumLinComanda);
+    r.Articulo = c.Text(x.Articulo);
     r.TicketAparcado = c.Int(x.TicketAparcado);
     r.SerieAparcado = c.Int(x.SerieAparcado);
     r.CajaAparcado = c.Int(x.CajaAparcado);

@@ -37,6 +37,9 @@ struct BoardRow {
     // The line (LINEACOMANDA).
     int IdComanda = 0, IdLinComanda = 0, IdEnvioComanda = 0;
     int NumLin = 0, NumLinMenu = 0, NumLinComanda = 0;
+    // IDENVIO_COMANDA or NUM_LIN_COMANDA is NULL: no write can name the row.
+    bool KeyNull = false;
+    std::string Articulo;  // ARTICULO_
     int TicketAparcado = 0, SerieAparcado = 0, CajaAparcado = 0;
     std::string ParteDeMenu;          // "S" for a set-menu dish
     std::optional<std::string> Grupo;  // menu group; null matters to the layout

@@ -16,14 +16,6 @@ void SetSql(db::Statement &s, std::initializer_list<std::string> lines)
     for (const std::string &l : lines) s.sql().add(l);
 }
 
-// The dish at the key is still the line the board read. The extras at the
-// key are the dish's and go with it, whatever line id they carry: a terminal
-// writes them with the generator's current value, which another terminal may
-// have drawn after the dish.
-const char *const kSameDish =
-    "AND EXISTS (SELECT 1 FROM LINEACOMANDA D WHERE D.IDENVIO_COMANDA=:ID AND D.NUM_LIN_COMANDA=:NUMLIN AND "
-    "D.ESEXTRA<>1 AND COALESCE(D.IDLIN_COMANDA, 0)=:IDLIN)";
-
 // The move of a menu position on the dishes' kitchen-order line numbers of
 // one table: `rows` selects this menu's rows there, and the numbers stay
 // inside those of the menu's course.
@@ -41,6 +33,17 @@ void SetNumberMove(db::Statement &s, const std::string &table, const std::string
                    "NUM_LIN_COMANDA<=:NUMLINCOMANDA_DEST then NUM_LIN_COMANDA-1 end)",
                    "WHERE (" + rows + " AND NUM_LIN_COMANDA<=:NUMLINCOMANDA_DEST AND "
                    "NUM_LIN_COMANDA>=:NUMLINCOMANDA_PRIMERO AND GRUPO=:GRUPO)"});
+}
+
+// The dish at the key is still the line the board read. The extras at the
+// key are the dish's and go with it, whatever line id they carry: a terminal
+// writes them with the generator's current value, which another terminal may
+// have drawn after the dish.
+std::string SameDishAtTheKey(const TLineaComandaData &line)
+{
+    return "AND EXISTS (SELECT 1 FROM LINEACOMANDA D WHERE D.IDENVIO_COMANDA=:ID AND D.NUM_LIN_COMANDA=:NUMLIN AND "
+           "D.ESEXTRA<>1 AND " +
+           line.DishCondition("D", "") + ")";
 }
 }  // namespace
 
@@ -64,7 +67,36 @@ TLineaComandaData TLineaComandaData::FromRow(const BoardRow &row, bool resaltarL
     d.Finalizado = row.Finalizado;
     d.CantidadNegativa = row.Cantidad < 0;
     d.Cancelada = resaltarLineasCanceladas && row.LinCancelada > 0;
+    d.Addressable = !row.KeyNull;
+    d.Articulo = row.Articulo;
+    d.Concepto = row.Concepto;
+    d.Comentario = row.Comentario;
+    d.CantidadLeida = row.Cantidad;
     return d;
+}
+
+std::string TLineaComandaData::DishCondition(const std::string &alias, const std::string &suffix) const
+{
+    const auto column = [&](const char *name, const char *otherwise, const char *param) {
+        return "COALESCE(" + alias + "." + name + ", " + otherwise + ")=:" + param + suffix;
+    };
+    std::string condition = column("IDLIN_COMANDA", "0", "IDLIN");
+    // A line id 0 is also what a row written without one reads as: it tells
+    // no dish of the sending from another.
+    if (IdLinComanda == 0)
+        condition += " AND " + column("ARTICULO_", "''", "ARTICULO") + " AND " + column("CONCEPTO", "''", "CONCEPTO") +
+                     " AND " + column("COMENTARIO", "''", "COMENTARIO") + " AND " + column("CANTIDAD", "0", "CANTIDAD");
+    return condition;
+}
+
+void TLineaComandaData::BindDish(db::Statement &s, const std::string &suffix) const
+{
+    s.param("IDLIN" + suffix).setInteger(IdLinComanda);
+    if (IdLinComanda != 0) return;
+    s.param("ARTICULO" + suffix).setString(Articulo);
+    s.param("CONCEPTO" + suffix).setString(Concepto);
+    s.param("COMENTARIO" + suffix).setString(Comentario);
+    s.param("CANTIDAD" + suffix).setFloat(CantidadLeida);
 }
 
 long TLineaComandaData::UpdateState(db::Statement &s, const LineWriteContext &c)
@@ -80,7 +112,7 @@ long TLineaComandaData::UpdateState(db::Statement &s, const LineWriteContext &c)
         // finished the line meanwhile, and a state change must not reopen it.
         SetSql(s, {"UPDATE LINEACOMANDA SET ESTADO_PREP=:ESTADO, FINALIZADO = CASE WHEN FINALIZADO = 1 THEN 1 ELSE "
                    ":FINALIZADO END WHERE IDENVIO_COMANDA=:ID AND NUM_LIN_COMANDA=:NUMLIN "});
-    s.sql().add(kSameDish);
+    s.sql().add(SameDishAtTheKey(*this));
     int finalizado = Finalizado ? 1 : 0;
     if (c.RetrocederEstado && Estado != EstadoPrep::Finalizado) finalizado = 0;
     s.param("ESTADO").setString(Estado);
@@ -92,7 +124,7 @@ long TLineaComandaData::UpdateIncident(db::Statement &s, const LineWriteContext 
 {
     SetSql(s, {"UPDATE LINEACOMANDA SET DESC_INCIDENCIA=:DESC_INCIDENCIA WHERE IDENVIO_COMANDA=:ID AND "
                "NUM_LIN_COMANDA=:NUMLIN AND ESEXTRA<>1"});
-    s.sql().add(kSameDish);
+    s.sql().add(SameDishAtTheKey(*this));
     s.param("DESC_INCIDENCIA").setString(DescIncidencia);
     return ExecuteOnLine(s, c);
 }
@@ -101,7 +133,8 @@ long TLineaComandaData::UpdateFinished(db::Statement &s, const LineWriteContext 
 {
     // The cancelling line is finished only with the line the board read.
     SetSql(s, {"UPDATE LINEACOMANDA SET FINALIZADO=:FINALIZADO WHERE ((IDENVIO_COMANDA=:ID AND NUM_LIN_COMANDA=:NUMLIN)",
-               c.ResaltarLineasCanceladas ? "OR (IDCOMANDA=:IDCOMANDA AND NUM_LIN_ANULADA=:NUMLIN))" : ")", kSameDish});
+               c.ResaltarLineasCanceladas ? "OR (IDCOMANDA=:IDCOMANDA AND NUM_LIN_ANULADA=:NUMLIN))" : ")",
+               SameDishAtTheKey(*this)});
     s.param("FINALIZADO").setInteger(Finalizado ? 1 : 0);
     if (c.ResaltarLineasCanceladas) s.param("IDCOMANDA").setInteger(IdComanda);
     return ExecuteOnLine(s, c);
@@ -111,7 +144,7 @@ long TLineaComandaData::ExecuteOnLine(db::Statement &s, const LineWriteContext &
 {
     s.param("ID").setInteger(IdEnvioComanda);
     s.param("NUMLIN").setInteger(NumLinComanda);
-    s.param("IDLIN").setInteger(IdLinComanda);
+    BindDish(s, "");
     s.execute();
     long n = s.rowsAffected();
     if (n == 0) throw StaleLineError("la línea ya no es la que muestra el tablero");
@@ -128,8 +161,27 @@ int TLineaComandaData::ParkedNumber(int position) const
     return static_cast<int>(number);
 }
 
+MenuMove TLineaComandaData::MoveOf(int from, int to) const
+{
+    MenuMove m;
+    m.IdComanda = IdComanda;
+    m.NumLin = NumLin;
+    m.Grupo = Grupo;
+    m.From = from;
+    m.To = to;
+    m.NumberFrom = ParkedNumber(from);
+    m.NumberTo = ParkedNumber(to);
+    // The numbers stay inside those of the menu's course.
+    const int course = to / 1000 * 1000;
+    if (to < from)
+        m.NumberLast = ParkedNumber(course + 999);
+    else
+        m.NumberFirst = ParkedNumber(course);
+    return m;
+}
+
 void TLineaComandaData::MoveMenuPosition(db::Statement &s, const LineWriteContext &c, int from, int to,
-                                         int fromIdLin)
+                                         const TLineaComandaData &dragged)
 {
     // Only the dishes of this menu: another menu of the order may have a
     // course of the same name.
@@ -159,14 +211,14 @@ void TLineaComandaData::MoveMenuPosition(db::Statement &s, const LineWriteContex
     // the same numbers, by which a terminal's later sending of the menu finds
     // each dish's row: the same move on both.
     const bool up = to < from;
-    const int course = to / 1000 * 1000;
+    const MenuMove move = MoveOf(from, to);
     const auto bindNumbers = [&] {
-        s.param("NUMLINCOMANDA_DEST").setInteger(ParkedNumber(to));
-        s.param("NUMLINCOMANDA_ORIG").setInteger(ParkedNumber(from));
+        s.param("NUMLINCOMANDA_DEST").setInteger(move.NumberTo);
+        s.param("NUMLINCOMANDA_ORIG").setInteger(move.NumberFrom);
         if (up)
-            s.param("NUMLINCOMANDA_ULTIMO").setInteger(ParkedNumber(course + 999));
+            s.param("NUMLINCOMANDA_ULTIMO").setInteger(move.NumberLast);
         else
-            s.param("NUMLINCOMANDA_PRIMERO").setInteger(ParkedNumber(course));
+            s.param("NUMLINCOMANDA_PRIMERO").setInteger(move.NumberFirst);
         s.param("GRUPO").setString(Grupo);
     };
     SetNumberMove(s, "LINEACOMANDA", "IDCOMANDA=:IDCOMANDA AND NUM_LIN=:NUM_LIN", up);
@@ -186,20 +238,21 @@ void TLineaComandaData::MoveMenuPosition(db::Statement &s, const LineWriteContex
     // one now holds `to` and this one the next place on: any other dish at
     // `from` or `to` moves elsewhere. Asked after the renumbering, whose rows
     // no other writer can change before the commit.
-    SetSql(s, {"SELECT COUNT(*) AS N FROM LINEACOMANDA WHERE IDCOMANDA=:IDCOMANDA AND NUM_LIN=:NUM_LIN AND "
-               "GRUPO=:GRUPO AND ESEXTRA=0 AND ((COALESCE(IDLIN_COMANDA, 0)=:IDLIN_ORIG AND NUM_LIN_MENU=:MOVIDO) OR "
-               "(COALESCE(IDLIN_COMANDA, 0)=:IDLIN_DEST AND NUM_LIN_MENU=:DESPLAZADO))"});
+    SetSql(s, {"SELECT SUM(IIF(" + dragged.DishCondition("R", "_ORIG") + " AND R.NUM_LIN_MENU=:MOVIDO, 1, 0)) AS M, "
+               "SUM(IIF(" + DishCondition("R", "_DEST") + " AND R.NUM_LIN_MENU=:DESPLAZADO, 1, 0)) AS D",
+               "FROM LINEACOMANDA R WHERE R.IDCOMANDA=:IDCOMANDA AND R.NUM_LIN=:NUM_LIN AND R.GRUPO=:GRUPO AND "
+               "R.ESEXTRA=0"});
     s.param("IDCOMANDA").setInteger(IdComanda);
     s.param("NUM_LIN").setInteger(NumLin);
     s.param("GRUPO").setString(Grupo);
-    s.param("IDLIN_ORIG").setInteger(fromIdLin);
+    dragged.BindDish(s, "_ORIG");
     s.param("MOVIDO").setInteger(to);
-    s.param("IDLIN_DEST").setInteger(IdLinComanda);
+    BindDish(s, "_DEST");
     s.param("DESPLAZADO").setInteger(up ? to + 1 : to - 1);
     s.execute();
-    const std::int64_t found = s.field("N").asInt64();
+    const bool found = !s.field("M").isNull() && s.field("M").asInt64() == 1 && s.field("D").asInt64() == 1;
     s.close();
-    if (found != 2) throw StaleLineError("los platos ya no están donde los muestra el tablero");
+    if (!found) throw StaleLineError("los platos ya no están donde los muestra el tablero");
 
     PostEvent(s, c);
 }
@@ -215,6 +268,6 @@ void TLineaComandaData::PostEvent(db::Statement &s, const LineWriteContext &c)
 
 bool TLineaComandaData::AcceptsMenuDrop(const TLineaComandaData &dragged) const
 {
-    return dragged.IdComanda == IdComanda && dragged.NumLin == NumLin && dragged.NumLinMenu != NumLinMenu &&
+    return Addressable && dragged.Addressable && dragged.IdComanda == IdComanda && dragged.NumLin == NumLin && dragged.NumLinMenu != NumLinMenu &&
            dragged.Grupo == Grupo;
 }

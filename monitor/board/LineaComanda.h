@@ -34,6 +34,17 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A menu move's renumbering of the rows of one menu group (one course of
+// one menu of the order): menu positions (NUM_LIN_MENU) and the dishes'
+// kitchen-order line numbers (NUM_LIN_COMANDA).
+struct MenuMove {
+    int IdComanda = 0, NumLin = 0;
+    std::string Grupo;
+    int From = 0, To = 0;                  // menu positions
+    int NumberFrom = 0, NumberTo = 0;      // the kitchen-order line numbers of those positions
+    int NumberFirst = 0, NumberLast = 0;   // the course's numbers
+};
+
 class TLineaComandaData {
 public:
     int TicketAparcado = 0;  // TICKET_APARCADO
@@ -53,6 +64,13 @@ public:
     bool Cancelada = false;  // cancelled by a later line (only read while ResaltarLineasCanceladas is on)
     int Cantidad = 0;        // CANTIDAD rounded to a whole number (copies to print)
     bool Extra = false;      // ESEXTRA is 1
+    // The row's key was read whole: without IDENVIO_COMANDA or
+    // NUM_LIN_COMANDA no write can name the row, and none is made.
+    bool Addressable = true;
+    // What identifies the dish when a terminal wrote it without a line id:
+    // its article and what the cook sees of it, as read.
+    std::string Articulo, Concepto, Comentario;  // ARTICULO_, CONCEPTO, COMENTARIO
+    double CantidadLeida = 0;                    // CANTIDAD
 
     // The line of a board row.
     static TLineaComandaData FromRow(const BoardRow &row, bool resaltarLineasCanceladas);
@@ -60,8 +78,9 @@ public:
     // Every write reaches exactly the dish the board read, with its extras,
     // or nothing: the dish at the row's key (IDENVIO_COMANDA,
     // NUM_LIN_COMANDA) must still hold the line id IDLIN_COMANDA read with it
-    // (a menu reorder renumbers the keys, a terminal's sending rewrites both);
-    // otherwise StaleLineError.
+    // (a menu reorder renumbers the keys, a terminal's sending rewrites both),
+    // and for a dish a terminal wrote without a line id (or with 0) also its
+    // article, name, comment and quantity; otherwise StaleLineError.
     //
     // ESTADO_PREP and FINALIZADO. The state must not be "3": finishing is
     // UpdateFinished (std::invalid_argument otherwise).
@@ -74,9 +93,12 @@ public:
     // in LINEACOMANDA and in the parked ticket's lines: the dish at position
     // `from` takes `to` (this line's position) and the dishes between shift
     // by one; the dishes' kitchen-order line numbers move with them, in the
-    // kitchen rows as in the parked lines. StaleLineError when the dish of
-    // line id `fromIdLin` was no longer at `from`, or this line no longer at `to`.
-    void MoveMenuPosition(db::Statement &s, const LineWriteContext &c, int from, int to, int fromIdLin);
+    // kitchen rows as in the parked lines. StaleLineError when the dish
+    // `dragged` was no longer at `from`, or this line no longer at `to`.
+    void MoveMenuPosition(db::Statement &s, const LineWriteContext &c, int from, int to,
+                          const TLineaComandaData &dragged);
+    // That move (`from` to `to`, this line the target).
+    MenuMove MoveOf(int from, int to) const;
     // The number under which the parked ticket keeps the dish at menu position
     // `position` of this line's menu. Terminals number a dish of course r at
     // line position p with p in four digits or more followed by 1000 × (r + 1)
@@ -90,8 +112,14 @@ public:
     // (ticket line), same menu group, another position.
     bool AcceptsMenuDrop(const TLineaComandaData &dragged) const;
 
+    // The condition that a row of alias `alias` is this dish (its line id,
+    // and without one what the cook sees of it), on parameters ending in
+    // `suffix`; BindDish binds them.
+    std::string DishCondition(const std::string &alias, const std::string &suffix) const;
+    void BindDish(db::Statement &s, const std::string &suffix) const;
+
 private:
-    // Binds the row's key (:ID, :NUMLIN) and the dish's line id (:IDLIN),
+    // Binds the row's key (:ID, :NUMLIN) and what identifies the dish,
     // executes and announces the change; StaleLineError when no row took it.
     long ExecuteOnLine(db::Statement &s, const LineWriteContext &c);
 };

@@ -185,6 +185,7 @@ WriteResult TPanelMonitorData::ApplyState(const std::vector<TLineaComandaData *>
         try {
             tr.ensureStarted();
             for (TLineaComandaData *line : lines) {
+                if (!line->Addressable) continue;
                 saved.push_back({line, line->Estado, line->DescIncidencia, line->Finalizado});
                 if (state == EstadoPrep::Finalizado) {
                     line->Finalizado = true;
@@ -216,7 +217,8 @@ WriteResult TPanelMonitorData::ApplyState(const std::vector<TLineaComandaData *>
 WriteResult TPanelMonitorData::AdvanceState(TLineaComandaData &line)
 {
     const std::string from = line.Estado;
-    if (from != EstadoPrep::Espera && from != EstadoPrep::Preparacion && from != EstadoPrep::Listo)
+    if (!line.Addressable ||
+        (from != EstadoPrep::Espera && from != EstadoPrep::Preparacion && from != EstadoPrep::Listo))
         return WriteResult::Unchanged;
     WriteResult failure = WriteResult::Failed;
     const std::optional<bool> allowed = MayWrite(Permissions.PermisoMonitor, failure);
@@ -292,7 +294,7 @@ WriteResult TPanelMonitorData::LineDragDrop(const TLineaComandaData &dragged, TL
     db::Transaction &tr = statement_.transaction();
     try {
         tr.ensureStarted();
-        target.MoveMenuPosition(statement_, WriteContext(), from, to, dragged.IdLinComanda);
+        target.MoveMenuPosition(statement_, WriteContext(), from, to, dragged);
         statement_.close();
         tr.commit();
         return WriteResult::Done;

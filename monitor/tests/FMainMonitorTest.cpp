@@ -53,6 +53,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -487,10 +488,10 @@ TEST_F(MainWindow, ChangingUserKeepsTheCurrentOneUnlessTheNewOneMaySeeTheMonitor
 class Printing : public MainWindow {
 protected:
     std::vector<std::string> pdfs;
-    void StartPrinting(const std::string &settings)
+    // Croquetas (2) ready as well; Paella (3) ready; Entrecot in preparation.
+    void StartPrinting(const std::string &settings, std::optional<int> paella = std::nullopt)
     {
         k.Exec("DELETE FROM ZELTORA WHERE CODMON_='BAR'");
-        // Croquetas (2) ready as well; Paella (3) ready; Entrecot in preparation.
         k.Exec("UPDATE LINEACOMANDA SET ESTADO_PREP='2' WHERE IDLIN_COMANDA=4");
         WriteIni(settings);
         Start();
@@ -502,7 +503,7 @@ protected:
             return e;
         };
         Select(k.Croquetas.IdLin);
-        Select(k.Paella.IdLin);
+        Select(paella.value_or(k.Paella.IdLin));
         Select(k.Entrecot.IdLin);
         ASSERT_EQ(window->Board->SelectedCount(), 3);
         window->UpdateActions();  // as the window does when idle
@@ -613,6 +614,26 @@ TEST_F(Printing, WithoutAPrinterTheSlipsCanGoToAFolderOfPdfFiles)
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_THAT(messages.last().message, HasSubstr("Cocina"));
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
+}
+
+// A terminal sent the paella with the line id 0, as it sent the tortilla: the
+// slip's layout finds its dish by the line id alone, so the paella's slip
+// would list every such dish. It is not printed and the cook is told which
+// dish; the croquetas print.
+TEST_F(Printing, AReadyDishWithoutALineIdHasNoSlip)
+{
+    k.Exec("UPDATE LINEACOMANDA SET IDLIN_COMANDA=0 WHERE IDLIN_COMANDA IN (" + std::to_string(k.Paella.IdLin) + ", " +
+           std::to_string(k.Tortilla.IdLin) + ")");
+    StartPrinting("[Impresoras]\r\nImpresoraSistema=Cocina\r\nFormatoPlatoListo=" + Layout() + "\r\n", 0);
+    ASSERT_EQ(Line(0)->Label->Text().toStdString(), "Paella");
+    window->acImprimir->trigger();
+    ASSERT_EQ(pdfs.size(), 1u);
+    const std::string text = Shell("pdftotext -layout '" + pdfs[0] + "' - 2>/dev/null");
+    EXPECT_THAT(text, HasSubstr("2 x Croquetas"));
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.last().message, readydish::NoSlipMessage({"Paella"}));
+    EXPECT_THAT(messages.last().message, HasSubstr("Paella"));
+    EXPECT_EQ(window->Board->SelectedCount(), 0);
 }
 
 TEST_F(Printing, AMissingLayoutIsNamed)

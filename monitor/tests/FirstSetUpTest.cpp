@@ -216,7 +216,7 @@ TEST(FirstSetUp, TheMonitorsOwnUserMakesEveryChangeTheBoardMakes)
     EXPECT_EQ(entrecot.UpdateIncident(s, context), 1);
     entrecot.Finalizado = true;
     EXPECT_GE(entrecot.UpdateFinished(s, context), 1);
-    sopa.MoveMenuPosition(s, context, ensalada.NumLinMenu, sopa.NumLinMenu, ensalada.IdLinComanda);
+    sopa.MoveMenuPosition(s, context, ensalada.NumLinMenu, sopa.NumLinMenu, ensalada);
 
     TReportEngine slip;
     slip.SetTransaction(&tr);

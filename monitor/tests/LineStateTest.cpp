@@ -691,11 +691,17 @@ TEST(MenuReorderTest, AResendAfterAReorderKeepsEachDishsState)
 
 namespace {
 
+// How a terminal wrote the rows' line ids: each its own, or none (NULL).
+enum class LineIds { Own, Null };
+
+const char *Named(LineIds ids) { return ids == LineIds::Own ? "rows with line ids" : "rows without line ids"; }
+
 // Order 501 on the first line of its ticket: a tasting menu whose one course
 // holds Ensalada, Sopa, Merluza and Flan at menu positions 1000 to 1003 (their
-// kitchen-order line numbers the same), with the parked ticket's rows.
+// kitchen-order line numbers the same), each dish its own article, with the
+// parked ticket's rows.
 struct TastingMenuWorld {
-    TastingMenuWorld() : w(false)
+    explicit TastingMenuWorld(LineIds ids = LineIds::Own) : w(false)
     {
         w.Add(kitchen::Comanda{501, 51, "M01"});
         const char *names[] = {"Ensalada", "Sopa", "Merluza", "Flan"};
@@ -705,6 +711,8 @@ struct TastingMenuWorld {
             w.Add(d);
             w.AddParkedLine(501, j + 1, "DEGUSTACION", 1000 + j, names[j]);
         }
+        w.Exec("UPDATE LINEACOMANDA SET ARTICULO_ = 'A' || NUM_LIN_MENU WHERE IDCOMANDA=501");
+        if (ids == LineIds::Null) w.Exec("UPDATE LINEACOMANDA SET IDLIN_COMANDA = NULL WHERE IDCOMANDA=501");
     }
     // The order's kitchen rows by dish: menu position, kitchen-order line
     // number, state, finished mark and incident text.
@@ -731,7 +739,8 @@ struct TastingMenuWorld {
 // A's copy names Merluza where it shows Ensalada, and a number no row has
 // where it shows Flan. Whatever A writes from that copy is refused: nothing
 // changes, the cook is told, and once A's board is read again the same action
-// reaches the dish the cook touched.
+// reaches the dish the cook touched. So too for rows a terminal wrote without
+// line ids, which the line id read cannot tell apart.
 TEST(StaleBoardTest, AWriteFromABoardThatMissedAReorderIsRefusedUntilItReadsAgain)
 {
     using Rows = std::map<std::string, std::string>;
@@ -785,38 +794,39 @@ TEST(StaleBoardTest, AWriteFromABoardThatMissedAReorderIsRefusedUntilItReadsAgai
                             {"Ensalada", "1001/1001/0/0/"},
                             {"Sopa", "1002/1002/0/0/"},
                             {"Flan", "1004/1004/0/0/"}};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        testsupport::MessageRecorder messages;
-        TastingMenuWorld m;
-        Board a(m.w);
-        auto otherDb = m.w.Db().connectAgain();
-        Board b(*otherDb);
-        TLineaComandaData merluza = b.Line("Merluza"), ensalada = b.Line("Ensalada");
-        ASSERT_EQ(b.data.LineDragDrop(merluza, ensalada), WriteResult::Done);
-        ASSERT_EQ(m.Rows(), reordered);
-        const std::size_t calls = m.w.PostCalls().size();
+    for (const LineIds ids : {LineIds::Own, LineIds::Null})
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + Named(ids));
+            testsupport::MessageRecorder messages;
+            TastingMenuWorld m(ids);
+            Board a(m.w);
+            auto otherDb = m.w.Db().connectAgain();
+            Board b(*otherDb);
+            TLineaComandaData merluza = b.Line("Merluza"), ensalada = b.Line("Ensalada");
+            ASSERT_EQ(b.data.LineDragDrop(merluza, ensalada), WriteResult::Done);
+            ASSERT_EQ(m.Rows(), reordered);
+            const std::size_t calls = m.w.PostCalls().size();
 
-        EXPECT_EQ(c.action(a), WriteResult::Failed);
-        EXPECT_EQ(m.Rows(), reordered) << "nothing written";
-        EXPECT_EQ(m.w.PostCalls().size(), calls) << "nothing announced";
-        EXPECT_FALSE(a.sql.transaction().inTransaction());
-        ASSERT_EQ(messages.messages().size(), 1u);
-        const bool drop = std::string(c.name).find("dropped") != std::string::npos;
-        EXPECT_EQ(messages.last().message,
-                  drop ? TPanelMonitorData::kMenuChangedMessage : TPanelMonitorData::kLineChangedMessage);
-        EXPECT_EQ(messages.last().flags & mb::IconMask, mb::IconWarning);
-        EXPECT_TRUE(messages.last().beep);
+            EXPECT_EQ(c.action(a), WriteResult::Failed);
+            EXPECT_EQ(m.Rows(), reordered) << "nothing written";
+            EXPECT_EQ(m.w.PostCalls().size(), calls) << "nothing announced";
+            EXPECT_FALSE(a.sql.transaction().inTransaction());
+            ASSERT_EQ(messages.messages().size(), 1u);
+            const bool drop = std::string(c.name).find("dropped") != std::string::npos;
+            EXPECT_EQ(messages.last().message,
+                      drop ? TPanelMonitorData::kMenuChangedMessage : TPanelMonitorData::kLineChangedMessage);
+            EXPECT_EQ(messages.last().flags & mb::IconMask, mb::IconWarning);
+            EXPECT_TRUE(messages.last().beep);
 
-        // The board read again: the same action reaches the dish.
-        messages.clear();
-        a.Reload(EstadoFiltro::Pendiente);
-        EXPECT_EQ(c.action(a), WriteResult::Done);
-        Rows expected = reordered;
-        for (const auto &[dish, row] : c.changed) expected[dish] = row;
-        EXPECT_EQ(m.Rows(), expected);
-        EXPECT_TRUE(messages.empty()) << messages.last().message;
-    }
+            // The board read again: the same action reaches the dish.
+            messages.clear();
+            a.Reload(EstadoFiltro::Pendiente);
+            EXPECT_EQ(c.action(a), WriteResult::Done);
+            Rows expected = reordered;
+            for (const auto &[dish, row] : c.changed) expected[dish] = row;
+            EXPECT_EQ(m.Rows(), expected);
+            EXPECT_TRUE(messages.empty()) << messages.last().message;
+        }
 }
 
 // The cook starts one dish of a course; another monitor reorders the course

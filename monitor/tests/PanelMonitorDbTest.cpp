@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -266,49 +267,56 @@ TEST(PanelMonitorDb, RefreshDuringADragWaitsForItsEnd)
 // Another monitor drops Sopa on Ensalada while this board, not read again,
 // still shows Ensalada at the place Sopa now has: the double-click on
 // Ensalada writes nothing, the cook is told once the handler is over and the
-// board is read again; read again, the double-click reaches Ensalada.
+// board is read again; read again, the double-click reaches Ensalada. So too
+// when a terminal wrote the menu's rows without line ids.
 TEST(PanelMonitorDb, ADoubleClickOnADishAnotherMonitorMovedWritesNothingAndReloads)
 {
-    KitchenScreen s(0);
-    s.board->Settings.AvanEstDblClickPlatos = true;
-    s.board->Refresh(BoardFilter{});
-    {
-        auto otherDb = s.world.Db().connectAgain();
-        db::Transaction reads(*otherDb, db::TransactionOptions::ReadOnly()), tr(*otherDb);
-        db::Statement sql(tr);
-        TPanelMonitorData other(reads, sql);
-        other.Monitor = BoardMonitor{"COC", 0, 4, 0};
-        other.Permissions.PermisoCambioMenu = [] { return 15; };
-        other.Refresh(BoardFilter{});
-        std::optional<TLineaComandaData> sopa, ensalada;
-        for (const BoardRow &r : other.Rows) {
-            if (r.Concepto == "Sopa") sopa = TLineaComandaData::FromRow(r, false);
-            if (r.Concepto == "Ensalada") ensalada = TLineaComandaData::FromRow(r, false);
+    for (const bool lineIds : {true, false}) {
+        SCOPED_TRACE(lineIds ? "rows with line ids" : "rows without line ids");
+        KitchenScreen s(0);
+        if (!lineIds)
+            s.world.Exec("UPDATE LINEACOMANDA SET IDLIN_COMANDA=NULL WHERE IDCOMANDA=101 AND PARTEDEMENU='S'");
+        s.board->Settings.AvanEstDblClickPlatos = true;
+        s.board->Refresh(BoardFilter{});
+        {
+            auto otherDb = s.world.Db().connectAgain();
+            db::Transaction reads(*otherDb, db::TransactionOptions::ReadOnly()), tr(*otherDb);
+            db::Statement sql(tr);
+            TPanelMonitorData other(reads, sql);
+            other.Monitor = BoardMonitor{"COC", 0, 4, 0};
+            other.Permissions.PermisoCambioMenu = [] { return 15; };
+            other.Refresh(BoardFilter{});
+            std::optional<TLineaComandaData> sopa, ensalada;
+            for (const BoardRow &r : other.Rows) {
+                if (r.Concepto == "Sopa") sopa = TLineaComandaData::FromRow(r, false);
+                if (r.Concepto == "Ensalada") ensalada = TLineaComandaData::FromRow(r, false);
+            }
+            ASSERT_TRUE(sopa && ensalada);
+            ASSERT_EQ(other.LineDragDrop(*sopa, *ensalada), WriteResult::Done);
         }
-        ASSERT_TRUE(sopa && ensalada);
-        ASSERT_EQ(other.LineDragDrop(*sopa, *ensalada), WriteResult::Done);
+        ASSERT_EQ(s.world.State(1, 1000).Estado, "0");
+        ASSERT_EQ(s.world.Text("SELECT CONCEPTO FROM LINEACOMANDA WHERE IDENVIO_COMANDA=1 AND NUM_LIN_COMANDA=1000"),
+                  "Sopa");
+
+        testsupport::MessageRecorder messages;
+        TLabelComanda *ensalada = s.Named("Ensalada");
+        QTest::mouseDClick(ensalada->Label, Qt::LeftButton, {}, boardscreen::TextCentre(*ensalada));
+        EXPECT_EQ(s.world.State(1, 1000).Estado, "0") << "Sopa";
+        EXPECT_EQ(s.world.State(1, 1001).Estado, "0") << "Ensalada";
+        EXPECT_TRUE(messages.empty()) << "no box inside the handler";
+        RunPosted();
+        ASSERT_EQ(messages.messages().size(), 1u);
+        EXPECT_EQ(messages.last().message, TPanelMonitorData::kLineChangedMessage);
+        EXPECT_EQ(messages.last().flags & mb::IconMask, mb::IconWarning);
+        EXPECT_EQ(s.reloads, 1);
+
+        s.board->Refresh(BoardFilter{});
+        ensalada = s.Named("Ensalada");
+        QTest::mouseDClick(ensalada->Label, Qt::LeftButton, {}, boardscreen::TextCentre(*ensalada));
+        EXPECT_EQ(s.world.State(1, 1001).Estado, "1") << "Ensalada";
+        EXPECT_EQ(s.world.State(1, 1000).Estado, "0") << "Sopa";
+        EXPECT_EQ(messages.messages().size(), 1u);
     }
-    ASSERT_EQ(s.MenuPosition(s.world.Sopa.IdLin), 1000);
-    ASSERT_EQ(s.MenuPosition(s.world.Ensalada.IdLin), 1001);
-
-    testsupport::MessageRecorder messages;
-    TLabelComanda *ensalada = s.Named("Ensalada");
-    QTest::mouseDClick(ensalada->Label, Qt::LeftButton, {}, boardscreen::TextCentre(*ensalada));
-    EXPECT_EQ(s.world.State(1, 1000).Estado, "0") << "Sopa";
-    EXPECT_EQ(s.world.State(1, 1001).Estado, "0") << "Ensalada";
-    EXPECT_TRUE(messages.empty()) << "no box inside the handler";
-    RunPosted();
-    ASSERT_EQ(messages.messages().size(), 1u);
-    EXPECT_EQ(messages.last().message, TPanelMonitorData::kLineChangedMessage);
-    EXPECT_EQ(messages.last().flags & mb::IconMask, mb::IconWarning);
-    EXPECT_EQ(s.reloads, 1);
-
-    s.board->Refresh(BoardFilter{});
-    ensalada = s.Named("Ensalada");
-    QTest::mouseDClick(ensalada->Label, Qt::LeftButton, {}, boardscreen::TextCentre(*ensalada));
-    EXPECT_EQ(s.world.State(1, 1001).Estado, "1") << "Ensalada";
-    EXPECT_EQ(s.world.State(1, 1000).Estado, "0") << "Sopa";
-    EXPECT_EQ(messages.messages().size(), 1u);
 }
 
 // Another terminal writes the dishes of an order with nothing but their key,
@@ -360,3 +368,44 @@ TEST(PanelMonitorDb, DishesWrittenWithOnlyTheirKeysShowInTheirOrdersPanel)
     EXPECT_EQ(s.world.State(600, 1).Estado, "2");
     EXPECT_EQ(s.world.State(600, 2).Estado, "0");
 }
+
+// A terminal wrote a dish (and its extra) without its sending or without its
+// kitchen-order line number: no write can name its row. The board shows it,
+// but no touch reaches it: it takes no selection nor double-click, and the
+// gesture on its order's header changes the order's other dishes without a
+// word about it.
+TEST(PanelMonitorDb, ADishWithoutAKeyIsShownButNoTapReachesIt)
+{
+    for (const char *column : {"IDENVIO_COMANDA", "NUM_LIN_COMANDA"}) {
+        SCOPED_TRACE(column);
+        KitchenScreen s(0);
+        const std::string croquetas = "IDLIN_COMANDA=" + std::to_string(s.world.Croquetas.IdLin);
+        s.world.Exec(std::string("UPDATE LINEACOMANDA SET ") + column + "=NULL WHERE " + croquetas);
+        s.board->Settings.AvanEstDblClickPlatos = true;
+        s.board->Refresh(BoardFilter{});
+        testsupport::MessageRecorder messages;
+        TLabelComanda *shown = s.Named("Croquetas");
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(shown->Label->isVisible());
+
+        QTest::mouseClick(shown->Label, Qt::LeftButton, {}, boardscreen::TextCentre(*shown));
+        EXPECT_FALSE(shown->Selected);
+        EXPECT_EQ(s.board->SelectedCount(), 0);
+        QTest::mouseDClick(shown->Label, Qt::LeftButton, {}, boardscreen::TextCentre(*shown));
+        s.board->HeaderClick(s.Header(1));
+        EXPECT_FALSE(shown->Selected) << "the header selects the order's other dishes";
+        EXPECT_EQ(s.board->SelectedCount(), 2);
+        s.board->ClearSelection();
+
+        s.board->HeaderGesture(s.Header(1), 24);  // check mark: ready
+        RunPosted();
+        EXPECT_TRUE(messages.empty()) << messages.last().message;
+        EXPECT_EQ(s.world.State(1, 1000).Estado, "2") << "Ensalada";
+        EXPECT_EQ(s.world.State(1, 1001).Estado, "2") << "Sopa";
+        EXPECT_EQ(s.world.Text("SELECT LIST(ESTADO_PREP || '/' || FINALIZADO) FROM LINEACOMANDA WHERE " + croquetas),
+                  "0/0,0/0")
+            << "the dish and its extra as the terminal wrote them";
+        EXPECT_EQ(s.world.PostCalls().size(), 2u);
+    }
+}
+

@@ -45,6 +45,15 @@ std::string PdfSlipFile(const std::string &folder, const TLineaComandaData &line
 
 }  // namespace
 
+std::string NoSlipMessage(const std::vector<std::string> &dishes)
+{
+    std::string names;
+    for (const std::string &d : dishes) names += (names.empty() ? "«" : ", «") + d + "»";
+    return dishes.size() == 1
+               ? "No se ha impreso " + names + ": el TPV envió este plato sin identificador de línea."
+               : "No se han impreso " + names + ": el TPV envió estos platos sin identificador de línea.";
+}
+
 void PrintReady(const TLineaComandaData &line, const TReadyDishPrintContext &ctx)
 {
     TReportEngine *engine = ctx.CreateEngine();
@@ -77,11 +86,17 @@ int PrintSelected(TListLabelComanda &list, const TReadyDishPrintContext &ctx)
         ~ResetCount() { list.SelectedCount = 0; }
     } reset{list};
     int i = 0;
+    std::vector<std::string> noSlip;
     try {
         for (; i < list.GetCount(); ++i) {
             TLabelComanda *w = list.GetItem(i);
             if (!w->Selected) continue;
-            if (w->Data.Estado == "2") PrintReady(w->Data, ctx);
+            if (w->Data.Estado == "2") {
+                if (w->Data.IdLinComanda != 0)
+                    PrintReady(w->Data, ctx);
+                else
+                    noSlip.push_back(w->Data.Concepto);
+            }
             w->SetSelected(false);
             w->Paint();
         }
@@ -95,6 +110,7 @@ int PrintSelected(TListLabelComanda &list, const TReadyDishPrintContext &ctx)
         }
         throw;
     }
+    if (!noSlip.empty()) throw std::runtime_error(NoSlipMessage(noSlip));
     return i;
 }
 

@@ -4,6 +4,7 @@
 // printer and copies of the settings ([Impresoras]).
 #include <functional>
 #include <string>
+#include <vector>
 
 class TConfigMonitor;
 class TLabelComanda;
@@ -32,6 +33,10 @@ namespace readydish {
 constexpr const char *kSinImpresora =
     "No es posible imprimir ya que no se ha seleccionado impresora de sistema en configuración.";
 
+// What the cook reads of the ready dishes that have no slip: a terminal sent
+// them without a line id, by which alone the slip's layout finds its dish.
+std::string NoSlipMessage(const std::vector<std::string> &dishes);
+
 // Prints the slip of one line: the layout's "pIdLin" is the line id, the
 // printer the system printer of the settings (or, without one, a new PDF file
 // "plato-listo-<line id>-<date and time>.pdf" in the context's PdfFolder),
@@ -43,7 +48,9 @@ void PrintReady(const TLineaComandaData &line, const TReadyDishPrintContext &ctx
 // Walks the widgets in list order: each selected one is printed when its
 // state is "2", then unselected and repainted. Stops printing at the first
 // failure (rethrown), the lines not printed being unselected too; the selected
-// count is 0 afterwards in every case. Returns the index reached.
+// count is 0 afterwards in every case. A ready line without a line id is
+// not printed: once the others are, std::runtime_error with NoSlipMessage.
+// Returns the index reached.
 int PrintSelected(TListLabelComanda &list, const TReadyDishPrintContext &ctx);
 
 }  // namespace readydish
