@@ -47,6 +47,18 @@ std::string SameDishAtTheKey(const TLineaComandaData &line)
 }
 }  // namespace
 
+void MenuMove::Apply(int idComanda, int numLin, const std::string &grupo, int &numLinMenu, int &numLinComanda) const
+{
+    if (idComanda != IdComanda || numLin != NumLin || grupo != Grupo) return;
+    const bool up = To < From;
+    // Rows without a menu position (read as 0) are left out, as NULL is.
+    if (numLinMenu != 0 && (up ? numLinMenu >= To : numLinMenu <= To))
+        numLinMenu = numLinMenu == From ? To : numLinMenu + (up ? 1 : -1);
+    if (up ? numLinComanda >= NumberTo && numLinComanda <= NumberLast
+           : numLinComanda <= NumberTo && numLinComanda >= NumberFirst)
+        numLinComanda = numLinComanda == NumberFrom ? NumberTo : numLinComanda + (up ? 1 : -1);
+}
+
 TLineaComandaData TLineaComandaData::FromRow(const BoardRow &row, bool resaltarLineasCanceladas)
 {
     TLineaComandaData d;

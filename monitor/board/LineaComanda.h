@@ -43,6 +43,8 @@ struct MenuMove {
     int From = 0, To = 0;                  // menu positions
     int NumberFrom = 0, NumberTo = 0;      // the kitchen-order line numbers of those positions
     int NumberFirst = 0, NumberLast = 0;   // the course's numbers
+    // A row of the order: its position and number as the move leaves them.
+    void Apply(int idComanda, int numLin, const std::string &grupo, int &numLinMenu, int &numLinComanda) const;
 };
 
 class TLineaComandaData {
@@ -97,7 +99,10 @@ public:
     // `dragged` was no longer at `from`, or this line no longer at `to`.
     void MoveMenuPosition(db::Statement &s, const LineWriteContext &c, int from, int to,
                           const TLineaComandaData &dragged);
-    // That move (`from` to `to`, this line the target).
+    // What that move (`from` to `to`, this line the target) does to the
+    // menu position and kitchen-order line number of a row of the order, as
+    // MoveMenuPosition writes them: a board keeps its copy of the rows its
+    // own move renumbered without reading them again.
     MenuMove MoveOf(int from, int to) const;
     // The number under which the parked ticket keeps the dish at menu position
     // `position` of this line's menu. Terminals number a dish of course r at

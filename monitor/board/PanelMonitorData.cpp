@@ -297,6 +297,10 @@ WriteResult TPanelMonitorData::LineDragDrop(const TLineaComandaData &dragged, TL
         target.MoveMenuPosition(statement_, WriteContext(), from, to, dragged);
         statement_.close();
         tr.commit();
+        // The rows read keep what the move renumbered, until they are read again.
+        const MenuMove move = target.MoveOf(from, to);
+        for (BoardRow &r : Rows)
+            move.Apply(r.IdComanda, r.NumLin, r.Grupo.value_or(""), r.NumLinMenu, r.NumLinComanda);
         return WriteResult::Done;
     } catch (const std::exception &e) {
         RollbackQuietly(tr);

@@ -409,3 +409,71 @@ TEST(PanelMonitorDb, ADishWithoutAKeyIsShownButNoTapReachesIt)
     }
 }
 
+// The cook drops Sopa on Ensalada and, before the board is read again (its
+// reload still to come, or the rows laid out again for a banner), acts on a
+// dish of that menu: nothing is refused as changed elsewhere, and each
+// action reaches the dish the cook touched.
+TEST(PanelMonitorDb, AfterItsOwnDropTheBoardActsOnTheMenuBeforeReadingAgain)
+{
+    using Rows = std::map<std::string, std::string>;
+    struct Case {
+        const char *name;
+        std::function<void(KitchenScreen &)> act;
+        Rows after;  // by dish: menu position / kitchen-order line number / state / finished
+    };
+    const auto tap = [](const char *dish, const std::string &estado) {
+        return [=](KitchenScreen &s) {
+            TLabelComanda *w = s.Named(dish);
+            QTest::mouseClick(w->Label, Qt::LeftButton, {}, boardscreen::TextCentre(*w));
+            ASSERT_EQ(s.board->SelectedCount(), 1);
+            EXPECT_EQ(s.board->Widgets().ApplyState(estado), WriteResult::Done);
+        };
+    };
+    const auto doubleClick = [](KitchenScreen &s) {
+        TLabelComanda *w = s.Named("Sopa");
+        QTest::mouseDClick(w->Label, Qt::LeftButton, {}, boardscreen::TextCentre(*w));
+    };
+    const auto dropBack = [](KitchenScreen &s) {
+        TLabelComanda *ensalada = s.Named("Ensalada"), *sopa = s.Named("Sopa");
+        ASSERT_TRUE(s.board->LineStartDrag(ensalada->Label));
+        ASSERT_TRUE(s.board->LineDragOver(sopa->Label, *s.board->DragObject()));
+        s.board->LineDragDrop(sopa->Label);
+        s.board->LineEndDrag(ensalada->Label);
+    };
+    const std::vector<Case> cases = {
+        {"Listo on Ensalada", tap("Ensalada", EstadoPrep::Listo),
+         {{"Sopa", "1000/1000/0/0"}, {"Ensalada", "1001/1001/2/0"}}},
+        {"Finalizado on Sopa", tap("Sopa", EstadoPrep::Finalizado),
+         {{"Sopa", "1000/1000/0/1"}, {"Ensalada", "1001/1001/0/0"}}},
+        {"double-click on Sopa", doubleClick, {{"Sopa", "1000/1000/1/0"}, {"Ensalada", "1001/1001/0/0"}}},
+        {"Ensalada dropped back on Sopa", dropBack, {{"Ensalada", "1000/1000/0/0"}, {"Sopa", "1001/1001/0/0"}}},
+    };
+    for (const bool relayout : {false, true})
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (relayout ? ", the rows laid out again" : ""));
+            KitchenScreen s(0);
+            s.board->Settings.DragDropMenu = true;
+            s.board->Settings.AvanEstDblClickPlatos = true;
+            s.board->Refresh(BoardFilter{});
+            TLabelComanda *sopa = s.Named("Sopa");
+            ASSERT_TRUE(s.board->LineStartDrag(sopa->Label));
+            s.board->LineDragDrop(s.Named("Ensalada")->Label);
+            s.board->LineEndDrag(sopa->Label);
+            RunPosted();
+            ASSERT_EQ(s.fullRefreshes, 1) << "the reload is asked for, and has not come";
+            if (relayout) {
+                s.board->Relayout();
+                ASSERT_TRUE(wintest::WaitFor([&] { return s.board->RefreshIdle(); }));
+            }
+            testsupport::MessageRecorder messages;
+            c.act(s);
+            RunPosted();
+            EXPECT_TRUE(messages.empty()) << messages.last().message;
+            Rows rows;
+            for (const char *dish : {"Ensalada", "Sopa"})
+                rows[dish] = s.world.Text(
+                    "SELECT NUM_LIN_MENU || '/' || NUM_LIN_COMANDA || '/' || ESTADO_PREP || '/' || FINALIZADO FROM "
+                    "LINEACOMANDA WHERE IDCOMANDA=101 AND ESEXTRA=0 AND CONCEPTO='" + std::string(dish) + "'");
+            EXPECT_EQ(rows, c.after);
+        }
+}

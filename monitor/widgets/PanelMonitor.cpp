@@ -770,7 +770,26 @@ void TPanelMonitor::LineDragDrop(TLineLabel *target)
     TLabelComanda *dragged = widgets_->GetItem(dragObject_->Control->Tag);
     TLabelComanda *onto = widgets_->GetItem(target->Tag);
     if (!dragged || !onto) return;
+    const int from = dragged->Data.NumLinMenu, to = onto->Data.NumLinMenu;
     const WriteResult r = data_->LineDragDrop(dragged->Data, onto->Data);
+    if (r == WriteResult::Done) {
+        // The board's copy follows its own move at once: the cook may touch
+        // a dish of the menu before the reload comes, and a tap from a copy
+        // the move renumbered would be refused as changed elsewhere.
+        const MenuMove move = onto->Data.MoveOf(from, to);
+        for (int i = 0; i < widgets_->GetCount(); ++i) {
+            TLineaComandaData &d = widgets_->GetItem(i)->Data;
+            move.Apply(d.IdComanda, d.NumLin, d.Grupo, d.NumLinMenu, d.NumLinComanda);
+        }
+        // Rows read before the move are older than it; a build of the rows
+        // on screen starts again from them as the move left them.
+        if (inFlight_) inFlightDropped_ = true;
+        held_.reset();
+        if (staged_ && staged_->From)
+            CancelStaged();
+        else if (staged_)
+            StartBuild(data_->Rows, std::nullopt, true, nullptr, false, true);
+    }
     // A failed renumbering was rolled back and reported: reload all the same.
     if (r == WriteResult::Done || r == WriteResult::Failed || r == WriteResult::OutOfReach) actionDone_ = true;
 }
