@@ -111,6 +111,15 @@ void TLineaComandaData::BindDish(db::Statement &s, const std::string &suffix) co
     s.param("CANTIDAD" + suffix).setFloat(CantidadLeida);
 }
 
+bool TLineaComandaData::SameDish(const TLineaComandaData &o) const
+{
+    if (IdEnvioComanda != o.IdEnvioComanda || NumLinComanda != o.NumLinComanda || IdLinComanda != o.IdLinComanda ||
+        Extra != o.Extra || Addressable != o.Addressable)
+        return false;
+    return IdLinComanda != 0 || (Articulo == o.Articulo && Concepto == o.Concepto && Comentario == o.Comentario &&
+                                 CantidadLeida == o.CantidadLeida);
+}
+
 long TLineaComandaData::UpdateState(db::Statement &s, const LineWriteContext &c)
 {
     // Finishing keeps the state the line had; "3" is never stored.

@@ -117,6 +117,9 @@ public:
     // (ticket line), same menu group, another position.
     bool AcceptsMenuDrop(const TLineaComandaData &dragged) const;
 
+    // Whether `other` is this dish as a board read it (its key and what
+    // identifies it), whatever its state.
+    bool SameDish(const TLineaComandaData &other) const;
     // The condition that a row of alias `alias` is this dish (its line id,
     // and without one what the cook sees of it), on parameters ending in
     // `suffix`; BindDish binds them.

@@ -363,3 +363,60 @@ TEST(BoardRefresh, RowsWaitWhileAModalBoxIsOpen)
     ASSERT_TRUE(s.Settle());
     EXPECT_EQ(s.board->RefreshesShown(), shown + 1);
 }
+
+// Rows of an event's refresh come and their board is built while the cook
+// touches the croquetas, so it waits; a newer refresh is asked for (the cook
+// presses Refrescar) and its read fails, the database gone. Laid out again
+// for the outage's banner, the board keeps showing the rows it showed, the
+// croquetas selected, and the tap reaches them: not the dish that stands at
+// their place among the rows that never reached the screen.
+TEST(BoardRefresh, ARelayoutDuringAnOutageKeepsTheSelectionOnTheDishTouched)
+{
+    ReaderScreen s;
+    const std::vector<std::string> shown = s.Texts();
+    // An order that comes first: every row of the board moves one place on.
+    s.world.Add(kitchen::Comanda{100, 10, "M01"});
+    s.world.Add(kitchen::Linea{.IdComanda = 100, .IdEnvio = 100, .IdLin = 100, .Concepto = "Pulpo"});
+    s.world.Flush();
+    int clockCalls = 0;
+    s.board->SetClock([&] {
+        // The first call builds the new board's first panel.
+        if (++clockCalls == 2) {
+            TLabelComanda *croquetas = s.Named("Croquetas");
+            croquetas->SetSelected(true);
+            croquetas->Paint();
+        }
+        return db::DateTime::now();
+    });
+    s.board->Refresh(BoardFilter{}, TPanelMonitor::RefreshKind::Event);
+    ASSERT_TRUE(wintest::WaitFor([&] { return clockCalls >= 2; }));
+    wintest::Pump(100);
+    ASSERT_EQ(s.Texts(), shown) << "the new board waits for the cook";
+
+    // The reader's attachment cut and the database out of its reach.
+    {
+        db::Transaction t(s.board->Reader()->Connection().Database(), db::TransactionOptions::ReadOnly());
+        db::Query q(t);
+        q.sql().add("SELECT CURRENT_CONNECTION FROM RDB$DATABASE");
+        q.open();
+        const int attachment = q.field(0).asInteger();
+        t.commit();
+        s.world.Exec("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID=" + std::to_string(attachment));
+    }
+    db::Database &readerDb = s.board->Reader()->Connection().Database();
+    readerDb.setConnectionString(readerDb.connectionString() + ".elsewhere");
+    s.board->Refresh(BoardFilter{});
+    ASSERT_TRUE(s.Settle());
+    ASSERT_TRUE(wintest::WaitFor([&] { return !s.errors.empty(); }));
+
+    s.board->setGeometry(0, 36, 1600, 664);
+    s.board->Relayout();
+    ASSERT_TRUE(s.Settle());
+    EXPECT_EQ(s.Texts(), shown);
+    std::vector<std::string> selected;
+    for (TLabelComanda *w : s.board->Widgets().SelectedWidgets()) selected.push_back(w->Label->Text().toStdString());
+    EXPECT_EQ(selected, std::vector<std::string>{"Croquetas"});
+    EXPECT_EQ(s.board->Widgets().ApplyState(EstadoPrep::Listo), WriteResult::Done);
+    EXPECT_EQ(s.world.State(s.world.Croquetas.IdEnvio, s.world.Croquetas.NumLinComanda).Estado, "2");
+    EXPECT_EQ(s.world.State(100, 0).Estado, "0") << "Pulpo";
+}

@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
-#include <set>
 #include <stdexcept>
 #include <string_view>
 #include <unordered_map>
@@ -48,8 +47,9 @@ struct TPanelMonitor::Staged {
     std::vector<std::unique_ptr<TLabelComanda>> Widgets;     // per line
     std::vector<std::unique_ptr<TLabelTimer>> Timers;        // per panel
     std::size_t Next = 0;
-    std::optional<Ask> From;  // the refresh it shows; none for a build asked directly
-    bool SameRows = false;    // the rows on screen, completed or laid out again
+    std::vector<BoardRow> Rows;  // what it lays out
+    std::optional<Ask> From;     // the refresh it shows; none for a build asked directly
+    bool SameRows = false;       // the rows on screen, completed or laid out again
     double BuildMs = 0;
     // The whole board, when this build is only its panels in sight: built
     // next, out of sight, once these are shown.
@@ -375,7 +375,9 @@ void TPanelMonitor::Relayout()
         StartBuild(data_->Rows, from, true);
         return;
     }
-    StartBuild(data_->Rows, std::nullopt, true, nullptr, false, true);
+    // The rows on screen: rows read since may have come and been let go
+    // before their board was shown.
+    StartBuild(shownRows_, std::nullopt, true, nullptr, false, true);
 }
 
 void TPanelMonitor::StartBuild(const std::vector<BoardRow> &rows, const std::optional<Ask> &from, bool sliced,
@@ -384,6 +386,7 @@ void TPanelMonitor::StartBuild(const std::vector<BoardRow> &rows, const std::opt
     const std::int64_t start = TRefreshTrace::NowNs();
     CancelStaged();
     auto s = std::make_unique<Staged>();
+    s->Rows = rows;
     s->From = from;
     s->SameRows = sameRows;
     // A layout made elsewhere serves while the host is as it was then, or as
@@ -463,7 +466,7 @@ void TPanelMonitor::ContinueBuild(bool sliced)
     timing_.BuildMs = buildMs + MsSince(swapStart);
     // The panels out of sight, in the next slices: those on screen are kept.
     if (rest)
-        StartBuild(data_->Rows, std::nullopt, true, std::make_shared<PreparedLayout>(std::move(*rest)), true, true);
+        StartBuild(shownRows_, std::nullopt, true, std::make_shared<PreparedLayout>(std::move(*rest)), true, true);
     if (from) {
         TRefreshTrace::Write("refresh", from->AskedNs, TRefreshTrace::NowNs());
         ++refreshesShown_;
@@ -572,11 +575,12 @@ void TPanelMonitor::Swap()
     Staged &s = *staged;
     const std::size_t n = s.Layout.Panels.size();
     std::vector<std::unique_ptr<TLabelComanda>> oldWidgets = widgets_->Release();
-    // The same rows built again: the lines the cook selected, by kind and row.
-    std::set<std::pair<LineKind, int>> selected;
+    // The same rows built again: the dishes the cook selected, by what
+    // identifies each, not by its place among the rows.
+    std::vector<TLineaComandaData> selected;
     if (s.SameRows)
         for (const auto &w : oldWidgets)
-            if (w->Selected && w->Label) selected.emplace(w->Label->Line().Kind, w->Label->Line().Row);
+            if (w->Selected) selected.push_back(w->Data);
     const std::vector<LineRange> oldRanges = PanelLines(layout_);
     std::vector<std::unique_ptr<TLabelTimer>> oldTimers;
     oldTimers.swap(timers_);
@@ -615,6 +619,7 @@ void TPanelMonitor::Swap()
         if (!kept[j]) delete panels_[j];
 
     layout_ = std::move(s.Layout);
+    shownRows_ = std::move(s.Rows);
     panels_ = std::move(panels);
     keys_ = std::move(s.Keys);
     timerOf_ = std::move(timerOf);
@@ -646,7 +651,9 @@ void TPanelMonitor::Swap()
     widgets_->Assign(std::move(s.Widgets));
     for (int i = 0; !selected.empty() && i < widgets_->GetCount(); ++i) {
         TLabelComanda *w = widgets_->GetItem(i);
-        if (w->Label && selected.count({w->Label->Line().Kind, w->Label->Line().Row})) w->SetSelected(true);
+        const auto same = [w](const TLineaComandaData &d) { return d.SameDish(w->Data); };
+        if (w->Label && w->Label->HasMouseDown && std::any_of(selected.begin(), selected.end(), same))
+            w->SetSelected(true);
     }
     for (std::size_t i = 0; i < n; ++i)
         if (s.Keep[i] < 0) panels_[i]->show();
@@ -671,6 +678,7 @@ void TPanelMonitor::ClearBoard()
     move(0, y());
     layout_ = TBoardLayout{};
     layout_.HostWidth = width();
+    shownRows_.clear();
 }
 
 std::vector<TLabelComanda *> TPanelMonitor::LinesOfPanel(const QString &hint) const
@@ -781,6 +789,8 @@ void TPanelMonitor::LineDragDrop(TLineLabel *target)
             TLineaComandaData &d = widgets_->GetItem(i)->Data;
             move.Apply(d.IdComanda, d.NumLin, d.Grupo, d.NumLinMenu, d.NumLinComanda);
         }
+        for (BoardRow &row : shownRows_)
+            move.Apply(row.IdComanda, row.NumLin, row.Grupo.value_or(""), row.NumLinMenu, row.NumLinComanda);
         // Rows read before the move are older than it; a build of the rows
         // on screen starts again from them as the move left them.
         if (inFlight_) inFlightDropped_ = true;
@@ -788,7 +798,7 @@ void TPanelMonitor::LineDragDrop(TLineLabel *target)
         if (staged_ && staged_->From)
             CancelStaged();
         else if (staged_)
-            StartBuild(data_->Rows, std::nullopt, true, nullptr, false, true);
+            StartBuild(shownRows_, std::nullopt, true, nullptr, false, true);
     }
     // A failed renumbering was rolled back and reported: reload all the same.
     if (r == WriteResult::Done || r == WriteResult::Failed || r == WriteResult::OutOfReach) actionDone_ = true;

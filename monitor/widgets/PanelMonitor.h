@@ -305,6 +305,7 @@ private:
     // The board on screen: its layout, one widget and one key per panel, the
     // line widgets, and the elapsed-time timers (with each panel's, or none).
     TBoardLayout layout_;
+    std::vector<BoardRow> shownRows_;  // what the layout was made of
     std::vector<TBoardPanel *> panels_;
     std::vector<std::string> keys_;
     std::vector<TLabelTimer *> timerOf_;
