@@ -255,10 +255,15 @@ void TLineaComandaData::MoveMenuPosition(db::Statement &s, const LineWriteContex
     s.param("TICKET_").setInteger(TicketAparcado);
     s.execute();
 
-    // Both dishes stood where the board showed them exactly when the dragged
-    // one now holds `to` and this one the next place on: any other dish at
-    // `from` or `to` moves elsewhere. Asked after the renumbering, whose rows
-    // no other writer can change before the commit.
+    // Asked after the renumbering, whose rows no other writer can change
+    // before the commit.
+    if (!MovedHere(s, from, to, dragged)) throw StaleLineError("los platos ya no están donde los muestra el tablero");
+
+    PostEvent(s, c);
+}
+
+bool TLineaComandaData::MovedHere(db::Statement &s, int from, int to, const TLineaComandaData &dragged) const
+{
     SetSql(s, {"SELECT SUM(IIF(" + dragged.DishCondition("R", "_ORIG") + " AND R.NUM_LIN_MENU=:MOVIDO, 1, 0)) AS M, "
                "SUM(IIF(" + DishCondition("R", "_DEST") + " AND R.NUM_LIN_MENU=:DESPLAZADO, 1, 0)) AS D",
                "FROM LINEACOMANDA R WHERE R.IDCOMANDA=:IDCOMANDA AND R.NUM_LIN=:NUM_LIN AND R.GRUPO=:GRUPO AND "
@@ -269,13 +274,31 @@ void TLineaComandaData::MoveMenuPosition(db::Statement &s, const LineWriteContex
     dragged.BindDish(s, "_ORIG");
     s.param("MOVIDO").setInteger(to);
     BindDish(s, "_DEST");
-    s.param("DESPLAZADO").setInteger(up ? to + 1 : to - 1);
+    s.param("DESPLAZADO").setInteger(to < from ? to + 1 : to - 1);
     s.execute();
     const bool found = !s.field("M").isNull() && s.field("M").asInt64() == 1 && s.field("D").asInt64() == 1;
     s.close();
-    if (!found) throw StaleLineError("los platos ya no están donde los muestra el tablero");
+    return found;
+}
 
-    PostEvent(s, c);
+std::optional<StoredDish> TLineaComandaData::ReadStored(db::Statement &s) const
+{
+    SetSql(s, {"SELECT FIRST 1 1 AS HALLADO, D.ESTADO_PREP, D.FINALIZADO, D.DESC_INCIDENCIA FROM LINEACOMANDA D",
+               "WHERE D.IDENVIO_COMANDA=:ID AND D.NUM_LIN_COMANDA=:NUMLIN AND D.ESEXTRA<>1 AND " +
+                   DishCondition("D", "")});
+    s.param("ID").setInteger(IdEnvioComanda);
+    s.param("NUMLIN").setInteger(NumLinComanda);
+    BindDish(s, "");
+    s.execute();
+    std::optional<StoredDish> stored;
+    if (!s.field("HALLADO").isNull()) {
+        stored = StoredDish{};
+        if (!s.field("ESTADO_PREP").isNull()) stored->Estado = s.field("ESTADO_PREP").asString();
+        stored->Finalizado = !s.field("FINALIZADO").isNull() && s.field("FINALIZADO").asInteger() == 1;
+        if (!s.field("DESC_INCIDENCIA").isNull()) stored->DescIncidencia = s.field("DESC_INCIDENCIA").asString();
+    }
+    s.close();
+    return stored;
 }
 
 void TLineaComandaData::PostEvent(db::Statement &s, const LineWriteContext &c)

@@ -8,6 +8,7 @@
 // monitor when the caller commits. None of them starts or ends a transaction.
 #include "db/Query.h"
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -45,6 +46,13 @@ struct MenuMove {
     int NumberFirst = 0, NumberLast = 0;   // the course's numbers
     // A row of the order: its position and number as the move leaves them.
     void Apply(int idComanda, int numLin, const std::string &grupo, int &numLinMenu, int &numLinComanda) const;
+};
+
+// A dish as its row holds it now.
+struct StoredDish {
+    std::string Estado;  // ESTADO_PREP
+    bool Finalizado = false;
+    std::string DescIncidencia;
 };
 
 class TLineaComandaData {
@@ -99,6 +107,10 @@ public:
     // `dragged` was no longer at `from`, or this line no longer at `to`.
     void MoveMenuPosition(db::Statement &s, const LineWriteContext &c, int from, int to,
                           const TLineaComandaData &dragged);
+    // Whether the dish `dragged` stands at `to` and this one at the next
+    // place on, as moving `dragged` from `from` onto this one leaves them
+    // (any other dish at `from` or `to` moves elsewhere); read on the statement.
+    bool MovedHere(db::Statement &s, int from, int to, const TLineaComandaData &dragged) const;
     // What that move (`from` to `to`, this line the target) does to the
     // menu position and kitchen-order line number of a row of the order, as
     // MoveMenuPosition writes them: a board keeps its copy of the rows its
@@ -110,6 +122,9 @@ public:
     // plus its slot; menu positions are 1000 × (r + 1) plus the dish's place.
     // So the digits before the position are those of this line's own number.
     int ParkedNumber(int position) const;
+    // The dish as stored now (found by its key and what identifies it), read
+    // on the statement; nothing when no row is it any more.
+    std::optional<StoredDish> ReadStored(db::Statement &s) const;
     // Runs POSTEVENT_MONITORS_BUTONE for this line.
     void PostEvent(db::Statement &s, const LineWriteContext &c);
 

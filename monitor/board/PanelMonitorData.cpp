@@ -1,8 +1,10 @@
 #include "monitor/board/PanelMonitorData.h"
 
 #include "framework/MessageHook.h"
+#include "monitor/board/BoardSummary.h"
 #include "monitor/board/RefreshTrace.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -23,6 +25,12 @@ void Restore(const std::vector<SavedLine> &saved)
         s.line->Finalizado = s.finalizado;
     }
 }
+
+// A commit that met the database gone: the engine may have stored the change.
+class LostAtCommit : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 void RollbackQuietly(db::Transaction &tr)
 {
@@ -140,8 +148,25 @@ void TPanelMonitorData::Show(const std::string &message, const std::string &capt
     Notify(m);
 }
 
+void TPanelMonitorData::CommitChange(db::Transaction &tr, UncertainChange change)
+{
+    try {
+        tr.commit();
+    } catch (const db::Error &e) {
+        if (!e.connectionLost()) throw;
+        uncertain_ = std::move(change);
+        throw LostAtCommit(e.what());
+    }
+}
+
 WriteResult TPanelMonitorData::Report(const std::exception &e, bool change, const char *stale) const
 {
+    // Not "not saved": the answer was lost, not the change.
+    if (dynamic_cast<const LostAtCommit *>(&e)) {
+        if (OnConnectionLost) OnConnectionLost();
+        Show(kUncertainMessage, "", mb::IconWarning, true);
+        return WriteResult::Uncertain;
+    }
     if (const auto *dbError = dynamic_cast<const db::Error *>(&e); dbError && dbError->connectionLost()) {
         // The owner shows the outage once for the whole program; a change
         // that was asked for is still said to be lost, right now.
@@ -182,6 +207,8 @@ WriteResult TPanelMonitorData::ApplyState(const std::vector<TLineaComandaData *>
         const LineWriteContext c = WriteContext();
         db::Transaction &tr = statement_.transaction();
         std::vector<SavedLine> saved;
+        UncertainChange change;
+        change.Finish = state == EstadoPrep::Finalizado;
         try {
             tr.ensureStarted();
             for (TLineaComandaData *line : lines) {
@@ -198,11 +225,12 @@ WriteResult TPanelMonitorData::ApplyState(const std::vector<TLineaComandaData *>
                         line->UpdateIncident(statement_, c);
                     }
                 }
+                change.Lines.push_back(*line);
             }
             statement_.close();
             {
                 TRefreshTrace trace("commit");
-                tr.commit();
+                CommitChange(tr, std::move(change));
             }
             result = WriteResult::Done;
         } catch (const std::exception &e) {
@@ -240,7 +268,7 @@ WriteResult TPanelMonitorData::AdvanceState(TLineaComandaData &line)
             line.UpdateState(statement_, c);
         }
         statement_.close();
-        tr.commit();
+        CommitChange(tr, UncertainChange{{line}, from == EstadoPrep::Listo});
         return WriteResult::Done;
     } catch (const std::exception &e) {
         RollbackQuietly(tr);
@@ -296,7 +324,7 @@ WriteResult TPanelMonitorData::LineDragDrop(const TLineaComandaData &dragged, TL
         tr.ensureStarted();
         target.MoveMenuPosition(statement_, WriteContext(), from, to, dragged);
         statement_.close();
-        tr.commit();
+        CommitChange(tr, UncertainChange{{dragged, target}, false, true, from, to});
         // The rows read keep what the move renumbered, until they are read again.
         const MenuMove move = target.MoveOf(from, to);
         for (BoardRow &r : Rows)
@@ -320,4 +348,49 @@ std::optional<std::string> TPanelMonitorData::GestureState(int gestureId)
     default:
         return std::nullopt;
     }
+}
+
+std::optional<std::vector<TLineaComandaData>> TPanelMonitorData::CheckUncertain()
+{
+    if (!uncertain_) return std::nullopt;
+    const UncertainChange change = *uncertain_;
+    std::vector<TLineaComandaData> stored;
+    std::string dishes;
+    bool all = true;
+    try {
+        db::Transaction tr(statement_.transaction().database(), db::TransactionOptions::ReadOnly());
+        db::Statement s(tr);
+        if (change.Move) {
+            all = change.Lines[1].MovedHere(s, change.From, change.To, change.Lines[0]);
+            dishes = change.Lines[0].Concepto + (all ? ": se ha movido" : ": no se ha movido");
+        }
+        for (std::size_t i = 0; !change.Move && i < change.Lines.size(); ++i) {
+            const TLineaComandaData &line = change.Lines[i];
+            const std::optional<StoredDish> now = line.ReadStored(s);
+            const bool done =
+                now && (change.Finish ? now->Finalizado
+                                      : now->Estado == line.Estado && (line.Estado != EstadoPrep::Incidencia ||
+                                                                       now->DescIncidencia == line.DescIncidencia));
+            if (done) stored.push_back(line);
+            all = all && done;
+            dishes += (dishes.empty() ? "" : "\n") + line.Concepto + ": " +
+                      (!now               ? std::string("ya no está en el tablero")
+                       : now->Finalizado ? std::string("Finalizado")
+                                          : BoardSummary::ChartLabel(now->Estado));
+        }
+        tr.commit();
+    } catch (const std::exception &e) {
+        if (const auto *dbError = dynamic_cast<const db::Error *>(&e); dbError && dbError->connectionLost()) {
+            if (OnConnectionLost) OnConnectionLost();
+            return std::vector<TLineaComandaData>{};
+        }
+        uncertain_.reset();
+        Show("No se ha podido comprobar si se guardó el cambio:\n\n" + std::string(e.what()), "", mb::IconError,
+             false);
+        return std::vector<TLineaComandaData>{};
+    }
+    uncertain_.reset();
+    Show(std::string(all ? kUncertainStored : kUncertainNotStored) + "\n\n" + dishes, "",
+         all ? mb::IconInformation : mb::IconWarning, !all);
+    return stored;
 }

@@ -21,7 +21,10 @@
 // change of the same lines shows kConflictMessage, a line no longer as the
 // board read it kLineChangedMessage or kMenuChangedMessage, warning icon) and
 // the action answers Failed, after which the caller reloads the board, or
-// OutOfReach for a database out of reach. Every path that writes a state needs
+// OutOfReach for a database out of reach. A database lost while the change
+// was being committed leaves it uncertain (Uncertain): the engine may have
+// stored it before its answer was lost, so the cook is told just that, and
+// once the database is back CheckUncertain reads what is stored and says so. Every path that writes a state needs
 // the MONITOR save right; moving a menu dish needs the MEN_CMB_PK save right;
 // a right that cannot be read fails the action the same way (nothing is
 // written, the cook is told); none writes into a database file that is no
@@ -52,8 +55,18 @@ enum class WriteResult {
     Unchanged,  // nothing to write (a state that does not advance, a drop that is not allowed)
     Refused,    // the user lacks the right; nothing written
     Failed,     // rolled back and reported; reload the board
-    OutOfReach  // the database could not be reached: rolled back and reported, nothing to reload; the
-                // cook's choice may stand, to be applied again once it is back
+    OutOfReach,  // the database could not be reached: rolled back and reported, nothing to reload; the
+                 // cook's choice may stand, to be applied again once it is back
+    Uncertain    // the database went away while the change was committed: it may be stored or not; said so,
+                 // and checked once it is back (CheckUncertain); the cook's choice stands meanwhile
+};
+
+// A change whose commit met the database gone: what it wrote, to be read again.
+struct UncertainChange {
+    std::vector<TLineaComandaData> Lines;  // as the change left them; a move: the dragged dish, then its target
+    bool Finish = false;                   // it finished them (FINALIZADO), their state kept
+    bool Move = false;                     // a menu move from From to To
+    int From = 0, To = 0;
 };
 
 class TPanelMonitorData {
@@ -73,6 +86,14 @@ public:
     static constexpr const char *kNotSavedMessage =
         "No se ha guardado el cambio: no hay conexión con la base de datos. Vuelva a intentarlo cuando se recupere.";
     static constexpr const char *kNotSavedPrefix = "No se ha guardado el cambio:\n\n";
+    // What a change says whose commit met the database gone, and what the
+    // check once it is back says before each dish as it is stored.
+    static constexpr const char *kUncertainMessage =
+        "Se ha perdido la conexión mientras se guardaba el cambio: no se sabe si ha llegado a guardarse. Se "
+        "comprobará en cuanto vuelva la conexión.";
+    static constexpr const char *kUncertainStored = "Ha vuelto la conexión: el cambio sí se había guardado.";
+    static constexpr const char *kUncertainNotStored =
+        "Ha vuelto la conexión: el cambio no está guardado. Vuelva a hacerlo si aún hace falta.";
     // What the board shows once the database file is no longer in place.
     static constexpr const char *kDatabaseGoneMessage =
         "La base de datos ya no está en su sitio; no se guarda nada hasta reiniciar el programa.";
@@ -157,6 +178,16 @@ public:
     // Header gestures: 2 swipe right "3", 24 check mark "2", 27 circle "1".
     static std::optional<std::string> GestureState(int gestureId);
 
+    // The change left uncertain by a database lost at its commit, if any.
+    const std::optional<UncertainChange> &Uncertain() const { return uncertain_; }
+    // Once the database is back: reads what the uncertain change left stored
+    // and tells the cook (Notify): whether it is stored, and each dish as it
+    // is now. Answers the lines whose change is stored (a move: none), or
+    // nothing when no change was uncertain. A database still out of reach
+    // keeps the change uncertain (OnConnectionLost); another error lets it go
+    // and is said.
+    std::optional<std::vector<TLineaComandaData>> CheckUncertain();
+
 private:
     bool HasRight(const std::function<int()> &permiso) const;
     // The right read for a change: nothing (the failure reported) when it
@@ -166,9 +197,12 @@ private:
     // a line no longer as the board read it says. Failed or OutOfReach.
     WriteResult Report(const std::exception &e, bool change, const char *stale = kLineChangedMessage) const;
     void Show(const std::string &message, const std::string &caption, int flags, bool beep) const;
+    // Commits the change; a database lost there leaves it uncertain.
+    void CommitChange(db::Transaction &tr, UncertainChange change);
     db::Transaction &reads_;
     db::Statement &statement_;
     std::unique_ptr<db::Transaction> boardTransaction_;
     std::unique_ptr<TBoardReads> boardReads_;
     bool databaseGone_ = false;
+    std::optional<UncertainChange> uncertain_;
 };

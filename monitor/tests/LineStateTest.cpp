@@ -6,6 +6,8 @@
 #include "monitor/board/PanelMonitorData.h"
 #include "monitor/tests/KitchenFixture.h"
 #include "testsupport/MessageRecorder.h"
+#include "testsupport/TcpRelay.h"
+#include "testsupport/TestDatabase.h"
 #include "catalogue/MenuTPV.h"
 #include "tickets/KitchenOrderGenerator.h"
 #include "tickets/KitchenOrderWriter.h"
@@ -1173,5 +1175,84 @@ TEST(WriteFailureTest, NoWriteIntoADatabaseNoLongerInPlace)
         EXPECT_EQ(alone.data.ApplyState({&flan}, EstadoPrep::Listo), WriteResult::Refused);
         ASSERT_EQ(messages.messages().size(), 1u);
         EXPECT_EQ(messages.last().message, TPanelMonitorData::kDatabaseGoneMessage);
+    }
+}
+
+// Each kind of write (a state button, the double-click, a menu move) whose
+// commit reached the server just before the connection to it was lost: the
+// answer is lost with it, so the write is uncertain, said so at once, and
+// read again once connected again, which tells the cook it is stored.
+TEST(UncertainCommitTest, EveryWriteLostAtItsCommitIsReadAgainOnceConnectedAgain)
+{
+    struct Case {
+        const char *name;
+        std::function<WriteResult(Board &)> action;
+        std::string storedWhen;  // a count that is 1 once the write is stored
+        std::size_t lines;       // the lines whose change is stored
+        std::string told;
+    };
+    const std::vector<Case> cases = {
+        {"Finalizado on the entrecot",
+         [](Board &b) {
+             TLineaComandaData entrecot = b.Line("Entrecot", 2);
+             return b.data.ApplyState({&entrecot}, EstadoPrep::Finalizado);
+         },
+         "SELECT COUNT(*) FROM LINEACOMANDA WHERE IDLIN_COMANDA=5 AND FINALIZADO=1", 1, "Entrecot: Finalizado"},
+        {"double-click on the croquetas",
+         [](Board &b) {
+             TLineaComandaData croquetas = b.Line("Croquetas");
+             return b.data.AdvanceState(croquetas);
+         },
+         "SELECT COUNT(*) FROM LINEACOMANDA WHERE IDLIN_COMANDA=4 AND ESEXTRA=0 AND ESTADO_PREP='1'", 1,
+         "Croquetas: Preparación"},
+        {"Sopa dropped on Ensalada",
+         [](Board &b) {
+             TLineaComandaData sopa = b.Line("Sopa"), ensalada = b.Line("Ensalada");
+             return b.data.LineDragDrop(sopa, ensalada);
+         },
+         "SELECT COUNT(*) FROM LINEACOMANDA WHERE IDLIN_COMANDA=2 AND NUM_LIN_MENU=1000", 0, "Sopa: se ha movido"},
+    };
+    KitchenWorld w;
+    const std::string business = w.Db().path();
+    w.Db().db().disconnect();  // the server's from now on
+    testsupport::PrivateServer server(true);
+    testsupport::TcpRelay relay(server.port());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::MessageRecorder messages;
+        db::Database monitor("127.0.0.1/" + std::to_string(relay.port()) + ":" + business, "SYSDBA",
+                             server.password());
+        monitor.connect();
+        Board b(monitor);
+        int lost = 0;
+        b.data.OnConnectionLost = [&] { ++lost; };
+        std::shared_ptr<db::Database> probe = server.connect(business);
+        relay.cutWhen(
+            [&] {
+                db::Transaction t(*probe, db::TransactionOptions::ReadOnly());
+                db::Query q(t);
+                q.sql().add(c.storedWhen);
+                q.open();
+                const bool stored = q.field(0).asInteger() == 1;
+                q.close();
+                t.commit();
+                return stored;
+            },
+            [&] { probe->disconnect(); });
+
+        EXPECT_EQ(c.action(b), WriteResult::Uncertain);
+        ASSERT_TRUE(relay.waitForCut(20s));
+        EXPECT_EQ(lost, 1);
+        ASSERT_EQ(messages.messages().size(), 1u);
+        EXPECT_EQ(messages.last().message, TPanelMonitorData::kUncertainMessage);
+        ASSERT_TRUE(b.data.Uncertain().has_value());
+
+        monitor.connect();
+        const std::optional<std::vector<TLineaComandaData>> stored = b.data.CheckUncertain();
+        ASSERT_TRUE(stored.has_value());
+        EXPECT_EQ(stored->size(), c.lines);
+        ASSERT_EQ(messages.messages().size(), 2u);
+        EXPECT_EQ(messages.last().message, std::string(TPanelMonitorData::kUncertainStored) + "\n\n" + c.told);
+        EXPECT_FALSE(b.data.CheckUncertain().has_value()) << "told once";
     }
 }

@@ -16,6 +16,7 @@
 #include "monitor/widgets/PanelMonitor.h"
 #include "monitor/window/FMainMonitor.h"
 #include "testsupport/MessageRecorder.h"
+#include "testsupport/TcpRelay.h"
 
 #include "AlertRecorder.h"
 #include "KitchenFixture.h"
@@ -27,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -69,14 +71,14 @@ protected:
             db::Statement s(t);
             s.sql().add("INSERT INTO CONEXIONBD (ID, DESCRIPCION, IP, PORT, PATH) VALUES (1, 'Bar Central', "
                         "'127.0.0.1', :PORT, :P)");
-            s.param("PORT").setInteger(server->port());
+            s.param("PORT").setInteger(ClientPort());
             s.param("P").setString(business);
             s.execute();
             t.commit();
         }
         const std::string ini = IniPath();
         fs::create_directories(fs::path(ini).parent_path());
-        std::ofstream(ini) << "[Sistema]\r\nIPServidor=127.0.0.1\r\nPortServidor=" << server->port()
+        std::ofstream(ini) << "[Sistema]\r\nIPServidor=127.0.0.1\r\nPortServidor=" << ClientPort()
                            << "\r\nRutaBD=" << server->root() << "\r\nUsuarioBD=SYSDBA\r\nPasswordBD="
                            << server->password() << "\r\n";
 
@@ -108,6 +110,8 @@ protected:
     }
 
     std::string IniPath() const { return folders.Common() + "/Tolvar Roruverizoz/Zeltora/Zeltora.ini"; }
+    // The port of the server the settings and the CONEXIONBD row name.
+    virtual int ClientPort() { return server->port(); }
 
     void Settle()
     {
@@ -134,21 +138,24 @@ protected:
         wintest::Pump(100);
     }
 
-    // ESTADO_PREP of a line, read through the server on a connection of the test's.
-    std::string Stored(const kitchen::Linea &l)
+    // The first column of a query, read through the server on a connection of the test's.
+    std::string StoredScalar(const std::string &sql)
     {
         auto d = server->connect(business);
         db::Transaction t(*d);
         db::Query q(t);
-        q.sql().add("SELECT ESTADO_PREP FROM LINEACOMANDA WHERE IDENVIO_COMANDA = :E AND NUM_LIN_COMANDA = :N "
-                    "AND ESEXTRA = 0");
-        q.param("E").setInteger(l.IdEnvio);
-        q.param("N").setInteger(l.NumLinComanda);
+        q.sql().add(sql);
         q.open();
-        const std::string estado = q.field(0).asString();
+        const std::string value = q.field(0).asString();
         q.close();
         t.commit();
-        return estado;
+        return value;
+    }
+    // ESTADO_PREP of a line.
+    std::string Stored(const kitchen::Linea &l)
+    {
+        return StoredScalar("SELECT ESTADO_PREP FROM LINEACOMANDA WHERE IDENVIO_COMANDA = " + std::to_string(l.IdEnvio) +
+                            " AND NUM_LIN_COMANDA = " + std::to_string(l.NumLinComanda) + " AND ESEXTRA = 0");
     }
 
     int NotSavedMessages() const
@@ -310,6 +317,114 @@ TEST_F(ServerOutage, TheListenerKilledWhileOneConnectionLives)
     ExpectBack(1, "listener killed, one connection alive");
     ExpectStoredOrReported(k.Croquetas, reported);
     ExpectLive(k.Entrecot);
+}
+
+// The server reached through a relay, which loses it at a chosen moment of a
+// write and closes every connection the monitor had to it.
+class ServerLostMidWrite : public ServerOutage {
+protected:
+    std::unique_ptr<testsupport::TcpRelay> relay;
+    int ClientPort() override
+    {
+        if (!relay) relay = std::make_unique<testsupport::TcpRelay>(server->port());
+        return relay->port();
+    }
+    // The server goes away right after it committed the croquetas "Listo":
+    // their row reads "2" to another connection, and the answer to the
+    // commit, held at the relay, never reaches the monitor.
+    void LoseTheServerOnceStored()
+    {
+        std::shared_ptr<db::Database> probe = server->connect(business);
+        relay->cutWhen(
+            [this, probe] {
+                db::Transaction t(*probe, db::TransactionOptions::ReadOnly());
+                db::Query q(t);
+                q.sql().add("SELECT ESTADO_PREP FROM LINEACOMANDA WHERE IDLIN_COMANDA = :ID AND ESEXTRA = 0");
+                q.param("ID").setInteger(k.Croquetas.IdLin);
+                q.open();
+                const bool stored = q.field(0).asString() == "2";
+                q.close();
+                t.commit();
+                return stored;
+            },
+            [this, probe] {
+                // Closed before the server stops: a connection of its own
+                // still open would keep its port from it for a minute.
+                probe->disconnect();
+                server->stop(true);
+            });
+    }
+    int Messages(const std::string &text) const
+    {
+        return static_cast<int>(std::count_if(messages.messages().begin(), messages.messages().end(),
+                                              [&](const auto &m) { return m.message == text; }));
+    }
+    // "Listo" on the croquetas, the server lost once it stored them.
+    void TapAndLoseTheAnswer()
+    {
+        LoseTheServerOnceStored();
+        Tap(k.Croquetas);
+        ASSERT_TRUE(relay->waitForCut(std::chrono::seconds(20)));
+        ASSERT_TRUE(wintest::WaitFor([&] { return lost == 1; }, 20000));
+        ASSERT_TRUE(wintest::WaitFor([&] { return Messages(TPanelMonitorData::kUncertainMessage) == 1; }, 5000));
+        EXPECT_EQ(Messages(TPanelMonitorData::kNotSavedMessage), 0) << "said not to be saved";
+        ASSERT_NE(Line(k.Croquetas.IdLin), nullptr);
+        EXPECT_TRUE(Line(k.Croquetas.IdLin)->Selected) << "chosen until it is known";
+    }
+    void ExpectTold(const std::string &text)
+    {
+        ASSERT_TRUE(wintest::WaitFor([&] { return Messages(text) == 1; }, 5000))
+            << (messages.empty() ? std::string("no message") : messages.last().message);
+        Settle();
+        ASSERT_NE(Line(k.Croquetas.IdLin), nullptr);
+    }
+};
+
+// The commit of the cook's "Listo" reached the server, which went away before
+// its answer came. The cook is told that it is not known whether the change
+// was saved (not that it was not), and the croquetas stay chosen. Once the
+// server is back the board reads the dish again and says what is stored.
+TEST_F(ServerLostMidWrite, ACommitWhoseAnswerWasLostIsToldAsStoredOnceTheServerIsBack)
+{
+    TapAndLoseTheAnswer();
+    server->start();
+    ExpectBack(1, "a commit whose answer was lost");
+    ExpectTold(std::string(TPanelMonitorData::kUncertainStored) + "\n\nCroquetas: Preparado");
+    // Stored: the croquetas are let go, nothing to press again, nothing stored twice.
+    EXPECT_FALSE(Line(k.Croquetas.IdLin)->Selected);
+    EXPECT_EQ(Line(k.Croquetas.IdLin)->Data.Estado, "2");
+    EXPECT_EQ(Stored(k.Croquetas), "2");
+    EXPECT_EQ(StoredScalar("SELECT COUNT(*) FROM POSTEVENT_LOG WHERE IDENVIO = 1 AND NUMLIN = 1"), "1");
+    ExpectLive(k.Entrecot);
+}
+
+// The same, but by the time the server is back the row holds something else
+// (another station's change, here written into the file while the server was
+// away): the cook is told the change is not stored and how the dish stands,
+// the croquetas still chosen, and "Listo" pressed again stores it.
+TEST_F(ServerLostMidWrite, ACommitWhoseAnswerWasLostIsToldAsNotStoredWhenTheRowHoldsOtherThings)
+{
+    TapAndLoseTheAnswer();
+    {
+        db::Database file(business);
+        file.connect();
+        db::Transaction t(file);
+        db::Statement s(t);
+        s.sql().add("UPDATE LINEACOMANDA SET ESTADO_PREP = '1' WHERE IDLIN_COMANDA = :ID");
+        s.param("ID").setInteger(k.Croquetas.IdLin);
+        s.execute();
+        t.commit();
+        file.disconnect();
+    }
+    server->start();
+    ExpectBack(1, "a commit whose answer was lost, the row changed meanwhile");
+    ExpectTold(std::string(TPanelMonitorData::kUncertainNotStored) + "\n\nCroquetas: Preparación");
+    EXPECT_TRUE(Line(k.Croquetas.IdLin)->Selected);
+    EXPECT_EQ(Stored(k.Croquetas), "1");
+    window->UpdateActions();
+    window->acListo->trigger();
+    Settle();
+    EXPECT_EQ(Stored(k.Croquetas), "2") << "the cook presses again";
 }
 
 }  // namespace

@@ -126,7 +126,7 @@ WriteResult TListLabelComanda::ApplyState(const std::string &state, const std::s
         for (TLabelComanda *w : selected) lines.push_back(&w->Data);
         result = data->ApplyState(lines, state, incident);
     }
-    if (result == WriteResult::OutOfReach) return result;
+    if (result == WriteResult::OutOfReach || result == WriteResult::Uncertain) return result;
     for (TLabelComanda *w : selected) {
         w->SetSelected(false);
         w->Paint();

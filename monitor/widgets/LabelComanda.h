@@ -70,8 +70,9 @@ public:
     std::vector<TLabelComanda *> SelectedWidgets() const;
     // Applies a state to every selected line (one transaction, through the
     // board's data), then unselects and repaints them; the selected count is 0
-    // afterwards, unless the database could not be reached (OutOfReach): then
-    // the lines stay selected, to be applied again once it is back.
+    // afterwards, unless the database could not be reached (OutOfReach) or
+    // went away at the commit (Uncertain): then the lines stay selected, to be
+    // applied again once it is back.
     WriteResult ApplyState(const std::string &state, const std::string &incident = "");
 
 private:

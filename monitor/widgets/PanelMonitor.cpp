@@ -801,7 +801,21 @@ void TPanelMonitor::LineDragDrop(TLineLabel *target)
             StartBuild(shownRows_, std::nullopt, true, nullptr, false, true);
     }
     // A failed renumbering was rolled back and reported: reload all the same.
-    if (r == WriteResult::Done || r == WriteResult::Failed || r == WriteResult::OutOfReach) actionDone_ = true;
+    if (r != WriteResult::Unchanged && r != WriteResult::Refused) actionDone_ = true;
+}
+
+void TPanelMonitor::CheckUncertainChange()
+{
+    if (!data_) return;
+    const std::optional<std::vector<TLineaComandaData>> stored = data_->CheckUncertain();
+    if (!stored) return;
+    for (int i = 0; i < widgets_->GetCount(); ++i) {
+        TLabelComanda *w = widgets_->GetItem(i);
+        const auto same = [w](const TLineaComandaData &d) { return d.SameDish(w->Data); };
+        if (!w->Selected || std::none_of(stored->begin(), stored->end(), same)) continue;
+        w->SetSelected(false);
+        w->Paint();
+    }
 }
 
 void TPanelMonitor::LineEndDrag(TLineLabel *label)

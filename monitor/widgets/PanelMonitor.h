@@ -191,6 +191,12 @@ public:
     void SelectAllLines(bool value);
     void ClearSelection() { SelectAllLines(false); }
 
+    // Once the database is back: a change whose commit met it gone is read
+    // again and the cook told what is stored (TPanelMonitorData::
+    // CheckUncertain); its lines are let go where it is stored, and stay
+    // chosen where it is not.
+    void CheckUncertainChange();
+
     // Dragging a menu dish onto another dish of its menu.
     bool LineStartDrag(TLineLabel *label);
     bool LineDragOver(TLineLabel *target, const TLabelDragObject &source) const;

@@ -742,6 +742,8 @@ void TFMainMonitor::Reconnected()
     Guarded([this] {
         if (BDEvents) RegisterEvents();
         ReadSaveRight();
+        // A change whose commit met the server gone: the cook is told what is stored.
+        if (Board) Board->CheckUncertainChange();
         UpdateActions();
         // Whatever changed meanwhile comes as an event would: after the
         // lines the cook chose (kept through a change that could not be
@@ -1254,7 +1256,7 @@ void TFMainMonitor::ApplyState(const std::string &state, const std::string &inci
     // stay chosen and the board as it is, to be read once the database is back.
     const WriteResult r = Board->Widgets().ApplyState(state, incident);
     UpdateActions();
-    if (r != WriteResult::OutOfReach) RefreshBoard(nullptr);
+    if (r != WriteResult::OutOfReach && r != WriteResult::Uncertain) RefreshBoard(nullptr);
 }
 
 void TFMainMonitor::acPreparacionExecute() { ApplyState("1"); }

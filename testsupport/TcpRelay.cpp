@@ -1,0 +1,165 @@
+#include "testsupport/TcpRelay.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace testsupport {
+
+namespace {
+
+sockaddr_in Loopback(int port)
+{
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    return addr;
+}
+
+bool WriteAll(int fd, const char *data, ssize_t n)
+{
+    while (n > 0) {
+        const ssize_t w = ::send(fd, data, static_cast<std::size_t>(n), MSG_NOSIGNAL);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        data += w;
+        n -= w;
+    }
+    return true;
+}
+
+// A client's connection and the relay's own to the server.
+struct Pair {
+    int client = -1, server = -1;
+    void Close()
+    {
+        if (client >= 0) ::close(client);
+        if (server >= 0) ::close(server);
+        client = server = -1;
+    }
+};
+
+}  // namespace
+
+TcpRelay::TcpRelay(int serverPort) : serverPort_(serverPort)
+{
+    listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (listen_ < 0) throw std::runtime_error("TcpRelay: no socket");
+    const int yes = 1;
+    ::setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in addr = Loopback(0);
+    socklen_t len = sizeof addr;
+    if (::bind(listen_, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || ::listen(listen_, 16) != 0 ||
+        ::getsockname(listen_, reinterpret_cast<sockaddr *>(&addr), &len) != 0 || ::pipe(wake_) != 0) {
+        ::close(listen_);
+        throw std::runtime_error("TcpRelay: cannot listen on a loopback port");
+    }
+    port_ = ntohs(addr.sin_port);
+    thread_ = std::thread([this] { Run(); });
+}
+
+TcpRelay::~TcpRelay()
+{
+    stop_ = true;
+    const char byte = 0;
+    (void)!::write(wake_[1], &byte, 1);
+    thread_.join();
+    ::close(listen_);
+    ::close(wake_[0]);
+    ::close(wake_[1]);
+}
+
+void TcpRelay::cutWhen(std::function<bool()> cutHere, std::function<void()> onCut)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    cutHere_ = std::move(cutHere);
+    onCut_ = std::move(onCut);
+    cutMade_ = false;
+}
+
+bool TcpRelay::waitForCut(std::chrono::milliseconds within)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    return cutDone_.wait_for(lock, within, [this] { return cutMade_; });
+}
+
+void TcpRelay::Run()
+{
+    std::vector<Pair> pairs;
+    std::vector<char> buffer(64 * 1024);
+    while (!stop_) {
+        std::vector<pollfd> fds{{listen_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+        for (const Pair &p : pairs) {
+            fds.push_back({p.client, POLLIN, 0});
+            fds.push_back({p.server, POLLIN, 0});
+        }
+        if (::poll(fds.data(), fds.size(), -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (stop_) break;
+        bool cut = false;
+        for (std::size_t i = 0; i < pairs.size() && !cut; ++i) {
+            Pair &p = pairs[i];
+            for (const bool fromServer : {false, true}) {
+                const pollfd &f = fds[2 + 2 * i + (fromServer ? 1 : 0)];
+                if (p.client < 0 || !(f.revents & (POLLIN | POLLHUP | POLLERR))) continue;
+                const ssize_t n = ::recv(fromServer ? p.server : p.client, buffer.data(), buffer.size(), 0);
+                if (n <= 0) {
+                    p.Close();
+                    continue;
+                }
+                if (fromServer) {
+                    std::function<void()> onCut;
+                    {
+                        std::lock_guard<std::mutex> lock(mutex_);
+                        if (cutHere_ && cutHere_()) {
+                            onCut = std::move(onCut_);
+                            cutHere_ = nullptr;
+                        }
+                    }
+                    if (onCut) {
+                        // The answer never reaches the client: its server is
+                        // gone. Closed from this side first, the server's end
+                        // of each connection holds no port once it stops.
+                        for (Pair &other : pairs) other.Close();
+                        onCut();
+                        {
+                            std::lock_guard<std::mutex> lock(mutex_);
+                            cutMade_ = true;
+                        }
+                        cutDone_.notify_all();
+                        cut = true;
+                        break;
+                    }
+                }
+                if (!WriteAll(fromServer ? p.client : p.server, buffer.data(), n)) p.Close();
+            }
+        }
+        std::erase_if(pairs, [](const Pair &p) { return p.client < 0; });
+        if (fds[0].revents & POLLIN) {
+            Pair p;
+            p.client = ::accept(listen_, nullptr, nullptr);
+            if (p.client < 0) continue;
+            p.server = ::socket(AF_INET, SOCK_STREAM, 0);
+            const sockaddr_in server = Loopback(serverPort_);
+            if (p.server < 0 || ::connect(p.server, reinterpret_cast<const sockaddr *>(&server), sizeof server) != 0) {
+                // The server is away: the client meets a connection closed at once.
+                p.Close();
+                continue;
+            }
+            pairs.push_back(p);
+        }
+    }
+    for (Pair &p : pairs) p.Close();
+}
+
+}  // namespace testsupport
