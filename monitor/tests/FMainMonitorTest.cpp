@@ -1183,8 +1183,8 @@ TEST_F(MainWindow, TheStatusLineAndTheSummaryHoldTheirTexts)
 // The window resized while the database is out of reach: the board is laid
 // out again for the new size from the rows it shows (a read could not be
 // made), without cutting or misplacing a panel, and the cook's chosen dish
-// stays chosen. Once the database is back and the dish let go, the board is
-// read as usual, and the read lays it out as the outage did.
+// stays chosen. Once the database is back the board is read at once, the
+// dish still chosen, and the rows read lay out as the rows held do.
 TEST_F(MainWindow, AResizeDuringAnOutageLaysTheBoardOutAgainWithoutARead)
 {
     k.Exec("DELETE FROM ZELTORA WHERE CODMON_='BAR'");
@@ -1245,22 +1245,22 @@ TEST_F(MainWindow, AResizeDuringAnOutageLaysTheBoardOutAgainWithoutARead)
 
     k.Exec("DELETE FROM OUTAGE");
     ASSERT_TRUE(wintest::WaitFor([&] { return back == 1; }));
+    ASSERT_TRUE(ReloadedPast(reloads)) << "the return reads the board at once";
     Settle();
     EXPECT_EQ(window->DatabaseNotice(), "");
-    EXPECT_EQ(window->Board->SelectedCount(), 1) << "the return's read waits for the chosen dish";
-    EXPECT_EQ(window->Board->ReadsAsked(), reads);
-    const std::vector<QRect> laidOut = panelPlaces();
-
-    Select(k.Croquetas.IdLin, false);
-    ASSERT_TRUE(ReloadedPast(reloads));
-    Settle();
     EXPECT_GT(window->Board->ReadsAsked(), reads);
+    EXPECT_EQ(window->Board->SelectedCount(), 1) << "the chosen dish stays chosen";
+    EXPECT_TRUE(Line(k.Croquetas.IdLin)->Selected);
     // The strip of the notice is gone: the board is taller again, and read
     // and laid out for it.
     EXPECT_EQ(window->Board->height(), window->pnMain->height());
     for (const QWidget *panel : window->Board->Panels())
         EXPECT_LE(panel->geometry().bottom(), window->Board->height() - 1) << "a panel cut at the bottom";
-    EXPECT_EQ(panelPlaces(), laidOut) << "the rows read lay out as the rows held did";
+    const std::vector<QRect> read = panelPlaces();
+    window->Board->Relayout();
+    Settle();
+    EXPECT_EQ(panelPlaces(), read) << "the rows read lay out as the rows held do";
+    EXPECT_EQ(window->Board->SelectedCount(), 1);
     EXPECT_TRUE(messages.messages().empty()) << messages.last().message;
 }
 

@@ -200,6 +200,24 @@ protected:
         EXPECT_EQ(window->DatabaseNotice(), "");
     }
 
+    // Another station finishes the paella, telling the monitors or not.
+    void FinishThePaellaElsewhere(bool withEvent)
+    {
+        auto d = server->connect(business);
+        db::Transaction t(*d);
+        db::Statement s(t);
+        s.sql().add("UPDATE LINEACOMANDA SET FINALIZADO = 1 WHERE IDLIN_COMANDA = :ID");
+        s.param("ID").setInteger(k.Paella.IdLin);
+        s.execute();
+        if (withEvent) {
+            s.close();
+            s.sql().clear();
+            s.sql().add("EXECUTE BLOCK AS BEGIN POST_EVENT 'COC-#EO#'; END");
+            s.execute();
+        }
+        t.commit();
+    }
+
     // After the return: a tap is stored, and the board hears other stations
     // again (another station finishes the paella).
     void ExpectLive(const kitchen::Linea &tap)
@@ -209,19 +227,7 @@ protected:
         Settle();
         EXPECT_EQ(Stored(tap), "2");
         EXPECT_EQ(NotSavedMessages(), notSaved);
-        {
-            auto d = server->connect(business);
-            db::Transaction t(*d);
-            db::Statement s(t);
-            s.sql().add("UPDATE LINEACOMANDA SET FINALIZADO = 1 WHERE IDLIN_COMANDA = :ID");
-            s.param("ID").setInteger(k.Paella.IdLin);
-            s.execute();
-            s.close();
-            s.sql().clear();
-            s.sql().add("EXECUTE BLOCK AS BEGIN POST_EVENT 'COC-#EO#'; END");
-            s.execute();
-            t.commit();
-        }
+        FinishThePaellaElsewhere(true);
         ASSERT_TRUE(wintest::WaitFor([&] { return Line(k.Paella.IdLin) == nullptr; }, 20000))
             << "the board's reads and events come from the server again";
     }
@@ -243,6 +249,34 @@ TEST_F(ServerOutage, StoppedAndStartedAgain)
     ExpectStoredOrReported(k.Croquetas, reported);
     ExpectLive(k.Entrecot);
     EXPECT_EQ(lost, 1);
+}
+
+// A tap while the server is away keeps the croquetas chosen. Another station
+// had finished the paella just before, its event gone with the server. Once
+// the server is back the board shows the paella gone at once, not when the
+// cook next touches something, and the croquetas are still chosen: "Listo"
+// pressed again stores them.
+TEST_F(ServerOutage, TheReturnShowsTheBoardAsItIsAndKeepsTheCooksChoice)
+{
+    FinishThePaellaElsewhere(false);
+    server->stop();
+    ASSERT_TRUE(wintest::WaitFor([&] { return lost == 1; }, 20000)) << "the outage was never seen";
+    bool reported = false;
+    TapWhileAway(k.Croquetas, reported);
+    ASSERT_TRUE(reported);
+    ASSERT_NE(Line(k.Paella.IdLin), nullptr) << "the board as it was";
+
+    server->start();
+    ExpectBack(1, "stopped and started, a line chosen");
+    EXPECT_TRUE(wintest::WaitFor([&] { return Line(k.Paella.IdLin) == nullptr; }, 5000))
+        << "the board shows the paella finished";
+    ASSERT_NE(Line(k.Croquetas.IdLin), nullptr);
+    EXPECT_TRUE(Line(k.Croquetas.IdLin)->Selected);
+    EXPECT_EQ(window->Board->SelectedCount(), 1);
+    window->UpdateActions();
+    window->acListo->trigger();
+    Settle();
+    EXPECT_EQ(Stored(k.Croquetas), "2");
 }
 
 // A server that comes back on another port, the settings and the suite's

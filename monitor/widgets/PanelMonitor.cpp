@@ -204,6 +204,10 @@ void TPanelMonitor::Refresh(const BoardFilter &filter, RefreshKind kind, bool wi
     // The reader lays the board out as well, for the host as it is now.
     if (reader_) ask.Request.Layout = BoardLayoutJob{LayoutParams(), Settings, clock_()};
     ask.Request.AfterEvent = kind == RefreshKind::Event;
+    if (kind == RefreshKind::Back) {
+        ask.OverSelection = ask.KeepSelection = true;
+        kind = RefreshKind::Reload;
+    }
     if (kind == RefreshKind::Resize) {
         if (reader_ && ServedByRowsUnderWay(ask)) return;
         kind = RefreshKind::Reload;
@@ -226,6 +230,8 @@ void TPanelMonitor::Refresh(const BoardFilter &filter, RefreshKind kind, bool wi
         if (next_) {
             ask.Request.WithCourses = ask.Request.WithCourses || next_->Request.WithCourses;
             ask.Request.AfterEvent = ask.Request.AfterEvent && next_->Request.AfterEvent;
+            ask.KeepSelection = ask.KeepSelection || next_->KeepSelection;
+            ask.OverSelection = ask.OverSelection || next_->KeepSelection;
             ask.AskedNs = next_->AskedNs;
         }
         next_ = ask;
@@ -575,10 +581,11 @@ void TPanelMonitor::Swap()
     Staged &s = *staged;
     const std::size_t n = s.Layout.Panels.size();
     std::vector<std::unique_ptr<TLabelComanda>> oldWidgets = widgets_->Release();
-    // The same rows built again: the dishes the cook selected, by what
-    // identifies each, not by its place among the rows.
+    // The same rows built again, or rows read to be shown under the cook's
+    // hands: the dishes the cook selected, by what identifies each, not by
+    // its place among the rows.
     std::vector<TLineaComandaData> selected;
-    if (s.SameRows)
+    if (s.SameRows || (s.From && s.From->KeepSelection))
         for (const auto &w : oldWidgets)
             if (w->Selected) selected.push_back(w->Data);
     const std::vector<LineRange> oldRanges = PanelLines(layout_);

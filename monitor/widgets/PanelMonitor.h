@@ -108,6 +108,10 @@ public:
         // same request are as new as ever and are laid out for the new size
         // when they are shown; with none, as Reload.
         Resize,
+        // The database is back after an outage: as Reload, and shown as soon
+        // as read, also while the cook has lines selected, which stay
+        // selected on the same dishes wherever the rows read put them.
+        Back,
     };
     // Reads the rows of the monitor's mode and filter, the summary, the chart
     // and, when asked, the course list, then builds the board from them.
@@ -230,11 +234,13 @@ public:
 
 private:
     // A refresh asked for: what to read, when it was first asked, whether
-    // lines were selected then.
+    // lines were selected then (or it is shown over them all the same), and
+    // whether the lines selected stay selected on its board.
     struct Ask {
         BoardRequest Request;
         std::int64_t AskedNs = 0;
         bool OverSelection = false;
+        bool KeepSelection = false;
     };
     // Rows read, waiting to be built.
     struct Ready {

@@ -745,11 +745,10 @@ void TFMainMonitor::Reconnected()
         // A change whose commit met the server gone: the cook is told what is stored.
         if (Board) Board->CheckUncertainChange();
         UpdateActions();
-        // Whatever changed meanwhile comes as an event would: after the
+        // Whatever changed meanwhile shows at once, as an event would; the
         // lines the cook chose (kept through a change that could not be
-        // saved) are applied or let go.
-        if (Board && mainmonitor::CountWhileSelected(Board->SelectedCount(), Board->PendingRefresh)) return;
-        RefreshAll();
+        // saved) stay chosen on the board read now.
+        RefreshAll(true);
     });
 }
 
@@ -856,7 +855,7 @@ std::string TFMainMonitor::DatabaseNotice() const
     return lbAvisoBD->isHidden() ? std::string() : lbAvisoBD->text().toStdString();
 }
 
-void TFMainMonitor::RefreshAll()
+void TFMainMonitor::RefreshAll(bool afterOutage)
 {
     if (closed_ || !Board) return;
     // An alert that fails (no voice to speak with) is reported to the caller
@@ -868,7 +867,8 @@ void TFMainMonitor::RefreshAll()
         alertError = std::current_exception();
     }
     // The board, then the course list for the state filter of this moment.
-    Board->Refresh(BoardFilterNow(), TPanelMonitor::RefreshKind::Event, true);
+    Board->Refresh(BoardFilterNow(),
+                   afterOutage ? TPanelMonitor::RefreshKind::Back : TPanelMonitor::RefreshKind::Event, true);
     Board->PendingRefresh = 0;
     if (alertError) std::rethrow_exception(alertError);
 }

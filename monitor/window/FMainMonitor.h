@@ -82,7 +82,9 @@ public:
     // Ask the board for the rows of the filters; the board, the summary, the
     // chart and (RefreshAll) the course list follow when they are read.
     void RefreshBoard(QObject *sender = nullptr);
-    void RefreshAll();
+    // afterOutage: the database is back; the board is shown as soon as read,
+    // the lines the cook has selected still selected.
+    void RefreshAll(bool afterOutage = false);
     // cboOrden anew, nothing selected.
     void LoadCourseList(const std::vector<std::string> &items);
     void ApplySettings();
