@@ -312,6 +312,6 @@ void TLineaComandaData::PostEvent(db::Statement &s, const LineWriteContext &c)
 
 bool TLineaComandaData::AcceptsMenuDrop(const TLineaComandaData &dragged) const
 {
-    return Addressable && dragged.Addressable && dragged.IdComanda == IdComanda && dragged.NumLin == NumLin && dragged.NumLinMenu != NumLinMenu &&
-           dragged.Grupo == Grupo;
+    return Addressable && dragged.Addressable && dragged.IdComanda == IdComanda && dragged.NumLin == NumLin &&
+           dragged.NumLinMenu != NumLinMenu && dragged.Grupo == Grupo;
 }
