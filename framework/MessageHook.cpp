@@ -1,6 +1,9 @@
 #include "framework/MessageHook.h"
 
+#include "db/Error.h"
+
 #include <iostream>
+#include <system_error>
 
 namespace framework {
 namespace {
@@ -61,6 +64,20 @@ int ShowCustomMessage(const std::string &message, const std::string &caption, in
     r.beep = beep;
     r.busy = busy;
     return framework::messageHook().showMessage(r);
+}
+
+std::string FailureText(const std::string &sentence, const std::string &detail) {
+    return detail.empty() ? sentence : sentence + "\n\n" + detail;
+}
+
+bool EngineOrSystemError(const std::exception &e) {
+    if (const auto *error = dynamic_cast<const db::Error *>(&e))
+        return error->code() != 0;
+    return dynamic_cast<const std::system_error *>(&e) != nullptr;
+}
+
+std::string ErrorText(const std::string &sentence, const std::exception &e) {
+    return EngineOrSystemError(e) ? FailureText(sentence, e.what()) : std::string(e.what());
 }
 
 int AskQuestion(const std::string &message, const std::string &caption, int buttons) {

@@ -2,6 +2,7 @@
 // The message hook: how business objects (which never show a window) talk to
 // the user. The program points it at its touch message box; tests point it at
 // a recorder with scripted answers (testsupport/MessageRecorder.h).
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -59,6 +60,23 @@ void setApplicationTitle(std::string title);
 // by itself, beep, busy animation. Returns the modal result.
 int ShowCustomMessage(const std::string &message, const std::string &caption = "", int flags = 0, int seconds = 0,
                       bool beep = false, bool busy = false);
+// A failure's text for a box: the program's own sentence, in Spanish, that says
+// what happened and what to do, then the engine's or the system's words (often
+// English: "Error reading data from the connection.", "No space left on
+// device"), which alone tell a cook nothing. Without those words, the sentence.
+std::string FailureText(const std::string &sentence, const std::string &detail);
+// Whether an error carries the engine's or the system's own words (a database
+// error with the engine's code, a system call's error) rather than a sentence
+// of the program's.
+bool EngineOrSystemError(const std::exception &e);
+// An error's text for a box that shows the program's own sentences as they
+// are: after `sentence` when it is the engine's or the system's.
+std::string ErrorText(const std::string &sentence, const std::exception &e);
+// The sentence of a failure of an action or an event's handling where nothing
+// more precise can be said.
+inline constexpr const char *kAccionFallida =
+    "No se ha podido completar lo que se estaba haciendo; el programa sigue en marcha. Vuelva a intentarlo; si "
+    "vuelve a ocurrir, avise al servicio técnico.";
 // Yes/No(/Cancel) question helper: ShowCustomMessage with the question icon.
 int AskQuestion(const std::string &message, const std::string &caption = "", int buttons = mb::YesNo);
 std::optional<std::string> InputBox(const std::string &caption, const std::string &prompt,

@@ -84,7 +84,10 @@ void acActualizarExecute(const UpdateTriggerContext &ctx, QWidget *splash)
         allowed = hasRight(ctx);
     } catch (const std::exception &e) {
         // The right could not be read: said so, nothing is started.
-        ShowCustomMessage(e.what(), framework::applicationTitle(), mb::IconError);
+        ShowCustomMessage(FailureText("No se ha podido comprobar el permiso para actualizar. Vuelva a intentarlo; si "
+                                      "vuelve a ocurrir, avise al servicio técnico.",
+                                      e.what()),
+                          framework::applicationTitle(), mb::IconError);
         return;
     }
     if (!allowed) {

@@ -1,6 +1,7 @@
 #include "monitor/board/BoardReader.h"
 
 #include "db/Error.h"
+#include "framework/MessageHook.h"
 #include "monitor/board/RefreshTrace.h"
 
 #include <exception>
@@ -234,7 +235,7 @@ TBoardReader::Result TBoardReader::ReadOne(const BoardRequest &request, std::uin
             break;
         } catch (const std::exception &e) {
             r.Snapshot.reset();
-            r.Error = e.what();
+            r.Error = FailureText(kReadFailedMessage, e.what());
             db::Transaction &tr = connection_->ReadTransaction();
             if (tr.inTransaction()) {
                 try {

@@ -90,7 +90,7 @@ public:
     struct Result {
         std::uint64_t Serial = 0;
         std::optional<BoardSnapshot> Snapshot;  // nothing when the read failed
-        std::string Error;                      // the failure, in the engine's words (kBusyMessage for a lock)
+        std::string Error;                      // the failure: kReadFailedMessage and the engine's words, kBusyMessage for a lock
         bool ConnectionLost = false;            // the failure was the database out of reach
         std::int64_t StartNs = 0, EndNs = 0;    // the read, on the monotonic clock
     };
@@ -131,6 +131,10 @@ public:
     std::function<void(const Result &)> BeforeDeliver;
     std::function<void(int attempt)> AtAttempt;
 
+    // What a failed read says before the engine's words.
+    static constexpr const char *kReadFailedMessage =
+        "No se ha podido actualizar el tablero. Pulse Refrescar para volver a intentarlo; si vuelve a ocurrir, "
+        "avise al servicio técnico.";
     // What a read that met a lock of the engine twice answers.
     static constexpr const char *kBusyMessage =
         "No se ha podido actualizar el tablero: la base de datos estaba ocupada. Pulse Refrescar para volver a "

@@ -174,7 +174,7 @@ WriteResult TPanelMonitorData::Report(const std::exception &e, bool change, cons
         if (change)
             Show(kNotSavedMessage, "", mb::IconError, true);
         else if (!OnConnectionLost)
-            Show(e.what(), "", mb::IconError, false);
+            Show(FailureText(kNotReadMessage, e.what()), "", mb::IconError, false);
         return WriteResult::OutOfReach;
     }
     // Two cooks on one line at the same moment: the later one's change is
@@ -190,7 +190,8 @@ WriteResult TPanelMonitorData::Report(const std::exception &e, bool change, cons
         Show(stale, "", mb::IconWarning, true);
         return WriteResult::Failed;
     }
-    Show(change ? std::string(kNotSavedPrefix) + e.what() : std::string(e.what()), "", mb::IconError, false);
+    Show(change ? std::string(kNotSavedPrefix) + e.what() : FailureText(kNotReadMessage, e.what()), "", mb::IconError,
+         false);
     return WriteResult::Failed;
 }
 

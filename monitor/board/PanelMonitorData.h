@@ -94,6 +94,9 @@ public:
     static constexpr const char *kUncertainStored = "Ha vuelto la conexión: el cambio sí se había guardado.";
     static constexpr const char *kUncertainNotStored =
         "Ha vuelto la conexión: el cambio no está guardado. Vuelva a hacerlo si aún hace falta.";
+    // What a read before a change (whether its ticket is held) says before the engine's words.
+    static constexpr const char *kNotReadMessage =
+        "No se ha podido leer la comanda en la base de datos. Vuelva a intentarlo.";
     // What the board shows once the database file is no longer in place.
     static constexpr const char *kDatabaseGoneMessage =
         "La base de datos ya no está en su sitio; no se guarda nada hasta reiniciar el programa.";

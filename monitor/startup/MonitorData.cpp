@@ -218,12 +218,31 @@ void TMonitorData::Credenciales(db::Database &base) const
     base.setPassword(Settings->GetPasswordBD());
 }
 
+namespace {
+
+const char *const kActualizacionesFallidas =
+    "No se han podido buscar actualizaciones; el programa sigue sin ellas. Puede buscarlas más tarde con "
+    "«Actualizar», en «Acerca de ...».";
+
+// What the user can do about a database that cannot be opened: the settings
+// dialog comes next at start-up.
+const char *const kQueHacer =
+    "Compruebe que el servidor de datos está en marcha y que la configuración lo indica bien.";
+
+// What happened: the question's statement, without the question.
+std::string Suceso(const std::string &pregunta)
+{
+    return pregunta.substr(0, pregunta.find('\r')) + ". ";
+}
+
+}  // namespace
+
 int TMonitorData::PreguntarError(const std::string &pregunta, const std::string &caption, const std::exception &e,
                                  bool puedeTerminar)
 {
     const int r = Mensaje(pregunta, caption, mb::YesNoCancel | mb::IconQuestion);
     if (r == mb::IdCancel && puedeTerminar) Terminar();
-    if (r == mb::IdYes) Mensaje(e.what(), "Error", mb::IconError);
+    if (r == mb::IdYes) Mensaje(ErrorText(Suceso(pregunta) + kQueHacer, e), "Error", mb::IconError);
     return r;
 }
 
@@ -294,7 +313,11 @@ void TMonitorData::OpenAppSystemDB()
                     PreguntarError("Algún problema creando BD Sistema\r\r¿Desea ver el mensaje de error?", "Error",
                                    ec, true);
                 } catch (const std::exception &ec) {
-                    Mensaje(ec.what(), "Error", mb::IconInformation);
+                    Mensaje(ErrorText(std::string("No se ha podido crear la base de datos de sistema de la "
+                                                  "aplicación. ") +
+                                          kQueHacer,
+                                      ec),
+                            "Error", mb::IconInformation);
                 }
                 // Retrying an unchanged failing creation would loop: the user
                 // corrects the settings first.
@@ -497,6 +520,6 @@ void TMonitorData::CheckUpdates(bool silent)
                 "opción 'Actualizar' o salga y entre de nuevo como Administrador",
                 framework::applicationTitle(), mb::IconInformation);
     } catch (const std::exception &e) {
-        Mensaje(e.what(), "Actualizaciones Tolvar Software", mb::IconError);
+        Mensaje(FailureText(kActualizacionesFallidas, e.what()), "Actualizaciones Tolvar Software", mb::IconError);
     }
 }

@@ -40,9 +40,9 @@ int RunProgram(const std::function<void()> &program, const std::function<void(co
     } catch (const EAbort &) {
         // Start-up was ended on purpose: leave without a word.
     } catch (const std::exception &e) {
-        showException(e.what());
+        showException(FailureText(kArranqueFallido, e.what()));
     } catch (...) {
-        showException("");
+        showException(kArranqueFallido);
     }
     return 0;
 }
@@ -59,7 +59,8 @@ void MostrarFallo(const std::string &texto)
     if (mostrandoFallo) return;
     mostrandoFallo = true;
     try {
-        ShowCustomMessage(texto, framework::applicationTitle(), mb::IconError, 0, true, false);
+        ShowCustomMessage(FailureText(kAccionFallida, texto), framework::applicationTitle(), mb::IconError, 0, true,
+                          false);
     } catch (...) {
     }
     mostrandoFallo = false;

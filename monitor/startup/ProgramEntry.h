@@ -3,15 +3,17 @@
 // that ends early leaves. The silent abort (EAbort: a dialog was cancelled, the
 // login closed, an installer started) ends it without a word; any other
 // exception that reaches here is shown once with the platform's standard
-// exception box (its message; an empty one for an exception that carries no
-// message) and ends it too. Nothing after the failing step runs.
+// exception box (kArranqueFallido, then its message, none for an exception
+// that carries no message) and ends it too. Nothing after the failing step
+// runs.
 //
 // Once start-up runs the message loop, an exception that leaves an event
 // handler (a slot, a timer, a paint) never crosses Qt's code, which cannot
 // carry it: the program's application object catches it where the event is
-// delivered and shows it in the program's message box, and the program goes
-// on; the silent abort there abandons the action quietly (an installer that
-// was started has already told the application to quit).
+// delivered and shows it in the program's message box (kAccionFallida, then
+// its message), and the program goes on; the silent abort there abandons the
+// action quietly (an installer that was started has already told the
+// application to quit).
 #include <QApplication>
 
 #include <functional>
@@ -32,8 +34,14 @@ public:
 constexpr int kArranqueRechazado = 1;
 int ZeltoraMain(int argc, char **argv);
 
+// What the box of a start that could not go on says before the failure's own words.
+inline constexpr const char *kArranqueFallido =
+    "El programa no ha podido arrancar y se cierra. Vuelva a abrirlo; si vuelve a ocurrir, avise al servicio "
+    "técnico.";
+
 // Runs the program (start-up, then the message loop) and returns 0 however
-// it ended; `showException` shows an exception's message.
+// it ended; `showException` shows the failure's message, after a sentence
+// of the program's (kArranqueFallido).
 int RunProgram(const std::function<void()> &program, const std::function<void(const std::string &)> &showException);
 
 // Whether this user can read and write the kitchen's settings: the settings

@@ -477,9 +477,11 @@ TEST(AplicacionZeltoraHijo, DISABLED_Manejadores)
         std::vector<std::string> muestra;
     };
     const Caso casos[] = {
-        {"an error", [] { throw std::runtime_error("No se puede escribir el fichero Zeltora.ini"); },
-         {"No se puede escribir el fichero Zeltora.ini"}},
-        {"something that is no error of the library", [] { throw 42; }, {"Error inesperado"}},
+        // The system's words come after the program's sentence.
+        {"an error", [] { throw std::runtime_error("No space left on device"); },
+         {FailureText(kAccionFallida, "No space left on device")}},
+        {"something that is no error of the library", [] { throw 42; },
+         {FailureText(kAccionFallida, "Error inesperado")}},
         {"the silent abort", [] { Abort(); }, {}},
         {"nothing", [] {}, {}},
     };
@@ -509,7 +511,7 @@ TEST(AplicacionZeltoraHijo, DISABLED_Manejadores)
     EXPECT_EQ(app.exec(), 0);
     EXPECT_TRUE(despues);
     ASSERT_EQ(mensajes.messages().size(), 1u);
-    EXPECT_EQ(mensajes.last().message, "Desde un temporizador");
+    EXPECT_EQ(mensajes.last().message, FailureText(kAccionFallida, "Desde un temporizador"));
 
     // An object of another thread: its failure is shown by the GUI thread.
     mensajes.clear();
@@ -525,7 +527,7 @@ TEST(AplicacionZeltoraHijo, DISABLED_Manejadores)
     hilo.quit();
     hilo.wait();
     ASSERT_EQ(mensajes.messages().size(), 1u);
-    EXPECT_EQ(mensajes.last().message, "Desde otro hilo");
+    EXPECT_EQ(mensajes.last().message, FailureText(kAccionFallida, "Desde otro hilo"));
     EXPECT_TRUE(mensajes.EnElHiloDeLaInterfaz) << "a message box outside the GUI thread";
 }
 

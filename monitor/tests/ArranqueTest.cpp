@@ -49,8 +49,8 @@ TEST(Arranque, TheSplashIsShownUnlessTheFirstArgumentIsNosplash)
 }
 
 // The entry around start-up: the silent abort leaves without a word; any other
-// exception is shown once in the standard box (with an empty message when it
-// carries none) and nothing after the failing step runs.
+// exception is shown once in the standard box, after the program's sentence
+// (alone when it carries no message), and nothing after the failing step runs.
 TEST(Arranque, TheEntryShowsAnEscapingErrorOnceAndLeavesQuietlyOnTheSilentAbort)
 {
     struct Case {
@@ -62,9 +62,9 @@ TEST(Arranque, TheEntryShowsAnEscapingErrorOnceAndLeavesQuietlyOnTheSilentAbort)
     const Case cases[] = {
         {"nothing fails", [] {}, std::nullopt, true},
         {"silent abort", [] { Abort(); }, std::nullopt, false},
-        {"error", [] { throw std::runtime_error("No se puede abrir la base de datos"); },
-         "No se puede abrir la base de datos", false},
-        {"not an exception of the library", [] { throw 42; }, "", false},
+        {"error", [] { throw std::runtime_error("Error reading data from the connection."); },
+         std::string(kArranqueFallido) + "\n\nError reading data from the connection.", false},
+        {"not an exception of the library", [] { throw 42; }, std::string(kArranqueFallido), false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,7 +103,7 @@ TEST(Arranque, AStartUpEndedInTheDataModuleShowsOneBoxOrNoneAndNoWindow)
         {"settings not confirmed", [](TMonitorData &) { return false; }, {}},
         {"unexpected failure",
          [](TMonitorData &) -> bool { throw std::runtime_error("Fallo inesperado leyendo los ajustes"); },
-         {"Fallo inesperado leyendo los ajustes"}},
+         {FailureText(kArranqueFallido, "Fallo inesperado leyendo los ajustes")}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -114,3 +114,18 @@ TEST(BoardReader, AReadThatMeetsTheLockAgainTellsTheCookInSpanish)
     change.Release();
     EXPECT_TRUE(r.ReadBoard().Snapshot.has_value());
 }
+
+// A read the engine refuses for another reason (here a column gone from the
+// table) tells the cook in Spanish what happened and what to do, the engine's
+// words after it.
+TEST(BoardReader, AReadTheEngineRefusesIsSaidInSpanishFirst)
+{
+    KitchenWorld w;
+    w.Exec("ALTER TABLE LINEACOMANDA ALTER COLUMN DESC_INCIDENCIA TO DESC_INCIDENCIA_ANTES");
+    Reader r(w);
+    const TBoardReader::Result result = r.ReadBoard();
+    EXPECT_FALSE(result.Snapshot.has_value());
+    EXPECT_FALSE(result.ConnectionLost);
+    EXPECT_EQ(result.Error.rfind(std::string(TBoardReader::kReadFailedMessage) + "\n\n", 0), 0u) << result.Error;
+    EXPECT_NE(result.Error.find("DESC_INCIDENCIA"), std::string::npos) << result.Error;
+}

@@ -349,8 +349,55 @@ TEST_F(MainWindow, AFailingSpokenAlertNeverKeepsTheNewOrderAway)
     EXPECT_EQ(Lines(), lines + 1);
     EXPECT_NE(Line(40), nullptr);
     ASSERT_EQ(messages.messages().size(), 1u);
-    EXPECT_EQ(messages.last().message, alerts.SpeechError);
+    EXPECT_EQ(messages.last().message, FailureText(kAccionFallida, alerts.SpeechError));
     EXPECT_EQ(messages.last().flags & mb::IconMask, mb::IconError);
+}
+
+// Every box of the window that shows a failure's own words (the engine's, the
+// system's, often English) says first, in Spanish, what happened and what to
+// do: an event whose handling fails, the read of a ticket's lock before a
+// menu dish is dragged.
+TEST_F(MainWindow, AFailuresBoxSaysWhatHappenedBeforeItsOwnWords)
+{
+    k.Exec("DELETE FROM ZELTORA WHERE CODMON_='BAR'");
+    k.Exec("UPDATE ZELTORA SET TIPOAVISO=3, TEXTOTTSAVISO='Comanda nueva' WHERE CODMON_='COC'");
+    Start();
+    struct Place {
+        const char *name;
+        std::function<void()> fail;  // provokes the failure; the box follows
+        std::function<void()> mend;
+        std::string sentence;
+        std::string words;  // the failure's own words, found after the sentence
+    };
+    const Place places[] = {
+        {"an event's alert", [&] {
+             alerts.SpeechError = "espeak-ng: No space left on device";
+             PostEvent("COC");
+         },
+         [&] { alerts.SpeechError.clear(); }, kAccionFallida, "No space left on device"},
+        {"a ticket's lock before a menu drag", [&] {
+             k.Exec("ALTER TABLE TICKET_APARCADO ALTER COLUMN VALIDADO TO VALIDADO_ANTES");
+             window->Board->Settings.DragDropMenu = true;
+             TLabelComanda *ensalada = Line(k.Ensalada.IdLin);
+             ASSERT_NE(ensalada, nullptr);
+             EXPECT_FALSE(window->Board->LineStartDrag(ensalada->Label));
+         },
+         [&] { k.Exec("ALTER TABLE TICKET_APARCADO ALTER COLUMN VALIDADO_ANTES TO VALIDADO"); },
+         TPanelMonitorData::kNotReadMessage, "VALIDADO"},
+    };
+    for (const Place &p : places) {
+        SCOPED_TRACE(p.name);
+        messages.clear();
+        p.fail();
+        EXPECT_TRUE(wintest::PumpUntil([&] { return !messages.empty(); }));
+        p.mend();
+        ASSERT_EQ(messages.messages().size(), 1u);
+        const std::string &shown = messages.last().message;
+        EXPECT_EQ(shown.rfind(p.sentence + "\n\n", 0), 0u) << shown;
+        EXPECT_NE(shown.find(p.words, p.sentence.size()), std::string::npos) << shown;
+        EXPECT_EQ(messages.last().flags & mb::IconMask, mb::IconError);
+        Settle();
+    }
 }
 
 TEST_F(MainWindow, EventsDuringASelectionWaitForItToEmpty)

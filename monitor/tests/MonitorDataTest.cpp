@@ -364,7 +364,14 @@ TEST_F(MonitorDataTest, ACreationFailureCanBeMendedInTheSettings)
     ASSERT_EQ(mensajes.messages().size(), 2u);
     EXPECT_EQ(mensajes.messages()[1].caption, "Error");
     EXPECT_EQ(mensajes.messages()[1].flags, 16);
-    EXPECT_FALSE(mensajes.messages()[1].message.empty());
+    // The engine's words come after what happened and what to do.
+    const std::string &error = mensajes.messages()[1].message;
+    EXPECT_EQ(error.rfind("Algún problema creando BD Sistema. Compruebe que el servidor de datos está en marcha y que "
+                          "la configuración lo indica bien.\n\n",
+                          0),
+              0u)
+        << error;
+    EXPECT_GT(error.size(), error.find("\n\n") + 2) << "the engine's words";
     EXPECT_EQ(std::count(ui.eventos.begin(), ui.eventos.end(), "Creando BD sistema ... 66 %"), 1);
     EXPECT_TRUE(fs::exists(Fichero("ZELT.SISTEMA.FDB")));
 }

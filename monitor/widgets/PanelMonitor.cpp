@@ -28,7 +28,7 @@ void RunReported(const std::function<void()> &f)
         f();
     } catch (const std::exception &e) {
         // Nothing may leave an event handler: report it as the window would.
-        ShowCustomMessage(e.what(), "", mb::IconError);
+        ShowCustomMessage(FailureText(kAccionFallida, e.what()), "", mb::IconError);
     }
 }
 

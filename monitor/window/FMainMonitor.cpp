@@ -1049,7 +1049,7 @@ void TFMainMonitor::Guarded(const std::function<void()> &handler)
     } catch (const std::exception &e) {
         // A lost connection is said once, in the banner, not in a box per action.
         if (Connection && Connection->Report(e)) return;
-        ShowCustomMessage(e.what(), windowTitle().toStdString(), mb::IconError);
+        ShowCustomMessage(FailureText(kAccionFallida, e.what()), windowTitle().toStdString(), mb::IconError);
     }
 }
 
@@ -1308,7 +1308,7 @@ void TFMainMonitor::acImprimirExecute()
     try {
         readydish::PrintSelected(Board->Widgets(), TReadyDishPrintContext::From(data_));
     } catch (const std::exception &e) {
-        ShowCustomMessage(e.what(), windowTitle().toStdString(), mb::IconError);
+        ShowCustomMessage(ErrorText(kPrintFailedMessage, e), windowTitle().toStdString(), mb::IconError);
     }
     UpdateActions();
 }

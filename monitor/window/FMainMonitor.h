@@ -173,6 +173,10 @@ public:
     void ShowDatabaseNotice(const std::string &text);
     std::string DatabaseNotice() const;
     static constexpr const char *kNoConnectionMessage = "Sin conexión con la base de datos: reconectando…";
+    // What a ready-dish slip that could not be printed says before the
+    // engine's or the system's words (the program's own are said as they are).
+    static constexpr const char *kPrintFailedMessage =
+        "No se ha podido imprimir el plato listo. Compruebe la impresora y vuelva a pulsar «Imprimir».";
     // Keeps the program's connections (business, suite and own system
     // databases) through a lost server: the banner while it is away, the
     // events registered again and everything reloaded when it is back.

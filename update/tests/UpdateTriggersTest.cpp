@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <fstream>
 
 namespace {
@@ -76,6 +77,21 @@ TEST_F(UpdateTriggers, ActionWithoutTheRightOnlyTellsSo)
     EXPECT_EQ(messages.last().message, "NO TIENE PERMISOS PARA ACTUALIZAR LA APLICACIÓN!");
     EXPECT_EQ(messages.last().caption, framework::applicationTitle());
     EXPECT_EQ(messages.last().flags, 64);
+    EXPECT_EQ(server->hits("/datasnap/rest/TVEKO/IsAlive"), 0);
+}
+
+// A right that cannot be read is said in Spanish first, the failure's own
+// words after it; nothing is asked of the service.
+TEST_F(UpdateTriggers, ARightThatCannotBeReadIsSaidInSpanishFirst)
+{
+    testsupport::MessageRecorder messages;
+    ctx.PermisoActualizar = []() -> int { throw std::runtime_error("Error reading data from the connection."); };
+    acActualizarExecute(ctx, nullptr);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    const std::string &shown = messages.last().message;
+    EXPECT_EQ(shown.rfind("No se ha podido comprobar el permiso para actualizar.", 0), 0u) << shown;
+    EXPECT_NE(shown.find("\n\nError reading data from the connection."), std::string::npos) << shown;
+    EXPECT_EQ(messages.last().flags, 16);
     EXPECT_EQ(server->hits("/datasnap/rest/TVEKO/IsAlive"), 0);
 }
 
