@@ -233,9 +233,27 @@ void TFTouchLogin::UserButtonClick() {
         touch::LogEvent("LOGIN", "USER", "Password/usuario incorrecto", 1);
         ShowCustomMessage(failure, "", mb::IconWarning, 0, true, false);
     } catch (const std::exception &e) {
-        framework::logError(std::string("Error haciendo login: ") + e.what());
-        ShowCustomMessage("Error haciendo login", "", mb::IconError);
+        checkFailed(e);
     }
+}
+
+bool TFTouchLogin::Run(QWidget *owner, const TTouchLoginArgs &args) {
+    TFTouchLogin login(owner, args);
+    login.exec();
+    if (login.ConexionPerdida)
+        std::rethrow_exception(login.ConexionPerdida);
+    return login.Identificado;
+}
+
+void TFTouchLogin::checkFailed(const std::exception &e) {
+    framework::logError(std::string("Error haciendo login: ") + e.what());
+    const auto *error = dynamic_cast<const db::Error *>(&e);
+    if (error && error->connectionLost()) {
+        ConexionPerdida = std::current_exception();
+        done(mb::IdCancel);
+        return;
+    }
+    ShowCustomMessage("Error haciendo login", "", mb::IconError);
 }
 
 void TFTouchLogin::signedIn(const std::string &key) {
@@ -265,8 +283,7 @@ void TFTouchLogin::TagLogin(const std::string &tagText) {
         }
         ShowCustomMessage("USUARIO Y/O PASSWORD INCORRECTOS!", "", mb::IconInformation, 0, true, false);
     } catch (const std::exception &e) {
-        framework::logError(std::string("Error haciendo login: ") + e.what());
-        ShowCustomMessage("Error haciendo login", "", mb::IconError);
+        checkFailed(e);
     }
 }
 

@@ -7,13 +7,17 @@
 //
 //   TTouchLoginArgs args{user, sellers, businessTransaction};
 //   args.UsarIdPIN = ...; args.Settings = settings; ...
-//   TFTouchLogin login(owner, args);
-//   login.exec();
-//   if (login.Identificado) ... user now holds the signed-in person
+//   if (TFTouchLogin::Run(owner, args)) ... user now holds the signed-in person
+//
+// A check that finds the database out of reach closes the login with nobody
+// identified: no later check could be made on that connection, and the
+// caller makes it anew (start-up's retry loop, the main window's watch). Run
+// throws that error once the login is closed.
 #include "touch/TouchBaseForm.h"
 
 #include <QColor>
 
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -54,8 +58,14 @@ public:
                  const std::string &permisoTipo = "");
     ~TFTouchLogin() override;
 
+    // Shows a login modally; whether a user was identified. Throws the error
+    // of a connection found lost.
+    static bool Run(QWidget *owner, const TTouchLoginArgs &args);
+
     bool Identificado = false;
     const bool UsarIdPIN;
+    // The error of a check that found the connection lost (the login closed).
+    std::exception_ptr ConexionPerdida;
 
     TGPanel *pnTop;
     QLabel *imgUser;
@@ -89,6 +99,9 @@ protected:
 private:
     void layoutMain();
     void signedIn(const std::string &key);
+    // A check that failed (called in its catch): said so, or, for a connection
+    // found lost, the login closed with the error kept.
+    void checkFailed(const std::exception &e);
     TTouchLoginArgs args_;
     std::unique_ptr<db::Query> query_;
     std::unique_ptr<TUsuario> admin_;

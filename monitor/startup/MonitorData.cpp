@@ -220,6 +220,8 @@ void TMonitorData::Credenciales(db::Database &base) const
 
 namespace {
 
+const char *const kPreguntaNegocio =
+    "No se puede establecer una conexión con el servidor de datos Firebird\r\r\t¿Desea ver el mensaje de error?";
 const char *const kActualizacionesFallidas =
     "No se han podido buscar actualizaciones; el programa sigue sin ellas. Puede buscarlas más tarde con "
     "«Actualizar», en «Acerca de ...».";
@@ -246,6 +248,20 @@ int TMonitorData::PreguntarError(const std::string &pregunta, const std::string 
     return r;
 }
 
+void TMonitorData::SoltarPerdidas()
+{
+    // Held, a connection whose server went away keeps that server, started
+    // again, off its port for about a minute.
+    for (db::Database *d : {&MONSISTEMA, &TPVSISTEMA, &TPVDB})
+        if (!d->ping()) d->disconnect();
+}
+
+void TMonitorData::ReabrirSistema()
+{
+    if (!MONSISTEMA.connected()) OpenAppSystemDB();
+    if (!TPVSISTEMA.connected()) OpenSuiteSystemDB(true);
+}
+
 void TMonitorData::Arrancar()
 {
     // Folders, then settings, before any database is touched.
@@ -260,14 +276,40 @@ void TMonitorData::Arrancar()
 
     OpenBusinessDB();
     ui_.processEvents();
-    PrepararLecturasTablero();
-
-    CargarUsuarios();
-    Identificar();
+    Identificarse();
     ComprobarActualizaciones();
 
     ui_.stepOpeningProgress();
     ui_.processEvents();
+}
+
+void TMonitorData::Identificarse()
+{
+    for (;;) {
+        try {
+            PrepararLecturasTablero();
+            CargarUsuarios();
+            Identificar();
+            return;
+        } catch (const db::Error &e) {
+            VolverAAbrir(e);
+        }
+    }
+}
+
+void TMonitorData::VolverAAbrir(const db::Error &e)
+{
+    boardConnection_.reset();
+    PreguntarNegocio(e);
+    ReabrirSistema();
+    OpenBusinessDB();
+}
+
+void TMonitorData::PreguntarNegocio(const std::exception &e)
+{
+    SoltarPerdidas();
+    PreguntarError(kPreguntaNegocio, framework::applicationTitle(), e, true);
+    ui_.runSettingsDialog(*this);
 }
 
 void TMonitorData::PrepararLecturasTablero()
@@ -393,10 +435,14 @@ bool TMonitorData::OpenSuiteSystemDB(bool interactive)
             TPVSISTEMA.connect();
             return true;
         } catch (const db::Error &e) {
+            // At start-up the own system database may have gone with the
+            // server: the round opens it again then.
+            if (interactive) SoltarPerdidas();
             PreguntarError("No se puede abrir la base de datos de sistema Korvane\r\r\t¿Desea ver el mensaje de error?",
                            framework::applicationTitle(), e, interactive);
             if (!interactive) return false;
             ui_.runSettingsDialog(*this);
+            if (!MONSISTEMA.connected()) OpenAppSystemDB();
         }
     }
 }
@@ -447,12 +493,11 @@ void TMonitorData::OpenBusinessDB()
             CR_Report1->ConfigODBCDS();
             return;
         } catch (const std::exception &e) {
-            PreguntarError(
-                "No se puede establecer una conexión con el servidor de datos Firebird\r\r\t¿Desea ver el mensaje de "
-                "error?",
-                framework::applicationTitle(), e, true);
-            ui_.runSettingsDialog(*this);
+            PreguntarNegocio(e);
         }
+        // The row is read on the suite's system database, which may have
+        // gone with the server.
+        ReabrirSistema();
     }
 }
 
@@ -483,6 +528,8 @@ void TMonitorData::Identificar()
         } catch (const EPermisos &e) {
             Mensaje(e.what(), framework::applicationTitle(), mb::IconInformation);
         } catch (const std::exception &e) {
+            // Nothing can be read until the databases are opened again.
+            if (const auto *d = dynamic_cast<const db::Error *>(&e); d && d->connectionLost()) throw;
             // The right could not be read: nobody is let in on a guess; the
             // login opens again (closing it ends the program).
             Mensaje(std::string(kPermisoIlegible) + e.what(), framework::applicationTitle(), mb::IconError);

@@ -61,6 +61,16 @@ public:
 
     // Runs the whole start-up; throws EAbort when the program is to end.
     // Points the global MonitorData at this object for its lifetime.
+    //
+    // A database that fails to open asks its question (Cancel ends the
+    // program), opens the settings dialog and tries again; each round first
+    // opens again, from the settings, the databases start-up opened before
+    // that no longer answer (a server that went away took them with it):
+    // they are dropped before the question. A database failure in a later
+    // step (the sellers, the sign-in, the right, and through Retrying the
+    // main window) asks the business database's question the same way,
+    // opens the business database and those that went away again and signs
+    // the user in again.
     explicit TMonitorData(MonitorStartupUi &ui);
     ~TMonitorData();
     TMonitorData(const TMonitorData &) = delete;
@@ -131,6 +141,23 @@ public:
     std::string BusinessDBName;
     std::unique_ptr<TCR_Report> CR_Report1;  // report launcher; registers the reports' data source
 
+    // A step after start-up that needs the databases (the main window's
+    // making): run again after a database failure has gone through the
+    // retry loop above (the user signed in again); EAbort when it ends the
+    // program.
+    template <class Step>
+    auto Retrying(Step step) -> decltype(step())
+    {
+        for (;;) {
+            try {
+                return step();
+            } catch (const db::Error &e) {
+                VolverAAbrir(e);
+                Identificarse();
+            }
+        }
+    }
+
     // The board reader's connection, attached and holding the default
     // monitor's open lines, made ready while the cook signs in; the main
     // window takes it for its board (nothing once taken).
@@ -157,6 +184,17 @@ public:
 
 private:
     void Arrancar();
+    // The board reader's connection, the sellers and the sign-in, in the retry loop.
+    void Identificarse();
+    // The retry loop after a database failure once the databases were open:
+    // the question, the settings dialog, the databases opened again.
+    void VolverAAbrir(const db::Error &e);
+    // The business database's question and the settings dialog, the
+    // connections that no longer answer dropped first.
+    void PreguntarNegocio(const std::exception &e);
+    void SoltarPerdidas();
+    // The system databases that were dropped, opened again.
+    void ReabrirSistema();
     void PrepararLecturasTablero();
     void AbrirAjustes();
     void AbrirUpdatesIni();

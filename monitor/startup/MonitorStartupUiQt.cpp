@@ -55,9 +55,7 @@ bool TMonitorStartupUiQt::runLogin(TMonitorData &data, TUsuario &user, TPlantill
                                FResources ? FResources->imlBtnNav32.get() : nullptr,
                                FResources ? FResources->imlBtnNav48.get() : nullptr,
                                &data.TagLoginHook};
-    TFTouchLogin login(owner_, args);
-    login.exec();
-    return login.Identificado;
+    return TFTouchLogin::Run(owner_, args);
 }
 
 void TMonitorStartupUiQt::setStatusText(const std::string &text)

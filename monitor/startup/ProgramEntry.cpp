@@ -47,6 +47,11 @@ int RunProgram(const std::function<void()> &program, const std::function<void(co
     return 0;
 }
 
+std::unique_ptr<TFMainMonitor> MakeMainWindow(TMonitorData &data)
+{
+    return data.Retrying([&data] { return std::make_unique<TFMainMonitor>(data); });
+}
+
 namespace {
 
 // Shown once at a time: a handler that fails at every paint would otherwise
@@ -299,9 +304,9 @@ int ZeltoraMain(int argc, char **argv)
             TMonitorData data(ui);
 
             // It picks the kitchen monitor, shows the board and closes the splash.
-            TFMainMonitor window(data);
-            if (!window.TerminateRequested) {
-                window.showMaximized();
+            const std::unique_ptr<TFMainMonitor> window = MakeMainWindow(data);
+            if (!window->TerminateRequested) {
+                window->showMaximized();
                 app.exec();
             }
         },

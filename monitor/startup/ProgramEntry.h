@@ -17,7 +17,11 @@
 #include <QApplication>
 
 #include <functional>
+#include <memory>
 #include <string>
+
+class TFMainMonitor;
+class TMonitorData;
 
 class TZeltoraApplication : public QApplication {
 public:
@@ -38,6 +42,10 @@ int ZeltoraMain(int argc, char **argv);
 inline constexpr const char *kArranqueFallido =
     "El programa no ha podido arrancar y se cierra. Vuelva a abrirlo; si vuelve a ocurrir, avise al servicio "
     "técnico.";
+
+// The main window of the data module's kitchen, made in the data module's
+// retry loop: a database that fails while it is made goes back to that loop.
+std::unique_ptr<TFMainMonitor> MakeMainWindow(TMonitorData &data);
 
 // Runs the program (start-up, then the message loop) and returns 0 however
 // it ended; `showException` shows the failure's message, after a sentence

@@ -20,6 +20,7 @@
 
 #include "AlertRecorder.h"
 #include "KitchenFixture.h"
+#include "KitchenServer.h"
 #include "ScriptedStartupUi.h"
 #include "WindowTestEnv.h"
 
@@ -46,8 +47,9 @@ protected:
     testsupport::MessageRecorder messages;
     AlertRecorder alerts;
     kitchen::KitchenWorld k;
+    std::unique_ptr<kitchen::KitchenServer> served;
     std::string business;
-    std::unique_ptr<testsupport::PrivateServer> server;
+    testsupport::PrivateServer *server = nullptr;
     ScriptedStartupUi ui{ScriptedStartupUi::Logins{{"admin", "clave"}}};
     std::unique_ptr<TMonitorData> data;
     std::unique_ptr<TFMainMonitor> window;
@@ -60,27 +62,11 @@ protected:
         k.Exec("DELETE FROM ZELTORA WHERE CODMON_='BAR'");
         k.Exec("INSERT INTO USR (LOGIN, PASS) VALUES ('admin', 'clave')");
         // The kitchen's file is the server's from now on.
-        business = k.Db().path();
-        k.Db().db().disconnect();
-        server = std::make_unique<testsupport::PrivateServer>(true);
-        const std::string suite = server->createDatabase("KORVANE.SISTEMA.FDB", testsupport::Schema::Suite);
-        server->createDatabase("ZELT.SISTEMA.FDB", testsupport::Schema::Monitor);
-        {
-            auto d = server->connect(suite);
-            db::Transaction t(*d);
-            db::Statement s(t);
-            s.sql().add("INSERT INTO CONEXIONBD (ID, DESCRIPCION, IP, PORT, PATH) VALUES (1, 'Bar Central', "
-                        "'127.0.0.1', :PORT, :P)");
-            s.param("PORT").setInteger(ClientPort());
-            s.param("P").setString(business);
-            s.execute();
-            t.commit();
-        }
-        const std::string ini = IniPath();
-        fs::create_directories(fs::path(ini).parent_path());
-        std::ofstream(ini) << "[Sistema]\r\nIPServidor=127.0.0.1\r\nPortServidor=" << ClientPort()
-                           << "\r\nRutaBD=" << server->root() << "\r\nUsuarioBD=SYSDBA\r\nPasswordBD="
-                           << server->password() << "\r\n";
+        served = std::make_unique<kitchen::KitchenServer>(k, IniPath());
+        business = served->business;
+        server = served->server.get();
+        // Reached where the case says (a relay's port, or the server's own).
+        served->PointAt(ClientPort());
 
         data = std::make_unique<TMonitorData>(ui);
         window = std::make_unique<TFMainMonitor>(*data);
@@ -293,19 +279,7 @@ TEST_F(ServerOutage, StartedAgainOnAnotherPort)
     wintest::Pump(1500);
     EXPECT_EQ(back, 0) << "nothing answers at the old port";
 
-    {
-        TConfigMonitor ajustes(IniPath());
-        ajustes.SetPortServidor(server->port());
-    }
-    {
-        auto d = server->connect(server->root() + "/KORVANE.SISTEMA.FDB");
-        db::Transaction t(*d);
-        db::Statement s(t);
-        s.sql().add("UPDATE CONEXIONBD SET PORT = :PORT WHERE ID = 1");
-        s.param("PORT").setInteger(server->port());
-        s.execute();
-        t.commit();
-    }
+    served->FollowPort();
     ExpectBack(1, "started on another port");
     EXPECT_EQ(data->TPVDB.connectionString(), server->address(business));
     EXPECT_EQ(data->TPVSISTEMA.connectionString(), server->address(server->root() + "/KORVANE.SISTEMA.FDB"));

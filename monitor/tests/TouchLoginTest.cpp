@@ -1,3 +1,5 @@
+#include "db/Query.h"
+#include "db/Transaction.h"
 #include "framework/Usuario.h"
 #include "parties/Vendedor.h"
 #include "monitor/startup/ConfigMonitor.h"
@@ -10,8 +12,10 @@
 #include "touch/TecladoEstandar.h"
 #include "touch/TouchKeyboard.h"
 
+#include "testsupport/TestDatabase.h"
 #include "touch/tests/TouchTestEnv.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScreen>
@@ -309,6 +313,77 @@ TEST_F(TouchLogin, ADatabaseErrorIsShownAndTheLoginStaysOpen) {
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_EQ(messages.last().message, "Error haciendo login");
     EXPECT_EQ(messages.last().flags, mb::IconError);
+}
+
+// The server gone while the login is open: a sign-in by button or by tag
+// cannot be checked, nor any later one on that connection. The login closes
+// with nobody signed in, without a box, and Run hands the lost connection to
+// its caller (start-up's retry loop, the main window's watch).
+TEST(TouchLoginServer, ALostConnectionClosesTheLoginAndReachesItsCaller) {
+    touchtest::ProgramFolders folders;
+    testsupport::MessageRecorder messages;
+    testsupport::PrivateServer server(true);
+    const std::string path = server.createDatabase("NEGOCIO.FDB");
+    TPlantillaVendedores sellers;
+    {
+        auto database = server.connect(path);
+        db::Transaction t(*database);
+        db::Statement s(t);
+        s.sql().add("INSERT INTO USR (LOGIN, PASS) VALUES ('admin', 'adm1')");
+        s.execute();
+        s.close();
+        s.sql().clear();
+        s.sql().add("INSERT INTO VENDEDOR (VENDEDOR_, NOMBRE, LOGIN, PASS, USRTAGID) VALUES ('02', 'Luis', 'luis', '', "
+                    "'TAG-LUIS')");
+        s.execute();
+        t.commit();
+        db::Query q(t);
+        ASSERT_EQ(sellers.Cargar(q), 1);
+        t.commit();
+    }
+    std::function<void(const std::string &)> tagHook;
+    struct Case {
+        const char *how;
+        std::function<void(TFTouchLogin &)> signIn;
+    };
+    const Case cases[] = {
+        {"a button without a secret",
+         [](TFTouchLogin &login) {
+             TTouchBtn *luis = nullptr;
+             for (int i = 0; i < login.Grid()->Count; ++i)
+                 if (login.Grid()->GetItem(i)->Key == "luis") luis = login.Grid()->GetItem(i);
+             ASSERT_NE(luis, nullptr);
+             luis->Control->click();
+         }},
+        {"a tag", [&tagHook](TFTouchLogin &) { tagHook("TAG-LUIS"); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        if (!server.running()) server.moveToAnotherPort();
+        auto database = server.connect(path);
+        db::Transaction transaction(*database);
+        TUsuario user;
+        const TTouchLoginArgs args{user,    sellers, transaction, false,    nullptr, QColor(8, 158, 95), "Restaurante",
+                                   nullptr, nullptr, &tagHook};
+        touchtest::ModalWatchdog guard;
+        later([&] {
+            ASSERT_NE(QApplication::activeModalWidget(), nullptr);
+            auto *login = qobject_cast<TFTouchLogin *>(QApplication::activeModalWidget());
+            ASSERT_NE(login, nullptr);
+            server.stop(true);
+            c.signIn(*login);
+        });
+        bool identified = true;
+        try {
+            identified = TFTouchLogin::Run(nullptr, args);
+            ADD_FAILURE() << "the lost connection did not reach the caller";
+        } catch (const db::Error &e) {
+            EXPECT_TRUE(e.connectionLost()) << e.what();
+        }
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the login closed";
+        EXPECT_TRUE(identified) << "not changed by a throw";
+        EXPECT_TRUE(messages.empty()) << messages.last().message;
+    }
 }
 
 TEST(TouchLoginCells, LargerCellsOnlyOnAMaximisedWideScreen) {

@@ -365,9 +365,7 @@ TFMainMonitor::TFMainMonitor(TMonitorData &data, QWidget *parent)
                                    FResources ? FResources->imlBtnNav32.get() : nullptr,
                                    FResources ? FResources->imlBtnNav48.get() : nullptr,
                                    &data_.TagLoginHook};
-        TFTouchLogin login(this, args);
-        login.exec();
-        return login.Identificado;
+        return TFTouchLogin::Run(this, args);
     };
     RunConfigDialog = [this] {
         auto run = [this] {
@@ -411,7 +409,18 @@ TFMainMonitor::TFMainMonitor(TMonitorData &data, QWidget *parent)
         if (!closed_) ShowDatabaseNotice(kNoConnectionMessage);
     };
     Connection->OnBack = [this] { Reconnected(); };
-    ChooseAndReadMonitor();
+    // A read that fails here leaves the window unmade (the program's entry
+    // goes back to start-up's retry loop): every read of the making comes
+    // before the board, which nothing could unmake once it is up.
+    try {
+        ChooseAndReadMonitor();
+        // 9. The seller of the signed-in user.
+        Seller = std::make_unique<TVendedor>();
+        LoadSeller(data_.CurrentUser->VENDEDOR_);
+    } catch (...) {
+        FMainMonitor = nullptr;
+        throw;
+    }
 
     // 6-7.
     pnClock->setStyleSheet(QString());
@@ -422,9 +431,7 @@ TFMainMonitor::TFMainMonitor(TMonitorData &data, QWidget *parent)
     // 8. The board.
     CreateBoard();
 
-    // 9-10. The seller of the signed-in user and the save right.
-    Seller = std::make_unique<TVendedor>();
-    LoadSeller(data_.CurrentUser->VENDEDOR_);
+    // 10. The save right (a failure to read it is the window's own to show).
     ReadSaveRight();
 
     // Designed maximised: the whole screen even where no window manager maximises it.
