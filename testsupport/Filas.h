@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -31,6 +32,23 @@ inline std::vector<std::string> Filas(db::Transaction &tr, const std::string &sq
     }
     q.close();
     return filas;
+}
+
+// A row's columns and their values, NULL as an empty db::Value.
+using Columnas = std::vector<std::pair<std::string, db::Value>>;
+
+// A row of any table, every value bound, in the transaction: a row as
+// another terminal writes it.
+inline void InsertarFila(db::Transaction &tr, const std::string &tabla, const Columnas &columnas) {
+    std::string nombres, valores;
+    for (const auto &[nombre, valor] : columnas) {
+        nombres += (nombres.empty() ? "" : ", ") + nombre;
+        valores += (valores.empty() ? ":" : ", :") + nombre;
+    }
+    db::Statement st(tr);
+    st.sql().add("INSERT INTO " + tabla + " (" + nombres + ") VALUES (" + valores + ")");
+    for (const auto &[nombre, valor] : columnas) st.param(nombre).setValue(valor);
+    st.execute();
 }
 
 // Another terminal editing committed rows: its own connection runs the

@@ -4,6 +4,7 @@
 #include "framework/Serie.h"
 #include "stockdocs/LineaAlmacen.h"
 #include "stockdocs/tests/DocumentosPrueba.h"
+#include "testsupport/Filas.h"
 #include "testsupport/MasterDbTest.h"
 
 #include <memory>
@@ -13,20 +14,8 @@
 
 enum class Lado { Venta, Compra };
 
-using Columnas = std::vector<std::pair<std::string, db::Value>>;
-
-// A row of any table, every value bound, in the transaction.
-inline void InsertarFila(db::Transaction &tr, const std::string &tabla, const Columnas &columnas) {
-    std::string nombres, valores;
-    for (const auto &[nombre, valor] : columnas) {
-        nombres += (nombres.empty() ? "" : ", ") + nombre;
-        valores += (valores.empty() ? ":" : ", :") + nombre;
-    }
-    db::Statement st(tr);
-    st.sql().add("INSERT INTO " + tabla + " (" + nombres + ") VALUES (" + valores + ")");
-    for (const auto &[nombre, valor] : columnas) st.param(nombre).setValue(valor);
-    st.execute();
-}
+using testsupport::Columnas;
+using testsupport::InsertarFila;
 
 struct ClaveLinea {
     Lado lado;
