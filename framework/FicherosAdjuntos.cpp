@@ -15,6 +15,13 @@ void TFicheroAdjunto::SetDatos(const db::Query &ds) {
     if (ds.hasField("FECHA")) FECHA = ds.field("FECHA").asDateTime();
 }
 
+SqlParams TFicheroAdjunto::Parametros() const {
+    return {{"DESCRIPCION", DESCRIPCION},
+            {"PATH", PATH},
+            {"DOCUMENTO", DOCUMENTO ? db::Value(*DOCUMENTO) : db::Value()},
+            {"FECHA", FECHA}};
+}
+
 // ---- TConjuntoFicherosAdjuntos ---------------------------------------------
 
 TConjuntoFicherosAdjuntos::~TConjuntoFicherosAdjuntos() = default;
@@ -38,11 +45,9 @@ TFicheroAdjunto &TConjuntoFicherosAdjuntos::Add(std::unique_ptr<TFicheroAdjunto>
 void TConjuntoFicherosAdjuntos::InsertarFicheros(db::Statement &s, const std::vector<std::string> &sql,
                                                  const SqlParams &clave) {
     for (const auto &f : Ficheros) {
-        SqlParams params = clave;
-        params.emplace_back("DESCRIPCION", f->DESCRIPCION);
-        params.emplace_back("PATH", f->PATH);
-        params.emplace_back("DOCUMENTO", f->DOCUMENTO ? db::Value(*f->DOCUMENTO) : db::Value());
-        params.emplace_back("FECHA", f->FECHA);
+        SqlParams params = f->Parametros();
+        f->NulosLeidos.Aplicar(params, db::Value());
+        params.insert(params.begin(), clave.begin(), clave.end());
         framework::SetSql(s, sql, params);
         s.execute();
     }
@@ -56,7 +61,9 @@ int TConjuntoFicherosAdjuntos::CargarFicheros(db::Query &q, const std::vector<st
     q.open();
     int count = 0;
     for (q.first(); !q.eof(); q.next()) {
-        Add(std::make_unique<TFicheroAdjunto>()).SetDatos(q);
+        TFicheroAdjunto &f = Add(std::make_unique<TFicheroAdjunto>());
+        f.SetDatos(q);
+        f.NulosLeidos.Leer(framework::ColumnasNulas(q), db::Value(), f.Parametros());
         ++count;
     }
     q.close();

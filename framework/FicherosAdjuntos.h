@@ -4,6 +4,7 @@
 #include "db/DateTime.h"
 #include "db/Query.h"
 #include "db/Value.h"
+#include "framework/NulosLeidos.h"
 #include "framework/TObjetoGestion.h"
 
 #include <memory>
@@ -15,11 +16,15 @@ class TFicheroAdjunto {
 public:
     // Takes each of DESCRIPCION, PATH, DOCUMENTO and FECHA only when the row has it.
     void SetDatos(const db::Query &ds);
+    // DESCRIPCION, PATH, DOCUMENTO and FECHA as an insert binds them.
+    SqlParams Parametros() const;
 
     std::string PATH;
     std::optional<db::Bytes> DOCUMENTO;  // none: the file's contents are not stored
     std::string DESCRIPCION;
     db::DateTime FECHA;
+    // The NULLs of the row it was read from: written back unchanged, it keeps them.
+    framework::NulosDeRegistro NulosLeidos;
 };
 
 class TConjuntoFicherosAdjuntos {

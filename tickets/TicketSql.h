@@ -4,10 +4,10 @@
 // parameters it has, the NULL rules of texts and times (and the NULLs a row
 // read held, for writing that row again), "S"/"N" flags, and the text of an
 // UPDATE over a list of named values.
+#include "framework/NulosLeidos.h"
 #include "framework/StrUtils.h"
 #include "framework/TObjetoGestion.h"
 
-#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -70,13 +70,7 @@ inline bool ValorVacio(const db::Value &v) {
     }
 }
 
-// The columns of the data set's current row that hold NULL.
-inline std::set<std::string> ColumnasNulas(const db::Query &ds) {
-    std::set<std::string> nulas;
-    for (const std::string &nombre : ds.fieldNames())
-        if (ds.field(nombre).isNull()) nulas.insert(UpperCase(nombre));
-    return nulas;
-}
+using framework::ColumnasNulas;
 
 // The columns a row read held NULL, and which row that was (its table and
 // key values): only a statement that writes that same row again gives them
@@ -107,14 +101,8 @@ private:
     std::vector<int> clave_;
 };
 
-// A parameter's column: `columnas` names those whose parameter is named
-// otherwise (upper case, parameter to column).
-using ColumnasDeParametros = std::map<std::string, std::string>;
-inline std::string ColumnaDe(const std::string &parametro, const ColumnasDeParametros &columnas) {
-    const std::string nombre = UpperCase(parametro);
-    const auto otra = columnas.find(nombre);
-    return otra == columnas.end() ? nombre : otra->second;
-}
+using framework::ColumnaDe;
+using framework::ColumnasDeParametros;
 
 // The values still empty (ValorVacio) whose columns were NULL in the row
 // read go back as NULL: a row read and written again keeps the NULLs another
