@@ -18,6 +18,7 @@
 #include "treasury/FormaPago.h"
 
 #include <exception>
+#include <set>
 #include <functional>
 
 namespace {
@@ -364,6 +365,7 @@ void TCliente::Init() {
     TIPODOCUMENTO.clear();
     ES_AGENCIA = ES_PERSONAFISICA = false;
 
+    NulosLeidos.Olvidar();
     SetNuevo(true);
     SetModificado(false);
     SetCargado(false);
@@ -548,6 +550,7 @@ int TCliente::Consultar(db::Query &q) {
             q.close();
             throw;
         }
+        const std::set<std::string> nulas = framework::ColumnasNulas(q);
         FormaPago->CTACONTABLE = q.field("CTACONTABLE_FORMAPAGO").asString();
         CuentaBancaria->CTACONTABLE = q.field("CTACONTABLE_CUENTA").asString();
         BancoCuenta->CTACONTABLE = q.field("CTACONTABLE_BANCO").asString();
@@ -559,6 +562,8 @@ int TCliente::Consultar(db::Query &q) {
         SubcuentasModificadas = AutomovilesModificados = false;
         ConsultarObservaciones(q);
         Ficheros->Cargar(q);
+        // After the province and country reads: a NULL country reads as the default one.
+        NulosLeidos.Leer(nulas, CLIENTE_, ParametrosFila(false));
         SetNuevo(false);
         SetModificado(false);
     }

@@ -10,6 +10,7 @@
 // loyalty card point back to it. Reads take the caller's query, writes the
 // caller's statement; nothing commits.
 #include "db/DateTime.h"
+#include "framework/NulosLeidos.h"
 #include "framework/Pais.h"
 #include "framework/Provincia.h"
 #include "framework/TObjetoGestion.h"
@@ -105,11 +106,13 @@ public:
     int ConsultarContactos(db::Query &q);  // rows read
     int ClearContactos();                  // items freed
     int EliminarContactos(db::Statement &s);
-    int GuardarContactos(db::Statement &s);  // numbered 1..n by position
+    // Each contact under its own number (a new one after the highest stored
+    // or held); stored contacts no longer listed go.
+    int GuardarContactos(db::Statement &s);
     int ConsultarDireccionesEnvio(db::Query &q);
     int ClearDireccionesEnvio();
     int EliminarDireccionesEnvio(db::Statement &s);
-    int GuardarDireccionesEnvio(db::Statement &s);  // numbered 1..n by position
+    int GuardarDireccionesEnvio(db::Statement &s);  // numbered as the contacts are
     int ConsultarObservaciones(db::Query &q);
     void ClearObservaciones();
     int EliminarObservaciones(db::Statement &s);
@@ -266,6 +269,8 @@ public:
 
 private:
     void LeerDatos(const db::Query &ds);  // the load; errors reach the caller
+    // The CLIENTE row's NULLs as Consultar read them, for its update.
+    framework::NulosDeRegistro NulosLeidos;
     // Every parameter of the insert (true) or the update (false) by name.
     SqlParams ParametrosFila(bool insercion) const;
 };

@@ -323,8 +323,9 @@ const std::vector<std::string> kInsercion = {
 };
 
 // The update leaves out what the customer never reads (the agency and
-// natural-person flags, the guest columns, NSOPORTE), so a save keeps what
-// other programs of the suite stored there. SALDO, DEBE and HABER are
+// natural-person flags, the guest columns, NSOPORTE, the Intrastat kind,
+// which other programs set to 'I'), so a save keeps what other programs of
+// the suite stored there. SALDO, DEBE and HABER are
 // written only when the balance was changed on purpose.
 std::vector<std::string> LineasActualizacion(bool conSaldo) {
     std::vector<std::string> lineas = {
@@ -358,7 +359,7 @@ std::vector<std::string> LineasActualizacion(bool conSaldo) {
              "PROVINCIA_=:PROVINCIA_, PAIS_=:PAIS_, MUNICIPIO_=:MUNICIPIO_, MUNICIPIO=:MUNICIPIO, "
              "INTST_CONDICIONES_=:INTST_CONDICIONES_, INTST_NATURALEZA_=:INTST_NATURALEZA_, "
              "INTST_TRANSPORTE_=:INTST_TRANSPORTE_, ",
-             "INTST_PUERTO_=:INTST_PUERTO_, INTST_REG_=:INTST_REG_, INTST_TIPO='E', CONTROL_RIESGO = :CONTROL_RIESGO, "
+             "INTST_PUERTO_=:INTST_PUERTO_, INTST_REG_=:INTST_REG_, CONTROL_RIESGO = :CONTROL_RIESGO, "
              "CONTROL_RIESGO_EN = :CONTROL_RIESGO_EN, ",
              "TARIFA_REP = :TARIFA_REP,ROMPER_POR_ORDEN=:ROMPER_POR_ORDEN, "
              "AGRUPAR_POR_MATRICULA=:AGRUPAR_POR_MATRICULA, LONGITUD=:LONGITUD, LATITUD=:LATITUD, ",
@@ -416,7 +417,9 @@ int TCliente::Insertar(db::Statement &s) {
 }
 
 int TCliente::Actualizar(db::Statement &s) {
-    PrepararFila(s, LineasActualizacion(SaldoModificado), ParametrosFila(false));
+    SqlParams fila = ParametrosFila(false);
+    NulosLeidos.Aplicar(fila, CLIENTE_);
+    PrepararFila(s, LineasActualizacion(SaldoModificado), fila);
     s.execute();
     int rows = static_cast<int>(s.rowsAffected());
     s.close();
@@ -425,9 +428,8 @@ int TCliente::Actualizar(db::Statement &s) {
     if (rows == 0) return 0;
     EliminarObservaciones(s);
     GuardarObservaciones(s);
-    EliminarDireccionesEnvio(s);
+    // Addresses and contacts are rewritten row by row under their numbers.
     GuardarDireccionesEnvio(s);
-    EliminarContactos(s);
     GuardarContactos(s);
     if (SubcuentasModificadas) {
         EliminarSubcuentas(s);

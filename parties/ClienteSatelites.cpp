@@ -1,10 +1,14 @@
 // The customer's satellite rows: contacts (CONTACTOCLI), delivery addresses
 // (DIRECCIONENVIO), follow-up notes (OBSERVACIONES), sub-accounts (SUBCUENTA)
-// and vehicles (AUTOMOVIL). Each list is saved by deleting the customer's
-// rows and inserting the list again in list order.
+// and vehicles (AUTOMOVIL). Contacts and addresses keep the numbers of their
+// rows (documents name a contact by its number); the other lists are saved
+// by deleting the customer's rows and inserting the list again in list
+// order. A row read and written back unchanged keeps its NULLs.
 #include "parties/Automovil.h"
 #include "parties/Cliente.h"
 #include "parties/Subcuenta.h"
+
+#include "framework/FilasNumeradas.h"
 
 namespace {
 
@@ -15,7 +19,7 @@ int CargarLista(db::Query &q, const std::vector<std::string> &sql, int cliente, 
     q.open();
     for (q.first(); !q.eof(); q.next()) {
         auto item = std::make_unique<T>();
-        item->SetDatos(q);
+        item->LeerFila(q);
         add(std::move(item));
     }
     int count = q.recordCount();
@@ -53,21 +57,9 @@ int TCliente::ClearContactos() { return Vaciar(Contactos); }
 int TCliente::EliminarContactos(db::Statement &s) { return Borrar(s, "CONTACTOCLI", CLIENTE_); }
 
 int TCliente::GuardarContactos(db::Statement &s) {
-    int numero = 0;
-    for (const auto &c : Contactos) {
-        SqlParams p = {{"cliente_", CLIENTE_}, {"numerocont_", ++numero}};
-        c->AddParametros(p);
-        framework::SetSql(
-            s,
-            {"INSERT INTO CONTACTOCLI (cliente_,numerocont_,CONTACTO_Nombre,CONTACTO_APELLIDO1,CONTACTO_APELLIDO2,"
-             "CONTACTO_NIF,CONTACTO_Direccion,CONTACTO_Poblacion,CONTACTO_Provincia,CONTACTO_CPostal,CONTACTO_Pais,"
-             "CONTACTO_Telefono1,CONTACTO_Telefono2,CONTACTO_Fax,CONTACTO_Email,Provincia_,Pais_,MUNICIPIO_, MUNICIPIO) ",
-             "VALUES (:cliente_,:numerocont_,:Nombre,:APELLIDO1,:APELLIDO2,:CONTACTO_NIF,:Direccion,:Poblacion,"
-             ":Provincia,:CPostal,:Pais,:Telefono1,:Telefono2,:Fax,:Email,:Provincia_,:Pais_,:MUNICIPIO_, :MUNICIPIO)"},
-            p);
-        s.execute();
-    }
-    s.close();
+    std::vector<TContacto *> contactos;
+    for (const auto &c : Contactos) contactos.push_back(c.get());
+    GuardarContactosDe(s, "CONTACTOCLI", "cliente_", CLIENTE_, contactos);
     return 0;
 }
 
@@ -85,25 +77,21 @@ int TCliente::ClearDireccionesEnvio() { return Vaciar(DireccionesEnvio); }
 int TCliente::EliminarDireccionesEnvio(db::Statement &s) { return Borrar(s, "DIRECCIONENVIO", CLIENTE_); }
 
 int TCliente::GuardarDireccionesEnvio(db::Statement &s) {
-    int numero = 0;
+    std::vector<framework::NumeroDeFila> numeros;
+    for (const auto &d : DireccionesEnvio) numeros.push_back({&d->NUMERO, d->NUMERO < 1});
+    framework::NumerarFilas(s, {"DIRECCIONENVIO", "cliente_", "numero", CLIENTE_}, numeros);
     for (const auto &d : DireccionesEnvio) {
-        SqlParams p = {{"cliente_", CLIENTE_},
-                       {"numero", ++numero},
-                       {"Direccion", d->ENVIO_Direccion},
-                       {"Poblacion", d->ENVIO_Poblacion},
-                       {"CPostal", d->ENVIO_CPostal},
-                       {"Telefono1", d->ENVIO_Telefono1},
-                       {"Telefono2", d->ENVIO_Telefono2},
-                       {"Fax", d->ENVIO_Fax},
-                       {"Email", d->ENVIO_Email},
-                       {"Obra", d->ENVIO_Obra}};
-        AddDomicilio(p, d->Provincia, d->ENVIO_Provincia, d->Pais, *d->Municipio);
+        SqlParams p;
+        d->AddParametros(p);
+        d->NulosLeidos.Aplicar(p, d->NUMERO);
+        p.insert(p.begin(), {{"cliente_", CLIENTE_}, {"numero", d->NUMERO}});
         framework::SetSql(
             s,
-            {"INSERT INTO DIRECCIONENVIO (cliente_,numero,ENVIO_Direccion,ENVIO_Poblacion,ENVIO_Provincia,ENVIO_CPostal,"
-             "ENVIO_Pais,ENVIO_Telefono1,ENVIO_Telefono2,ENVIO_Fax,ENVIO_Email,ENVIO_Obra,Provincia_,Pais_,MUNICIPIO_, "
-             "MUNICIPIO) VALUES (:cliente_,:numero,:Direccion,:Poblacion,:Provincia,:CPostal,:Pais,:Telefono1,"
-             ":Telefono2,:Fax,:Email,:Obra,:Provincia_,:Pais_,:MUNICIPIO_, :MUNICIPIO)"},
+            {"UPDATE OR INSERT INTO DIRECCIONENVIO (cliente_,numero,ENVIO_Direccion,ENVIO_Poblacion,ENVIO_Provincia,"
+             "ENVIO_CPostal,ENVIO_Pais,ENVIO_Telefono1,ENVIO_Telefono2,ENVIO_Fax,ENVIO_Email,ENVIO_Obra,Provincia_,"
+             "Pais_,MUNICIPIO_, MUNICIPIO) VALUES (:cliente_,:numero,:Direccion,:Poblacion,:Provincia,:CPostal,:Pais,"
+             ":Telefono1,:Telefono2,:Fax,:Email,:Obra,:Provincia_,:Pais_,:MUNICIPIO_, :MUNICIPIO)",
+             "MATCHING (cliente_, numero)"},
             p);
         s.execute();
     }
@@ -129,10 +117,13 @@ int TCliente::EliminarObservaciones(db::Statement &s) { return Borrar(s, "OBSERV
 
 int TCliente::GuardarObservaciones(db::Statement &s) {
     for (const auto &n : Seguimientos) {
+        SqlParams p = n->Parametros();
+        n->NulosLeidos.Aplicar(p, db::Value());
+        p.emplace_back("cliente_", CLIENTE_);
         framework::SetSql(s,
                           {"INSERT INTO OBSERVACIONES (cliente_, fecha, observaciones) VALUES (:cliente_, :fecha, "
                            ":observaciones)"},
-                          {{"cliente_", CLIENTE_}, {"fecha", n->FECHA.date()}, {"observaciones", n->OBSERVACIONES}});
+                          p);
         s.execute();
     }
     s.close();

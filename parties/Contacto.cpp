@@ -1,5 +1,7 @@
 #include "parties/Contacto.h"
 
+#include "framework/FilasNumeradas.h"
+
 TContacto::TContacto() : Municipio(std::make_unique<TMunicipio>()) {
     Provincia.Init();
     Pais.Init();
@@ -58,6 +60,53 @@ void TContacto::AddParametros(SqlParams &p) const {
                                  std::pair{"Email", &CONTACTO_EMAIL}})
         p.emplace_back(nombre, *valor);
     AddDomicilio(p, Provincia, CONTACTO_PROVINCIA, Pais, *Municipio);
+}
+
+void TContacto::LeerFila(const db::Query &ds) {
+    SetDatos(ds);
+    SqlParams escritos;
+    AddParametros(escritos);
+    NulosLeidos.Leer(framework::ColumnasNulas(ds), NUMEROCONT_, escritos,
+                     {{"NOMBRE", "CONTACTO_NOMBRE"},
+                      {"APELLIDO1", "CONTACTO_APELLIDO1"},
+                      {"APELLIDO2", "CONTACTO_APELLIDO2"},
+                      {"DIRECCION", "CONTACTO_DIRECCION"},
+                      {"POBLACION", "CONTACTO_POBLACION"},
+                      {"PROVINCIA", "CONTACTO_PROVINCIA"},
+                      {"CPOSTAL", "CONTACTO_CPOSTAL"},
+                      {"PAIS", "CONTACTO_PAIS"},
+                      {"TELEFONO1", "CONTACTO_TELEFONO1"},
+                      {"TELEFONO2", "CONTACTO_TELEFONO2"},
+                      {"FAX", "CONTACTO_FAX"},
+                      {"EMAIL", "CONTACTO_EMAIL"}});
+}
+
+int GuardarContactosDe(db::Statement &s, const std::string &tabla, const std::string &columnaDueno,
+                       const db::Value &dueno, const std::vector<TContacto *> &contactos) {
+    std::vector<framework::NumeroDeFila> numeros;
+    for (TContacto *c : contactos) numeros.push_back({&c->NUMEROCONT_, c->NUMEROCONT_ < 1});
+    framework::NumerarFilas(s, {tabla, columnaDueno, "NUMEROCONT_", dueno}, numeros);
+    int rows = 0;
+    for (const TContacto *c : contactos) {
+        SqlParams p;
+        c->AddParametros(p);
+        c->NulosLeidos.Aplicar(p, c->NUMEROCONT_);
+        p.insert(p.begin(), {{"dueno", dueno}, {"numerocont_", c->NUMEROCONT_}});
+        framework::SetSql(
+            s,
+            {"UPDATE OR INSERT INTO " + tabla + " (" + columnaDueno +
+                 ",numerocont_,CONTACTO_Nombre,CONTACTO_APELLIDO1,CONTACTO_APELLIDO2,CONTACTO_NIF,CONTACTO_Direccion,"
+                 "CONTACTO_Poblacion,CONTACTO_Provincia,CONTACTO_CPostal,CONTACTO_Pais,CONTACTO_Telefono1,"
+                 "CONTACTO_Telefono2,CONTACTO_Fax,CONTACTO_Email,Provincia_,Pais_,MUNICIPIO_, MUNICIPIO) ",
+             "VALUES (:dueno,:numerocont_,:Nombre,:APELLIDO1,:APELLIDO2,:CONTACTO_NIF,:Direccion,:Poblacion,"
+             ":Provincia,:CPostal,:Pais,:Telefono1,:Telefono2,:Fax,:Email,:Provincia_,:Pais_,:MUNICIPIO_, :MUNICIPIO)",
+             "MATCHING (" + columnaDueno + ", numerocont_)"},
+            p);
+        s.execute();
+        rows += static_cast<int>(s.rowsAffected());
+    }
+    s.close();
+    return rows;
 }
 
 void AddDomicilio(SqlParams &p, const TProvincia &provincia, const std::string &textoProvincia, const TPais &pais,

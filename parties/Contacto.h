@@ -9,13 +9,15 @@
 // TContactoCliente items (CONTACTOCLI), a supplier as TContactoProveedor
 // items (CONTACTOPROV).
 #include "db/Query.h"
-#include "framework/TObjetoGestion.h"
 #include "framework/Municipio.h"
+#include "framework/NulosLeidos.h"
+#include "framework/TObjetoGestion.h"
 #include "framework/Pais.h"
 #include "framework/Provincia.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class TContacto {
 public:
@@ -33,6 +35,9 @@ public:
     // The contact's columns as its owner's insert binds them: the texts, then
     // the province, country and municipality (AddDomicilio).
     void AddParametros(SqlParams &p) const;
+    // SetDatos from a row of its owner's contacts, remembering the row's NULLs
+    // so that the contact written back unchanged keeps them.
+    void LeerFila(const db::Query &ds);
 
     int NUMEROCONT_ = 0;  // number within the owner, as loaded
     std::string CONTACTO_NOMBRE;
@@ -51,7 +56,17 @@ public:
     TProvincia Provincia;
     TPais Pais;
     std::unique_ptr<TMunicipio> Municipio;  // always present
+    // The NULLs of the row it was read from, under its number; not copied.
+    framework::NulosDeRegistro NulosLeidos;
 };
+
+// Writes an owner's contacts into `tabla` (CONTACTOCLI, CONTACTOPROV) under
+// `columnaDueno` = `dueno`: each contact keeps its number, which documents
+// name it by; one never stored (number 0) takes the number after the highest
+// stored or held, also in the object. Stored contacts no longer in the list
+// are deleted; the others are rewritten. Returns the rows written.
+int GuardarContactosDe(db::Statement &s, const std::string &tabla, const std::string &columnaDueno,
+                       const db::Value &dueno, const std::vector<TContacto *> &contactos);
 
 // The province, country and municipality columns of a party, a contact or an
 // address: Provincia, Pais, Provincia_, Pais_, MUNICIPIO_, MUNICIPIO. A

@@ -39,3 +39,33 @@ void TDireccionEnvio::SetDatos(const db::Query &ds) {
                                  std::pair{"ENVIO_Obra", &ENVIO_Obra}})
         if (has(column)) *field = text(column);
 }
+
+void TDireccionEnvio::LeerFila(const db::Query &ds) {
+    SetDatos(ds);
+    if (ds.hasField("NUMERO")) NUMERO = ds.field("NUMERO").asInteger();
+    SqlParams escritos;
+    AddParametros(escritos);
+    NulosLeidos.Leer(framework::ColumnasNulas(ds), NUMERO, escritos,
+                     {{"DIRECCION", "ENVIO_DIRECCION"},
+                      {"POBLACION", "ENVIO_POBLACION"},
+                      {"PROVINCIA", "ENVIO_PROVINCIA"},
+                      {"CPOSTAL", "ENVIO_CPOSTAL"},
+                      {"PAIS", "ENVIO_PAIS"},
+                      {"TELEFONO1", "ENVIO_TELEFONO1"},
+                      {"TELEFONO2", "ENVIO_TELEFONO2"},
+                      {"FAX", "ENVIO_FAX"},
+                      {"EMAIL", "ENVIO_EMAIL"},
+                      {"OBRA", "ENVIO_OBRA"}});
+}
+
+void TDireccionEnvio::AddParametros(SqlParams &p) const {
+    p.insert(p.end(), {{"Direccion", ENVIO_Direccion},
+                       {"Poblacion", ENVIO_Poblacion},
+                       {"CPostal", ENVIO_CPostal},
+                       {"Telefono1", ENVIO_Telefono1},
+                       {"Telefono2", ENVIO_Telefono2},
+                       {"Fax", ENVIO_Fax},
+                       {"Email", ENVIO_Email},
+                       {"Obra", ENVIO_Obra}});
+    AddDomicilio(p, Provincia, ENVIO_Provincia, Pais, *Municipio);
+}

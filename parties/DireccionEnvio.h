@@ -7,9 +7,11 @@
 // A customer lists its addresses (DIRECCIONENVIO, numbered by position when
 // saved); delivery notes and invoices hold one of their own, filled from
 // their ENVIO_ columns or copied; the online-order import builds one with the
-// setters. An address carries no number of its own.
+// setters. A customer's address keeps the number of its row (0 for one
+// never stored).
 #include "db/Query.h"
 #include "framework/Municipio.h"
+#include "framework/NulosLeidos.h"
 #include "framework/Pais.h"
 #include "framework/Provincia.h"
 
@@ -31,6 +33,12 @@ public:
     // Takes each column the data set has (names without regard to case);
     // NULL reads as an empty text or 0.
     void SetDatos(const db::Query &ds);
+    // SetDatos from a row of its customer's addresses, with the row's number
+    // and NULLs, so that the address written back unchanged keeps them.
+    void LeerFila(const db::Query &ds);
+    // The address's columns as its customer's insert binds them: the texts,
+    // then the province, country and municipality (AddDomicilio).
+    void AddParametros(SqlParams &p) const;
 
     void SetDireccion(const std::string &value) { ENVIO_Direccion = value; }
     void SetPoblacion(const std::string &value) { ENVIO_Poblacion = value; }
@@ -53,4 +61,7 @@ public:
     TPais Pais;
     TCliente *Cliente = nullptr;  // the customer it belongs to; not owned
     std::unique_ptr<TMunicipio> Municipio;  // always present
+    int NUMERO = 0;  // the number of its row among the customer's; 0: never stored
+    // The NULLs of the row it was read from, under its number; not copied.
+    framework::NulosDeRegistro NulosLeidos;
 };

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <set>
 
 namespace {
 
@@ -99,6 +100,7 @@ void TProveedor::Init() {
     RETO_TIPOPER.clear();
     TICKETBAI = 'N';
     SetCargado(false);
+    NulosLeidos.Olvidar();
     SetNuevo(true);
     SetModificado(false);
 }
@@ -221,6 +223,7 @@ int TProveedor::Consultar(db::Query &q) {
             q.close();
             throw;
         }
+        const std::set<std::string> nulas = framework::ColumnasNulas(q);
         BancoCuenta->CTACONTABLE = q.field("CTACONTABLE_BANCO").asString();
         MarcarCargado();
         Provincia.Consultar(q);
@@ -231,6 +234,8 @@ int TProveedor::Consultar(db::Query &q) {
             // the contacts read before the error stay
         }
         Ficheros->Cargar(q);
+        // After the province and country reads: a NULL country reads as the default one.
+        NulosLeidos.Leer(nulas, PROVEEDOR_, ParametrosFila());
         SetNuevo(false);
         SetModificado(false);
     }
@@ -403,6 +408,8 @@ int TProveedor::Insertar(db::Statement &s) {
 }
 
 int TProveedor::Actualizar(db::Statement &s) {
+    SqlParams fila = ParametrosFila();
+    NulosLeidos.Aplicar(fila, PROVEEDOR_);
     int rows = RunWrite(
         s,
         {"UPDATE PROVEEDOR SET nombre = :nombre, nif = :nif, direccion = :direccion, poblacion = :poblacion, cpostal "
@@ -421,12 +428,11 @@ int TProveedor::Actualizar(db::Statement &s) {
          "INTST_REG_=:INTST_REG_, CONTROL_RIESGO = :CONTROL_RIESGO, CONTROL_RIESGO_EN = :CONTROL_RIESGO_EN, "
          "CRITERIOCAJA=:CRITERIOCAJA, ROPO=:ROPO, RETO_TIPOPER=:RETO_TIPOPER, TICKETBAI=:TICKETBAI WHERE proveedor_ "
          "= :proveedor_"},
-        ParametrosFila());
+        fila);
     s.sql().clear();
     // A code with no row: its contacts and attachments belong to no supplier
     // and stay as they are.
     if (rows == 0) return 0;
-    EliminarContactos(s);
     GuardarContactos(s);
     if (CuentaBancaria->Modificado) CuentaBancaria->ActualizarIBAN(s);
     if (BancoCuenta->Modificado) BancoCuenta->ActualizarBIC(s);
@@ -489,7 +495,7 @@ int TProveedor::ConsultarContactos(db::Query &q) {
     q.open();
     for (q.first(); !q.eof(); q.next()) {
         Contactos.push_back(std::make_unique<TContactoProveedor>());
-        Contactos.back()->SetDatos(q);
+        Contactos.back()->LeerFila(q);
     }
     int count = q.recordCount();
     q.close();
@@ -507,23 +513,7 @@ int TProveedor::EliminarContactos(db::Statement &s) {
 }
 
 int TProveedor::GuardarContactos(db::Statement &s) {
-    int rows = 0;
-    int numero = 0;
-    for (const auto &c : Contactos) {
-        SqlParams p = {{"proveedor_", PROVEEDOR_}, {"numerocont_", ++numero}};
-        c->AddParametros(p);
-        framework::SetSql(
-            s,
-            {"INSERT INTO CONTACTOPROV (proveedor_,numerocont_,CONTACTO_Nombre,CONTACTO_APELLIDO1,CONTACTO_APELLIDO2,"
-             "CONTACTO_NIF,CONTACTO_Direccion,CONTACTO_Poblacion,CONTACTO_Provincia,CONTACTO_CPostal,CONTACTO_Pais,"
-             "CONTACTO_Telefono1,CONTACTO_Telefono2,CONTACTO_Fax,CONTACTO_Email,Provincia_,Pais_,MUNICIPIO_, "
-             "MUNICIPIO) VALUES (:proveedor_,:numerocont_,:Nombre,:APELLIDO1,:APELLIDO2,:CONTACTO_NIF,:Direccion,"
-             ":Poblacion,:Provincia,:CPostal,:Pais,:Telefono1,:Telefono2,:Fax,:Email,:Provincia_,:Pais_,:MUNICIPIO_, "
-             ":MUNICIPIO)"},
-            p);
-        s.execute();
-        rows = static_cast<int>(s.rowsAffected());
-    }
-    s.close();
-    return rows;
+    std::vector<TContacto *> contactos;
+    for (const auto &c : Contactos) contactos.push_back(c.get());
+    return GuardarContactosDe(s, "CONTACTOPROV", "proveedor_", PROVEEDOR_, contactos);
 }

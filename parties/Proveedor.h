@@ -14,6 +14,7 @@
 // Reads take the caller's query, writes the caller's statement; nothing
 // commits.
 #include "db/DateTime.h"
+#include "framework/NulosLeidos.h"
 #include "framework/Pais.h"
 #include "framework/Provincia.h"
 #include "framework/TObjetoGestion.h"
@@ -56,7 +57,8 @@ public:
     // Inserts the row (FECHAALTA becomes now, the payment days are sorted and
     // kept so) and the attachments; not the contacts, IBAN or BIC.
     int Insertar(db::Statement &s) override;
-    // Rewrites the row; when it exists, also the contacts (renumbered 1..n),
+    // Rewrites the row; when it exists, also the contacts (each under its
+    // own number),
     // the IBAN of the main account and the BIC of its bank when they are
     // marked modified, and the attachments. A code with no row returns 0,
     // writes nothing else and leaves the flags.
@@ -90,8 +92,8 @@ public:
     int ConsultarContactos(db::Query &q);
     int ClearContactos();  // the contacts freed
     int EliminarContactos(db::Statement &s);  // the rows deleted
-    // One row per contact, numbered 1..n by position (the contacts' own
-    // numbers are not used); the rows of the last insert (0 for none).
+    // One row per contact under its own number, a new one after the highest
+    // stored or held; stored contacts no longer listed go. The rows written.
     int GuardarContactos(db::Statement &s);
 
     void SetCodigo(const std::string &value) { PROVEEDOR_ = value; }
@@ -172,4 +174,6 @@ private:
     void LeerDatos(const db::Query &ds);  // throws on a failed read outside the province block
     void MarcarCargado();
     SqlParams ParametrosFila() const;  // the parameters both writes bind
+    // The PROVEEDOR row's NULLs as Consultar read them, for its update.
+    framework::NulosDeRegistro NulosLeidos;
 };

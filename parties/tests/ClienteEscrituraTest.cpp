@@ -458,9 +458,11 @@ TEST_F(ClienteEscrituraTest, ActualizarKeepsTheColumnsTheCustomerDoesNotHold) {
 }
 
 // Other terminals rely on it: a customer without a country (or with one
-// that does not exist) is read as Spain and saved so.
-TEST_F(ClienteEscrituraTest, AMissingCountryIsReadAsSpainAndSavedSo) {
-    for (const char *pais : {"NULL", "999"}) {
+// that does not exist) is read as Spain. Saved again, one without a country
+// keeps its code NULL, which every reader takes as Spain, and one of a code
+// that does not exist is saved as Spain.
+TEST_F(ClienteEscrituraTest, AMissingCountryIsReadAsSpain) {
+    for (auto [pais, guardado] : {std::pair{"NULL", db::Value()}, std::pair{"999", db::Value(724)}}) {
         SCOPED_TRACE(pais);
         Exec("DELETE FROM CLIENTE");
         Exec(std::string("INSERT INTO CLIENTE (CLIENTE_, NOMBRE, PAIS, PAIS_) VALUES (7001, 'Sin país', 'Atlántida', ") +
@@ -470,7 +472,7 @@ TEST_F(ClienteEscrituraTest, AMissingCountryIsReadAsSpainAndSavedSo) {
         ASSERT_EQ(c.Consultar(*q_), 1);
         EXPECT_EQ(c.Pais.PAIS_, 724);
         ASSERT_EQ(c.Actualizar(*s_), 1);
-        EXPECT_EQ(Columna("PAIS_").toInt(), 724);
+        EXPECT_EQ(Columna("PAIS_"), guardado);
         EXPECT_EQ(Columna("PAIS").toString(), "España");
     }
 }

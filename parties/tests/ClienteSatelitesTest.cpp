@@ -16,7 +16,10 @@ protected:
     bool IsNull(const std::string &sql) { return Scalar(sql).isNull(); }
 };
 
-TEST_F(ClienteSatelitesTest, ContactsAreReadInNumberOrderAndRenumberedOnSave) {
+// Documents name a contact by its number: a save keeps each contact's number
+// whatever its place in the list, numbers a new one after the highest stored
+// or held, and deletes only the stored contacts no longer listed.
+TEST_F(ClienteSatelitesTest, ContactsAreReadInNumberOrderAndKeepTheirNumbersOnSave) {
     for (auto [numero, nombre] : {std::pair{9, "Carmen"}, std::pair{2, "Ana"}, std::pair{5, "Luis"}})
         Exec("INSERT INTO CONTACTOCLI (CLIENTE_, NUMEROCONT_, CONTACTO_NOMBRE, CONTACTO_PROVINCIA, PROVINCIA_, PAIS_) "
              "VALUES (20, " + std::to_string(numero) + ", '" + nombre + "', 'Madrid', 28, 724)");
@@ -32,17 +35,22 @@ TEST_F(ClienteSatelitesTest, ContactsAreReadInNumberOrderAndRenumberedOnSave) {
     EXPECT_EQ(c.Contactos[1]->Provincia.Pais->PAIS_, 724);
 
     std::swap(c.Contactos[0], c.Contactos[2]);  // Carmen, Luis, Ana
-    EXPECT_EQ(c.EliminarContactos(*s_), 0);
+    c.Contactos.erase(c.Contactos.begin() + 1);  // Luis goes
+    auto &nueva = *c.Contactos.emplace_back(std::make_unique<TContactoCliente>());
+    nueva.CONTACTO_NOMBRE = "Eva";
     EXPECT_EQ(c.GuardarContactos(*s_), 0);
     EXPECT_EQ(Text("SELECT LIST(NUMEROCONT_ || '=' || CONTACTO_NOMBRE, ',') FROM (SELECT * FROM CONTACTOCLI WHERE "
                    "CLIENTE_ = 20 ORDER BY NUMEROCONT_)"),
-              "1=Carmen,2=Luis,3=Ana");
-    EXPECT_EQ(c.Contactos[0]->NUMEROCONT_, 9);  // memory keeps the loaded numbers
+              "2=Ana,9=Carmen,10=Eva");
+    EXPECT_EQ(nueva.NUMEROCONT_, 10);  // the new contact holds the number it was stored under
     EXPECT_EQ(Count("SELECT COUNT(*) FROM CONTACTOCLI WHERE CLIENTE_ = 21"), 1);
 
-    // A second load reads the new numbers.
+    // Saved again, nothing moves; a second load reads the same numbers.
+    EXPECT_EQ(c.GuardarContactos(*s_), 0);
     c.ConsultarContactos(*q_);
-    EXPECT_EQ(c.Contactos[0]->NUMEROCONT_, 1);
+    ASSERT_EQ(c.Contactos.size(), 3u);
+    EXPECT_EQ(c.Contactos[0]->NUMEROCONT_, 2);
+    EXPECT_EQ(c.Contactos[2]->NUMEROCONT_, 10);
     EXPECT_EQ(c.ClearContactos(), 3);
     EXPECT_TRUE(c.Contactos.empty());
     EXPECT_EQ(c.ConsultarContactos(*q_), 3);
@@ -117,7 +125,7 @@ TEST_F(ClienteSatelitesTest, ContactAndAddressNullRulesAndTheirProvinceText) {
     EXPECT_EQ(Text("SELECT ENVIO_PROVINCIA " + direccion + "1"), "Girona");
 }
 
-TEST_F(ClienteSatelitesTest, AddressesAreReadInNumberOrderAndRenumbered) {
+TEST_F(ClienteSatelitesTest, AddressesAreReadInNumberOrderAndKeepTheirNumbers) {
     Exec("INSERT INTO DIRECCIONENVIO (CLIENTE_, NUMERO, ENVIO_DIRECCION, ENVIO_PROVINCIA, PROVINCIA_, PAIS_, "
          "MUNICIPIO_, MUNICIPIO, ENVIO_OBRA) VALUES (40, 7, 'Nave', 'Sevilla', 41, 724, 41091, 'Sevilla', 'Obra B')");
     Exec("INSERT INTO DIRECCIONENVIO (CLIENTE_, NUMERO, ENVIO_DIRECCION) VALUES (40, 3, 'Tienda')");
@@ -134,12 +142,14 @@ TEST_F(ClienteSatelitesTest, AddressesAreReadInNumberOrderAndRenumbered) {
     EXPECT_EQ(nave.ENVIO_Obra, "Obra B");
     EXPECT_EQ(nave.Cliente, nullptr);
 
-    c.EliminarDireccionesEnvio(*s_);
+    EXPECT_EQ(nave.NUMERO, 7);
+
+    c.DireccionesEnvio.emplace_back(std::make_unique<TDireccionEnvio>())->SetDireccion("Almacén");
     c.GuardarDireccionesEnvio(*s_);
     EXPECT_EQ(Text("SELECT LIST(NUMERO || '=' || ENVIO_DIRECCION, ',') FROM (SELECT * FROM DIRECCIONENVIO WHERE "
                    "CLIENTE_ = 40 ORDER BY NUMERO)"),
-              "1=Tienda,2=Nave");
-    EXPECT_EQ(Scalar("SELECT MUNICIPIO_ FROM DIRECCIONENVIO WHERE CLIENTE_ = 40 AND NUMERO = 2").toInt(), 41091);
+              "3=Tienda,7=Nave,8=Almacén");
+    EXPECT_EQ(Scalar("SELECT MUNICIPIO_ FROM DIRECCIONENVIO WHERE CLIENTE_ = 40 AND NUMERO = 7").toInt(), 41091);
 }
 
 TEST_F(ClienteSatelitesTest, AnAddressFromADocumentRowKeepsItsCodes) {

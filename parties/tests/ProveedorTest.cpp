@@ -363,8 +363,9 @@ TEST_F(ProveedorTest, ConsultarOfAMissingCodeChangesNothing) {
     ExpectFlags(p, true, false, false);
 }
 
-// A supplier without a country reads as Spain, and is saved so.
-TEST_F(ProveedorTest, AMissingCountryReadsAsSpainAndIsSavedSo) {
+// A supplier without a country reads as Spain; saved again, its code stays
+// NULL (every reader takes it as Spain) and the name is the country's.
+TEST_F(ProveedorTest, AMissingCountryReadsAsSpainAndStaysMissing) {
     Exec("INSERT INTO PROVEEDOR (PROVEEDOR_, NOMBRE, PROVINCIA, PAIS) VALUES ('SINPAIS', 'Sin país', 'Cuenca', '')");
     TProveedor p;
     p.SetCodigo("SINPAIS");
@@ -372,7 +373,7 @@ TEST_F(ProveedorTest, AMissingCountryReadsAsSpainAndIsSavedSo) {
     EXPECT_EQ(p.Pais.PAIS_, 724);
     EXPECT_EQ(p.Pais.PAIS, "España");
     EXPECT_EQ(p.Actualizar(*s_), 1);
-    EXPECT_EQ(Scalar("SELECT PAIS_ FROM PROVEEDOR WHERE PROVEEDOR_ = 'SINPAIS'").toInt(), 724);
+    EXPECT_TRUE(Scalar("SELECT PAIS_ FROM PROVEEDOR WHERE PROVEEDOR_ = 'SINPAIS'").isNull());
     EXPECT_EQ(Scalar("SELECT PAIS FROM PROVEEDOR WHERE PROVEEDOR_ = 'SINPAIS'").toString(), "España");
     // No province code: the row's own province text is kept.
     EXPECT_EQ(Scalar("SELECT PROVINCIA FROM PROVEEDOR WHERE PROVEEDOR_ = 'SINPAIS'").toString(), "Cuenca");
@@ -968,9 +969,9 @@ TEST_F(ProveedorTest, ConsultarLoadsTheContactsInNumberOrder) {
     EXPECT_FALSE(q_->active());
 }
 
-// Contacts are stored only by the update, renumbered by position; the
-// objects keep their numbers until the next read.
-TEST_F(ProveedorEscrituraTest, ContactsAreStoredFromTheFirstUpdateRenumbered) {
+// Contacts are stored only by the update, each under its own number; a
+// contact without one is numbered after the highest.
+TEST_F(ProveedorEscrituraTest, ContactsAreStoredFromTheFirstUpdateUnderTheirNumbers) {
     TProveedor p;
     Rellenar(p);
     for (int numero : {4, 7, 9}) {
@@ -981,14 +982,16 @@ TEST_F(ProveedorEscrituraTest, ContactsAreStoredFromTheFirstUpdateRenumbered) {
     }
     ASSERT_EQ(p.Insertar(*s_), 1);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM CONTACTOPROV").toInt(), 0);
+    p.Contactos.push_back(std::make_unique<TContactoProveedor>());
+    p.Contactos.back()->CONTACTO_NOMBRE = "Sin número";
     ASSERT_EQ(p.Actualizar(*s_), 1);
     EXPECT_EQ(Scalar("SELECT LIST(NUMEROCONT_ || ':' || CONTACTO_NOMBRE, ',') FROM (SELECT * FROM CONTACTOPROV "
                      "WHERE PROVEEDOR_ = 'W1' ORDER BY NUMEROCONT_)")
                   .toString(),
-              "1:Contacto 4,2:Contacto 7,3:Contacto 9");
-    EXPECT_EQ(p.Contactos[0]->NUMEROCONT_, 4);
+              "4:Contacto 4,7:Contacto 7,9:Contacto 9,10:Sin número");
+    EXPECT_EQ(p.Contactos[3]->NUMEROCONT_, 10);
     ASSERT_EQ(p.Actualizar(*s_), 1);  // rewritten, not added
-    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM CONTACTOPROV").toInt(), 3);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM CONTACTOPROV").toInt(), 4);
     p.ClearContactos();
     ASSERT_EQ(p.Actualizar(*s_), 1);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM CONTACTOPROV").toInt(), 0);
