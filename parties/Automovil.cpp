@@ -42,6 +42,7 @@ void TAutomovil::Init() {
     for (auto [columna, fecha] : kColumnasFecha) this->*fecha = db::DateTime();
     Cliente->Init();
     Subcuenta.reset();
+    NulosLeidos.Olvidar();
     SetNuevo(true);
     SetModificado(false);
     SetCargado(false);
@@ -62,6 +63,7 @@ void TAutomovil::SetDatos(const db::Query &ds) {
     Cliente->SetCodigo(0);
     if (!Subcuenta && ds.hasField("CLIENTE_") && !ds.field("CLIENTE_").isNull())
         Cliente->SetCodigo(ds.field("CLIENTE_").asInteger());
+    NulosLeidos.Leer(framework::ColumnasNulas(ds), MATRICULA_, ParametrosFila(false));
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
@@ -108,6 +110,8 @@ int TAutomovil::Insertar(db::Statement &s) {
 }
 
 int TAutomovil::Actualizar(db::Statement &s) {
+    SqlParams fila = ParametrosFila(false);
+    NulosLeidos.Aplicar(fila, MATRICULA_);
     int rows = RunWrite(s,
                         {"UPDATE AUTOMOVIL SET MODELO=:MODELO, ",
                          "BASTIDOR=:BASTIDOR, FECHACOMPRA=:FECHACOMPRA, FECHA_INI_GARANTIA=:FECHA_INI_GARANTIA, ",
@@ -116,7 +120,7 @@ int TAutomovil::Actualizar(db::Statement &s) {
                          "FAX_SEG=:FAX_SEG, EMAIL_SEG=:EMAIL_SEG, CLIENTE_=:CLIENTE_, NUMERO=:NUMERO,",
                          "MARCA=:MARCA, CILINDRADA=:CILINDRADA, COLOR=:COLOR, OBSERVACIONES=:OBSERVACIONES",
                          "WHERE MATRICULA_=:MATRICULA_"},
-                        ParametrosFila(false));
+                        fila);
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);

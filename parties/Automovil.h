@@ -4,6 +4,7 @@
 // directly: model, chassis, make, engine size, colour, purchase date,
 // warranty and the insurer's contact data.
 #include "db/DateTime.h"
+#include "framework/NulosLeidos.h"
 #include "framework/TObjetoGestion.h"
 
 #include <memory>
@@ -63,4 +64,5 @@ public:
 private:
     // The row's parameters; dates on the zero day NULL when asked (the insert).
     SqlParams ParametrosFila(bool fechaCeroNula) const;
+    framework::NulosDeRegistro NulosLeidos;  // of the row read, for its update
 };

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <exception>
+#include <set>
 
 namespace {
 
@@ -73,6 +74,16 @@ void TOrganoProponente::SetDatos(const db::Query &ds) {
     if (ds.hasField("pais")) OP_PAIS.SetNombre(ds.field("pais").asString());
 }
 
+SqlParams TOrganoProponente::Parametros() const {
+    return {{"OP_CODIGO", OP_CODIGO},
+            {"OP_NOMBRE", OP_NOMBRE},
+            {"OP_DIRECCION", OP_DIRECCION},
+            {"OP_POBLACION", OP_POBLACION},
+            {"OP_CODPOSTAL", OP_CODPOSTAL},
+            {"OP_PROVINCIA", CodigoONulo(OP_PROVINCIA.PROVINCIA_)},
+            {"OP_PAIS", CodigoONulo(OP_PAIS.PAIS_)}};
+}
+
 // ---- TCentrosAdministrativos -----------------------------------------------
 
 TCentrosAdministrativos::TCentrosAdministrativos() {
@@ -96,6 +107,8 @@ TCentrosAdministrativos &TCentrosAdministrativos::Assign(const TCentrosAdministr
     }
     return *this;
 }
+
+db::Value TCentrosAdministrativos::Clave() const { return OC_CODIGO + "\n" + OG_CODIGO + "\n" + UT_CODIGO; }
 
 SqlParams TCentrosAdministrativos::ClaveParams() const {
     return {{"OC_CODIGO", OC_CODIGO}, {"OG_CODIGO", OG_CODIGO}, {"UT_CODIGO", UT_CODIGO}};
@@ -133,6 +146,7 @@ bool TCentrosAdministrativos::Last() { return Mover(&db::Query::last, false); }
 // ---- State -------------------------------------------------------------------
 
 void TCentrosAdministrativos::Init() {
+    NulosLeidos.Olvidar();
     SetNuevo(true);
     SetModificado(false);
     SetCargado(false);
@@ -181,12 +195,19 @@ bool TCentrosAdministrativos::Existe(db::Query &q) {
 
 int TCentrosAdministrativos::Consultar(db::Query &q) {
     ClearOrganosProponentes();
-    int count = RunRead(q, {"SELECT * FROM FACE_CENTROS_ADMINISTRATIVOS", kWhereClave}, ClaveParams());
+    framework::SetSql(q, {"SELECT * FROM FACE_CENTROS_ADMINISTRATIVOS", kWhereClave}, ClaveParams());
+    q.open();
+    const int count = q.recordCount();
     if (count > 0) {
+        q.first();
+        SetDatos(q);
+        const std::set<std::string> nulas = framework::ColumnasNulas(q);
         for (const Centro &c : kCentros) {
             (this->*c.provincia).Consultar(q);
             (this->*c.pais).Consultar(q);
         }
+        // After the country reads: a NULL country reads as the default one.
+        NulosLeidos.Leer(nulas, Clave(), FilaParams(*this));
         SetNuevo(false);
         SetModificado(false);
         ConsultarOrganosProponentes(q);
@@ -205,8 +226,9 @@ int TCentrosAdministrativos::ConsultarOrganosProponentes(db::Query &q) {
                       ClaveParams());
     q.open();
     for (q.first(); !q.eof(); q.next()) {
-        OrganosProponentes.push_back(std::make_unique<TOrganoProponente>());
-        OrganosProponentes.back()->SetDatos(q);
+        TOrganoProponente &organo = *OrganosProponentes.emplace_back(std::make_unique<TOrganoProponente>());
+        organo.SetDatos(q);
+        organo.NulosLeidos.Leer(framework::ColumnasNulas(q), db::Value(), organo.Parametros());
     }
     int count = q.recordCount();
     q.close();
@@ -231,13 +253,15 @@ int TCentrosAdministrativos::Insertar(db::Statement &s) {
 }
 
 int TCentrosAdministrativos::Actualizar(db::Statement &s) {
+    SqlParams fila = FilaParams(*this);
+    NulosLeidos.Aplicar(fila, Clave());
     int rows = RunWrite(s,
                         {"UPDATE FACE_CENTROS_ADMINISTRATIVOS SET ",
                          "OC_NOMBRE=:OC_NOMBRE,OC_DIRECCION=:OC_DIRECCION,OC_POBLACION=:OC_POBLACION,OC_CODPOSTAL=:OC_CODPOSTAL,OC_PROVINCIA=:OC_PROVINCIA,OC_PAIS=:OC_PAIS,",
                          "OG_NOMBRE=:OG_NOMBRE,OG_DIRECCION=:OG_DIRECCION,OG_POBLACION=:OG_POBLACION,OG_CODPOSTAL=:OG_CODPOSTAL,OG_PROVINCIA=:OG_PROVINCIA,OG_PAIS=:OG_PAIS,",
                          "UT_NOMBRE=:UT_NOMBRE,UT_DIRECCION=:UT_DIRECCION,UT_POBLACION=:UT_POBLACION,UT_CODPOSTAL=:UT_CODPOSTAL,UT_PROVINCIA=:UT_PROVINCIA,UT_PAIS=:UT_PAIS",
                          kWhereClave},
-                        FilaParams(*this));
+                        fila);
     EliminarOrganosProponentes(s);
     InsertarOrganosProponentes(s);
     SetCargado(true);
@@ -261,13 +285,8 @@ int TCentrosAdministrativos::InsertarOrganosProponentes(db::Statement &s) {
                               "VALUES (:OC_CODIGO,:OG_CODIGO,:UT_CODIGO,:OP_CODIGO,:OP_NOMBRE,:OP_DIRECCION,:OP_POBLACION,:OP_CODPOSTAL,:OP_PROVINCIA,:OP_PAIS)"},
                           ClaveParams());
     for (const auto &organo : OrganosProponentes) {
-        const SqlParams params = {{"OP_CODIGO", organo->OP_CODIGO},
-                                  {"OP_NOMBRE", organo->OP_NOMBRE},
-                                  {"OP_DIRECCION", organo->OP_DIRECCION},
-                                  {"OP_POBLACION", organo->OP_POBLACION},
-                                  {"OP_CODPOSTAL", organo->OP_CODPOSTAL},
-                                  {"OP_PROVINCIA", CodigoONulo(organo->OP_PROVINCIA.PROVINCIA_)},
-                                  {"OP_PAIS", CodigoONulo(organo->OP_PAIS.PAIS_)}};
+        SqlParams params = organo->Parametros();
+        organo->NulosLeidos.Aplicar(params, db::Value());
         for (const auto &[name, value] : params) s.param(name).setValue(value);
         s.execute();
         rows += static_cast<int>(s.rowsAffected());

@@ -12,6 +12,7 @@
 // as the root does.
 #include "framework/Pais.h"
 #include "framework/Provincia.h"
+#include "framework/NulosLeidos.h"
 #include "framework/TObjetoGestion.h"
 
 #include <memory>
@@ -29,6 +30,8 @@ public:
     // Takes each column the data set has: op_* into the texts and the codes,
     // "provincia" and "pais" into the names.
     void SetDatos(const db::Query &ds);
+    // The columns of its row but the centres' codes, as the insert binds them.
+    SqlParams Parametros() const;
 
     std::string OP_CODIGO;
     std::string OP_NOMBRE;
@@ -37,6 +40,8 @@ public:
     std::string OP_POBLACION;
     TProvincia OP_PROVINCIA;
     TPais OP_PAIS;
+    // The NULLs of the row it was read from: written back unchanged, it keeps them.
+    framework::NulosDeRegistro NulosLeidos;
 };
 
 class TCentrosAdministrativos : public TObjetoGestion {
@@ -105,5 +110,7 @@ public:
 private:
     SqlParams ClaveParams() const;  // the three codes, as text
     void TomarClave(const db::Query &ds);  // the three codes of the current record
+    db::Value Clave() const;               // the three codes as one value, for the NULLs read
+    framework::NulosDeRegistro NulosLeidos;  // of the row Consultar read, for its update
     bool Mover(void (db::Query::*mover)(), bool paso);
 };

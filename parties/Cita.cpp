@@ -56,12 +56,16 @@ void TCita::Init() {
     observaciones.clear();
     motivo_cancelacion.clear();
     fianza = 0.0;
+    NulosLeidos.Olvidar();
     SetNuevo(true);
     SetModificado(false);
     SetCargado(false);
 }
 
-void TCita::ClearArticulos() { Articulos.clear(); }
+void TCita::ClearArticulos() {
+    Articulos.clear();
+    NulosArticulos.clear();
+}
 
 db::Value TCita::GetPrimerCodigoLibre(db::Query &q) {
     return parties::PrimerNumeroLibre(q, "SELECT cita_ FROM cita ORDER BY cita_ ASC;");
@@ -96,6 +100,7 @@ void TCita::SetDatos(const db::Query &ds) {
         // and the flags keep their values.
         return;
     }
+    NulosLeidos.Leer(framework::ColumnasNulas(ds), cita_, Parametros());
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
@@ -129,6 +134,9 @@ int TCita::ConsultarArticulos(db::Query &q) {
         // The line stores the breakdown's code, not its place in the set.
         const int desglose = q.field("DESGLOSE_").asInteger();
         if (desglose != 0) articulo->Desgloses->SeleccionarPorCodigo(desglose);
+        NulosArticulos.emplace_back().Leer(framework::ColumnasNulas(q),
+                                           ClaveLinea(q.field("ORDEN").asInteger(), *articulo),
+                                           ParametrosLinea(*articulo));
         Articulos.push_back(std::move(articulo));
     }
     const int count = q.recordCount();
@@ -173,6 +181,8 @@ int TCita::Insertar(db::Statement &s) {
 }
 
 int TCita::Actualizar(db::Statement &s) {
+    SqlParams fila = Parametros();
+    NulosLeidos.Aplicar(fila, cita_);
     const int rows = RunWrite(
         s,
         {"UPDATE CITA SET vendedor_ = :vendedor_, cliente_ = :cliente_, contacto = :contacto, telefono = :telefono, "
@@ -181,7 +191,7 @@ int TCita::Actualizar(db::Statement &s) {
          "eventsequence = :eventsequence, ",
          "enviada=:enviada, email=:email, id=:id, observaciones=:observaciones, motivo_cancelacion = "
          ":motivo_cancelacion, fianza = :fianza WHERE cita_ = :cita_"},
-        Parametros());
+        fila);
     EliminarArticulos(s);
     InsertarArticulos(s);
     SetCargado(true);
@@ -199,24 +209,34 @@ int TCita::Eliminar(db::Statement &s) {
     return rows;
 }
 
+SqlParams TCita::ParametrosLinea(const TArticulo &articulo) {
+    const TDesglose *elegido = articulo.Desgloses->GetSeleccionado();
+    return {{"articulo_", articulo.ARTICULO_},
+            {"concepto", articulo.NOMBRE},
+            {"tiempo_mm", Minutos(articulo.FACTOR)},
+            {"desglose_", elegido ? db::Value(elegido->DESGLOSE_) : db::Value()}};
+}
+
+db::Value TCita::ClaveLinea(int orden, const TArticulo &articulo) {
+    return std::to_string(orden) + "\n" + articulo.ARTICULO_;
+}
+
 int TCita::InsertarArticulos(db::Statement &s) {
     if (Articulos.empty()) return 0;
-    framework::SetSql(s, {"INSERT INTO ARTCITA (cita_, articulo_, concepto, orden, tiempo_mm, desglose_) VALUES "
-                          "(:cita_, :articulo_, :concepto, :orden, :tiempo_mm, :desglose_)"});
     int rows = 0;
     int orden = 0;
     for (const ArticuloSuelto &articulo : Articulos) {
-        s.param("cita_").setInteger(cita_);
-        s.param("articulo_").setString(articulo->ARTICULO_);
-        s.param("concepto").setString(articulo->NOMBRE);
-        s.param("orden").setInteger(orden++);
-        s.param("tiempo_mm").setInteger(Minutos(articulo->FACTOR));
-        if (const TDesglose *elegido = articulo->Desgloses->GetSeleccionado())
-            s.param("desglose_").setInteger(elegido->DESGLOSE_);
-        else
-            s.param("desglose_").clear();
+        SqlParams p = ParametrosLinea(*articulo);
+        // A line still at the place it was read from keeps the NULLs of its row.
+        if (static_cast<std::size_t>(orden) < NulosArticulos.size())
+            NulosArticulos[static_cast<std::size_t>(orden)].Aplicar(p, ClaveLinea(orden, *articulo));
+        p.insert(p.end(), {{"cita_", cita_}, {"orden", orden}});
+        framework::SetSql(s, {"INSERT INTO ARTCITA (cita_, articulo_, concepto, orden, tiempo_mm, desglose_) VALUES "
+                              "(:cita_, :articulo_, :concepto, :orden, :tiempo_mm, :desglose_)"},
+                          p);
         s.execute();
         rows += static_cast<int>(s.rowsAffected());
+        ++orden;
     }
     return rows;
 }

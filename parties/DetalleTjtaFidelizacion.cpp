@@ -45,28 +45,43 @@ void TDetalleTjtaFidelizacion::SetDatos(const db::Query &ds) {
     }
 }
 
+SqlParams TDetalleTjtaFidelizacion::Parametros() const {
+    return {{"FIDE_TT_ARTICULO_", FIDE_TT_ARTICULO_ ? db::Value(FIDE_TT_ARTICULO_->ARTICULO_) : db::Value()},
+            {"FIDE_TT_SUBFAMILIA_", FIDE_TT_SUBFAMILIA_ ? db::Value(FIDE_TT_SUBFAMILIA_->SUBFAMILIA_) : db::Value()},
+            {"FIDE_TT_MARCA_", FIDE_TT_MARCA_ ? db::Value(FIDE_TT_MARCA_->MARCA_) : db::Value()},
+            {"FIDE_TT_INICIO", parties::FechaFidelizacion(FIDE_TT_INICIO)},
+            {"FIDE_TT_FIN", parties::FechaFidelizacion(FIDE_TT_FIN)},
+            {"FIDE_TT_PTOS_ACUM", FIDE_TT_PTOS_ACUM},
+            {"FIDE_TT_IMP_ACUM", FIDE_TT_IMP_ACUM}};
+}
+
+void TDetalleTjtaFidelizacion::LeerFila(const db::Query &ds) {
+    SetDatos(ds);
+    NulosLeidos.Leer(framework::ColumnasNulas(ds), db::Value(), Parametros());
+}
+
+int TDetalleTjtaFidelizacion::InsertarFila(db::Statement &s) {
+    if (!TipoTarjeta) throw std::runtime_error("La regla de puntos no pertenece a ningún tipo de tarjeta");
+    SqlParams fila = Parametros();
+    NulosLeidos.Aplicar(fila, db::Value());
+    fila.emplace_back("FIDE_TT_TIPO_", TipoTarjeta->FIDE_TT_TIPO_);
+    framework::SetSql(
+        s,
+        {"INSERT INTO FIDE_DETALLE_TIPO_TARJETA (FIDE_TT_TIPO_, FIDE_TT_ARTICULO_, FIDE_TT_SUBFAMILIA_, "
+         "FIDE_TT_MARCA_, FIDE_TT_INICIO, FIDE_TT_FIN, FIDE_TT_PTOS_ACUM, FIDE_TT_IMP_ACUM) ",
+         "VALUES (:FIDE_TT_TIPO_, :FIDE_TT_ARTICULO_, :FIDE_TT_SUBFAMILIA_, :FIDE_TT_MARCA_, :FIDE_TT_INICIO, "
+         ":FIDE_TT_FIN, :FIDE_TT_PTOS_ACUM, :FIDE_TT_IMP_ACUM)"},
+        fila);
+    s.execute();
+    int filas = static_cast<int>(s.rowsAffected());
+    s.sql().clear();
+    s.close();
+    return filas;
+}
+
 int TDetalleTjtaFidelizacion::Insertar(db::Statement &s) {
     try {
-        if (!TipoTarjeta) throw std::runtime_error("La regla de puntos no pertenece a ningún tipo de tarjeta");
-        framework::SetSql(
-            s,
-            {"INSERT INTO FIDE_DETALLE_TIPO_TARJETA (FIDE_TT_TIPO_, FIDE_TT_ARTICULO_, FIDE_TT_SUBFAMILIA_, "
-             "FIDE_TT_MARCA_, FIDE_TT_INICIO, FIDE_TT_FIN, FIDE_TT_PTOS_ACUM, FIDE_TT_IMP_ACUM) ",
-             "VALUES (:FIDE_TT_TIPO_, :FIDE_TT_ARTICULO_, :FIDE_TT_SUBFAMILIA_, :FIDE_TT_MARCA_, :FIDE_TT_INICIO, "
-             ":FIDE_TT_FIN, :FIDE_TT_PTOS_ACUM, :FIDE_TT_IMP_ACUM)"},
-            {{"FIDE_TT_TIPO_", TipoTarjeta->FIDE_TT_TIPO_},
-             {"FIDE_TT_ARTICULO_", FIDE_TT_ARTICULO_ ? db::Value(FIDE_TT_ARTICULO_->ARTICULO_) : db::Value()},
-             {"FIDE_TT_SUBFAMILIA_", FIDE_TT_SUBFAMILIA_ ? db::Value(FIDE_TT_SUBFAMILIA_->SUBFAMILIA_) : db::Value()},
-             {"FIDE_TT_MARCA_", FIDE_TT_MARCA_ ? db::Value(FIDE_TT_MARCA_->MARCA_) : db::Value()},
-             {"FIDE_TT_INICIO", parties::FechaFidelizacion(FIDE_TT_INICIO)},
-             {"FIDE_TT_FIN", parties::FechaFidelizacion(FIDE_TT_FIN)},
-             {"FIDE_TT_PTOS_ACUM", FIDE_TT_PTOS_ACUM},
-             {"FIDE_TT_IMP_ACUM", FIDE_TT_IMP_ACUM}});
-        s.execute();
-        int filas = static_cast<int>(s.rowsAffected());
-        s.sql().clear();
-        s.close();
-        return filas;
+        return InsertarFila(s);
     } catch (const std::exception &e) {
         ShowCustomMessage(e.what(), "", mb::Ok);
         return 0;

@@ -9,6 +9,7 @@
 // have no key: a type rewrites its rules as a whole, so the root's slots for
 // reading, deleting and updating one rule do nothing.
 #include "db/DateTime.h"
+#include "framework/NulosLeidos.h"
 #include "framework/TObjetoGestion.h"
 
 #include <memory>
@@ -33,6 +34,11 @@ public:
     // The rule's row under its type's code. A failure is shown in the message
     // box and gives 0; a stored rule gives 1.
     int Insertar(db::Statement &s) override;
+    // The same row, its failure thrown to the caller (the type's save).
+    int InsertarFila(db::Statement &s);
+    // SetDatos from a row of its type's rules, remembering the row's NULLs so
+    // that the rule written back unchanged keeps them.
+    void LeerFila(const db::Query &ds);
     int Consultar(db::Query &) override { return 0; }
     int Eliminar(db::Statement &) override { return 0; }
     int Actualizar(db::Statement &) override { return 0; }
@@ -57,6 +63,10 @@ public:
     std::unique_ptr<TArticulo> FIDE_TT_ARTICULO_;     // or none
     std::unique_ptr<TSubFamilia> FIDE_TT_SUBFAMILIA_;  // or none
     std::unique_ptr<TMarca> FIDE_TT_MARCA_;            // or none
+
+private:
+    SqlParams Parametros() const;  // every column but the type's code
+    framework::NulosDeRegistro NulosLeidos;
 };
 
 namespace parties {

@@ -28,6 +28,7 @@ void TEstadoCita::Init() {
     NOMBRE.clear();
     DESCRIPCION.clear();
     COLOR = 0;
+    NulosLeidos.Olvidar();
     SetNuevo(true);
     SetModificado(false);
     SetCargado(false);
@@ -42,6 +43,8 @@ void TEstadoCita::SetDatos(const db::Query &ds) {
     NOMBRE = ds.field("nombre").asString();
     DESCRIPCION = ds.field("descripcion").asString();
     COLOR = ds.field("color").asInteger();
+    NulosLeidos.Leer(framework::ColumnasNulas(ds), ESTADO_,
+                     {{"NOMBRE", NOMBRE}, {"DESCRIPCION", DESCRIPCION}, {"COLOR", COLOR}});
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
@@ -68,13 +71,13 @@ int TEstadoCita::Insertar(db::Statement &s) {
 }
 
 int TEstadoCita::Actualizar(db::Statement &s) {
+    SqlParams fila = {{"NOMBRE", NOMBRE}, {"DESCRIPCION", DESCRIPCION}, {"COLOR", COLOR}};
+    NulosLeidos.Aplicar(fila, ESTADO_);
+    fila.emplace_back("ESTADO_", ESTADO_);
     const int rows = RunWrite(s,
                               {"UPDATE ESTADOCITA SET NOMBRE=:NOMBRE, DESCRIPCION=:DESCRIPCION, COLOR=:COLOR ",
                                "WHERE ESTADO_=:ESTADO_"},
-                              {{"ESTADO_", ESTADO_},
-                               {"NOMBRE", NOMBRE},
-                               {"DESCRIPCION", DESCRIPCION},
-                               {"COLOR", COLOR}});
+                              fila);
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);

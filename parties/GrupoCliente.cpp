@@ -21,6 +21,7 @@ void TGrupoCliente::Init() {
     GRUPO_CLIENTE_.clear();
     DESC_GRUPO_CLIENTE.clear();
     OBS_GRUPO_CLIENTE.clear();
+    NulosLeidos.Olvidar();
     SetNuevo(true);
     SetModificado(false);
     SetCargado(false);
@@ -35,6 +36,7 @@ void TGrupoCliente::SetDatos(const db::Query &ds) {
     } catch (const std::exception &) {
         return;  // what was read stays; the object is not marked as loaded
     }
+    NulosLeidos.Leer(framework::ColumnasNulas(ds), GRUPO_CLIENTE_, Parametros());
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
@@ -44,9 +46,7 @@ int TGrupoCliente::Insertar(db::Statement &s) {
     int rows = RunWrite(s,
                         {"INSERT INTO GRUPO_CLIENTE (GRUPO_CLIENTE_, DESC_GRUPO_CLIENTE, OBS_GRUPO_CLIENTE) VALUES "
                          "(:GRUPO_CLIENTE_, :DESC_GRUPO_CLIENTE, :OBS_GRUPO_CLIENTE)"},
-                        {{"GRUPO_CLIENTE_", GRUPO_CLIENTE_},
-                         {"DESC_GRUPO_CLIENTE", DESC_GRUPO_CLIENTE},
-                         {"OBS_GRUPO_CLIENTE", OBS_GRUPO_CLIENTE}});
+                        Parametros());
     SetCargado(false);
     SetNuevo(false);
     SetModificado(false);
@@ -68,13 +68,19 @@ int TGrupoCliente::Eliminar(db::Statement &s) {
     return rows;
 }
 
+SqlParams TGrupoCliente::Parametros() const {
+    return {{"GRUPO_CLIENTE_", GRUPO_CLIENTE_},
+            {"DESC_GRUPO_CLIENTE", DESC_GRUPO_CLIENTE},
+            {"OBS_GRUPO_CLIENTE", OBS_GRUPO_CLIENTE}};
+}
+
 int TGrupoCliente::Actualizar(db::Statement &s) {
+    SqlParams fila = Parametros();
+    NulosLeidos.Aplicar(fila, GRUPO_CLIENTE_);
     int rows = RunWrite(s,
                         {"UPDATE GRUPO_CLIENTE SET DESC_GRUPO_CLIENTE=:DESC_GRUPO_CLIENTE, "
                          "OBS_GRUPO_CLIENTE=:OBS_GRUPO_CLIENTE WHERE GRUPO_CLIENTE_=:GRUPO_CLIENTE_"},
-                        {{"GRUPO_CLIENTE_", GRUPO_CLIENTE_},
-                         {"DESC_GRUPO_CLIENTE", DESC_GRUPO_CLIENTE},
-                         {"OBS_GRUPO_CLIENTE", OBS_GRUPO_CLIENTE}});
+                        fila);
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);

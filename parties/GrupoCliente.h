@@ -2,6 +2,7 @@
 // A customer group (table GRUPO_CLIENTE, text key GRUPO_CLIENTE_ of up to 8
 // characters). Every customer owns one; the customer's joined read fills it
 // through SetDatos with the group's columns only.
+#include "framework/NulosLeidos.h"
 #include "framework/TObjetoGestion.h"
 
 #include <string>
@@ -28,4 +29,8 @@ public:
     std::string GRUPO_CLIENTE_;
     std::string DESC_GRUPO_CLIENTE;
     std::string OBS_GRUPO_CLIENTE;
+
+private:
+    SqlParams Parametros() const;
+    framework::NulosDeRegistro NulosLeidos;  // of the row read, for its update
 };

@@ -7,6 +7,7 @@
 #include "db/DateTime.h"
 #include "framework/Pais.h"
 #include "framework/Provincia.h"
+#include "framework/NulosLeidos.h"
 #include "framework/TObjetoGestion.h"
 
 #include <memory>
@@ -70,4 +71,5 @@ public:
 private:
     void LeerDatos(const db::Query &ds);  // errors reach the caller
     SqlParams ParametrosFila() const;
+    framework::NulosDeRegistro NulosLeidos;  // of the row Consultar read, for its update
 };

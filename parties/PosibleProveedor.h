@@ -6,6 +6,7 @@
 #include "db/DateTime.h"
 #include "framework/Pais.h"
 #include "framework/Provincia.h"
+#include "framework/NulosLeidos.h"
 #include "framework/TObjetoGestion.h"
 
 #include <memory>
@@ -60,4 +61,5 @@ public:
 
 private:
     SqlParams ParametrosFila() const;
+    framework::NulosDeRegistro NulosLeidos;  // of the row Consultar read, for its update
 };

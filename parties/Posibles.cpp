@@ -95,6 +95,7 @@ void TPosibleCliente::Init() {
     Pais.Init();
     Vendedor->Init();
     Cliente->Init();
+    NulosLeidos.Olvidar();
     SetNuevo(true);
     SetModificado(false);
     SetCargado(false);
@@ -184,6 +185,7 @@ int TPosibleCliente::Consultar(db::Query &q) {
         q.first();
         Cliente->Init();
         SetDatos(q);
+        NulosLeidos.Leer(framework::ColumnasNulas(q), POSIBLECLIENTE_, ParametrosFila());
         SetNuevo(false);
         SetModificado(false);
     }
@@ -218,6 +220,8 @@ int TPosibleCliente::Insertar(db::Statement &s) {
 }
 
 int TPosibleCliente::Actualizar(db::Statement &s) {
+    SqlParams fila = ParametrosFila();
+    NulosLeidos.Aplicar(fila, POSIBLECLIENTE_);
     int rows = RunWrite(
         s,
         {"UPDATE POSIBLECLIENTE SET NOMBRE = :NOMBRE, NIF = :NIF, DIRECCION = :DIRECCION, POBLACION = :POBLACION, "
@@ -226,7 +230,7 @@ int TPosibleCliente::Actualizar(db::Statement &s) {
          "OBSERVACIONES = :OBSERVACIONES, VENDEDOR_CLI=:VENDEDOR_CLI, ",
          "FECHAALTA = :FECHAALTA, CLIENTE_=:CLIENTE_, PROVINCIA_=:PROVINCIA_, PAIS_=:PAIS_, "
          "TIPODOCUMENTO=:TIPODOCUMENTO WHERE POSIBLECLIENTE_ = :POSIBLECLIENTE_"},
-        ParametrosFila());
+        fila);
     MarcarCargado(*this);
     return rows;
 }
@@ -260,6 +264,7 @@ void TPosibleProveedor::Init() {
     Pais.Init();
     Vendedor->Init();
     Proveedor->Init();
+    NulosLeidos.Olvidar();
     SetNuevo(true);
     SetModificado(false);
     SetCargado(false);
@@ -321,6 +326,7 @@ int TPosibleProveedor::Consultar(db::Query &q) {
             q.close();
             throw;
         }
+        NulosLeidos.Leer(framework::ColumnasNulas(q), POSIBLEPROVEEDOR_, ParametrosFila());
         SetNuevo(false);
         SetModificado(false);
     }
@@ -350,13 +356,15 @@ int TPosibleProveedor::Insertar(db::Statement &s) {
 }
 
 int TPosibleProveedor::Actualizar(db::Statement &s) {
+    SqlParams fila = ParametrosFila();
+    NulosLeidos.Aplicar(fila, POSIBLEPROVEEDOR_);
     int rows = RunWrite(
         s,
         {"UPDATE POSIBLEPROVEEDOR SET nombre = :nombre, nif = :nif, direccion = :direccion, poblacion = :poblacion, "
          "cpostal = :cpostal, provincia = :provincia, pais = :pais, tlffijo = :tlffijo, tlfmovil = :tlfmovil, fax = "
          ":fax, email = :email, observaciones = :observaciones, vendedor_pro = :vendedor_pro, fechaalta = :fechaalta, "
          "proveedor_=:proveedor_, provincia_=:provincia_, pais_=:pais_  WHERE posibleproveedor_ = :posibleproveedor_"},
-        ParametrosFila());
+        fila);
     MarcarCargado(*this);
     return rows;
 }

@@ -39,15 +39,21 @@ void TRapelTramo::SetDatos(const db::Query &ds) {
     }
 }
 
+SqlParams TRapelTramo::Parametros() const {
+    return {{"rapel_", RAPEL_},
+            {"tramo_", TRAMO_},
+            {"uds_inicial", Entero(UDS_INICIAL)},
+            {"uds_final", Entero(UDS_FINAL)},
+            {"cuantia", CUANTIA}};
+}
+
 int TRapelTramo::Insertar(db::Statement &s) {
+    SqlParams fila = Parametros();
+    NulosLeidos.Aplicar(fila, TRAMO_);
     return RunWrite(s,
                     {"INSERT INTO RAPEL_TRAMO (rapel_, tramo_, uds_inicial, uds_final, cuantia) ",
                      "VALUES (:rapel_, :tramo_, :uds_inicial, :uds_final, :cuantia)"},
-                    {{"rapel_", RAPEL_},
-                     {"tramo_", TRAMO_},
-                     {"uds_inicial", Entero(UDS_INICIAL)},
-                     {"uds_final", Entero(UDS_FINAL)},
-                     {"cuantia", CUANTIA}});
+                    fila);
 }
 
 int TRapelTramo::Consultar(db::Query &q) {
@@ -97,6 +103,7 @@ void TRapel::Init() {
     IMPORTE_PAGADO = 0;
     CANTIDAD_VENDIDA = 0;
     CERRADO = false;
+    NulosLeidos.Olvidar();
     ClearTramos();
     auto tramo = std::make_unique<TRapelTramo>();
     tramo->SetTramo(1);
@@ -175,13 +182,15 @@ int TRapel::Insertar(db::Statement &s) {
 }
 
 int TRapel::Actualizar(db::Statement &s) {
+    SqlParams fila = Parametros();
+    NulosLeidos.Aplicar(fila, RAPEL_);
     int n = RunWrite(s,
                      {"UPDATE RAPEL SET NOMBRE=:NOMBRE, CLIENTE_=:CLIENTE_, FECHAINI=:FECHAINI, FECHAFIN=:FECHAFIN, "
                       "PERIODICIDAD=:PERIODICIDAD, ARTICULO_=:ARTICULO_, SUBFAMILIA_=:SUBFAMILIA_, "
                       "FAMILIA_=:FAMILIA_, TIPO_RAPEL=:TIPO_RAPEL, IMPORTE_GENERADO=:IMPORTE_GENERADO, "
                       "IMPORTE_PAGADO=:IMPORTE_PAGADO, REFERENCIA_PAGO=:REFERENCIA_PAGO, "
                       "CANTIDAD_VENDIDA=:CANTIDAD_VENDIDA, CERRADO=:CERRADO WHERE RAPEL_=:RAPEL_"},
-                     Parametros());
+                     fila);
     EliminarTramos(s);
     GuardarTramos(s);
     SetCargado(true);
@@ -216,6 +225,7 @@ int TRapel::Consultar(db::Query &q) {
             q.close();
             throw;
         }
+        NulosLeidos.Leer(framework::ColumnasNulas(q), RAPEL_, Parametros());
         q.close();
         // The referenced objects as far as they can be read: an agreement
         // whose customer or article cannot be read still reads.
@@ -256,6 +266,7 @@ int TRapel::CargarTramos(db::Query &q, int codigo) {
             t->UDS_INICIAL = static_cast<double>(q.field("UDS_INICIAL").asInt64());
             t->UDS_FINAL = static_cast<double>(q.field("UDS_FINAL").asInt64());
             t->CUANTIA = q.field("CUANTIA").asFloat();
+            t->NulosLeidos.Leer(framework::ColumnasNulas(q), t->TRAMO_, t->Parametros());
             tramos.push_back(std::move(t));
         }
         Tramos = std::move(tramos);

@@ -16,6 +16,7 @@
 // Consultar ignores.
 #include "catalogue/Articulo.h"
 #include "db/DateTime.h"
+#include "framework/NulosLeidos.h"
 #include "framework/TObjetoGestion.h"
 
 #include <memory>
@@ -53,6 +54,10 @@ public:
     double UDS_INICIAL = 0;   // lower bound, not included
     double UDS_FINAL = 0;     // upper bound, included; 0: none
     double CUANTIA = 0;       // money per unit or litre, or percentage
+    // The NULLs of the row it was read from, under its number: written back
+    // unchanged, it keeps them.
+    framework::NulosDeRegistro NulosLeidos;
+    SqlParams Parametros() const;  // every column as Insertar binds it
 };
 
 class TRapel : public TObjetoGestion {
@@ -146,4 +151,5 @@ public:
 private:
     void LiberarReferencias();
     SqlParams Parametros() const;
+    framework::NulosDeRegistro NulosLeidos;  // of the RAPEL row read, for its update
 };

@@ -4,6 +4,7 @@
 #include "catalogue/Familia.h"
 #include "catalogue/Iva.h"
 #include "catalogue/SubFamilia.h"
+#include "framework/FilasNumeradas.h"
 
 #include <stdexcept>
 
@@ -51,36 +52,60 @@ std::int32_t TLineaTarifaVenta::Desglose() const {
     return desgloses.GetSeleccionado() ? desgloses.GetIdSeleccionado() : DesgloseLeido;
 }
 
-int TLineaTarifaVenta::Insertar(db::Statement &s) {
-    s.close();
-    s.sql().clear();
-    s.sql().add("INSERT INTO TARIFASVENTA");
-    s.sql().add("( TARIFA_,  ARTICULO_, FAMILIA_, SUBFAMILIA_,  NUMLIN_,  PTV,  DTO,  IMPDTO,  FECHAALTA,  "
-                "FECHAINICIAL,  FECHAFINAL,  PERIODOACTIVO,  DESGLOSE_,  CONCEPTO, IVA_)");
-    s.sql().add("VALUES");
-    s.sql().add("(:TARIFA_, :ARTICULO_, :FAMILIA_, :SUBFAMILIA_, :NUMLIN_, :PTV, :DTO, :IMPDTO, :FECHAALTA, "
-                ":FECHAINICIAL, :FECHAFINAL, :PERIODOACTIVO, :DESGLOSE_, :CONCEPTO, :IVA_)");
-    s.param("TARIFA_").setInteger(TARIFA_ ? TARIFA_->TARIFA_ : 0);
-    s.param("ARTICULO_").setValue(TextOrNull(ARTICULO_->ARTICULO_));
-    s.param("FAMILIA_").setValue(TextOrNull(FAMILIA_->FAMILIA_));
-    s.param("SUBFAMILIA_").setValue(TextOrNull(SUBFAMILIA_->SUBFAMILIA_));
-    s.param("NUMLIN_").setInteger(NUMLIN_);
-    s.param("DESGLOSE_").setInteger(Desglose());
-    s.param("PTV").setFloat(PTV);
-    s.param("DTO").setFloat(DTO);
-    s.param("IMPDTO").setFloat(IMPDTO);
-    s.param("FECHAALTA").setDateTime(FECHAALTA == db::DateTime() ? db::DateTime::now() : FECHAALTA);
-    s.param("FECHAINICIAL").setValue(DateOrNull(FECHAINICIAL));
-    s.param("FECHAFINAL").setValue(DateOrNull(FECHAFINAL));
-    s.param("PERIODOACTIVO").setString(PERIODOACTIVO ? "S" : "N");
-    s.param("CONCEPTO").setString(CONCEPTO);
-    if (IVA_->IVA_ > 0)
-        s.param("IVA_").setInteger(IVA_->IVA_);
-    else
-        s.param("IVA_").clear();
+SqlParams TLineaTarifaVenta::Parametros() const {
+    return {{"ARTICULO_", TextOrNull(ARTICULO_->ARTICULO_)},
+            {"FAMILIA_", TextOrNull(FAMILIA_->FAMILIA_)},
+            {"SUBFAMILIA_", TextOrNull(SUBFAMILIA_->SUBFAMILIA_)},
+            {"NUMLIN_", NUMLIN_},
+            {"DESGLOSE_", Desglose()},
+            {"PTV", PTV},
+            {"DTO", DTO},
+            {"IMPDTO", IMPDTO},
+            {"FECHAALTA", FECHAALTA},
+            {"FECHAINICIAL", DateOrNull(FECHAINICIAL)},
+            {"FECHAFINAL", DateOrNull(FECHAFINAL)},
+            {"PERIODOACTIVO", PERIODOACTIVO ? "S" : "N"},
+            {"CONCEPTO", CONCEPTO},
+            {"IVA_", IVA_->IVA_ > 0 ? db::Value(IVA_->IVA_) : db::Value()}};
+}
+
+namespace {
+
+const char *const kColumnasLinea =
+    "( TARIFA_,  ARTICULO_, FAMILIA_, SUBFAMILIA_,  NUMLIN_,  PTV,  DTO,  IMPDTO,  FECHAALTA,  "
+    "FECHAINICIAL,  FECHAFINAL,  PERIODOACTIVO,  DESGLOSE_,  CONCEPTO, IVA_)";
+const char *const kValoresLinea =
+    "(:TARIFA_, :ARTICULO_, :FAMILIA_, :SUBFAMILIA_, :NUMLIN_, :PTV, :DTO, :IMPDTO, :FECHAALTA, "
+    ":FECHAINICIAL, :FECHAFINAL, :PERIODOACTIVO, :DESGLOSE_, :CONCEPTO, :IVA_)";
+
+int Escribir(db::Statement &s, const std::vector<std::string> &sql, const SqlParams &p) {
+    framework::SetSql(s, sql, p);
     s.execute();
-    int rows = static_cast<int>(s.rowsAffected());
+    const int rows = static_cast<int>(s.rowsAffected());
     s.close();
+    return rows;
+}
+
+}  // namespace
+
+int TLineaTarifaVenta::Insertar(db::Statement &s) {
+    if (FECHAALTA == db::DateTime()) FECHAALTA = db::DateTime::now();
+    SqlParams p = Parametros();
+    p.emplace_back("TARIFA_", TARIFA_ ? TARIFA_->TARIFA_ : 0);
+    int rows = Escribir(s, {"INSERT INTO TARIFASVENTA", kColumnasLinea, "VALUES", kValoresLinea}, p);
+    Nuevo = Modificado = Cargado = false;
+    return rows;
+}
+
+int TLineaTarifaVenta::Guardar(db::Statement &s) {
+    // A line read keeps the date it was stored with, none included; only a new one is stamped.
+    if (Nuevo && FECHAALTA == db::DateTime()) FECHAALTA = db::DateTime::now();
+    SqlParams p = Parametros();
+    NulosLeidos.Aplicar(p, NUMLIN_);
+    p.emplace_back("TARIFA_", TARIFA_ ? TARIFA_->TARIFA_ : 0);
+    int rows = Escribir(
+        s, {"UPDATE OR INSERT INTO TARIFASVENTA", kColumnasLinea, "VALUES", kValoresLinea, "MATCHING (TARIFA_, NUMLIN_)"},
+        p);
     Nuevo = Modificado = Cargado = false;
     return rows;
 }
@@ -121,6 +146,7 @@ void TLineaTarifaVenta::SetDatos(const db::Query &ds) {
     desgloses.Cargar(propia, false);
     if (DesgloseLeido == 1 && desgloses.GetCount() == 0) desgloses.Add(std::make_unique<TDesglose>());
     desgloses.SeleccionarPorCodigo(DesgloseLeido);
+    NulosLeidos.Leer(framework::ColumnasNulas(ds), NUMLIN_, Parametros());
 }
 
 // ---- Tariff -------------------------------------------------------------
@@ -137,6 +163,7 @@ TTarifaVenta::~TTarifaVenta() = default;
 
 void TTarifaVenta::Init() {
     TARIFA_ = 0;
+    NulosLeidos.Olvidar();
     DESCTARIFA.clear();
     ClearLineas();
     SetNuevo(true);
@@ -170,6 +197,7 @@ void TTarifaVenta::RenumerarLineas() {
 void TTarifaVenta::SetDatos(const db::Query &ds) {
     TARIFA_ = ds.field("TARIFA_").asInteger();
     DESCTARIFA = ds.field("DESCTARIFA").asString();
+    NulosLeidos.Leer(framework::ColumnasNulas(ds), TARIFA_, {{"DESCTARIFA", DESCTARIFA}});
     ClearLineas();
     // The lines are the joined rows: walking them moves the caller's data set.
     auto &rows = const_cast<db::Query &>(ds);
@@ -210,8 +238,10 @@ int TTarifaVenta::Insertar(db::Statement &s) {
 }
 
 int TTarifaVenta::Actualizar(db::Statement &s) {
-    int rows = RunWrite(s, {"UPDATE TARIFAVENTA SET DESCTARIFA = :DESCTARIFA", "WHERE TARIFA_ = :TARIFA_"},
-                        {{"TARIFA_", TARIFA_}, {"DESCTARIFA", DESCTARIFA}});
+    SqlParams fila = {{"DESCTARIFA", DESCTARIFA}};
+    NulosLeidos.Aplicar(fila, TARIFA_);
+    fila.emplace_back("TARIFA_", TARIFA_);
+    int rows = RunWrite(s, {"UPDATE TARIFAVENTA SET DESCTARIFA = :DESCTARIFA", "WHERE TARIFA_ = :TARIFA_"}, fila);
     GuardarLineas(s);
     SetCargado(true);
     SetNuevo(false);
@@ -236,9 +266,10 @@ int TTarifaVenta::EliminarLineas(db::Statement &s) {
 }
 
 int TTarifaVenta::GuardarLineas(db::Statement &s) {
-    RenumerarLineas();
-    EliminarLineas(s);
-    for (const auto &linea : Lineas) linea->Insertar(s);
+    std::vector<framework::NumeroDeFila> numeros;
+    for (const auto &linea : Lineas) numeros.push_back({&linea->NUMLIN_, linea->Nuevo});
+    framework::NumerarFilas(s, {"TARIFASVENTA", "TARIFA_", "NUMLIN_", TARIFA_, 0}, numeros);
+    for (const auto &linea : Lineas) linea->Guardar(s);
     return static_cast<int>(Lineas.size());
 }
 

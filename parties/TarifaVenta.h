@@ -7,6 +7,7 @@
 // are stored, read and copied as data.
 #include "catalogue/Articulo.h"
 #include "db/DateTime.h"
+#include "framework/NulosLeidos.h"
 #include "framework/TObjetoGestion.h"
 
 #include <cstdint>
@@ -32,8 +33,14 @@ public:
     // Article (deep), family, subfamily, number, amounts, dates, period flag,
     // text, VAT type and the stored breakdown code; the tariff and the flags stay.
     TLineaTarifaVenta &Assign(const TLineaTarifaVenta &otra);
-    // One TARIFASVENTA row under the holding tariff's code. Returns the rows affected.
+    // One TARIFASVENTA row under the holding tariff's code (a line without a
+    // registration date gets the moment of the insert, in the object too).
+    // Returns the rows affected.
     int Insertar(db::Statement &s);
+    // The line's row under its number, written over the stored one or added;
+    // a new line without a registration date gets the moment of the save, a
+    // line read keeps the date it was read with. Returns the rows affected.
+    int Guardar(db::Statement &s);
     // The line from the tariff's joined row (every column required), its VAT
     // type from the joined IVA columns. The flags are set even when a step
     // fails; the failure still reaches the caller.
@@ -43,12 +50,12 @@ public:
     double PTV = 0.0;     // sale price
     double DTO = 0.0;     // discount percentage
     double IMPDTO = 0.0;  // discount amount
-    db::DateTime FECHAALTA;     // 0: stamped with the moment of the insert
+    db::DateTime FECHAALTA;     // 0: a new line is stamped with the moment of its save
     db::DateTime FECHAINICIAL;  // 0: no period start
     db::DateTime FECHAFINAL;    // 0: no period end
     bool PERIODOACTIVO = false;
     std::string CONCEPTO;
-    int NUMLIN_ = 0;  // position in the tariff, from 0
+    int NUMLIN_ = 0;  // its number in the tariff, from 0; kept by every save
     bool Nuevo = true;
     bool Cargado = false;
     bool Modificado = false;
@@ -61,6 +68,10 @@ public:
     const std::unique_ptr<TFamilia> FAMILIA_;        // empty code: none
 
 private:
+    // Every column of the row but TARIFA_, as both writes bind them.
+    SqlParams Parametros() const;
+    // The row's NULLs as the tariff's read found them.
+    framework::NulosDeRegistro NulosLeidos;
     // DESGLOSE_ as read: the article carries its code only, so its breakdown
     // set seldom holds the stored breakdown; a read and save keeps the code.
     std::int32_t DesgloseLeido = 0;
@@ -102,11 +113,14 @@ public:
     TLineaTarifaVenta &AddLinea();
     TLineaTarifaVenta &GetLinea(int index) const;  // throws std::out_of_range
     void RenumerarLineas();  // each line's position becomes its NUMLIN_
-    // Renumbers, deletes the stored lines and inserts each line in list
-    // order. Returns the number of lines.
+    // Each line under its own number (a new one after the highest stored or
+    // held); stored lines no longer listed go. Returns the number of lines.
     int GuardarLineas(db::Statement &s);
 
     std::int32_t TARIFA_ = 0;
     std::string DESCTARIFA;
     std::vector<std::unique_ptr<TLineaTarifaVenta>> Lineas;
+
+private:
+    framework::NulosDeRegistro NulosLeidos;  // of the TARIFAVENTA row read
 };

@@ -23,6 +23,7 @@ void TTarjetaFidelizacion::Init() {
     TFIDE_ACTIVA = true;
     CLIENTE_ = 0;
     TFIDE_TIPO_->Init();
+    NulosLeidos.Olvidar();
     SetNuevo(true);
     SetModificado(false);
     SetCargado(false);
@@ -43,6 +44,7 @@ void TTarjetaFidelizacion::SetDatos(const db::Query &ds) {
     } catch (const std::exception &) {
         return;
     }
+    NulosLeidos.Leer(framework::ColumnasNulas(ds), TFIDE_NUMERO_, Parametros());
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
@@ -80,19 +82,29 @@ int TTarjetaFidelizacion::Eliminar(db::Statement &s) {
     return filas;
 }
 
+SqlParams TTarjetaFidelizacion::Parametros() const {
+    return {{"TFIDE_TIPO_", TFIDE_TIPO_->FIDE_TT_TIPO_},
+            {"TFIDE_SALDO", TFIDE_SALDO},
+            {"TFIDE_SALDO_CONSOL", TFIDE_SALDO_CONSOL},
+            {"TFIDE_FECHA_CONSOL", parties::FechaFidelizacion(TFIDE_FECHA_CONSOL)},
+            {"TFIDE_ACTIVA", std::string(TFIDE_ACTIVA ? "S" : "N")}};
+}
+
 int TTarjetaFidelizacion::Actualizar(db::Statement &s) {
+    SqlParams fila = Parametros();
+    NulosLeidos.Aplicar(fila, TFIDE_NUMERO_);
+    fila.insert(fila.end(), {{"CLIENTE_", ClienteDeLaTarjeta()}, {"TFIDE_NUMERO_", TFIDE_NUMERO_}});
+    // Every SET sees the row as it was: the flag compares the stored values.
     int filas = RunWrite(
         s,
         {"UPDATE CLIENTE SET TFIDE_TIPO_=:TFIDE_TIPO_, TFIDE_SALDO=:TFIDE_SALDO, "
          "TFIDE_SALDO_CONSOL=:TFIDE_SALDO_CONSOL, TFIDE_FECHA_CONSOL=:TFIDE_FECHA_CONSOL, "
-         "TFIDE_ACTIVA=:TFIDE_ACTIVA, SINCRONIZADO='N' WHERE CLIENTE_=:CLIENTE_ AND TFIDE_NUMERO_=:TFIDE_NUMERO_"},
-        {{"CLIENTE_", ClienteDeLaTarjeta()},
-         {"TFIDE_NUMERO_", TFIDE_NUMERO_},
-         {"TFIDE_TIPO_", TFIDE_TIPO_->FIDE_TT_TIPO_},
-         {"TFIDE_SALDO", TFIDE_SALDO},
-         {"TFIDE_SALDO_CONSOL", TFIDE_SALDO_CONSOL},
-         {"TFIDE_FECHA_CONSOL", parties::FechaFidelizacion(TFIDE_FECHA_CONSOL)},
-         {"TFIDE_ACTIVA", std::string(TFIDE_ACTIVA ? "S" : "N")}});
+         "TFIDE_ACTIVA=:TFIDE_ACTIVA, ",
+         "SINCRONIZADO = CASE WHEN TFIDE_TIPO_ IS DISTINCT FROM :TFIDE_TIPO_ OR TFIDE_SALDO IS DISTINCT FROM "
+         ":TFIDE_SALDO OR TFIDE_SALDO_CONSOL IS DISTINCT FROM :TFIDE_SALDO_CONSOL OR TFIDE_FECHA_CONSOL IS DISTINCT "
+         "FROM :TFIDE_FECHA_CONSOL OR TFIDE_ACTIVA IS DISTINCT FROM :TFIDE_ACTIVA THEN 'N' ELSE SINCRONIZADO END ",
+         "WHERE CLIENTE_=:CLIENTE_ AND TFIDE_NUMERO_=:TFIDE_NUMERO_"},
+        fila);
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);

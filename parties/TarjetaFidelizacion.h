@@ -8,6 +8,7 @@
 // columns of the owning customer's row. Reads and writes run on the caller's
 // query or statement and transaction; nothing commits.
 #include "db/DateTime.h"
+#include "framework/NulosLeidos.h"
 #include "framework/TObjetoGestion.h"
 #include "parties/TipoTarjetaFidelizacion.h"
 
@@ -36,7 +37,9 @@ public:
     // memory stays.
     int Eliminar(db::Statement &s) override;
     // Writes type, balances, date and active flag into the owning customer's
-    // row if it still carries the card's number (the number is never written).
+    // row if it still carries the card's number (the number is never written),
+    // and marks the row for synchronising again (SINCRONIZADO 'N') when one of
+    // them changed: a card saved unchanged leaves the row as it was.
     int Actualizar(db::Statement &s) override;
     db::Value GetKeyValue() const override { return db::Value(TFIDE_NUMERO_); }
     void SetKeyValue(const db::Value &value) override { TFIDE_NUMERO_ = value.toString(); }
@@ -57,4 +60,6 @@ private:
     // The customer whose row the card's writes change: the owner's code, else
     // the code the card was loaded from; std::runtime_error with neither.
     int ClienteDeLaTarjeta() const;
+    SqlParams Parametros() const;  // the card's columns as Actualizar binds them
+    framework::NulosDeRegistro NulosLeidos;  // of the row read, for its update
 };

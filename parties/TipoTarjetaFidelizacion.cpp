@@ -1,5 +1,6 @@
 #include "parties/TipoTarjetaFidelizacion.h"
 
+#include "framework/GuardadoEntero.h"
 #include "framework/MessageHook.h"
 #include "framework/StrUtils.h"
 
@@ -86,6 +87,7 @@ void TTipoTarjetaFidelizacion::Init() {
     FIDE_TT_EQUIV_COSTE_IMP = 0.0;
     FIDE_TT_SINCRONIZADO = false;
     ClearDetalles();
+    NulosLeidos.Olvidar();
     SetNuevo(true);
     SetModificado(false);
     SetCargado(false);
@@ -129,6 +131,7 @@ void TTipoTarjetaFidelizacion::SetDatos(const db::Query &ds) {
     } catch (const std::exception &) {
         return;
     }
+    NulosLeidos.Leer(framework::ColumnasNulas(ds), FIDE_TT_TIPO_, Parametros());
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
@@ -161,31 +164,34 @@ SqlParams TTipoTarjetaFidelizacion::Parametros() const {
 int TTipoTarjetaFidelizacion::Insertar(db::Statement &s) {
     int filas = 0;
     try {
-        filas = RunWrite(
-            s,
-            {"INSERT INTO FIDE_TIPO_TARJETA ",
-             "(FIDE_TT_TIPO_, FIDE_TT_DESCRIPCION, FIDE_TT_CTA_CONTABLE, FIDE_TT_PUNTOS_ACUM, FIDE_TT_IMPORTE_ACUM, "
-             "FIDE_TT_TODOS_ART, FIDE_TT_PUNTOS_META, FIDE_TT_CANJE_DTO, FIDE_TT_IMP_DTO, ",
-             "FIDE_TT_PUNTOS_DTO, FIDE_TT_CANJE_ART, FIDE_TT_EQUIV_PUNTOS, FIDE_TT_EQUIV_IMPORTE, "
-             "FIDE_TT_OBSERVACIONES, FIDE_TT_SINCRONIZADO",
-             ",FIDE_TT_TODOS_ART_CANJ,FIDE_TT_APLI_COSTE_ART,FIDE_TT_EQUIV_COSTE_PTOS,FIDE_TT_EQUIV_COSTE_IMP,FIDE_"
-             "TT_SUP_SALDO_CANJE",
-             ",FIDE_TT_IMP_MIN_VENTA",
-             ") VALUES (:FIDE_TT_TIPO_, :FIDE_TT_DESCRIPCION, :FIDE_TT_CTA_CONTABLE, :FIDE_TT_PUNTOS_ACUM, "
-             ":FIDE_TT_IMPORTE_ACUM, :FIDE_TT_TODOS_ART, :FIDE_TT_PUNTOS_META, :FIDE_TT_CANJE_DTO, ",
-             ":FIDE_TT_IMP_DTO, :FIDE_TT_PUNTOS_DTO, :FIDE_TT_CANJE_ART, :FIDE_TT_EQUIV_PUNTOS, "
-             ":FIDE_TT_EQUIV_IMPORTE, :FIDE_TT_OBSERVACIONES, :FIDE_TT_SINCRONIZADO",
-             ",:FIDE_TT_TODOS_ART_CANJ,:FIDE_TT_APLI_COSTE_ART,:FIDE_TT_EQUIV_COSTE_PTOS,:FIDE_TT_EQUIV_COSTE_IMP,:"
-             "FIDE_TT_SUP_SALDO_CANJE",
-             ",:FIDE_TT_IMP_MIN_VENTA);"},
-            Parametros());
-        s.sql().clear();
-        EliminarDetalles(s);
+        filas = framework::GuardarEntero(s, NombreRegistro(), [&] {
+            const int n = RunWrite(
+                s,
+                {"INSERT INTO FIDE_TIPO_TARJETA ",
+                 "(FIDE_TT_TIPO_, FIDE_TT_DESCRIPCION, FIDE_TT_CTA_CONTABLE, FIDE_TT_PUNTOS_ACUM, FIDE_TT_IMPORTE_ACUM, "
+                 "FIDE_TT_TODOS_ART, FIDE_TT_PUNTOS_META, FIDE_TT_CANJE_DTO, FIDE_TT_IMP_DTO, ",
+                 "FIDE_TT_PUNTOS_DTO, FIDE_TT_CANJE_ART, FIDE_TT_EQUIV_PUNTOS, FIDE_TT_EQUIV_IMPORTE, "
+                 "FIDE_TT_OBSERVACIONES, FIDE_TT_SINCRONIZADO",
+                 ",FIDE_TT_TODOS_ART_CANJ,FIDE_TT_APLI_COSTE_ART,FIDE_TT_EQUIV_COSTE_PTOS,FIDE_TT_EQUIV_COSTE_IMP,FIDE_"
+                 "TT_SUP_SALDO_CANJE",
+                 ",FIDE_TT_IMP_MIN_VENTA",
+                 ") VALUES (:FIDE_TT_TIPO_, :FIDE_TT_DESCRIPCION, :FIDE_TT_CTA_CONTABLE, :FIDE_TT_PUNTOS_ACUM, "
+                 ":FIDE_TT_IMPORTE_ACUM, :FIDE_TT_TODOS_ART, :FIDE_TT_PUNTOS_META, :FIDE_TT_CANJE_DTO, ",
+                 ":FIDE_TT_IMP_DTO, :FIDE_TT_PUNTOS_DTO, :FIDE_TT_CANJE_ART, :FIDE_TT_EQUIV_PUNTOS, "
+                 ":FIDE_TT_EQUIV_IMPORTE, :FIDE_TT_OBSERVACIONES, :FIDE_TT_SINCRONIZADO",
+                 ",:FIDE_TT_TODOS_ART_CANJ,:FIDE_TT_APLI_COSTE_ART,:FIDE_TT_EQUIV_COSTE_PTOS,:FIDE_TT_EQUIV_COSTE_IMP,:"
+                 "FIDE_TT_SUP_SALDO_CANJE",
+                 ",:FIDE_TT_IMP_MIN_VENTA);"},
+                Parametros());
+            s.sql().clear();
+            EliminarDetalles(s);
+            InsertarDetalles(s);
+            return n;
+        });
     } catch (const std::exception &e) {
         ShowCustomMessage(e.what(), "", mb::Ok);
         return 0;
     }
-    if (!InsertarDetalles(s)) return 0;
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);
@@ -193,24 +199,29 @@ int TTipoTarjetaFidelizacion::Insertar(db::Statement &s) {
 }
 
 int TTipoTarjetaFidelizacion::Actualizar(db::Statement &s) {
-    int filas = RunWrite(
-        s,
-        {"UPDATE FIDE_TIPO_TARJETA SET ",
-         "FIDE_TT_DESCRIPCION=:FIDE_TT_DESCRIPCION, FIDE_TT_CTA_CONTABLE=:FIDE_TT_CTA_CONTABLE, "
-         "FIDE_TT_PUNTOS_ACUM=:FIDE_TT_PUNTOS_ACUM, FIDE_TT_IMPORTE_ACUM=:FIDE_TT_IMPORTE_ACUM, ",
-         "FIDE_TT_TODOS_ART=:FIDE_TT_TODOS_ART, FIDE_TT_PUNTOS_META=:FIDE_TT_PUNTOS_META, "
-         "FIDE_TT_CANJE_DTO=:FIDE_TT_CANJE_DTO, FIDE_TT_IMP_DTO=:FIDE_TT_IMP_DTO, ",
-         "FIDE_TT_PUNTOS_DTO=:FIDE_TT_PUNTOS_DTO, FIDE_TT_CANJE_ART=:FIDE_TT_CANJE_ART, "
-         "FIDE_TT_EQUIV_PUNTOS=:FIDE_TT_EQUIV_PUNTOS, FIDE_TT_EQUIV_IMPORTE=:FIDE_TT_EQUIV_IMPORTE, ",
-         "FIDE_TT_OBSERVACIONES=:FIDE_TT_OBSERVACIONES, FIDE_TT_SINCRONIZADO=:FIDE_TT_SINCRONIZADO",
-         ",FIDE_TT_TODOS_ART_CANJ=:FIDE_TT_TODOS_ART_CANJ,FIDE_TT_APLI_COSTE_ART=:FIDE_TT_APLI_COSTE_ART,FIDE_TT_"
-         "EQUIV_COSTE_PTOS=:FIDE_TT_EQUIV_COSTE_PTOS",
-         ",FIDE_TT_EQUIV_COSTE_IMP=:FIDE_TT_EQUIV_COSTE_IMP, FIDE_TT_SUP_SALDO_CANJE=:FIDE_TT_SUP_SALDO_CANJE",
-         ",FIDE_TT_IMP_MIN_VENTA=:FIDE_TT_IMP_MIN_VENTA",
-         "WHERE FIDE_TT_TIPO_=:FIDE_TT_TIPO_"},
-        Parametros());
-    EliminarDetalles(s);
-    if (!InsertarDetalles(s)) return 0;
+    SqlParams fila = Parametros();
+    NulosLeidos.Aplicar(fila, FIDE_TT_TIPO_);
+    const int filas = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        const int n = RunWrite(
+            s,
+            {"UPDATE FIDE_TIPO_TARJETA SET ",
+             "FIDE_TT_DESCRIPCION=:FIDE_TT_DESCRIPCION, FIDE_TT_CTA_CONTABLE=:FIDE_TT_CTA_CONTABLE, "
+             "FIDE_TT_PUNTOS_ACUM=:FIDE_TT_PUNTOS_ACUM, FIDE_TT_IMPORTE_ACUM=:FIDE_TT_IMPORTE_ACUM, ",
+             "FIDE_TT_TODOS_ART=:FIDE_TT_TODOS_ART, FIDE_TT_PUNTOS_META=:FIDE_TT_PUNTOS_META, "
+             "FIDE_TT_CANJE_DTO=:FIDE_TT_CANJE_DTO, FIDE_TT_IMP_DTO=:FIDE_TT_IMP_DTO, ",
+             "FIDE_TT_PUNTOS_DTO=:FIDE_TT_PUNTOS_DTO, FIDE_TT_CANJE_ART=:FIDE_TT_CANJE_ART, "
+             "FIDE_TT_EQUIV_PUNTOS=:FIDE_TT_EQUIV_PUNTOS, FIDE_TT_EQUIV_IMPORTE=:FIDE_TT_EQUIV_IMPORTE, ",
+             "FIDE_TT_OBSERVACIONES=:FIDE_TT_OBSERVACIONES, FIDE_TT_SINCRONIZADO=:FIDE_TT_SINCRONIZADO",
+             ",FIDE_TT_TODOS_ART_CANJ=:FIDE_TT_TODOS_ART_CANJ,FIDE_TT_APLI_COSTE_ART=:FIDE_TT_APLI_COSTE_ART,FIDE_TT_"
+             "EQUIV_COSTE_PTOS=:FIDE_TT_EQUIV_COSTE_PTOS",
+             ",FIDE_TT_EQUIV_COSTE_IMP=:FIDE_TT_EQUIV_COSTE_IMP, FIDE_TT_SUP_SALDO_CANJE=:FIDE_TT_SUP_SALDO_CANJE",
+             ",FIDE_TT_IMP_MIN_VENTA=:FIDE_TT_IMP_MIN_VENTA",
+             "WHERE FIDE_TT_TIPO_=:FIDE_TT_TIPO_"},
+            fila);
+        EliminarDetalles(s);
+        InsertarDetalles(s);
+        return n;
+    });
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
@@ -285,7 +296,7 @@ void TTipoTarjetaFidelizacion::CargarDetalles(db::Query &q) {
     q.open();
     for (q.first(); !q.eof(); q.next()) {
         auto regla = std::make_unique<TDetalleTjtaFidelizacion>();
-        regla->SetDatos(q);
+        regla->LeerFila(q);
         regla->TipoTarjeta = this;
         Detalles.push_back(std::move(regla));
     }
@@ -296,11 +307,8 @@ void TTipoTarjetaFidelizacion::EliminarDetalles(db::Statement &s) {
              {{"FIDE_TT_TIPO_", FIDE_TT_TIPO_}});
 }
 
-bool TTipoTarjetaFidelizacion::InsertarDetalles(db::Statement &s) {
-    // A rule's row is one INSERT … VALUES: it stores one row or fails (shown by the rule).
-    for (const auto &regla : Detalles)
-        if (regla->Insertar(s) != 1) return false;
-    return true;
+void TTipoTarjetaFidelizacion::InsertarDetalles(db::Statement &s) {
+    for (const auto &regla : Detalles) regla->InsertarFila(s);
 }
 
 std::unique_ptr<TDetalleTjtaFidelizacion> TTipoTarjetaFidelizacion::GetDetalle(db::Query &q,

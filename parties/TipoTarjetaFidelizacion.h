@@ -10,6 +10,7 @@
 // rule rows from the list as a whole. Reads and writes run on the caller's
 // query or statement and transaction; nothing commits.
 #include "db/DateTime.h"
+#include "framework/NulosLeidos.h"
 #include "framework/TObjetoGestion.h"
 #include "parties/DetalleTjtaFidelizacion.h"
 
@@ -28,17 +29,18 @@ public:
     // rules are left alone. A failed read stops there silently and leaves the
     // flags.
     void SetDatos(const db::Query &ds) override;
-    // The type's row, then its rule rows replaced by the list. A failure of
-    // either is shown once in the message box and gives 0 with the flags
-    // untouched: the caller rolls back.
+    // The type's row, then its rule rows replaced by the list, all or
+    // nothing: a failure of either writes nothing of the type, is shown once
+    // in the message box (in Spanish, naming the type) and gives 0 with the
+    // flags untouched.
     int Insertar(db::Statement &s) override;
     // The row of FIDE_TT_TIPO_ and its rules; with no row nothing changes.
     int Consultar(db::Query &q) override;
     // The type's row only: its rule rows and the rules in memory stay.
     int Eliminar(db::Statement &s) override;
-    // The type's row (a failure reaches the caller), then its rule rows
-    // replaced by the list; a failing rule is shown once and gives 0 with
-    // the flags untouched.
+    // The type's row, then its rule rows replaced by the list, all or
+    // nothing: a failure of either writes nothing of the type and reaches the
+    // caller in Spanish, naming the type, with the flags untouched.
     int Actualizar(db::Statement &s) override;
     db::Value GetKeyValue() const override { return db::Value(FIDE_TT_TIPO_); }
     void SetKeyValue(const db::Value &value) override { FIDE_TT_TIPO_ = value.toInt(); }
@@ -52,9 +54,9 @@ public:
     // memory. The query is left open.
     void CargarDetalles(db::Query &q);
     void EliminarDetalles(db::Statement &s);
-    // Each rule's row, in list order; stops at the first that fails (shown by
-    // the rule) and gives false.
-    bool InsertarDetalles(db::Statement &s);
+    // Each rule's row, in list order; a rule that fails stops it, its
+    // failure thrown to the caller.
+    void InsertarDetalles(db::Statement &s);
 
     // The rule of this type for a sale line, read from the table on every
     // call, or none. By priority: a rule of the article, then of the brand,
@@ -93,4 +95,5 @@ public:
 
 private:
     SqlParams Parametros() const;
+    framework::NulosDeRegistro NulosLeidos;  // of the row read, for its update
 };

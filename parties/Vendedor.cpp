@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <exception>
+#include <set>
 #include <stdexcept>
 
 namespace {
@@ -84,6 +85,7 @@ void TVendedor::Init() {
     Provincia.Init();
     Pais.Init();
     Departamento->Init();
+    NulosLeidos.Olvidar();
     SetNuevo(true);
     SetModificado(false);
     SetCargado(false);
@@ -140,6 +142,7 @@ int TVendedor::Consultar(db::Query &q) {
     if (count > 0) {
         q.first();
         SetDatos(q);
+        const std::set<std::string> nulas = framework::ColumnasNulas(q);
         for (auto [unidad, columna] : {std::pair{Magnitud.get(), "MAGNITUD_"}, std::pair{Magnitud2.get(), "MAGNITUD2_"}}) {
             unidad->Init();
             try {
@@ -152,6 +155,7 @@ int TVendedor::Consultar(db::Query &q) {
         }
         LoadDefValues(segunda);
         Ficheros->Cargar(segunda);
+        NulosLeidos.Leer(nulas, VENDEDOR_, Parametros());
         SetNuevo(false);
         SetModificado(false);
     }
@@ -222,6 +226,8 @@ int TVendedor::Insertar(db::Statement &s) {
 
 int TVendedor::Actualizar(db::Statement &s) {
     if (Perfil->PERFIL_.empty()) throw std::runtime_error("Debe seleccionar un perfil");
+    SqlParams fila = Parametros();
+    NulosLeidos.Aplicar(fila, VENDEDOR_);
     int rows = RunWrite(
         s,
         {"UPDATE VENDEDOR SET NOMBRE = :NOMBRE, COMISION = :COMISION, LOGIN = :LOGIN, PASS = :PASS, PIN=:PIN, "
@@ -234,7 +240,7 @@ int TVendedor::Actualizar(db::Statement &s) {
          "AVISO_ANTELACION_MIN=:AVISO_ANTELACION_MIN, EMAILCC=:EMAILCC, FECHAALTA=:FECHAALTA, FECHABAJA=:FECHABAJA, "
          "CTACONTABLE=:CTACONTABLE, PERFIL_=:PERFIL_, REPARTIDOR = :REPARTIDOR, VISIBLETACTIL=:VISIBLETACTIL WHERE "
          "VENDEDOR_ = :VENDEDOR_"},
-        Parametros());
+        fila);
     GuardarDefValues(s);
     Ficheros->Eliminar(s);
     Ficheros->Guardar(s);
@@ -253,12 +259,17 @@ int TVendedor::Eliminar(db::Statement &s) {
 }
 
 int TVendedor::GuardarDefValues(db::Statement &s) {
+    const SqlParams valores = {
+        {"VENDEDOR_", VENDEDOR_},
+        {"SERIE_", IntOrNull(DefValues->SERIE_, 1)},
+        {"ALMACEN_", Trim(DefValues->ALMACEN_).empty() ? db::Value() : db::Value(DefValues->ALMACEN_)}};
+    if (valores[1].second.isNull() && valores[2].second.isNull())
+        return RunWrite(s, {"UPDATE VEND_DEFVAL SET SERIE_ = NULL, ALMACEN_ = NULL WHERE VENDEDOR_ = :VENDEDOR_"},
+                        {valores[0]});
     return RunWrite(s,
                     {"UPDATE OR INSERT INTO VEND_DEFVAL (VENDEDOR_, SERIE_, ALMACEN_) VALUES (:VENDEDOR_, :SERIE_, "
                      ":ALMACEN_);"},
-                    {{"VENDEDOR_", VENDEDOR_},
-                     {"SERIE_", IntOrNull(DefValues->SERIE_, 1)},
-                     {"ALMACEN_", Trim(DefValues->ALMACEN_).empty() ? db::Value() : db::Value(DefValues->ALMACEN_)}});
+                    valores);
 }
 
 TVendedor &TVendedor::Assign(const TVendedor &other) {

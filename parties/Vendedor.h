@@ -4,6 +4,7 @@
 // when the data set has them.
 #include "db/DateTime.h"
 #include "framework/ConjuntoBaseClass.h"
+#include "framework/NulosLeidos.h"
 #include "framework/Pais.h"
 #include "framework/Provincia.h"
 #include "framework/Usuario.h"
@@ -40,6 +41,8 @@ public:
 
     using TUsuario::Assign;
     TVendedor &Assign(const TVendedor &other);
+    // The default series and warehouse (VEND_DEFVAL); a seller with neither
+    // gets no row of them, though one already stored is emptied.
     int GuardarDefValues(db::Statement &s);
 
     void SetNombre(const std::string &value) { NOMBRE = value; }
@@ -78,6 +81,8 @@ public:
 
 private:
     SqlParams Parametros() const;
+    // The VENDEDOR row's NULLs as Consultar read them, for its update.
+    framework::NulosDeRegistro NulosLeidos;
     std::array<std::string *, 12> Textos();  // CATEGORIA … PUESTO
 };
 

@@ -97,7 +97,7 @@ TEST_F(TarifaVentaTest, DataSetWithoutLineNumberLoadsTheHeaderOnly) {
     ExpectFlags(t, false, false, true);
 }
 
-TEST_F(TarifaVentaTest, ScatteredLinesAreReadInOrderAndSavedFromZero) {
+TEST_F(TarifaVentaTest, ScatteredLinesAreReadInOrderAndSavedUnderTheirNumbers) {
     Linea(12, "TE", "NULL", "0");
     Linea(4, "COLA", "1", "0");
     Linea(9, "CAFE", "2", "0");
@@ -130,11 +130,11 @@ TEST_F(TarifaVentaTest, ScatteredLinesAreReadInOrderAndSavedFromZero) {
     t.DESCTARIFA = "Mayoristas 2";
     EXPECT_EQ(t.Actualizar(*s_), 1);
     ExpectFlags(t, false, false, true);
-    EXPECT_EQ(Lineas(5), (std::vector<std::string>{"0 COLA", "1 CAFE", "2 TE"}));
-    EXPECT_EQ(t.GetLinea(2).NUMLIN_, 2);
+    EXPECT_EQ(Lineas(5), (std::vector<std::string>{"4 COLA", "9 CAFE", "12 TE"}));
+    EXPECT_EQ(t.GetLinea(2).NUMLIN_, 12);
     EXPECT_FALSE(t.GetLinea(0).Cargado);
-    EXPECT_EQ(Columna("IVA_", 5, 1), db::Value(2));
-    EXPECT_TRUE(Columna("IVA_", 5, 2).isNull());
+    EXPECT_EQ(Columna("IVA_", 5, 9), db::Value(2));
+    EXPECT_TRUE(Columna("IVA_", 5, 12).isNull());
     EXPECT_EQ(Scalar("SELECT DESCTARIFA FROM TARIFAVENTA WHERE TARIFA_ = 5"), db::Value("Mayoristas 2"));
     EXPECT_EQ(Lineas(7), std::vector<std::string>{"0 OTRA"});
 }
@@ -217,8 +217,10 @@ TEST_F(TarifaVentaTest, BreakdownCodeSurvivesAReadAndSave) {
     for (int tarifa : {5, 9}) {
         EXPECT_EQ(Columna("DESGLOSE_", tarifa, 0), db::Value(3)) << tarifa;
         EXPECT_EQ(Columna("DESGLOSE_", tarifa, 1), db::Value(1)) << tarifa;
-        EXPECT_EQ(Columna("DESGLOSE_", tarifa, 2), db::Value(0)) << tarifa;
     }
+    // The line read without one keeps none; its copy, a new line, is stored with 0.
+    EXPECT_TRUE(Columna("DESGLOSE_", 5, 2).isNull());
+    EXPECT_EQ(Columna("DESGLOSE_", 9, 2), db::Value(0));
 
     // A breakdown chosen after the read is what the line saves.
     auto elegido = std::make_unique<TDesglose>();

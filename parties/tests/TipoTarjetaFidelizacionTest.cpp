@@ -526,16 +526,35 @@ TEST_F(TipoTarjetaGuardadoTest, AFailingTypeInsertTouchesNoRule) {
     EXPECT_EQ(Reglas(1), (std::vector<std::string>{"A1/-/-:4"}));
 }
 
-TEST_F(TipoTarjetaFalloTest, AFailingRuleEndsTheUpdateWithZeroAndAFailingUpdateReachesTheCaller) {
+// A refused rule refuses the whole save: the type's row and its rules stay
+// as they were, and the refusal reaches the caller in Spanish, shown nowhere.
+TEST_F(TipoTarjetaFalloTest, AFailingRuleOrUpdateReachesTheCallerWritingNothing) {
     tipo_.FIDE_TT_TIPO_ = 41;
+    tipo_.FIDE_TT_DESCRIPCION = "Plata";
+    NuevaRegla(tipo_, "A1", "", "", 1);
     ASSERT_EQ(tipo_.Insertar(*sp_), 1);
     tipo_.SetModificado(true);
+    tipo_.FIDE_TT_DESCRIPCION = "Oro";
     NuevaRegla(tipo_, "UN-CODIGO-DEMASIADO-LARGO", "", "", 2);
-    EXPECT_EQ(tipo_.Actualizar(*sp_), 0);
-    EXPECT_EQ(messages_.messages().size(), 1u);
+    try {
+        tipo_.Actualizar(*sp_);
+        FAIL() << "a rule that does not fit was stored";
+    } catch (const db::Error &e) {
+        EXPECT_NE(std::string(e.what()).find("No se ha guardado Tipo tarjeta fidelización 41 «Oro»"),
+                  std::string::npos)
+            << e.what();
+    }
+    EXPECT_TRUE(messages_.empty());
     EXPECT_TRUE(tipo_.Modificado);
+    db::Query enLaTransaccion(*propia_);
+    enLaTransaccion.sql().add("SELECT FIDE_TT_DESCRIPCION, (SELECT LIST(FIDE_TT_ARTICULO_) FROM "
+                              "FIDE_DETALLE_TIPO_TARJETA WHERE FIDE_TT_TIPO_ = 41) FROM FIDE_TIPO_TARJETA WHERE "
+                              "FIDE_TT_TIPO_ = 41");
+    enLaTransaccion.open();
+    EXPECT_EQ(enLaTransaccion.field(0).asString(), "Plata");
+    EXPECT_EQ(enLaTransaccion.field(1).asString(), "A1");
+    enLaTransaccion.close();
 
-    messages_.clear();
     tipo_.ClearDetalles();
     tipo_.FIDE_TT_DESCRIPCION = std::string(200, 'x');  // longer than the column
     EXPECT_THROW(tipo_.Actualizar(*sp_), db::Error);
