@@ -30,6 +30,9 @@ void TLocalizador::Init() {
     Imagen.Clear();
     CODIMAGEN_ = 0;
     Salon = nullptr;
+    NulosLeidos.Olvidar();
+    SalonLeido = db::Value();
+    CodigoLeido.clear();
     SetCargado(false);
     SetNuevo(true);
     SetModificado(false);
@@ -106,6 +109,14 @@ void TLocalizador::SetDatos(const db::Query &ds) {
         Salon->NOMBRE = ds.field("NOMBRESALON").asString();
         Salon->CODIMAGEN_ = ds.field("IMAGENSALON").asInteger();
     }
+    if (ds.hasField("salon")) {
+        SalonLeido = ds.field("salon").value();
+        CodigoLeido = LOCALIZADOR_;
+    }
+    SqlParams escritos = Parametros();
+    escritos.insert(escritos.end(), {{"pixels_left", PIXELS_LEFT}, {"pixels_top", PIXELS_TOP}});
+    NulosLeidos.Leer(framework::ColumnasNulas(ds), LOCALIZADOR_, escritos,
+                     {{"CODIMAGEN_", "IMAGENLOC"}, {"WIDTH", "PIXELS_WIDTH"}, {"HEIGHT", "PIXELS_HEIGHT"}});
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
@@ -172,9 +183,17 @@ int TLocalizador::Insertar(db::Statement &s) {
 
 int TLocalizador::Actualizar(db::Statement &s) {
     SqlParams params = Parametros();
-    params.emplace_back("salon", Salon && Salon->SALON_ > 0 ? db::Value(Salon->SALON_) : db::Value());
     params.emplace_back("pixels_left", PIXELS_LEFT);
     params.emplace_back("pixels_top", PIXELS_TOP);
+    NulosLeidos.Aplicar(params, LOCALIZADOR_);
+    // Nothing here links a room to a place read: its room is the one it was
+    // read with, which the kitchen board shows its orders by.
+    db::Value salon;
+    if (Salon)
+        salon = Salon->SALON_ > 0 ? db::Value(Salon->SALON_) : db::Value();
+    else if (!CodigoLeido.empty() && CodigoLeido == LOCALIZADOR_)
+        salon = SalonLeido;
+    params.emplace_back("salon", salon);
     int rows = RunWrite(s,
                         {"UPDATE LOCALIZADOR SET tipo = :tipo, CODIMAGEN_=:CODIMAGEN_, DESCLOC=:DESCLOC, salon = :salon, "
                          "tarifa = :tarifa, ncomensales = :ncomensales, pixels_left = :pixels_left, pixels_top = "

@@ -3,6 +3,7 @@
 // room, with what a room plan needs to draw it. Tables and bar places are
 // numbered apart: M01, M02… and B01, B02…
 #include "framework/Font.h"
+#include "framework/NulosLeidos.h"
 #include "framework/Picture.h"
 #include "framework/TObjetoGestion.h"
 
@@ -26,7 +27,7 @@ public:
     TLocalizador();
     ~TLocalizador() override;
 
-    void Init() override;  // code and kind stay
+    void Init() override;  // code and kind stay; what the last read held is forgotten
     // The first free code of the kind: stored places and the room's places
     // count as taken. Empty when the kind is neither BARRA nor MESA, or when
     // no code of three characters is left.
@@ -36,6 +37,10 @@ public:
     int Insertar(db::Statement &s) override;  // stores the code upper-cased
     int Consultar(db::Query &q) override;
     int Eliminar(db::Statement &s) override;
+    // SALON: the linked room's number (NULL for a room numbered 0); without
+    // a linked room, the room the place was read with, so that a place read
+    // and saved stays in its room. The NULLs of the row read stay while
+    // their values are unchanged.
     int Actualizar(db::Statement &s) override;
     db::Value GetKeyValue() const override { return db::Value(LOCALIZADOR_); }
     void SetKeyValue(const db::Value &value) override { LOCALIZADOR_ = value.toString(); }
@@ -71,4 +76,7 @@ public:
 
 private:
     SqlParams Parametros() const;
+    framework::NulosDeRegistro NulosLeidos;  // of the row read
+    db::Value SalonLeido;                     // SALON as read (NULL: none)
+    std::string CodigoLeido;                  // the code of the row read; empty: none
 };
