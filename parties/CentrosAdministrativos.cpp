@@ -1,5 +1,6 @@
 #include "parties/CentrosAdministrativos.h"
 
+#include "framework/GuardadoEntero.h"
 #include "framework/MessageHook.h"
 #include "framework/StrUtils.h"
 
@@ -236,16 +237,19 @@ int TCentrosAdministrativos::ConsultarOrganosProponentes(db::Query &q) {
 }
 
 int TCentrosAdministrativos::Insertar(db::Statement &s) {
-    int rows = RunWrite(s,
-                        {"INSERT INTO FACE_CENTROS_ADMINISTRATIVOS ",
-                         "(OC_CODIGO,OC_NOMBRE,OC_DIRECCION,OC_POBLACION,OC_CODPOSTAL,OC_PROVINCIA,OC_PAIS,",
-                         "OG_CODIGO,OG_NOMBRE,OG_DIRECCION,OG_POBLACION,OG_CODPOSTAL,OG_PROVINCIA,OG_PAIS,",
-                         "UT_CODIGO,UT_NOMBRE,UT_DIRECCION,UT_POBLACION,UT_CODPOSTAL,UT_PROVINCIA,UT_PAIS) ",
-                         "VALUES (:OC_CODIGO,:OC_NOMBRE,:OC_DIRECCION,:OC_POBLACION,:OC_CODPOSTAL,:OC_PROVINCIA,:OC_PAIS,",
-                         ":OG_CODIGO,:OG_NOMBRE,:OG_DIRECCION,:OG_POBLACION,:OG_CODPOSTAL,:OG_PROVINCIA,:OG_PAIS,",
-                         ":UT_CODIGO,:UT_NOMBRE,:UT_DIRECCION,:UT_POBLACION,:UT_CODPOSTAL,:UT_PROVINCIA,:UT_PAIS)"},
-                        FilaParams(*this));
-    InsertarOrganosProponentes(s);
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        const int insertadas = RunWrite(s,
+                            {"INSERT INTO FACE_CENTROS_ADMINISTRATIVOS ",
+                             "(OC_CODIGO,OC_NOMBRE,OC_DIRECCION,OC_POBLACION,OC_CODPOSTAL,OC_PROVINCIA,OC_PAIS,",
+                             "OG_CODIGO,OG_NOMBRE,OG_DIRECCION,OG_POBLACION,OG_CODPOSTAL,OG_PROVINCIA,OG_PAIS,",
+                             "UT_CODIGO,UT_NOMBRE,UT_DIRECCION,UT_POBLACION,UT_CODPOSTAL,UT_PROVINCIA,UT_PAIS) ",
+                             "VALUES (:OC_CODIGO,:OC_NOMBRE,:OC_DIRECCION,:OC_POBLACION,:OC_CODPOSTAL,:OC_PROVINCIA,:OC_PAIS,",
+                             ":OG_CODIGO,:OG_NOMBRE,:OG_DIRECCION,:OG_POBLACION,:OG_CODPOSTAL,:OG_PROVINCIA,:OG_PAIS,",
+                             ":UT_CODIGO,:UT_NOMBRE,:UT_DIRECCION,:UT_POBLACION,:UT_CODPOSTAL,:UT_PROVINCIA,:UT_PAIS)"},
+                            FilaParams(*this));
+        InsertarOrganosProponentes(s);
+        return insertadas;
+    });
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);
@@ -255,15 +259,18 @@ int TCentrosAdministrativos::Insertar(db::Statement &s) {
 int TCentrosAdministrativos::Actualizar(db::Statement &s) {
     SqlParams fila = FilaParams(*this);
     NulosLeidos.Aplicar(fila, Clave());
-    int rows = RunWrite(s,
-                        {"UPDATE FACE_CENTROS_ADMINISTRATIVOS SET ",
-                         "OC_NOMBRE=:OC_NOMBRE,OC_DIRECCION=:OC_DIRECCION,OC_POBLACION=:OC_POBLACION,OC_CODPOSTAL=:OC_CODPOSTAL,OC_PROVINCIA=:OC_PROVINCIA,OC_PAIS=:OC_PAIS,",
-                         "OG_NOMBRE=:OG_NOMBRE,OG_DIRECCION=:OG_DIRECCION,OG_POBLACION=:OG_POBLACION,OG_CODPOSTAL=:OG_CODPOSTAL,OG_PROVINCIA=:OG_PROVINCIA,OG_PAIS=:OG_PAIS,",
-                         "UT_NOMBRE=:UT_NOMBRE,UT_DIRECCION=:UT_DIRECCION,UT_POBLACION=:UT_POBLACION,UT_CODPOSTAL=:UT_CODPOSTAL,UT_PROVINCIA=:UT_PROVINCIA,UT_PAIS=:UT_PAIS",
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        const int actualizadas = RunWrite(s,
+                            {"UPDATE FACE_CENTROS_ADMINISTRATIVOS SET ",
+                             "OC_NOMBRE=:OC_NOMBRE,OC_DIRECCION=:OC_DIRECCION,OC_POBLACION=:OC_POBLACION,OC_CODPOSTAL=:OC_CODPOSTAL,OC_PROVINCIA=:OC_PROVINCIA,OC_PAIS=:OC_PAIS,",
+                             "OG_NOMBRE=:OG_NOMBRE,OG_DIRECCION=:OG_DIRECCION,OG_POBLACION=:OG_POBLACION,OG_CODPOSTAL=:OG_CODPOSTAL,OG_PROVINCIA=:OG_PROVINCIA,OG_PAIS=:OG_PAIS,",
+                             "UT_NOMBRE=:UT_NOMBRE,UT_DIRECCION=:UT_DIRECCION,UT_POBLACION=:UT_POBLACION,UT_CODPOSTAL=:UT_CODPOSTAL,UT_PROVINCIA=:UT_PROVINCIA,UT_PAIS=:UT_PAIS",
                          kWhereClave},
-                        fila);
-    EliminarOrganosProponentes(s);
-    InsertarOrganosProponentes(s);
+                            fila);
+        EliminarOrganosProponentes(s);
+        InsertarOrganosProponentes(s);
+        return actualizadas;
+    });
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);

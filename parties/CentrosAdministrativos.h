@@ -72,9 +72,11 @@ public:
     // proposing bodies. 0 when there is no row: then nothing but the emptied
     // body list changes.
     int Consultar(db::Query &q) override;
-    // The row, then one row per proposing body beside any stored before.
+    // The row, then one row per proposing body beside any stored before, all
+    // or nothing: a refusal reaches the caller in Spanish, naming the centres.
     int Insertar(db::Statement &s) override;
-    // The row; the stored proposing bodies become exactly the list.
+    // The row; the stored proposing bodies become exactly the list, all or
+    // nothing as Insertar.
     int Actualizar(db::Statement &s) override;
     // The row only: its proposing bodies stay stored.
     int Eliminar(db::Statement &s) override;

@@ -1,5 +1,6 @@
 #include "parties/Cita.h"
 
+#include "framework/GuardadoEntero.h"
 #include "catalogue/Desglose.h"
 #include "parties/Cliente.h"
 #include "parties/EstadoCita.h"
@@ -165,15 +166,19 @@ SqlParams TCita::Parametros() const {
 }
 
 int TCita::Insertar(db::Statement &s) {
-    const int rows = RunWrite(
-        s,
-        {"INSERT INTO CITA (cita_, vendedor_, cliente_, contacto, telefono, fecha_ini, fecha_fin,estado_, eventid, "
-         "eventcalendarid,",
-         "eventsequence, enviada, email,id,observaciones, motivo_cancelacion,fianza) VALUES (:cita_, :vendedor_, "
-         ":cliente_, :contacto, :telefono, :fecha_ini, :fecha_fin,:estado_,:eventid,",
-         ":eventcalendarid,:eventsequence,:enviada, :email,:id,:observaciones,:motivo_cancelacion,:fianza)"},
-        Parametros());
-    InsertarArticulos(s);
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        const int insertadas = RunWrite(
+            s,
+            {"INSERT INTO CITA (cita_, vendedor_, cliente_, contacto, telefono, fecha_ini, fecha_fin,estado_, eventid, "
+             "eventcalendarid,",
+             "eventsequence, enviada, email,id,observaciones, motivo_cancelacion,fianza) VALUES (:cita_, :vendedor_, "
+             ":cliente_, :contacto, :telefono, :fecha_ini, :fecha_fin,:estado_,:eventid,",
+             ":eventcalendarid,:eventsequence,:enviada, :email,:id,:observaciones,:motivo_cancelacion,:fianza)"},
+            Parametros());
+        InsertarArticulos(s);
+        s.close();
+        return insertadas;
+    });
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);
@@ -183,17 +188,21 @@ int TCita::Insertar(db::Statement &s) {
 int TCita::Actualizar(db::Statement &s) {
     SqlParams fila = Parametros();
     NulosLeidos.Aplicar(fila, cita_);
-    const int rows = RunWrite(
-        s,
-        {"UPDATE CITA SET vendedor_ = :vendedor_, cliente_ = :cliente_, contacto = :contacto, telefono = :telefono, "
-         "fecha_ini = :fecha_ini, ",
-         "fecha_fin = :fecha_fin, estado_ = :estado_, eventid = :eventid, eventcalendarid = :eventcalendarid, "
-         "eventsequence = :eventsequence, ",
-         "enviada=:enviada, email=:email, id=:id, observaciones=:observaciones, motivo_cancelacion = "
-         ":motivo_cancelacion, fianza = :fianza WHERE cita_ = :cita_"},
-        fila);
-    EliminarArticulos(s);
-    InsertarArticulos(s);
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        const int actualizadas = RunWrite(
+            s,
+            {"UPDATE CITA SET vendedor_ = :vendedor_, cliente_ = :cliente_, contacto = :contacto, telefono = :telefono, "
+             "fecha_ini = :fecha_ini, ",
+             "fecha_fin = :fecha_fin, estado_ = :estado_, eventid = :eventid, eventcalendarid = :eventcalendarid, "
+             "eventsequence = :eventsequence, ",
+             "enviada=:enviada, email=:email, id=:id, observaciones=:observaciones, motivo_cancelacion = "
+             ":motivo_cancelacion, fianza = :fianza WHERE cita_ = :cita_"},
+            fila);
+        EliminarArticulos(s);
+        InsertarArticulos(s);
+        s.close();
+        return actualizadas;
+    });
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);

@@ -50,11 +50,13 @@ public:
     // The CITA row of cita_, then its lines (replaced also when no
     // appointment was found). Returns the record count of the CITA read.
     int Consultar(db::Query &q) override;
-    // The CITA row, then the lines; flags all clear. Returns the rows of
-    // the CITA insert.
+    // The CITA row, then the lines, all or nothing: a refusal reaches the
+    // caller in Spanish, naming the appointment. Flags all clear. Returns the
+    // rows of the CITA insert.
     int Insertar(db::Statement &s) override;
-    // The CITA row, then the stored lines replaced by the object's; loaded,
-    // not new, not modified. Returns the rows of the CITA update.
+    // The CITA row, then the stored lines replaced by the object's, all or
+    // nothing as Insertar; loaded, not new, not modified. Returns the rows of
+    // the CITA update.
     int Actualizar(db::Statement &s) override;
     // The lines, then the CITA row (the lines go even without a CITA row);
     // flags all clear. Returns the rows of the CITA delete.

@@ -59,14 +59,17 @@ public:
     // exist (nothing changes). A row that fails to load raises its error.
     int Consultar(db::Query &q) override;
     // Inserts the CLIENTE row (FECHAALTA 0 first becomes now, in the object
-    // too), then the follow-up notes and the attachments. On any failure the
-    // error's text is shown (no caption, OK), the flags stay and 0 is
-    // returned, so the caller rolls back and may try again.
+    // too), then the follow-up notes and the attachments, all or nothing. On
+    // any failure nothing of the customer is written, the refusal is shown in
+    // Spanish, naming the customer (no caption, OK), the flags stay and 0 is
+    // returned, so the caller may try again.
     int Insertar(db::Statement &s) override;
     // Rewrites the row (SALDO, DEBE and HABER only with SaldoModificado),
     // then the notes, addresses, contacts, the sub-accounts and vehicles when
-    // flagged, IBAN and BIC when marked modified, and the attachments. A code
-    // without a row returns 0 and writes nothing else. Errors reach the caller.
+    // flagged, IBAN and BIC when marked modified, and the attachments, all or
+    // nothing. A code without a row returns 0 and writes nothing else. A
+    // refusal of any row undoes every row written before it and reaches the
+    // caller in Spanish, naming the customer, with the engine's codes.
     int Actualizar(db::Statement &s) override;
     // Deletes the row, then, when it went, the notes, every other satellite
     // and the attachments. A failed row delete is shown as the root shows it

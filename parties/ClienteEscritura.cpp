@@ -8,6 +8,7 @@
 #include "parties/Cliente.h"
 
 #include "framework/FicherosAdjuntos.h"
+#include "framework/GuardadoEntero.h"
 #include "framework/MessageHook.h"
 #include "framework/Municipio.h"
 #include "framework/Ruta.h"
@@ -397,16 +398,17 @@ int TCliente::Insertar(db::Statement &s) {
     if (FECHAALTA.days() == 0) SetFechaAlta(db::DateTime::now());
     int rows = 0;
     try {
-        PrepararFila(s, kInsercion, ParametrosFila(true));
-        s.execute();
-        rows = static_cast<int>(s.rowsAffected());
-        s.close();
-        GuardarObservaciones(s);
-        Ficheros->Guardar(s);
+        rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+            PrepararFila(s, kInsercion, ParametrosFila(true));
+            s.execute();
+            const int insertadas = static_cast<int>(s.rowsAffected());
+            s.close();
+            GuardarObservaciones(s);
+            Ficheros->Guardar(s);
+            return insertadas;
+        });
     } catch (const std::exception &e) {
-        // Nothing of this customer is taken as stored: the caller rolls back
-        // and may insert it again.
-        s.close();
+        // Nothing of this customer is stored: the caller may insert it again.
         ShowCustomMessage(e.what());
         return 0;
     }
@@ -419,31 +421,33 @@ int TCliente::Insertar(db::Statement &s) {
 int TCliente::Actualizar(db::Statement &s) {
     SqlParams fila = ParametrosFila(false);
     NulosLeidos.Aplicar(fila, CLIENTE_);
-    PrepararFila(s, LineasActualizacion(SaldoModificado), fila);
-    s.execute();
-    int rows = static_cast<int>(s.rowsAffected());
-    s.close();
-    s.sql().clear();
-    // A code with no row: its satellites belong to no customer and stay.
+    // All or nothing: a refused satellite undoes the row and every satellite written before it.
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        PrepararFila(s, LineasActualizacion(SaldoModificado), fila);
+        s.execute();
+        const int actualizadas = static_cast<int>(s.rowsAffected());
+        s.close();
+        s.sql().clear();
+        // A code with no row: its satellites belong to no customer and stay.
+        if (actualizadas == 0) return 0;
+        EliminarObservaciones(s);
+        GuardarObservaciones(s);
+        // Addresses and contacts are rewritten row by row under their numbers.
+        GuardarDireccionesEnvio(s);
+        GuardarContactos(s);
+        if (SubcuentasModificadas) {
+            EliminarSubcuentas(s);
+            GuardarSubcuentas(s);
+        }
+        if (AutomovilesModificados) {
+            EliminarAutomoviles(s);
+            GuardarAutomoviles(s);
+        }
+        GuardarCuentaYFicheros(s, *CuentaBancaria, *BancoCuenta, *Ficheros);
+        s.close();
+        return actualizadas;
+    });
     if (rows == 0) return 0;
-    EliminarObservaciones(s);
-    GuardarObservaciones(s);
-    // Addresses and contacts are rewritten row by row under their numbers.
-    GuardarDireccionesEnvio(s);
-    GuardarContactos(s);
-    if (SubcuentasModificadas) {
-        EliminarSubcuentas(s);
-        GuardarSubcuentas(s);
-    }
-    if (AutomovilesModificados) {
-        EliminarAutomoviles(s);
-        GuardarAutomoviles(s);
-    }
-    if (CuentaBancaria->Modificado) CuentaBancaria->ActualizarIBAN(s);
-    if (BancoCuenta->Modificado) BancoCuenta->ActualizarBIC(s);
-    Ficheros->Eliminar(s);
-    Ficheros->Guardar(s);
-    s.close();
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);

@@ -1,6 +1,9 @@
 #include "parties/Contacto.h"
 
+#include "framework/FicherosAdjuntos.h"
 #include "framework/FilasNumeradas.h"
+#include "treasury/Banco.h"
+#include "treasury/CuentaBancaria.h"
 
 TContacto::TContacto() : Municipio(std::make_unique<TMunicipio>()) {
     Provincia.Init();
@@ -107,6 +110,14 @@ int GuardarContactosDe(db::Statement &s, const std::string &tabla, const std::st
     }
     s.close();
     return rows;
+}
+
+void GuardarCuentaYFicheros(db::Statement &s, TCuentaBancaria &cuenta, TBanco &banco,
+                            TConjuntoFicherosAdjuntos &ficheros) {
+    if (cuenta.Modificado) cuenta.ActualizarIBAN(s);
+    if (banco.Modificado) banco.ActualizarBIC(s);
+    ficheros.Eliminar(s);
+    ficheros.Guardar(s);
 }
 
 void AddDomicilio(SqlParams &p, const TProvincia &provincia, const std::string &textoProvincia, const TPais &pais,

@@ -19,6 +19,10 @@
 #include <string>
 #include <vector>
 
+class TBanco;
+class TConjuntoFicherosAdjuntos;
+class TCuentaBancaria;
+
 class TContacto {
 public:
     TContacto();  // empty texts, province code 0, the default country
@@ -67,6 +71,12 @@ public:
 // are deleted; the others are rewritten. Returns the rows written.
 int GuardarContactosDe(db::Statement &s, const std::string &tabla, const std::string &columnaDueno,
                        const db::Value &dueno, const std::vector<TContacto *> &contactos);
+
+// What a customer's or supplier's update writes after its own rows: the
+// IBAN of its account and the BIC of its bank when marked modified, then its
+// attached files rewritten.
+void GuardarCuentaYFicheros(db::Statement &s, TCuentaBancaria &cuenta, TBanco &banco,
+                            TConjuntoFicherosAdjuntos &ficheros);
 
 // The province, country and municipality columns of a party, a contact or an
 // address: Provincia, Pais, Provincia_, Pais_, MUNICIPIO_, MUNICIPIO. A

@@ -1,6 +1,7 @@
 #include "parties/Proveedor.h"
 
 #include "framework/FicherosAdjuntos.h"
+#include "framework/GuardadoEntero.h"
 #include "framework/MessageHook.h"
 #include "framework/Municipio.h"
 #include "framework/StrUtils.h"
@@ -379,28 +380,31 @@ int TProveedor::Insertar(db::Statement &s) {
     DIAPAGO1 = dias[0];
     DIAPAGO2 = dias[1];
     DIAPAGO3 = dias[2];
-    framework::SetSql(
-        s,
-        {"INSERT INTO PROVEEDOR (PROVEEDOR_, NOMBRE, NIF, DIRECCION, POBLACION, PROVINCIA, CPOSTAL, PAIS, PAIS_, "
-         "PROVINCIA_, MUNICIPIO_, MUNICIPIO, EMAIL, TIPOIVA, ACTIVO, OBSERVACIONES, CTACON, CEE, TIPOOPER, TLFFIJO, "
-         "TLFMOVIL, FAX, DTO, FECHAALTA, WWW, DIAPAGO1, DIAPAGO2, DIAPAGO3, FORMAPAGO_, ENTIDAD, SUCURSAL, CUENTA_, "
-         "SALDO, DEBE, HABER, RECFINANCIERO, VENDEDOR_PRO, ENTIDAD_PAGO, SUCURSAL_PAGO, CUENTA_PAGO, OBS_ESTADO, "
-         "PORRETENCION, TIPORETENCION, LIMITECOMPRA, PORIMPESPECIAL, CTACONANTICIPOS, ANTICIPOS, PRVVALIDADO, "
-         "PATH_CARPETA_DOCUMENTACION, INTST_CONDICIONES_, INTST_NATURALEZA_, INTST_TRANSPORTE_, INTST_PUERTO_, "
-         "INTST_REG_, INTST_TIPO, CONTROL_RIESGO, CONTROL_RIESGO_EN, CRITERIOCAJA,ROPO, RETO_TIPOPER, TICKETBAI) ",
-         "VALUES (:proveedor_, :nombre, :nif, :direccion, :poblacion, :provincia, :cpostal, :pais, :PAIS_, "
-         ":PROVINCIA_, :MUNICIPIO_, :MUNICIPIO, :email, :tipoiva, :activo, :observaciones, :ctacon, :cee, :tipooper, "
-         ":tlffijo, :tlfmovil, :fax, :dto, :fechaalta, :www, :DIAPAGO1, :DIAPAGO2, :DIAPAGO3, :formapago_, :entidad, "
-         ":sucursal, :cuenta_, :saldo, :debe, :haber, :recfinanciero, :vendedor_pro, :entidad_pago, :sucursal_pago, "
-         ":cuenta_pago, :OBS_ESTADO, :PORRETENCION, :TIPORETENCION, :LIMITECOMPRA, :PORIMPESPECIAL, "
-         ":CTACONANTICIPOS, :ANTICIPOS, :PRVVALIDADO, :PATH_CARPETA_DOCUMENTACION, :INTST_CONDICIONES_, "
-         ":INTST_NATURALEZA_, :INTST_TRANSPORTE_, :INTST_PUERTO_, :INTST_REG_, 'I', :CONTROL_RIESGO, "
-         ":CONTROL_RIESGO_EN, :CRITERIOCAJA,:ROPO, :RETO_TIPOPER, :TICKETBAI) "},
-        ParametrosFila());
-    s.execute();
-    int rows = static_cast<int>(s.rowsAffected());
-    Ficheros->Guardar(s);
-    s.close();
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        framework::SetSql(
+            s,
+            {"INSERT INTO PROVEEDOR (PROVEEDOR_, NOMBRE, NIF, DIRECCION, POBLACION, PROVINCIA, CPOSTAL, PAIS, PAIS_, "
+             "PROVINCIA_, MUNICIPIO_, MUNICIPIO, EMAIL, TIPOIVA, ACTIVO, OBSERVACIONES, CTACON, CEE, TIPOOPER, TLFFIJO, "
+             "TLFMOVIL, FAX, DTO, FECHAALTA, WWW, DIAPAGO1, DIAPAGO2, DIAPAGO3, FORMAPAGO_, ENTIDAD, SUCURSAL, CUENTA_, "
+             "SALDO, DEBE, HABER, RECFINANCIERO, VENDEDOR_PRO, ENTIDAD_PAGO, SUCURSAL_PAGO, CUENTA_PAGO, OBS_ESTADO, "
+             "PORRETENCION, TIPORETENCION, LIMITECOMPRA, PORIMPESPECIAL, CTACONANTICIPOS, ANTICIPOS, PRVVALIDADO, "
+             "PATH_CARPETA_DOCUMENTACION, INTST_CONDICIONES_, INTST_NATURALEZA_, INTST_TRANSPORTE_, INTST_PUERTO_, "
+             "INTST_REG_, INTST_TIPO, CONTROL_RIESGO, CONTROL_RIESGO_EN, CRITERIOCAJA,ROPO, RETO_TIPOPER, TICKETBAI) ",
+             "VALUES (:proveedor_, :nombre, :nif, :direccion, :poblacion, :provincia, :cpostal, :pais, :PAIS_, "
+             ":PROVINCIA_, :MUNICIPIO_, :MUNICIPIO, :email, :tipoiva, :activo, :observaciones, :ctacon, :cee, :tipooper, "
+             ":tlffijo, :tlfmovil, :fax, :dto, :fechaalta, :www, :DIAPAGO1, :DIAPAGO2, :DIAPAGO3, :formapago_, :entidad, "
+             ":sucursal, :cuenta_, :saldo, :debe, :haber, :recfinanciero, :vendedor_pro, :entidad_pago, :sucursal_pago, "
+             ":cuenta_pago, :OBS_ESTADO, :PORRETENCION, :TIPORETENCION, :LIMITECOMPRA, :PORIMPESPECIAL, "
+             ":CTACONANTICIPOS, :ANTICIPOS, :PRVVALIDADO, :PATH_CARPETA_DOCUMENTACION, :INTST_CONDICIONES_, "
+             ":INTST_NATURALEZA_, :INTST_TRANSPORTE_, :INTST_PUERTO_, :INTST_REG_, 'I', :CONTROL_RIESGO, "
+             ":CONTROL_RIESGO_EN, :CRITERIOCAJA,:ROPO, :RETO_TIPOPER, :TICKETBAI) "},
+            ParametrosFila());
+        s.execute();
+        const int insertadas = static_cast<int>(s.rowsAffected());
+        Ficheros->Guardar(s);
+        s.close();
+        return insertadas;
+    });
     SetCargado(false);
     SetNuevo(false);
     SetModificado(false);
@@ -410,35 +414,37 @@ int TProveedor::Insertar(db::Statement &s) {
 int TProveedor::Actualizar(db::Statement &s) {
     SqlParams fila = ParametrosFila();
     NulosLeidos.Aplicar(fila, PROVEEDOR_);
-    int rows = RunWrite(
-        s,
-        {"UPDATE PROVEEDOR SET nombre = :nombre, nif = :nif, direccion = :direccion, poblacion = :poblacion, cpostal "
-         "= :cpostal, provincia = :provincia, pais = :pais, tlffijo = :tlffijo, tlfmovil = :tlfmovil, fax = :fax, "
-         "email = :email, tipoiva = :tipoiva, activo = :activo, observaciones = :observaciones, ctacon = :ctacon, cee "
-         "= :cee, tipooper = :tipooper, formapago_ = :formapago_, dto = :dto, fechaalta = :fechaalta , www = :www, "
-         "entidad = :entidad, sucursal = :sucursal, cuenta_ = :cuenta_, saldo = :saldo, debe = :debe, haber = "
-         ":haber, recfinanciero =:recfinanciero, vendedor_pro=:vendedor_pro, diapago1=:diapago1, "
-         "diapago2=:diapago2, diapago3=:diapago3, entidad_pago = :entidad_pago, sucursal_pago = :sucursal_pago, "
-         "cuenta_pago = :cuenta_pago, OBS_ESTADO = :OBS_ESTADO, PORRETENCION=:PORRETENCION, "
-         "TIPORETENCION=:TIPORETENCION, LIMITECOMPRA=:LIMITECOMPRA, PORIMPESPECIAL=:PORIMPESPECIAL, "
-         "CTACONANTICIPOS=:CTACONANTICIPOS, ANTICIPOS=:ANTICIPOS, PRVVALIDADO=:PRVVALIDADO, "
-         "PATH_CARPETA_DOCUMENTACION=:PATH_CARPETA_DOCUMENTACION, PAIS_=:PAIS_, PROVINCIA_=:PROVINCIA_, "
-         "MUNICIPIO_=:MUNICIPIO_, MUNICIPIO=:MUNICIPIO, INTST_CONDICIONES_=:INTST_CONDICIONES_, "
-         "INTST_NATURALEZA_=:INTST_NATURALEZA_, INTST_TRANSPORTE_=:INTST_TRANSPORTE_, INTST_PUERTO_=:INTST_PUERTO_, "
-         "INTST_REG_=:INTST_REG_, CONTROL_RIESGO = :CONTROL_RIESGO, CONTROL_RIESGO_EN = :CONTROL_RIESGO_EN, "
-         "CRITERIOCAJA=:CRITERIOCAJA, ROPO=:ROPO, RETO_TIPOPER=:RETO_TIPOPER, TICKETBAI=:TICKETBAI WHERE proveedor_ "
-         "= :proveedor_"},
-        fila);
-    s.sql().clear();
-    // A code with no row: its contacts and attachments belong to no supplier
-    // and stay as they are.
+    // All or nothing: a refused contact or attachment undoes the row too.
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        const int actualizadas = RunWrite(
+            s,
+            {"UPDATE PROVEEDOR SET nombre = :nombre, nif = :nif, direccion = :direccion, poblacion = :poblacion, cpostal "
+             "= :cpostal, provincia = :provincia, pais = :pais, tlffijo = :tlffijo, tlfmovil = :tlfmovil, fax = :fax, "
+             "email = :email, tipoiva = :tipoiva, activo = :activo, observaciones = :observaciones, ctacon = :ctacon, cee "
+             "= :cee, tipooper = :tipooper, formapago_ = :formapago_, dto = :dto, fechaalta = :fechaalta , www = :www, "
+             "entidad = :entidad, sucursal = :sucursal, cuenta_ = :cuenta_, saldo = :saldo, debe = :debe, haber = "
+             ":haber, recfinanciero =:recfinanciero, vendedor_pro=:vendedor_pro, diapago1=:diapago1, "
+             "diapago2=:diapago2, diapago3=:diapago3, entidad_pago = :entidad_pago, sucursal_pago = :sucursal_pago, "
+             "cuenta_pago = :cuenta_pago, OBS_ESTADO = :OBS_ESTADO, PORRETENCION=:PORRETENCION, "
+             "TIPORETENCION=:TIPORETENCION, LIMITECOMPRA=:LIMITECOMPRA, PORIMPESPECIAL=:PORIMPESPECIAL, "
+             "CTACONANTICIPOS=:CTACONANTICIPOS, ANTICIPOS=:ANTICIPOS, PRVVALIDADO=:PRVVALIDADO, "
+             "PATH_CARPETA_DOCUMENTACION=:PATH_CARPETA_DOCUMENTACION, PAIS_=:PAIS_, PROVINCIA_=:PROVINCIA_, "
+             "MUNICIPIO_=:MUNICIPIO_, MUNICIPIO=:MUNICIPIO, INTST_CONDICIONES_=:INTST_CONDICIONES_, "
+             "INTST_NATURALEZA_=:INTST_NATURALEZA_, INTST_TRANSPORTE_=:INTST_TRANSPORTE_, INTST_PUERTO_=:INTST_PUERTO_, "
+             "INTST_REG_=:INTST_REG_, CONTROL_RIESGO = :CONTROL_RIESGO, CONTROL_RIESGO_EN = :CONTROL_RIESGO_EN, "
+             "CRITERIOCAJA=:CRITERIOCAJA, ROPO=:ROPO, RETO_TIPOPER=:RETO_TIPOPER, TICKETBAI=:TICKETBAI WHERE proveedor_ "
+             "= :proveedor_"},
+            fila);
+        s.sql().clear();
+        // A code with no row: its contacts and attachments belong to no
+        // supplier and stay as they are.
+        if (actualizadas == 0) return 0;
+        GuardarContactos(s);
+        GuardarCuentaYFicheros(s, *CuentaBancaria, *BancoCuenta, *Ficheros);
+        s.close();
+        return actualizadas;
+    });
     if (rows == 0) return 0;
-    GuardarContactos(s);
-    if (CuentaBancaria->Modificado) CuentaBancaria->ActualizarIBAN(s);
-    if (BancoCuenta->Modificado) BancoCuenta->ActualizarBIC(s);
-    Ficheros->Eliminar(s);
-    Ficheros->Guardar(s);
-    s.close();
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);

@@ -55,13 +55,15 @@ public:
     // its error and leaves the flags as they were.
     int Consultar(db::Query &q) override;
     // Inserts the row (FECHAALTA becomes now, the payment days are sorted and
-    // kept so) and the attachments; not the contacts, IBAN or BIC.
+    // kept so) and the attachments, all or nothing; not the contacts, IBAN or
+    // BIC. A refusal reaches the caller in Spanish, naming the supplier.
     int Insertar(db::Statement &s) override;
     // Rewrites the row; when it exists, also the contacts (each under its
-    // own number),
-    // the IBAN of the main account and the BIC of its bank when they are
-    // marked modified, and the attachments. A code with no row returns 0,
-    // writes nothing else and leaves the flags.
+    // own number), the IBAN of the main account and the BIC of its bank when
+    // they are marked modified, and the attachments, all or nothing: a
+    // refusal of any row undoes the others and reaches the caller in
+    // Spanish, naming the supplier. A code with no row returns 0, writes
+    // nothing else and leaves the flags.
     int Actualizar(db::Statement &s) override;
     // Deletes the row and, when there was one, its contacts and attachments.
     // An error is shown in the root's box and gives 0.

@@ -1,5 +1,6 @@
 #include "parties/Rapel.h"
 
+#include "framework/GuardadoEntero.h"
 #include "catalogue/Familia.h"
 #include "catalogue/SubFamilia.h"
 #include "parties/Cliente.h"
@@ -166,15 +167,18 @@ SqlParams TRapel::Parametros() const {
 }
 
 int TRapel::Insertar(db::Statement &s) {
-    int n = RunWrite(s,
-                     {"INSERT INTO RAPEL (RAPEL_, NOMBRE, CLIENTE_, FECHAINI, FECHAFIN, PERIODICIDAD, ARTICULO_, "
-                      "SUBFAMILIA_, FAMILIA_, TIPO_RAPEL, IMPORTE_GENERADO, IMPORTE_PAGADO, REFERENCIA_PAGO, "
-                      "CANTIDAD_VENDIDA, CERRADO) ",
-                      "VALUES (:rapel_, :nombre, :cliente_, :fechaini, :fechafin, :periodicidad, :articulo_, "
-                      ":subfamilia_, :familia_, :tipo_rapel, :importe_generado, :importe_pagado, :referencia_pago, "
-                      ":cantidad_vendida, :cerrado) "},
-                     Parametros());
-    GuardarTramos(s);
+    const int n = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        const int insertadas = RunWrite(s,
+                         {"INSERT INTO RAPEL (RAPEL_, NOMBRE, CLIENTE_, FECHAINI, FECHAFIN, PERIODICIDAD, ARTICULO_, "
+                          "SUBFAMILIA_, FAMILIA_, TIPO_RAPEL, IMPORTE_GENERADO, IMPORTE_PAGADO, REFERENCIA_PAGO, "
+                          "CANTIDAD_VENDIDA, CERRADO) ",
+                          "VALUES (:rapel_, :nombre, :cliente_, :fechaini, :fechafin, :periodicidad, :articulo_, "
+                          ":subfamilia_, :familia_, :tipo_rapel, :importe_generado, :importe_pagado, :referencia_pago, "
+                          ":cantidad_vendida, :cerrado) "},
+                         Parametros());
+        GuardarTramos(s);
+        return insertadas;
+    });
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);
@@ -184,15 +188,18 @@ int TRapel::Insertar(db::Statement &s) {
 int TRapel::Actualizar(db::Statement &s) {
     SqlParams fila = Parametros();
     NulosLeidos.Aplicar(fila, RAPEL_);
-    int n = RunWrite(s,
-                     {"UPDATE RAPEL SET NOMBRE=:NOMBRE, CLIENTE_=:CLIENTE_, FECHAINI=:FECHAINI, FECHAFIN=:FECHAFIN, "
-                      "PERIODICIDAD=:PERIODICIDAD, ARTICULO_=:ARTICULO_, SUBFAMILIA_=:SUBFAMILIA_, "
-                      "FAMILIA_=:FAMILIA_, TIPO_RAPEL=:TIPO_RAPEL, IMPORTE_GENERADO=:IMPORTE_GENERADO, "
-                      "IMPORTE_PAGADO=:IMPORTE_PAGADO, REFERENCIA_PAGO=:REFERENCIA_PAGO, "
-                      "CANTIDAD_VENDIDA=:CANTIDAD_VENDIDA, CERRADO=:CERRADO WHERE RAPEL_=:RAPEL_"},
-                     fila);
-    EliminarTramos(s);
-    GuardarTramos(s);
+    const int n = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        const int actualizadas = RunWrite(s,
+                         {"UPDATE RAPEL SET NOMBRE=:NOMBRE, CLIENTE_=:CLIENTE_, FECHAINI=:FECHAINI, FECHAFIN=:FECHAFIN, "
+                          "PERIODICIDAD=:PERIODICIDAD, ARTICULO_=:ARTICULO_, SUBFAMILIA_=:SUBFAMILIA_, "
+                          "FAMILIA_=:FAMILIA_, TIPO_RAPEL=:TIPO_RAPEL, IMPORTE_GENERADO=:IMPORTE_GENERADO, "
+                          "IMPORTE_PAGADO=:IMPORTE_PAGADO, REFERENCIA_PAGO=:REFERENCIA_PAGO, "
+                          "CANTIDAD_VENDIDA=:CANTIDAD_VENDIDA, CERRADO=:CERRADO WHERE RAPEL_=:RAPEL_"},
+                         fila);
+        EliminarTramos(s);
+        GuardarTramos(s);
+        return actualizadas;
+    });
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);

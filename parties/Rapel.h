@@ -77,7 +77,8 @@ public:
     // (a NULL code reads 0); the article, subfamily and family only for
     // non-NULL codes. Those of an earlier read are released. Loaded.
     void SetDatos(const db::Query &ds) override;
-    // The RAPEL row, then the tiers numbered 1..n. Returns the RAPEL rows.
+    // The RAPEL row, then the tiers numbered 1..n, all or nothing: a refusal
+    // reaches the caller in Spanish, naming the agreement. Returns the RAPEL rows.
     int Insertar(db::Statement &s) override;
     // The row of RAPEL_, then on the same query the customer, article,
     // subfamily and family (a failure there is ignored), then the tiers.
@@ -85,7 +86,8 @@ public:
     int Consultar(db::Query &q) override;
     // The tiers, then the row. Returns the RAPEL rows.
     int Eliminar(db::Statement &s) override;
-    // The row, then the tiers deleted and written again. Returns the RAPEL rows.
+    // The row, then the tiers deleted and written again, all or nothing as
+    // Insertar. Returns the RAPEL rows.
     int Actualizar(db::Statement &s) override;
     db::Value GetKeyValue() const override { return db::Value(RAPEL_); }
     void SetKeyValue(const db::Value &value) override { RAPEL_ = value.toInt(); }

@@ -2,6 +2,8 @@
 
 #include "catalogue/Familia.h"
 #include "catalogue/SubFamilia.h"
+#include "framework/GuardadoEntero.h"
+#include "framework/MessageHook.h"
 
 namespace {
 
@@ -130,7 +132,7 @@ void TTablaComision::SetDatos(const db::Query &ds) {
     SetModificado(false);
 }
 
-int TTablaComision::Insertar(db::Statement &s) {
+int TTablaComision::InsertarLineas(db::Statement &s) {
     if (Lineas.empty())
         return RunWrite(s, {"INSERT INTO COMISIONVENDEDOR (TABLACOMISION_, NUM_LIN) VALUES (:TABLACOMISION_, :NUM_LIN)"},
                         {{"TABLACOMISION_", static_cast<int>(TABLACOMISION_)}, {"NUM_LIN", -1}});
@@ -138,6 +140,10 @@ int TTablaComision::Insertar(db::Statement &s) {
     for (const auto &linea : Lineas)
         if (linea->Insertar(s) > 0) ++escritas;
     return escritas;
+}
+
+int TTablaComision::Insertar(db::Statement &s) {
+    return framework::GuardarEntero(s, NombreRegistro(), [&] { return InsertarLineas(s); });
 }
 
 int TTablaComision::Consultar(db::Query &q) {
@@ -163,9 +169,23 @@ int TTablaComision::Consultar(db::Query &q) {
 }
 
 int TTablaComision::Actualizar(db::Statement &s) {
-    // Inserting after a failed delete would write the lines beside the old ones.
-    if (!EliminarFilas(s)) return 0;
-    int escritas = Insertar(s);
+    // The stored lines go and the table's come, all or nothing. A table whose
+    // lines cannot go is shown as the delete of a master shows it and gives
+    // 0; a line refused after them reaches the caller.
+    bool borradas = false;
+    int escritas = 0;
+    try {
+        escritas = framework::GuardarEntero(s, NombreRegistro(), [&] {
+            RunWrite(s, {"DELETE FROM COMISIONVENDEDOR WHERE TABLACOMISION_ = :TABLACOMISION_"},
+                     {{"TABLACOMISION_", static_cast<int>(TABLACOMISION_)}});
+            borradas = true;
+            return InsertarLineas(s);
+        });
+    } catch (const db::Error &e) {
+        if (borradas) throw;
+        ShowCustomMessage(e.what(), "Error", mb::IconError);
+        return 0;
+    }
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);

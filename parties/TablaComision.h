@@ -55,14 +55,17 @@ public:
     // end (placeholder rows skipped), numbered by position. A data set
     // without ARTICULO_ loads the code only.
     void SetDatos(const db::Query &ds) override;
-    // Each line, or the placeholder row for a table without lines. Returns
-    // the rows written; the flags stay.
+    // Each line, or the placeholder row for a table without lines, all or
+    // nothing: a refused line reaches the caller in Spanish, naming the
+    // table. Returns the rows written; the flags stay.
     int Insertar(db::Statement &s) override;
     // The table's rows with the names of their article, subfamily and
     // family. Returns the rows read, the placeholder included.
     int Consultar(db::Query &q) override;
-    // Deletes every row of the code and inserts the lines again. When the
-    // delete fails (its error box shown) nothing is inserted and 0 returned.
+    // Deletes every row of the code and inserts the lines again, all or
+    // nothing. When the delete is refused, the refusal is shown in Spanish,
+    // naming the table ("Error" box), and 0 returned; a refused line reaches
+    // the caller in Spanish.
     int Actualizar(db::Statement &s) override;
     db::Value GetKeyValue() const override { return db::Value(static_cast<int>(TABLACOMISION_)); }
     void SetKeyValue(const db::Value &value) override { TABLACOMISION_ = static_cast<std::int16_t>(value.toInt()); }
@@ -77,4 +80,7 @@ public:
 
     std::int16_t TABLACOMISION_ = 0;  // 0: no table
     std::vector<std::unique_ptr<TLineaTablaComision>> Lineas;
+
+private:
+    int InsertarLineas(db::Statement &s);  // Insertar's rows, errors to the caller
 };

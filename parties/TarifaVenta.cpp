@@ -1,5 +1,6 @@
 #include "parties/TarifaVenta.h"
 
+#include "framework/GuardadoEntero.h"
 #include "catalogue/Desglose.h"
 #include "catalogue/Familia.h"
 #include "catalogue/Iva.h"
@@ -228,9 +229,13 @@ int TTarifaVenta::Consultar(db::Query &q) {
 }
 
 int TTarifaVenta::Insertar(db::Statement &s) {
-    int rows = RunWrite(s, {"INSERT INTO TARIFAVENTA (TARIFA_,DESCTARIFA) VALUES (:TARIFA_,:DESCTARIFA)"},
-                        {{"TARIFA_", TARIFA_}, {"DESCTARIFA", DESCTARIFA}});
-    GuardarLineas(s);
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        const int insertadas =
+            RunWrite(s, {"INSERT INTO TARIFAVENTA (TARIFA_,DESCTARIFA) VALUES (:TARIFA_,:DESCTARIFA)"},
+                     {{"TARIFA_", TARIFA_}, {"DESCTARIFA", DESCTARIFA}});
+        GuardarLineas(s);
+        return insertadas;
+    });
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);
@@ -241,8 +246,12 @@ int TTarifaVenta::Actualizar(db::Statement &s) {
     SqlParams fila = {{"DESCTARIFA", DESCTARIFA}};
     NulosLeidos.Aplicar(fila, TARIFA_);
     fila.emplace_back("TARIFA_", TARIFA_);
-    int rows = RunWrite(s, {"UPDATE TARIFAVENTA SET DESCTARIFA = :DESCTARIFA", "WHERE TARIFA_ = :TARIFA_"}, fila);
-    GuardarLineas(s);
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        const int actualizadas =
+            RunWrite(s, {"UPDATE TARIFAVENTA SET DESCTARIFA = :DESCTARIFA", "WHERE TARIFA_ = :TARIFA_"}, fila);
+        GuardarLineas(s);
+        return actualizadas;
+    });
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);

@@ -91,14 +91,17 @@ public:
     // without NUMLIN_ loads the header only.
     void SetDatos(const db::Query &ds) override;
     bool Existe(db::Query &q) override;
-    // The header, then the lines (GuardarLineas). Returns the header's rows affected.
+    // The header, then the lines (GuardarLineas), all or nothing: a refusal
+    // reaches the caller in Spanish, naming the tariff. Returns the header's
+    // rows affected.
     int Insertar(db::Statement &s) override;
     // The tariff joined to its lines and their VAT types. Returns the rows
     // read: the number of lines, 1 for a tariff without lines.
     int Consultar(db::Query &q) override;
     // The header only: the lines stay until EliminarLineas.
     int Eliminar(db::Statement &s) override;
-    // The header, then the lines replaced (GuardarLineas). Returns the header's rows affected.
+    // The header, then the lines replaced (GuardarLineas), all or nothing as
+    // Insertar. Returns the header's rows affected.
     int Actualizar(db::Statement &s) override;
     db::Value GetKeyValue() const override { return db::Value(TARIFA_); }
     void SetKeyValue(const db::Value &value) override { TARIFA_ = static_cast<std::int32_t>(value.toInt64()); }

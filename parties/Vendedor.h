@@ -26,13 +26,15 @@ public:
     void Init() override;
     // Units, department, commission table, province and country get their codes only.
     void SetDatos(const db::Query &ds) override;
-    // Row, default values and attached files.
+    // Row, default values and attached files, all or nothing: a refusal
+    // reaches the caller in Spanish, naming the seller.
     int Insertar(db::Statement &s) override;
     // The row, both units in full, the default values and the attached files;
     // department, commission table, province and country keep their codes only.
     int Consultar(db::Query &q) override;
     int Eliminar(db::Statement &s) override;  // default values and files stay
-    // Refuses a seller without a profile ("Debe seleccionar un perfil").
+    // Refuses a seller without a profile ("Debe seleccionar un perfil"). The
+    // row, default values and attached files, all or nothing, as Insertar.
     int Actualizar(db::Statement &s) override;
     db::Value GetKeyValue() const override { return db::Value(VENDEDOR_); }
     void SetKeyValue(const db::Value &value) override { VENDEDOR_ = value.toString(); }

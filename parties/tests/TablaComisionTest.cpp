@@ -221,7 +221,9 @@ TEST_F(TablaComisionBorradoFallidoTest, UpdateWritesNothingAfterAFailedDelete) {
     EXPECT_EQ(t.Actualizar(*s_), 0);
     ASSERT_EQ(messages_.messages().size(), 1u);
     EXPECT_EQ(messages_.last().caption, "Error");
-    EXPECT_EQ(messages_.last().message.rfind("Eliminar - Tabla de comisiones\n\n", 0), 0u);
+    EXPECT_EQ(messages_.last().message.rfind("No se ha guardado Tabla de comisiones 9: la base de datos lo ha rechazado.", 0),
+              0u)
+        << messages_.last().message;
     EXPECT_EQ(Filas(9), (std::vector<std::string>{"5 COLA/-/- " + std::to_string(1.0),
                                                   "6 TE/-/- " + std::to_string(2.0)}));
     ExpectFlags(t, true, true, false);  // nothing was saved

@@ -1,0 +1,199 @@
+// A save of a master that writes several rows and is refused on a later one
+// (another terminal holding that row, a key already taken, a value the
+// column does not hold) leaves every row as it was in the caller's own
+// transaction, and says why in Spanish, naming the record: thrown to the
+// caller, or shown, as each object's save does.
+#include "parties/Automovil.h"
+#include "parties/CentrosAdministrativos.h"
+#include "parties/Cita.h"
+#include "parties/Cliente.h"
+#include "parties/Proveedor.h"
+#include "parties/Rapel.h"
+#include "parties/TablaComision.h"
+#include "parties/TarifaVenta.h"
+#include "parties/TipoTarjetaFidelizacion.h"
+#include "parties/Vendedor.h"
+#include "parties/tests/MaestrosDeOtraTerminal.h"
+#include "testsupport/Instantanea.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace {
+
+using Objeto = std::unique_ptr<TObjetoGestion>;
+
+struct Rechazo {
+    const char *nombre;
+    std::function<Objeto()> leer;  // a fresh object read from its row (or a new one, for an insert)
+    std::function<void(TObjetoGestion &)> cambiar;  // what the user changes before saving
+    const char *otraTerminal;  // what another terminal writes and holds uncommitted; "" for nothing
+    const char *registro;      // how the message names the record
+    const char *motivo;        // why, in Spanish
+    bool mostrado;             // the save shows its refusal and returns 0, rather than throwing it
+    bool insertar = false;
+};
+
+void PrintTo(const Rechazo &r, std::ostream *os) { *os << r.nombre; }
+
+template <class T, class Clave>
+std::function<Objeto()> Leido(Clave clave) {
+    return [clave] {
+        auto objeto = std::make_unique<T>();
+        objeto->SetKeyValue(db::Value(clave));
+        return Objeto(std::move(objeto));
+    };
+}
+
+template <class T>
+T &Como(TObjetoGestion &o) {
+    return dynamic_cast<T &>(o);
+}
+
+const char *const kRetenido = "otro terminal está cambiando ahora estos datos";
+const char *const kClaveTomada = "otro terminal acaba de guardar un registro con la misma clave";
+const char *const kRechazado = "la base de datos lo ha rechazado";
+
+// The rows committed, as other terminals see them; a database of its own per
+// case, since the rows stay.
+class MaestrosRechazadosTest : public MaestrosDeOtraTerminalTest, public ::testing::WithParamInterface<Rechazo> {
+protected:
+    void SetUp() override {
+        db_ = std::make_unique<testsupport::TestDatabase>(testsupport::Schema::Business);
+        MaestrosDeOtraTerminalTest::SetUp();
+        tr_->commit();
+    }
+};
+
+TEST_P(MaestrosRechazadosTest, LeavesEveryRowAsItWasAndSaysWhyInSpanish) {
+    const Rechazo &r = GetParam();
+    Objeto objeto = r.leer();
+    if (!r.insertar) {
+        ASSERT_GT(objeto->Consultar(*q_), 0);
+    }
+    r.cambiar(*objeto);
+    std::optional<testsupport::OtraTerminal> otra;
+    if (*r.otraTerminal) otra.emplace(*db_, r.otraTerminal);
+    const testsupport::Instantanea antes = testsupport::TomarInstantanea(*tr_);
+
+    std::string texto;
+    try {
+        const int filas = r.insertar ? objeto->Insertar(*s_) : objeto->Actualizar(*s_);
+        ASSERT_TRUE(r.mostrado) << "the save was not refused";
+        EXPECT_EQ(filas, 0);
+        ASSERT_EQ(messages_.messages().size(), 1u);
+        texto = messages_.last().message;
+    } catch (const db::Error &e) {
+        ASSERT_FALSE(r.mostrado) << e.what();
+        EXPECT_TRUE(messages_.empty());
+        texto = e.what();
+    }
+    EXPECT_NE(texto.find(std::string("No se ha guardado ") + r.registro), std::string::npos) << texto;
+    EXPECT_NE(texto.find(r.motivo), std::string::npos) << texto;
+    for (const char *ingles : {"deadlock", "violation", "conflict"})
+        EXPECT_EQ(texto.rfind(ingles, texto.find("\n\n")), std::string::npos) << texto;
+
+    EXPECT_TRUE(tr_->inTransaction());
+    const std::string cambios = testsupport::Diferencias(antes, testsupport::TomarInstantanea(*tr_));
+    EXPECT_TRUE(cambios.empty()) << cambios;
+}
+
+const Rechazo kRechazos[] = {
+    {"ClienteConUnContactoRetenido", Leido<TCliente>(3),
+     [](TObjetoGestion &o) {
+         auto &c = Como<TCliente>(o);
+         c.SetNombre("Bar Pepe Nuevo");
+         c.Contactos[0]->CONTACTO_NOMBRE = "Otro nombre";
+     },
+     "UPDATE CONTACTOCLI SET CONTACTO_FAX = '1' WHERE CLIENTE_ = 3 AND NUMEROCONT_ = 3",
+     "Cliente 3 «Bar Pepe Nuevo»", kRetenido, false},
+    {"ClienteConSuFicheroRetenido", Leido<TCliente>(3),
+     [](TObjetoGestion &o) { Como<TCliente>(o).SetNombre("Bar Pepe Nuevo"); },
+     "UPDATE FICHERO_CLIENTE SET PATH = PATH WHERE CLIENTE_ = 3", "Cliente 3 «Bar Pepe Nuevo»", kRetenido, false},
+    // The plate is another vehicle's.
+    {"ClienteConUnaMatriculaTomada", Leido<TCliente>(3),
+     [](TObjetoGestion &o) {
+         auto &c = Como<TCliente>(o);
+         c.SetNombre("Bar Pepe Nuevo");
+         c.AutomovilesModificados = true;
+         c.Automoviles.push_back(std::make_unique<TAutomovil>());
+         c.Automoviles.back()->MATRICULA_ = "9999ZZZ";
+     },
+     "", "Cliente 3 «Bar Pepe Nuevo»", kClaveTomada, false},
+    {"ClienteNuevoConUnaNotaQueNoCabe",
+     [] {
+         auto c = std::make_unique<TCliente>();
+         c->Init();
+         c->SetCodigo(9);
+         c->SetNombre("Nuevo");
+         return Objeto(std::move(c));
+     },
+     [](TObjetoGestion &o) {
+         auto &c = Como<TCliente>(o);
+         c.Seguimientos.push_back(std::make_unique<TObservacionSeguimiento>());
+         c.Seguimientos.back()->OBSERVACIONES = std::string(5000, 'x');
+     },
+     "", "Cliente 9 «Nuevo»", kRechazado, true, true},
+    {"ProveedorConUnContactoRetenido", Leido<TProveedor>(std::string("P1")),
+     [](TObjetoGestion &o) { Como<TProveedor>(o).SetNombre("Harinas del Norte"); },
+     "UPDATE CONTACTOPROV SET CONTACTO_FAX = '1' WHERE PROVEEDOR_ = 'P1' AND NUMEROCONT_ = 4",
+     "Proveedor P1 «Harinas del Norte»", kRetenido, false},
+    {"VendedorConSusValoresRetenidos", Leido<TVendedor>(std::string("V1")),
+     [](TObjetoGestion &o) { Como<TVendedor>(o).SetNombre("Ana María"); },
+     "UPDATE VEND_DEFVAL SET SERIE_ = SERIE_ WHERE VENDEDOR_ = 'V1'", "Vendedor V1 «Ana María»", kRetenido, false},
+    {"VendedorConSuFicheroRetenido", Leido<TVendedor>(std::string("V1")),
+     [](TObjetoGestion &o) { Como<TVendedor>(o).SetNombre("Ana María"); },
+     "UPDATE FICHERO_VENDEDOR SET PATH = PATH WHERE VENDEDOR_ = 'V1'", "Vendedor V1 «Ana María»", kRetenido, false},
+    {"TarifaConUnaLineaRetenida", Leido<TTarifaVenta>(2),
+     [](TObjetoGestion &o) { Como<TTarifaVenta>(o).DESCTARIFA = "Minoristas"; },
+     "UPDATE TARIFASVENTA SET PTV = PTV WHERE TARIFA_ = 2 AND NUMLIN_ = 5", "Tarifa venta 2 «Minoristas»", kRetenido,
+     false},
+    // Another terminal has just added line 6, which the new line would take.
+    {"TarifaConUnaLineaNuevaDeOtro", Leido<TTarifaVenta>(2),
+     [](TObjetoGestion &o) {
+         auto &t = Como<TTarifaVenta>(o);
+         t.DESCTARIFA = "Minoristas";
+         t.AddLinea().PTV = 3;
+     },
+     "INSERT INTO TARIFASVENTA (TARIFA_, NUMLIN_) VALUES (2, 6)", "Tarifa venta 2 «Minoristas»", kClaveTomada, false},
+    // Its first write is refused: shown, as a table whose lines cannot be
+    // deleted always was.
+    {"TablaDeComisionesConUnaLineaRetenida", Leido<TTablaComision>(4),
+     [](TObjetoGestion &o) { Como<TTablaComision>(o).Lineas[0]->SetComision(7); },
+     "UPDATE COMISIONVENDEDOR SET COMISION = COMISION WHERE TABLACOMISION_ = 4 AND NUM_LIN = 1",
+     "Tabla de comisiones 4", kRetenido, true},
+    {"RapelConUnTramoRetenido", Leido<TRapel>(6), [](TObjetoGestion &o) { Como<TRapel>(o).NOMBRE = "Cerveza 2027"; },
+     "UPDATE RAPEL_TRAMO SET CUANTIA = CUANTIA WHERE RAPEL_ = 6 AND TRAMO_ = 2", "RAPEL 6", kRetenido, false},
+    {"CitaConUnaLineaRetenida",
+     [] {
+         auto c = std::make_unique<TCita>();
+         c->cita_ = 10;
+         return Objeto(std::move(c));
+     },
+     [](TObjetoGestion &o) { Como<TCita>(o).contacto = "José"; },
+     "UPDATE ARTCITA SET TIEMPO_MM = TIEMPO_MM WHERE CITA_ = 10 AND ORDEN = 1", "Cita 10", kRetenido, false},
+    {"CentrosConUnOrganoRetenido",
+     [] {
+         auto c = std::make_unique<TCentrosAdministrativos>();
+         c->OC_CODIGO = "OC1";
+         c->OG_CODIGO = "OG1";
+         c->UT_CODIGO = "UT1";
+         return Objeto(std::move(c));
+     },
+     [](TObjetoGestion &o) { Como<TCentrosAdministrativos>(o).OC_NOMBRE = "Intervención General"; },
+     "UPDATE FACE_ORG_PROPONENTE SET OP_NOMBRE = OP_NOMBRE WHERE OP_CODIGO = 'OP1'", "Centros administrativos",
+     kRetenido, false},
+    {"TipoDeTarjetaConUnaReglaRetenida", Leido<TTipoTarjetaFidelizacion>(5),
+     [](TObjetoGestion &o) { Como<TTipoTarjetaFidelizacion>(o).FIDE_TT_DESCRIPCION = "Platino"; },
+     "UPDATE FIDE_DETALLE_TIPO_TARJETA SET FIDE_TT_PTOS_ACUM = 1 WHERE FIDE_TT_TIPO_ = 5 AND FIDE_TT_MARCA_ = 'MK'",
+     "Tipo tarjeta fidelización 5 «Platino»", kRetenido, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rechazos, MaestrosRechazadosTest, ::testing::ValuesIn(kRechazos),
+                         [](const auto &info) { return std::string(info.param.nombre); });
+
+}  // namespace
