@@ -122,7 +122,10 @@ public:
     int GuardarObservaciones(db::Statement &s);  // the date of each note, not its time
     int ClearSubcuentas();                         // clears SubcuentasModificadas too
     int EliminarSubcuentas(db::Statement &s);
-    int GuardarSubcuentas(db::Statement &s);  // under this customer's code, each with its own number
+    // Under this customer's code, each with its own number: a stored one is
+    // written over (what other programs keep in its row stays), the stored
+    // ones no longer listed go. Two with one number are refused.
+    int GuardarSubcuentas(db::Statement &s);
     int ClearAutomoviles();                   // clears AutomovilesModificados too
     int EliminarAutomoviles(db::Statement &s);
     // Inserts each vehicle with its own owner; one with none (no sub-account,

@@ -435,10 +435,7 @@ int TCliente::Actualizar(db::Statement &s) {
         // Addresses and contacts are rewritten row by row under their numbers.
         GuardarDireccionesEnvio(s);
         GuardarContactos(s);
-        if (SubcuentasModificadas) {
-            EliminarSubcuentas(s);
-            GuardarSubcuentas(s);
-        }
+        if (SubcuentasModificadas) GuardarSubcuentas(s);
         if (AutomovilesModificados) {
             EliminarAutomoviles(s);
             GuardarAutomoviles(s);

@@ -1,14 +1,19 @@
 // The customer's satellite rows: contacts (CONTACTOCLI), delivery addresses
 // (DIRECCIONENVIO), follow-up notes (OBSERVACIONES), sub-accounts (SUBCUENTA)
 // and vehicles (AUTOMOVIL). Contacts and addresses keep the numbers of their
-// rows (documents name a contact by its number); the other lists are saved
-// by deleting the customer's rows and inserting the list again in list
+// rows (documents name a contact by its number) and sub-accounts the numbers
+// their owner gave them, each row written over; the notes and vehicles are
+// saved by deleting the customer's rows and inserting the list again in list
 // order. A row read and written back unchanged keeps its NULLs.
 #include "parties/Automovil.h"
 #include "parties/Cliente.h"
 #include "parties/Subcuenta.h"
 
+#include "db/Error.h"
 #include "framework/FilasNumeradas.h"
+
+#include <set>
+#include <string>
 
 namespace {
 
@@ -140,6 +145,17 @@ int TCliente::ClearSubcuentas() {
 int TCliente::EliminarSubcuentas(db::Statement &s) { return Borrar(s, "SUBCUENTA", CLIENTE_); }
 
 int TCliente::GuardarSubcuentas(db::Statement &s) {
+    // Each sub-account carries the number its owner gave it. A stored one
+    // is written over, so what other programs keep in its row (HUESPED_, a
+    // hotel's guest) stays; those no longer listed go.
+    std::set<int> listadas;
+    for (const auto &sc : Subcuentas)
+        if (!listadas.insert(sc->NUMERO).second)
+            throw db::Error("El cliente " + std::to_string(CLIENTE_) + " tiene dos subcuentas con el número " +
+                                     std::to_string(sc->NUMERO));
+    std::vector<framework::NumeroDeFila> numeros;
+    for (const auto &sc : Subcuentas) numeros.push_back({&sc->NUMERO, false});
+    framework::NumerarFilas(s, {"SUBCUENTA", "CLIENTE_", "NUMERO", CLIENTE_, 0}, numeros);
     for (const auto &sc : Subcuentas) {
         SqlParams p = {{"CLIENTE_", CLIENTE_},
                        {"NUMERO", sc->NUMERO},
@@ -158,19 +174,19 @@ int TCliente::GuardarSubcuentas(db::Statement &s) {
                        {"REFERENCIA", sc->REFERENCIA},
                        // The sub-account's own place, as SetDatos reads it back.
                        {"SCLONGITUD", sc->LONGITUD},
-                       {"SCLATITUD", sc->LATITUD},
-                       {"HUESPED_", db::Value()}};
+                       {"SCLATITUD", sc->LATITUD}};
         AddDomicilio(p, sc->Provincia, sc->PROVINCIA, sc->Pais, *sc->Municipio);
         framework::SetSql(
             s,
-            {"INSERT INTO SUBCUENTA (NUMERO, DESCRIPCION, NIF, DIRECCION, POBLACION, PROVINCIA, CPOSTAL, PAIS, EMAIL, "
-             "TLFFIJO, ",
+            {"UPDATE OR INSERT INTO SUBCUENTA (NUMERO, DESCRIPCION, NIF, DIRECCION, POBLACION, PROVINCIA, CPOSTAL, PAIS, "
+             "EMAIL, TLFFIJO, ",
              "TLFMOVIL, FAX, OBSERVACIONES, EAN13, RUTA_, CLIENTE_, REFERENCIA, PROVINCIA_, PAIS_, MUNICIPIO_, "
-             "MUNICIPIO, SCLONGITUD, SCLATITUD, HUESPED_) ",
+             "MUNICIPIO, SCLONGITUD, SCLATITUD) ",
              "VALUES (:NUMERO,:DESCRIPCION,:NIF,:Direccion,:Poblacion,:Provincia,:CPostal,:Pais,:Email,:TLFFIJO,"
              ":TLFMOVIL,:FAX,",
              ":OBSERVACIONES, :EAN13, :RUTA_, :CLIENTE_, :REFERENCIA, :PROVINCIA_, :PAIS_, :MUNICIPIO_,:MUNICIPIO, "
-             ":SCLONGITUD, :SCLATITUD, :HUESPED_)"},
+             ":SCLONGITUD, :SCLATITUD)",
+             "MATCHING (CLIENTE_, NUMERO)"},
             p);
         s.execute();
     }

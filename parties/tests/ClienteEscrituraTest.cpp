@@ -507,6 +507,31 @@ TEST_F(ClienteEscrituraTest, SubAccountsAndVehiclesAreRewrittenOnlyWhenFlagged) 
     EXPECT_EQ(Scalar("SELECT LIST(NUMERO || DESCRIPCION) FROM SUBCUENTA").toString(), "3En memoria");
 }
 
+// Sub-accounts written again are written over their rows: what the hotel
+// program keeps there (the guest) stays, the ones no longer listed go, and
+// two of one number are refused with nothing of the customer written.
+TEST_F(ClienteEscrituraTest, SubAccountsWrittenAgainKeepWhatOtherProgramsKeepInTheirRows) {
+    TCliente c;
+    Rellenar(c);
+    ASSERT_EQ(c.Insertar(*s_), 1);
+    Exec("INSERT INTO SUBCUENTA (CLIENTE_, NUMERO, DESCRIPCION, HUESPED_) VALUES (7001, 1, 'Habitación 1', 41)");
+    Exec("INSERT INTO SUBCUENTA (CLIENTE_, NUMERO, DESCRIPCION, HUESPED_) VALUES (7001, 2, 'Habitación 2', 42)");
+    c.Subcuentas.emplace_back(std::make_unique<TSubcuenta>())->SetNumero(1);
+    c.Subcuentas.back()->DESCRIPCION = "Suite 1";
+    c.Subcuentas.emplace_back(std::make_unique<TSubcuenta>())->SetNumero(5);
+    c.Subcuentas.back()->DESCRIPCION = "Suite 5";
+    c.SubcuentasModificadas = true;
+    ASSERT_EQ(c.Actualizar(*s_), 1);
+    const std::string subcuentas = "SELECT NUMERO, DESCRIPCION, HUESPED_ FROM SUBCUENTA WHERE CLIENTE_ = 7001 ORDER BY NUMERO";
+    EXPECT_EQ(testsupport::Filas(*tr_, subcuentas), (std::vector<std::string>{"1|Suite 1|41", "5|Suite 5|NULL"}));
+
+    c.SetNombre("Otro nombre");
+    c.Subcuentas.emplace_back(std::make_unique<TSubcuenta>())->SetNumero(5);
+    EXPECT_THROW(c.Actualizar(*s_), db::Error);
+    EXPECT_EQ(testsupport::Filas(*tr_, subcuentas), (std::vector<std::string>{"1|Suite 1|41", "5|Suite 5|NULL"}));
+    EXPECT_EQ(Columna("NOMBRE").toString(), "Bar Sol");
+}
+
 TEST_F(ClienteEscrituraTest, IbanAndBicAreWrittenOnlyWhenMarkedModified) {
     Exec("INSERT INTO CUENTABANCARIA (ENTIDAD, SUCURSAL, CUENTA_, DC, IBAN) VALUES (2100, 10, 1234567890, 1, 'VIEJO')");
     Exec("INSERT INTO BANCO (ENTIDAD, SUCURSAL, BIC) VALUES (2100, 10, 'BICVIEJO')");
