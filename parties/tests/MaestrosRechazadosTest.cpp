@@ -15,6 +15,7 @@
 #include "parties/Vendedor.h"
 #include "parties/tests/MaestrosDeOtraTerminal.h"
 #include "testsupport/Instantanea.h"
+#include "treasury/CuentaBancaria.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +112,21 @@ const Rechazo kRechazos[] = {
      },
      "UPDATE CONTACTOCLI SET CONTACTO_FAX = '1' WHERE CLIENTE_ = 3 AND NUMEROCONT_ = 3",
      "Cliente 3 «Bar Pepe Nuevo»", kRetenido, false},
+    {"ClienteConUnaDireccionDeEnvioRetenida", Leido<TCliente>(3),
+     [](TObjetoGestion &o) { Como<TCliente>(o).SetNombre("Bar Pepe Nuevo"); },
+     "UPDATE DIRECCIONENVIO SET ENVIO_FAX = ENVIO_FAX WHERE CLIENTE_ = 3 AND NUMERO = 4",
+     "Cliente 3 «Bar Pepe Nuevo»", kRetenido, false},
+    // The account's IBAN is written after the head, the addresses and the
+    // contacts.
+    {"ClienteConSuCuentaBancariaRetenida", Leido<TCliente>(3),
+     [](TObjetoGestion &o) {
+         auto &c = Como<TCliente>(o);
+         c.SetNombre("Bar Pepe Nuevo");
+         c.CuentaBancaria->IBAN = "ES7921001234461234567890";
+         c.CuentaBancaria->SetModificado(true);
+     },
+     "UPDATE CUENTABANCARIA SET CTACONTABLE = CTACONTABLE WHERE CUENTA_ = 1234567890", "Cliente 3 «Bar Pepe Nuevo»",
+     kRetenido, false},
     {"ClienteConSuFicheroRetenido", Leido<TCliente>(3),
      [](TObjetoGestion &o) { Como<TCliente>(o).SetNombre("Bar Pepe Nuevo"); },
      "UPDATE FICHERO_CLIENTE SET PATH = PATH WHERE CLIENTE_ = 3", "Cliente 3 «Bar Pepe Nuevo»", kRetenido, false},
@@ -141,6 +157,15 @@ const Rechazo kRechazos[] = {
     {"ProveedorConUnContactoRetenido", Leido<TProveedor>(std::string("P1")),
      [](TObjetoGestion &o) { Como<TProveedor>(o).SetNombre("Harinas del Norte"); },
      "UPDATE CONTACTOPROV SET CONTACTO_FAX = '1' WHERE PROVEEDOR_ = 'P1' AND NUMEROCONT_ = 4",
+     "Proveedor P1 «Harinas del Norte»", kRetenido, false},
+    {"ProveedorConSuCuentaBancariaRetenida", Leido<TProveedor>(std::string("P1")),
+     [](TObjetoGestion &o) {
+         auto &p = Como<TProveedor>(o);
+         p.SetNombre("Harinas del Norte");
+         p.CuentaBancaria->IBAN = "ES7921001234461234567890";
+         p.CuentaBancaria->SetModificado(true);
+     },
+     "UPDATE CUENTABANCARIA SET CTACONTABLE = CTACONTABLE WHERE CUENTA_ = 1234567890",
      "Proveedor P1 «Harinas del Norte»", kRetenido, false},
     {"VendedorConSusValoresRetenidos", Leido<TVendedor>(std::string("V1")),
      [](TObjetoGestion &o) { Como<TVendedor>(o).SetNombre("Ana María"); },
