@@ -1,0 +1,79 @@
+#pragma once
+// A stored row as an object read it, so that writing the same row again
+// leaves alone what the object did not change. An object maps a row's
+// columns to its fields with defaults and rules (NULL reads as an empty
+// text, a zero or the zero time; an unread column takes the object's
+// default), and writing those fields back would store the default instead
+// of what the row held: a NULL that other terminals read as "none" or "not
+// in force" would become a value. So, right after the read, the object
+// gives its write's parameters as they then stand; a later write of the
+// same row binds, for every parameter that still holds that value, what the
+// row itself held. A value changed since the read is written as it is.
+//
+//     void TMarca::SetDatos(const db::Query &ds) { …; Fila.Leer(ds, Parametros(), {"MARCA_"}); }
+//     int TMarca::Actualizar(db::Statement &s) { SqlParams p = Parametros(); Fila.Devolver(p); … }
+#include "db/Query.h"
+#include "framework/TObjetoGestion.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace framework {
+
+// A parameter's column where its name is another: upper-case parameter to
+// the data set's column (an alias of a joined read, or the name a joined
+// read gives a repeated column: TIPO_1 for the second TIPO_).
+using ColumnasDeParametros = std::map<std::string, std::string>;
+
+class TFilaLeida {
+public:
+    // Keeps, for each parameter of `escritura` whose column the data set's
+    // current row has, the row's value and the parameter's. `clave` names
+    // the parameters that say which row it is. Replaces what was kept.
+    void Leer(const db::Query &ds, const SqlParams &escritura, const std::vector<std::string> &clave,
+              const ColumnasDeParametros &columnas = {});
+    void Olvidar() { columnas_.clear(); }
+    bool Leida() const { return !columnas_.empty(); }
+
+    // When `valores` write the row read (its key parameters as they were):
+    // every parameter still as it was right after the read takes the row's
+    // own value. Otherwise, or after nothing was read, nothing changes.
+    void Devolver(SqlParams &valores) const;
+    // Whether the parameter holds what it held right after the read of the
+    // same row (false when it was not read).
+    bool ComoSeLeyo(const std::string &parametro, const db::Value &valor) const;
+
+    // Whether `valores` write the row read: its key parameters as they were.
+    bool MismaFila(const SqlParams &valores) const;
+
+private:
+    struct Columna {
+        db::Value guardado;   // what the row held
+        db::Value comoLeido;  // what the write bound right after the read
+        bool clave = false;
+    };
+    std::map<std::string, Columna> columnas_;  // by upper-case parameter name
+};
+
+// The rows of a satellite table an object read (its lines, its scope rows):
+// each row written again takes back its own, found by its key parameters.
+class TFilasLeidas {
+public:
+    void Olvidar() { filas_.clear(); }
+    // One more row: as TFilaLeida::Leer.
+    void Leer(const db::Query &ds, const SqlParams &escritura, const std::vector<std::string> &clave,
+              const ColumnasDeParametros &columnas = {});
+    bool empty() const { return filas_.empty(); }
+    // Each list of values, in order, takes back the first row read with its
+    // key that no earlier list took (TFilaLeida::Devolver); a list whose key
+    // no row read has is written as it is.
+    void Devolver(std::vector<SqlParams> &filas) const;
+    // The same for one row written alone.
+    void Devolver(SqlParams &fila) const;
+
+private:
+    std::vector<TFilaLeida> filas_;
+};
+
+}  // namespace framework

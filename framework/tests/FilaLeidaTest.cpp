@@ -1,0 +1,154 @@
+// A row written again as it was read keeps what the object did not change:
+// its NULLs, the values of columns the object reads with a default, and the
+// columns it maps to another value. On the real engine.
+#include "db/Query.h"
+#include "framework/FilaLeida.h"
+#include "testsupport/MasterDbTest.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A small record that reads TEXTO NULL as "", CANTIDAD NULL as 0 and never
+// reads NOTA: its write's parameters are its fields as they stand.
+struct Registro {
+    std::string codigo;
+    std::string texto;
+    int cantidad = 0;
+    std::string nota = "por defecto";
+    framework::TFilaLeida fila;
+
+    SqlParams Parametros() const {
+        return {{"codigo_", codigo}, {"texto", texto}, {"cantidad", cantidad}, {"nota_escrita", nota}};
+    }
+    void Leer(db::Query &q, const std::string &clave) {
+        framework::SetSql(q, {"SELECT CODIGO_, TEXTO, CANTIDAD, NOTA FROM REGISTRO WHERE CODIGO_ = :C"}, {{"C", clave}});
+        q.open();
+        q.first();
+        codigo = q.field("CODIGO_").asString();
+        texto = q.field("TEXTO").asString();
+        cantidad = q.field("CANTIDAD").asInteger();
+        fila.Leer(q, Parametros(), {"codigo_"}, {{"NOTA_ESCRITA", "NOTA"}});
+        q.close();
+    }
+    void Guardar(db::Statement &s) {
+        SqlParams p = Parametros();
+        fila.Devolver(p);
+        framework::SetSql(s, {"UPDATE REGISTRO SET TEXTO = :texto, CANTIDAD = :cantidad, NOTA = :nota_escrita WHERE "
+                              "CODIGO_ = :codigo_"},
+                          p);
+        s.execute();
+        s.close();
+    }
+};
+
+class FilaLeidaTest : public MasterDbTest<testsupport::Schema::Empty> {
+protected:
+    static void SetUpTestSuite() {
+        MasterDbTest::SetUpTestSuite();
+        db_->exec("CREATE TABLE REGISTRO (CODIGO_ VARCHAR(5) NOT NULL PRIMARY KEY, TEXTO VARCHAR(20), CANTIDAD "
+                  "INTEGER, NOTA VARCHAR(20))");
+        db_->exec("INSERT INTO REGISTRO VALUES ('A', NULL, NULL, 'de otro')");
+        db_->exec("INSERT INTO REGISTRO VALUES ('B', 'b', 7, NULL)");
+        db_->exec("CREATE TABLE LINEA (GRUPO INTEGER, ARTICULO VARCHAR(5), NOTA VARCHAR(10))");
+        db_->exec("INSERT INTO LINEA VALUES (1, 'A', NULL)");
+        db_->exec("INSERT INTO LINEA VALUES (1, 'A', 'segunda')");
+        db_->exec("INSERT INTO LINEA VALUES (1, 'B', NULL)");
+    }
+    std::string Fila(const std::string &codigo) {
+        return Scalar("SELECT COALESCE(TEXTO, 'NULL') || '|' || COALESCE(CAST(CANTIDAD AS VARCHAR(10)), 'NULL') || "
+                      "'|' || COALESCE(NOTA, 'NULL') FROM REGISTRO WHERE CODIGO_ = '" + codigo + "'")
+            .toString();
+    }
+};
+
+TEST_F(FilaLeidaTest, AnUnchangedWriteStoresTheRowAsItWas) {
+    for (const char *codigo : {"A", "B"}) {
+        const std::string antes = Fila(codigo);
+        Registro r;
+        r.Leer(*q_, codigo);
+        r.Guardar(*s_);
+        EXPECT_EQ(Fila(codigo), antes) << codigo;
+    }
+}
+
+TEST_F(FilaLeidaTest, WhatTheObjectChangedIsWrittenAndTheRestStaysAsStored) {
+    struct Caso {
+        const char *codigo;
+        void (*cambio)(Registro &);
+        const char *despues;
+    } casos[] = {
+        {"A", [](Registro &r) { r.texto = "nuevo"; }, "nuevo|NULL|de otro"},
+        {"A", [](Registro &r) { r.cantidad = 3; }, "NULL|3|de otro"},
+        {"A", [](Registro &r) { r.nota = "mía"; }, "NULL|NULL|mía"},
+        {"B", [](Registro &r) { r.texto = ""; }, "|7|NULL"},
+        // Set back to what the read gave: as read.
+        {"B", [](Registro &r) { r.cantidad = 7; }, "b|7|NULL"},
+    };
+    for (const Caso &c : casos) {
+        if (tr_->inTransaction()) tr_->rollback();
+        const std::string antes = Fila(c.codigo);
+        Registro r;
+        r.Leer(*q_, c.codigo);
+        c.cambio(r);
+        r.Guardar(*s_);
+        EXPECT_EQ(Fila(c.codigo), c.despues) << antes;
+    }
+}
+
+// The values of one row never go to another: a record read under one key
+// and written under another writes its own values there.
+TEST_F(FilaLeidaTest, AnotherRowTakesNothingOfTheRowRead) {
+    Registro r;
+    r.Leer(*q_, "A");
+    r.codigo = "B";
+    r.Guardar(*s_);
+    EXPECT_EQ(Fila("B"), "|0|por defecto");
+    EXPECT_FALSE(r.fila.ComoSeLeyo("texto", db::Value("b")));
+    EXPECT_TRUE(r.fila.ComoSeLeyo("TEXTO", db::Value("")));
+}
+
+// Keyless satellite rows: each row written again takes back its own row,
+// found by its key, and each stored row serves one write.
+TEST_F(FilaLeidaTest, SatelliteRowsTakeBackTheirOwnRowOnce) {
+    framework::TFilasLeidas leidas;
+    std::vector<SqlParams> escritas;
+    framework::SetSql(*q_, {"SELECT GRUPO, ARTICULO, NOTA FROM LINEA ORDER BY ARTICULO, NOTA NULLS FIRST"});
+    q_->open();
+    for (q_->first(); !q_->eof(); q_->next()) {
+        // The object reads NOTA NULL as "".
+        const SqlParams p = {{"GRUPO", q_->field("GRUPO").asInteger()},
+                             {"ARTICULO", q_->field("ARTICULO").asString()},
+                             {"NOTA", q_->field("NOTA").asString()}};
+        leidas.Leer(*q_, p, {"GRUPO", "ARTICULO"});
+        escritas.push_back(p);
+    }
+    q_->close();
+    escritas.push_back({{"GRUPO", 1}, {"ARTICULO", "A"}, {"NOTA", ""}});  // a third A, never read
+    escritas.push_back({{"GRUPO", 2}, {"ARTICULO", "B"}, {"NOTA", ""}});  // B moved to another group
+    leidas.Devolver(escritas);
+    auto texto = [](const SqlParams &p) {
+        std::string t;
+        for (const auto &[n, v] : p) t += (t.empty() ? "" : "|") + (v.isNull() ? std::string("NULL") : v.toString());
+        return t;
+    };
+    ASSERT_EQ(escritas.size(), 5u);
+    EXPECT_EQ(texto(escritas[0]), "1|A|NULL");
+    EXPECT_EQ(texto(escritas[1]), "1|A|segunda");
+    EXPECT_EQ(texto(escritas[2]), "1|B|NULL");
+    EXPECT_EQ(texto(escritas[3]), "1|A|");
+    EXPECT_EQ(texto(escritas[4]), "2|B|");
+}
+
+TEST_F(FilaLeidaTest, NothingReadNothingReturned) {
+    Registro r;
+    r.codigo = "A";
+    r.Guardar(*s_);
+    EXPECT_EQ(Fila("A"), "|0|por defecto");
+    EXPECT_FALSE(r.fila.Leida());
+}
+
+}  // namespace
