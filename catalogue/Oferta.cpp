@@ -20,6 +20,11 @@ const char *SN(bool v) { return v ? "S" : "N"; }
 db::DateTime SoloFecha(db::DateTime d) { return d.date(); }
 db::DateTime SoloHora(db::DateTime d) { return db::DateTime(d.timeOfDay()); }
 
+// An hour range's OFERTAHORARIO row.
+SqlParams FilaHorario(std::int32_t oferta, const THorarioOferta &h) {
+    return {{"OFERTA_", oferta}, {"DESDE", SoloHora(h.DESDE)}, {"HASTA", SoloHora(h.HASTA)}};
+}
+
 // A time of day in whole milliseconds, so that equal clock times compare
 // equal whatever day they were taken from.
 long long Milisegundos(db::DateTime d) { return std::llround(d.timeOfDay() * 86400000.0); }
@@ -54,6 +59,9 @@ void TOferta::Init() {
     LimpiarArticulos();
     LimpiarMarcas();
     LimpiarHorario();
+    FilaCabecera.Olvidar();
+    FilaTipo.Olvidar();
+    FilasDetalle.Olvidar();
     TEXTO_MAILING.clear();
     ENVIADA = false;
     ACUMULA_POR_ART = true;
@@ -136,17 +144,23 @@ int TOferta::CargarHorario(db::Query &q) {
     framework::SetSql(q, {"SELECT *", "FROM OFERTAHORARIO", "WHERE oferta_ = :OFERTA_", "ORDER BY DESDE,HASTA"},
                       {{"OFERTA_", OFERTA_}});
     q.open();
-    for (; !q.eof(); q.next())
+    for (; !q.eof(); q.next()) {
         Horario.push_back({q.field("DESDE").asDateTime(), q.field("HASTA").asDateTime()});
+        // Ranges have no key: each range written takes the row read in its
+        // place, which gives back only what equals what was read there.
+        FilasHorario.Leer(q, FilaHorario(OFERTA_, Horario.back()), {"OFERTA_"});
+    }
     const int n = q.recordCount();
     q.close();
     return n;
 }
 
 void TOferta::InsertarHorario(db::Statement &s) {
-    for (const THorarioOferta &h : Horario)
-        RunWrite(s, {"INSERT INTO OFERTAHORARIO (OFERTA_, DESDE, HASTA) VALUES (:OFERTA_, :DESDE, :HASTA)"},
-                 {{"OFERTA_", OFERTA_}, {"DESDE", SoloHora(h.DESDE)}, {"HASTA", SoloHora(h.HASTA)}});
+    std::vector<SqlParams> filas;
+    for (const THorarioOferta &h : Horario) filas.push_back(FilaHorario(OFERTA_, h));
+    FilasHorario.Devolver(filas);
+    for (const SqlParams &fila : filas)
+        RunWrite(s, {"INSERT INTO OFERTAHORARIO (OFERTA_, DESDE, HASTA) VALUES (:OFERTA_, :DESDE, :HASTA)"}, fila);
 }
 
 void TOferta::EliminarHorario(db::Statement &s) {
@@ -189,22 +203,26 @@ SqlParams TOferta::ParametrosCabecera() const {
 
 int TOferta::Insertar(db::Statement &s) {
     ComprobarConflicto(s);
+    SqlParams cabecera = ParametrosCabecera();
+    FilaCabecera.Devolver(cabecera);
     const int filas =
         RunWrite(s,
                  {"INSERT INTO OFERTA (OFERTA_, TIPO_, CODIGO_PROMOCION, ACUMULA_POR_ART, TEXTO_MAILING, ENVIADA) ",
                   "VALUES (:OFERTA_, :TIPO_, :CODIGO_PROMOCION, :ACUMULA_POR_ART, :TEXTO_MAILING, :ENVIADA)"},
-                 ParametrosCabecera());
+                 cabecera);
     InsertarHorario(s);
     return filas;
 }
 
 int TOferta::Actualizar(db::Statement &s) {
     ComprobarConflicto(s);
+    SqlParams cabecera = ParametrosCabecera();
+    FilaCabecera.Devolver(cabecera);
     const int filas = RunWrite(
         s,
         {"UPDATE OFERTA SET TIPO_=:TIPO_, CODIGO_PROMOCION=:CODIGO_PROMOCION, ACUMULA_POR_ART=:ACUMULA_POR_ART, ",
          "TEXTO_MAILING=:TEXTO_MAILING, ENVIADA=:ENVIADA WHERE OFERTA_=:OFERTA_"},
-        ParametrosCabecera());
+        cabecera);
     EliminarHorario(s);
     InsertarHorario(s);
     return filas;
@@ -234,36 +252,30 @@ int TOferta::EliminarDetalle(db::Statement &s) {
 void TOferta::InsertarDetalle(db::Statement &s) { InsertarDetalle(s, true); }
 
 void TOferta::InsertarDetalle(db::Statement &s, bool valoresXY) {
-    const std::string tipo = PalabraTipo();
-    if (SubFamilias.empty() && Marcas.empty() && Articulos.empty())
-        RunWrite(s,
-                 {"INSERT INTO OFERTADETALLE (OFERTA_, TIPO, SUBFAMILIA, ARTICULO, MARCA_, TIPO_) VALUES (:OFERTA_, "
-                  ":TIPO, NULL, NULL, NULL, :TIPO_)"},
-                 {{"OFERTA_", OFERTA_}, {"TIPO", tipo}, {"TIPO_", TIPO_}});
-
-    // One row per entry; column names the code's column and parametro its parameter.
-    auto fila = [&](const std::string &columnas, const std::string &parametro, const std::string &codigo,
-                    int aplicaDto, double incOfer) {
-        SqlParams p{{"OFERTA_", OFERTA_}, {"TIPO", tipo}, {"TIPO_", TIPO_}, {parametro, codigo}};
-        std::string sql;
-        if (valoresXY) {
-            sql = "INSERT INTO OFERTADETALLE (OFERTA_, TIPO, SUBFAMILIA, ARTICULO, MARCA_, TIPO_, APLICADTO, "
-                  "INCOFER) VALUES (:OFERTA_, :TIPO, " +
-                  columnas + ", :TIPO_, :APLICADTO, :INCOFER)";
-            p.emplace_back("APLICADTO", aplicaDto > 0 ? 1 : 0);
-            p.emplace_back("INCOFER", incOfer);
-        } else {
-            sql = "INSERT INTO OFERTADETALLE (OFERTA_, TIPO, SUBFAMILIA, ARTICULO, MARCA_, TIPO_) VALUES (:OFERTA_, "
-                  ":TIPO, " +
-                  columnas + ", :TIPO_)";
-        }
-        RunWrite(s, {sql}, p);
+    // One row per entry; an offer without scope has one row naming nothing.
+    // Kinds without X-for-Y values store 0 in APLICADTO and INCOFER, as the
+    // columns' defaults do.
+    std::vector<SqlParams> filas;
+    if (SubFamilias.empty() && Marcas.empty() && Articulos.empty()) filas.push_back(FilaDetalle(' ', {}, 0, 0));
+    auto fila = [&](char lista, const std::string &codigo, int aplicaDto, double incOfer) {
+        filas.push_back(FilaDetalle(lista, codigo, valoresXY ? aplicaDto : 0, valoresXY ? incOfer : 0));
     };
-    for (const auto &sf : SubFamilias)
-        fila(":SUBFAMILIA, NULL, NULL", "SUBFAMILIA", sf->SUBFAMILIA_, sf->ReglaCodigo, sf->INCOFER);
-    for (const auto &m : Marcas) fila("NULL, NULL, :MARCA_", "MARCA_", m->MARCA_, m->ReglaCodigo, m->INCOFER);
-    for (const auto &a : Articulos)
-        fila("NULL, :ARTICULO, NULL", "ARTICULO", a->ARTICULO_, a->ReglaCodigo, a->INCPRECIO);
+    for (const auto &sf : SubFamilias) fila('S', sf->SUBFAMILIA_, sf->ReglaCodigo, sf->INCOFER);
+    for (const auto &m : Marcas) fila('M', m->MARCA_, m->ReglaCodigo, m->INCOFER);
+    for (const auto &a : Articulos) fila('A', a->ARTICULO_, a->ReglaCodigo, a->INCPRECIO);
+    FilasDetalle.Devolver(filas);
+    for (const SqlParams &fila : filas)
+        RunWrite(s,
+                 {"INSERT INTO OFERTADETALLE (OFERTA_, TIPO, SUBFAMILIA, ARTICULO, MARCA_, TIPO_, APLICADTO, INCOFER) "
+                  "VALUES (:OFERTA_, :TIPO, :SUBFAMILIA, :ARTICULO, :MARCA_, :TIPO_, :APLICADTO, :INCOFER)"},
+                 fila);
+}
+
+SqlParams TOferta::FilaDetalle(char lista, const std::string &codigo, int aplicaDto, double incOfer) const {
+    auto si = [&](char l) { return lista == l ? db::Value(codigo) : db::Value(); };
+    return {{"OFERTA_", OFERTA_}, {"TIPO", PalabraTipo()}, {"SUBFAMILIA", si('S')}, {"ARTICULO", si('A')},
+            {"MARCA_", si('M')},  {"TIPO_", TIPO_},        {"APLICADTO", aplicaDto > 0 ? 1 : 0},
+            {"INCOFER", incOfer}};
 }
 
 // ---- Use and collisions ---------------------------------------------------------
@@ -357,19 +369,33 @@ void TOferta::SetDatosComunes(const db::Query &ds) {
     if (ds.hasField("DIASEMANA")) SetDiasSemana(ds.field("DIASEMANA").asString());
 }
 
+void TOferta::RecordarFilas(const db::Query &ds, const SqlParams &tipo) {
+    if (ds.hasField("ENVIADA")) FilaCabecera.Leer(ds, ParametrosCabecera(), {"OFERTA_"});
+    // In the header joined with the kind's row, the kind's OFERTA_ and TIPO_
+    // are the second of their names.
+    framework::ColumnasDeParametros columnas;
+    if (ds.hasField("OFERTA_1")) columnas = {{"OFERTA_", "OFERTA_1"}, {"TIPO_", "TIPO_1"}};
+    FilaTipo.Leer(ds, tipo, {"OFERTA_"}, columnas);
+}
+
+SqlParams TOferta::ComoSeLeyoTipo(SqlParams tipo) const {
+    FilaTipo.Devolver(tipo);
+    return tipo;
+}
+
 int TOferta::ConsultarOferta(db::Query &q, const std::string &cabecera, bool valoresXY) {
     if (RunRead(q, {cabecera}, {{"OFERTA_", OFERTA_}}) == 0) return 0;
     LimpiarSubFamilias();
     LimpiarMarcas();
     LimpiarArticulos();
     LimpiarHorario();
+    FilasDetalle.Olvidar();
 
-    std::string columnas =
-        "SELECT O.OFERTA_, O.TIPO, O.SUBFAMILIA, S.NOMBRE AS SUBFNOM, O.ARTICULO, A.NOMBRE AS NOMART, O.MARCA_, "
-        "M.MARCA AS NOMBRE_MARCA";
-    if (valoresXY) columnas += ", O.APLICADTO, O.INCOFER";
+    // TIPO_, APLICADTO and INCOFER are read for every kind, to store the
+    // rows again as they were; only X-for-Y offers take the last two.
     framework::SetSql(q,
-                      {columnas,
+                      {"SELECT O.OFERTA_, O.TIPO, O.SUBFAMILIA, S.NOMBRE AS SUBFNOM, O.ARTICULO, A.NOMBRE AS NOMART, "
+                       "O.MARCA_, M.MARCA AS NOMBRE_MARCA, O.APLICADTO, O.INCOFER, O.TIPO_",
                        "FROM OFERTADETALLE O LEFT OUTER JOIN SUBFAMILIA S ON O.SUBFAMILIA=S.SUBFAMILIA_ LEFT OUTER "
                        "JOIN ARTICULO A ON O.ARTICULO=A.ARTICULO_ LEFT OUTER JOIN MARCA M ON M.MARCA_=O.MARCA_",
                        "WHERE O.oferta_ = :OFERTA_"},
@@ -378,21 +404,31 @@ int TOferta::ConsultarOferta(db::Query &q, const std::string &cabecera, bool val
     for (; !q.eof(); q.next()) {
         const int aplicaDto = valoresXY ? q.field("APLICADTO").asInteger() : 0;
         const double incOfer = valoresXY ? q.field("INCOFER").asFloat() : 0.0;
+        char lista = ' ';
+        std::string codigo;
         if (const std::string c = q.field("SUBFAMILIA").asString(); !c.empty()) {
             TSubFamilia &sf = AddSubFamilia(c, q.field("SUBFNOM").asString());
             sf.ReglaCodigo = aplicaDto;
             sf.INCOFER = incOfer;
+            lista = 'S';
+            codigo = c;
         }
         if (const std::string c = q.field("ARTICULO").asString(); !c.empty()) {
             TArticulo &a = AddArticulo(c, q.field("NOMART").asString());
             a.ReglaCodigo = aplicaDto;
             a.INCPRECIO = incOfer;
+            lista = 'A';
+            codigo = c;
         }
         if (const std::string c = q.field("MARCA_").asString(); !c.empty()) {
             TMarca &m = AddMarca(c, q.field("NOMBRE_MARCA").asString());
             m.ReglaCodigo = aplicaDto;
             m.INCOFER = incOfer;
+            lista = 'M';
+            codigo = c;
         }
+        FilasDetalle.Leer(q, FilaDetalle(lista, codigo, aplicaDto, incOfer),
+                          {"OFERTA_", "SUBFAMILIA", "ARTICULO", "MARCA_"});
     }
     const int filas = q.recordCount();
     q.close();
@@ -404,7 +440,7 @@ int TOferta::ConsultarOferta(db::Query &q, const std::string &cabecera, bool val
 int TOferta::InsertarOferta(db::Statement &s, const std::vector<std::string> &filaTipo, const SqlParams &params,
                             bool valoresXY) {
     TOferta::Insertar(s);
-    const int filas = RunWrite(s, filaTipo, params);
+    const int filas = RunWrite(s, filaTipo, ComoSeLeyoTipo(params));
     InsertarDetalle(s, valoresXY);
     SetNuevo(false);
     SetModificado(false);
@@ -429,7 +465,7 @@ int TOferta::ActualizarOferta(db::Statement &s, const std::vector<std::string> &
         filas = Insertar(s);
     } else {
         TOferta::Actualizar(s);
-        filas = RunWrite(s, filaTipo, params);
+        filas = RunWrite(s, filaTipo, ComoSeLeyoTipo(params));
         EliminarDetalle(s);
         InsertarDetalle(s);
     }

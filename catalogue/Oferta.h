@@ -16,6 +16,7 @@
 // the delete to the other tables) and updates a used one in place. Both keep
 // the code. Everything runs in the caller's transaction; nothing commits.
 #include "db/DateTime.h"
+#include "framework/FilaLeida.h"
 #include "framework/TObjetoGestion.h"
 
 #include <array>
@@ -95,7 +96,10 @@ public:
 
     // Appends the offer's hour ranges, ordered, to the list; returns how many.
     int CargarHorario(db::Query &q);
-    void LimpiarHorario() { Horario.clear(); }
+    void LimpiarHorario() {
+        Horario.clear();
+        FilasHorario.Olvidar();
+    }
     void InsertarHorario(db::Statement &s);
     void EliminarHorario(db::Statement &s);
     // True without ranges; else whether the time of day lies in a range
@@ -138,6 +142,21 @@ public:
     TSubFamilia *SubFamiliaAplicar = nullptr;  // X-for-Y target subfamily; not owned
 
 protected:
+    // The rows the offer was read from. Each save writes the offer's rows
+    // again (an unused offer is deleted and inserted anew), and every value
+    // the offer did not change since the read goes back as its row held it:
+    // a NULL time or weekday text, which the offers in force read as "not in
+    // force", stays NULL.
+    framework::TFilaLeida FilaCabecera;     // OFERTA
+    framework::TFilaLeida FilaTipo;         // the kind's row
+    framework::TFilasLeidas FilasDetalle;   // OFERTADETALLE
+    framework::TFilasLeidas FilasHorario;   // OFERTAHORARIO
+    // What the kind's SetDatos ends with: the header and the kind's row of
+    // the data set remembered, the kind's row as `tipo` writes it.
+    void RecordarFilas(const db::Query &ds, const SqlParams &tipo);
+    // The kind's row as its statements bind it, through what the read found.
+    SqlParams ComoSeLeyoTipo(SqlParams tipo) const;
+
     // std::runtime_error(MensajeConflicto) when the offer collides; the
     // test runs on a query of its own on the statement's transaction.
     void ComprobarConflicto(db::Statement &s);
@@ -159,8 +178,12 @@ protected:
     // Rewrite when unused (the kind's Eliminar and Insertar), else in place;
     // either way a collision raises before anything is written.
     int ActualizarOferta(db::Statement &s, const std::vector<std::string> &filaTipo, const SqlParams &params);
-    // Scope rows; without valoresXY the rows leave APLICADTO and INCOFER out.
+    // Scope rows; without valoresXY the entries' APLICADTO and INCOFER are
+    // not theirs to store, and the rows store 0.
     void InsertarDetalle(db::Statement &s, bool valoresXY);
+    // A scope row of the list ('S', 'M', 'A'; ' ' the row of an offer
+    // without scope) with that code.
+    SqlParams FilaDetalle(char lista, const std::string &codigo, int aplicaDto, double incOfer) const;
 
     // Discount and volume offers: a fixed price (precio > 0) or a discount
     // (dto > 0) on the document's last line. See OfertaDto.h.

@@ -16,11 +16,20 @@ void TOfertaDto::Init() {
     TOferta::Init();
 }
 
+namespace {
+SqlParams Valores(const TOfertaDto &o, SqlParams p) {
+    p.emplace_back("DTO", o.DTO);
+    p.emplace_back("PRECIO", o.PRECIO);
+    return p;
+}
+}  // namespace
+
 void TOfertaDto::SetDatos(const db::Query &ds) {
     TIPO_ = 1;
     SetDatosComunes(ds);
     if (ds.hasField("DTO")) DTO = ds.field("DTO").asFloat();
     if (ds.hasField("PRECIO")) PRECIO = ds.field("PRECIO").asFloat();
+    RecordarFilas(ds, Valores(*this, ParametrosTipo()));
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
@@ -32,13 +41,6 @@ int TOfertaDto::Consultar(db::Query &q) {
         false);
 }
 
-namespace {
-SqlParams Valores(const TOfertaDto &o, SqlParams p) {
-    p.emplace_back("DTO", o.DTO);
-    p.emplace_back("PRECIO", o.PRECIO);
-    return p;
-}
-}  // namespace
 
 int TOfertaDto::Insertar(db::Statement &s) {
     return InsertarOferta(s,

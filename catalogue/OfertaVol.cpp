@@ -18,6 +18,16 @@ void TOfertaVol::Init() {
     TOferta::Init();
 }
 
+namespace {
+SqlParams Valores(const TOfertaVol &o, SqlParams p) {
+    p.emplace_back("VOLVENTAMIN", o.VOLVENTAMIN);
+    p.emplace_back("VOLVENTAMAX", o.VOLVENTAMAX);
+    p.emplace_back("DTO", o.DTO);
+    p.emplace_back("PRECIO", o.PRECIO);
+    return p;
+}
+}  // namespace
+
 void TOfertaVol::SetDatos(const db::Query &ds) {
     TIPO_ = 3;
     SetDatosComunes(ds);
@@ -25,6 +35,7 @@ void TOfertaVol::SetDatos(const db::Query &ds) {
     if (ds.hasField("VOLVENTAMAX")) VOLVENTAMAX = ds.field("VOLVENTAMAX").asFloat();
     if (ds.hasField("DTO")) DTO = ds.field("DTO").asFloat();
     if (ds.hasField("PRECIO")) PRECIO = ds.field("PRECIO").asFloat();
+    RecordarFilas(ds, Valores(*this, ParametrosTipo()));
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
@@ -36,15 +47,6 @@ int TOfertaVol::Consultar(db::Query &q) {
         false);
 }
 
-namespace {
-SqlParams Valores(const TOfertaVol &o, SqlParams p) {
-    p.emplace_back("VOLVENTAMIN", o.VOLVENTAMIN);
-    p.emplace_back("VOLVENTAMAX", o.VOLVENTAMAX);
-    p.emplace_back("DTO", o.DTO);
-    p.emplace_back("PRECIO", o.PRECIO);
-    return p;
-}
-}  // namespace
 
 int TOfertaVol::Insertar(db::Statement &s) {
     return InsertarOferta(s,

@@ -26,29 +26,6 @@ void TOfertaXY::Init() {
     TOferta::Init();
 }
 
-void TOfertaXY::SetDatos(const db::Query &ds) {
-    TIPO_ = 2;
-    SetDatosComunes(ds);
-    if (ds.hasField("X")) X = ds.field("X").asInteger();
-    if (ds.hasField("Y")) Y = ds.field("Y").asInteger();
-    if (ds.hasField("DTO")) DTO = ds.field("DTO").asFloat();
-    if (ds.hasField("TIPO2X1DTOARTCHECKED"))
-        TIPO2X1DTOARTCHECKED = ds.field("TIPO2X1DTOARTCHECKED").asInteger() != 0;
-    if (TIPO2X1DTOARTCHECKED) {
-        X = 2;
-        Y = 1;
-    }
-    SetCargado(true);
-    SetNuevo(false);
-    SetModificado(false);
-}
-
-int TOfertaXY::Consultar(db::Query &q) {
-    return ConsultarOferta(
-        q, "SELECT * FROM OFERTA O LEFT OUTER JOIN OFERTA_XY OXY ON OXY.OFERTA_=O.OFERTA_ WHERE O.OFERTA_=:OFERTA_",
-        true);
-}
-
 namespace {
 SqlParams Valores(const TOfertaXY &o, SqlParams p) {
     p.emplace_back("X", o.X);
@@ -63,6 +40,31 @@ bool Marcada(const T *entrada, bool soloMarcadas) {
     return entrada && (!soloMarcadas || entrada->ReglaCodigo > 0);
 }
 }  // namespace
+
+void TOfertaXY::SetDatos(const db::Query &ds) {
+    TIPO_ = 2;
+    SetDatosComunes(ds);
+    if (ds.hasField("X")) X = ds.field("X").asInteger();
+    if (ds.hasField("Y")) Y = ds.field("Y").asInteger();
+    if (ds.hasField("DTO")) DTO = ds.field("DTO").asFloat();
+    if (ds.hasField("TIPO2X1DTOARTCHECKED"))
+        TIPO2X1DTOARTCHECKED = ds.field("TIPO2X1DTOARTCHECKED").asInteger() != 0;
+    if (TIPO2X1DTOARTCHECKED) {
+        X = 2;
+        Y = 1;
+    }
+    RecordarFilas(ds, Valores(*this, ParametrosTipo()));
+    SetCargado(true);
+    SetNuevo(false);
+    SetModificado(false);
+}
+
+int TOfertaXY::Consultar(db::Query &q) {
+    return ConsultarOferta(
+        q, "SELECT * FROM OFERTA O LEFT OUTER JOIN OFERTA_XY OXY ON OXY.OFERTA_=O.OFERTA_ WHERE O.OFERTA_=:OFERTA_",
+        true);
+}
+
 
 int TOfertaXY::Insertar(db::Statement &s) {
     return InsertarOferta(s,
