@@ -13,9 +13,10 @@ void TFicheroAdjunto::SetDatos(const db::Query &ds) {
             DOCUMENTO = f.asBlob();
     }
     if (ds.hasField("FECHA")) FECHA = ds.field("FECHA").asDateTime();
+    Fila.Leer(ds, Valores(), {});
 }
 
-SqlParams TFicheroAdjunto::Parametros() const {
+SqlParams TFicheroAdjunto::Valores() const {
     return {{"DESCRIPCION", DESCRIPCION},
             {"PATH", PATH},
             {"DOCUMENTO", DOCUMENTO ? db::Value(*DOCUMENTO) : db::Value()},
@@ -45,8 +46,8 @@ TFicheroAdjunto &TConjuntoFicherosAdjuntos::Add(std::unique_ptr<TFicheroAdjunto>
 void TConjuntoFicherosAdjuntos::InsertarFicheros(db::Statement &s, const std::vector<std::string> &sql,
                                                  const SqlParams &clave) {
     for (const auto &f : Ficheros) {
-        SqlParams params = f->Parametros();
-        f->NulosLeidos.Aplicar(params, db::Value());
+        SqlParams params = f->Valores();
+        f->Fila.Devolver(params);
         params.insert(params.begin(), clave.begin(), clave.end());
         framework::SetSql(s, sql, params);
         s.execute();
@@ -61,9 +62,7 @@ int TConjuntoFicherosAdjuntos::CargarFicheros(db::Query &q, const std::vector<st
     q.open();
     int count = 0;
     for (q.first(); !q.eof(); q.next()) {
-        TFicheroAdjunto &f = Add(std::make_unique<TFicheroAdjunto>());
-        f.SetDatos(q);
-        f.NulosLeidos.Leer(framework::ColumnasNulas(q), db::Value(), f.Parametros());
+        Add(std::make_unique<TFicheroAdjunto>()).SetDatos(q);
         ++count;
     }
     q.close();

@@ -4,7 +4,7 @@
 #include "db/DateTime.h"
 #include "db/Query.h"
 #include "db/Value.h"
-#include "framework/NulosLeidos.h"
+#include "framework/FilaLeida.h"
 #include "framework/TObjetoGestion.h"
 
 #include <memory>
@@ -16,15 +16,15 @@ class TFicheroAdjunto {
 public:
     // Takes each of DESCRIPCION, PATH, DOCUMENTO and FECHA only when the row has it.
     void SetDatos(const db::Query &ds);
-    // DESCRIPCION, PATH, DOCUMENTO and FECHA as an insert binds them.
-    SqlParams Parametros() const;
+    // The values of its row: a file read and stored again unchanged gives
+    // back what its row held (a NULL description or date).
+    SqlParams Valores() const;
 
     std::string PATH;
     std::optional<db::Bytes> DOCUMENTO;  // none: the file's contents are not stored
     std::string DESCRIPCION;
     db::DateTime FECHA;
-    // The NULLs of the row it was read from: written back unchanged, it keeps them.
-    framework::NulosDeRegistro NulosLeidos;
+    framework::TFilaLeida Fila;  // the row it was read from
 };
 
 class TConjuntoFicherosAdjuntos {

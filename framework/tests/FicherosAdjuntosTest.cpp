@@ -97,4 +97,25 @@ TEST_F(FicherosAdjuntosTest, ARowWithoutDateKeepsDayZero) {
     EXPECT_FALSE(f.DOCUMENTO.has_value());
 }
 
+// Files another terminal stored without description or date, read and
+// stored again, keep their NULLs; a description given after the read is
+// stored.
+TEST_F(FicherosAdjuntosTest, FilesReadAndStoredAgainKeepTheirNulls) {
+    Exec("INSERT INTO FICHERO_RUTA (RUTA_, DESCRIPCION, PATH, DOCUMENTO, FECHA) VALUES ('R1', NULL, '/a', NULL, NULL)");
+    Exec("INSERT INTO FICHERO_RUTA (RUTA_, DESCRIPCION, PATH, DOCUMENTO, FECHA) VALUES ('R1', NULL, NULL, NULL, NULL)");
+    const std::string filas = "SELECT LIST(COALESCE(DESCRIPCION, 'NULL') || '|' || COALESCE(PATH, 'NULL') || '|' || "
+                              "COALESCE(CAST(FECHA AS VARCHAR(30)), 'NULL'), ';') FROM (SELECT * FROM FICHERO_RUTA "
+                              "ORDER BY PATH NULLS FIRST)";
+    ASSERT_EQ(ficheros_->Cargar(*q_), 2);
+    ficheros_->Eliminar(*s_);
+    ficheros_->Guardar(*s_);
+    EXPECT_EQ(Scalar(filas).toString(), "NULL|NULL|NULL;NULL|/a|NULL");
+
+    ASSERT_EQ(ficheros_->Cargar(*q_), 2);
+    ficheros_->GetItem(0)->DESCRIPCION = "Ficha";
+    ficheros_->Eliminar(*s_);
+    ficheros_->Guardar(*s_);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM FICHERO_RUTA WHERE DESCRIPCION = 'Ficha' AND FECHA IS NULL").toInt(), 1);
+}
+
 }  // namespace
