@@ -66,6 +66,7 @@ void TAlmacen::SetDatos(const db::Query &ds) {
     EMAIL = ds.field("email").asString();
     DAZUDAZED = ds.field("DAZUDAZED").asString() == "S";
     IDDISPOSITIVO = ds.field("IDDISPOSITIVO").asString();
+    Fila.Leer(ds, Parametros(), {"almacen_"});
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
@@ -101,12 +102,14 @@ SqlParams TAlmacen::Parametros() const {
 }
 
 int TAlmacen::Insertar(db::Statement &s) {
+    SqlParams valores = Parametros();
+    Fila.Devolver(valores);
     const int rows = RunWrite(s,
                               {"INSERT INTO ALMACEN (almacen_, nombre, direccion, poblacion, cpostal, provincia, pais, "
                                "telefono1, telefono2, fax, email, provincia_, pais_, DAZUDAZED, IDDISPOSITIVO)",
                                "VALUES (:almacen_, :nombre, :direccion, :poblacion, :cpostal, :provincia, :pais, "
                                ":telefono1, :telefono2, :fax, :email, :provincia_, :pais_, :DAZUDAZED, :IDDISPOSITIVO)"},
-                              Parametros());
+                              valores);
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);
@@ -114,13 +117,15 @@ int TAlmacen::Insertar(db::Statement &s) {
 }
 
 int TAlmacen::Actualizar(db::Statement &s) {
+    SqlParams valores = Parametros();
+    Fila.Devolver(valores);
     const int rows = RunWrite(s,
                               {"UPDATE ALMACEN SET nombre = :nombre, direccion = :direccion, poblacion = :poblacion, "
                                "cpostal = :cpostal, provincia = :provincia, pais = :pais, telefono1 = :telefono1, "
                                "telefono2 = :telefono2, fax = :fax, email = :email, provincia_=:provincia_, "
                                "pais_=:pais_, DAZUDAZED=:DAZUDAZED, iddispositivo=:iddispositivo WHERE almacen_ = "
                                ":almacen_"},
-                              Parametros());
+                              valores);
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
@@ -149,9 +154,16 @@ SqlParams TAlmacen::ParametrosArtAlmacen() const {
             {"sincronizado", SN(SINCRONIZADO)}};
 }
 
+void TAlmacen::LeerFilaArtAlmacen(const db::Query &ds) {
+    SqlParams params = ParametrosArtAlmacen();
+    params.emplace_back("stock", STOCK);
+    FilaArtAlmacen.Leer(ds, params, {"articulo_", "almacen_"}, {{"SINCRONIZADO", "SINCRONIZADO_ARTALM"}});
+}
+
 int TAlmacen::InsertarArtAlmacen(db::Statement &s) {
     SqlParams params = ParametrosArtAlmacen();
     params.emplace_back("stock", STOCK);
+    FilaArtAlmacen.Devolver(params);
     return RunWrite(s,
                     {"INSERT INTO ARTALMACEN (articulo_, almacen_, subfamilia_, familia_, iva_, stock, exmax, exmin, "
                      "magnitud_, ubicart, SINCRONIZADO_ARTALM) VALUES (:articulo_, :almacen_, :subfamilia_, "
@@ -161,8 +173,9 @@ int TAlmacen::InsertarArtAlmacen(db::Statement &s) {
 
 int TAlmacen::ActualizarArtAlmacen(db::Statement &s, bool conStock) {
     SqlParams params = ParametrosArtAlmacen();
+    if (conStock) params.emplace_back("stock", STOCK);
+    FilaArtAlmacen.Devolver(params);
     if (conStock) {
-        params.emplace_back("stock", STOCK);
         return RunWrite(s,
                         {"UPDATE ARTALMACEN SET subfamilia_ = :subfamilia_, familia_ = :familia_, iva_ = :iva_, exmax "
                          "= :exmax, exmin = :exmin, stock = :stock, magnitud_ = :magnitud_, ubicart=:ubicart, "

@@ -8,8 +8,13 @@
 // country, not from the texts read from the row: a caller that edits a
 // warehouse sets the province and country objects (code and name).
 //
+// Both rows, read and saved again, keep what the object did not change
+// since the read (its NULLs, the texts above while the province and country
+// stay as read, a stock row's synchronised mark).
+//
 // Database errors reach the caller.
 #include "catalogue/Articulo.h"
+#include "framework/FilaLeida.h"
 #include "framework/Pais.h"
 #include "framework/Provincia.h"
 #include "framework/TObjetoGestion.h"
@@ -45,6 +50,9 @@ public:
     int InsertarArtAlmacen(db::Statement &s);
     int ActualizarArtAlmacen(db::Statement &s, bool conStock);  // STOCK only with conStock
     bool ExisteArtAlmacen(db::Query &q);
+    // Remembers the linked article's stock row of the data set's current row
+    // (ARTALMACEN's columns), to write it again as it was.
+    void LeerFilaArtAlmacen(const db::Query &ds);
     // Subtracts the quantity from the stock row (a negative one adds) and
     // marks it with SINCRONIZADO. Nothing, and 0, without a linked article or
     // when the article does not move stock.
@@ -97,6 +105,8 @@ public:
     // Articles of the warehouse, owned; absent unless a caller creates it.
     std::optional<std::vector<ArticuloSuelto>> Articulos;
     TArticulo *Articulo = nullptr;  // linked article, not owned
+    framework::TFilaLeida Fila;            // the ALMACEN row read
+    framework::TFilaLeida FilaArtAlmacen;  // the linked article's ARTALMACEN row read
 
 private:
     SqlParams Parametros() const;

@@ -22,12 +22,14 @@
 #include "parties/Proveedor.h"
 
 #include <cmath>
+#include <set>
 #include <stdexcept>
 
 namespace {
 
 // The ARTICULO columns the insert writes, in its order; the update writes
-// the same but the key, in the order below.
+// the same but the key, in the order below, and but DESCRIPCION2N and TIPO2N:
+// the article never reads them, and other terminals keep them.
 const std::vector<std::string> ColumnasInsert = {
     "articulo_", "magnitud_", "iva_", "ivacompra_", "subfamilia_", "familia_", "nombre", "ARTALIAS", "fechaalta",
     "fechabaja", "tarifa1", "tarifa1s", "tarifa2", "tarifa2s", "tarifa3", "tarifa3s", "ptp", "preciocoste",
@@ -45,7 +47,7 @@ const std::vector<std::string> ColumnasInsert = {
 const std::vector<std::string> ColumnasUpdate = {
     "nombre", "ARTALIAS", "fechaalta", "fechabaja", "magnitud_", "iva_", "ivacompra_", "subfamilia_", "familia_",
     "tarifa1", "tarifa1s", "tarifa2", "tarifa2s", "tarifa3", "tarifa3s", "ptp", "preciocoste", "puntoverde", "factor",
-    "factorcompra", "descripcion2n", "tipo2n", "texto", "ctaconven", "ctaconcom", "ultproveedor", "refproveedor",
+    "factorcompra", "texto", "ctaconven", "ctaconcom", "ultproveedor", "refproveedor",
     "imagen", "proveedor_", "grupo_", "posicion", "PosicionGAMV", "POSICIONCOMBI", "colorboton", "fontname",
     "fontcolor", "fontsize", "fontstyle", "textoampliado", "peso", "fianza", "portes", "art_asociado_", "dto_compra",
     "coste_bruto", "sincronizado", "timeupdate", "intst_cn8", "tasa_", "portasa", "imptasa", "ctacontasaven",
@@ -68,6 +70,17 @@ std::string UpdateSql() {
     std::string asignaciones;
     for (const auto &c : ColumnasUpdate) asignaciones += (asignaciones.empty() ? "" : ", ") + c + "=:" + c;
     return "UPDATE ARTICULO SET " + asignaciones + " WHERE articulo_ = :articulo_";
+}
+
+// Of the article's values, those the update binds.
+SqlParams ValoresUpdate(SqlParams valores) {
+    static const std::set<std::string> columnas = [] {
+        std::set<std::string> c = {"ARTICULO_"};
+        for (const auto &columna : ColumnasUpdate) c.insert(UpperCase(columna));
+        return c;
+    }();
+    std::erase_if(valores, [](const auto &v) { return !columnas.count(UpperCase(v.first)); });
+    return valores;
 }
 
 db::Value TextoONulo(const std::string &texto) { return texto.empty() ? db::Value() : db::Value(texto); }
@@ -260,6 +273,10 @@ void TArticulo::Init() {
     NUM_LIN_COMANDA = -1;
     MIN_CANT_VENTA_WEB = MAX_CANT_VENTA_WEB = 0;
     OlvidarListas();
+    Fila.Olvidar();
+    PerfilLeido.clear();
+    PropiedadesLeidas.reset();
+    FilasGruposExtra.Olvidar();
     SetNuevo(true);
     SetModificado(false);
     SetCargado(false);
@@ -530,6 +547,12 @@ void TArticulo::SetDatos(const db::Query &ds) {
     if (ds.hasField("DISPONIBILIDAD")) DISPONIBILIDAD = ds.field("DISPONIBILIDAD").asInteger() != 0;
     if (ds.hasField("CANTDISPONIBLE")) CANTDISPONIBLE = ds.field("CANTDISPONIBLE").asFloat();
 
+    // The article's read puts its profile's place first, so the ARTICULO
+    // row's own GRUPO_ and POSICION are the second of their names there.
+    framework::ColumnasDeParametros columnas;
+    if (ds.hasField("GRUPO_1")) columnas = {{"GRUPO_", "GRUPO_1"}, {"POSICION", "POSICION1"}};
+    Fila.Leer(ds, Parametros(), {"articulo_"}, columnas);
+
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
@@ -559,7 +582,11 @@ int TArticulo::ConsultarDatos(db::Query &q, bool desglose) {
     if (count > 0) {
         q.first();
         SetDatos(q);
+        PerfilLeido = Utf8Left(Perfil, 10);
         CargarPropiedades(q);
+        PropiedadesLeidas.emplace();
+        for (int i = 0; i < Propiedades->GetCount(); ++i)
+            PropiedadesLeidas->push_back(Propiedades->GetItem(i)->PROPIEDAD_);
         try {
             Desgloses->Cargar(q, desglose);
         } catch (const std::exception &) {
@@ -727,8 +754,15 @@ int TArticulo::Insertar(db::Statement &s) {
 
 int TArticulo::ActualizarCompleto(db::Statement &s, db::Query &q, bool conStock) {
     static const std::string sql = UpdateSql();
-    const int rows = RunWrite(s, {sql}, Parametros());
-    GuardarPerfil(s);
+    SqlParams valores = ValoresUpdate(Parametros());
+    Fila.Devolver(valores);
+    const int rows = RunWrite(s, {sql}, valores);
+    // A place as it was read is where it was read from (the profile's row,
+    // or the article's own that the update just wrote): written again it
+    // would give a profile a row of its own.
+    const bool lugarLeido = Utf8Left(Perfil, 10) == PerfilLeido && Fila.ComoSeLeyo("articulo_", ARTICULO_) &&
+                            Fila.ComoSeLeyo("grupo_", TextoONulo(GRUPO_)) && Fila.ComoSeLeyo("posicion", POSICION);
+    if (!lugarLeido) GuardarPerfil(s);
     s.sql().clear();
     if (Almacenes.Fijada()) SincronizarAlmacenes(s, q, conStock);
     if (CodigosBarras.Fijada()) SincronizarCodigosBarras(s, q);
@@ -749,8 +783,7 @@ int TArticulo::ActualizarCompleto(db::Statement &s, db::Query &q, bool conStock)
         (this->*r.eliminar)(s);
         (this->*r.insertar)(s);
     }
-    EliminarPropiedades(s);
-    InsertarPropiedades(s);
+    GuardarPropiedades(s);
     s.sql().clear();
     Desgloses->Actualizar(s);
     Ficheros->Eliminar(s);

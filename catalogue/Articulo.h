@@ -21,11 +21,19 @@
 // article was read or reset (TListaSatelite), and leaves the rows of the
 // others as they are.
 //
+// Read and saved again, the article stores the rows it was read from: every
+// value it did not change since the read goes back as its row held it (a
+// NULL stays NULL), the columns it never reads are left as they are, its
+// properties and its place per profile are written only where they changed,
+// and the rows of a list it loaded (stock rows, extras groups) take back
+// their own values likewise.
+//
 // Reads take the caller's query, writes the caller's statement, on the
 // caller's transaction; nothing commits. Database errors reach the caller.
 #include "catalogue/ListaSatelite.h"
 #include "db/DateTime.h"
 #include "framework/Color.h"
+#include "framework/FilaLeida.h"
 #include "framework/Font.h"
 #include "framework/TObjetoGestion.h"
 
@@ -340,6 +348,8 @@ public:
     const std::unique_ptr<TMarca> Marca;
     const std::unique_ptr<TConjuntoPropiedades> Propiedades;
     TListaSatelite<TAlergeno> Alergenos;
+    // The ARTICULO row it was read from (SetDatos).
+    framework::TFilaLeida Fila;
 
 private:
     SqlParams Parametros() const;
@@ -348,6 +358,18 @@ private:
     void SincronizarAlmacenes(db::Statement &s, db::Query &q, bool conStock);
     void SincronizarCodigosBarras(db::Statement &s, db::Query &q);
     void SincronizarRefsProveedor(db::Statement &s, db::Query &q);
+    // The ART_PROP rows: only the changes since the read when the article
+    // was read, else all of them again.
+    void GuardarPropiedades(db::Statement &s);
+    // An ARTGRUPOEXTRA row.
+    SqlParams FilaGrupoExtra(const TGrupoExtraArticulo &grupo) const;
+
+    // What the read found beside the ARTICULO row: the profile it read with,
+    // the codes of its ART_PROP rows that the read loaded, its ARTGRUPOEXTRA
+    // rows.
+    std::string PerfilLeido;
+    std::optional<std::vector<std::string>> PropiedadesLeidas;
+    framework::TFilasLeidas FilasGruposExtra;
 };
 
 // Frees a bare article together with its subfamily, that subfamily's family,

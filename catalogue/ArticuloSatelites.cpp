@@ -13,7 +13,9 @@
 #include "catalogue/Zeltora.h"
 #include "framework/StrUtils.h"
 
+#include <algorithm>
 #include <functional>
+#include <set>
 #include <utility>
 
 namespace {
@@ -116,6 +118,7 @@ int TArticulo::CargarAlmacenes(db::Query &q) {
         almacen->SetExMax(q.field("exmax").asFloat());
         almacen->SetUbicacion(q.field("ubicart").asString());
         almacen->Articulo = this;
+        almacen->LeerFilaArtAlmacen(q);
         Almacenes.push_back(std::move(almacen));
     }
     const int count = q.recordCount();
@@ -192,14 +195,19 @@ int TArticulo::CargarGruposExtra(db::Query &q) {
     framework::SetSql(q,
                       {"SELECT AG.GRUPOEXTRA_, AG.ARTICULO_, AG.ORDENEXTRA, COALESCE (AG.MINEXTRAS, G.MINIMO) AS "
                        "MINEXTRAS, COALESCE (AG.MAXEXTRAS, G.MAXIMO) AS MAXEXTRAS, G.DESCGRUPOEXTRA, G.COLORBOTON, "
-                       "G.FONTNAME, G.FONTCOLOR, G.FONTSIZE, G.FONTSTYLE",
+                       "G.FONTNAME, G.FONTCOLOR, G.FONTSIZE, G.FONTSTYLE, AG.MINEXTRAS AS AGMINEXTRAS, AG.MAXEXTRAS "
+                       "AS AGMAXEXTRAS",
                        "FROM ARTGRUPOEXTRA AG JOIN GRUPOEXTRA G ON AG.GRUPOEXTRA_=G.GRUPOEXTRA_",
                        "WHERE AG.ARTICULO_ = :ARTICULO_", "ORDER BY AG.ORDENEXTRA ASC;"},
                       {{"ARTICULO_", ARTICULO_}});
     q.open();
+    FilasGruposExtra.Olvidar();
     for (q.first(); !q.eof(); q.next()) {
         auto grupo = std::make_unique<TGrupoExtraArticulo>();
         grupo->SetDatos(q);
+        // The article's own limits as its row holds them: NULL follows the group's.
+        FilasGruposExtra.Leer(q, FilaGrupoExtra(*grupo), {"GRUPOEXTRA_", "ARTICULO_"},
+                              {{"MINEXTRAS", "AGMINEXTRAS"}, {"MAXEXTRAS", "AGMAXEXTRAS"}});
         GruposExtra.push_back(std::move(grupo));
     }
     const int count = q.recordCount();
@@ -207,17 +215,24 @@ int TArticulo::CargarGruposExtra(db::Query &q) {
     return count;
 }
 
+SqlParams TArticulo::FilaGrupoExtra(const TGrupoExtraArticulo &grupo) const {
+    return {{"GRUPOEXTRA_", grupo.GRUPOEXTRA_},
+            {"ARTICULO_", ARTICULO_},
+            {"ORDENEXTRA", std::to_string(grupo.ORDENEXTRA)},
+            {"MINEXTRAS", EnteroONulo(grupo.MINIMO)},
+            {"MAXEXTRAS", EnteroONulo(grupo.MAXIMO)}};
+}
+
 int TArticulo::InsertarGruposExtra(db::Statement &s) {
     const auto &grupos = std::as_const(GruposExtra);
-    for (const auto &grupo : grupos)
+    std::vector<SqlParams> filas;
+    for (const auto &grupo : grupos) filas.push_back(FilaGrupoExtra(*grupo));
+    FilasGruposExtra.Devolver(filas);
+    for (const SqlParams &fila : filas)
         RunWrite(s,
                  {"INSERT INTO ARTGRUPOEXTRA (GRUPOEXTRA_, ARTICULO_, ORDENEXTRA, MINEXTRAS, MAXEXTRAS) VALUES "
                   "(:GRUPOEXTRA_, :ARTICULO_, :ORDENEXTRA, :MINEXTRAS, :MAXEXTRAS)"},
-                 {{"GRUPOEXTRA_", grupo->GRUPOEXTRA_},
-                  {"ARTICULO_", ARTICULO_},
-                  {"ORDENEXTRA", std::to_string(grupo->ORDENEXTRA)},
-                  {"MINEXTRAS", EnteroONulo(grupo->MINIMO)},
-                  {"MAXEXTRAS", EnteroONulo(grupo->MAXIMO)}});
+                 fila);
     return static_cast<int>(grupos.size());
 }
 
@@ -316,6 +331,33 @@ int TArticulo::InsertarPropiedades(db::Statement &s) {
 
 int TArticulo::EliminarPropiedades(db::Statement &s) {
     return RunWrite(s, {"DELETE FROM ART_PROP WHERE ARTICULO_ = :ARTICULO_"}, {{"ARTICULO_", ARTICULO_}});
+}
+
+void TArticulo::GuardarPropiedades(db::Statement &s) {
+    if (!PropiedadesLeidas || !Fila.ComoSeLeyo("articulo_", ARTICULO_)) {
+        EliminarPropiedades(s);
+        InsertarPropiedades(s);
+        return;
+    }
+    // The rows of the properties the read loaded and the article no longer
+    // has go, those of its new properties come; the others stay as they are
+    // (among them the rows of a property the catalogue no longer has, which
+    // the read does not see).
+    std::set<std::string> actuales, quitadas(PropiedadesLeidas->begin(), PropiedadesLeidas->end());
+    std::vector<std::string> nuevas;
+    for (int i = 0; i < Propiedades->GetCount(); ++i) {
+        const std::string &codigo = Propiedades->GetItem(i)->PROPIEDAD_;
+        quitadas.erase(codigo);
+        if (std::find(PropiedadesLeidas->begin(), PropiedadesLeidas->end(), codigo) == PropiedadesLeidas->end() &&
+            actuales.insert(codigo).second)
+            nuevas.push_back(codigo);
+    }
+    for (const std::string &codigo : quitadas)
+        RunWrite(s, {"DELETE FROM ART_PROP WHERE ARTICULO_ = :ARTICULO_ AND PROPIEDAD_ = :PROPIEDAD_"},
+                 {{"ARTICULO_", ARTICULO_}, {"PROPIEDAD_", codigo}});
+    for (const std::string &codigo : nuevas)
+        RunWrite(s, {"INSERT INTO ART_PROP (articulo_, propiedad_) VALUES (:articulo_, :propiedad_)"},
+                 {{"articulo_", ARTICULO_}, {"propiedad_", codigo}});
 }
 
 bool TArticulo::TienePropiedadesDinamicas() const { return Propiedades->HayValoresDinamicos(); }

@@ -11,16 +11,14 @@
 #include "framework/MessageHook.h"
 
 int TArticulo::ActualizarTarifas(db::Statement &s) {
+    SqlParams tarifas = {{"articulo_", ARTICULO_}, {"tarifa1", TARIFA1},   {"tarifa1s", TARIFA1S},
+                         {"tarifa2", TARIFA2},     {"tarifa2s", TARIFA2S}, {"tarifa3", TARIFA3},
+                         {"tarifa3s", TARIFA3S}};
+    Fila.Devolver(tarifas);
     const int filas = RunWrite(s,
                                {"UPDATE ARTICULO SET tarifa1=:tarifa1, tarifa1s=:tarifa1s, tarifa2=:tarifa2, "
                                 "tarifa2s=:tarifa2s, tarifa3=:tarifa3, tarifa3s=:tarifa3s WHERE articulo_=:articulo_"},
-                               {{"articulo_", ARTICULO_},
-                                {"tarifa1", TARIFA1},
-                                {"tarifa1s", TARIFA1S},
-                                {"tarifa2", TARIFA2},
-                                {"tarifa2s", TARIFA2S},
-                                {"tarifa3", TARIFA3},
-                                {"tarifa3s", TARIFA3S}});
+                               tarifas);
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);

@@ -118,7 +118,9 @@ TEST_F(AlmacenTest, AWarehouseRoundTripsWithItsProvinceAndCountry) {
     EXPECT_TRUE(nada.Nuevo);
 }
 
-TEST_F(AlmacenTest, ReadThenSaveWritesTheEmbeddedNames) {
+// The texts are written from the embedded names; a name left as the read
+// left it keeps the text the row held, one set after the read is stored.
+TEST_F(AlmacenTest, ReadThenSaveWritesTheEmbeddedNamesSetAfterTheRead) {
     Exec("INSERT INTO ALMACEN (ALMACEN_, NOMBRE, PROVINCIA, PAIS, PROVINCIA_, PAIS_) VALUES ('A01', 'Central', "
          "'Soria', 'España', 42, 724)");
     TAlmacen w;
@@ -128,7 +130,7 @@ TEST_F(AlmacenTest, ReadThenSaveWritesTheEmbeddedNames) {
     EXPECT_EQ(w.Provincia.PROVINCIA, "");  // the read fills the texts, not the embedded names
     w.Pais.SetNombre("");
     EXPECT_EQ(w.Actualizar(*s_), 1);
-    EXPECT_EQ(Columna("PROVINCIA", "A01").toString(), "");
+    EXPECT_EQ(Columna("PROVINCIA", "A01").toString(), "Soria");
     EXPECT_EQ(Columna("PAIS", "A01").toString(), "");
     EXPECT_EQ(Columna("PROVINCIA_", "A01").toInt(), 42);
     EXPECT_EQ(Columna("PAIS_", "A01").toInt(), 724);
