@@ -274,6 +274,7 @@ void TArticulo::Init() {
     MIN_CANT_VENTA_WEB = MAX_CANT_VENTA_WEB = 0;
     OlvidarListas();
     Fila.Olvidar();
+    FilaComponente.Olvidar();
     PerfilLeido.clear();
     PropiedadesLeidas.reset();
     FilasGruposExtra.Olvidar();

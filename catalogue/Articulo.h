@@ -350,6 +350,9 @@ public:
     TListaSatelite<TAlergeno> Alergenos;
     // The ARTICULO row it was read from (SetDatos).
     framework::TFilaLeida Fila;
+    // As a component or a dish of a composite article read with it, its row
+    // there (ARTCOMBINADO, ARTPACK, ARTBONO, ARTMENU).
+    framework::TFilaLeida FilaComponente;
 
 private:
     SqlParams Parametros() const;

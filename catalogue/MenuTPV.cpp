@@ -7,6 +7,8 @@
 #include "framework/MessageHook.h"
 #include "framework/StrUtils.h"
 
+#include <algorithm>
+#include <map>
 #include <stdexcept>
 
 namespace {
@@ -72,6 +74,12 @@ void LeerCantidadEnMenu(TArticulo &plato, const db::Field &cantidad) {
 db::Value CantidadEnMenu(const TArticulo &plato) {
     if (plato.CantidadMenuSinIndicar && plato.CantidadComponente == 1) return *plato.CantidadMenuSinIndicar;
     return plato.CantidadComponente;
+}
+
+// Gives the named column of a row its value.
+void Poner(SqlParams &fila, const std::string &columna, const db::Value &valor) {
+    for (auto &[nombre, v] : fila)
+        if (UpperCase(nombre) == columna) v = valor;
 }
 
 bool MismasDescripciones(const TDesglose &leido, const TDesglose &candidato) {
@@ -252,6 +260,7 @@ int TMenuTPV::Consultar(db::Query &q) {
             nuevo->SetOrdGrupo(orden);
             nuevo->MINPLATOS = q.field("AMMINPLATOS").asInteger();
             nuevo->MAXPLATOS = q.field("AMMAXPLATOS").asInteger();
+            nuevo->Leido = TGrupo::TCursoLeido{nuevo->NOMBRE, nuevo->MINPLATOS, nuevo->MAXPLATOS};
             nuevo->Menu = this;
             grupo = nuevo.get();
             Grupos.push_back(std::move(nuevo));
@@ -259,6 +268,8 @@ int TMenuTPV::Consultar(db::Query &q) {
         }
         ArticuloSuelto plato = CrearArticuloSuelto(TFamiliaSubFamilia::Compartida);
         plato->SetDatos(q);
+        // A dish of an article no longer in the catalogue keeps its row's code.
+        if (q.field("ARTICULO_").isNull()) plato->SetCodigo(q.field("AMARTICULO_").asString());
         plato->INCPRECIO = q.field("AMINCPRECIO").asFloat();
         LeerCantidadEnMenu(*plato, q.field("AMCANTIDAD"));
         plato->SetOrdArt(static_cast<std::int16_t>(q.field("MORDART").asInteger()));
@@ -278,35 +289,147 @@ int TMenuTPV::Consultar(db::Query &q) {
         q.next();
     }
     q.close();
+    LeerFilasPlatos(q);
     Articulo->Consultar(q);
     Articulo->CargarAlmacenes(q);
     return count;
 }
 
-void TMenuTPV::InsertarPlatos(db::Statement &s) {
-    for (std::size_t i = 0; i < Grupos.size(); ++i) {
-        TGrupo &grupo = *Grupos[i];
-        grupo.SetOrdGrupo(static_cast<int>(i));
-        for (std::size_t j = 0; j < grupo.Articulos.size(); ++j) {
-            TArticulo &plato = *grupo.Articulos[j];
-            TDesglose *desglose = plato.Desgloses->GetSeleccionado();
-            if (desglose && desglose->Nuevo) desglose->Insertar(s);
-            RunWrite(s,
-                     {"INSERT INTO ARTMENU (menu_, ordgrupo, articulo_, desglose_, cantidad, descripcion, minplatos, "
-                      "maxplatos, incprecio, mordart, gordart) VALUES (:menu_, :ordgrupo, :articulo_, :desglose_, "
-                      ":cantidad, :descripcion, :minplatos, :maxplatos, :incprecio, :mordart, :gordart)"},
-                     {{"menu_", CODIGO},
-                      {"ordgrupo", static_cast<int>(i)},
-                      {"articulo_", plato.ARTICULO_},
-                      {"desglose_", desglose ? db::Value(desglose->DESGLOSE_) : db::Value()},
-                      {"cantidad", CantidadEnMenu(plato)},
-                      {"descripcion", grupo.NOMBRE},
-                      {"minplatos", grupo.MINPLATOS},
-                      {"maxplatos", grupo.MAXPLATOS},
-                      {"incprecio", plato.INCPRECIO},
-                      {"mordart", static_cast<int>(plato.ORDART)},
-                      {"gordart", static_cast<int>(j)}});
+void TMenuTPV::LeerFilasPlatos(db::Query &q) {
+    CursosNoOfrecidos.clear();
+    framework::SetSql(q,
+                      {"SELECT AM.*, CASE WHEN A.FECHABAJA IS NULL THEN 1 ELSE 0 END AS OFRECIDO",
+                       "FROM ARTMENU AM LEFT OUTER JOIN ARTICULO A ON A.ARTICULO_ = AM.ARTICULO_",
+                       "WHERE AM.MENU_ = :menu_", "ORDER BY AM.ORDGRUPO, AM.GORDART"},
+                      {{"menu_", CODIGO}});
+    q.open();
+    std::vector<std::string> columnas = q.fieldNames();
+    columnas.pop_back();  // OFRECIDO
+    std::map<const TArticulo *, SqlParams> filasDePlato;
+    std::map<const TGrupo *, std::size_t> ofrecidos;  // per course, the dishes met so far
+    std::optional<int> cursoNoOfrecido;                // the course of the last row of no course shown
+    for (q.first(); !q.eof(); q.next()) {
+        SqlParams fila;
+        for (const std::string &c : columnas) fila.emplace_back(c, q.field(c).value());
+        const int orden = q.field("ORDGRUPO").asInteger();
+        const auto curso =
+            std::find_if(Grupos.begin(), Grupos.end(), [&](const auto &g) { return g->ORDGRUPO == orden; });
+        TGrupo *grupo = curso == Grupos.end() ? nullptr : curso->get();
+        if (grupo && q.field("OFRECIDO").asInteger() == 1) {
+            const std::string articulo = q.field("ARTICULO_").asString();
+            const auto plato = std::find_if(grupo->Articulos.begin(), grupo->Articulos.end(), [&](const auto &p) {
+                return p->ARTICULO_ == articulo && !filasDePlato.count(p.get());
+            });
+            if (plato != grupo->Articulos.end()) {
+                filasDePlato.emplace(plato->get(), std::move(fila));
+                ++ofrecidos[grupo];
+                continue;
+            }
         }
+        if (grupo) {
+            grupo->NoOfrecidos.push_back({std::move(fila), ofrecidos[grupo]});
+            continue;
+        }
+        if (!cursoNoOfrecido || *cursoNoOfrecido != orden) {
+            const auto tras =
+                std::count_if(Grupos.begin(), Grupos.end(), [&](const auto &g) { return g->ORDGRUPO < orden; });
+            CursosNoOfrecidos.push_back({{}, static_cast<std::size_t>(tras)});
+            cursoNoOfrecido = orden;
+        }
+        CursosNoOfrecidos.back().Filas.push_back(std::move(fila));
+    }
+    q.close();
+    // A dish row takes back what it did not change, but for its place: the
+    // save numbers the courses and dishes as they stand.
+    for (auto &[plato, fila] : FilasPlatos(false)) {
+        if (!plato || !filasDePlato.count(plato)) continue;
+        std::erase_if(fila, [](const auto &v) { return v.first == "ordgrupo" || v.first == "gordart"; });
+        plato->FilaComponente.Leer(filasDePlato[plato], fila, {"menu_"});
+    }
+}
+
+std::vector<std::pair<TArticulo *, SqlParams>> TMenuTPV::FilasPlatos(bool numerar) {
+    std::vector<std::pair<TArticulo *, SqlParams>> filas;
+    int orden = 0;
+    auto fila = [&](TArticulo *plato, SqlParams valores, int posicion) {
+        Poner(valores, "MENU_", CODIGO);
+        Poner(valores, "ORDGRUPO", orden);
+        Poner(valores, "GORDART", posicion);
+        filas.emplace_back(plato, std::move(valores));
+    };
+    std::size_t siguienteCurso = 0;  // of the courses not shown
+    auto cursosNoOfrecidos = [&](std::size_t hasta) {
+        for (; siguienteCurso < CursosNoOfrecidos.size() && CursosNoOfrecidos[siguienteCurso].Tras <= hasta;
+             ++siguienteCurso, ++orden) {
+            int posicion = 0;
+            for (const SqlParams &f : CursosNoOfrecidos[siguienteCurso].Filas) fila(nullptr, f, posicion++);
+        }
+    };
+    for (std::size_t i = 0; i < Grupos.size(); ++i, ++orden) {
+        cursosNoOfrecidos(i);
+        TGrupo &grupo = *Grupos[i];
+        if (numerar) grupo.SetOrdGrupo(orden);
+        // The rows not offered repeat the course's name and limits as they
+        // stood, until the course changes them.
+        const bool cursoCambiado = grupo.Leido && (grupo.Leido->NOMBRE != grupo.NOMBRE ||
+                                                   grupo.Leido->MINPLATOS != grupo.MINPLATOS ||
+                                                   grupo.Leido->MAXPLATOS != grupo.MAXPLATOS);
+        int posicion = 0;
+        std::size_t siguiente = 0;
+        auto noOfrecidos = [&](std::size_t hasta) {
+            for (; siguiente < grupo.NoOfrecidos.size() && grupo.NoOfrecidos[siguiente].Tras <= hasta; ++siguiente) {
+                SqlParams valores = grupo.NoOfrecidos[siguiente].Fila;
+                if (cursoCambiado) {
+                    Poner(valores, "DESCRIPCION", grupo.NOMBRE);
+                    Poner(valores, "MINPLATOS", grupo.MINPLATOS);
+                    Poner(valores, "MAXPLATOS", grupo.MAXPLATOS);
+                }
+                fila(nullptr, std::move(valores), posicion++);
+            }
+        };
+        for (std::size_t j = 0; j < grupo.Articulos.size(); ++j) {
+            noOfrecidos(j);
+            TArticulo &plato = *grupo.Articulos[j];
+            const TDesglose *desglose = plato.Desgloses->GetSeleccionado();
+            // The classification columns are other terminals': a new dish writes them NULL.
+            fila(&plato,
+                 {{"menu_", CODIGO},
+                  {"ordgrupo", 0},
+                  {"articulo_", plato.ARTICULO_},
+                  {"desglose_", desglose ? db::Value(desglose->DESGLOSE_) : db::Value()},
+                  {"cantidad", CantidadEnMenu(plato)},
+                  {"descripcion", grupo.NOMBRE},
+                  {"minplatos", grupo.MINPLATOS},
+                  {"maxplatos", grupo.MAXPLATOS},
+                  {"incprecio", plato.INCPRECIO},
+                  {"mordart", static_cast<int>(plato.ORDART)},
+                  {"gordart", 0},
+                  {"subfamilia_", db::Value()},
+                  {"familia_", db::Value()},
+                  {"iva_", db::Value()},
+                  {"magnitud_", db::Value()},
+                  {"proveedor_", db::Value()}},
+                 posicion++);
+        }
+        noOfrecidos(grupo.Articulos.size());
+    }
+    cursosNoOfrecidos(Grupos.size());
+    return filas;
+}
+
+void TMenuTPV::InsertarPlatos(db::Statement &s) {
+    for (auto &[plato, fila] : FilasPlatos(true)) {
+        if (plato) {
+            TDesglose *desglose = plato->Desgloses->GetSeleccionado();
+            if (desglose && desglose->Nuevo) desglose->Insertar(s);
+            plato->FilaComponente.Devolver(fila);
+        }
+        RunWrite(s,
+                 {"INSERT INTO ARTMENU (menu_, ordgrupo, articulo_, desglose_, cantidad, descripcion, minplatos, "
+                  "maxplatos, incprecio, mordart, gordart, subfamilia_, familia_, iva_, magnitud_, proveedor_) VALUES "
+                  "(:menu_, :ordgrupo, :articulo_, :desglose_, :cantidad, :descripcion, :minplatos, :maxplatos, "
+                  ":incprecio, :mordart, :gordart, :subfamilia_, :familia_, :iva_, :magnitud_, :proveedor_)"},
+                 fila);
     }
 }
 
@@ -424,4 +547,7 @@ TMenuTPV &TMenuTPV::Assign(const TMenuTPV &otro) {
 
 TGrupo *TMenuTPV::GetGrupo(int index) const { return Grupos.at(static_cast<std::size_t>(index)).get(); }
 
-void TMenuTPV::LimpiarGrupos() { Grupos.clear(); }
+void TMenuTPV::LimpiarGrupos() {
+    Grupos.clear();
+    CursosNoOfrecidos.clear();
+}

@@ -4,10 +4,17 @@
 // from the database carries every dish on offer; the menu of a sale line
 // carries the chosen dishes with the line's quantities, and numbers their
 // kitchen-order lines (TGrupo::GetNumLinComandaLibre).
+//
+// A menu read and saved again keeps the dish rows it does not offer (a dish
+// withdrawn, also from a future date, comes back with its article) in their
+// course and place, and every dish row keeps what it did not change (the
+// classification other terminals write in it).
 #include "catalogue/Kit.h"
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TDesglose;
@@ -63,6 +70,23 @@ public:
     int MAXPLATOS = 1;
     TMenuTPV *Menu = nullptr;   // not owned
     std::vector<ArticuloSuelto> Articulos;
+
+    // A dish row of the course that the menu's read did not offer (its
+    // article withdrawn): its row as read, and how many offered dishes
+    // stood before it.
+    struct TPlatoNoOfrecido {
+        SqlParams Fila;
+        std::size_t Tras = 0;
+    };
+    std::vector<TPlatoNoOfrecido> NoOfrecidos;
+    // The name and limits the course was read with: the rows of its dishes
+    // not offered take them only once they change.
+    struct TCursoLeido {
+        std::string NOMBRE;
+        int MINPLATOS = 0;
+        int MAXPLATOS = 0;
+    };
+    std::optional<TCursoLeido> Leido;
 };
 
 class TMenuTPV : public TKit {
@@ -80,14 +104,16 @@ public:
     void SetDatosCabecera(const db::Query &ds) override;
     // The header with its courses and dishes in course and dish order
     // (discontinued dishes left out), each dish with its menu values and its
-    // chosen breakdown, then the own article and its stock rows. Returns the
+    // chosen breakdown, then the own article and its stock rows; the rows of
+    // the dishes it does not offer are kept to be written again. Returns the
     // rows of the joined read; 0 reads nothing.
     int Consultar(db::Query &q) override;
     // Cost price, the own article inserted when missing, the MENU row (its
     // count), then the dish rows with the courses renumbered from 0.
     int Insertar(db::Statement &s) override;
     // As Insertar, the own article rewritten when present, the dish rows
-    // deleted and written anew.
+    // deleted and written anew: those the read did not offer as they were,
+    // in their course and place.
     int Actualizar(db::Statement &s) override;
     // The ARTMENU rows, then the MENU row (its count); the courses are freed
     // and the own article's row stays.
@@ -133,6 +159,22 @@ public:
     bool ARTINDIVIDUAL = false;
     std::vector<std::unique_ptr<TGrupo>> Grupos;
 
+    // A course the read did not show, every dish of it withdrawn: its rows as
+    // read, and how many shown courses stood before it.
+    struct TCursoNoOfrecido {
+        std::vector<SqlParams> Filas;
+        std::size_t Tras = 0;
+    };
+    std::vector<TCursoNoOfrecido> CursosNoOfrecidos;
+
 private:
+    // The dish rows the save writes, in order, each with its dish (none for
+    // a row not offered): the courses and dishes numbered from 0 in list
+    // order, the rows not offered where they stood.
+    // `numerar` gives each course the order it is written with.
+    std::vector<std::pair<TArticulo *, SqlParams>> FilasPlatos(bool numerar);
+    // The rows of the menu's dishes as stored, each kept with its dish or
+    // among the rows not offered.
+    void LeerFilasPlatos(db::Query &q);
     void InsertarPlatos(db::Statement &s);
 };

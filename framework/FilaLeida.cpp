@@ -3,22 +3,49 @@
 #include "framework/StrUtils.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace framework {
 
-void TFilaLeida::Leer(const db::Query &ds, const SqlParams &escritura, const std::vector<std::string> &clave,
-                      const ColumnasDeParametros &columnas) {
+namespace {
+
+// Keeps, for each parameter of `escritura` whose column `valor` finds, the
+// row's value and the parameter's.
+template <class Valor>
+void Recordar(std::map<std::string, TFilaLeida::Columna> &columnas_, const SqlParams &escritura,
+              const std::vector<std::string> &clave, const ColumnasDeParametros &columnas, Valor &&valor) {
     columnas_.clear();
-    for (const auto &[nombre, valor] : escritura) {
+    for (const auto &[nombre, escrito] : escritura) {
         const std::string parametro = UpperCase(nombre);
         const auto otra = columnas.find(parametro);
-        const int i = ds.fieldIndex(otra == columnas.end() ? parametro : otra->second);
-        if (i < 0) continue;
-        Columna c{ds.field(i).value(), valor, false};
+        const std::optional<db::Value> guardado = valor(otra == columnas.end() ? parametro : otra->second);
+        if (!guardado) continue;
+        TFilaLeida::Columna c{*guardado, escrito, false};
         c.clave = std::any_of(clave.begin(), clave.end(),
                               [&](const std::string &k) { return UpperCase(k) == parametro; });
         columnas_[parametro] = std::move(c);
     }
+}
+
+}  // namespace
+
+void TFilaLeida::Leer(const db::Query &ds, const SqlParams &escritura, const std::vector<std::string> &clave,
+                      const ColumnasDeParametros &columnas) {
+    Recordar(columnas_, escritura, clave, columnas, [&](const std::string &columna) -> std::optional<db::Value> {
+        const int i = ds.fieldIndex(columna);
+        if (i < 0) return std::nullopt;
+        return ds.field(i).value();
+    });
+}
+
+void TFilaLeida::Leer(const SqlParams &fila, const SqlParams &escritura, const std::vector<std::string> &clave,
+                      const ColumnasDeParametros &columnas) {
+    Recordar(columnas_, escritura, clave, columnas, [&](const std::string &columna) -> std::optional<db::Value> {
+        const std::string buscada = UpperCase(columna);
+        for (const auto &[nombre, valor] : fila)
+            if (UpperCase(nombre) == buscada) return valor;
+        return std::nullopt;
+    });
 }
 
 bool TFilaLeida::MismaFila(const SqlParams &valores) const {

@@ -33,6 +33,9 @@ public:
     // the parameters that say which row it is. Replaces what was kept.
     void Leer(const db::Query &ds, const SqlParams &escritura, const std::vector<std::string> &clave,
               const ColumnasDeParametros &columnas = {});
+    // The same from the row's values, by column (a row kept as it was read).
+    void Leer(const SqlParams &fila, const SqlParams &escritura, const std::vector<std::string> &clave,
+              const ColumnasDeParametros &columnas = {});
     void Olvidar() { columnas_.clear(); }
     bool Leida() const { return !columnas_.empty(); }
 
@@ -47,12 +50,14 @@ public:
     // Whether `valores` write the row read: its key parameters as they were.
     bool MismaFila(const SqlParams &valores) const;
 
-private:
+    // One parameter as the read left it.
     struct Columna {
         db::Value guardado;   // what the row held
         db::Value comoLeido;  // what the write bound right after the read
         bool clave = false;
     };
+
+private:
     std::map<std::string, Columna> columnas_;  // by upper-case parameter name
 };
 

@@ -337,6 +337,91 @@ TEST_F(MenuDbTest, AMenuReadAndSavedAgainUnchangedLeavesEveryRowAsItWas) {
     }
 }
 
+// What the till offers of a menu: each course's name and its dishes' codes.
+std::vector<std::string> Oferta(const TMenuTPV &m) {
+    std::vector<std::string> cursos;
+    for (int i = 0; i < m.GetNumGrupos(); ++i) {
+        std::string curso = m.GetGrupo(i)->NOMBRE + ":";
+        for (const auto &p : m.GetGrupo(i)->Articulos) curso += " " + p->ARTICULO_;
+        cursos.push_back(curso);
+    }
+    return cursos;
+}
+
+// A menu read and saved again keeps the dishes it does not offer: withdrawn
+// ones (also from a future date) stay where they stood, in their course,
+// and come back when their article does; a course all of whose dishes are
+// withdrawn stays too. Every dish row keeps the classification other
+// terminals wrote in it, and a dish whose article code is an old one keeps it.
+TEST_F(MenuDbTest, AMenuReadAndSavedAgainKeepsItsWithdrawnDishesAndEveryDishsClassification) {
+    MenuCompleto();
+    Articulo("CREMA", "Crema", ", FECHABAJA", ", CURRENT_DATE + 30");
+    Articulo("TARTA", "Tarta", ", FECHABAJA", ", '2020-05-01'");
+    FilaPlato("M1", 5, 2, "CREMA", "Segundos", "NULL", 1, 0, 2, 1, 2);
+    FilaPlato("M1", 7, 2, "VIEJO", "Postres");
+    FilaPlato("M1", 9, 0, "TARTA", "Cafés", "NULL", 1, 0, 4, 0, 1);
+    Exec("UPDATE ARTMENU SET SUBFAMILIA_ = 'PRI', FAMILIA_ = 'COM', IVA_ = 2, MAGNITUD_ = 'UN', PROVEEDOR_ = 'P1' "
+         "WHERE MENU_ = 'M1' AND GORDART < 2");
+    Exec("UPDATE ARTMENU SET IVA_ = 3 WHERE MENU_ = 'M1' AND ARTICULO_ IN ('PESC', 'TARTA')");
+    // Its courses numbered as a save numbers them.
+    Exec("UPDATE ARTMENU SET ORDGRUPO = CASE ORDGRUPO WHEN 2 THEN 0 WHEN 5 THEN 1 WHEN 7 THEN 2 ELSE 3 END WHERE "
+         "MENU_ = 'M1'");
+
+    TMenuTPV leido;
+    leido.SetCodigo("M1");
+    ASSERT_GT(leido.Consultar(*q_), 0);
+    const std::vector<std::string> ofrecido = Oferta(leido);
+    EXPECT_EQ(ofrecido, (std::vector<std::string>{"Primeros: SOPA ENSA", "Segundos: BOCA FILE",
+                                                   "Postres: FLAN FILE VIEJO"}))
+        << "the till offers the dishes in force, as before";
+
+    const testsupport::Instantanea antes = testsupport::TomarInstantanea(*tr_);
+    for (int vez = 1; vez <= 2; ++vez) {
+        TMenuTPV m;
+        m.SetCodigo("M1");
+        ASSERT_GT(m.Consultar(*q_), 0);
+        EXPECT_EQ(Oferta(m), ofrecido);
+        ASSERT_EQ(m.Actualizar(*s_), 1);
+        EXPECT_EQ("", testsupport::Diferencias(antes, testsupport::TomarInstantanea(*tr_))) << "save " << vez;
+    }
+
+    // The fish comes back: the menu offers it in its course, in its place.
+    Exec("UPDATE ARTICULO SET FECHABAJA = NULL WHERE ARTICULO_ = 'PESC'");
+    TMenuTPV m;
+    m.SetCodigo("M1");
+    ASSERT_GT(m.Consultar(*q_), 0);
+    EXPECT_EQ(Oferta(m).front(), "Primeros: SOPA PESC ENSA");
+}
+
+// A dish or a course the user takes out of the menu goes with its withdrawn
+// dishes; a dish added goes after them; a course not shown (every dish of it
+// withdrawn) keeps its place after as many shown courses as stood before it;
+// a renamed course renames its withdrawn dishes' rows too.
+TEST_F(MenuDbTest, WhatTheUserChangesReachesTheWithdrawnDishesOfItsCourse) {
+    MenuCompleto();
+    Articulo("TARTA", "Tarta", ", FECHABAJA", ", '2020-05-01'");
+    FilaPlato("M1", 9, 0, "TARTA", "Cafés");
+    TMenuTPV m;
+    m.SetCodigo("M1");
+    ASSERT_GT(m.Consultar(*q_), 0);
+    m.GetGrupo(0)->SetNombre("Entrantes");
+    m.Grupos.erase(m.Grupos.begin() + 2);  // no desserts
+    Plato(*m.GetGrupo(0), "FLAN", "Flan");
+    TGrupo &nuevo = Curso(m, "Bebidas");
+    Plato(nuevo, "SOPA", "Sopa");
+    ASSERT_EQ(m.Actualizar(*s_), 1);
+
+    db::Query q(*tr_);
+    q.sql().add("SELECT ORDGRUPO || '.' || GORDART || ' ' || ARTICULO_ || ' ' || DESCRIPCION FROM ARTMENU WHERE "
+                "MENU_ = 'M1' ORDER BY ORDGRUPO, GORDART");
+    q.open();
+    std::vector<std::string> filas;
+    for (q.first(); !q.eof(); q.next()) filas.push_back(q.field(0).asString());
+    EXPECT_EQ(filas, (std::vector<std::string>{"0.0 SOPA Entrantes", "0.1 PESC Entrantes", "0.2 ENSA Entrantes",
+                                               "0.3 FLAN Entrantes", "1.0 BOCA Segundos", "1.1 FILE Segundos",
+                                               "2.0 SOPA Bebidas", "3.0 TARTA Cafés"}));
+}
+
 TEST_F(MenuDbTest, AMenuWithoutDishesReadsWithoutCourses) {
     Exec("INSERT INTO MENU (MENU_, NOMBRE, NPLATOS, FIJO, ARTINDIVIDUAL) VALUES ('M2', 'Vacío', 0, 0, 1)");
     TMenuTPV m;
@@ -424,13 +509,15 @@ TEST_F(MenuDbTest, SavingRenumbersCoursesAndDishesAndKeepsTheOwnArticlesRows) {
     q.close();
     EXPECT_EQ(filas, (std::vector<std::string>{
                          "0.0 SOPA - Primeros x1.000000 max1",
-                         "0.1 ENSA - Primeros x1.000000 max1",
+                         "0.1 PESC - Primeros x1.000000 max1",
+                         "0.2 ENSA - Primeros x1.000000 max1",
                          "1.0 FILE 1 Segundos x2.000000 max2",
                          "1.1 BOCA 2 Segundos x1.000000 max2",
-                         "2.0 FLAN - Postres x1.000000 max1",
+                         "2.0 FLAN 3 Postres x1.000000 max1",
                          "2.1 FILE 1 Postres x1.000000 max1",
                      }))
-        << "the discontinued dish was not read, so it is not written back";
+        << "the discontinued dish, not offered, keeps its place in its course, and a dish row keeps the breakdown "
+           "code the dish's properties do not read";
     EXPECT_EQ(Scalar("SELECT NOMBRE FROM MENU WHERE MENU_ = 'M1'").toString(), "Menú de la casa");
     EXPECT_EQ(Scalar("SELECT NOMBRE FROM ARTICULO WHERE ARTICULO_ = 'M1'").toString(), "Menú de la casa");
     EXPECT_EQ(Filas("ARTMONITOR WHERE ARTICULO_ = 'M1'"), 1);
