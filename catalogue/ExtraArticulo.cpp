@@ -75,6 +75,7 @@ TGrupoExtraArticulo::~TGrupoExtraArticulo() = default;
 TFont TGrupoExtraArticulo::FuenteDefecto() { return FuenteBlancaNegrita(11); }
 
 void TGrupoExtraArticulo::Init() {
+    Fila.Olvidar();
     GRUPOEXTRA_.clear();
     DESCGRUPOEXTRA.clear();
     ORDENEXTRA = 1;
@@ -135,6 +136,34 @@ TArticulo *TGrupoExtraArticulo::GetArticulo(int index) const {
     return Articulos[static_cast<std::size_t>(index)].get();
 }
 
+namespace {
+SqlParams ParametrosGrupo(const TGrupoExtraArticulo &g) {
+    SqlParams p = {{"GRUPOEXTRA_", g.GRUPOEXTRA_},
+                   {"DESCGRUPOEXTRA", g.DESCGRUPOEXTRA},
+                   {"MINIMO", EnteroONulo(g.MINIMO)},
+                   {"MAXIMO", EnteroONulo(g.MAXIMO)},
+                   {"COLORBOTON", ColorONulo(g.COLORBOTON)}};
+    ParametrosFuenteBoton(p, g.Fuente);
+    return p;
+}
+
+// An extra's EXTRAART row in the group.
+SqlParams ParametrosExtra(const std::string &grupo, const TExtraArticulo &extra) {
+    const bool conArticulo = extra.Articulo && !Trim(extra.Articulo->ARTICULO_).empty();
+    const bool conComentario = extra.Comentario && !Trim(extra.GetTexto()).empty();
+    SqlParams p = {{"GRUPOEXTRA_", grupo},
+                   {"ORDENEXTRA", std::to_string(extra.ORDENEXTRA)},
+                   {"FACTOREXTRA", extra.FACTOREXTRA},
+                   {"INCEXTRA", extra.INCEXTRA},
+                   {"ARTICULO_", conArticulo ? db::Value(extra.Articulo->ARTICULO_) : db::Value()},
+                   {"DESCEXTRA", conArticulo ? db::Value(extra.Articulo->NOMBRE) : db::Value()},
+                   {"COMENTARIO", conComentario ? db::Value(extra.GetTexto()) : db::Value()},
+                   {"COLORBOTON", ColorONulo(extra.COLORBOTON)}};
+    ParametrosFuenteBoton(p, extra.Fuente);
+    return p;
+}
+}  // namespace
+
 // ---- Group rows and their extras ---------------------------------------------------
 
 int TGrupoExtraArticulo::Consultar(db::Query &q) {
@@ -149,6 +178,7 @@ int TGrupoExtraArticulo::Consultar(db::Query &q) {
     if (count > 0) {
         q.first();
         SetDatos(q);
+        Fila.Leer(q, ParametrosGrupo(*this), {"GRUPOEXTRA_"});
         CargarExtras(q);
         SetNuevo(false);
         SetModificado(false);
@@ -156,18 +186,6 @@ int TGrupoExtraArticulo::Consultar(db::Query &q) {
     q.close();
     return count;
 }
-
-namespace {
-SqlParams ParametrosGrupo(const TGrupoExtraArticulo &g) {
-    SqlParams p = {{"GRUPOEXTRA_", g.GRUPOEXTRA_},
-                   {"DESCGRUPOEXTRA", g.DESCGRUPOEXTRA},
-                   {"MINIMO", EnteroONulo(g.MINIMO)},
-                   {"MAXIMO", EnteroONulo(g.MAXIMO)},
-                   {"COLORBOTON", ColorONulo(g.COLORBOTON)}};
-    ParametrosFuenteBoton(p, g.Fuente);
-    return p;
-}
-}  // namespace
 
 int TGrupoExtraArticulo::Insertar(db::Statement &s) {
     const int rows = RunWrite(s,
@@ -187,7 +205,7 @@ int TGrupoExtraArticulo::Actualizar(db::Statement &s) {
                               {"UPDATE GRUPOEXTRA SET DESCGRUPOEXTRA=:DESCGRUPOEXTRA, MINIMO=:MINIMO, MAXIMO=:MAXIMO, "
                                "COLORBOTON=:COLORBOTON, fontname=:fontname, fontcolor=:fontcolor, fontsize=:fontsize, "
                                "fontstyle=:fontstyle WHERE GRUPOEXTRA_=:GRUPOEXTRA_"},
-                              ParametrosGrupo(*this));
+                              Fila.Escritura(ParametrosGrupo(*this)));
     EliminarExtras(s);
     InsertarExtras(s);
     SetCargado(true);
@@ -239,6 +257,12 @@ int TGrupoExtraArticulo::CargarExtras(db::Query &q) {
             // The name stored with the extra wins over the article's own.
             if (!q.field("DESCEXTRA").isNull()) extra->Articulo->SetNombre(q.field("DESCEXTRA").asString());
         }
+        extra->Fila.Leer(q, ParametrosExtra(GRUPOEXTRA_, *extra), {"GRUPOEXTRA_"},
+                         {{"COLORBOTON", "EXTRACOLOR"},
+                          {"FONTNAME", "EXTRAFONTNAME"},
+                          {"FONTCOLOR", "EXTRAFONTCOLOR"},
+                          {"FONTSIZE", "EXTRAFONTSIZE"},
+                          {"FONTSTYLE", "EXTRAFONTSTYLE"}});
         Extras.push_back(std::move(extra));
     }
     const int count = q.recordCount();
@@ -248,22 +272,11 @@ int TGrupoExtraArticulo::CargarExtras(db::Query &q) {
 
 int TGrupoExtraArticulo::InsertarExtras(db::Statement &s) {
     for (const auto &extra : Extras) {
-        const bool conArticulo = extra->Articulo && !Trim(extra->Articulo->ARTICULO_).empty();
-        const bool conComentario = extra->Comentario && !Trim(extra->GetTexto()).empty();
-        SqlParams p = {{"GRUPOEXTRA_", GRUPOEXTRA_},
-                       {"ORDENEXTRA", std::to_string(extra->ORDENEXTRA)},
-                       {"FACTOREXTRA", extra->FACTOREXTRA},
-                       {"INCEXTRA", extra->INCEXTRA},
-                       {"ARTICULO_", conArticulo ? db::Value(extra->Articulo->ARTICULO_) : db::Value()},
-                       {"DESCEXTRA", conArticulo ? db::Value(extra->Articulo->NOMBRE) : db::Value()},
-                       {"COMENTARIO", conComentario ? db::Value(extra->GetTexto()) : db::Value()},
-                       {"COLORBOTON", ColorONulo(extra->COLORBOTON)}};
-        ParametrosFuenteBoton(p, extra->Fuente);
         RunWrite(s,
                  {"INSERT INTO EXTRAART (GRUPOEXTRA_,ORDENEXTRA,FACTOREXTRA,INCEXTRA,ARTICULO_,DESCEXTRA,COMENTARIO,"
                   "COLORBOTON,FONTNAME,FONTCOLOR,FONTSIZE,FONTSTYLE) VALUES (:GRUPOEXTRA_,:ORDENEXTRA,:FACTOREXTRA,"
                   ":INCEXTRA,:ARTICULO_,:DESCEXTRA,:COMENTARIO,:COLORBOTON,:FONTNAME,:FONTCOLOR,:FONTSIZE,:FONTSTYLE)"},
-                 p);
+                 extra->Fila.Escritura(ParametrosExtra(GRUPOEXTRA_, *extra)));
     }
     return static_cast<int>(Extras.size());
 }

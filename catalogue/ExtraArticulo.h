@@ -2,7 +2,9 @@
 // Extras an article offers at the point of sale: groups (table GRUPOEXTRA)
 // of extras (table EXTRAART), each extra another article sold with it, with a
 // factor and a price increment, or a free comment. Groups and extras carry
-// the colour and font of their buttons.
+// the colour and font of their buttons. A group read and saved again stores
+// its rows as they were but for what changed: an extra whose DESCEXTRA is
+// NULL goes on showing its article's name, whatever that becomes.
 #include "catalogue/Articulo.h"
 #include "framework/Color.h"
 #include "framework/Font.h"
@@ -46,6 +48,7 @@ public:
     ArticuloSuelto Articulo;                  // or none
     std::unique_ptr<TComentario> Comentario;  // or none
     std::int32_t Valor1 = 0, Valor2 = 0;      // not stored
+    framework::TFilaLeida Fila;               // its EXTRAART row as its group read it
 };
 
 class TGrupoExtraArticulo : public TObjetoGestion {
@@ -99,4 +102,5 @@ public:
     std::vector<std::unique_ptr<TExtraArticulo>> Extras;  // in ORDENEXTRA order
     std::vector<ArticuloSuelto> Articulos;
     std::int32_t Valor = 0;  // not stored
+    framework::TFilaLeida Fila;  // the GRUPOEXTRA row read
 };

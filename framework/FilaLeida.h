@@ -43,6 +43,11 @@ public:
     // every parameter still as it was right after the read takes the row's
     // own value. Otherwise, or after nothing was read, nothing changes.
     void Devolver(SqlParams &valores) const;
+    // The values to write: Devolver on a copy.
+    SqlParams Escritura(SqlParams valores) const {
+        Devolver(valores);
+        return valores;
+    }
     // Whether the parameter holds what it held right after the read of the
     // same row (false when it was not read).
     bool ComoSeLeyo(const std::string &parametro, const db::Value &valor) const;

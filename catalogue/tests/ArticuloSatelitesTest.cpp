@@ -470,10 +470,10 @@ TEST_F(ArticuloSatelitesTest, ExtrasAreArticlesCommentsOrNeitherAndSaveBackUncha
     EXPECT_EQ(bacon.GetTexto(), "Bacon");  // no DESCEXTRA: the article's name
     EXPECT_EQ(bacon.Fuente, TExtraArticulo::FuenteDefecto());  // empty font name
 
+    // Saved back unchanged: the NULL name goes on following the article's,
+    // and the NULL font stays NULL.
     EXPECT_EQ(g.Actualizar(*s_), 1);
-    Filas esperadas = filas;
-    esperadas[3] = "EXTRAS|4|1|0.25|BACON|Bacon|NULL|NULL|Arial|16777215|10|0";  // default font; name stored
-    EXPECT_EQ(Tabla(antes), esperadas);
+    EXPECT_EQ(Tabla(antes), filas);
 
     // The group's delete leaves its extras.
     EXPECT_EQ(g.Eliminar(*s_), 1);
@@ -513,9 +513,9 @@ TEST_F(ArticuloSatelitesTest, TheFontRuleStoresOneStyleAndReadsItBack) {
         for (TFontStyle e : c.leidos) esperada.Include(e);
         EXPECT_EQ(leido.Fuente, esperada) << c.guardado;
         EXPECT_EQ(leido.GetExtra(0)->Fuente, esperada) << c.guardado;
-        // Saved again, the read font stores the same style.
+        // Saved again, the read font stores the same style (a NULL one stays NULL).
         leido.Actualizar(*s_);
-        EXPECT_EQ(Tabla("SELECT FONTSTYLE FROM EXTRAART"), Filas{c.guardado == std::string("NULL") ? "0" : c.guardado});
+        EXPECT_EQ(Tabla("SELECT FONTSTYLE FROM EXTRAART"), Filas{c.guardado});
         Exec("DELETE FROM GRUPOEXTRA");
         Exec("DELETE FROM EXTRAART");
     }
