@@ -14,6 +14,12 @@ namespace {
 
 bool ConDia(db::DateTime d) { return static_cast<long long>(d.days()) != 0; }
 
+const TTablaLineas Lineas{"ARTBONO", "bono_", "BBONO_", "AB", false};
+
+SqlParams Cabecera(const TBono &b) {
+    return {{"bono_", b.CODIGO}, {"nombre", b.NOMBRE}, {"diascaducidad", b.DIASCADUCIDAD}};
+}
+
 }  // namespace
 
 TBono::TBono() {
@@ -56,6 +62,8 @@ void TBono::SetDatos(const db::Query &ds) {
     if (ds.hasField("NUMDOC")) NDOC = ds.field("NUMDOC").asInteger();
     if (ds.hasField("DELEGACION")) DELEGACION = ds.field("DELEGACION").asInteger();
     if (ds.hasField("OBSERVACIONES")) OBSERVACIONES = ds.field("OBSERVACIONES").asString();
+    if (ds.hasField("BBONO_") && ds.hasField("DIASCADUCIDAD"))
+        Fila.Leer(ds, Cabecera(*this), {"bono_"}, {{"BONO_", "BBONO_"}, {"NOMBRE", "BNOMBRE"}});
     SetNuevo(false);
     SetModificado(false);
     SetCargado(true);
@@ -76,19 +84,19 @@ int TBono::Consultar(db::Query &q) {
          "FROM BONO B LEFT OUTER JOIN ARTBONO AB ON B.BONO_=AB.BONO_ LEFT OUTER JOIN ARTICULO A ON "
          "A.ARTICULO_=AB.ARTICULO_ LEFT OUTER JOIN IVA I ON A.IVA_=I.IVA_",
          "WHERE B.BONO_ = :bono_"},
-        {{"bono_", CODIGO}}, "ABARTICULO_", "ABFACTOR");
+        {{"bono_", CODIGO}}, "ABARTICULO_", "ABFACTOR", {}, &Lineas);
 }
 
 int TBono::Insertar(db::Statement &s) {
     return GuardarPack(s, false,
                        "INSERT INTO BONO (bono_, nombre, diascaducidad) VALUES (:bono_, :nombre, :diascaducidad)",
-                       {{"bono_", CODIGO}, {"nombre", NOMBRE}, {"diascaducidad", DIASCADUCIDAD}}, "ARTBONO", "bono_");
+                       Cabecera(*this), Lineas);
 }
 
 int TBono::Actualizar(db::Statement &s) {
     return GuardarPack(s, true,
                        "UPDATE BONO SET nombre = :nombre, diascaducidad=:diascaducidad WHERE bono_ = :bono_",
-                       {{"bono_", CODIGO}, {"nombre", NOMBRE}, {"diascaducidad", DIASCADUCIDAD}}, "ARTBONO", "bono_");
+                       Cabecera(*this), Lineas);
 }
 
 int TBono::Eliminar(db::Statement &s) { return EliminarKit(s, ""); }

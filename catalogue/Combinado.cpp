@@ -18,6 +18,8 @@ const std::vector<std::string> &SqlConsulta() {
 
 db::Value TextoONulo(const std::string &texto) { return Trim(texto).empty() ? db::Value() : db::Value(texto); }
 
+const TTablaLineas Lineas{"ARTCOMBINADO", "combinado_", "CCOMBINADO_", "AC", true};
+
 }  // namespace
 
 TCombinado::TCombinado()
@@ -55,6 +57,9 @@ void TCombinado::SetDatos(const db::Query &ds) {
     if (ds.hasField("CODARTBASE")) Articulo->SetCodigo(ds.field("CODARTBASE").asString());
     if (ds.hasField("propiedad_")) Propiedad->SetCodigo(ds.field("propiedad_").asString());
     if (ds.hasField("valor_prop")) Valor->SetValor(ds.field("valor_prop").asString());
+    if (ds.hasField("CCOMBINADO_"))
+        Fila.Leer(ds, Cabecera(), {"combinado_"},
+                  {{"COMBINADO_", "CCOMBINADO_"}, {"NOMBRE", "CNOMBRE"}, {"ARTICULO_", "CODARTBASE"}});
     SetNuevo(false);
     SetModificado(false);
     SetCargado(true);
@@ -70,7 +75,7 @@ void TCombinado::SetDatosCabecera(const db::Query &ds) {
 
 
 int TCombinado::Consultar(db::Query &q) {
-    return ConsultarConComponentes(q, SqlConsulta(), {{"combinado_", CODIGO}}, "ACARTICULO_", "ACFACTOR");
+    return ConsultarConComponentes(q, SqlConsulta(), {{"combinado_", CODIGO}}, "ACARTICULO_", "ACFACTOR", {}, &Lineas);
 }
 
 void TCombinado::CargarComponentes(db::Query &q) {
@@ -112,7 +117,7 @@ int TCombinado::Insertar(db::Statement &s) {
                               {"INSERT INTO COMBINADO (combinado_, articulo_, nombre, propiedad_, valor_prop) VALUES "
                                "(:combinado_, :articulo_, :nombre, :propiedad_, :valor_prop)"},
                               Cabecera());
-    InsertarLineas(s, "ARTCOMBINADO", "combinado_");
+    InsertarLineas(s, Lineas);
     Guardado(false);
     return rows;
 }
@@ -131,9 +136,9 @@ int TCombinado::Actualizar(db::Statement &s) {
     const int rows = RunWrite(s,
                               {"UPDATE COMBINADO SET nombre = :nombre, articulo_=:articulo_, propiedad_=:propiedad_, "
                                "valor_prop=:valor_prop WHERE combinado_ = :combinado_"},
-                              Cabecera());
+                              Fila.Escritura(Cabecera()));
     RunWrite(s, {"DELETE FROM ARTCOMBINADO WHERE combinado_ = :combinado_"}, {{"combinado_", CODIGO}});
-    InsertarLineas(s, "ARTCOMBINADO", "combinado_");
+    InsertarLineas(s, Lineas);
     Guardado(true);
     return rows;
 }

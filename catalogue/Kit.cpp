@@ -4,6 +4,7 @@
 #include "catalogue/Iva.h"
 #include "catalogue/SubFamilia.h"
 #include "framework/Magnitud.h"
+#include "framework/StrUtils.h"
 
 #include <stdexcept>
 
@@ -18,6 +19,7 @@ TKit::TKit() : Articulo(CrearArticuloSuelto(TFamiliaSubFamilia::Compartida)) {
 TKit::~TKit() = default;
 
 void TKit::Init() {
+    Fila.Olvidar();
     CODIGO.clear();
     NOMBRE.clear();
     PRECIO = 0;
@@ -59,9 +61,31 @@ int TKit::EliminarKit(db::Statement &s, const std::string &tablaLineas) {
     return rows;
 }
 
+namespace {
+
+// A component's line in the kind's table.
+SqlParams Linea(const TTablaLineas &lineas, const std::string &kit, const TArticulo &componente) {
+    SqlParams p = {{lineas.clave, kit}, {"articulo_", componente.ARTICULO_}, {"factor", componente.FACTOR}};
+    if (lineas.clasificacion)
+        for (const char *columna : {"magnitud_", "iva_", "subfamilia_", "familia_", "proveedor_"})
+            p.emplace_back(columna, db::Value());
+    return p;
+}
+
+// The line's columns as the kind's joined read names them.
+framework::ColumnasDeParametros ColumnasLinea(const TTablaLineas &lineas) {
+    framework::ColumnasDeParametros columnas = {{UpperCase(lineas.clave), lineas.aliasClave}};
+    for (const char *columna : {"ARTICULO_", "FACTOR", "MAGNITUD_", "IVA_", "SUBFAMILIA_", "FAMILIA_", "PROVEEDOR_"})
+        columnas[columna] = std::string(lineas.prefijo) + columna;
+    return columnas;
+}
+
+}  // namespace
+
 int TKit::ConsultarConComponentes(db::Query &q, const std::vector<std::string> &sql, const SqlParams &params,
                                   const std::string &columnaArticulo, const std::string &columnaFactor,
-                                  const std::function<void(TArticulo &, const db::Query &)> &porFila) {
+                                  const std::function<void(TArticulo &, const db::Query &)> &porFila,
+                                  const TTablaLineas *lineas) {
     LimpiarComponentes();
     Articulo->Consultar(q);
     Articulo->CargarAlmacenes(q);
@@ -75,8 +99,12 @@ int TKit::ConsultarConComponentes(db::Query &q, const std::vector<std::string> &
             if (q.field(columnaArticulo).isNull()) continue;
             TArticulo &componente = AddComponente();
             componente.SetDatos(q);
+            if (q.field("ARTICULO_").isNull()) componente.SetCodigo(q.field(columnaArticulo).asString());
             componente.SetFactor(q.field(columnaFactor).asFloat());
             if (porFila) porFila(componente, q);
+            if (lineas)
+                componente.FilaComponente.Leer(q, Linea(*lineas, CODIGO, componente), {lineas->clave},
+                                               ColumnasLinea(*lineas));
         }
     }
     q.close();
@@ -93,12 +121,18 @@ void TKit::AddComponenteLigero(const db::Query &q, const std::string &columnaNom
     componente.CANTDISPONIBLE = q.field("CANTDISPONIBLE").asFloat();
 }
 
-void TKit::InsertarLineas(db::Statement &s, const std::string &tablaLineas, const std::string &clave) {
+void TKit::InsertarLineas(db::Statement &s, const TTablaLineas &lineas) {
     if (!Componentes) return;
-    const std::string sql = "INSERT INTO " + tablaLineas + " (" + clave + ", articulo_, factor) VALUES (:" + clave +
-                            ", :articulo_, :factor)";
+    const std::string clave = lineas.clave;
+    std::string sql = "INSERT INTO " + std::string(lineas.tabla) + " (" + clave + ", articulo_, factor";
+    std::string valores = ") VALUES (:" + clave + ", :articulo_, :factor";
+    if (lineas.clasificacion) {
+        sql += ", magnitud_, iva_, subfamilia_, familia_, proveedor_";
+        valores += ", :magnitud_, :iva_, :subfamilia_, :familia_, :proveedor_";
+    }
+    sql += valores + ")";
     for (const auto &componente : *Componentes)
-        RunWrite(s, {sql}, {{clave, CODIGO}, {"articulo_", componente->ARTICULO_}, {"factor", componente->FACTOR}});
+        RunWrite(s, {sql}, componente->FilaComponente.Escritura(Linea(lineas, CODIGO, *componente)));
 }
 
 void TKit::Guardado(bool cargado) {

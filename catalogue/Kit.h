@@ -9,6 +9,11 @@
 // writes and deletes its rows; every save first recomputes the own article's
 // cost price (CalcularPrecioCoste) and stores the own article through the
 // own-article step below. No kit deletes its own article's row.
+//
+// Read and saved again, a kit stores its rows as they were but for what
+// changed: its header row, and each component's line with the
+// classification other terminals write in it; a component of an article no
+// longer in the catalogue keeps its code.
 #include "catalogue/Articulo.h"
 #include "framework/TObjetoGestion.h"
 
@@ -16,6 +21,19 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+// A kind's table of component lines: the table, its column of the kit's code
+// and that column's alias in the kind's joined read, the prefix of the line
+// columns' aliases there, and whether the table has the classification
+// columns (MAGNITUD_, IVA_, SUBFAMILIA_, FAMILIA_, PROVEEDOR_) that other
+// terminals write.
+struct TTablaLineas {
+    const char *tabla;
+    const char *clave;
+    const char *aliasClave;
+    const char *prefijo;
+    bool clasificacion;
+};
 
 // What a decrement of available quantities did.
 struct TResultadoDescuento {
@@ -76,6 +94,8 @@ public:
     ArticuloSuelto Articulo;  // the own article
     // Created by the kinds that have components; set menus have none.
     std::unique_ptr<std::vector<ArticuloSuelto>> Componentes;
+    // The kind's own row as read: a save writes back what it did not change.
+    framework::TFilaLeida Fila;
 
 protected:
     // Code, name, price, own article and copies of the other's components:
@@ -94,15 +114,20 @@ protected:
     // component from every row whose `columnaArticulo` is not NULL, reading
     // the row, with FACTOR from `columnaFactor`; `porFila`, when given, takes
     // each component with its row. Returns the record count.
+    // With `lineas`, each component also remembers its line as read; a
+    // component whose article is no longer in the catalogue takes its line's code.
     int ConsultarConComponentes(db::Query &q, const std::vector<std::string> &sql, const SqlParams &params,
                                 const std::string &columnaArticulo, const std::string &columnaFactor,
-                                const std::function<void(TArticulo &, const db::Query &)> &porFila = {});
+                                const std::function<void(TArticulo &, const db::Query &)> &porFila = {},
+                                const TTablaLineas *lineas = nullptr);
     // A bare component from a row of a light load: code (articulo_), name
     // (the `columnaNombre` column), factor and the stock flags.
     void AddComponenteLigero(const db::Query &q, const std::string &columnaNombre);
     // One row per component, in list order, into the kind's lines table:
-    // (<clave>, articulo_, factor) with the kit's code, the component's code and FACTOR.
-    void InsertarLineas(db::Statement &s, const std::string &tablaLineas, const std::string &clave);
+    // (<clave>, articulo_, factor) with the kit's code, the component's code
+    // and FACTOR, and the classification NULL for a new line; a line read
+    // takes back what it did not change.
+    void InsertarLineas(db::Statement &s, const TTablaLineas &lineas);
     // The flags after a save or a delete: not new, not modified, loaded as given.
     void Guardado(bool cargado);
     // A new bare component appended to the list (created when missing).

@@ -203,9 +203,19 @@ void TMenuTPV::SetDatos(const db::Query &ds) {
     NPLATOS = ds.field(ds.hasField("MNPLATOS") ? "MNPLATOS" : "NPLATOS").asInteger();
     FIJO = ds.field("fijo").asInteger() != 0;
     ARTINDIVIDUAL = ds.field("artindividual").asInteger() != 0;
+    if (ds.hasField("MMENU_"))
+        Fila.Leer(ds, Cabecera(), {"menu_"}, {{"MENU_", "MMENU_"}, {"NOMBRE", "MNOMBRE"}, {"NPLATOS", "MNPLATOS"}});
     SetNuevo(false);
     SetModificado(false);
     SetCargado(true);
+}
+
+SqlParams TMenuTPV::Cabecera() const {
+    return {{"menu_", CODIGO},
+            {"nombre", NOMBRE},
+            {"nplatos", NPLATOS},
+            {"fijo", FIJO ? 1 : 0},
+            {"artindividual", ARTINDIVIDUAL ? 1 : 0}};
 }
 
 void TMenuTPV::SetDatosCabecera(const db::Query &ds) {
@@ -439,11 +449,7 @@ int TMenuTPV::Insertar(db::Statement &s) {
     const int rows = RunWrite(s,
                               {"INSERT INTO MENU (menu_, nombre, nplatos, fijo, artindividual) VALUES (:menu_, "
                                ":nombre, :nplatos, :fijo, :artindividual)"},
-                              {{"menu_", CODIGO},
-                               {"nombre", NOMBRE},
-                               {"nplatos", NPLATOS},
-                               {"fijo", FIJO ? 1 : 0},
-                               {"artindividual", ARTINDIVIDUAL ? 1 : 0}});
+                              Cabecera());
     InsertarPlatos(s);
     Guardado(false);
     return rows;
@@ -455,11 +461,7 @@ int TMenuTPV::Actualizar(db::Statement &s) {
     const int rows = RunWrite(s,
                               {"UPDATE MENU SET nombre = :nombre, nplatos = :nplatos, fijo=:fijo, "
                                "artindividual=:artindividual WHERE menu_ = :menu_"},
-                              {{"menu_", CODIGO},
-                               {"nombre", NOMBRE},
-                               {"nplatos", NPLATOS},
-                               {"fijo", FIJO ? 1 : 0},
-                               {"artindividual", ARTINDIVIDUAL ? 1 : 0}});
+                              Fila.Escritura(Cabecera()));
     RunWrite(s, {"DELETE FROM ARTMENU WHERE menu_ = :menu_"}, {{"menu_", CODIGO}});
     InsertarPlatos(s);
     Guardado(true);

@@ -168,6 +168,7 @@ public:
     std::vector<TCursoNoOfrecido> CursosNoOfrecidos;
 
 private:
+    SqlParams Cabecera() const;  // the MENU row
     // The dish rows the save writes, in order, each with its dish (none for
     // a row not offered): the courses and dishes numbered from 0 in list
     // order, the rows not offered where they stood.

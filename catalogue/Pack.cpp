@@ -1,5 +1,9 @@
 #include "catalogue/Pack.h"
 
+namespace {
+const TTablaLineas Lineas{"ARTPACK", "pack_", "PPACK_", "AP", true};
+}  // namespace
+
 TPack::TPack() {
     NombreTabla = "PACK";
     CamposClave = "PACK_";
@@ -28,6 +32,8 @@ void TPack::Init() {
 void TPack::SetDatos(const db::Query &ds) {
     SetCodigo(ds.field(ds.hasField("ppack_") ? "ppack_" : "pack_").asString());
     SetNombre(ds.field(ds.hasField("pnombre") ? "pnombre" : "nombre").asString());
+    if (ds.hasField("PPACK_"))
+        Fila.Leer(ds, {{"pack_", CODIGO}, {"nombre", NOMBRE}}, {"pack_"}, {{"PACK_", "PPACK_"}, {"NOMBRE", "PNOMBRE"}});
     SetNuevo(false);
     SetModificado(false);
     SetCargado(true);
@@ -48,7 +54,7 @@ int TPack::Consultar(db::Query &q) {
          "FROM PACK P LEFT OUTER JOIN ARTPACK AP ON P.PACK_=AP.PACK_ LEFT OUTER JOIN ARTICULO A ON "
          "A.ARTICULO_=AP.ARTICULO_ LEFT OUTER JOIN IVA I ON A.IVA_=I.IVA_",
          "WHERE P.PACK_ = :pack_"},
-        {{"pack_", CODIGO}}, "APARTICULO_", "APFACTOR");
+        {{"pack_", CODIGO}}, "APARTICULO_", "APFACTOR", {}, &Lineas);
 }
 
 void TPack::CargarComponentes(db::Query &q) {
@@ -63,25 +69,27 @@ void TPack::CargarComponentes(db::Query &q) {
 }
 
 int TPack::GuardarPack(db::Statement &s, bool actualizar, const std::string &cabecera, const SqlParams &params,
-                       const std::string &tablaLineas, const std::string &clave) {
+                       const TTablaLineas &lineas) {
     CalcularPrecioCoste();
     GuardarArticuloPropio(s, actualizar);
-    const int rows = RunWrite(s, {cabecera}, params);
+    const int rows = RunWrite(s, {cabecera}, actualizar ? Fila.Escritura(params) : params);
+    const std::string clave = lineas.clave;
     if (actualizar)
-        RunWrite(s, {"DELETE FROM " + tablaLineas + " WHERE " + clave + " = :" + clave}, {{clave, CODIGO}});
-    InsertarLineas(s, tablaLineas, clave);
+        RunWrite(s, {"DELETE FROM " + std::string(lineas.tabla) + " WHERE " + clave + " = :" + clave},
+                 {{clave, CODIGO}});
+    InsertarLineas(s, lineas);
     Guardado(actualizar);
     return rows;
 }
 
 int TPack::Insertar(db::Statement &s) {
     return GuardarPack(s, false, "INSERT INTO PACK (pack_, nombre) VALUES (:pack_, :nombre)",
-                       {{"pack_", CODIGO}, {"nombre", NOMBRE}}, "ARTPACK", "pack_");
+                       {{"pack_", CODIGO}, {"nombre", NOMBRE}}, Lineas);
 }
 
 int TPack::Actualizar(db::Statement &s) {
     return GuardarPack(s, true, "UPDATE PACK SET nombre = :nombre WHERE pack_ = :pack_",
-                       {{"pack_", CODIGO}, {"nombre", NOMBRE}}, "ARTPACK", "pack_");
+                       {{"pack_", CODIGO}, {"nombre", NOMBRE}}, Lineas);
 }
 
 int TPack::Eliminar(db::Statement &s) { return EliminarKit(s, "ARTPACK"); }

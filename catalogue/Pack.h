@@ -40,5 +40,5 @@ protected:
     // header statement (its count), then on an update the lines deleted,
     // and the lines written in list order.
     int GuardarPack(db::Statement &s, bool actualizar, const std::string &cabecera, const SqlParams &params,
-                    const std::string &tablaLineas, const std::string &clave);
+                    const TTablaLineas &lineas);
 };
