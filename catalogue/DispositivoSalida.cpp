@@ -7,6 +7,7 @@ TDispositivoSalida::TDispositivoSalida() { LongitudCodigo = 8; }
 TDispositivoSalida::~TDispositivoSalida() { ClearArticulos(); }
 
 void TDispositivoSalida::Init() {
+    Fila.Olvidar();
     Codigo.clear();
     Nombre.clear();
     ClearArticulos();

@@ -34,6 +34,8 @@ public:
     std::string Codigo;         // at most 8 characters
     std::string Nombre;
     std::string TablaRelacion;  // article-to-device link table
+    // The row the device was read from: a save writes back what it did not change.
+    framework::TFilaLeida Fila;
 
 private:
     std::vector<ArticuloSuelto> Articulos;

@@ -21,6 +21,7 @@ TFamilia::~TFamilia() = default;
 
 void TFamilia::Init() {
     Clear();
+    Fila.Olvidar();
     FAMILIA_.clear();
     NOMBRE.clear();
     CTACON.clear();
@@ -35,6 +36,11 @@ void TFamilia::SetDatos(const db::Query &ds) {
     NOMBRE = Texto(ds, "NOMFAM", "NOMBRE");
     CTACON = Texto(ds, "CTACONF_VENTAS", "CTACON");
     CTACON_COMPRAS = Texto(ds, "CTACONF_COMPRAS", "CTACON_COMPRAS");
+    if (ds.hasField("NOMFAM"))
+        Fila.Leer(ds, Parametros(), {"familia_"},
+                  {{"NOMBRE", "NOMFAM"}, {"CTACON_VENTAS", "CTACONF_VENTAS"}, {"CTACON_COMPRAS", "CTACONF_COMPRAS"}});
+    else
+        Fila.Leer(ds, Parametros(), {"familia_"}, {{"CTACON_VENTAS", "CTACON"}});
     SetNuevo(false);
     SetModificado(false);
     SetCargado(true);
@@ -47,12 +53,13 @@ int TFamilia::Consultar(db::Query &q) {
                    {{"familia_", FAMILIA_}});
 }
 
+SqlParams TFamilia::Parametros() const {
+    return {{"familia_", FAMILIA_}, {"nombre", NOMBRE}, {"ctacon_ventas", CTACON}, {"ctacon_compras", CTACON_COMPRAS}};
+}
+
 int TFamilia::Insertar(db::Statement &s) {
     int rows = RunWrite(s, {"INSERT INTO FAMILIA VALUES (UPPER(:familia_), :nombre, :ctacon_ventas, :ctacon_compras)"},
-                        {{"familia_", FAMILIA_},
-                         {"nombre", NOMBRE},
-                         {"ctacon_ventas", CTACON},
-                         {"ctacon_compras", CTACON_COMPRAS}});
+                        Parametros());
     // The row is keyed by the upper-case code: keep the object on it, so that
     // Actualizar and Consultar find the row just stored.
     FAMILIA_ = UpperCase(FAMILIA_);
@@ -63,13 +70,12 @@ int TFamilia::Insertar(db::Statement &s) {
 }
 
 int TFamilia::Actualizar(db::Statement &s) {
+    SqlParams valores = Parametros();
+    Fila.Devolver(valores);
     int rows = RunWrite(s,
                         {"UPDATE FAMILIA SET nombre = :nombre, ctacon = :ctacon_ventas, ctacon_compras = :ctacon_compras "
                          "WHERE familia_ = :familia_"},
-                        {{"familia_", FAMILIA_},
-                         {"nombre", NOMBRE},
-                         {"ctacon_ventas", CTACON},
-                         {"ctacon_compras", CTACON_COMPRAS}});
+                        valores);
     SetNuevo(false);
     SetModificado(false);
     SetCargado(true);

@@ -4,6 +4,7 @@
 // appends every subfamily of the table.
 #include "catalogue/SubFamilia.h"
 #include "framework/ConjuntoBaseClass.h"
+#include "framework/FilaLeida.h"
 #include "framework/TObjetoGestion.h"
 
 #include <string>
@@ -40,4 +41,9 @@ public:
     std::string NOMBRE;
     std::string CTACON;          // sales ledger account
     std::string CTACON_COMPRAS;  // purchase ledger account
+    // The row it was read from: a save writes back what the object did not change.
+    framework::TFilaLeida Fila;
+
+private:
+    SqlParams Parametros() const;
 };

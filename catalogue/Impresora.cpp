@@ -45,6 +45,7 @@ void TImpresora::SetDatos(const db::Query &ds) {
     CORTARPAPELFINTICKET = entero("CORTARPAPELFINTICKET") != 0;
     SALON_ = entero("SALON_");
     FMTCECABANK = texto("FMTCECABANK");
+    Fila.Leer(ds, Parametros(), {"CODIMPRE_"});
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
@@ -117,7 +118,7 @@ int TImpresora::Actualizar(db::Statement &s) {
          "SECUENCIACORTEPAPEL = :SECUENCIACORTEPAPEL, CORTARPAPELFINTICKET = :CORTARPAPELFINTICKET, SALON_=:SALON_, "
          "FMTCECABANK=:FMTCECABANK",
          "WHERE CODIMPRE_ = :CODIMPRE_"},
-        Parametros());
+        Fila.Escritura(Parametros()));
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);

@@ -15,6 +15,7 @@ TIva::TIva() {
 TIva::~TIva() = default;
 
 void TIva::Init() {
+    Fila.Olvidar();
     IVA_ = 0;
     IVA = 0;
     REC = 0;
@@ -32,7 +33,12 @@ void TIva::Leer(const db::Query &ds, const char *codigo, bool codigoObligatorio,
     SetCargado(true);
 }
 
-void TIva::SetDatos(const db::Query &ds) { Leer(ds, "IVA_", true, "IVA", "REC"); }
+void TIva::SetDatos(const db::Query &ds) {
+    Leer(ds, "IVA_", true, "IVA", "REC");
+    Fila.Leer(ds, Parametros(), {"iva_"});
+}
+
+SqlParams TIva::Parametros() const { return {{"iva_", IVA_}, {"iva", IVA}, {"rec", REC}}; }
 void TIva::SetDatosCompra(const db::Query &ds) { Leer(ds, "IVACOMPRA_", true, "IVA1", "REC1"); }
 void TIva::SetDatosCompraTasa(const db::Query &ds) { Leer(ds, "IVACOMPRA_TASA_", false, "IVA2", "REC2"); }
 void TIva::SetDatosVentaTasa(const db::Query &ds) { Leer(ds, "IVAVENTA_TASA_", false, "IVA3", "REC3"); }
@@ -40,15 +46,16 @@ void TIva::SetDatosVentaTasa(const db::Query &ds) { Leer(ds, "IVAVENTA_TASA_", f
 int TIva::Consultar(db::Query &q) { return RunRead(q, {"SELECT * FROM iva WHERE iva_ = :iva_"}, {{"iva_", IVA_}}); }
 
 int TIva::Insertar(db::Statement &s) {
-    int rows = RunWrite(s, {"INSERT INTO iva VALUES (:iva_, :iva, :rec)"}, {{"iva_", IVA_}, {"iva", IVA}, {"rec", REC}});
+    int rows = RunWrite(s, {"INSERT INTO iva VALUES (:iva_, :iva, :rec)"}, Parametros());
     SetNuevo(false);
     SetModificado(false);
     return rows;
 }
 
 int TIva::Actualizar(db::Statement &s) {
-    int rows = RunWrite(s, {"UPDATE iva SET iva = :iva, rec = :rec WHERE iva_ = :iva_"},
-                        {{"iva_", IVA_}, {"iva", IVA}, {"rec", REC}});
+    SqlParams valores = Parametros();
+    Fila.Devolver(valores);
+    int rows = RunWrite(s, {"UPDATE iva SET iva = :iva, rec = :rec WHERE iva_ = :iva_"}, valores);
     SetNuevo(false);
     SetModificado(false);
     return rows;

@@ -4,6 +4,7 @@
 // the article's and the fee's joined rows carry several VAT types at once,
 // which the aliased loaders read (the query layer names the repeated IVA and
 // REC columns IVA, IVA1, IVA2, IVA3 and REC … REC3).
+#include "framework/FilaLeida.h"
 #include "framework/TObjetoGestion.h"
 
 #include <string>
@@ -43,7 +44,10 @@ public:
     int IVA_ = -1;     // -1: no VAT type
     double IVA = 0;    // rate
     double REC = 0;    // equivalence surcharge
+    // The row it was read from: a save writes back what the object did not change.
+    framework::TFilaLeida Fila;
 
 private:
+    SqlParams Parametros() const;
     void Leer(const db::Query &ds, const char *codigo, bool codigoObligatorio, const char *iva, const char *rec);
 };

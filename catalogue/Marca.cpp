@@ -11,6 +11,7 @@ TMarca::TMarca() {
 TMarca::~TMarca() = default;
 
 void TMarca::Init() {
+    Fila.Olvidar();
     MARCA_.clear();
     MARCA.clear();
     DESCRIPCION.clear();
@@ -26,6 +27,7 @@ void TMarca::SetDatos(const db::Query &ds) {
     MARCA_ = ds.field("MARCA_").asString();
     MARCA = ds.field("MARCA").asString();
     DESCRIPCION = ds.field("DESCRIPCION").asString();
+    Fila.Leer(ds, Parametros(), {"MARCA_"});
     SetNuevo(false);
     SetModificado(false);
     SetCargado(true);
@@ -43,8 +45,10 @@ int TMarca::Insertar(db::Statement &s) {
 }
 
 int TMarca::Actualizar(db::Statement &s) {
+    SqlParams valores = Parametros();
+    Fila.Devolver(valores);
     int rows = RunWrite(s, {"UPDATE MARCA SET MARCA=:MARCA,DESCRIPCION = :DESCRIPCION WHERE MARCA_ = :MARCA_"},
-                        Parametros());
+                        valores);
     SetNuevo(false);
     SetModificado(false);
     SetCargado(true);

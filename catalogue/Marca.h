@@ -1,6 +1,7 @@
 #pragma once
 // Article brand (table MARCA). Every article owns one; offers and loyalty
 // rules that apply to a brand build one.
+#include "framework/FilaLeida.h"
 #include "framework/TObjetoGestion.h"
 
 #include <string>
@@ -28,6 +29,9 @@ public:
     std::string MARCA;  // the brand's name
     std::string DESCRIPCION;
     double INCOFER = 0;  // offer unit price as an X-for-Y offer's scope entry; not stored here
+
+    // The row it was read from: a save writes back what the object did not change.
+    framework::TFilaLeida Fila;
 
 private:
     SqlParams Parametros() const;

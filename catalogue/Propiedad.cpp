@@ -12,17 +12,21 @@ int Small(bool value) { return value ? 1 : 0; }
 
 // ---- TValorPropiedad ---------------------------------------------------
 
+SqlParams TValorPropiedad::Valores() const {
+    return {{"propiedad_", Propiedad ? Propiedad->PROPIEDAD_ : std::string()},
+            {"valor", VALOR},
+            {"descripcion", DESCRIPCION},
+            {"orden", static_cast<int>(ORDEN)},
+            {"valcombinable", Small(VALCOMBINABLE)},
+            {"vpimagen", VPIMAGEN}};
+}
+
 int TValorPropiedad::Insertar(db::Statement &s) {
     if (!Propiedad) return 0;
     framework::SetSql(s,
                       {"INSERT INTO VALOR_PROP (propiedad_, valor, descripcion, orden, valcombinable, vpimagen) VALUES "
                        "(:propiedad_, :valor, :descripcion, :orden, :valcombinable, :vpimagen)"},
-                      {{"propiedad_", Propiedad->PROPIEDAD_},
-                       {"valor", VALOR},
-                       {"descripcion", DESCRIPCION},
-                       {"orden", static_cast<int>(ORDEN)},
-                       {"valcombinable", Small(VALCOMBINABLE)},
-                       {"vpimagen", VPIMAGEN}});
+                      Fila.Escritura(Valores()));
     s.execute();
     int rows = static_cast<int>(s.rowsAffected());
     s.close();
@@ -72,6 +76,7 @@ TPropiedad::~TPropiedad() = default;
 
 void TPropiedad::Init() {
     LimpiarValores();
+    Fila.Olvidar();
     PROPIEDAD_.clear();
     NOMBRE.clear();
     DESCRIPCION.clear();
@@ -100,6 +105,7 @@ void TPropiedad::SetDatos(const db::Query &ds) {
     CONTADOR_GA = ds.field("CONTADOR_GA").asInteger();
     MASCARA_GA = ds.field("MASCARA_GA").asString();
     NUMDIGITCONTADOR = static_cast<std::int16_t>(ds.field("NUMDIGITCONTADOR").asInteger());
+    Fila.Leer(ds, Parametros(), {"propiedad_"});
     SetNuevo(false);
     SetModificado(false);
     SetCargado(true);
@@ -144,7 +150,8 @@ int TPropiedad::CargarValores(db::Query &q, const std::string &articulo) {
     for (q.first(); !q.eof(); q.next()) {
         auto valor = std::make_unique<TValorPropiedad>();
         valor->SetDatos(q);
-        AddValor(std::move(valor));
+        TValorPropiedad &v = AddValor(std::move(valor));
+        v.Fila.Leer(q, v.Valores(), {"propiedad_", "valor"});
     }
     int count = q.recordCount();
     q.close();
@@ -190,7 +197,7 @@ int TPropiedad::Actualizar(db::Statement &s) {
                          "VALORESFECHACAD=:VALORESFECHACAD, VALORESUNICOS=:VALORESUNICOS, imagen=:imagen, "
                          "CONTADOR_GA=:CONTADOR_GA, MASCARA_GA=:MASCARA_GA, NUMDIGITCONTADOR=:NUMDIGITCONTADOR WHERE "
                          "propiedad_ = :propiedad_"},
-                        Parametros());
+                        Fila.Escritura(Parametros()));
     EliminarValores(s);
     InsertarValores(s);
     SetNuevo(false);

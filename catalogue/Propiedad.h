@@ -4,6 +4,7 @@
 // property with dynamic values lists, for one article, only the values its
 // breakdowns use (table DESG_PROP_VAL).
 #include "framework/ConjuntoBaseClass.h"
+#include "framework/FilaLeida.h"
 #include "framework/TObjetoGestion.h"
 
 #include <cstdint>
@@ -40,6 +41,10 @@ public:
     std::string VPIMAGEN;
     TPropiedad *Propiedad = nullptr;  // not owned: the property whose code the value is written under
     TDesglose *Desglose = nullptr;    // not owned
+    // Its VALOR_PROP row as its property read it.
+    framework::TFilaLeida Fila;
+    // The values of its row.
+    SqlParams Valores() const;
 };
 
 class TPropiedad : public TObjetoGestion {
@@ -100,6 +105,8 @@ public:
     std::string MASCARA_GA;
     std::int16_t NUMDIGITCONTADOR = 4;
     bool VALORESDINAMICOS = false;
+    // The row it was read from: a save writes back what the object did not change.
+    framework::TFilaLeida Fila;
 
 private:
     SqlParams Parametros() const;

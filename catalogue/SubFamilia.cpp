@@ -24,6 +24,8 @@ TSubFamilia::~TSubFamilia() { ClearArticulos(); }
 
 void TSubFamilia::Init() {
     ClearArticulos();
+    Fila.Olvidar();
+    PropiedadesLeidas.reset();
     SUBFAMILIA_.clear();
     NOMBRE.clear();
     CTACON.clear();
@@ -52,19 +54,37 @@ void TSubFamilia::SetDatos(const db::Query &ds) {
         }
     }
     if (ds.hasField("FORMULASTOCK")) FORMULASTOCK = ds.field("FORMULASTOCK").asString();
+    if (Familia) {
+        if (ds.hasField("NOMSF"))
+            Fila.Leer(ds, Parametros(), {"subfamilia_"},
+                      {{"NOMBRE", "NOMSF"},
+                       {"CTACON_VENTAS", "CTACONSF_VENTAS"},
+                       {"CTACON_COMPRAS", "CTACONSF_COMPRAS"}});
+        else
+            Fila.Leer(ds, Parametros(), {"subfamilia_"}, {{"CTACON_VENTAS", "CTACON"}});
+    }
     SetNuevo(false);
     SetModificado(false);
     SetCargado(true);
 }
 
 int TSubFamilia::Consultar(db::Query &q) {
-    return RunRead(q,
+    PropiedadesLeidas.reset();
+    const int n = RunRead(q,
                    {"SELECT SF.SUBFAMILIA_, SF.NOMBRE AS NOMSF, SF.CTACON AS CTACONSF_VENTAS, SF.CTACON_COMPRAS AS "
                     "CTACONSF_COMPRAS, SF.FAMILIA_, F.NOMBRE AS NOMFAM, F.CTACON AS CTACONF_VENTAS, F.CTACON_COMPRAS AS "
                     "CTACONF_COMPRAS, SF.FORMULASTOCK",
                     "FROM SUBFAMILIA SF JOIN FAMILIA F ON SF.FAMILIA_=F.FAMILIA_",
                     "WHERE SF.subfamilia_ = :subfamilia_"},
                    {{"subfamilia_", SUBFAMILIA_}});
+    if (n > 0) PropiedadesLeidas = CodigosPropiedades();
+    return n;
+}
+
+std::vector<std::string> TSubFamilia::CodigosPropiedades() {
+    std::vector<std::string> codigos;
+    for (int i = 0; i < Propiedades.GetCount(); ++i) codigos.push_back(Propiedades.GetItem(i)->PROPIEDAD_);
+    return codigos;
 }
 
 SqlParams TSubFamilia::Parametros() const {
@@ -91,15 +111,21 @@ int TSubFamilia::Insertar(db::Statement &s) {
 }
 
 int TSubFamilia::Actualizar(db::Statement &s) {
+    SqlParams valores = Parametros();
+    Fila.Devolver(valores);
     int rows = RunWrite(s,
                         {"UPDATE SUBFAMILIA SET nombre = :nombre, ctacon = :ctacon_ventas, ctacon_compras = "
                          ":ctacon_compras, familia_ = :familia_, formulastock = :formulastock WHERE subfamilia_ = "
                          ":subfamilia_"},
-                        Parametros());
+                        valores);
     // Swallowing a failure here would leave the subfamily without the
     // properties just deleted while reporting success.
-    EliminarPropiedades(s);
-    InsertarPropiedades(s);
+    const bool comoSeLeyeron = PropiedadesLeidas && *PropiedadesLeidas == CodigosPropiedades() &&
+                               Fila.ComoSeLeyo("subfamilia_", SUBFAMILIA_);
+    if (!comoSeLeyeron) {
+        EliminarPropiedades(s);
+        InsertarPropiedades(s);
+    }
     SetNuevo(false);
     SetModificado(false);
     SetCargado(true);

@@ -5,9 +5,11 @@
 // The family object belongs to whoever built the subfamily; the subfamily
 // reads and writes its code but never frees it.
 #include "catalogue/Propiedad.h"
+#include "framework/FilaLeida.h"
 #include "framework/TObjetoGestion.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,9 +32,12 @@ public:
     int Insertar(db::Statement &s) override;
     // The row joined to its family; the property set is not read.
     int Consultar(db::Query &q) override;
-    // The row, then its SUBF_PROP rows rewritten from the property set. Any
-    // failure reaches the caller, who rolls the transaction back. Without a
-    // family object nothing is written and std::runtime_error is thrown.
+    // The row, then its SUBF_PROP rows rewritten from the property set,
+    // unless the set is as the subfamily was read with (the read does not
+    // load it: rewritten, a subfamily read and saved would lose its
+    // properties). Any failure reaches the caller, who rolls the transaction
+    // back. Without a family object nothing is written and
+    // std::runtime_error is thrown.
     int Actualizar(db::Statement &s) override;
     db::Value GetKeyValue() const override { return db::Value(SUBFAMILIA_); }
     void SetKeyValue(const db::Value &value) override { SUBFAMILIA_ = value.toString(); }
@@ -64,8 +69,12 @@ public:
     TFamilia *Familia = nullptr;  // not owned
     TConjuntoPropiedades Propiedades;
     std::string SUBFAMILIA_;
+    // The row it was read from: a save writes back what the object did not change.
+    framework::TFilaLeida Fila;
 
 private:
     SqlParams Parametros() const;
+    std::vector<std::string> CodigosPropiedades();
+    std::optional<std::vector<std::string>> PropiedadesLeidas;  // the set's codes when it was read
     std::vector<std::unique_ptr<TArticulo>> Articulos;
 };

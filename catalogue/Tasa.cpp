@@ -15,6 +15,7 @@ TTasa::TTasa() : IvaVenta(std::make_unique<TIva>()), IvaCompra(std::make_unique<
 TTasa::~TTasa() = default;
 
 void TTasa::Init() {
+    Fila.Olvidar();
     TASA_ = 0;
     NOMBRE_TASA.clear();
     CCVENTA_TASA.clear();
@@ -39,6 +40,7 @@ void TTasa::SetDatos(const db::Query &ds) {
     if (ds.hasField("TASA_INCLUIDA")) TASA_INCLUIDA = ds.field("TASA_INCLUIDA").asString() == "S";
     if (ds.hasField("CCVENTA_TASA")) CCVENTA_TASA = ds.field("CCVENTA_TASA").asString();
     if (ds.hasField("CCCOMPRA_TASA")) CCCOMPRA_TASA = ds.field("CCCOMPRA_TASA").asString();
+    Fila.Leer(ds, Parametros(), {"TASA_"});
     SetNuevo(false);
     SetModificado(false);
     SetCargado(true);
@@ -79,7 +81,7 @@ int TTasa::Actualizar(db::Statement &s) {
                          "PORCENTAJE_TASA=:PORCENTAJE_TASA, IMPORTE_TASA=:IMPORTE_TASA, TASA_INCLUIDA=:TASA_INCLUIDA, "
                          "CCVENTA_TASA=:CCVENTA_TASA, CCCOMPRA_TASA=:CCCOMPRA_TASA",
                          "WHERE TASA_=:TASA_"},
-                        Parametros());
+                        Fila.Escritura(Parametros()));
     SetNuevo(false);
     SetModificado(false);
     return rows;

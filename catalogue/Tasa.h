@@ -3,6 +3,7 @@
 // percentage or a fixed amount, included in the price or charged on top, with
 // its own sale and purchase VAT types and ledger accounts.
 #include "catalogue/Iva.h"
+#include "framework/FilaLeida.h"
 #include "framework/TObjetoGestion.h"
 
 #include <memory>
@@ -40,6 +41,9 @@ public:
     std::string CCCOMPRA_TASA;   // purchase ledger account
     const std::unique_ptr<TIva> IvaVenta;   // IVAVENTA_TASA_; a code of 0 or less is stored as NULL
     const std::unique_ptr<TIva> IvaCompra;  // IVACOMPRA_TASA_, likewise
+
+    // The row it was read from: a save writes back what the object did not change.
+    framework::TFilaLeida Fila;
 
 private:
     SqlParams Parametros() const;

@@ -13,6 +13,7 @@ TTipoVenta::TTipoVenta() {
 TTipoVenta::~TTipoVenta() = default;
 
 void TTipoVenta::Init() {
+    Fila.Olvidar();
     TIPOVENTA_.clear();
     DESCTIPOVENTA.clear();
     SetNuevo(true);
@@ -23,6 +24,8 @@ void TTipoVenta::Init() {
 void TTipoVenta::SetDatos(const db::Query &ds) {
     TIPOVENTA_ = ds.field("TIPOVENTA_").asString();
     DESCTIPOVENTA = ds.field("DESCTIPOVENTA").asString();
+    Fila.Leer(ds, {{"TIPOVENTA_", TIPOVENTA_}, {"descripcion", DESCTIPOVENTA}}, {"TIPOVENTA_"},
+              {{"DESCRIPCION", "DESCTIPOVENTA"}});
     SetNuevo(false);
     SetModificado(false);
     SetCargado(true);
@@ -45,7 +48,7 @@ int TTipoVenta::Insertar(db::Statement &s) {
 
 int TTipoVenta::Actualizar(db::Statement &s) {
     int rows = RunWrite(s, {"UPDATE TIPOVENTA SET DESCTIPOVENTA = :descripcion WHERE TIPOVENTA_ = :TIPOVENTA_"},
-                        {{"TIPOVENTA_", TIPOVENTA_}, {"descripcion", DESCTIPOVENTA}});
+                        Fila.Escritura({{"TIPOVENTA_", TIPOVENTA_}, {"descripcion", DESCTIPOVENTA}}));
     SetNuevo(false);
     SetModificado(false);
     SetCargado(true);

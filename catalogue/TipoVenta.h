@@ -1,6 +1,7 @@
 #pragma once
 // Sale type (table TIPOVENTA): a code with a description, held by sales
 // delivery notes and invoices and compared between documents.
+#include "framework/FilaLeida.h"
 #include "framework/TObjetoGestion.h"
 
 #include <string>
@@ -28,4 +29,6 @@ public:
 
     std::string TIPOVENTA_;
     std::string DESCTIPOVENTA;
+    // The row it was read from: a save writes back what the object did not change.
+    framework::TFilaLeida Fila;
 };

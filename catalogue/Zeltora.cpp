@@ -85,6 +85,7 @@ void TZeltora::SetDatos(const db::Query &ds)
         ContentFont.Style = 0;
     }
     SALON_ = ds.field("SALON_").asInteger();
+    Fila.Leer(ds, Parametros(), {"CODMON_"});
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
@@ -144,7 +145,7 @@ int TZeltora::Actualizar(db::Statement &s)
          "HEADERFONTSIZE=:HEADERFONTSIZE, CONTENTFONTNAME=:CONTENTFONTNAME, CONTENTFONTCOLOR=:CONTENTFONTCOLOR, "
          "CONTENTFONTSIZE=:CONTENTFONTSIZE, SALON_=:SALON_",
          "WHERE CODMON_ = :CODMON_"},
-        Parametros());
+        Fila.Escritura(Parametros()));
     SetNuevo(false);
     SetModificado(false);
     SetCargado(true);

@@ -1,0 +1,204 @@
+// The catalogue's masters that save a stored record, stored as other
+// terminals of the suite leave them (NULL texts, amounts, flags and fonts,
+// texts the object writes from elsewhere, lines of an article no longer in
+// the catalogue, the classification other terminals write in a kit's
+// lines), read by a fresh object and saved unchanged, leave every row of
+// every table as they were; a second fresh object does the same.
+#include "catalogue/Almacen.h"
+#include "catalogue/Bono.h"
+#include "catalogue/Combinado.h"
+#include "catalogue/ExtraArticulo.h"
+#include "catalogue/Familia.h"
+#include "catalogue/Impresora.h"
+#include "catalogue/Iva.h"
+#include "catalogue/Marca.h"
+#include "catalogue/MenuTPV.h"
+#include "catalogue/Pack.h"
+#include "catalogue/Propiedad.h"
+#include "catalogue/SubFamilia.h"
+#include "catalogue/Tasa.h"
+#include "catalogue/TipoVenta.h"
+#include "catalogue/Zeltora.h"
+#include "testsupport/Instantanea.h"
+#include "testsupport/MasterDbTest.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+using testsupport::Diferencias;
+using testsupport::TomarInstantanea;
+
+// A subfamily with the family object it reads and writes.
+struct SubFamiliaConFamilia : TSubFamilia {
+    SubFamiliaConFamilia() { Familia = &familia; }
+    TFamilia familia;
+};
+
+class MaestrosGuardadosDeNuevoTest : public MasterDbTest<> {
+protected:
+    void SetUp() override {
+        MasterDbTest::SetUp();
+        Exec("INSERT INTO IVA (IVA_, IVA, REC) VALUES (7, 10, NULL)");
+        Exec("INSERT INTO FAMILIA (FAMILIA_, NOMBRE, CTACON, CTACON_COMPRAS) VALUES ('FAM', NULL, NULL, '')");
+        Exec("INSERT INTO SUBFAMILIA (SUBFAMILIA_, FAMILIA_, NOMBRE, CTACON, FORMULASTOCK, CTACON_COMPRAS) VALUES "
+             "('SUB', 'FAM', 'Vinos', NULL, NULL, NULL)");
+        Exec("INSERT INTO PROPIEDAD (PROPIEDAD_, NOMBRE, DESCRIPCION, VALORESVARIABLES, VALORESNUMERICOS, "
+             "VALORESDINAMICOS, VALORESFECHA, VALORESFECHACAD, VALORESUNICOS, IMAGEN, CONTADOR_GA, MASCARA_GA, "
+             "NUMDIGITCONTADOR) VALUES ('TALLA', 'Talla', NULL, NULL, 1, NULL, 0, NULL, NULL, NULL, NULL, NULL, NULL)");
+        Exec("INSERT INTO VALOR_PROP (PROPIEDAD_, VALOR, DESCRIPCION, ORDEN, VALCOMBINABLE, VPIMAGEN) VALUES ('TALLA', "
+             "'M', NULL, NULL, NULL, NULL)");
+        Exec("INSERT INTO VALOR_PROP (PROPIEDAD_, VALOR, DESCRIPCION, ORDEN, VALCOMBINABLE, VPIMAGEN) VALUES ('TALLA', "
+             "'G', 'Grande', 2, 1, '/img/g.png')");
+        Exec("INSERT INTO SUBF_PROP (SUBFAMILIA_, PROPIEDAD_) VALUES ('SUB', 'TALLA')");
+        Exec("INSERT INTO MARCA (MARCA_, MARCA, DESCRIPCION) VALUES ('MB', NULL, NULL)");
+        Exec("INSERT INTO TASAS (TASA_, NOMBRE_TASA, IVAVENTA_TASA_, IVACOMPRA_TASA_, PORCENTAJE_TASA, IMPORTE_TASA, "
+             "TASA_INCLUIDA, CCVENTA_TASA, CCCOMPRA_TASA) VALUES (5, NULL, NULL, 7, NULL, 0.25, NULL, NULL, '')");
+        Exec("INSERT INTO TIPOVENTA (TIPOVENTA_, DESCTIPOVENTA) VALUES ('TV', NULL)");
+        Exec("INSERT INTO ALMACEN (ALMACEN_, NOMBRE, DIRECCION, PROVINCIA, PAIS, PROVINCIA_, PAIS_, DAZUDAZED, "
+             "IDDISPOSITIVO) VALUES ('01', 'Central', NULL, 'Soria', NULL, NULL, NULL, NULL, NULL)");
+        Exec("INSERT INTO IMPRESORA (CODIMPRE_, DESCICOM, IMPSISTEMA, FMTTICKET, COPIASTICKET, SECUENCIACAJON, "
+             "ABRIRCAJONCIERRETICKET, SECUENCIACORTEPAPEL, CORTARPAPELFINTICKET, SALON_) VALUES ('COCINA', NULL, "
+             "'Epson', NULL, NULL, NULL, NULL, '29,86,48', NULL, 3)");
+        Exec("INSERT INTO ZELTORA (CODMON_, DESCMON, MODO, ANCHOCOMANDA, TIPOAVISO, PATHSONIDOAVISO, TEXTOTTSAVISO, "
+             "MAXTIEMPOPREPARACION, IDXVOICE, ULTHORAFINAL, HEADERFONTNAME, HEADERFONTCOLOR, HEADERFONTSIZE, "
+             "CONTENTFONTNAME, CONTENTFONTCOLOR, CONTENTFONTSIZE, SALON_) VALUES ('BARRA', NULL, NULL, NULL, 2, NULL, "
+             "NULL, NULL, NULL, 0, NULL, 255, NULL, 'Tahoma', NULL, 14, NULL)");
+
+        // Articles of the extras and kits: two in the catalogue, one gone.
+        Exec("INSERT INTO ARTICULO (ARTICULO_, NOMBRE, MAGNITUD_, IVA_, SUBFAMILIA_, FAMILIA_, PRECIOCOSTE) VALUES "
+             "('A1', 'Alioli', 'UN', 7, 'SUB', 'FAM', 2)");
+        Exec("INSERT INTO ARTICULO (ARTICULO_, NOMBRE, PRECIOCOSTE) VALUES ('A2', 'Pan', 0.5)");
+
+        // An extras group with NULL limits, colour and font, and extras of
+        // every kind: an article that shows its own name (DESCEXTRA NULL),
+        // one that is no longer in the catalogue, a comment, a row of
+        // neither, one of both.
+        Exec("INSERT INTO GRUPOEXTRA (GRUPOEXTRA_, DESCGRUPOEXTRA, MINIMO, MAXIMO, COLORBOTON, FONTNAME, FONTCOLOR, "
+             "FONTSIZE, FONTSTYLE) VALUES ('SALSAS', NULL, NULL, 2, NULL, NULL, 255, NULL, NULL)");
+        Exec("INSERT INTO EXTRAART (GRUPOEXTRA_, ORDENEXTRA, FACTOREXTRA, INCEXTRA, ARTICULO_, DESCEXTRA, COMENTARIO, "
+             "COLORBOTON, FONTNAME, FONTCOLOR, FONTSIZE, FONTSTYLE) VALUES ('SALSAS', 1, NULL, NULL, 'A1', NULL, NULL, "
+             "NULL, NULL, NULL, NULL, NULL)");
+        Exec("INSERT INTO EXTRAART (GRUPOEXTRA_, ORDENEXTRA, FACTOREXTRA, INCEXTRA, ARTICULO_, DESCEXTRA, COMENTARIO, "
+             "COLORBOTON, FONTNAME, FONTCOLOR, FONTSIZE, FONTSTYLE) VALUES ('SALSAS', 2, 1, 0.5, 'VIEJO', 'Brava', "
+             "NULL, 255, 'Tahoma', 0, 9, 1)");
+        Exec("INSERT INTO EXTRAART (GRUPOEXTRA_, ORDENEXTRA, FACTOREXTRA, INCEXTRA, ARTICULO_, DESCEXTRA, COMENTARIO) "
+             "VALUES ('SALSAS', 3, 1, 0, NULL, NULL, 'Aparte')");
+        Exec("INSERT INTO EXTRAART (GRUPOEXTRA_, ORDENEXTRA, FACTOREXTRA, INCEXTRA, ARTICULO_, DESCEXTRA, COMENTARIO) "
+             "VALUES ('SALSAS', NULL, NULL, NULL, NULL, NULL, NULL)");
+        Exec("INSERT INTO EXTRAART (GRUPOEXTRA_, ORDENEXTRA, FACTOREXTRA, INCEXTRA, ARTICULO_, DESCEXTRA, COMENTARIO) "
+             "VALUES ('SALSAS', 5, 2, 0, 'A2', '', 'Tostado')");
+
+        // Kits whose lines carry the classification other terminals write,
+        // one line of an article no longer in the catalogue, and whose own
+        // articles hold what the kit stores in them.
+        Exec("INSERT INTO COMBINADO (COMBINADO_, ARTICULO_, NOMBRE, PROPIEDAD_, VALOR_PROP) VALUES ('COMB1', 'COMB1', "
+             "'Bocadillo', NULL, NULL)");
+        Exec("INSERT INTO ARTCOMBINADO (COMBINADO_, ARTICULO_, FACTOR, MAGNITUD_, IVA_, SUBFAMILIA_, FAMILIA_, "
+             "PROVEEDOR_) VALUES ('COMB1', 'A1', 2, 'UN', 7, 'SUB', 'FAM', 'P1')");
+        Exec("INSERT INTO ARTCOMBINADO (COMBINADO_, ARTICULO_, FACTOR) VALUES ('COMB1', 'VIEJO', NULL)");
+        Exec("INSERT INTO ARTICULO (ARTICULO_, NOMBRE, PRECIOCOSTE, SINCRONIZADO) VALUES ('COMB1', 'Bocadillo', 4, "
+             "NULL)");
+        Exec("INSERT INTO PACK (PACK_, NOMBRE) VALUES ('PACK1', NULL)");
+        Exec("INSERT INTO ARTPACK (PACK_, ARTICULO_, FACTOR, IVA_) VALUES ('PACK1', 'A2', 3, 7)");
+        Exec("INSERT INTO ARTICULO (ARTICULO_, NOMBRE, PRECIOCOSTE) VALUES ('PACK1', NULL, 1.5)");
+        Exec("INSERT INTO BONO (BONO_, NOMBRE, DIASCADUCIDAD) VALUES ('BONO1', 'Diez cafés', NULL)");
+        Exec("INSERT INTO ARTBONO (BONO_, ARTICULO_, FACTOR) VALUES ('BONO1', 'A2', 10)");
+        Exec("INSERT INTO ARTICULO (ARTICULO_, NOMBRE, PRECIOCOSTE) VALUES ('BONO1', 'Diez cafés', 5)");
+        Exec("INSERT INTO MENU (MENU_, NOMBRE, NPLATOS, FIJO, ARTINDIVIDUAL) VALUES ('MEN1', NULL, NULL, NULL, NULL)");
+        Exec("INSERT INTO ARTMENU (MENU_, ORDGRUPO, ARTICULO_, DESGLOSE_, CANTIDAD, DESCRIPCION, MINPLATOS, MAXPLATOS, "
+             "INCPRECIO, MORDART, GORDART, SUBFAMILIA_, IVA_) VALUES ('MEN1', 0, 'A1', NULL, 1, NULL, NULL, NULL, "
+             "NULL, NULL, 0, 'SUB', 7)");
+        Exec("INSERT INTO ARTICULO (ARTICULO_, NOMBRE, PRECIOCOSTE) VALUES ('MEN1', NULL, 2)");
+    }
+};
+
+struct Caso {
+    const char *nombre;
+    // A fresh object that holds only the record's key.
+    std::function<std::unique_ptr<TObjetoGestion>()> nuevo;
+};
+
+void PrintTo(const Caso &c, std::ostream *os) { *os << c.nombre; }
+
+template <class T, class F>
+std::function<std::unique_ptr<TObjetoGestion>()> Con(F &&clave) {
+    return [clave] {
+        auto o = std::make_unique<T>();
+        clave(*o);
+        return std::unique_ptr<TObjetoGestion>(std::move(o));
+    };
+}
+
+class MaestroGuardadoDeNuevo : public MaestrosGuardadosDeNuevoTest, public ::testing::WithParamInterface<Caso> {};
+
+TEST_P(MaestroGuardadoDeNuevo, AFreshObjectReadsItAndSavesItUnchanged) {
+    const auto antes = TomarInstantanea(*tr_);
+    for (int vez = 1; vez <= 2; ++vez) {
+        std::unique_ptr<TObjetoGestion> o = GetParam().nuevo();
+        ASSERT_GT(o->Consultar(*q_), 0);
+        EXPECT_FALSE(o->Nuevo);
+        EXPECT_EQ(o->Actualizar(*s_), 1);
+        EXPECT_EQ(Diferencias(antes, TomarInstantanea(*tr_)), "") << "save " << vez;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Maestros, MaestroGuardadoDeNuevo,
+    ::testing::Values(Caso{"VatType", Con<TIva>([](TIva &o) { o.SetCodigo(7); })},
+                      Caso{"Family", Con<TFamilia>([](TFamilia &o) { o.SetCodigo("FAM"); })},
+                      Caso{"SubfamilyWithItsProperties",
+                           Con<SubFamiliaConFamilia>([](TSubFamilia &o) { o.SetCodigo("SUB"); })},
+                      Caso{"PropertyWithItsValues", Con<TPropiedad>([](TPropiedad &o) { o.SetCodigo("TALLA"); })},
+                      Caso{"Brand", Con<TMarca>([](TMarca &o) { o.SetCodigo("MB"); })},
+                      Caso{"Fee", Con<TTasa>([](TTasa &o) { o.SetCodigo(5); })},
+                      Caso{"SaleType", Con<TTipoVenta>([](TTipoVenta &o) { o.TIPOVENTA_ = "TV"; })},
+                      Caso{"Warehouse", Con<TAlmacen>([](TAlmacen &o) { o.SetCodigo("01"); })},
+                      Caso{"Printer", Con<TImpresora>([](TImpresora &o) { o.Codigo = "COCINA"; })},
+                      Caso{"KitchenMonitor", Con<TZeltora>([](TZeltora &o) { o.Codigo = "BARRA"; })},
+                      Caso{"ExtrasGroup",
+                           Con<TGrupoExtraArticulo>([](TGrupoExtraArticulo &o) { o.GRUPOEXTRA_ = "SALSAS"; })},
+                      Caso{"CombinedArticle", Con<TCombinado>([](TCombinado &o) { o.SetCodigo("COMB1"); })},
+                      Caso{"Pack", Con<TPack>([](TPack &o) { o.SetCodigo("PACK1"); })},
+                      Caso{"Voucher", Con<TBono>([](TBono &o) { o.SetCodigo("BONO1"); })},
+                      Caso{"SetMenu", Con<TMenuTPV>([](TMenuTPV &o) { o.SetCodigo("MEN1"); })}),
+    [](const auto &info) { return std::string(info.param.nombre); });
+
+// An extra that shows its article's name shows the new one after a rename,
+// though its group was saved meanwhile; a name given to it is stored.
+TEST_F(MaestrosGuardadosDeNuevoTest, AnExtraShowsItsArticlesNameWhateverItBecomes) {
+    TGrupoExtraArticulo g;
+    g.GRUPOEXTRA_ = "SALSAS";
+    ASSERT_EQ(g.Consultar(*q_), 1);
+    ASSERT_EQ(g.Actualizar(*s_), 1);
+    Exec("UPDATE ARTICULO SET NOMBRE = 'Alioli casero' WHERE ARTICULO_ = 'A1'");
+    TGrupoExtraArticulo leido;
+    leido.GRUPOEXTRA_ = "SALSAS";
+    ASSERT_EQ(leido.Consultar(*q_), 1);
+    // Ordered by ORDENEXTRA: the row without one first.
+    TExtraArticulo &alioli = *leido.GetExtra(1);
+    ASSERT_TRUE(alioli.Articulo);
+    EXPECT_EQ(alioli.GetTexto(), "Alioli casero");
+
+    alioli.Articulo->SetNombre("Ajoaceite");
+    ASSERT_EQ(leido.Actualizar(*s_), 1);
+    EXPECT_EQ(Scalar("SELECT DESCEXTRA FROM EXTRAART WHERE GRUPOEXTRA_ = 'SALSAS' AND ORDENEXTRA = 1").toString(),
+              "Ajoaceite");
+}
+
+// A subfamily saved with properties set after the read stores exactly them.
+TEST_F(MaestrosGuardadosDeNuevoTest, ASubfamilysPropertiesSetAfterTheReadAreStored) {
+    Exec("INSERT INTO PROPIEDAD (PROPIEDAD_, NOMBRE) VALUES ('COLOR', 'Color')");
+    SubFamiliaConFamilia sf;
+    sf.SetCodigo("SUB");
+    ASSERT_EQ(sf.Consultar(*q_), 1);
+    auto color = std::make_unique<TPropiedad>();
+    color->SetCodigo("COLOR");
+    sf.Propiedades.Add(std::move(color));
+    ASSERT_EQ(sf.Actualizar(*s_), 1);
+    EXPECT_EQ(Scalar("SELECT LIST(PROPIEDAD_) FROM SUBF_PROP WHERE SUBFAMILIA_ = 'SUB'").toString(), "COLOR");
+}
+
+}  // namespace
