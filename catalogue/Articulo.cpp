@@ -17,6 +17,7 @@
 #include "catalogue/Tasa.h"
 #include "catalogue/Zeltora.h"
 #include "framework/FicherosAdjuntos.h"
+#include "framework/GuardadoEntero.h"
 #include "framework/Magnitud.h"
 #include "framework/StrUtils.h"
 #include "parties/Proveedor.h"
@@ -717,36 +718,39 @@ SqlParams TArticulo::Parametros() const {
 
 int TArticulo::Insertar(db::Statement &s) {
     static const std::string sql = InsertSql();
-    const int rows = RunWrite(s, {sql}, Parametros());
-    GuardarPerfil(s);
-    const auto &almacenes = std::as_const(Almacenes);
-    const auto &codigos = std::as_const(CodigosBarras);
-    const auto &referencias = std::as_const(RefsProveedor);
-    if (!almacenes.empty()) {
-        s.transaction().ensureStarted();
-        for (const auto &almacen : almacenes) almacen->InsertarArtAlmacen(s);
-    }
-    if (!codigos.empty()) {
-        s.transaction().ensureStarted();
-        for (const auto &codigo : codigos) {
-            if (!codigo->Desglose && !codigo->Articulo) codigo->Articulo = this;
-            codigo->Insertar(s);
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        const int n = RunWrite(s, {sql}, Parametros());
+        GuardarPerfil(s);
+        const auto &almacenes = std::as_const(Almacenes);
+        const auto &codigos = std::as_const(CodigosBarras);
+        const auto &referencias = std::as_const(RefsProveedor);
+        if (!almacenes.empty()) {
+            s.transaction().ensureStarted();
+            for (const auto &almacen : almacenes) almacen->InsertarArtAlmacen(s);
         }
-    }
-    if (!referencias.empty()) {
-        s.transaction().ensureStarted();
-        for (const auto &referencia : referencias) {
-            referencia->SetArticulo(this);
-            referencia->Insertar(s);
+        if (!codigos.empty()) {
+            s.transaction().ensureStarted();
+            for (const auto &codigo : codigos) {
+                if (!codigo->Desglose && !codigo->Articulo) codigo->Articulo = this;
+                codigo->Insertar(s);
+            }
         }
-    }
-    InsertarGruposExtra(s);
-    InsertarImpresoras(s);
-    InsertarMonitores(s);
-    InsertarAlergenos(s);
-    InsertarPropiedades(s);
-    Desgloses->Insertar(s);
-    Ficheros->Guardar(s);
+        if (!referencias.empty()) {
+            s.transaction().ensureStarted();
+            for (const auto &referencia : referencias) {
+                referencia->SetArticulo(this);
+                referencia->Insertar(s);
+            }
+        }
+        InsertarGruposExtra(s);
+        InsertarImpresoras(s);
+        InsertarMonitores(s);
+        InsertarAlergenos(s);
+        InsertarPropiedades(s);
+        Desgloses->Insertar(s);
+        Ficheros->Guardar(s);
+        return n;
+    });
     SetCargado(false);
     SetNuevo(false);
     SetModificado(false);
@@ -755,40 +759,43 @@ int TArticulo::Insertar(db::Statement &s) {
 
 int TArticulo::ActualizarCompleto(db::Statement &s, db::Query &q, bool conStock) {
     static const std::string sql = UpdateSql();
-    SqlParams valores = ValoresUpdate(Parametros());
-    Fila.Devolver(valores);
-    const int rows = RunWrite(s, {sql}, valores);
-    // A place as it was read is where it was read from (the profile's row,
-    // or the article's own that the update just wrote): written again it
-    // would give a profile a row of its own.
-    const bool lugarLeido = Utf8Left(Perfil, 10) == PerfilLeido && Fila.ComoSeLeyo("articulo_", ARTICULO_) &&
-                            Fila.ComoSeLeyo("grupo_", TextoONulo(GRUPO_)) && Fila.ComoSeLeyo("posicion", POSICION);
-    if (!lugarLeido) GuardarPerfil(s);
-    s.sql().clear();
-    if (Almacenes.Fijada()) SincronizarAlmacenes(s, q, conStock);
-    if (CodigosBarras.Fijada()) SincronizarCodigosBarras(s, q);
-    if (RefsProveedor.Fijada()) SincronizarRefsProveedor(s, q);
-    // The lists written again whole: delete, then insert in list order.
-    using Escritura = int (TArticulo::*)(db::Statement &);
-    const struct {
-        bool fijada;
-        Escritura eliminar, insertar;
-    } reescrituras[] = {
-        {GruposExtra.Fijada(), &TArticulo::EliminarGruposExtra, &TArticulo::InsertarGruposExtra},
-        {Impresoras.Fijada(), &TArticulo::EliminarImpresoras, &TArticulo::InsertarImpresoras},
-        {Monitores.Fijada(), &TArticulo::EliminarMonitores, &TArticulo::InsertarMonitores},
-        {Alergenos.Fijada(), &TArticulo::EliminarAlergenos, &TArticulo::InsertarAlergenos},
-    };
-    for (const auto &r : reescrituras) {
-        if (!r.fijada) continue;
-        (this->*r.eliminar)(s);
-        (this->*r.insertar)(s);
-    }
-    GuardarPropiedades(s);
-    s.sql().clear();
-    Desgloses->Actualizar(s);
-    Ficheros->Eliminar(s);
-    Ficheros->Guardar(s);
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        SqlParams valores = ValoresUpdate(Parametros());
+        Fila.Devolver(valores);
+        const int n = RunWrite(s, {sql}, valores);
+        // A place as it was read is where it was read from (the profile's row,
+        // or the article's own that the update just wrote): written again it
+        // would give a profile a row of its own.
+        const bool lugarLeido = Utf8Left(Perfil, 10) == PerfilLeido && Fila.ComoSeLeyo("articulo_", ARTICULO_) &&
+                                Fila.ComoSeLeyo("grupo_", TextoONulo(GRUPO_)) && Fila.ComoSeLeyo("posicion", POSICION);
+        if (!lugarLeido) GuardarPerfil(s);
+        s.sql().clear();
+        if (Almacenes.Fijada()) SincronizarAlmacenes(s, q, conStock);
+        if (CodigosBarras.Fijada()) SincronizarCodigosBarras(s, q);
+        if (RefsProveedor.Fijada()) SincronizarRefsProveedor(s, q);
+        // The lists written again whole: delete, then insert in list order.
+        using Escritura = int (TArticulo::*)(db::Statement &);
+        const struct {
+            bool fijada;
+            Escritura eliminar, insertar;
+        } reescrituras[] = {
+            {GruposExtra.Fijada(), &TArticulo::EliminarGruposExtra, &TArticulo::InsertarGruposExtra},
+            {Impresoras.Fijada(), &TArticulo::EliminarImpresoras, &TArticulo::InsertarImpresoras},
+            {Monitores.Fijada(), &TArticulo::EliminarMonitores, &TArticulo::InsertarMonitores},
+            {Alergenos.Fijada(), &TArticulo::EliminarAlergenos, &TArticulo::InsertarAlergenos},
+        };
+        for (const auto &r : reescrituras) {
+            if (!r.fijada) continue;
+            (this->*r.eliminar)(s);
+            (this->*r.insertar)(s);
+        }
+        GuardarPropiedades(s);
+        s.sql().clear();
+        Desgloses->Actualizar(s);
+        Ficheros->Eliminar(s);
+        Ficheros->Guardar(s);
+        return n;
+    });
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);

@@ -30,6 +30,9 @@
 //
 // Reads take the caller's query, writes the caller's statement, on the
 // caller's transaction; nothing commits. Database errors reach the caller.
+// A save (Insertar, ActualizarCompleto) is all or nothing inside that
+// transaction: a row refused undoes every row the save wrote, and the error
+// says in Spanish which article and why (framework::GuardarEntero).
 #include "catalogue/ListaSatelite.h"
 #include "db/DateTime.h"
 #include "framework/Color.h"

@@ -1,5 +1,6 @@
 #include "catalogue/Combinado.h"
 
+#include "framework/GuardadoEntero.h"
 #include "framework/StrUtils.h"
 
 namespace {
@@ -107,38 +108,44 @@ SqlParams TCombinado::Cabecera() const {
 
 int TCombinado::Insertar(db::Statement &s) {
     CalcularPrecioCoste();
-    PasoArticuloPropio(s, [&](bool existe, db::Query &) {
-        if (Trim(Articulo->ARTICULO_).empty() || existe) return;
-        Articulo->SetSincronizado(false);
-        Articulo->SetFechaAlta(db::DateTime::now());
-        Articulo->Insertar(s);
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        PasoArticuloPropio(s, [&](bool existe, db::Query &) {
+            if (Trim(Articulo->ARTICULO_).empty() || existe) return;
+            Articulo->SetSincronizado(false);
+            Articulo->SetFechaAlta(db::DateTime::now());
+            Articulo->Insertar(s);
+        });
+        const int n = RunWrite(s,
+                               {"INSERT INTO COMBINADO (combinado_, articulo_, nombre, propiedad_, valor_prop) VALUES "
+                                "(:combinado_, :articulo_, :nombre, :propiedad_, :valor_prop)"},
+                               Cabecera());
+        InsertarLineas(s, Lineas);
+        return n;
     });
-    const int rows = RunWrite(s,
-                              {"INSERT INTO COMBINADO (combinado_, articulo_, nombre, propiedad_, valor_prop) VALUES "
-                               "(:combinado_, :articulo_, :nombre, :propiedad_, :valor_prop)"},
-                              Cabecera());
-    InsertarLineas(s, Lineas);
     Guardado(false);
     return rows;
 }
 
 int TCombinado::Actualizar(db::Statement &s) {
     CalcularPrecioCoste();
-    PasoArticuloPropio(s, [&](bool existe, db::Query &q) {
-        if (!Trim(Articulo->ARTICULO_).empty() && !existe) {
-            Articulo->SetSincronizado(false);
-            Articulo->Insertar(s);
-        } else if (CODIGO == Articulo->ARTICULO_) {
-            Articulo->SetSincronizado(false);
-            Articulo->ActualizarCompleto(s, q, false);
-        }
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        PasoArticuloPropio(s, [&](bool existe, db::Query &q) {
+            if (!Trim(Articulo->ARTICULO_).empty() && !existe) {
+                Articulo->SetSincronizado(false);
+                Articulo->Insertar(s);
+            } else if (CODIGO == Articulo->ARTICULO_) {
+                Articulo->SetSincronizado(false);
+                Articulo->ActualizarCompleto(s, q, false);
+            }
+        });
+        const int n = RunWrite(s,
+                               {"UPDATE COMBINADO SET nombre = :nombre, articulo_=:articulo_, propiedad_=:propiedad_, "
+                                "valor_prop=:valor_prop WHERE combinado_ = :combinado_"},
+                               Fila.Escritura(Cabecera()));
+        RunWrite(s, {"DELETE FROM ARTCOMBINADO WHERE combinado_ = :combinado_"}, {{"combinado_", CODIGO}});
+        InsertarLineas(s, Lineas);
+        return n;
     });
-    const int rows = RunWrite(s,
-                              {"UPDATE COMBINADO SET nombre = :nombre, articulo_=:articulo_, propiedad_=:propiedad_, "
-                               "valor_prop=:valor_prop WHERE combinado_ = :combinado_"},
-                              Fila.Escritura(Cabecera()));
-    RunWrite(s, {"DELETE FROM ARTCOMBINADO WHERE combinado_ = :combinado_"}, {{"combinado_", CODIGO}});
-    InsertarLineas(s, Lineas);
     Guardado(true);
     return rows;
 }

@@ -1,6 +1,7 @@
 #include "catalogue/ExtraArticulo.h"
 
 #include "catalogue/FuenteBoton.h"
+#include "framework/GuardadoEntero.h"
 #include "framework/StrUtils.h"
 
 #include <stdexcept>
@@ -188,12 +189,15 @@ int TGrupoExtraArticulo::Consultar(db::Query &q) {
 }
 
 int TGrupoExtraArticulo::Insertar(db::Statement &s) {
-    const int rows = RunWrite(s,
-                              {"INSERT INTO GRUPOEXTRA (GRUPOEXTRA_, DESCGRUPOEXTRA, MINIMO, MAXIMO, COLORBOTON, "
-                               "fontname, fontcolor, fontsize, fontstyle) VALUES (:GRUPOEXTRA_, :DESCGRUPOEXTRA, "
-                               ":MINIMO, :MAXIMO, :COLORBOTON,  :fontname, :fontcolor, :fontsize, :fontstyle)"},
-                              ParametrosGrupo(*this));
-    InsertarExtras(s);
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        const int n = RunWrite(s,
+                               {"INSERT INTO GRUPOEXTRA (GRUPOEXTRA_, DESCGRUPOEXTRA, MINIMO, MAXIMO, COLORBOTON, "
+                                "fontname, fontcolor, fontsize, fontstyle) VALUES (:GRUPOEXTRA_, :DESCGRUPOEXTRA, "
+                                ":MINIMO, :MAXIMO, :COLORBOTON,  :fontname, :fontcolor, :fontsize, :fontstyle)"},
+                               ParametrosGrupo(*this));
+        InsertarExtras(s);
+        return n;
+    });
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);
@@ -201,13 +205,16 @@ int TGrupoExtraArticulo::Insertar(db::Statement &s) {
 }
 
 int TGrupoExtraArticulo::Actualizar(db::Statement &s) {
-    const int rows = RunWrite(s,
-                              {"UPDATE GRUPOEXTRA SET DESCGRUPOEXTRA=:DESCGRUPOEXTRA, MINIMO=:MINIMO, MAXIMO=:MAXIMO, "
-                               "COLORBOTON=:COLORBOTON, fontname=:fontname, fontcolor=:fontcolor, fontsize=:fontsize, "
-                               "fontstyle=:fontstyle WHERE GRUPOEXTRA_=:GRUPOEXTRA_"},
-                              Fila.Escritura(ParametrosGrupo(*this)));
-    EliminarExtras(s);
-    InsertarExtras(s);
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        const int n = RunWrite(s,
+                               {"UPDATE GRUPOEXTRA SET DESCGRUPOEXTRA=:DESCGRUPOEXTRA, MINIMO=:MINIMO, MAXIMO=:MAXIMO, "
+                                "COLORBOTON=:COLORBOTON, fontname=:fontname, fontcolor=:fontcolor, "
+                                "fontsize=:fontsize, fontstyle=:fontstyle WHERE GRUPOEXTRA_=:GRUPOEXTRA_"},
+                               Fila.Escritura(ParametrosGrupo(*this)));
+        EliminarExtras(s);
+        InsertarExtras(s);
+        return n;
+    });
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);

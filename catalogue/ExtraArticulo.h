@@ -4,7 +4,9 @@
 // factor and a price increment, or a free comment. Groups and extras carry
 // the colour and font of their buttons. A group read and saved again stores
 // its rows as they were but for what changed: an extra whose DESCEXTRA is
-// NULL goes on showing its article's name, whatever that becomes.
+// NULL goes on showing its article's name, whatever that becomes. A group's
+// save is all or nothing inside the caller's transaction, its refusal said
+// in Spanish.
 #include "catalogue/Articulo.h"
 #include "framework/Color.h"
 #include "framework/Font.h"

@@ -8,7 +8,10 @@
 // Each kind names its own table (COMBINADO, MENU, PACK, BONO) and reads,
 // writes and deletes its rows; every save first recomputes the own article's
 // cost price (CalcularPrecioCoste) and stores the own article through the
-// own-article step below. No kit deletes its own article's row.
+// own-article step below. No kit deletes its own article's row. A save is all
+// or nothing inside the caller's transaction: a row refused (the own
+// article's among them) undoes every row the save wrote, and the error says
+// in Spanish which kit and why.
 //
 // Read and saved again, a kit stores its rows as they were but for what
 // changed: its header row, and each component's line with the

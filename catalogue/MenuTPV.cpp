@@ -4,6 +4,7 @@
 #include "catalogue/Desglose.h"
 #include "catalogue/Propiedad.h"
 #include "framework/FormatSettings.h"
+#include "framework/GuardadoEntero.h"
 #include "framework/MessageHook.h"
 #include "framework/StrUtils.h"
 
@@ -445,25 +446,31 @@ void TMenuTPV::InsertarPlatos(db::Statement &s) {
 
 int TMenuTPV::Insertar(db::Statement &s) {
     CalcularPrecioCoste();
-    GuardarArticuloPropio(s, false);
-    const int rows = RunWrite(s,
-                              {"INSERT INTO MENU (menu_, nombre, nplatos, fijo, artindividual) VALUES (:menu_, "
-                               ":nombre, :nplatos, :fijo, :artindividual)"},
-                              Cabecera());
-    InsertarPlatos(s);
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        GuardarArticuloPropio(s, false);
+        const int n = RunWrite(s,
+                               {"INSERT INTO MENU (menu_, nombre, nplatos, fijo, artindividual) VALUES (:menu_, "
+                                ":nombre, :nplatos, :fijo, :artindividual)"},
+                               Cabecera());
+        InsertarPlatos(s);
+        return n;
+    });
     Guardado(false);
     return rows;
 }
 
 int TMenuTPV::Actualizar(db::Statement &s) {
     CalcularPrecioCoste();
-    GuardarArticuloPropio(s, true);
-    const int rows = RunWrite(s,
-                              {"UPDATE MENU SET nombre = :nombre, nplatos = :nplatos, fijo=:fijo, "
-                               "artindividual=:artindividual WHERE menu_ = :menu_"},
-                              Fila.Escritura(Cabecera()));
-    RunWrite(s, {"DELETE FROM ARTMENU WHERE menu_ = :menu_"}, {{"menu_", CODIGO}});
-    InsertarPlatos(s);
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        GuardarArticuloPropio(s, true);
+        const int n = RunWrite(s,
+                               {"UPDATE MENU SET nombre = :nombre, nplatos = :nplatos, fijo=:fijo, "
+                                "artindividual=:artindividual WHERE menu_ = :menu_"},
+                               Fila.Escritura(Cabecera()));
+        RunWrite(s, {"DELETE FROM ARTMENU WHERE menu_ = :menu_"}, {{"menu_", CODIGO}});
+        InsertarPlatos(s);
+        return n;
+    });
     Guardado(true);
     return rows;
 }

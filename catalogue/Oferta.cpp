@@ -1,6 +1,7 @@
 #include "catalogue/Oferta.h"
 
 #include "framework/CodigoLibre.h"
+#include "framework/GuardadoEntero.h"
 
 #include "catalogue/Articulo.h"
 #include "catalogue/Marca.h"
@@ -439,9 +440,12 @@ int TOferta::ConsultarOferta(db::Query &q, const std::string &cabecera, bool val
 
 int TOferta::InsertarOferta(db::Statement &s, const std::vector<std::string> &filaTipo, const SqlParams &params,
                             bool valoresXY) {
-    TOferta::Insertar(s);
-    const int filas = RunWrite(s, filaTipo, ComoSeLeyoTipo(params));
-    InsertarDetalle(s, valoresXY);
+    const int filas = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        TOferta::Insertar(s);
+        const int n = RunWrite(s, filaTipo, ComoSeLeyoTipo(params));
+        InsertarDetalle(s, valoresXY);
+        return n;
+    });
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);
@@ -449,26 +453,27 @@ int TOferta::InsertarOferta(db::Statement &s, const std::vector<std::string> &fi
 }
 
 int TOferta::ActualizarOferta(db::Statement &s, const std::vector<std::string> &filaTipo, const SqlParams &params) {
-    bool usada;
-    {
-        db::Query q(s.transaction());
-        usada = EstaAplicada(q);
-    }
-    int filas;
-    if (!usada) {
-        // A rewrite deletes the offer's rows first, and a collision found by
-        // the insert after that would leave the caller's transaction without
-        // them: test before the delete. Its own rows never collide, so the
-        // answer is the insert's. (The in-place update tests before writing.)
-        ComprobarConflicto(s);
-        Eliminar(s);
-        filas = Insertar(s);
-    } else {
+    const int filas = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        bool usada;
+        {
+            db::Query q(s.transaction());
+            usada = EstaAplicada(q);
+        }
+        if (!usada) {
+            // A collision found by the insert after the delete would cost the
+            // delete's work for nothing: test first. Its own rows never
+            // collide, so the answer is the insert's. (The in-place update
+            // tests before writing.)
+            ComprobarConflicto(s);
+            Eliminar(s);
+            return Insertar(s);
+        }
         TOferta::Actualizar(s);
-        filas = RunWrite(s, filaTipo, ComoSeLeyoTipo(params));
+        const int n = RunWrite(s, filaTipo, ComoSeLeyoTipo(params));
         EliminarDetalle(s);
         InsertarDetalle(s);
-    }
+        return n;
+    });
     SetNuevo(false);
     SetModificado(false);
     SetCargado(true);

@@ -14,7 +14,9 @@
 // another, then writes header, hours, kind row and scope; Actualizar
 // rewrites an offer no line has used (delete, insert: the database cascades
 // the delete to the other tables) and updates a used one in place. Both keep
-// the code. Everything runs in the caller's transaction; nothing commits.
+// the code. Everything runs in the caller's transaction; nothing commits. A
+// kind's save is all or nothing there: a row refused undoes every row the
+// save wrote, and the error says in Spanish which offer and why.
 #include "db/DateTime.h"
 #include "framework/FilaLeida.h"
 #include "framework/TObjetoGestion.h"

@@ -1,5 +1,7 @@
 #include "catalogue/Pack.h"
 
+#include "framework/GuardadoEntero.h"
+
 namespace {
 const TTablaLineas Lineas{"ARTPACK", "pack_", "PPACK_", "AP", true};
 }  // namespace
@@ -71,13 +73,16 @@ void TPack::CargarComponentes(db::Query &q) {
 int TPack::GuardarPack(db::Statement &s, bool actualizar, const std::string &cabecera, const SqlParams &params,
                        const TTablaLineas &lineas) {
     CalcularPrecioCoste();
-    GuardarArticuloPropio(s, actualizar);
-    const int rows = RunWrite(s, {cabecera}, actualizar ? Fila.Escritura(params) : params);
-    const std::string clave = lineas.clave;
-    if (actualizar)
-        RunWrite(s, {"DELETE FROM " + std::string(lineas.tabla) + " WHERE " + clave + " = :" + clave},
-                 {{clave, CODIGO}});
-    InsertarLineas(s, lineas);
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        GuardarArticuloPropio(s, actualizar);
+        const int n = RunWrite(s, {cabecera}, actualizar ? Fila.Escritura(params) : params);
+        const std::string clave = lineas.clave;
+        if (actualizar)
+            RunWrite(s, {"DELETE FROM " + std::string(lineas.tabla) + " WHERE " + clave + " = :" + clave},
+                     {{clave, CODIGO}});
+        InsertarLineas(s, lineas);
+        return n;
+    });
     Guardado(actualizar);
     return rows;
 }

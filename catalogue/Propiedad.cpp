@@ -1,5 +1,6 @@
 #include "catalogue/Propiedad.h"
 
+#include "framework/GuardadoEntero.h"
 #include "framework/StrUtils.h"
 
 #include <stdexcept>
@@ -175,14 +176,18 @@ SqlParams TPropiedad::Parametros() const {
 }
 
 int TPropiedad::Insertar(db::Statement &s) {
-    int rows = RunWrite(s,
-                        {"INSERT INTO PROPIEDAD (propiedad_, nombre, descripcion, valoresvariables, valoresnumericos, "
-                         "VALORESDINAMICOS, VALORESFECHA, VALORESFECHACAD, VALORESUNICOS, imagen, CONTADOR_GA, MASCARA_GA, "
-                         "NUMDIGITCONTADOR) VALUES (:propiedad_, :nombre, :descripcion, :valoresvariables, "
-                         ":valoresnumericos, :VALORESDINAMICOS, :VALORESFECHA, :VALORESFECHACAD, :VALORESUNICOS, :imagen, "
-                         ":CONTADOR_GA, :MASCARA_GA, :NUMDIGITCONTADOR)"},
-                        Parametros());
-    InsertarValores(s);
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        const int n =
+            RunWrite(s,
+                     {"INSERT INTO PROPIEDAD (propiedad_, nombre, descripcion, valoresvariables, valoresnumericos, "
+                      "VALORESDINAMICOS, VALORESFECHA, VALORESFECHACAD, VALORESUNICOS, imagen, CONTADOR_GA, "
+                      "MASCARA_GA, NUMDIGITCONTADOR) VALUES (:propiedad_, :nombre, :descripcion, :valoresvariables, "
+                      ":valoresnumericos, :VALORESDINAMICOS, :VALORESFECHA, :VALORESFECHACAD, :VALORESUNICOS, "
+                      ":imagen, :CONTADOR_GA, :MASCARA_GA, :NUMDIGITCONTADOR)"},
+                     Parametros());
+        InsertarValores(s);
+        return n;
+    });
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);
@@ -190,16 +195,19 @@ int TPropiedad::Insertar(db::Statement &s) {
 }
 
 int TPropiedad::Actualizar(db::Statement &s) {
-    int rows = RunWrite(s,
-                        {"UPDATE PROPIEDAD SET nombre = :nombre, descripcion = :descripcion, "
-                         "valoresvariables=:valoresvariables, valoresnumericos=:valoresnumericos, "
-                         "VALORESDINAMICOS=:VALORESDINAMICOS, VALORESFECHA=:VALORESFECHA, "
-                         "VALORESFECHACAD=:VALORESFECHACAD, VALORESUNICOS=:VALORESUNICOS, imagen=:imagen, "
-                         "CONTADOR_GA=:CONTADOR_GA, MASCARA_GA=:MASCARA_GA, NUMDIGITCONTADOR=:NUMDIGITCONTADOR WHERE "
-                         "propiedad_ = :propiedad_"},
-                        Fila.Escritura(Parametros()));
-    EliminarValores(s);
-    InsertarValores(s);
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        const int n = RunWrite(s,
+                               {"UPDATE PROPIEDAD SET nombre = :nombre, descripcion = :descripcion, "
+                                "valoresvariables=:valoresvariables, valoresnumericos=:valoresnumericos, "
+                                "VALORESDINAMICOS=:VALORESDINAMICOS, VALORESFECHA=:VALORESFECHA, "
+                                "VALORESFECHACAD=:VALORESFECHACAD, VALORESUNICOS=:VALORESUNICOS, imagen=:imagen, "
+                                "CONTADOR_GA=:CONTADOR_GA, MASCARA_GA=:MASCARA_GA, "
+                                "NUMDIGITCONTADOR=:NUMDIGITCONTADOR WHERE propiedad_ = :propiedad_"},
+                               Fila.Escritura(Parametros()));
+        EliminarValores(s);
+        InsertarValores(s);
+        return n;
+    });
     SetNuevo(false);
     SetModificado(false);
     SetCargado(true);

@@ -2,7 +2,8 @@
 // Properties of articles (table PROPIEDAD) and their admissible values
 // (table VALOR_PROP). An article's breakdowns are combinations of values; a
 // property with dynamic values lists, for one article, only the values its
-// breakdowns use (table DESG_PROP_VAL).
+// breakdowns use (table DESG_PROP_VAL). A property's save is all or nothing
+// inside the caller's transaction, its refusal said in Spanish.
 #include "framework/ConjuntoBaseClass.h"
 #include "framework/FilaLeida.h"
 #include "framework/TObjetoGestion.h"

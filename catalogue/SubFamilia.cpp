@@ -2,6 +2,7 @@
 
 #include "catalogue/Articulo.h"
 #include "catalogue/Familia.h"
+#include "framework/GuardadoEntero.h"
 #include "framework/StrUtils.h"
 
 #include <stdexcept>
@@ -99,11 +100,16 @@ SqlParams TSubFamilia::Parametros() const {
 }
 
 int TSubFamilia::Insertar(db::Statement &s) {
-    int rows = RunWrite(s,
-                        {"INSERT INTO SUBFAMILIA (subfamilia_, familia_, nombre, ctacon, formulastock, ctacon_compras) "
-                         "VALUES (:subfamilia_, :familia_, :nombre, :ctacon_ventas, :formulastock, :ctacon_compras)"},
-                        Parametros());
-    InsertarPropiedades(s);
+    const SqlParams valores = Parametros();
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        const int n = RunWrite(
+            s,
+            {"INSERT INTO SUBFAMILIA (subfamilia_, familia_, nombre, ctacon, formulastock, ctacon_compras) "
+             "VALUES (:subfamilia_, :familia_, :nombre, :ctacon_ventas, :formulastock, :ctacon_compras)"},
+            valores);
+        InsertarPropiedades(s);
+        return n;
+    });
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);
@@ -111,21 +117,23 @@ int TSubFamilia::Insertar(db::Statement &s) {
 }
 
 int TSubFamilia::Actualizar(db::Statement &s) {
-    SqlParams valores = Parametros();
-    Fila.Devolver(valores);
-    int rows = RunWrite(s,
-                        {"UPDATE SUBFAMILIA SET nombre = :nombre, ctacon = :ctacon_ventas, ctacon_compras = "
-                         ":ctacon_compras, familia_ = :familia_, formulastock = :formulastock WHERE subfamilia_ = "
-                         ":subfamilia_"},
-                        valores);
-    // Swallowing a failure here would leave the subfamily without the
-    // properties just deleted while reporting success.
+    const SqlParams valores = Fila.Escritura(Parametros());
     const bool comoSeLeyeron = PropiedadesLeidas && *PropiedadesLeidas == CodigosPropiedades() &&
                                Fila.ComoSeLeyo("subfamilia_", SUBFAMILIA_);
-    if (!comoSeLeyeron) {
-        EliminarPropiedades(s);
-        InsertarPropiedades(s);
-    }
+    // Swallowing a failure here would leave the subfamily without the
+    // properties just deleted while reporting success.
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        const int n = RunWrite(s,
+                               {"UPDATE SUBFAMILIA SET nombre = :nombre, ctacon = :ctacon_ventas, ctacon_compras = "
+                                ":ctacon_compras, familia_ = :familia_, formulastock = :formulastock WHERE "
+                                "subfamilia_ = :subfamilia_"},
+                               valores);
+        if (!comoSeLeyeron) {
+            EliminarPropiedades(s);
+            InsertarPropiedades(s);
+        }
+        return n;
+    });
     SetNuevo(false);
     SetModificado(false);
     SetCargado(true);

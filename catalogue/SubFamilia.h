@@ -3,7 +3,8 @@
 // classification, under a family, with its own properties (table SUBF_PROP).
 //
 // The family object belongs to whoever built the subfamily; the subfamily
-// reads and writes its code but never frees it.
+// reads and writes its code but never frees it. A save is all or nothing
+// inside the caller's transaction, its refusal said in Spanish.
 #include "catalogue/Propiedad.h"
 #include "framework/FilaLeida.h"
 #include "framework/TObjetoGestion.h"

@@ -1,0 +1,206 @@
+// A save of a catalogue record that writes several rows, refused on a later
+// row (another terminal holds it, or its key was just taken), leaves every
+// row as it was inside the caller's transaction and says why in Spanish,
+// naming the record; a caller that reports the error and commits stores
+// nothing of it.
+#include "catalogue/Almacen.h"
+#include "catalogue/Articulo.h"
+#include "catalogue/Bono.h"
+#include "catalogue/Combinado.h"
+#include "catalogue/ExtraArticulo.h"
+#include "catalogue/Familia.h"
+#include "catalogue/MenuTPV.h"
+#include "catalogue/OfertaDto.h"
+#include "catalogue/OfertaXY.h"
+#include "catalogue/Pack.h"
+#include "catalogue/Propiedad.h"
+#include "catalogue/SubFamilia.h"
+#include "db/Error.h"
+#include "testsupport/Filas.h"
+#include "testsupport/Instantanea.h"
+#include "testsupport/MasterDbTest.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace {
+
+using testsupport::Diferencias;
+using testsupport::TomarInstantanea;
+
+// What every case finds stored, committed as another terminal left it.
+void Catalogo(testsupport::TestDatabase &db) {
+    for (const char *sql : {
+             "INSERT INTO IVA (IVA_, IVA, REC) VALUES (7, 10, 1.4)",
+             "INSERT INTO FAMILIA (FAMILIA_, NOMBRE) VALUES ('FAM', 'Comidas')",
+             "INSERT INTO SUBFAMILIA (SUBFAMILIA_, FAMILIA_, NOMBRE) VALUES ('SUB', 'FAM', 'Tapas')",
+             "INSERT INTO ALMACEN (ALMACEN_, NOMBRE) VALUES ('01', 'Central')",
+             "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, IVA_, SUBFAMILIA_, FAMILIA_, PRECIOCOSTE) VALUES ('A1', 'Caña', "
+             "7, 'SUB', 'FAM', 1)",
+             "INSERT INTO ARTALMACEN (ARTICULO_, ALMACEN_, STOCK) VALUES ('A1', '01', 10)",
+             // A stock row of an article code another terminal is storing now.
+             "INSERT INTO ARTALMACEN (ARTICULO_, ALMACEN_, STOCK) VALUES ('A9', '01', 0)",
+             "INSERT INTO PROPIEDAD (PROPIEDAD_, NOMBRE, DESCRIPCION) VALUES ('TALLA', 'Talla', 'Tallas')",
+             "INSERT INTO VALOR_PROP (PROPIEDAD_, VALOR, DESCRIPCION) VALUES ('TALLA', 'M', 'Mediana')",
+             "INSERT INTO PROPIEDAD (PROPIEDAD_, NOMBRE) VALUES ('COLOR', 'Color')",
+             "INSERT INTO SUBF_PROP (SUBFAMILIA_, PROPIEDAD_) VALUES ('SUB', 'TALLA')",
+             "INSERT INTO OFERTA (OFERTA_, TIPO_) VALUES (4, 2)",
+             "INSERT INTO OFERTA_XY (OFERTA_, FECHAINI, HORAINI, FECHAFIN, HORAFIN, X, Y, TIPO_, DIASEMANA) VALUES (4, "
+             "'2026-01-01', '00:00:00', '2026-12-31', '23:59:59', 3, 2, 2, '1111111')",
+             "INSERT INTO OFERTADETALLE (OFERTA_, TIPO, ARTICULO, TIPO_) VALUES (4, 'XY', 'A1', 2)",
+             "INSERT INTO LINEAVENTA (TICKET_, SERIE_, NUM_LIN, ARTICULO_, OFERTA_) VALUES (1, 1, 0, 'A1', 4)",
+             "INSERT INTO OFERTA (OFERTA_, TIPO_) VALUES (5, 1)",
+             "INSERT INTO OFERTA_DTO (OFERTA_, FECHAINI, HORAINI, FECHAFIN, HORAFIN, DTO, TIPO_, DIASEMANA) VALUES (5, "
+             "'2027-01-01', '00:00:00', '2027-01-31', '23:59:59', 10, 1, '1111111')",
+             "INSERT INTO OFERTADETALLE (OFERTA_, TIPO, ARTICULO, TIPO_) VALUES (5, 'DTO', 'A1', 1)",
+             "INSERT INTO OFERTAHORARIO (OFERTA_, DESDE, HASTA) VALUES (5, '12:00:00', '16:00:00')",
+             "INSERT INTO GRUPOEXTRA (GRUPOEXTRA_, DESCGRUPOEXTRA) VALUES ('SALSAS', 'Salsas')",
+             "INSERT INTO EXTRAART (GRUPOEXTRA_, ORDENEXTRA, ARTICULO_) VALUES ('SALSAS', 1, 'A1')",
+             "INSERT INTO COMBINADO (COMBINADO_, ARTICULO_, NOMBRE) VALUES ('COMB1', 'COMB1', 'Bocadillo')",
+             "INSERT INTO ARTCOMBINADO (COMBINADO_, ARTICULO_, FACTOR) VALUES ('COMB1', 'A1', 2)",
+             "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, PRECIOCOSTE) VALUES ('COMB1', 'Bocadillo', 2)",
+             "INSERT INTO PACK (PACK_, NOMBRE) VALUES ('PACK1', 'Pack')",
+             "INSERT INTO ARTPACK (PACK_, ARTICULO_, FACTOR) VALUES ('PACK1', 'A1', 3)",
+             "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, PRECIOCOSTE) VALUES ('PACK1', 'Pack', 3)",
+             "INSERT INTO BONO (BONO_, NOMBRE, DIASCADUCIDAD) VALUES ('BONO1', 'Bono', 30)",
+             "INSERT INTO ARTBONO (BONO_, ARTICULO_, FACTOR) VALUES ('BONO1', 'A1', 10)",
+             "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, PRECIOCOSTE) VALUES ('BONO1', 'Bono', 10)",
+             "INSERT INTO MENU (MENU_, NOMBRE, NPLATOS, FIJO, ARTINDIVIDUAL) VALUES ('MEN1', 'Menú', 1, 0, 0)",
+             "INSERT INTO ARTMENU (MENU_, ORDGRUPO, ARTICULO_, CANTIDAD, DESCRIPCION, GORDART) VALUES ('MEN1', 0, "
+             "'A1', 1, 'Primeros', 0)",
+             "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, PRECIOCOSTE) VALUES ('MEN1', 'Menú', 1)",
+         })
+        db.exec(sql);
+}
+
+// A record read by a fresh object, changed the way a user would, and saved.
+using Guardado = std::function<void(db::Query &, db::Statement &)>;
+
+template <class T>
+Guardado Leido(std::function<void(T &)> clave, std::function<void(T &)> cambio = {}) {
+    return [clave, cambio](db::Query &q, db::Statement &s) {
+        T o;
+        clave(o);
+        ASSERT_GT(o.Consultar(q), 0);
+        if (cambio) cambio(o);
+        o.Actualizar(s);
+    };
+}
+
+struct Rechazo {
+    const char *nombre;
+    const char *retenida;  // another terminal's uncommitted UPDATE of a later row; none: the key is taken
+    Guardado guardar;
+    const char *registro;  // how the message names the record
+    const char *porque;    // and why
+};
+
+void PrintTo(const Rechazo &r, std::ostream *os) { *os << r.nombre; }
+
+const char *const Retenida = "otro terminal está cambiando ahora estos datos";
+const char *const Tomada = "otro terminal acaba de guardar un registro con la misma clave";
+
+// One catalogue for every case: a refused save leaves it as it was, and the
+// caller's own row goes after each case.
+class GuardadoRechazadoTest : public MasterDbTest<>, public ::testing::WithParamInterface<Rechazo> {
+protected:
+    static void SetUpTestSuite() {
+        MasterDbTest::SetUpTestSuite();
+        Catalogo(*db_);
+    }
+    void TearDown() override {
+        MasterDbTest::TearDown();
+        db_->exec("DELETE FROM MARCA WHERE MARCA_ = 'PROPIA'");
+    }
+};
+
+TEST_P(GuardadoRechazadoTest, LeavesEveryRowAsItWasAndSaysWhyInSpanish) {
+    const Rechazo &r = GetParam();
+    std::optional<testsupport::OtraTerminal> otra;
+    if (r.retenida) otra.emplace(*db_, r.retenida);
+    // The caller has written something of its own in the transaction.
+    Exec("INSERT INTO MARCA (MARCA_, MARCA) VALUES ('PROPIA', 'Del llamador')");
+    const auto antes = TomarInstantanea(*tr_);
+    try {
+        r.guardar(*q_, *s_);
+        FAIL() << "the save was not refused";
+    } catch (const db::Error &e) {
+        const std::string texto = e.what();
+        EXPECT_NE(texto.find(std::string("No se ha guardado ") + r.registro), std::string::npos) << texto;
+        EXPECT_NE(texto.find(r.porque), std::string::npos) << texto;
+        EXPECT_EQ(texto.find("deadlock"), std::string::npos) << texto;
+        EXPECT_EQ(texto.find("violation"), std::string::npos) << texto;
+    }
+    EXPECT_TRUE(tr_->inTransaction());
+    EXPECT_EQ(Diferencias(antes, TomarInstantanea(*tr_)), "");
+    // The caller reports it and commits: its own row, nothing of the save.
+    tr_->commit();
+    otra.reset();
+    db::Transaction despues(db_->db());
+    EXPECT_EQ(Diferencias(antes, TomarInstantanea(despues)), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rechazos, GuardadoRechazadoTest,
+    ::testing::Values(
+        Rechazo{"ArticleWithAStockRowHeld", "UPDATE ARTALMACEN SET STOCK = 11 WHERE ARTICULO_ = 'A1'",
+                [](db::Query &q, db::Statement &s) {
+                    ArticuloSuelto a = CrearArticuloSuelto(TFamiliaSubFamilia::Separada);
+                    a->SetCodigo("A1");
+                    ASSERT_EQ(a->Consultar(q), 1);
+                    a->CargarAlmacenes(q);
+                    a->SetNombre("Caña doble");
+                    a->ActualizarCompleto(s, q, true);
+                },
+                "Artículo A1 «Caña doble»", Retenida},
+        Rechazo{"NewArticleWhoseStockRowIsTaken", nullptr,
+                [](db::Query &, db::Statement &s) {
+                    ArticuloSuelto a = CrearArticuloSuelto(TFamiliaSubFamilia::Separada);
+                    a->SetCodigo("A9");
+                    a->SetNombre("Tercio");
+                    auto almacen = std::make_unique<TAlmacen>();
+                    almacen->SetCodigo("01");
+                    almacen->Articulo = a.get();
+                    a->Almacenes.push_back(std::move(almacen));
+                    a->Insertar(s);
+                },
+                "Artículo A9 «Tercio»", Tomada},
+        Rechazo{"UsedOfferWithAScopeRowHeld", "UPDATE OFERTADETALLE SET INCOFER = 1 WHERE OFERTA_ = 4",
+                Leido<TOfertaXY>([](TOfertaXY &o) { o.SetCodigo(4); }, [](TOfertaXY &o) { o.X = 4; }),
+                "Oferta X por Y 4", Retenida},
+        Rechazo{"UnusedOfferWithAnHourRangeHeld", "UPDATE OFERTAHORARIO SET HASTA = '17:00:00' WHERE OFERTA_ = 5",
+                Leido<TOfertaDto>([](TOfertaDto &o) { o.SetCodigo(5); }), "Oferta Descuento 5", Retenida},
+        Rechazo{"ExtrasGroupWithAnExtraHeld", "UPDATE EXTRAART SET INCEXTRA = 1 WHERE GRUPOEXTRA_ = 'SALSAS'",
+                Leido<TGrupoExtraArticulo>([](TGrupoExtraArticulo &o) { o.GRUPOEXTRA_ = "SALSAS"; },
+                                           [](TGrupoExtraArticulo &o) { o.DESCGRUPOEXTRA = "Salsas frías"; }),
+                "Grupo Extras SALSAS «Salsas frías»", Retenida},
+        Rechazo{"MenuWithADishHeld", "UPDATE ARTMENU SET CANTIDAD = 2 WHERE MENU_ = 'MEN1'",
+                Leido<TMenuTPV>([](TMenuTPV &o) { o.SetCodigo("MEN1"); }), "Menú MEN1 «Menú»", Retenida},
+        Rechazo{"CombinedArticleWithALineHeld", "UPDATE ARTCOMBINADO SET FACTOR = 3 WHERE COMBINADO_ = 'COMB1'",
+                Leido<TCombinado>([](TCombinado &o) { o.SetCodigo("COMB1"); }), "Combinado COMB1 «Bocadillo»",
+                Retenida},
+        Rechazo{"PackWithALineHeld", "UPDATE ARTPACK SET FACTOR = 4 WHERE PACK_ = 'PACK1'",
+                Leido<TPack>([](TPack &o) { o.SetCodigo("PACK1"); }), "Pack de artículos PACK1 «Pack»", Retenida},
+        Rechazo{"VoucherWithALineHeld", "UPDATE ARTBONO SET FACTOR = 5 WHERE BONO_ = 'BONO1'",
+                Leido<TBono>([](TBono &o) { o.SetCodigo("BONO1"); }), "Bono BONO1 «Bono»", Retenida},
+        Rechazo{"SubfamilyWithAPropertyRowHeld", "UPDATE SUBF_PROP SET PROPIEDAD_ = 'TALLA' WHERE SUBFAMILIA_ = 'SUB'",
+                [](db::Query &q, db::Statement &s) {
+                    TFamilia familia;
+                    TSubFamilia sf;
+                    sf.Familia = &familia;
+                    sf.SetCodigo("SUB");
+                    ASSERT_EQ(sf.Consultar(q), 1);
+                    auto color = std::make_unique<TPropiedad>();
+                    color->SetCodigo("COLOR");
+                    sf.Propiedades.Add(std::move(color));
+                    sf.Actualizar(s);
+                },
+                "Subfamilia SUB «Tapas»", Retenida},
+        Rechazo{"PropertyWithAValueHeld", "UPDATE VALOR_PROP SET ORDEN = 3 WHERE PROPIEDAD_ = 'TALLA'",
+                Leido<TPropiedad>([](TPropiedad &o) { o.SetCodigo("TALLA"); }), "Propiedad TALLA «Tallas»",
+                Retenida}),
+    [](const auto &info) { return std::string(info.param.nombre); });
+
+}  // namespace
