@@ -491,8 +491,7 @@ void TArticulo::SetDatos(const db::Query &ds) {
 
     const db::Field color = ds.field("COLORBOTON");
     COLORBOTON = color.isNull() ? ColorBotonNulo : color.asInteger();
-    EstiloFuenteNulo = false;
-    if (!LeerFuenteBoton(ds, Fuente, {}, &EstiloFuenteNulo)) {
+    if (!LeerFuenteBoton(ds, Fuente)) {
         Fuente.Name = "Arial";
         Fuente.Size = 7;
         Fuente.Style = 0;
@@ -712,7 +711,7 @@ SqlParams TArticulo::Parametros() const {
         p.emplace_back("MARGENCOMT" + n, MARGENCOMT[i]);
         p.emplace_back("MARGENCOMT" + n + "S", MARGENCOMTS[i]);
     }
-    ParametrosFuenteBoton(p, Fuente, {}, EstiloFuenteNulo);
+    ParametrosFuenteBoton(p, Fuente);
     return p;
 }
 

@@ -283,7 +283,6 @@ public:
     TFamilia *Familia = nullptr;      // not owned
     TColor COLORBOTON = ColorBotonInicial;
     TFont Fuente;                     // button font
-    bool EstiloFuenteNulo = false;    // its row's FONTSTYLE was NULL (read as bold)
     db::DateTime FECHAALTA;           // registration
     db::DateTime FECHABAJA;           // withdrawal; day 0: none
     double PORTASA = 0;               // fee percentage

@@ -19,12 +19,10 @@ struct TColumnasFuente {
 // Name, colour, size and style from the row when the name column holds text
 // (NULL style: bold; a number outside 0 to 3: no style). False, and the font
 // untouched, when the name is empty or NULL: the caller applies its default.
-// `estiloNulo`, when given, tells whether the style read was NULL.
-bool LeerFuenteBoton(const db::Query &ds, TFont &fuente, const TColumnasFuente &columnas = {},
-                     bool *estiloNulo = nullptr);
+bool LeerFuenteBoton(const db::Query &ds, TFont &fuente, const TColumnasFuente &columnas = {});
 
 // The four parameters of a font: name, colour and size as they are, the style
-// as its stored number or NULL when the font has none. A style read NULL
-// (`estiloNulo`) is NULL again while the font is still the bold it read as.
-void ParametrosFuenteBoton(SqlParams &params, const TFont &fuente, const TColumnasFuente &columnas = {},
-                           bool estiloNulo = false);
+// as its stored number or NULL when the font has none. (A record read and
+// saved again gives back the NULL style its row held through its
+// framework::TFilaLeida.)
+void ParametrosFuenteBoton(SqlParams &params, const TFont &fuente, const TColumnasFuente &columnas = {});
