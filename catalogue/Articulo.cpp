@@ -548,12 +548,6 @@ void TArticulo::SetDatos(const db::Query &ds) {
     if (ds.hasField("DISPONIBILIDAD")) DISPONIBILIDAD = ds.field("DISPONIBILIDAD").asInteger() != 0;
     if (ds.hasField("CANTDISPONIBLE")) CANTDISPONIBLE = ds.field("CANTDISPONIBLE").asFloat();
 
-    // The article's read puts its profile's place first, so the ARTICULO
-    // row's own GRUPO_ and POSICION are the second of their names there.
-    framework::ColumnasDeParametros columnas;
-    if (ds.hasField("GRUPO_1")) columnas = {{"GRUPO_", "GRUPO_1"}, {"POSICION", "POSICION1"}};
-    Fila.Leer(ds, Parametros(), {"articulo_"}, columnas);
-
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
@@ -583,6 +577,11 @@ int TArticulo::ConsultarDatos(db::Query &q, bool desglose) {
     if (count > 0) {
         q.first();
         SetDatos(q);
+        // The read puts the profile's place first, so the ARTICULO row's own
+        // GRUPO_ and POSICION are the second of their names. (The articles
+        // of lines, dishes and components, read through SetDatos alone, are
+        // not saved.)
+        Fila.Leer(q, Parametros(), {"articulo_"}, {{"GRUPO_", "GRUPO_1"}, {"POSICION", "POSICION1"}});
         PerfilLeido = Utf8Left(Perfil, 10);
         CargarPropiedades(q);
         PropiedadesLeidas.emplace();

@@ -350,7 +350,7 @@ public:
     const std::unique_ptr<TMarca> Marca;
     const std::unique_ptr<TConjuntoPropiedades> Propiedades;
     TListaSatelite<TAlergeno> Alergenos;
-    // The ARTICULO row it was read from (SetDatos).
+    // The ARTICULO row it was read from (ConsultarDatos).
     framework::TFilaLeida Fila;
     // As a component or a dish of a composite article read with it, its row
     // there (ARTCOMBINADO, ARTPACK, ARTBONO, ARTMENU).
