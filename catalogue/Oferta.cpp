@@ -379,11 +379,6 @@ void TOferta::RecordarFilas(const db::Query &ds, const SqlParams &tipo) {
     FilaTipo.Leer(ds, tipo, {"OFERTA_"}, columnas);
 }
 
-SqlParams TOferta::ComoSeLeyoTipo(SqlParams tipo) const {
-    FilaTipo.Devolver(tipo);
-    return tipo;
-}
-
 int TOferta::ConsultarOferta(db::Query &q, const std::string &cabecera, bool valoresXY) {
     if (RunRead(q, {cabecera}, {{"OFERTA_", OFERTA_}}) == 0) return 0;
     LimpiarSubFamilias();
@@ -442,7 +437,7 @@ int TOferta::InsertarOferta(db::Statement &s, const std::vector<std::string> &fi
                             bool valoresXY) {
     const int filas = framework::GuardarEntero(s, NombreRegistro(), [&] {
         TOferta::Insertar(s);
-        const int n = RunWrite(s, filaTipo, ComoSeLeyoTipo(params));
+        const int n = RunWrite(s, filaTipo, FilaTipo.Escritura(params));
         InsertarDetalle(s, valoresXY);
         return n;
     });
@@ -469,7 +464,7 @@ int TOferta::ActualizarOferta(db::Statement &s, const std::vector<std::string> &
             return Insertar(s);
         }
         TOferta::Actualizar(s);
-        const int n = RunWrite(s, filaTipo, ComoSeLeyoTipo(params));
+        const int n = RunWrite(s, filaTipo, FilaTipo.Escritura(params));
         EliminarDetalle(s);
         InsertarDetalle(s);
         return n;

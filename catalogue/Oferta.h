@@ -156,8 +156,6 @@ protected:
     // What the kind's SetDatos ends with: the header and the kind's row of
     // the data set remembered, the kind's row as `tipo` writes it.
     void RecordarFilas(const db::Query &ds, const SqlParams &tipo);
-    // The kind's row as its statements bind it, through what the read found.
-    SqlParams ComoSeLeyoTipo(SqlParams tipo) const;
 
     // std::runtime_error(MensajeConflicto) when the offer collides; the
     // test runs on a query of its own on the statement's transaction.
