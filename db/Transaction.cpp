@@ -5,11 +5,71 @@
 #include <firebird/Interface.h>
 #include <ibase.h>
 
+#include <algorithm>
 #include <atomic>
+#include <optional>
+#include <vector>
 
 namespace db {
 
 using namespace Firebird;
+
+namespace {
+
+// A number of an information answer: `length` bytes, little-endian.
+std::int64_t infoNumber(const unsigned char *p, unsigned length)
+{
+    std::uint64_t value = 0;
+    for (unsigned i = 0; i < length && i < 8; ++i) value |= static_cast<std::uint64_t>(p[i]) << (8 * i);
+    return static_cast<std::int64_t>(value);
+}
+
+// The transactions active now, after the number the engine gave last (its
+// "next transaction"), asked in that order: whatever starts after the
+// answer began is numbered `from` or later. Nothing when the list does not
+// fit the buffer.
+std::optional<UnseenWriters> activeTransactions(IAttachment *att, Database &db)
+{
+    const unsigned char items[] = {isc_info_next_transaction, isc_info_active_transactions, isc_info_end};
+    std::vector<unsigned char> buffer(4096);
+    detail::Status st;
+    att->getInfo(&st, sizeof items, items, static_cast<unsigned>(buffer.size()), buffer.data());
+    if (st.failed()) {
+        const Error e = st.error();
+        db.noteError(e);
+        throw e;
+    }
+    UnseenWriters w;
+    bool next = false;
+    for (std::size_t at = 0; at + 3 <= buffer.size();) {
+        const unsigned char item = buffer[at];
+        if (item == isc_info_end) break;
+        if (item == isc_info_truncated) return std::nullopt;
+        const unsigned length = buffer[at + 1] | (buffer[at + 2] << 8);
+        if (at + 3 + length > buffer.size()) return std::nullopt;
+        const std::int64_t value = infoNumber(&buffer[at + 3], length);
+        if (item == isc_info_next_transaction) {
+            w.from = value + 1;
+            next = true;
+        } else if (item == isc_info_active_transactions) {
+            w.active.push_back(value);
+        }
+        at += 3 + length;
+    }
+    if (!next) return std::nullopt;
+    w.askedAtStart = true;
+    std::sort(w.active.begin(), w.active.end());
+    // Those that started after the next number was read are counted from it on.
+    w.active.erase(std::lower_bound(w.active.begin(), w.active.end(), w.from), w.active.end());
+    return w;
+}
+
+}  // namespace
+
+bool UnseenWriters::contains(std::int64_t transaction) const
+{
+    return transaction >= from || std::binary_search(active.begin(), active.end(), transaction);
+}
 
 Transaction::Transaction(Database &db, TransactionOptions options) : db_(&db), options_(options)
 {
@@ -37,6 +97,11 @@ void Transaction::start()
     if (!db_)
         throw Error("La transacción no tiene base de datos");
     IAttachment *att = db_->attachment();
+    // Asked before the start: a transaction active at the start was active
+    // then or began after, with a higher number.
+    std::optional<UnseenWriters> unseen;
+    if (options_.isolation == Isolation::Snapshot && options_.noteUnseenWriters)
+        unseen = activeTransactions(att, *db_);
 
     detail::Status st;
     IXpbBuilder *tpb = util()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0);
@@ -69,6 +134,15 @@ void Transaction::start()
         throw e;
     }
     tra_ = tra;
+    unseen_ = std::move(unseen);
+}
+
+UnseenWriters Transaction::unseenWriters()
+{
+    if (unseen_) return *unseen_;
+    UnseenWriters all;
+    all.from = oldestActiveAtStart();
+    return all;
 }
 
 std::int64_t Transaction::oldestActiveAtStart()
@@ -98,6 +172,7 @@ std::int64_t Transaction::oldestActiveAtStart()
 void Transaction::finished()
 {
     tra_ = nullptr;
+    unseen_.reset();
 }
 
 void Transaction::commit()
@@ -122,6 +197,7 @@ void Transaction::commitRetaining()
     detail::Status st;
     tra_->commitRetaining(&st);
     st.check();
+    unseen_.reset();
 }
 
 void Transaction::rollback()
@@ -149,6 +225,7 @@ void Transaction::rollbackRetaining()
     detail::Status st;
     tra_->rollbackRetaining(&st);
     st.check();
+    unseen_.reset();
 }
 
 ReadScope::~ReadScope()

@@ -1,7 +1,10 @@
 #pragma once
 #include "db/Database.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 namespace Firebird {
 class ITransaction;
@@ -16,6 +19,10 @@ struct TransactionOptions {
     bool recordVersion = true;  // read committed: read the latest committed version
     bool wait = false;          // no wait on lock conflicts
     bool readOnly = false;
+    // Snapshot: start() first asks the database which transactions are
+    // active (one more call to the engine), so that unseenWriters() knows
+    // them one by one rather than from the oldest on.
+    bool noteUnseenWriters = false;
 
     // Read only, read committed: what a read that ends at once needs. The
     // engine holds no old record versions back for such a transaction.
@@ -25,6 +32,21 @@ struct TransactionOptions {
         o.readOnly = true;
         return o;
     }
+};
+
+// The transactions whose writes a snapshot transaction cannot see: every one
+// numbered `from` or later, and the older ones listed in `active` (ascending),
+// which were still active when it started. A row whose RDB$RECORD_VERSION is
+// none of them is the version the snapshot reads, unless it was written since.
+struct UnseenWriters {
+    std::int64_t from = 0;
+    std::vector<std::int64_t> active;
+    // Asked of the engine right before the start: those from `from` on began
+    // after the question.
+    bool askedAtStart = false;
+    bool contains(std::int64_t transaction) const;
+    // The oldest of them.
+    std::int64_t oldest() const { return active.empty() ? from : std::min(from, active.front()); }
 };
 
 // A transaction on one connection. Queries and statements start it when it is
@@ -59,6 +81,12 @@ public:
     // whatever this one cannot see was written by it or a later one. Throws
     // Error when not started.
     std::int64_t oldestActiveAtStart();
+    // The writers this transaction cannot see: as started with
+    // noteUnseenWriters, those active just before it started and every
+    // transaction from the next one then on; else (or when the engine's list
+    // did not fit) every one from oldestActiveAtStart() on. Throws Error when
+    // not started.
+    UnseenWriters unseenWriters();
 
 private:
     friend class Database;
@@ -70,6 +98,7 @@ private:
     Database *db_;    // null once the Database object is gone
     TransactionOptions options_;
     Firebird::ITransaction *tra_ = nullptr;
+    std::optional<UnseenWriters> unseen_;  // noted before this start
     Transaction *next_ = nullptr;  // Database's list of live transactions
 };
 
