@@ -436,17 +436,17 @@ void TBoardLines::Remove(int idComanda)
     byOrder_.erase(at);
 }
 
-void TBoardLines::Update(const std::string &codMon, std::int64_t oldestActive)
+void TBoardLines::Update(const std::string &codMon, const db::UnseenWriters &unseen)
 {
     if (!valid_ || codMon != codMon_ || Clock::now() - fullAt_ >= FullReadAfter) {
-        ReadAll(codMon, oldestActive);
+        ReadAll(codMon, unseen);
         return;
     }
     try {
         // A place, room or seller that came or went: read everything.
         const Masters masters = ScanMasters();
         if (masters.Count != masterCount_) {
-            ReadAll(codMon, oldestActive);
+            ReadAll(codMon, unseen);
             return;
         }
         std::set<int> changed;
@@ -454,12 +454,12 @@ void TBoardLines::Update(const std::string &codMon, std::int64_t oldestActive)
 
         // What changed since the lines were read: an order whose open lines
         // are not as many as held, one of whose lines was written by a
-        // transaction the last read could not see (changedSince_ or later),
+        // transaction the last read could not see (one of unseen_),
         // whose header changed, came or went, or whose lines that cancel
         // another but are not open are not as many as held or were written
         // since.
         db::Query &scan = q_("scan");
-        BoardQuery::SetOpenOrderScan(scan, codMon, changedSince_);
+        BoardQuery::SetOpenOrderScan(scan, codMon, unseen_);
         scan.open();
         std::unordered_set<int> seen;
         std::unordered_map<int, int> open;  // the open lines of each order now
@@ -513,7 +513,7 @@ void TBoardLines::Update(const std::string &codMon, std::int64_t oldestActive)
         std::vector<int> recentIdLins;
         if (from) {
             db::Query &recent = q_("recent");
-            BoardQuery::SetRecentLines(recent, codMon, *from, changedSince_);
+            BoardQuery::SetRecentLines(recent, codMon, *from, unseen_);
             recent.open();
             for (; !recent.eof(); recent.next()) {
                 if (!recent.field(0).isNull()) recentIdLins.push_back(recent.field(0).asInteger());
@@ -527,7 +527,7 @@ void TBoardLines::Update(const std::string &codMon, std::int64_t oldestActive)
 
         // Many orders at once: one read of all is cheaper than one per order.
         if (changed.size() > std::max<std::size_t>(2 * BoardLineSet::kMaxOrders, byOrder_.size() / 4)) {
-            ReadAll(codMon, oldestActive);
+            ReadAll(codMon, unseen);
             return;
         }
         const std::unordered_set<std::string> fresh = ReadOrders(changed);
@@ -560,7 +560,7 @@ void TBoardLines::Update(const std::string &codMon, std::int64_t oldestActive)
         else if (!changed.empty())
             FindDependentLineIds(&changed);
         Remember(masters);
-        changedSince_ = oldestActive;
+        unseen_ = unseen;
         last_ = {false, static_cast<int>(changed.size()), !from};
     } catch (...) {
         valid_ = false;
@@ -568,7 +568,7 @@ void TBoardLines::Update(const std::string &codMon, std::int64_t oldestActive)
     }
 }
 
-void TBoardLines::ReadAll(const std::string &codMon, std::int64_t oldestActive)
+void TBoardLines::ReadAll(const std::string &codMon, const db::UnseenWriters &unseen)
 {
     valid_ = false;
     lines_.clear();
@@ -586,7 +586,7 @@ void TBoardLines::ReadAll(const std::string &codMon, std::int64_t oldestActive)
     for (HeldLine &l : read) Insert(std::move(l));
     codMon_ = codMon;
     fullAt_ = Clock::now();
-    changedSince_ = oldestActive;
+    unseen_ = unseen;
     masterCount_ = masters.Count;
     FindDependentLineIds();
     Remember(masters);
@@ -597,7 +597,7 @@ void TBoardLines::ReadAll(const std::string &codMon, std::int64_t oldestActive)
 TBoardLines::Masters TBoardLines::ScanMasters()
 {
     db::Query &q = q_("masters");
-    BoardQuery::SetMasterScan(q, changedSince_);
+    BoardQuery::SetMasterScan(q, unseen_);
     q.open();
     Masters m;
     for (int i = 0; i < 3; ++i) {
@@ -615,7 +615,7 @@ void TBoardLines::AddOrdersOfChangedMasters(std::set<int> &changed)
     std::vector<std::string> places, sellers;
     std::set<int> rooms;
     db::Query &q = q_("changed-masters");
-    BoardQuery::SetChangedMasters(q, changedSince_);
+    BoardQuery::SetChangedMasters(q, unseen_);
     q.open();
     for (; !q.eof(); q.next()) {
         const std::string key = q.field(1).asString();
@@ -717,12 +717,23 @@ void TBoardLines::FindDependentLineIds(const std::set<int> *orders)
 
 std::optional<std::int64_t> TBoardLines::FirstUnseenLineId() const
 {
-    // Whatever the last read could not see was written by a transaction
-    // numbered changedSince_ or later, which began after every remembered
-    // read whose successor's transaction is numbered changedSince_ or less
-    // had ended: the generator stood at that read's value at least.
+    // The last read is the newest remembered. Whatever it could not see was
+    // written by one of unseen_: those it asked for right before it began
+    // started after the read before it had ended, when the generator stood
+    // at that read's value at least; any other, numbered from the oldest of
+    // them on, began after every remembered read whose successor's
+    // transaction is numbered that or less had ended.
+    std::optional<std::int64_t> oldest;
+    if (!unseen_.askedAtStart)
+        oldest = unseen_.oldest();
+    else if (!unseen_.active.empty())
+        oldest = unseen_.active.front();
+    if (!oldest) {
+        if (reads_.size() < 2) return std::nullopt;
+        return reads_[reads_.size() - 2].second;
+    }
     for (std::size_t i = reads_.size(); i-- > 1;)
-        if (reads_[i].first <= changedSince_) return reads_[i - 1].second;
+        if (reads_[i].first <= *oldest) return reads_[i - 1].second;
     return std::nullopt;
 }
 
@@ -734,7 +745,16 @@ void TBoardLines::Remember(const Masters &m)
         return;
     }
     reads_.emplace_back(m.Transaction, m.IdLinGenerator);
-    if (reads_.size() > 32) reads_.pop_front();
+    // Every other one of the older half goes, but the first two reads: for
+    // a transaction that began since the second one, however long ago, a
+    // read that began before it and one before that are kept.
+    if (reads_.size() > 64) {
+        const std::size_t half = reads_.size() / 2;
+        std::deque<std::pair<std::int64_t, std::int64_t>> kept;
+        for (std::size_t i = 0; i < reads_.size(); ++i)
+            if (i >= half || i % 2 == 0 || i == 1) kept.push_back(reads_[i]);
+        reads_.swap(kept);
+    }
 }
 
 std::unordered_set<std::string> TBoardLines::ReadOrders(const std::set<int> &orders)

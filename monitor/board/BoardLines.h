@@ -8,8 +8,10 @@
 // with what changed:
 //   - one pass over the monitor's open lines counts them per order, with
 //     those of them written by a transaction the last read could not see
-//     (RDB$RECORD_VERSION, the transaction that wrote the row, from the
-//     oldest one active when that read began), and takes the version of each
+//     (RDB$RECORD_VERSION, the transaction that wrote the row, one of those
+//     active when that read began or a later one: a terminal that keeps its
+//     transaction open costs the orders it wrote, not every order written
+//     while it was open), and takes the version of each
 //     order's header and counts the monitor's lines of each order that are
 //     not open but cancel a line (what an open line's LINCANCELADA and
 //     LASTUPDATE read: a tap on the finished board writes them): an order
@@ -55,6 +57,7 @@
 // databases (UTF8, binary order, trailing blanks not counting).
 #include "db/DateTime.h"
 #include "db/Query.h"
+#include "db/Transaction.h"
 #include "monitor/board/BoardQuery.h"
 #include "monitor/board/BoardRow.h"
 #include "monitor/board/BoardSummary.h"
@@ -98,11 +101,11 @@ public:
     using Queries = std::function<db::Query &(const std::string &role)>;
     explicit TBoardLines(Queries queries);
 
-    // Brings the monitor's open lines up to date. oldestActive: the oldest
-    // transaction active when the caller's snapshot transaction began
-    // (db::Transaction::oldestActiveAtStart), 0 when unknown (then
+    // Brings the monitor's open lines up to date. unseen: the transactions
+    // whose writes the caller's snapshot transaction cannot see
+    // (db::Transaction::unseenWriters); all of them when unknown (then
     // everything is read). Errors reach the caller; the next update then reads everything.
-    void Update(const std::string &codMon, std::int64_t oldestActive);
+    void Update(const std::string &codMon, const db::UnseenWriters &unseen);
     // The next update reads everything.
     void Invalidate()
     {
@@ -148,7 +151,7 @@ private:
         std::array<std::int64_t, 3> Count{}, Written{};  // places, rooms, sellers
         std::int64_t IdLinGenerator = 0, Transaction = 0;
     };
-    void ReadAll(const std::string &codMon, std::int64_t oldestActive);
+    void ReadAll(const std::string &codMon, const db::UnseenWriters &unseen);
     // Reads the orders again; returns the keys of the lines read.
     std::unordered_set<std::string> ReadOrders(const std::set<int> &orders);
     void Insert(HeldLine line);
@@ -165,8 +168,8 @@ private:
     // line ids, and extras whose open dish is not held in their order; of
     // some orders (each one's lines tell), or of all.
     void FindDependentLineIds(const std::set<int> *orders = nullptr);
-    // The first line id the lines written since changedSince_ can carry, when
-    // a remembered read tells it.
+    // The first line id the lines written by unseen_ can carry, when a
+    // remembered read tells it.
     std::optional<std::int64_t> FirstUnseenLineId() const;
     void Remember(const Masters &m);
 
@@ -174,9 +177,9 @@ private:
     bool valid_ = false;
     std::string codMon_;
     std::chrono::steady_clock::time_point fullAt_;
-    // Rows written by this transaction or a later one may have changed since
-    // the lines were read (the oldest active before that read began).
-    std::int64_t changedSince_ = 0;
+    // Rows written by these transactions may have changed since the lines
+    // were read: those the last read could not see.
+    db::UnseenWriters unseen_;
     std::unordered_map<std::string, HeldLine> lines_;            // by key
     std::unordered_map<int, std::vector<std::string>> byOrder_;  // keys by order
     // Orders with open lines of the monitor but no header (the board does
@@ -191,10 +194,12 @@ private:
     std::array<std::int64_t, 3> masterCount_{};
     // The line ids to ask again at every update (FindDependentLineIds), by order.
     std::unordered_map<int, std::vector<int>> dependent_;
-    // The transaction of each of the last reads, and the line-id generator's
-    // value during it, oldest first: a transaction that began after a read's
-    // transaction began after the read before it had ended, and draws line
-    // ids from that one's value on.
+    // The transaction of each of some of the last reads, and the line-id
+    // generator's value during it, oldest first: a transaction that began
+    // after a read's transaction began after any earlier read had ended, and
+    // draws line ids from that one's value on. The older reads are kept
+    // sparser and sparser, so that a transaction held open for a long
+    // service still finds one before it.
     std::deque<std::pair<std::int64_t, std::int64_t>> reads_;
     UpdateKind last_;
 };

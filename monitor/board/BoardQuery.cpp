@@ -75,6 +75,23 @@ void BindParamList(db::Query &q, const std::string &prefix, std::size_t n, const
         q.param(prefix + std::to_string(i + 1)).setInteger(values[std::min(i, values.size() - 1)]);
 }
 
+// A row (of `alias`, "" for the table's own columns) written by one of the
+// transactions of BindUnseen.
+std::string WrittenUnseen(const std::string &alias)
+{
+    const std::string version = alias + "RDB$RECORD_VERSION";
+    return "(" + version + ">=:DESDE OR " + version + " IN (" + ParamList("TA", BoardQuery::kMaxUnseen) + "))";
+}
+
+void BindUnseen(db::Query &q, const db::UnseenWriters &unseen)
+{
+    std::int64_t from = unseen.from;
+    if (unseen.active.size() > BoardQuery::kMaxUnseen) from = std::min(from, unseen.active[BoardQuery::kMaxUnseen]);
+    q.param("DESDE").setInt64(from);
+    for (std::size_t i = 0; i < BoardQuery::kMaxUnseen; ++i)
+        q.param("TA" + std::to_string(i + 1)).setInt64(i < unseen.active.size() ? unseen.active[i] : from);
+}
+
 int CourseNumberOrThrow(const std::string &item)
 {
     if (auto n = CourseNumberOfItem(item)) return *n;
@@ -212,7 +229,7 @@ void BoardQuery::SetLines(db::Query &q, const BoardLineSet &set)
     BindSet(q, set);
 }
 
-void BoardQuery::SetOpenOrderScan(db::Query &q, const std::string &codMon, std::int64_t changedSince)
+void BoardQuery::SetOpenOrderScan(db::Query &q, const std::string &codMon, const db::UnseenWriters &unseen)
 {
     // One pass over the open lines, one row per order: fewer rows to send
     // than one per line, and the headers looked up once per order. The
@@ -222,15 +239,15 @@ void BoardQuery::SetOpenOrderScan(db::Query &q, const std::string &codMon, std::
     // alone (a range that leaves NULL out): the index of both, without a
     // visit to every line of the order; both counts in one visit.
     Use(q, {"SELECT G.IDCOMANDA, G.N, G.CAMBIADAS, TA.RDB$RECORD_VERSION AS TAVER,",
-            "(SELECT COUNT(*) * 2 + MAX(IIF(F.RDB$RECORD_VERSION>=:DESDE, 1, 0)) FROM LINEACOMANDA F WHERE "
+            "(SELECT COUNT(*) * 2 + MAX(IIF(" + WrittenUnseen("F.") + ", 1, 0)) FROM LINEACOMANDA F WHERE "
             "F.IDCOMANDA=G.IDCOMANDA AND F.NUM_LIN_ANULADA>=-2147483648 AND F.CODMON_||''=:CODMON_ AND "
             "F.FINALIZADO+0 IS DISTINCT FROM 0) AS CERRADAS FROM",
-            "(SELECT L.IDCOMANDA+0 AS IDCOMANDA, COUNT(*) AS N, SUM(IIF(L.RDB$RECORD_VERSION>=:DESDE, 1, 0)) AS "
+            "(SELECT L.IDCOMANDA+0 AS IDCOMANDA, COUNT(*) AS N, SUM(IIF(" + WrittenUnseen("L.") + ", 1, 0)) AS "
             "CAMBIADAS",
             "FROM LINEACOMANDA L WHERE L.CODMON_=:CODMON_ AND L.FINALIZADO=0 GROUP BY 1) G",
             "LEFT JOIN COMANDA TA ON TA.IDCOMANDA=G.IDCOMANDA"});
     q.param("CODMON_").setString(codMon);
-    q.param("DESDE").setInt64(changedSince);
+    BindUnseen(q, unseen);
 }
 
 void BoardQuery::SetCancellingLines(db::Query &q, const BoardLineSet &set)
@@ -258,37 +275,39 @@ void BoardQuery::SetLineIdFlags(db::Query &q, const std::vector<int> &idLins)
     BindParamList(q, "I", kMaxLineIds, idLins, "líneas");
 }
 
-void BoardQuery::SetMasterScan(db::Query &q, std::int64_t changedSince)
+void BoardQuery::SetMasterScan(db::Query &q, const db::UnseenWriters &unseen)
 {
     // The masters are small: counting their rows costs little.
+    const std::string written = WrittenUnseen("");
     Use(q, {"SELECT (SELECT COUNT(*) FROM LOCALIZADOR) AS NLOC,",
-            "(SELECT COUNT(*) FROM LOCALIZADOR WHERE RDB$RECORD_VERSION>=:DESDE) AS CLOC,",
+            "(SELECT COUNT(*) FROM LOCALIZADOR WHERE " + written + ") AS CLOC,",
             "(SELECT COUNT(*) FROM SALON) AS NSAL,",
-            "(SELECT COUNT(*) FROM SALON WHERE RDB$RECORD_VERSION>=:DESDE) AS CSAL,",
+            "(SELECT COUNT(*) FROM SALON WHERE " + written + ") AS CSAL,",
             "(SELECT COUNT(*) FROM VENDEDOR) AS NVEN,",
-            "(SELECT COUNT(*) FROM VENDEDOR WHERE RDB$RECORD_VERSION>=:DESDE) AS CVEN,",
+            "(SELECT COUNT(*) FROM VENDEDOR WHERE " + written + ") AS CVEN,",
             "GEN_ID(IDLIN_COMANDA, 0) AS IDLIN_GEN, CURRENT_TRANSACTION AS TRANSACCION FROM RDB$DATABASE"});
-    q.param("DESDE").setInt64(changedSince);
+    BindUnseen(q, unseen);
 }
 
-void BoardQuery::SetChangedMasters(db::Query &q, std::int64_t changedSince)
+void BoardQuery::SetChangedMasters(db::Query &q, const db::UnseenWriters &unseen)
 {
-    Use(q, {"SELECT 1 AS TABLA, LOCALIZADOR_ AS CLAVE FROM LOCALIZADOR WHERE RDB$RECORD_VERSION>=:DESDE",
-            "UNION ALL SELECT 2, CAST(SALON_ AS VARCHAR(12)) FROM SALON WHERE RDB$RECORD_VERSION>=:DESDE",
-            "UNION ALL SELECT 3, VENDEDOR_ FROM VENDEDOR WHERE RDB$RECORD_VERSION>=:DESDE"});
-    q.param("DESDE").setInt64(changedSince);
+    const std::string written = WrittenUnseen("");
+    Use(q, {"SELECT 1 AS TABLA, LOCALIZADOR_ AS CLAVE FROM LOCALIZADOR WHERE " + written,
+            "UNION ALL SELECT 2, CAST(SALON_ AS VARCHAR(12)) FROM SALON WHERE " + written,
+            "UNION ALL SELECT 3, VENDEDOR_ FROM VENDEDOR WHERE " + written});
+    BindUnseen(q, unseen);
 }
 
 void BoardQuery::SetRecentLines(db::Query &q, const std::string &codMon, std::int64_t fromIdLin,
-                                std::int64_t changedSince)
+                                const db::UnseenWriters &unseen)
 {
     Use(q, {"SELECT R.IDLIN_COMANDA, IIF(R.CODMON_=:CODMON_ AND R.FINALIZADO IS DISTINCT FROM 0, 1, 0) AS CERRADA, "
             "R.RDB$DB_KEY AS DBK",
-            "FROM LINEACOMANDA R WHERE R.IDLIN_COMANDA>=:IDLIN AND R.RDB$RECORD_VERSION>=:DESDE"});
+            "FROM LINEACOMANDA R WHERE R.IDLIN_COMANDA>=:IDLIN AND " + WrittenUnseen("R.")});
     q.param("CODMON_").setString(codMon);
     // The column is a 32-bit integer: beyond it no line has a line id.
     q.param("IDLIN").setInt64(std::min<std::int64_t>(fromIdLin, std::numeric_limits<std::int32_t>::max()));
-    q.param("DESDE").setInt64(changedSince);
+    BindUnseen(q, unseen);
 }
 
 void BoardQuery::SetFinishedWindowStart(db::Query &q, const BoardMonitor &m)

@@ -17,6 +17,7 @@
 // other such orders, first, as its identity text (NULL) did.
 #include "db/DateTime.h"
 #include "db/Query.h"
+#include "db/Transaction.h"
 
 #include <cstdint>
 #include <optional>
@@ -76,15 +77,20 @@ public:
     // and TIMEUPDATE; for some orders also TODACOMANDA_FINALIZADA and
     // COMPARTIDA (see SetLineIdFlags).
     static void SetLines(db::Query &q, const BoardLineSet &set);
+    // The statements below that tell what was written since a read take the
+    // transactions that read could not see (db::UnseenWriters): the first
+    // kMaxUnseen of those it saw active one by one, every later one from the
+    // next after them on (more is read again, nothing is missed).
+    static constexpr std::size_t kMaxUnseen = 8;
     // Per order with open lines on the monitor: IDCOMANDA, N (its open
-    // lines), CAMBIADAS (those whose RDB$RECORD_VERSION is changedSince or
-    // later), TAVER (its header's record version, NULL without one), and of
-    // the monitor's lines of the order that are not open but cancel another
-    // line (what the open lines' LINCANCELADA and LASTUPDATE read) CERRADAS:
-    // twice how many, plus 1 when one of them was written since (NULL
+    // lines), CAMBIADAS (those whose RDB$RECORD_VERSION is one of `unseen`),
+    // TAVER (its header's record version, NULL without one), and of the
+    // monitor's lines of the order that are not open but cancel another line
+    // (what the open lines' LINCANCELADA and LASTUPDATE read) CERRADAS: twice
+    // how many, plus 1 when one of them was written by one of `unseen` (NULL
     // without any): what tells which orders changed since the lines were
     // read.
-    static void SetOpenOrderScan(db::Query &q, const std::string &codMon, std::int64_t changedSince);
+    static void SetOpenOrderScan(db::Query &q, const std::string &codMon, const db::UnseenWriters &unseen);
     // Lines of the monitor cancelling another line of their order (IDCOMANDA,
     // NUM_LIN_ANULADA, LIN_ANULADA, TIMEUPDATE, FINALIZADO, DBK), in the
     // orders of a set's lines.
@@ -102,19 +108,19 @@ public:
     static constexpr std::size_t kMaxLineIds = 8;
     static void SetLineIdFlags(db::Query &q, const std::vector<int> &idLins);
     // One row: how many places (NLOC), rooms (NSAL) and sellers (NVEN) there
-    // are and how many of each were written since changedSince (CLOC, CSAL,
+    // are and how many of each were written by one of `unseen` (CLOC, CSAL,
     // CVEN), the line-id generator's value (IDLIN_GEN) and the transaction
     // (TRANSACCION).
-    static void SetMasterScan(db::Query &q, std::int64_t changedSince);
-    // The places (TABLA 1), rooms (2) and sellers (3) written since
-    // changedSince, by key (CLAVE, the room's number as text).
-    static void SetChangedMasters(db::Query &q, std::int64_t changedSince);
-    // The lines of every monitor written since changedSince whose line id is
+    static void SetMasterScan(db::Query &q, const db::UnseenWriters &unseen);
+    // The places (TABLA 1), rooms (2) and sellers (3) written by one of
+    // `unseen`, by key (CLAVE, the room's number as text).
+    static void SetChangedMasters(db::Query &q, const db::UnseenWriters &unseen);
+    // The lines of every monitor written by one of `unseen` whose line id is
     // fromIdLin or later (IDLIN_COMANDA; CERRADA 1 for a line of the monitor
     // that is not open; DBK): what the terminals wrote meanwhile, found by
     // their line ids, which the terminals draw as they write.
     static void SetRecentLines(db::Query &q, const std::string &codMon, std::int64_t fromIdLin,
-                               std::int64_t changedSince);
+                               const db::UnseenWriters &unseen);
     // DESDE: the start of the finished board's window, the monitor's
     // ULTHORAFINAL hours before now by the server's clock.
     static void SetFinishedWindowStart(db::Query &q, const BoardMonitor &m);

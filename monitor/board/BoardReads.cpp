@@ -22,13 +22,11 @@ std::vector<BoardRow> TBoardReads::Rows(const BoardMonitor &m, const BoardFilter
         return TBoardLines::FinishedRows([this](const std::string &role) -> db::Query & { return Q(role); }, m, f,
                                          ordenInverso);
     BoardQuery::CheckMode(m);
-    // What a snapshot cannot see was written by the oldest transaction
-    // active at its start or a later one: the bound of what the next read
-    // looks at again.
+    // What a snapshot cannot see is what the next read looks at again.
     tr_.ensureStarted();
-    const std::int64_t oldestActive =
-        tr_.options().isolation == db::Isolation::Snapshot ? tr_.oldestActiveAtStart() : 0;
-    lines_.Update(m.CodMon, oldestActive);
+    const db::UnseenWriters unseen =
+        tr_.options().isolation == db::Isolation::Snapshot ? tr_.unseenWriters() : db::UnseenWriters{};
+    lines_.Update(m.CodMon, unseen);
     return lines_.Rows(m, f, ordenInverso);
 }
 

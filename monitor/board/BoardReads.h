@@ -68,11 +68,12 @@ class TBoardReads {
 public:
     // The transaction the reads want: read only, and one view of the database
     // for all the statements of a read (a snapshot), which the held lines
-    // are brought up to date from.
+    // are brought up to date from, knowing which writers it cannot see.
     static db::TransactionOptions Options()
     {
         db::TransactionOptions o = db::TransactionOptions::ReadOnly();
         o.isolation = db::Isolation::Snapshot;
+        o.noteUnseenWriters = true;
         return o;
     }
     explicit TBoardReads(db::Transaction &tr);

@@ -223,18 +223,11 @@ std::vector<std::string> Sliced(const std::vector<ChartSlice> &chart)
     return out;
 }
 
-db::TransactionOptions SnapshotRead()
-{
-    db::TransactionOptions o = db::TransactionOptions::ReadOnly();
-    o.isolation = db::Isolation::Snapshot;
-    return o;
-}
-
 // The reads of a monitor's board with the lines they hold, in a snapshot
 // transaction of their own started for each round of reads, as the board's
 // reader has them. No full read comes from the clock.
 struct HeldBoard {
-    explicit HeldBoard(db::Database &d) : tr(d, SnapshotRead()), reads(tr)
+    explicit HeldBoard(db::Database &d) : tr(d, TBoardReads::Options()), reads(tr)
     {
         reads.Lines().FullReadAfter = std::chrono::hours(24);
     }
@@ -309,6 +302,7 @@ public:
         s.execute();
     }
     void Commit() { tr_.commit(); }
+    db::Transaction &Transaction() { return tr_; }
 
 private:
     db::Transaction tr_;
@@ -744,8 +738,8 @@ int Send(db::Database &d, KitchenOrder &o, const std::vector<int> &lines, const 
 
 // A cook's tap on one line of a monitor, through the board's own writes.
 enum class Tap { Finish, Ready };
-void TapLine(db::Database &d, const std::string &codMon, int idComanda, int idEnvio, int numLinComanda, Tap tap,
-             bool alreadyFinished = false)
+void TapLineIn(db::Transaction &tr, const std::string &codMon, int idComanda, int idEnvio, int numLinComanda, Tap tap,
+               bool alreadyFinished = false)
 {
     TLineaComandaData line;
     line.IdComanda = idComanda;
@@ -753,7 +747,6 @@ void TapLine(db::Database &d, const std::string &codMon, int idComanda, int idEn
     line.NumLinComanda = numLinComanda;
     line.Finalizado = alreadyFinished || tap == Tap::Finish;
     line.Estado = tap == Tap::Ready ? EstadoPrep::Listo : EstadoPrep::Espera;
-    db::Transaction tr(d);
     {
         // The dish's line id, which the board read with the key: the write
         // checks it (an extra at the key may carry another).
@@ -772,6 +765,13 @@ void TapLine(db::Database &d, const std::string &codMon, int idComanda, int idEn
         line.UpdateFinished(s, c);
     else
         line.UpdateState(s, c);
+}
+
+void TapLine(db::Database &d, const std::string &codMon, int idComanda, int idEnvio, int numLinComanda, Tap tap,
+             bool alreadyFinished = false)
+{
+    db::Transaction tr(d);
+    TapLineIn(tr, codMon, idComanda, idEnvio, numLinComanda, tap, alreadyFinished);
     tr.commit();
 }
 
@@ -955,6 +955,134 @@ TEST(BoardHeldLinesTest, AWholeCourseFinishedOnAnotherMonitorThroughASharedLineI
         if (r.IdComanda == kitchen.IdComanda) finishedCourse = r.TodaComandaFinalizada == 1;
     held.tr.commit();
     EXPECT_TRUE(finishedCourse) << "the kitchen's dish reads as a finished course, as the board statement has it";
+}
+
+namespace {
+
+// A write a terminal makes in a transaction it keeps open while others write
+// and the board reads, with what the kitchen holds before the board is read.
+struct HeldWrite {
+    std::string What;
+    std::function<void(KitchenWorld &)> Before;
+    std::function<void(KitchenWorld &, db::Transaction &)> Write;
+};
+
+std::vector<HeldWrite> HeldWrites()
+{
+    auto sql = [](const std::string &statement) {
+        return [statement](KitchenWorld &, db::Transaction &tr) {
+            db::Statement s(tr);
+            s.sql().add(statement);
+            s.execute();
+        };
+    };
+    std::vector<HeldWrite> writes{
+        {"a dish marked ready", {}, sql("UPDATE LINEACOMANDA SET ESTADO_PREP='2' WHERE IDLIN_COMANDA=62")},
+        {"a dish added to an order on the board", {},
+         sql("INSERT INTO LINEACOMANDA (IDCOMANDA, IDENVIO_COMANDA, IDLIN_COMANDA, NUM_LIN_COMANDA, NUM_LIN, HORA, "
+             "HORAENVIO, CONCEPTO, CANTIDAD, VENDEDOR_, PARTEDEMENU, GRUPO, CODIGOMENU, LORDART, CODMON_, ESEXTRA, "
+             "ESTADO_PREP, FINALIZADO) SELECT IDCOMANDA, IDENVIO_COMANDA, 95, 7, 7, HORA, HORAENVIO, 'Natillas', 1, "
+             "VENDEDOR_, 'N', '', '0', 3, CODMON_, 0, '0', 0 FROM LINEACOMANDA WHERE IDLIN_COMANDA=8")},
+        {"a new order sent", {},
+         [](KitchenWorld &, db::Transaction &tr) {
+             KitchenOrder o = PlainOrder(202, "M01", {{"Natillas", 3}, {"Sopa", 1}}, "COC");
+             KitchenOrderWriter(tr).Enviar(o, {0, 1}, {"COC"});
+         }},
+        {"an order moved to another table", {},
+         sql("UPDATE COMANDA SET LOCALIZADOR='M02', LOCALIZADOR_OLD='T01' WHERE IDCOMANDA=102")},
+        {"the seller renamed", {}, sql("UPDATE VENDEDOR SET NOMBRE='Ana María' WHERE VENDEDOR_='V1'")},
+        {"a table moved to the terrace", {}, sql("UPDATE LOCALIZADOR SET SALON=2 WHERE LOCALIZADOR_='M02'")},
+        {"the dining room renamed", {}, sql("UPDATE SALON SET NOMBRE='Comedor principal' WHERE SALON_=1")},
+        {"\"Listo\" on the finished board on the line cancelling the Entrecot",
+         [](KitchenWorld &w) {
+             TapLine(w.Db().db(), "COC", 101, w.EntrecotAnulado.IdEnvio, w.EntrecotAnulado.NumLinComanda, Tap::Finish);
+             std::this_thread::sleep_for(std::chrono::milliseconds(20));
+         },
+         [](KitchenWorld &w, db::Transaction &tr) {
+             TapLineIn(tr, "COC", 101, w.EntrecotAnulado.IdEnvio, w.EntrecotAnulado.NumLinComanda, Tap::Ready, true);
+         }},
+    };
+    auto order = std::make_shared<KitchenOrder>(PlainOrder(200, "M01", {{"Café", 5}}, "COC"));
+    writes.push_back({"a finished dish re-sent with another course",
+                      [order](KitchenWorld &w) {
+                          GeneratorsPastTheFixture(w);
+                          const int envio = Send(w.Db().db(), *order, {0}, "COC");
+                          TapLine(w.Db().db(), "COC", order->IdComanda, envio, 0, Tap::Finish);
+                      },
+                      [order](KitchenWorld &, db::Transaction &tr) {
+                          order->Lineas[0].Articulo.OrdArt = 6;
+                          KitchenOrderWriter(tr).Enviar(*order, {0}, {"COC"});
+                      }});
+    return writes;
+}
+
+// Another terminal changes one dish of an order on the board, in a
+// transaction of its own: of orders 10, 100 and 301 in turns.
+void WriteElsewhere(KitchenWorld &w, int round)
+{
+    const int idLins[] = {61, 60, 64};
+    w.Exec("UPDATE LINEACOMANDA SET ESTADO_PREP='" + std::to_string(1 + round % 2) +
+           "' WHERE IDLIN_COMANDA=" + std::to_string(idLins[round % 3]));
+}
+
+// `write` made in a transaction a terminal keeps open across `rounds` quick
+// reads of the board, each after another terminal's write (`each` looks at
+// what it did); the board is compared with the statements before the
+// terminal commits and at the first read after. What that read did.
+TBoardLines::UpdateKind UnderAHeldTransaction(const HeldWrite &write, int rounds,
+                                              const std::function<void(int, const TBoardLines::UpdateKind &)> &each)
+{
+    KitchenWorld w;
+    AddTicketOrders(w);
+    if (write.Before) write.Before(w);
+    HeldBoard held(w.Db().db());
+    EXPECT_TRUE(Update(held).Full);
+    Update(held);
+    Writes terminal(w);
+    write.Write(w, terminal.Transaction());
+    for (int round = 0; round < rounds && !::testing::Test::HasFailure(); ++round) {
+        WriteElsewhere(w, round);
+        each(round, Update(held));
+    }
+    ExpectAsStatements(held, w.Db().db(), "COC", false, {0});
+    terminal.Commit();
+    return ExpectAsStatements(held, w.Db().db(), "COC", false, {0, 1, 2});
+}
+
+}  // namespace
+
+// A terminal keeps its transaction open across several reads of the board
+// while other terminals write: each quick read reads again only the order
+// written since the read before it, not every order written since the held
+// transaction began, and the first quick read after it commits shows what it
+// wrote.
+TEST(BoardHeldLinesTest, AQuickReadUnderAHeldTransactionReadsWhatChangedSinceTheLastReadAndThenWhatItWrote)
+{
+    for (const HeldWrite &write : HeldWrites()) {
+        SCOPED_TRACE(write.What);
+        const TBoardLines::UpdateKind kind =
+            UnderAHeldTransaction(write, 3, [](int round, const TBoardLines::UpdateKind &k) {
+                EXPECT_FALSE(k.Full) << "round " << round;
+                EXPECT_EQ(k.OrdersRead, 1) << "round " << round << ": the order written since the last read";
+            });
+        EXPECT_FALSE(kind.Full) << "the full read is five minutes away";
+        EXPECT_FALSE(kind.Unbounded);
+        if (::testing::Test::HasFailure()) return;
+    }
+}
+
+// A transaction held across more reads than a few minutes of service make:
+// the line ids it drew meanwhile are still looked for from a read that ended
+// before it began, not asked of every line again at every read.
+TEST(BoardHeldLinesTest, ATransactionHeldAcrossManyReadsIsStillFoundByItsLineIds)
+{
+    const TBoardLines::UpdateKind kind =
+        UnderAHeldTransaction(HeldWrites().back(), 100, [](int round, const TBoardLines::UpdateKind &k) {
+            EXPECT_FALSE(k.Full) << "round " << round;
+            EXPECT_FALSE(k.Unbounded) << "round " << round;
+        });
+    EXPECT_FALSE(kind.Full);
+    EXPECT_FALSE(kind.Unbounded);
 }
 
 namespace {
