@@ -60,9 +60,11 @@ public:
     std::chrono::milliseconds tapAfter{0};
 };
 
-// A moment's start and end on the monotonic clock, in nanoseconds.
+// A moment's start and end on the monotonic clock, in nanoseconds, and the
+// count some tags write after them (-1 without one).
 struct Span {
     long long start = 0, end = 0;
+    long long count = -1;
 };
 
 // The trace lines of one tag that a monitor (this process or another) has
@@ -82,7 +84,10 @@ public:
             std::istringstream ss(line);
             std::string tag;
             Span r;
-            if (ss >> tag >> r.start >> r.end && tag == tag_) all_.push_back(r);
+            if (ss >> tag >> r.start >> r.end && tag == tag_) {
+                if (!(ss >> r.count)) r.count = -1;
+                all_.push_back(r);
+            }
             offset_ = in.tellg();
         }
         return all_;

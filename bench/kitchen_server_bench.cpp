@@ -13,7 +13,12 @@
 // (new orders and changes of sent ones: more lines, cancellations, place
 // moves) while the oldest open order is finished after each new one, so the
 // kitchen stays at 200 open orders; afterwards one monitor taps "Listo" on
-// five lines now and then.
+// five lines now and then. Beside the generator a terminal keeps a
+// transaction open all the time: it finishes those oldest orders in a
+// transaction it holds 1.5 s (--hold) before committing it and starting the
+// next, as a terminal whose cashier takes their time does. The generator runs
+// three times (--runs) for each number of monitors; the server's CPU is the
+// median of the runs, whose single figures swing from one run to the next.
 //
 //   order to screen   the generator's commit -> end of the first board refresh
 //                     that started after it, at every monitor
@@ -31,7 +36,9 @@
 //   measure  open-orders  open-lines  samples  median  p95  unit  goal
 //
 //   kitchen_server_bench [--monitors 0,1,5,10] [--orders 200] [--rate 60] [--count 40]
-//                        [--taps 10] [--generator PATH]
+//                        [--runs 3] [--hold 1500] [--taps 10] [--generator PATH]
+// (--hold 0: no terminal holds a transaction; the bench finishes the oldest
+// orders itself, each in a transaction of its own.)
 // (0 monitors: the server's CPU for the writes alone, the floor of the others.)
 // With ZEL_BENCH_KEEP set the folder with the traces and logs is kept.
 #include "bench/BenchTable.h"
@@ -49,6 +56,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -57,6 +65,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -212,13 +221,83 @@ struct Options {
     int orders = 200;
     int rate = 60;   // sendings per minute
     int count = 40;  // new orders per run; changes come on top
+    int runs = 3;    // generator runs per number of monitors
+    int hold = 1500; // ms the holding terminal keeps each transaction open; 0: none
     int taps = 10;
     std::string generator;
 };
 
 // One monitor process with its trace and its commands.
 struct Monitor : kitchenbench::MonitorProcess {
-    std::unique_ptr<kitchenbench::TraceReader> refreshes, reads;
+    std::unique_ptr<kitchenbench::TraceReader> refreshes, reads, full, quick;
+};
+
+// The orders `finish` is given are finished (FINALIZADO 1 on all their lines,
+// no event) in a transaction of its own that the terminal keeps open `hold`
+// long before committing it, then it starts the next one at once: one of its
+// transactions is active all the time, holding back the oldest active
+// transaction every other connection's snapshot sees.
+class HoldingTerminal {
+public:
+    HoldingTerminal(std::unique_ptr<db::Database> base, std::chrono::milliseconds hold)
+        : base_(std::move(base)), hold_(hold), thread_([this] { Run(); })
+    {
+    }
+    ~HoldingTerminal()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    void Finish(int idComanda)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        pending_.push_back(idComanda);
+    }
+
+private:
+    void Run()
+    {
+        db::Transaction tr(*base_);
+        db::Statement s(tr);
+        s.sql().add("UPDATE LINEACOMANDA SET FINALIZADO=1 WHERE IDCOMANDA=:ID");
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (!stop_) {
+            try {
+                tr.start();
+                const auto until = Clock::now() + hold_;
+                while (!stop_ && Clock::now() < until) {
+                    std::vector<int> ids;
+                    ids.swap(pending_);
+                    lock.unlock();
+                    for (int id : ids) {
+                        s.param("ID").setInteger(id);
+                        s.execute();
+                    }
+                    lock.lock();
+                    wake_.wait_for(lock, std::chrono::milliseconds(5));
+                }
+                lock.unlock();
+                tr.commit();
+                lock.lock();
+            } catch (const std::exception &e) {
+                std::cerr << "terminal que retiene su transacción: " << e.what() << "\n";
+                if (tr.inTransaction()) tr.rollback();
+                if (!lock.owns_lock()) lock.lock();
+            }
+        }
+    }
+
+    std::unique_ptr<db::Database> base_;
+    std::chrono::milliseconds hold_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::vector<int> pending_;
+    bool stop_ = false;
+    std::thread thread_;
 };
 
 struct Sending {
@@ -275,10 +354,16 @@ private:
         return ids;
     }
 
-    // The oldest open order is finished without telling anyone.
-    void FinishOldest()
+    // The oldest open order is finished without telling anyone, by the
+    // holding terminal when there is one.
+    void FinishOldest(HoldingTerminal *terminal)
     {
         if (open_.empty()) return;
+        if (terminal) {
+            terminal->Finish(open_.front());
+            open_.pop_front();
+            return;
+        }
         db::Transaction tr(*base_);
         db::Statement s(tr);
         s.sql().add("UPDATE LINEACOMANDA SET FINALIZADO=1 WHERE IDCOMANDA=:ID");
@@ -295,6 +380,8 @@ private:
         const std::string trace = folder_ + "/trace-" + name + ".log";
         m->refreshes = std::make_unique<kitchenbench::TraceReader>(trace);
         m->reads = std::make_unique<kitchenbench::TraceReader>(trace, "read");
+        m->full = std::make_unique<kitchenbench::TraceReader>(trace, "full");
+        m->quick = std::make_unique<kitchenbench::TraceReader>(trace, "quick");
         m->Start(demo_, folder_ + "/commands-" + name, trace, folder_ + "/monitor-" + name + ".log");
         const auto limit = Clock::now() + std::chrono::seconds(90);
         while (m->Lines("up").empty()) {
@@ -305,14 +392,15 @@ private:
         return m;
     }
 
-    void RunMonitors(int n)
-    {
-        std::vector<std::unique_ptr<Monitor>> monitors;
-        for (int i = 0; i < n; ++i) monitors.push_back(StartMonitor(n, i));
-        Sleep(1500);
-        const int lines = kitchenbench::OpenLines(*base_);
-        const std::string label = n == 0 ? std::string("no monitor") : std::to_string(n) + (n == 1 ? " monitor" : " monitors");
+    // What the runs of the generator measured, for one number of monitors.
+    struct RunFigures {
+        Figure cpu, screen, readMs, reads, fullShare, ordersRead;
+        std::size_t missing = 0;
+    };
 
+    // One run of the generator over the monitors started.
+    void Generate(int n, int run, std::vector<std::unique_ptr<Monitor>> &monitors, RunFigures &f)
+    {
         // The server's idle rate first: what the monitors cost it between events.
         const long pid = server_.pid();
         const double idle0 = CpuMs(pid);
@@ -321,10 +409,16 @@ private:
         const double idleRate =
             (CpuMs(pid) - idle0) / std::chrono::duration<double, std::milli>(Clock::now() - idleStart).count();
 
+        std::unique_ptr<HoldingTerminal> terminal;
+        if (o_.hold > 0)
+            terminal = std::make_unique<HoldingTerminal>(server_.connect(demo_.Empresa()),
+                                                         std::chrono::milliseconds(o_.hold));
+        const std::string name = std::to_string(n) + "-" + std::to_string(run);
         testsupport::ChildProcess generator(
             {o_.generator, "--database", address_, "--rate", std::to_string(o_.rate), "--count",
-             std::to_string(o_.count), "--monitors", "COCINA", "--seed", "1000", "--timestamps"},
-            {{"ISC_PASSWORD", server_.password()}}, folder_ + "/generator-" + std::to_string(n) + ".log");
+             std::to_string(o_.count), "--monitors", "COCINA", "--seed", std::to_string(1000 + 100 * n + run),
+             "--timestamps"},
+            {{"ISC_PASSWORD", server_.password()}}, folder_ + "/generator-" + name + ".log");
         std::size_t seen = 0;
         double cpuFirst = -1;
         Clock::time_point first;
@@ -340,59 +434,89 @@ private:
                 // A new order: the oldest one leaves the kitchen.
                 if (known_.insert(sent[seen].idComanda).second) {
                     open_.push_back(sent[seen].idComanda);
-                    FinishOldest();
+                    FinishOldest(terminal.get());
                 }
             }
             Sleep(2);
         }
         generator.stop();
-        Sleep(2000);  // the reads of the last sending end
+        terminal.reset();  // its last transaction committed
+        Sleep(2000);       // the reads of the last sending end
         const double cpuLast = CpuMs(pid);
+        const long long end = TRefreshTrace::NowNs();
         const std::vector<Sending> sent = Sendings(generator.output());
         const double spanMs = std::chrono::duration<double, std::milli>(Clock::now() - first).count();
 
         // The server's CPU per sending.
-        Figure cpu{label + ": server CPU per sending (" + std::to_string(o_.rate) + " sendings/min)", o_.orders, lines,
-                   {}, "ms", "-"};
         if (sent.size() > 1 && cpuFirst >= 0)
-            cpu.samples.push_back((cpuLast - cpuFirst - idleRate * spanMs) / static_cast<double>(sent.size() - 1));
-        if (n == 1 && !cpu.samples.empty()) oneMonitorCpu_ = cpu.samples.front();
-        if (n > 1 && oneMonitorCpu_ > 0) cpu.goal = "<= 3 x " + benchtable::Fixed(oneMonitorCpu_);
-        if (n == 0) cpu.measure = "no monitor: server CPU per sending, the writes alone (" + std::to_string(o_.rate) +
-                                  " sendings/min)";
-        Print(cpu);
-        if (monitors.empty()) return;
+            f.cpu.samples.push_back((cpuLast - cpuFirst - idleRate * spanMs) / static_cast<double>(sent.size() - 1));
+        if (monitors.empty() || sent.empty()) return;
 
         // Order to screen, at every monitor.
-        Figure screen{label + ": order to screen, every monitor", o_.orders, lines, {}, "ms",
-                      n >= 10 ? "p95 < 100" : "-"};
-        std::size_t missing = 0;
         for (const Sending &s : sent)
             for (auto &m : monitors) {
-                const long long end = m->refreshes->EndOfSpanAfter(s.commit, std::chrono::milliseconds(0), [] {});
-                if (end > 0)
-                    screen.samples.push_back((end - s.commit) / 1e6);
+                const long long shown = m->refreshes->EndOfSpanAfter(s.commit, std::chrono::milliseconds(0), [] {});
+                if (shown > 0)
+                    f.screen.samples.push_back((shown - s.commit) / 1e6);
                 else
-                    ++missing;
+                    ++f.missing;
             }
-        Print(screen);
-        if (missing) std::cerr << label << ": " << missing << " sendings never reached a monitor's screen\n";
 
-        // The reads on the monitors' reader threads, and how many per sending.
-        Figure readMs{label + ":   read (reader thread), every monitor", o_.orders, lines, {}, "ms", "-"};
-        Figure reads{label + ":   board refreshes per monitor and sending", o_.orders, lines, {}, "", "-"};
-        if (!sent.empty())
-            for (auto &m : monitors) {
-                int count = 0;
-                for (const kitchenbench::Span &r : m->refreshes->Read())
-                    if (r.start >= sent.front().commit && r.start <= sent.back().commit) ++count;
-                reads.samples.push_back(sent.size() > 1 ? static_cast<double>(count) / (sent.size() - 1) : count);
-                for (const kitchenbench::Span &r : m->reads->Read())
-                    if (r.start >= sent.front().commit && r.start <= sent.back().commit)
-                        readMs.samples.push_back((r.end - r.start) / 1e6);
-            }
-        Print(readMs);
-        Print(reads);
+        // The reads on the monitors' reader threads, how many per sending, and
+        // how many of those of the open lines read them whole.
+        auto during = [&](const kitchenbench::Span &r) { return r.start >= sent.front().commit && r.start <= end; };
+        for (auto &m : monitors) {
+            int count = 0;
+            for (const kitchenbench::Span &r : m->refreshes->Read())
+                if (r.start >= sent.front().commit && r.start <= sent.back().commit) ++count;
+            f.reads.samples.push_back(sent.size() > 1 ? static_cast<double>(count) / (sent.size() - 1) : count);
+            for (const kitchenbench::Span &r : m->reads->Read())
+                if (during(r)) f.readMs.samples.push_back((r.end - r.start) / 1e6);
+            int full = 0, quick = 0;
+            for (const kitchenbench::Span &r : m->full->Read()) full += during(r) ? 1 : 0;
+            for (const kitchenbench::Span &r : m->quick->Read())
+                if (during(r)) {
+                    ++quick;
+                    f.ordersRead.samples.push_back(static_cast<double>(r.count));
+                }
+            if (full + quick > 0) f.fullShare.samples.push_back(100.0 * full / (full + quick));
+        }
+    }
+
+    void RunMonitors(int n)
+    {
+        std::vector<std::unique_ptr<Monitor>> monitors;
+        for (int i = 0; i < n; ++i) monitors.push_back(StartMonitor(n, i));
+        Sleep(1500);
+        const int lines = kitchenbench::OpenLines(*base_);
+        const std::string label = n == 0 ? std::string("no monitor") : std::to_string(n) + (n == 1 ? " monitor" : " monitors");
+        const std::string held =
+            o_.hold > 0 ? ", a terminal holding its transaction " + std::to_string(o_.hold) + " ms" : std::string();
+
+        RunFigures f;
+        f.cpu = {label + ": server CPU per sending (" + std::to_string(o_.rate) + " sendings/min" + held +
+                     "; median of " + std::to_string(o_.runs) + " runs)",
+                 o_.orders, lines, {}, "ms", "-"};
+        if (n == 0)
+            f.cpu.measure = "no monitor: server CPU per sending, the writes alone (" + std::to_string(o_.rate) +
+                            " sendings/min" + held + "; median of " + std::to_string(o_.runs) + " runs)";
+        f.screen = {label + ": order to screen, every monitor", o_.orders, lines, {}, "ms", n >= 10 ? "p95 < 100" : "-"};
+        f.readMs = {label + ":   read (reader thread), every monitor", o_.orders, lines, {}, "ms", "-"};
+        f.reads = {label + ":   board refreshes per monitor and sending", o_.orders, lines, {}, "", "-"};
+        f.fullShare = {label + ": full reads of the open lines, per monitor and run", o_.orders, lines, {}, "%", "< 5"};
+        f.ordersRead = {label + ":   orders read again per quick read", o_.orders, lines, {}, "", "-"};
+        for (int run = 0; run < o_.runs; ++run) Generate(n, run, monitors, f);
+
+        if (n == 1 && !f.cpu.samples.empty()) oneMonitorCpu_ = benchtable::Percentile(f.cpu.samples, 0.5);
+        if (n > 1 && oneMonitorCpu_ > 0) f.cpu.goal = "<= 3 x " + benchtable::Fixed(oneMonitorCpu_);
+        Print(f.cpu);
+        if (monitors.empty()) return;
+        Print(f.screen);
+        if (f.missing) std::cerr << label << ": " << f.missing << " sendings never reached a monitor's screen\n";
+        Print(f.readMs);
+        Print(f.reads);
+        Print(f.fullShare);
+        Print(f.ordersRead);
 
         // A tap on the first monitor, seen on the others.
         Figure others{label + ": tap on one, board rebuilt on the others", o_.orders, lines, {}, "ms", "-"};
@@ -491,13 +615,17 @@ int main(int argc, char **argv)
             o.rate = std::max(1, std::atoi(argv[++i]));
         } else if (a == "--count" && value) {
             o.count = std::max(2, std::atoi(argv[++i]));
+        } else if (a == "--runs" && value) {
+            o.runs = std::max(1, std::atoi(argv[++i]));
+        } else if (a == "--hold" && value) {
+            o.hold = std::max(0, std::atoi(argv[++i]));
         } else if (a == "--taps" && value) {
             o.taps = std::max(0, std::atoi(argv[++i]));
         } else if (a == "--generator" && value) {
             o.generator = argv[++i];
         } else {
             std::cerr << "Uso: kitchen_server_bench [--monitors 0,1,5,10] [--orders 200] [--rate 60] [--count 40] "
-                         "[--taps 10] [--generator RUTA]\n";
+                         "[--runs 3] [--hold 1500] [--taps 10] [--generator RUTA]\n";
             return 2;
         }
     }

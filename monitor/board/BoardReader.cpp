@@ -264,5 +264,8 @@ TBoardReader::Result TBoardReader::ReadOne(const BoardRequest &request, std::uin
     }
     r.EndNs = TRefreshTrace::NowNs();
     TRefreshTrace::Write("read", r.StartNs, r.EndNs);
+    if (r.Snapshot && r.Snapshot->LinesUpdate)
+        TRefreshTrace::Write(r.Snapshot->LinesUpdate->Full ? "full" : "quick", r.StartNs, r.EndNs,
+                             r.Snapshot->LinesUpdate->OrdersRead);
     return r;
 }

@@ -50,6 +50,7 @@ BoardSnapshot TBoardReads::Read(const BoardRequest &req)
         if (req.WithCourses) s.Courses = LoadCourseList(Q("courses"), m.CodMon, req.Filter.StateIndex);
         return s;
     }
+    s.LinesUpdate = lines_.LastUpdate();
     s.Summary = lines_.Summary(m, split, false, extras);
     if (split) s.SummaryALaCarte = lines_.Summary(m, false, true, extras);
     s.Chart = lines_.Chart(m, s.StateFilter, s.CourseFilter);

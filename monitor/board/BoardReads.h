@@ -62,6 +62,8 @@ struct BoardSnapshot {
     int CourseFilter = 0;  // the filter's course number, 0 for all
     std::optional<std::vector<std::string>> Courses;  // "TODOS" and "n-NAME" items, when asked
     std::shared_ptr<PreparedLayout> Layout;           // when asked, from the reader
+    // How the held open lines were brought up to date (not for the finished board).
+    std::optional<TBoardLines::UpdateKind> LinesUpdate;
 };
 
 class TBoardReads {

@@ -18,6 +18,20 @@ std::FILE *TraceFile()
     return file;
 }
 
+void WriteLine(const char *tag, std::int64_t start, std::int64_t end, const long long *count)
+{
+    if (std::FILE *f = TraceFile()) {
+        static std::mutex lock;  // the board's reader thread traces too
+        std::lock_guard<std::mutex> guard(lock);
+        if (count)
+            std::fprintf(f, "%s %lld %lld %lld\n", tag, static_cast<long long>(start), static_cast<long long>(end),
+                         *count);
+        else
+            std::fprintf(f, "%s %lld %lld\n", tag, static_cast<long long>(start), static_cast<long long>(end));
+        std::fflush(f);
+    }
+}
+
 }  // namespace
 
 bool TRefreshTrace::Enabled()
@@ -34,12 +48,12 @@ std::int64_t TRefreshTrace::NowNs()
 
 void TRefreshTrace::Write(const char *tag, std::int64_t start, std::int64_t end)
 {
-    if (std::FILE *f = TraceFile()) {
-        static std::mutex lock;  // the board's reader thread traces too
-        std::lock_guard<std::mutex> guard(lock);
-        std::fprintf(f, "%s %lld %lld\n", tag, static_cast<long long>(start), static_cast<long long>(end));
-        std::fflush(f);
-    }
+    WriteLine(tag, start, end, nullptr);
+}
+
+void TRefreshTrace::Write(const char *tag, std::int64_t start, std::int64_t end, long long count)
+{
+    WriteLine(tag, start, end, &count);
 }
 
 void TRefreshTrace::Mark(const char *tag)
