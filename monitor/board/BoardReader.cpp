@@ -206,26 +206,44 @@ TBoardReader::Result TBoardReader::ReadOne(const BoardRequest &request, std::uin
     Result r;
     r.Serial = serial;
     r.StartNs = TRefreshTrace::NowNs();
-    bool lockMet = false;
-    for (int attempt = 0;; ++attempt) {
-        try {
-            if (AtAttempt) AtAttempt(attempt);
-            connection_->Open();
-            TBoardReads &reads = connection_->Reads();
-            db::Transaction &tr = connection_->ReadTransaction();
-            tr.start();
-            if (turnOf_ != connection_->Database().connectionSerial()) {
-                db::Query q(tr);
-                q.sql().add("SELECT CURRENT_CONNECTION FROM RDB$DATABASE");
-                q.open();
-                const auto slot = static_cast<int>(q.field(0).asInt64() % std::max(1, Turns));
-                q.close();
-                std::lock_guard<std::mutex> lock(mutex_);
-                turn_ = TurnStep * slot;
-                turnOf_ = connection_->Database().connectionSerial();
+    int attempts = 0;
+    // What failed half-way is undone, and what the lines held were read
+    // against is no longer sure: the next read reads everything.
+    auto undo = [this] {
+        db::Transaction &tr = connection_->ReadTransaction();
+        if (tr.inTransaction()) {
+            try {
+                tr.rollback();
+            } catch (const std::exception &) {
             }
-            r.Snapshot = reads.Read(request);
-            connection_->ReadTransaction().commit();
+        }
+        connection_->Reads().Lines().Invalidate();
+    };
+    for (int connecting = 0;; ++connecting) {
+        try {
+            r.Snapshot = ReadAgainOnLockDenied(
+                [&](int) {
+                    if (AtAttempt) AtAttempt(attempts);
+                    ++attempts;
+                    connection_->Open();
+                    TBoardReads &reads = connection_->Reads();
+                    db::Transaction &tr = connection_->ReadTransaction();
+                    tr.start();
+                    if (turnOf_ != connection_->Database().connectionSerial()) {
+                        db::Query q(tr);
+                        q.sql().add("SELECT CURRENT_CONNECTION FROM RDB$DATABASE");
+                        q.open();
+                        const auto slot = static_cast<int>(q.field(0).asInt64() % std::max(1, Turns));
+                        q.close();
+                        std::lock_guard<std::mutex> lock(mutex_);
+                        turn_ = TurnStep * slot;
+                        turnOf_ = connection_->Database().connectionSerial();
+                    }
+                    BoardSnapshot snapshot = reads.Read(request);
+                    tr.commit();
+                    return snapshot;
+                },
+                undo);
             // Laid out here too, so the owner's thread only builds widgets.
             if (request.Layout && Metrics)
                 r.Snapshot->Layout =
@@ -235,31 +253,16 @@ TBoardReader::Result TBoardReader::ReadOne(const BoardRequest &request, std::uin
             break;
         } catch (const std::exception &e) {
             r.Snapshot.reset();
-            r.Error = FailureText(kReadFailedMessage, e.what());
-            db::Transaction &tr = connection_->ReadTransaction();
-            if (tr.inTransaction()) {
-                try {
-                    tr.rollback();
-                } catch (const std::exception &) {
-                }
-            }
-            // What the lines held were read against is no longer sure: the next read reads everything.
-            connection_->Reads().Lines().Invalidate();
             const auto *dbError = dynamic_cast<const db::Error *>(&e);
+            // A lock denied twice (ReadAgainOnLockDenied) already speaks the kitchen's words.
+            r.Error = dbError && dbError->lockDenied() && !dbError->connectionLost()
+                          ? std::string(e.what())
+                          : FailureText(kReadFailedMessage, e.what());
             r.ConnectionLost = dbError && dbError->connectionLost();
             if (r.ConnectionLost) connection_->Close();
-            // A lock the engine denied is over as soon as the other side's
-            // work is: the read, which changes nothing, is made again at once;
-            // met again, the cook is told in words of the kitchen.
-            if (!r.ConnectionLost && dbError && dbError->lockDenied()) {
-                if (!lockMet) {
-                    lockMet = true;
-                    continue;
-                }
-                r.Error = kBusyMessage;
-                break;
-            }
-            if (!r.ConnectionLost || attempt > 0) break;
+            // A server restarted between two reads costs nothing: the read
+            // is made again once on a new attachment.
+            if (!r.ConnectionLost || connecting > 0) break;
         }
     }
     r.EndNs = TRefreshTrace::NowNs();

@@ -22,10 +22,9 @@
 // each read and closes it when a read finds the connection lost; the read is
 // then tried once more on a new attachment (a server restarted between two
 // reads costs nothing), and only a second loss is the result's. A read that
-// meets a lock the engine denied (a deadlock, as a page lock between the
-// processes of an embedded engine answers, or a lock conflict) is made again
-// at once: it changes nothing, so nothing is undone; met again, the result
-// says so in Spanish (kBusyMessage), never in the engine's words. The
+// meets a lock the engine denied is made again at once, as every read of the
+// board is (ReadAgainOnLockDenied); met again, the result says so in Spanish
+// (kBusyMessage), never in the engine's words. The
 // connection also keeps the reads (their statements and the open lines they
 // hold, TBoardReads) from one read to the next, and can make all of it ready
 // ahead of the first read while the cook signs in (Prepare).
@@ -136,9 +135,7 @@ public:
         "No se ha podido actualizar el tablero. Pulse Refrescar para volver a intentarlo; si vuelve a ocurrir, "
         "avise al servicio técnico.";
     // What a read that met a lock of the engine twice answers.
-    static constexpr const char *kBusyMessage =
-        "No se ha podido actualizar el tablero: la base de datos estaba ocupada. Pulse Refrescar para volver a "
-        "intentarlo.";
+    static constexpr const char *kBusyMessage = kBoardBusyMessage;
 
 private:
     void Run();

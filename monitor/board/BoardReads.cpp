@@ -1,5 +1,6 @@
 #include "monitor/board/BoardReads.h"
 
+#include "db/Error.h"
 #include "monitor/board/CourseName.h"
 
 TBoardReads::TBoardReads(db::Transaction &tr)
@@ -56,6 +57,27 @@ BoardSnapshot TBoardReads::Read(const BoardRequest &req)
     s.Chart = lines_.Chart(m, s.StateFilter, s.CourseFilter);
     if (req.WithCourses) s.Courses = lines_.Courses(req.Filter.StateIndex);
     return s;
+}
+
+BoardSnapshot ReadAgainOnLockDenied(const std::function<BoardSnapshot(int attempt)> &read,
+                                    const std::function<void()> &undo)
+{
+    for (int attempt = 0;; ++attempt) {
+        try {
+            return read(attempt);
+        } catch (const db::Error &e) {
+            undo();
+            // The other side's work is over soon: at once, once.
+            if (!e.lockDenied() || e.connectionLost()) throw;
+            if (attempt == 0) continue;
+            db::Error busy(kBoardBusyMessage, e.code(), e.sqlCode());
+            for (long c : e.codes()) busy.addCode(c);
+            throw busy;
+        } catch (...) {
+            undo();
+            throw;
+        }
+    }
 }
 
 std::vector<std::string> LoadCourseList(db::Query &q, const std::string &codMon, int stateIndex)

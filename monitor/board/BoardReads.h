@@ -15,6 +15,7 @@
 #include "monitor/board/BoardRow.h"
 #include "monitor/board/BoardSummary.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -99,6 +100,22 @@ private:
     std::map<std::string, std::unique_ptr<db::Query>> queries_;
     TBoardLines lines_;
 };
+
+// What a read of the board that met a lock the engine denied twice says.
+inline constexpr const char *kBoardBusyMessage =
+    "No se ha podido actualizar el tablero: la base de datos estaba ocupada. Pulse Refrescar para volver a "
+    "intentarlo.";
+
+// A read of the board changes nothing: one that meets a lock the engine
+// denied (db::Error::lockDenied: a deadlock, as a page lock that the
+// attachments of an embedded engine in Classic mode wait for one another
+// answers, a lock conflict, a lock wait that timed out) is made again at
+// once. `read` makes the read (its attempt's number, from 0); `undo` runs
+// after every attempt that failed, to end what it began. A second denial
+// throws db::Error with kBoardBusyMessage and the engine's codes; any other
+// error reaches the caller as it is.
+BoardSnapshot ReadAgainOnLockDenied(const std::function<BoardSnapshot(int attempt)> &read,
+                                    const std::function<void()> &undo);
 
 // The items of the window's course filter: "TODOS", then "n-NAME" for each
 // course of the monitor's lines (see BoardQuery::SetCourseList).

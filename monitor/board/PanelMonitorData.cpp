@@ -85,21 +85,28 @@ void TPanelMonitorData::Apply(BoardSnapshot s)
     Courses = std::move(s.Courses);
 }
 
+db::Transaction &TPanelMonitorData::BoardTransaction()
+{
+    // On the connection of the reads.
+    if (!boardTransaction_)
+        boardTransaction_ = std::make_unique<db::Transaction>(reads_.database(), TBoardReads::Options());
+    return *boardTransaction_;
+}
+
 BoardSnapshot TPanelMonitorData::Read(const BoardRequest &request)
 {
-    if (!boardReads_) {
-        // On the connection of the reads.
-        boardTransaction_ = std::make_unique<db::Transaction>(reads_.database(), TBoardReads::Options());
-        boardReads_ = std::make_unique<TBoardReads>(*boardTransaction_);
-    }
-    db::ReadScope scope(*boardTransaction_);
-    try {
-        return boardReads_->Read(request);
-    } catch (...) {
-        // What a read that failed half-way held is no longer sure.
-        boardReads_->Lines().Invalidate();
-        throw;
-    }
+    if (!boardReads_) boardReads_ = std::make_unique<TBoardReads>(BoardTransaction());
+    return ReadAgainOnLockDenied(
+        [&](int attempt) {
+            if (AtReadAttempt) AtReadAttempt(attempt);
+            db::ReadScope scope(*boardTransaction_);
+            return boardReads_->Read(request);
+        },
+        [&] {
+            // What a read that failed half-way held is no longer sure.
+            RollbackQuietly(*boardTransaction_);
+            boardReads_->Lines().Invalidate();
+        });
 }
 
 void TPanelMonitorData::Refresh(const BoardFilter &filter, bool withCourses)

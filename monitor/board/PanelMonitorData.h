@@ -10,7 +10,9 @@
 // hands what it read to Apply; Refresh reads the same on the calling thread,
 // in a snapshot transaction of its own on the connection of the read
 // transaction given; the parked-ticket lock check runs in that one, read only
-// and read committed. Each read ends its transaction.
+// and read committed. Each read ends its transaction; a board read that meets
+// a lock the engine denied is made again at once, as the reader's are
+// (ReadAgainOnLockDenied).
 //
 // Writes: each user action is one transaction of the statement's transaction
 // object, committed once at its end. Each reaches exactly the lines the board
@@ -149,6 +151,11 @@ public:
     // Reads what a refresh asks for, here and now, in the read transaction
     // (the open lines are held from one read to the next, see TBoardLines).
     BoardSnapshot Read(const BoardRequest &request);
+    // The transaction Read reads in (a snapshot, read only, on the connection
+    // of the reads), and what runs at the start of each attempt of a read
+    // (its number, from 0): tests change and hold them.
+    db::Transaction &BoardTransaction();
+    std::function<void(int attempt)> AtReadAttempt;
     // Takes what a refresh read.
     void Apply(BoardSnapshot snapshot);
     // Reads the board, the summary and the chart (and the course list when

@@ -1,13 +1,16 @@
-// The board reader's read when the engine answers with a lock: the board's
-// own statements meet a line another connection holds changed (the reader's
-// transaction is made one that waits for no uncommitted change, so the lock
-// is the engine's own), and the read is tried again at once; a read that
-// meets it again tells the cook in Spanish, not in the engine's words.
+// The board's reads when the engine answers with a lock, the reader's and the
+// window's own: the board's statements meet a line another connection holds
+// changed (the read's transaction is made one that waits for no uncommitted
+// change, so the lock is the engine's own), and the read is tried again at
+// once; a read that meets it again tells the cook in Spanish, not in the
+// engine's words.
 #include "monitor/board/BoardReader.h"
+#include "monitor/board/PanelMonitorData.h"
 #include "monitor/tests/KitchenFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -18,17 +21,22 @@ using kitchen::KitchenWorld;
 
 namespace {
 
+// Read committed without record versions and without waiting: a line
+// changed by an open transaction is a lock conflict for the read.
+db::TransactionOptions MeetsUncommittedChanges()
+{
+    db::TransactionOptions o = db::TransactionOptions::ReadOnly();
+    o.recordVersion = false;
+    o.wait = false;
+    return o;
+}
+
 // A reader whose results wait in a queue of the test's thread.
 struct Reader {
     explicit Reader(KitchenWorld &w)
     {
         auto connection = std::make_unique<TBoardConnection>(w.Db().db());
-        // Read committed without record versions and without waiting: a line
-        // changed by an open transaction is a lock conflict for the read.
-        db::TransactionOptions o = db::TransactionOptions::ReadOnly();
-        o.recordVersion = false;
-        o.wait = false;
-        connection->ReadTransaction().setOptions(o);
+        connection->ReadTransaction().setOptions(MeetsUncommittedChanges());
         reader = std::make_unique<TBoardReader>(
             std::move(connection), [this](std::function<void()> f) { f(); },
             [this](TBoardReader::Result r) {
@@ -128,4 +136,61 @@ TEST(BoardReader, AReadTheEngineRefusesIsSaidInSpanishFirst)
     EXPECT_FALSE(result.ConnectionLost);
     EXPECT_EQ(result.Error.rfind(std::string(TBoardReader::kReadFailedMessage) + "\n\n", 0), 0u) << result.Error;
     EXPECT_NE(result.Error.find("DESC_INCIDENCIA"), std::string::npos) << result.Error;
+}
+
+namespace {
+
+// The window's own board, which reads on the window's thread when it has no
+// reader.
+struct WindowBoard {
+    explicit WindowBoard(KitchenWorld &w)
+        : reads(w.Db().db(), db::TransactionOptions::ReadOnly()), tr(w.Db().db()), sql(tr), data(reads, sql)
+    {
+        data.Monitor = BoardMonitor{"COC", 0, 4, 0};
+        data.BoardTransaction().setOptions(MeetsUncommittedChanges());
+        data.AtReadAttempt = [this](int attempt) {
+            attempts = attempt + 1;
+            if (OnAttempt) OnAttempt(attempt);
+        };
+    }
+    db::Transaction reads, tr;
+    db::Statement sql;
+    TPanelMonitorData data;
+    int attempts = 0;
+    std::function<void(int)> OnAttempt;
+};
+
+}  // namespace
+
+TEST(BoardReader, TheWindowsOwnReadIsReadAgainOnceAfterALockAndThenTellsTheCookInSpanish)
+{
+    for (const bool released : {true, false}) {
+        SCOPED_TRACE(released ? "the lock released after the first attempt" : "the lock kept");
+        KitchenWorld w;
+        HeldChange change(w);
+        WindowBoard b(w);
+        b.OnAttempt = [&](int attempt) {
+            if (attempt == 1 && released) change.Release();
+        };
+        BoardRequest request;
+        request.Monitor = b.data.Monitor;
+        if (released) {
+            const BoardSnapshot s = b.data.Read(request);
+            EXPECT_TRUE(std::any_of(s.Rows.begin(), s.Rows.end(),
+                                    [](const BoardRow &row) { return row.Concepto == "Croquetas"; }));
+        } else {
+            try {
+                b.data.Read(request);
+                ADD_FAILURE() << "read through a lock";
+            } catch (const db::Error &e) {
+                EXPECT_STREQ(e.what(), TBoardReader::kBusyMessage);
+                EXPECT_TRUE(e.lockDenied()) << "the engine's codes are kept";
+            }
+        }
+        EXPECT_EQ(b.attempts, 2) << "the second attempt follows the first at once, and is the last";
+        if (!released) {
+            change.Release();
+            EXPECT_FALSE(b.data.Read(request).Rows.empty()) << "once the other station is done, the next read reads";
+        }
+    }
 }
