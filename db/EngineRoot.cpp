@@ -87,6 +87,7 @@ std::string configText(const EngineRootSettings &s)
     }
     if (!s.securityDatabase.empty()) out << "SecurityDatabase = " << s.securityDatabase << "\n";
     if (!s.ipcName.empty()) out << "IpcName = " << s.ipcName << "\n";
+    if (s.deadlockTimeout > 0) out << "DeadlockTimeout = " << s.deadlockTimeout << "\n";
     return out.str();
 }
 
@@ -130,6 +131,7 @@ void prepareEngineRoot(const std::string &folder, bool classic)
 {
     EngineRootSettings settings;
     if (classic) settings.mode = ServerMode::Classic;
+    settings.deadlockTimeout = kKitchenDeadlockTimeout;
     writeEngineRoot(folder, settings);
     const std::string root = fs::absolute(folder).string();
     if (::setenv("FIREBIRD", root.c_str(), 1) != 0)

@@ -21,12 +21,22 @@ namespace db {
 // ended still wait on the port (up to a minute).
 enum class ServerMode { Super, SuperClassic, Classic };
 
+// How long a lock wait runs before the engine's lock manager looks for a
+// deadlock, in the roots of the kitchen's programs. Until then attachments
+// that wait for each other, as two that lock pages do in Classic and
+// SuperClassic mode (each keeps a page cache of its own, two of one process
+// as well), all stop: with the engine's default of 10 s a cook's tap or board
+// stopped 9 s before one of them was told "lock denied". What it costs is a
+// search of the lock table at each wait that lasts this long.
+constexpr int kKitchenDeadlockTimeout = 1;
+
 struct EngineRootSettings {
     ServerMode mode = ServerMode::Super;
     int serverPort = 0;                    // above 0: RemoteServicePort, bound to bindAddress only
     std::string bindAddress = "127.0.0.1";  // RemoteBindAddress of a server
     std::string securityDatabase;          // empty: the engine's default
     std::string ipcName;                   // empty: the engine's default
+    int deadlockTimeout = 0;               // seconds (DeadlockTimeout); 0: the engine's default
 };
 
 // The folder of the installed engine's files (firebird.msg, intl, lib, plugins,
@@ -39,8 +49,8 @@ std::string installedEngineFolder();
 // is replaced atomically). Throws Error when the folder cannot be written.
 void writeEngineRoot(const std::string &folder, const EngineRootSettings &settings);
 
-// Writes a root for the embedded engine (Classic mode when asked) and points
-// FIREBIRD at it. Call it before the first database call of the process: the
+// Writes a root for the embedded engine (Classic mode when asked, and the
+// kitchen's deadlock timeout) and points FIREBIRD at it. Call it before the first database call of the process: the
 // client library reads its configuration only once.
 void prepareEngineRoot(const std::string &folder, bool classic);
 

@@ -110,6 +110,7 @@ void KitchenDemo::Crear(const std::string &monitorDefecto)
 
     db::EngineRootSettings motor;
     motor.mode = db::ServerMode::Classic;
+    motor.deadlockTimeout = db::kKitchenDeadlockTimeout;
     db::writeEngineRoot(EngineRoot(), motor);
     fs::create_directories(EngineRoot() + "/lock");
 
@@ -257,6 +258,7 @@ std::string KitchenDemo::PrepararServidor(int puerto)
     fs::create_directories(Servidor());
     db::EngineRootSettings motor;
     motor.mode = db::ServerMode::SuperClassic;
+    motor.deadlockTimeout = db::kKitchenDeadlockTimeout;
     motor.serverPort = puerto;
     motor.securityDatabase = SeguridadServidor();
     db::writeEngineRoot(Servidor(), motor);

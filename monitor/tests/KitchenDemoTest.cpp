@@ -2,6 +2,7 @@
 
 #include "catalogue/Zeltora.h"
 #include "db/Database.h"
+#include "db/EngineRoot.h"
 #include "db/Query.h"
 #include "db/Transaction.h"
 #include "framework/MessageHook.h"
@@ -85,6 +86,9 @@ TEST_F(KitchenDemoTest, WritesEverythingInsideItsFolder)
     std::ifstream conf(demo.EngineRoot() + "/firebird.conf");
     const std::string texto((std::istreambuf_iterator<char>(conf)), std::istreambuf_iterator<char>());
     EXPECT_NE(texto.find("ServerMode = Classic"), std::string::npos);
+    EXPECT_NE(texto.find("DeadlockTimeout = " + std::to_string(db::kKitchenDeadlockTimeout) + "\n"),
+              std::string::npos)
+        << texto;
 
     TConfigMonitor ajustes(demo.Ini());
     EXPECT_EQ(ajustes.GetSistemaIPServidor(), "0.0.0.0");
@@ -254,7 +258,8 @@ TEST_F(KitchenDemoTest, ItsServersRootAndPasswordAreItsOwn)
     // port is free again at once after a restart; loopback only.
     for (const std::string &linea : {std::string("ServerMode = SuperClassic"), std::string("RemoteServicePort = 43210"),
                                      std::string("RemoteBindAddress = 127.0.0.1"),
-                                     "SecurityDatabase = " + demo.SeguridadServidor()})
+                                     "SecurityDatabase = " + demo.SeguridadServidor(),
+                                     "DeadlockTimeout = " + std::to_string(db::kKitchenDeadlockTimeout)})
         EXPECT_NE(conf().find(linea + "\n"), std::string::npos) << linea;
     EXPECT_TRUE(fs::exists(demo.Servidor() + "/plugins"));
 
