@@ -715,6 +715,11 @@ void TBoardLines::FindDependentLineIds(const std::set<int> *orders)
     }
 }
 
+bool TBoardLines::AskUnseenOneByOne() const
+{
+    return valid_ && reads_.size() >= 2 && unseen_.oldest() < reads_[reads_.size() - 2].first;
+}
+
 std::optional<std::int64_t> TBoardLines::FirstUnseenLineId() const
 {
     // The last read is the newest remembered. Whatever it could not see was

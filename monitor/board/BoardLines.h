@@ -8,10 +8,12 @@
 // with what changed:
 //   - one pass over the monitor's open lines counts them per order, with
 //     those of them written by a transaction the last read could not see
-//     (RDB$RECORD_VERSION, the transaction that wrote the row, one of those
-//     active when that read began or a later one: a terminal that keeps its
-//     transaction open costs the orders it wrote, not every order written
-//     while it was open), and takes the version of each
+//     (RDB$RECORD_VERSION, the transaction that wrote the row, from the
+//     oldest one active when that read began on, or, once a transaction
+//     stayed open across reads, those active then one by one and every later
+//     one: a terminal that keeps its transaction open costs the orders it
+//     wrote, not every order written while it was open), and takes the
+//     version of each
 //     order's header and counts the monitor's lines of each order that are
 //     not open but cancel a line (what an open line's LINCANCELADA and
 //     LASTUPDATE read: a tap on the finished board writes them): an order
@@ -126,6 +128,13 @@ public:
         bool Unbounded = false;
     };
     const UpdateKind &LastUpdate() const { return last_; }
+    // Whether the next read is worth asking, as it starts, which transactions
+    // are active (db::TransactionOptions::noteUnseenWriters, which costs the
+    // server about as much as reading an order again): a transaction that
+    // the last read could not see began before the read before it, so that
+    // from it on the orders written since then would be read again at every
+    // read while it stays open.
+    bool AskUnseenOneByOne() const;
     std::size_t Size() const { return lines_.size(); }
 
     // What the board shows of the open lines, as the board's statements give

@@ -35,7 +35,7 @@ void TBoardConnection::Prepare(std::string codMon)
             if (!db_.connected()) db_.connect();
             if (codMon.empty()) return;
             TBoardReads &reads = Reads();
-            ReadTransaction().start();
+            reads.Start();
             BoardMonitor m;
             m.CodMon = codMon;
             reads.Rows(m, BoardFilter{}, false);
@@ -228,7 +228,7 @@ TBoardReader::Result TBoardReader::ReadOne(const BoardRequest &request, std::uin
                     connection_->Open();
                     TBoardReads &reads = connection_->Reads();
                     db::Transaction &tr = connection_->ReadTransaction();
-                    tr.start();
+                    reads.Start();
                     if (turnOf_ != connection_->Database().connectionSerial()) {
                         db::Query q(tr);
                         q.sql().add("SELECT CURRENT_CONNECTION FROM RDB$DATABASE");

@@ -10,6 +10,14 @@ TBoardReads::TBoardReads(db::Transaction &tr)
 
 TBoardReads::~TBoardReads() = default;
 
+void TBoardReads::Start()
+{
+    db::TransactionOptions o = tr_.options();
+    o.noteUnseenWriters = o.isolation == db::Isolation::Snapshot && lines_.AskUnseenOneByOne();
+    tr_.setOptions(o);
+    tr_.start();
+}
+
 db::Query &TBoardReads::Q(const std::string &role)
 {
     std::unique_ptr<db::Query> &q = queries_[role];

@@ -71,18 +71,23 @@ class TBoardReads {
 public:
     // The transaction the reads want: read only, and one view of the database
     // for all the statements of a read (a snapshot), which the held lines
-    // are brought up to date from, knowing which writers it cannot see.
+    // are brought up to date from.
     static db::TransactionOptions Options()
     {
         db::TransactionOptions o = db::TransactionOptions::ReadOnly();
         o.isolation = db::Isolation::Snapshot;
-        o.noteUnseenWriters = true;
         return o;
     }
     explicit TBoardReads(db::Transaction &tr);
     ~TBoardReads();
     TBoardReads(const TBoardReads &) = delete;
     TBoardReads &operator=(const TBoardReads &) = delete;
+
+    // Starts the transaction for a read, a snapshot asking which writers it
+    // cannot see one by one when the held lines would gain by it
+    // (TBoardLines::AskUnseenOneByOne). A transaction started otherwise
+    // counts every writer from the oldest active one on as unseen.
+    void Start();
 
     // The board's lines in board order (see BoardQuery.h), with their record
     // numbers 1, 2, 3… Errors reach the caller.

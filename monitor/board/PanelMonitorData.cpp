@@ -100,6 +100,7 @@ BoardSnapshot TPanelMonitorData::Read(const BoardRequest &request)
         [&](int attempt) {
             if (AtReadAttempt) AtReadAttempt(attempt);
             db::ReadScope scope(*boardTransaction_);
+            boardReads_->Start();
             return boardReads_->Read(request);
         },
         [&] {

@@ -243,7 +243,7 @@ struct HeldBoard {
 TBoardLines::UpdateKind ExpectAsStatements(HeldBoard &held, db::Database &d, const std::string &codMon, bool inverse,
                                            const std::vector<int> &salons = {0, 1})
 {
-    held.tr.start();
+    held.reads.Start();
     held.reads.Rows(BoardMonitor{codMon, 0, 4, 0}, BoardFilter{}, false);
     const TBoardLines::UpdateKind update = held.reads.Lines().LastUpdate();
     db::Transaction tr(d, db::TransactionOptions::ReadOnly());
@@ -608,7 +608,7 @@ TEST(BoardHeldLinesTest, ALineCancelledTwiceTakesTheFirstCancellingLineOfTheTabl
     w.Flush();
     HeldBoard held(w.Db().db());
     ExpectAsStatements(held, w.Db().db(), "COC", false);
-    held.tr.start();
+    held.reads.Start();
     const std::vector<BoardRow> rows = held.reads.Rows(BoardMonitor{"COC", 0, 4, 0}, BoardFilter{}, false);
     held.tr.commit();
     for (const BoardRow &r : rows)
@@ -623,7 +623,7 @@ TEST(BoardHeldLinesTest, AChangeReadsOnlyTheOrdersItTouched)
     AddTicketOrders(w);
     HeldBoard held(w.Db().db());
     auto update = [&] {
-        held.tr.start();
+        held.reads.Start();
         held.reads.Rows(BoardMonitor{"COC", 0, 4, 0}, BoardFilter{}, false);
         const TBoardLines::UpdateKind kind = held.reads.Lines().LastUpdate();
         held.tr.commit();
@@ -685,7 +685,7 @@ namespace {
 // event does (with the course list).
 TBoardLines::UpdateKind Update(HeldBoard &held, const std::string &codMon = "COC")
 {
-    held.tr.start();
+    held.reads.Start();
     BoardRequest r;
     r.Monitor = BoardMonitor{codMon, 0, 4, 0};
     r.WithCourses = true;
@@ -949,7 +949,7 @@ TEST(BoardHeldLinesTest, AWholeCourseFinishedOnAnotherMonitorThroughASharedLineI
         EXPECT_FALSE(kind.Unbounded) << "the bar's transaction began after a read it remembers";
         EXPECT_EQ(kind.OrdersRead, 0) << "no order of the kitchen changed";
     }
-    held.tr.start();
+    held.reads.Start();
     bool finishedCourse = false;
     for (const BoardRow &r : held.reads.Rows(BoardMonitor{"COC", 0, 4, 0}, BoardFilter{}, false))
         if (r.IdComanda == kitchen.IdComanda) finishedCourse = r.TodaComandaFinalizada == 1;
@@ -1052,18 +1052,22 @@ TBoardLines::UpdateKind UnderAHeldTransaction(const HeldWrite &write, int rounds
 }  // namespace
 
 // A terminal keeps its transaction open across several reads of the board
-// while other terminals write: each quick read reads again only the order
-// written since the read before it, not every order written since the held
-// transaction began, and the first quick read after it commits shows what it
-// wrote.
+// while other terminals write: once it has been open across two reads, each
+// quick read reads again only the order written since the read before it,
+// not every order written since the held transaction began, and the first
+// quick read after it commits shows what it wrote.
 TEST(BoardHeldLinesTest, AQuickReadUnderAHeldTransactionReadsWhatChangedSinceTheLastReadAndThenWhatItWrote)
 {
     for (const HeldWrite &write : HeldWrites()) {
         SCOPED_TRACE(write.What);
         const TBoardLines::UpdateKind kind =
-            UnderAHeldTransaction(write, 3, [](int round, const TBoardLines::UpdateKind &k) {
+            UnderAHeldTransaction(write, 6, [](int round, const TBoardLines::UpdateKind &k) {
                 EXPECT_FALSE(k.Full) << "round " << round;
-                EXPECT_EQ(k.OrdersRead, 1) << "round " << round << ": the order written since the last read";
+                // Once held across two reads, the transaction is asked for one
+                // by one at the next.
+                if (round >= 3) {
+                    EXPECT_EQ(k.OrdersRead, 1) << "round " << round << ": the order written since the last read";
+                }
             });
         EXPECT_FALSE(kind.Full) << "the full read is five minutes away";
         EXPECT_FALSE(kind.Unbounded);
@@ -1175,7 +1179,7 @@ bool ShowsDish(const std::vector<BoardRow> &rows, int modo, bool resaltarLineasC
 // dish of each sending in `ids`, which the board's rows hold.
 void ExpectShown(HeldBoard &held, const std::vector<int> &ids)
 {
-    held.tr.start();
+    held.reads.Start();
     for (int modo = 0; modo <= 3; ++modo) {
         const std::vector<BoardRow> rows = held.reads.Rows(BoardMonitor{"COC", modo, 4, 0}, BoardFilter{}, false);
         for (int id : ids) {
