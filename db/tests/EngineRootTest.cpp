@@ -32,6 +32,7 @@ TEST(EngineRoot, HoldsLinksToTheInstalledEngineAndTheSettings)
     s.serverPort = 40123;
     s.securityDatabase = dir.file("security3.fdb");
     s.ipcName = "zeltora_test";
+    s.deadlockTimeout = 3;
     db::writeEngineRoot(root, s);
 
     const fs::path installed = db::installedEngineFolder();
@@ -45,6 +46,7 @@ TEST(EngineRoot, HoldsLinksToTheInstalledEngineAndTheSettings)
     EXPECT_NE(text.find("RemoteBindAddress = 127.0.0.1\n"), std::string::npos) << text;
     EXPECT_NE(text.find("SecurityDatabase = " + dir.file("security3.fdb") + "\n"), std::string::npos) << text;
     EXPECT_NE(text.find("IpcName = zeltora_test\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("DeadlockTimeout = 3\n"), std::string::npos) << text;
 }
 
 TEST(EngineRoot, TheServerModeAndTheAddressAServerListensOnAreWritten)
