@@ -1,51 +1,64 @@
 #include "framework/FilaLeida.h"
 
+#include "framework/GuardadoEntero.h"
 #include "framework/StrUtils.h"
 
 #include <algorithm>
-#include <optional>
 
 namespace framework {
 
 namespace {
 
-// Keeps, for each parameter of `escritura` whose column `valor` finds, the
-// row's value and the parameter's.
-template <class Valor>
-void Recordar(std::map<std::string, TFilaLeida::Columna> &columnas_, const SqlParams &escritura,
-              const std::vector<std::string> &clave, const ColumnasDeParametros &columnas, Valor &&valor) {
-    columnas_.clear();
-    for (const auto &[nombre, escrito] : escritura) {
-        const std::string parametro = UpperCase(nombre);
-        const auto otra = columnas.find(parametro);
-        const std::optional<db::Value> guardado = valor(otra == columnas.end() ? parametro : otra->second);
-        if (!guardado) continue;
-        TFilaLeida::Columna c{*guardado, escrito, false};
-        c.clave = std::any_of(clave.begin(), clave.end(),
-                              [&](const std::string &k) { return UpperCase(k) == parametro; });
-        columnas_[parametro] = std::move(c);
-    }
+bool Nombrado(const std::vector<std::string> &nombres, const std::string &mayusculas) {
+    return std::any_of(nombres.begin(), nombres.end(),
+                       [&](const std::string &n) { return UpperCase(n) == mayusculas; });
 }
 
 }  // namespace
 
+void TFilaLeida::Leer(const db::Query &ds) {
+    fila_.clear();
+    for (int i = 0; i < ds.fieldCount(); ++i) {
+        const db::Field f = ds.field(i);
+        fila_.emplace(UpperCase(f.name()), f.value());
+    }
+    columnas_.clear();
+    filaLeida_ = true;
+}
+
+void TFilaLeida::Escritos(const SqlParams &escritura, const std::vector<std::string> &clave,
+                          const ColumnasDeParametros &columnas) {
+    if (!filaLeida_) return;
+    columnas_.clear();
+    for (const auto &[nombre, escrito] : escritura) {
+        const std::string parametro = UpperCase(nombre);
+        const auto otra = columnas.find(parametro);
+        const auto guardado = fila_.find(otra == columnas.end() ? parametro : UpperCase(otra->second));
+        Columna c{std::nullopt, escrito, Nombrado(clave, parametro)};
+        if (guardado != fila_.end()) c.guardado = guardado->second;
+        columnas_[parametro] = std::move(c);
+    }
+}
+
 void TFilaLeida::Leer(const db::Query &ds, const SqlParams &escritura, const std::vector<std::string> &clave,
                       const ColumnasDeParametros &columnas) {
-    Recordar(columnas_, escritura, clave, columnas, [&](const std::string &columna) -> std::optional<db::Value> {
-        const int i = ds.fieldIndex(columna);
-        if (i < 0) return std::nullopt;
-        return ds.field(i).value();
-    });
+    Leer(ds);
+    Escritos(escritura, clave, columnas);
 }
 
 void TFilaLeida::Leer(const SqlParams &fila, const SqlParams &escritura, const std::vector<std::string> &clave,
                       const ColumnasDeParametros &columnas) {
-    Recordar(columnas_, escritura, clave, columnas, [&](const std::string &columna) -> std::optional<db::Value> {
-        const std::string buscada = UpperCase(columna);
-        for (const auto &[nombre, valor] : fila)
-            if (UpperCase(nombre) == buscada) return valor;
-        return std::nullopt;
-    });
+    fila_.clear();
+    for (const auto &[nombre, valor] : fila) fila_.emplace(UpperCase(nombre), valor);
+    columnas_.clear();
+    filaLeida_ = true;
+    Escritos(escritura, clave, columnas);
+}
+
+void TFilaLeida::Olvidar() {
+    fila_.clear();
+    columnas_.clear();
+    filaLeida_ = false;
 }
 
 bool TFilaLeida::MismaFila(const SqlParams &valores) const {
@@ -59,18 +72,56 @@ bool TFilaLeida::MismaFila(const SqlParams &valores) const {
     return true;
 }
 
-void TFilaLeida::Devolver(SqlParams &valores) const {
+void TFilaLeida::Devolver(SqlParams &valores, const std::vector<std::string> &marcas) const {
     if (!MismaFila(valores)) return;
+    bool todoComoSeLeyo = true;
     for (auto &[nombre, valor] : valores) {
-        const auto c = columnas_.find(UpperCase(nombre));
+        const std::string parametro = UpperCase(nombre);
+        if (Nombrado(marcas, parametro)) continue;
+        const auto c = columnas_.find(parametro);
+        if (c == columnas_.end() || !(valor == c->second.comoLeido)) {
+            todoComoSeLeyo = false;
+            continue;
+        }
         // The key stays the write's: it says which row, whatever the read found.
-        if (c != columnas_.end() && !c->second.clave && valor == c->second.comoLeido) valor = c->second.guardado;
+        if (!c->second.clave && c->second.guardado) valor = *c->second.guardado;
     }
+    if (!todoComoSeLeyo) return;
+    for (auto &[nombre, valor] : valores) {
+        const std::string parametro = UpperCase(nombre);
+        if (!Nombrado(marcas, parametro)) continue;
+        const auto c = columnas_.find(parametro);
+        if (c != columnas_.end() && c->second.guardado) valor = *c->second.guardado;
+    }
+}
+
+int TFilaLeida::Actualizar(db::Statement &s, const std::string &registro, const std::vector<std::string> &sql,
+                           SqlParams valores) const {
+    Devolver(valores);
+    return GuardarEntero(s, registro, [&] {
+        SetSql(s, sql, valores);
+        s.execute();
+        const int filas = static_cast<int>(s.rowsAffected());
+        s.close();
+        return filas;
+    });
 }
 
 bool TFilaLeida::ComoSeLeyo(const std::string &parametro, const db::Value &valor) const {
     const auto c = columnas_.find(UpperCase(parametro));
     return c != columnas_.end() && valor == c->second.comoLeido;
+}
+
+bool TFilaLeida::ComoSeLeyo(const std::string &parametro, const SqlParams &valores) const {
+    const std::string nombre = UpperCase(parametro);
+    for (const auto &[n, valor] : valores)
+        if (UpperCase(n) == nombre) return ComoSeLeyo(nombre, valor);
+    return false;
+}
+
+db::Value TFilaLeida::Almacenado(const std::string &columna) const {
+    const auto it = fila_.find(UpperCase(columna));
+    return it == fila_.end() ? db::Value() : it->second;
 }
 
 void TFilasLeidas::Leer(const db::Query &ds, const SqlParams &escritura, const std::vector<std::string> &clave,

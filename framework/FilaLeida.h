@@ -2,20 +2,30 @@
 // A stored row as an object read it, so that writing the same row again
 // leaves alone what the object did not change. An object maps a row's
 // columns to its fields with defaults and rules (NULL reads as an empty
-// text, a zero or the zero time; an unread column takes the object's
-// default), and writing those fields back would store the default instead
-// of what the row held: a NULL that other terminals read as "none" or "not
-// in force" would become a value. So, right after the read, the object
-// gives its write's parameters as they then stand; a later write of the
-// same row binds, for every parameter that still holds that value, what the
-// row itself held. A value changed since the read is written as it is.
+// text, a zero or the zero time; a flag "s" or an ACTIVO of 5 reads as a
+// plain yes; an unread column or an unknown country takes a default), and
+// writing those fields back would store the default instead of what the row
+// held: a NULL that other terminals read as "none" or "not in force" would
+// become a value. So, right after the read, the object gives its write's
+// parameters as they then stand (`Escritos`); a later write of the same row
+// (its key parameters as they were) binds, for every parameter that still
+// holds that value, what the row itself held. A value changed since the read
+// is written as it is; another row is written as any save writes it.
+//
+// "Marcas" are columns a save sets for any change (SINCRONIZADO 'N' to send
+// the row again): they keep their stored value only when nothing else
+// changed.
 //
 //     void TMarca::SetDatos(const db::Query &ds) { …; Fila.Leer(ds, Parametros(), {"MARCA_"}); }
-//     int TMarca::Actualizar(db::Statement &s) { SqlParams p = Parametros(); Fila.Devolver(p); … }
+//     int TMarca::Actualizar(db::Statement &s) { return Fila.Actualizar(s, NombreRegistro(), sql, Parametros()); }
+//
+// A read that goes on after its row (a country, a split) keeps the row with
+// Leer(ds) and gives its write's parameters with Escritos at its end.
 #include "db/Query.h"
 #include "framework/TObjetoGestion.h"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,41 +38,58 @@ using ColumnasDeParametros = std::map<std::string, std::string>;
 
 class TFilaLeida {
 public:
-    // Keeps, for each parameter of `escritura` whose column the data set's
-    // current row has, the row's value and the parameter's. `clave` names
-    // the parameters that say which row it is. Replaces what was kept.
+    // Keeps every column of the data set's current row (the first of each
+    // name, as the object's reads take them) and forgets earlier Escritos.
+    void Leer(const db::Query &ds);
+    // What the object writes right after the read, by parameter; `clave`
+    // names the parameters that say which row it is. Nothing before a Leer.
+    void Escritos(const SqlParams &escritura, const std::vector<std::string> &clave,
+                  const ColumnasDeParametros &columnas = {});
+    // Both at once, for a read that ends with its row.
     void Leer(const db::Query &ds, const SqlParams &escritura, const std::vector<std::string> &clave,
               const ColumnasDeParametros &columnas = {});
     // The same from the row's values, by column (a row kept as it was read).
     void Leer(const SqlParams &fila, const SqlParams &escritura, const std::vector<std::string> &clave,
               const ColumnasDeParametros &columnas = {});
-    void Olvidar() { columnas_.clear(); }
+    void Olvidar();
     bool Leida() const { return !columnas_.empty(); }
 
     // When `valores` write the row read (its key parameters as they were):
     // every parameter still as it was right after the read takes the row's
-    // own value. Otherwise, or after nothing was read, nothing changes.
-    void Devolver(SqlParams &valores) const;
+    // own value, and each of `marcas` too when nothing else changed.
+    // Otherwise, or after nothing was read, nothing changes.
+    void Devolver(SqlParams &valores, const std::vector<std::string> &marcas = {}) const;
     // The values to write: Devolver on a copy.
     SqlParams Escritura(SqlParams valores) const {
         Devolver(valores);
         return valores;
     }
-    // Whether the parameter holds what it held right after the read of the
-    // same row (false when it was not read).
-    bool ComoSeLeyo(const std::string &parametro, const db::Value &valor) const;
+    // The one UPDATE of the row read (`sql`), its values as Devolver leaves
+    // them, run inside framework::GuardarEntero: a refusal throws a db::Error
+    // naming `registro` in Spanish. The rows affected.
+    int Actualizar(db::Statement &s, const std::string &registro, const std::vector<std::string> &sql,
+                   SqlParams valores) const;
 
+    // Whether the parameter holds what it held right after the read (false
+    // when nothing was read).
+    bool ComoSeLeyo(const std::string &parametro, const db::Value &valor) const;
+    // The same for the parameter as `valores` bind it.
+    bool ComoSeLeyo(const std::string &parametro, const SqlParams &valores) const;
     // Whether `valores` write the row read: its key parameters as they were.
     bool MismaFila(const SqlParams &valores) const;
+    // The column's stored value (NULL when the row did not have it).
+    db::Value Almacenado(const std::string &columna) const;
 
     // One parameter as the read left it.
     struct Columna {
-        db::Value guardado;   // what the row held
-        db::Value comoLeido;  // what the write bound right after the read
+        std::optional<db::Value> guardado;  // what the row held, when it has the column
+        db::Value comoLeido;                // what the write bound right after the read
         bool clave = false;
     };
 
 private:
+    std::map<std::string, db::Value> fila_;   // by upper-case column
+    bool filaLeida_ = false;
     std::map<std::string, Columna> columnas_;  // by upper-case parameter name
 };
 

@@ -57,6 +57,33 @@ protected:
         db_->exec("INSERT INTO LINEA VALUES (1, 'A', NULL)");
         db_->exec("INSERT INTO LINEA VALUES (1, 'A', 'segunda')");
         db_->exec("INSERT INTO LINEA VALUES (1, 'B', NULL)");
+        db_->exec("CREATE TABLE MARCADO (K INTEGER NOT NULL PRIMARY KEY, NOMBRE VARCHAR(20) UNIQUE, ACTIVO SMALLINT, "
+                  "SINCRONIZADO VARCHAR(1), OTRA_COLUMNA VARCHAR(20))");
+        db_->exec("INSERT INTO MARCADO VALUES (1, NULL, 5, 'S', 'x')");
+        db_->exec("INSERT INTO MARCADO VALUES (2, 'Ana', 1, 'S', NULL)");
+    }
+
+    // What a record that reads NULL as "" and 5 as "active" (1) binds.
+    static SqlParams Escribe(int k, const std::string &nombre, int activo, const std::string &sincronizado) {
+        return {{"K", k}, {"NOMBRE", nombre}, {"ACTIVO", activo}, {"SINCRONIZADO", sincronizado}};
+    }
+    static std::string Texto(const SqlParams &p) {
+        std::string t;
+        for (const auto &[nombre, valor] : p) t += nombre + "=" + (valor.isNull() ? "NULL" : valor.toString()) + " ";
+        return t;
+    }
+    // Row 1 of MARCADO kept; `escritos` given once the read is over.
+    void LeerMarcado(framework::TFilaLeida &fila, const SqlParams &escritos) {
+        framework::SetSql(*q_, {"SELECT * FROM MARCADO WHERE K = 1"});
+        q_->open();
+        fila.Leer(*q_);
+        q_->close();
+        fila.Escritos(escritos, {"K"});
+    }
+    std::string Marcado(int k) {
+        return Scalar("SELECT COALESCE(NOMBRE, 'NULL') || '|' || ACTIVO || '|' || SINCRONIZADO FROM MARCADO WHERE K = " +
+                      std::to_string(k))
+            .toString();
     }
     std::string Fila(const std::string &codigo) {
         return Scalar("SELECT COALESCE(TEXTO, 'NULL') || '|' || COALESCE(CAST(CANTIDAD AS VARCHAR(10)), 'NULL') || "
@@ -149,6 +176,85 @@ TEST_F(FilaLeidaTest, NothingReadNothingReturned) {
     r.Guardar(*s_);
     EXPECT_EQ(Fila("A"), "|0|por defecto");
     EXPECT_FALSE(r.fila.Leida());
+}
+
+// A mark set by any change (SINCRONIZADO 'N') keeps its stored value only
+// while nothing else changed; the rest as for any write of the row read.
+TEST_F(FilaLeidaTest, AMarkKeepsItsStoredValueOnlyWhileNothingElseChanged) {
+    framework::TFilaLeida fila;
+    LeerMarcado(fila, Escribe(1, "", 1, "N"));
+    struct Caso {
+        const char *que;
+        SqlParams escritos;
+        const char *esperado;
+    } casos[] = {
+        {"nothing changed", Escribe(1, "", 1, "N"), "K=1 NOMBRE=NULL ACTIVO=5 SINCRONIZADO=S "},
+        {"a name given", Escribe(1, "Ana", 1, "N"), "K=1 NOMBRE=Ana ACTIVO=5 SINCRONIZADO=N "},
+        {"switched off", Escribe(1, "", 0, "N"), "K=1 NOMBRE=NULL ACTIVO=0 SINCRONIZADO=N "},
+        {"another row", Escribe(2, "", 1, "N"), "K=2 NOMBRE= ACTIVO=1 SINCRONIZADO=N "},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.que);
+        SqlParams p = c.escritos;
+        fila.Devolver(p, {"SINCRONIZADO"});
+        EXPECT_EQ(Texto(p), c.esperado);
+    }
+    // A parameter the read did not give counts as a change.
+    SqlParams otro = Escribe(1, "", 1, "N");
+    otro.emplace_back("NUEVO", 1);
+    fila.Devolver(otro, {"SINCRONIZADO"});
+    EXPECT_EQ(Texto(otro), "K=1 NOMBRE=NULL ACTIVO=5 SINCRONIZADO=N NUEVO=1 ");
+}
+
+// A read that goes on after its row gives its write's values at its end,
+// and the row's columns stay at hand, the ones no parameter writes too.
+TEST_F(FilaLeidaTest, TheRowKeptAtTheReadAnswersForEveryColumn) {
+    framework::TFilaLeida fila;
+    LeerMarcado(fila, Escribe(1, "", 1, "N"));
+    EXPECT_EQ(fila.Almacenado("otra_columna").toString(), "x");
+    EXPECT_TRUE(fila.Almacenado("NOMBRE").isNull());
+    EXPECT_TRUE(fila.Almacenado("NO_EXISTE").isNull());
+    EXPECT_TRUE(fila.ComoSeLeyo("activo", Escribe(1, "", 1, "N")));
+    EXPECT_FALSE(fila.ComoSeLeyo("activo", Escribe(1, "", 0, "N")));
+    EXPECT_FALSE(fila.ComoSeLeyo("NUEVO", Escribe(1, "", 1, "N")));
+    // Given again (the read went on), the later values are the read's.
+    fila.Escritos(Escribe(1, "", 0, "N"), {"K"});
+    SqlParams p = Escribe(1, "", 0, "N");
+    fila.Devolver(p);
+    EXPECT_EQ(Texto(p), "K=1 NOMBRE=NULL ACTIVO=5 SINCRONIZADO=S ");
+}
+
+TEST_F(FilaLeidaTest, NothingReadNothingKept) {
+    framework::TFilaLeida fila;
+    fila.Escritos(Escribe(1, "", 1, "N"), {"K"});  // no row read: nothing to give back
+    SqlParams p = Escribe(1, "", 1, "N");
+    fila.Devolver(p, {"SINCRONIZADO"});
+    EXPECT_EQ(Texto(p), "K=1 NOMBRE= ACTIVO=1 SINCRONIZADO=N ");
+    EXPECT_FALSE(fila.ComoSeLeyo("NOMBRE", p));
+    LeerMarcado(fila, Escribe(1, "", 1, "N"));
+    fila.Olvidar();
+    fila.Devolver(p);
+    EXPECT_EQ(Texto(p), "K=1 NOMBRE= ACTIVO=1 SINCRONIZADO=N ");
+    EXPECT_TRUE(fila.Almacenado("OTRA_COLUMNA").isNull());
+}
+
+// The one UPDATE of the row read writes it back as it was; refused, it
+// leaves the row as it was and names the record in Spanish.
+TEST_F(FilaLeidaTest, TheUpdateOfTheRowReadIsWholeOrNothing) {
+    const std::vector<std::string> sql = {
+        "UPDATE MARCADO SET NOMBRE = :NOMBRE, ACTIVO = :ACTIVO, SINCRONIZADO = :SINCRONIZADO WHERE K = :K"};
+    framework::TFilaLeida fila;
+    LeerMarcado(fila, Escribe(1, "", 1, "N"));
+    EXPECT_EQ(fila.Actualizar(*s_, "la prueba", sql, Escribe(1, "", 1, "N")), 1);
+    EXPECT_EQ(Marcado(1), "NULL|5|S");
+    try {
+        fila.Actualizar(*s_, "la prueba", sql, Escribe(1, "Ana", 0, "N"));
+        ADD_FAILURE() << "a taken name was stored";
+    } catch (const db::Error &e) {
+        EXPECT_NE(std::string(e.what()).find("No se ha guardado la prueba"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(Marcado(1), "NULL|5|S");
+    EXPECT_EQ(Marcado(2), "Ana|1|S");
 }
 
 }  // namespace
