@@ -58,7 +58,7 @@ void TConexionBD::SetDatos(const db::Query &ds) {
         }
     }
     ORDEN = ds.field("ORDEN").asInteger();
-    fila_.Recordar(ds, Parametros());
+    fila_.Leer(ds, Parametros(), {"ID"});
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
@@ -95,7 +95,7 @@ int TConexionBD::Actualizar(db::Statement &s) {
     const int rows = fila_.Actualizar(s, NombreRegistro(),
                                       {"UPDATE CONEXIONBD SET DESCRIPCION=:DESCRIPCION, IP=:IP, PORT=:PORT, PATH=:PATH, "
                                        "PREFIJOCFG=:PREFIJOCFG, LOGOEMPRESA=:LOGOEMPRESA WHERE ID = :ID"},
-                                      params, {"ID"});
+                                      params);
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);

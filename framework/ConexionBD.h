@@ -2,7 +2,7 @@
 // One row of CONEXIONBD in the suite's system database: a business database
 // the programs may open (server, port, path), with its name, logo and order.
 // Read, existence and delete are the root's, by ID.
-#include "framework/FilaGuardada.h"
+#include "framework/FilaLeida.h"
 #include "framework/Picture.h"
 #include "framework/TObjetoGestion.h"
 
@@ -41,5 +41,5 @@ public:
 private:
     std::string PATH;
     SqlParams Parametros() const;
-    framework::FilaGuardada fila_;
+    framework::TFilaLeida fila_;
 };

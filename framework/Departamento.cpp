@@ -25,7 +25,7 @@ void TDepartamento::SetDatos(const db::Query &ds) {
     DEPARTAMENTO_ = ds.field("departamento_").asString();
     DESCRIPCION = ds.field("descripcion").asString();
     OBSERVACIONES = ds.field("observaciones").asString();
-    fila_.Recordar(ds, Parametros());
+    fila_.Leer(ds, Parametros(), {"DEPARTAMENTO_"});
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
@@ -60,7 +60,7 @@ int TDepartamento::Actualizar(db::Statement &s) {
     const int rows = fila_.Actualizar(s, NombreRegistro(),
                                       {"UPDATE DEPARTAMENTO SET DESCRIPCION=:DESCRIPCION, OBSERVACIONES=:OBSERVACIONES ",
                                        "WHERE DEPARTAMENTO_=:DEPARTAMENTO_"},
-                                      Parametros(), {"DEPARTAMENTO_"});
+                                      Parametros());
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);

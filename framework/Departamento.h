@@ -1,6 +1,6 @@
 #pragma once
 // Department (table DEPARTAMENTO); every seller holds one.
-#include "framework/FilaGuardada.h"
+#include "framework/FilaLeida.h"
 #include "framework/TObjetoGestion.h"
 
 #include <string>
@@ -36,5 +36,5 @@ private:
     SqlParams Parametros() const {
         return {{"DEPARTAMENTO_", DEPARTAMENTO_}, {"DESCRIPCION", DESCRIPCION}, {"OBSERVACIONES", OBSERVACIONES}};
     }
-    framework::FilaGuardada fila_;
+    framework::TFilaLeida fila_;
 };

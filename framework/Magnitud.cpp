@@ -34,7 +34,7 @@ void TMagnitud::SetDatos(const db::Query &ds) {
     if (ds.hasField("SEXAGESIMAL")) SEXAGESIMAL = ds.field("SEXAGESIMAL").asString() == "S";
     if (ds.hasField("PORCAJAS")) PORCAJAS = ds.field("PORCAJAS").asString() == "S";
     if (ds.hasField("RETO_CODUD")) RETO_CODUD = ds.field("RETO_CODUD").asString();
-    fila_.Recordar(ds, Parametros());
+    fila_.Leer(ds, Parametros(), {"magnitud_"});
     SetNuevo(false);
     SetModificado(false);
     SetCargado(true);
@@ -77,7 +77,7 @@ int TMagnitud::Actualizar(db::Statement &s) {
     const int rows = fila_.Actualizar(s, NombreRegistro(),
                                       {"UPDATE magnitud SET descripcion = :descripcion, sexagesimal=:sexagesimal, "
                                        "porcajas=:porcajas, RETO_CODUD=:RETO_CODUD WHERE magnitud_ = :magnitud_"},
-                                      Parametros(), {"magnitud_"});
+                                      Parametros());
     SetNuevo(false);
     SetModificado(false);
     SetCargado(true);

@@ -1,6 +1,6 @@
 #pragma once
 // Unit of measure (table MAGNITUD, codes of at most 2 characters).
-#include "framework/FilaGuardada.h"
+#include "framework/FilaLeida.h"
 #include "framework/TObjetoGestion.h"
 
 #include <string>
@@ -35,5 +35,5 @@ public:
 
 private:
     SqlParams Parametros() const;
-    framework::FilaGuardada fila_;
+    framework::TFilaLeida fila_;
 };

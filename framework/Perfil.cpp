@@ -72,7 +72,7 @@ void TPerfil::Init() {
 void TPerfil::SetDatos(const db::Query &ds) {
     PERFIL_ = ds.field("PERFIL_").asString();
     NOMBRE = ds.field("NOMBRE").asString();
-    fila_.Recordar(ds, Parametros());
+    fila_.Leer(ds, Parametros(), {"PERFIL_"}, {{"NOMBRE_", "NOMBRE"}});
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
@@ -103,7 +103,7 @@ int TPerfil::Insertar(db::Statement &s) {
 
 int TPerfil::Actualizar(db::Statement &s) {
     SqlParams params = Parametros();
-    fila_.ComoSeLeyo(params, {"PERFIL_"}, {}, {{"NOMBRE_", "NOMBRE"}});
+    fila_.Devolver(params);
     const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
         // The code stands in the SET list and in the WHERE clause: it cannot change.
         const int n =

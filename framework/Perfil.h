@@ -3,7 +3,7 @@
 // (PERMISO) a value in PERF_PERM: the sum of the rights it grants, consult 8,
 // modify 4, save 2 and delete 1.
 #include "framework/ConjuntoBaseClass.h"
-#include "framework/FilaGuardada.h"
+#include "framework/FilaLeida.h"
 #include "framework/TObjetoGestion.h"
 
 #include <memory>
@@ -80,5 +80,5 @@ public:
 
 private:
     SqlParams Parametros() const { return {{"PERFIL_", PERFIL_}, {"NOMBRE_", NOMBRE}}; }
-    framework::FilaGuardada fila_;
+    framework::TFilaLeida fila_;
 };

@@ -23,7 +23,7 @@ void TRuta::Init() {
 void TRuta::SetDatos(const db::Query &ds) {
     if (ds.hasField("ruta_")) RUTA_ = ds.field("ruta_").asString();
     if (ds.hasField("Descripcion_ruta")) DESCRIPCION = ds.field("Descripcion_ruta").asString();
-    fila_.Recordar(ds, Parametros());
+    fila_.Leer(ds, Parametros(), {"RUTA_"}, {{"DESCRIPCION", "DESCRIPCION_RUTA"}});
     SetNuevo(false);
     SetModificado(false);
     SetCargado(true);
@@ -53,7 +53,7 @@ int TRuta::Insertar(db::Statement &s) {
 int TRuta::Actualizar(db::Statement &s) {
     const int rows = fila_.Actualizar(s, NombreRegistro(),
                                       {"UPDATE RUTA SET DESCRIPCION_ruta=:DESCRIPCION ", "WHERE RUTA_=:RUTA_"},
-                                      Parametros(), {"RUTA_"}, {{"DESCRIPCION", "DESCRIPCION_RUTA"}});
+                                      Parametros());
     SetNuevo(false);
     SetModificado(false);
     SetCargado(true);

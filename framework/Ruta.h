@@ -1,6 +1,6 @@
 #pragma once
 // Delivery route (table RUTA, codes of at most 5 characters).
-#include "framework/FilaGuardada.h"
+#include "framework/FilaLeida.h"
 #include "framework/TObjetoGestion.h"
 
 #include <string>
@@ -31,5 +31,5 @@ public:
 
 private:
     SqlParams Parametros() const { return {{"RUTA_", RUTA_}, {"DESCRIPCION", DESCRIPCION}}; }
-    framework::FilaGuardada fila_;
+    framework::TFilaLeida fila_;
 };

@@ -344,7 +344,7 @@ void TSerie::SetDatos(const db::Query &ds) {
     std::string criterio = ds.field("CRITERIOCAJA").asString();
     CRITERIOCAJA = criterio.empty() ? '\0' : criterio[0];
 
-    fila_.Recordar(ds, Parametros());
+    fila_.Leer(ds, Parametros(), {"SERIE_"});
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
@@ -391,12 +391,12 @@ int TSerie::Actualizar(db::Statement &s) {
     SetModificado(false);
     try {
         SqlParams params = Parametros();
-        fila_.ComoSeLeyo(params, {"SERIE_"});
+        fila_.Devolver(params);
         // A counter this series did not change since its read is not its
         // to write: documents numbered meanwhile moved it on.
         std::set<std::string> omitir;
         for (const auto &c : kContadores)
-            if (fila_.SinCambios(params, c.columna)) omitir.insert(c.columna);
+            if (fila_.ComoSeLeyo(c.columna, params)) omitir.insert(c.columna);
         std::erase_if(params, [&](const auto &p) { return omitir.count(p.first) > 0; });
         int rows = RunWrite(s, UpdateSql(omitir), params);
         SetCargado(true);
@@ -414,7 +414,7 @@ int TSerie::Consultar(db::Query &q) {
     int count = TObjetoGestion::Consultar(q);
     if (count > 0) {
         Pais.Consultar(q);
-        fila_.Escritos(Parametros());
+        fila_.Escritos(Parametros(), {"SERIE_"});
     }
     return count;
 }

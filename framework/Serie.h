@@ -6,7 +6,7 @@
 //
 // The counters hold the next number to give, one past the last number given.
 // The numbering of new documents from these counters is in NumeracionSerie.h.
-#include "framework/FilaGuardada.h"
+#include "framework/FilaLeida.h"
 #include "framework/Municipio.h"
 #include "framework/Pais.h"
 #include "framework/Provincia.h"
@@ -30,7 +30,7 @@ public:
     // error is shown ("Save - Series de facturación: " / "Update - …", then
     // why in Spanish, naming the series) and gives 0; a statement whose
     // parameters cannot all be bound is not run. The update writes what the
-    // series still holds as read as the row held it (framework::FilaGuardada)
+    // series still holds as read as the row held it (framework::TFilaLeida)
     // and leaves out the counters and first numbers it did not change, which
     // other terminals move on as they number their documents.
     int Insertar(db::Statement &s) override;
@@ -123,5 +123,5 @@ protected:
 
 private:
     int ActualizarContador(db::Statement &s, const char *columna, int &contador, int value);
-    framework::FilaGuardada fila_;
+    framework::TFilaLeida fila_;
 };

@@ -39,7 +39,7 @@ int TUsuario::Consultar(db::Query &q) {
         q.first();
         PASS = q.field("PASS").asString();
         USRTAGID = q.field("USRTAGID").asString();
-        filaAdministrador_.Recordar(q, ParametrosAdministrador());
+        filaAdministrador_.Leer(q, ParametrosAdministrador(), {}, {{"NEWPASS", "PASS"}});
         SetNuevo(false);
         SetModificado(false);
     }
@@ -53,7 +53,7 @@ SqlParams TUsuario::ParametrosAdministrador() const {
 
 int TUsuario::Actualizar(db::Statement &s) {
     SqlParams params = ParametrosAdministrador();
-    filaAdministrador_.ComoSeLeyo(params, {}, {}, {{"NEWPASS", "PASS"}});
+    filaAdministrador_.Devolver(params);
     return framework::GuardarEntero(s, "Usuario admin", [&] {
         return RunWrite(s, {"UPDATE USR SET PASS = :NEWPASS, USRTAGID=:USRTAGID WHERE UPPER(LOGIN) = UPPER('admin')"},
                         params);

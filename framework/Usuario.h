@@ -7,7 +7,7 @@
 // they are compared only by the sign-in statements, through bound parameters.
 // The object lets nobody read them back: the login screen asks TienePass and
 // TienePin to know whether to prompt.
-#include "framework/FilaGuardada.h"
+#include "framework/FilaLeida.h"
 #include "framework/Perfil.h"
 #include "framework/TObjetoGestion.h"
 
@@ -99,5 +99,5 @@ private:
     int PermisoCompartido(const std::string &codigo);
     // The administrator's row as Actualizar writes it.
     SqlParams ParametrosAdministrador() const;
-    framework::FilaGuardada filaAdministrador_;
+    framework::TFilaLeida filaAdministrador_;
 };

@@ -52,7 +52,7 @@ void TVale::SetDatos(const db::Query &ds) {
     TIMEUPDATE = ds.field("TIMEUPDATE").asDateTime();
     DELEGACION = ds.field("DELEGACION").asInteger();
     OBSERVACIONES = ds.field("OBSERVACIONES").asString();
-    fila_.Recordar(ds, ParametrosActualizar());
+    fila_.Leer(ds, ParametrosActualizar(), {"VALE_"});
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
@@ -120,7 +120,7 @@ int TVale::Actualizar(db::Statement &s) {
          "PORAPLICA=:PORAPLICA, FECHAEXPED = :FECHAEXPED, CADUCIDAD=:CADUCIDAD, CLIENTE_ = :CLIENTE_, "
          "CAJA_ = :CAJA_, SINCRONIZADO=:SINCRONIZADO, TIMEUPDATE=:TIMEUPDATE, DELEGACION=:DELEGACION, "
          "OBSERVACIONES=:OBSERVACIONES WHERE VALE_ = :VALE_"},
-        ParametrosActualizar(), {"VALE_"});
+        ParametrosActualizar());
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);

@@ -5,7 +5,7 @@
 // 9999 by the first gap. Two terminals that draw a number at the same time
 // may draw the same one: VALE's key refuses the second insert, and the
 // caller gets a db::Error that says so in Spanish, naming the voucher.
-#include "framework/FilaGuardada.h"
+#include "framework/FilaLeida.h"
 #include "framework/TObjetoGestion.h"
 #include "treasury/Caja.h"
 
@@ -60,5 +60,5 @@ private:
     SqlParams Parametros() const;
     // The update's: Parametros with IMPORTE_ORIG.
     SqlParams ParametrosActualizar() const;
-    framework::FilaGuardada fila_;
+    framework::TFilaLeida fila_;
 };

@@ -114,7 +114,7 @@ void TBanco::SetDatos(const db::Query &ds) {
         Provincia.Pais->SetCodigo(pais);
         Pais.SetCodigo(pais);
     }
-    fila_.Recordar(ds, RowParams());
+    fila_.Leer(ds, RowParams(), {"ENTIDAD", "SUCURSAL"});
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
@@ -147,7 +147,7 @@ int TBanco::Consultar(db::Query &q) {
         CargarCuentas(q, false);
         Provincia.Consultar(q);
         Pais.Consultar(q);  // no stored country: the default one
-        fila_.Escritos(RowParams());
+        fila_.Escritos(RowParams(), {"ENTIDAD", "SUCURSAL"});
         SetNuevo(false);
         SetModificado(false);
     }
@@ -211,7 +211,7 @@ int TBanco::Actualizar(db::Statement &s) {
     std::string asignaciones;
     for (const Columna &c : kColumnas) asignaciones += std::string(c.nombre) + "=:" + c.nombre + ", ";
     SqlParams params = RowParams();
-    fila_.ComoSeLeyo(params, {"ENTIDAD", "SUCURSAL"});
+    fila_.Devolver(params);
     const int rows = framework::GuardarEntero(s, Registro(), [&] {
         const int n = RunWrite(s, {"UPDATE BANCO SET " + asignaciones + "PROVINCIA_=:PROVINCIA_, PAIS_=:PAIS_",
                                    "WHERE ENTIDAD=:ENTIDAD AND SUCURSAL=:SUCURSAL"},

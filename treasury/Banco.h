@@ -4,7 +4,7 @@
 // branch reads its accounts; writing it deletes the accounts it read and no
 // longer lists (never one another terminal stored since), inserts the new
 // ones and updates the changed ones. A new branch has the default country.
-#include "framework/FilaGuardada.h"
+#include "framework/FilaLeida.h"
 #include "framework/Pais.h"
 #include "framework/Provincia.h"
 #include "framework/TObjetoGestion.h"
@@ -31,7 +31,7 @@ public:
     // The branch row and then GuardarCuentas, all of it or nothing: a refused
     // row undoes the rest and throws a db::Error naming the branch in
     // Spanish. The update writes what the branch still holds as read as the
-    // row held it (framework::FilaGuardada): a NULL, a country or province
+    // row held it (framework::TFilaLeida): a NULL, a country or province
     // this database does not list.
     int Insertar(db::Statement &s) override;
     int Consultar(db::Query &q) override;       // then the accounts, the province and the country
@@ -91,7 +91,7 @@ private:
     void RecordarCuentas();
     // "Banco 2100/1 «Banco Uno»": the branch as a refusal names it.
     std::string Registro() const;
-    framework::FilaGuardada fila_;
+    framework::TFilaLeida fila_;
     // The branch and the account numbers it last read or wrote.
     std::int32_t entidadCuentas_ = 0, sucursalCuentas_ = 0;
     std::vector<std::int64_t> cuentasGuardadas_;

@@ -116,7 +116,7 @@ void TCaja::SetDatos(const db::Query &ds) {
     FmtResumenIVA = texto("FmtResumenIVA");
     FmtCita = texto("FmtCita");
     ACTIVO = ds.field("ACTIVO").asInteger() > 0;
-    fila_.Recordar(ds, Parametros(*this));
+    fila_.Leer(ds, Parametros(*this), {"CAJA_"});
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
@@ -146,7 +146,7 @@ int TCaja::Actualizar(db::Statement &s) {
     for (std::size_t i = 6; i < columnas.size(); ++i)
         sql.push_back(columnas[i] + "=:" + columnas[i] + (i + 1 < columnas.size() ? "," : ""));
     sql.push_back("WHERE CAJA_=:CAJA_");
-    const int n = fila_.Actualizar(s, NombreRegistro(), sql, Parametros(*this), {"CAJA_"});
+    const int n = fila_.Actualizar(s, NombreRegistro(), sql, Parametros(*this));
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);

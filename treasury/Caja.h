@@ -8,7 +8,7 @@
 // shift's set reads or writes movements), a list of shifts and five payment
 // splits for a closing; nothing here fills them.
 #include "catalogue/Almacen.h"
-#include "framework/FilaGuardada.h"
+#include "framework/FilaLeida.h"
 #include "framework/Serie.h"
 #include "framework/TObjetoGestion.h"
 #include "parties/Vendedor.h"
@@ -93,5 +93,5 @@ public:
     std::array<double, 8> ImportesCierre{};
 
 private:
-    framework::FilaGuardada fila_;
+    framework::TFilaLeida fila_;
 };

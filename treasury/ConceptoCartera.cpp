@@ -43,7 +43,7 @@ void TConceptoCarteraLado::SetDatos(const db::Query &ds) {
     if (ds.hasField("descripcion")) DESCRIPCION = ds.field("descripcion").asString();
     if (ds.hasField("partida")) PARTIDA = cartera::FirstChar(ds.field("partida"));
     if (ds.hasField("contrapartida")) CONTRAPARTIDA = ds.field("contrapartida").asString();
-    fila_.Recordar(ds, Parametros());
+    fila_.Leer(ds, Parametros(), {"CONCEPTO_", "TIPO_"});
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
@@ -98,7 +98,7 @@ int TConceptoCarteraLado::Actualizar(db::Statement &s) {
     const int rows = fila_.Actualizar(s, NombreRegistro(),
                                       {"UPDATE CONCEPTOCARTERA SET DESCRIPCION=:DESCRIPCION,PARTIDA=:PARTIDA,"
                                        "CONTRAPARTIDA=:CONTRAPARTIDA WHERE CONCEPTO_=:CONCEPTO_ AND TIPO_=:TIPO_"},
-                                      Parametros(), {"CONCEPTO_", "TIPO_"});
+                                      Parametros());
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);

@@ -5,7 +5,7 @@
 // are two code ranges of one table; the side classes treat (CONCEPTO_, TIPO_)
 // as the key. The root's Existe still asks by code alone: a concept of that
 // code on either side answers true.
-#include "framework/FilaGuardada.h"
+#include "framework/FilaLeida.h"
 #include "framework/TObjetoGestion.h"
 
 #include <string>
@@ -60,7 +60,7 @@ protected:
 
 private:
     SqlParams Parametros() const;
-    framework::FilaGuardada fila_;
+    framework::TFilaLeida fila_;
     const char Tipo;
     const char PartidaDefecto;
 };

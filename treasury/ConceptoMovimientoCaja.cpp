@@ -40,7 +40,7 @@ void TConceptoMovimientoCaja::SetDatos(const db::Query &ds) {
     TIPOMOVIMIENTO = ds.field("TipoMovimiento").asInteger();
     DESCRIPCIONCONCEPTO = ds.field("DescripcionConcepto").asString();
     CTACONTABLE = ds.field("CTACONTABLE").asString();
-    fila_.Recordar(ds, Parametros());
+    fila_.Leer(ds, Parametros(), {"CONCEPTO_"}, {{"DESCRIPCION", "DESCRIPCIONCONCEPTO"}});
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
@@ -85,7 +85,7 @@ int TConceptoMovimientoCaja::Actualizar(db::Statement &s) {
                                       {"UPDATE CONCEPTOMOVIMIENTOCAJA SET TIPOMOVIMIENTO=:TIPOMOVIMIENTO, "
                                        "DESCRIPCIONCONCEPTO=:DESCRIPCION, CTACONTABLE=:CTACONTABLE WHERE "
                                        "CONCEPTO_=:CONCEPTO_"},
-                                      Parametros(), {"CONCEPTO_"}, {{"DESCRIPCION", "DESCRIPCIONCONCEPTO"}});
+                                      Parametros());
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);

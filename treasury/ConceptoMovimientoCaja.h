@@ -2,7 +2,7 @@
 // A reason for cash movements (table CONCEPTOMOVIMIENTOCAJA, integer key
 // CONCEPTO_): a numbered, typed concept with its ledger account. The type
 // TIPOMOVIMIENTO is stored and read, never interpreted here.
-#include "framework/FilaGuardada.h"
+#include "framework/FilaLeida.h"
 #include "framework/TObjetoGestion.h"
 
 #include <string>
@@ -43,5 +43,5 @@ protected:
 
 private:
     SqlParams Parametros() const;
-    framework::FilaGuardada fila_;
+    framework::TFilaLeida fila_;
 };

@@ -89,7 +89,7 @@ void TCuentaBancaria::SetDatos(const db::Query &ds) {
     if (ds.hasField("Propia")) PROPIA = ds.field("Propia").asString() == "S";
     if (ds.hasField("IBAN")) IBAN = ds.field("IBAN").asString();
     fila_.Leer(ds);
-    if (Banco) fila_.Escritos(RowParams("SetDatos"));
+    if (Banco) fila_.Escritos(RowParams("SetDatos"), {"ENTIDAD", "SUCURSAL", "CUENTA_"});
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
@@ -101,7 +101,7 @@ int TCuentaBancaria::Consultar(db::Query &q) {
                          "WHERE ENTIDAD=:ENTIDAD AND SUCURSAL=:SUCURSAL AND CUENTA_=:CUENTA_"},
                         KeyParams("Consultar"));
     if (count > 0) {
-        fila_.Escritos(RowParams("Consultar"));
+        fila_.Escritos(RowParams("Consultar"), {"ENTIDAD", "SUCURSAL", "CUENTA_"});
         SetNuevo(false);
         SetModificado(false);
     }
@@ -122,7 +122,7 @@ int TCuentaBancaria::Insertar(db::Statement &s) {
 
 int TCuentaBancaria::Actualizar(db::Statement &s) {
     SqlParams params = RowParams("Actualizar");
-    fila_.ComoSeLeyo(params, {"ENTIDAD", "SUCURSAL", "CUENTA_"});
+    fila_.Devolver(params);
     int rows = RunWrite(s,
                         {"UPDATE CUENTABANCARIA SET DC=:DC, CTACONTABLE=:CTACONTABLE, PROPIA=:PROPIA, IBAN=:IBAN ",
                          "WHERE ENTIDAD=:ENTIDAD AND SUCURSAL=:SUCURSAL AND CUENTA_=:CUENTA_"},
@@ -146,7 +146,7 @@ int TCuentaBancaria::Eliminar(db::Statement &s) {
 int TCuentaBancaria::ActualizarIBAN(db::Statement &s) {
     SqlParams params = KeyParams("ActualizarIBAN");
     params.insert(params.end(), {{"IBAN", IBAN}, {"DC", DC}});
-    fila_.ComoSeLeyo(params, {"ENTIDAD", "SUCURSAL", "CUENTA_"});
+    fila_.Devolver(params);
     int rows = RunWrite(s,
                         {"UPDATE CUENTABANCARIA SET IBAN=:IBAN, DC=:DC ",
                          "WHERE ENTIDAD=:ENTIDAD AND SUCURSAL=:SUCURSAL AND CUENTA_=:CUENTA_"},

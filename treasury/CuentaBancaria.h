@@ -7,7 +7,7 @@
 //
 // The account number is the whole number the table stores: a number set with
 // a fraction keeps only its whole part.
-#include "framework/FilaGuardada.h"
+#include "framework/FilaLeida.h"
 #include "framework/TObjetoGestion.h"
 
 #include <cstdint>
@@ -66,5 +66,5 @@ private:
     TBanco &RequireBanco(const char *operation) const;
     SqlParams KeyParams(const char *operation) const;
     SqlParams RowParams(const char *operation) const;  // the key and every column
-    framework::FilaGuardada fila_;
+    framework::TFilaLeida fila_;
 };

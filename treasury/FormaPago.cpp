@@ -111,7 +111,7 @@ void TFormaPago::SetDatos(const db::Query &ds) {
     if (ds.hasField("TPV")) TPV = ds.field("TPV").asInteger() != 0;
     if (ds.hasField("CTACONTABLE")) CTACONTABLE = ds.field("CTACONTABLE").asString();
     if (TPV) NVENCIMIENTOS = 0;
-    fila_.Recordar(ds, RowParams());
+    fila_.Leer(ds, RowParams(), {"FORMAPAGO_"});
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
@@ -174,7 +174,7 @@ int TFormaPago::Actualizar(db::Statement &s) {
     for (const std::string &c : Columnas()) asignaciones += (asignaciones.empty() ? "" : ",") + c + "=:" + c;
     const int rows = fila_.Actualizar(s, NombreRegistro(),
                                       {"UPDATE FORMAPAGO SET " + asignaciones, "WHERE FORMAPAGO_=:FORMAPAGO_"},
-                                      RowParams(), {"FORMAPAGO_"});
+                                      RowParams());
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);

@@ -8,7 +8,7 @@
 //
 // A point-of-sale method has no due dates: it loads with 0 whatever the row
 // holds, and saved without another count it leaves the row's as it was.
-#include "framework/FilaGuardada.h"
+#include "framework/FilaLeida.h"
 #include "framework/TObjetoGestion.h"
 #include "treasury/Banco.h"
 #include "treasury/CuentaBancaria.h"
@@ -32,7 +32,7 @@ public:
     int Insertar(db::Statement &s) override;
     int Consultar(db::Query &q) override;
     // What the method still holds as read goes back as the row held it
-    // (framework::FilaGuardada): a point-of-sale method keeps the due dates
+    // (framework::TFilaLeida): a point-of-sale method keeps the due dates
     // it stores, a NULL stays NULL, a blank ledger account stays blank.
     int Actualizar(db::Statement &s) override;
     db::Value GetKeyValue() const override { return db::Value(static_cast<int>(FORMAPAGO_)); }
@@ -65,5 +65,5 @@ public:
 
 private:
     SqlParams RowParams() const;
-    framework::FilaGuardada fila_;
+    framework::TFilaLeida fila_;
 };

@@ -207,7 +207,7 @@ int TMovimientoCaja::Consultar(db::Query &q) {
         SetNuevo(false);
         SetModificado(false);
         SetCargado(true);
-        fila_.Escritos(Parametros());
+        fila_.Escritos(Parametros(), {"CAJA_", "TURNO_", "ALMACEN_", "SERIE_", "FECHA_APERTURA_", "MOVIMIENTO_"});
     }
     return found ? 1 : 0;
 }
@@ -287,8 +287,7 @@ int TMovimientoCaja::Actualizar(db::Statement &s) {
     SqlParams params = Parametros();
     // What was not changed since the read is written as the row held it (a
     // NULL, the head office's SINCRONIZADO while nothing changed).
-    fila_.ComoSeLeyo(params, {"CAJA_", "TURNO_", "ALMACEN_", "SERIE_", "FECHA_APERTURA_", "MOVIMIENTO_"},
-                     {"SINCRONIZADO"});
+    fila_.Devolver(params, {"SINCRONIZADO"});
     const std::vector<SqlParams> split = FilasImportesFP();
     // The row and its split are rewritten together or not at all.
     const int rows = framework::GuardarEntero(s, Registro(), [&] {

@@ -13,7 +13,7 @@
 // Every operation that needs the key throws std::logic_error, before
 // touching the query or statement, when the movement is in no set or its
 // set has no shift or register. Database errors reach the caller.
-#include "framework/FilaGuardada.h"
+#include "framework/FilaLeida.h"
 #include "framework/TObjetoGestion.h"
 
 #include <memory>
@@ -66,7 +66,7 @@ public:
     // The row by its six key columns, and the split rewritten when it is not
     // the one read; the portfolio movements are not written. What the
     // movement still holds as read is written as the row held it
-    // (framework::FilaGuardada); SINCRONIZADO is "N" unless nothing changed.
+    // (framework::TFilaLeida); SINCRONIZADO is "N" unless nothing changed.
     // All or nothing, as the insert.
     int Actualizar(db::Statement &s) override;
 
@@ -123,7 +123,7 @@ private:
     std::string Registro() const;
     // The split's rows as InsertarImportesFP writes them.
     std::vector<SqlParams> FilasImportesFP() const;
-    framework::FilaGuardada fila_;
+    framework::TFilaLeida fila_;
     // The split's rows as read (or last written): an update rewrites them
     // only when the split is no longer that.
     std::optional<std::vector<SqlParams>> splitLeido_;

@@ -81,7 +81,7 @@ void TMovimientoCartera::SetDatos(const db::Query &ds) {
     if (!ds.field("VENDEDOR_").isNull()) Vendedor.SetVendedor(ds.field("VENDEDOR_").asString());
     REMESA_ = ds.hasField("REMESA_") && !ds.field("REMESA_").isNull() ? ds.field("REMESA_").asInteger() : 0;
     fila_.Leer(ds);
-    if (Vencimiento) fila_.Escritos(ParametrosActualizar());
+    if (Vencimiento) fila_.Escritos(ParametrosActualizar(), {"VENCIMIENTO_", "NUMERO"});
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
@@ -124,7 +124,7 @@ int TMovimientoCartera::Consultar(db::Query &q) {
     if (!q.isEmpty()) {
         q.first();
         SetDatos(q);
-        fila_.Escritos(ParametrosActualizar());
+        fila_.Escritos(ParametrosActualizar(), {"VENCIMIENTO_", "NUMERO"});
     }
     int count = q.recordCount();
     q.close();
@@ -196,7 +196,7 @@ int TMovimientoCartera::Actualizar(db::Statement &s) {
          "DEBE=:DEBE,HABER=:HABER,CONTABILIZADO=:CONTABILIZADO,CONTRAPARTIDA=:CONTRAPARTIDA,"
          "SUBTIPO=:SUBTIPO, USADO=:USADO, VTO_REF=:VTO_REF, NUM_REF=:NUM_REF, VENDEDOR_=:VENDEDOR_, "
          "REMESA_=:REMESA_ WHERE VENCIMIENTO_=:VENCIMIENTO_ AND NUMERO=:NUMERO"},
-        ParametrosActualizar(), {"VENCIMIENTO_", "NUMERO"});
+        ParametrosActualizar());
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);

@@ -10,7 +10,7 @@
 // movement that produced it are pointed to, not owned. Every database
 // operation needs the due date's number: asked without a due date attached,
 // it throws std::logic_error before touching the query or statement.
-#include "framework/FilaGuardada.h"
+#include "framework/FilaLeida.h"
 #include "framework/TObjetoGestion.h"
 #include "parties/Vendedor.h"
 #include "treasury/ConceptoCartera.h"
@@ -59,7 +59,7 @@ public:
     int Eliminar(db::Statement &s) override;
     // As the insert, but the seller is only this movement's, and the cash
     // movement's columns are not written. What the movement still holds as
-    // read is written as the row held it (framework::FilaGuardada): a NULL
+    // read is written as the row held it (framework::TFilaLeida): a NULL
     // date or amount, a flag "s", a subtype its due date would not give.
     // Refused, it throws a db::Error naming the movement in Spanish.
     int Actualizar(db::Statement &s) override;
@@ -107,7 +107,7 @@ private:
     SqlParams Parametros() const;
     // The update's: Parametros with the seller and the remittance.
     SqlParams ParametrosActualizar() const;
-    framework::FilaGuardada fila_;
+    framework::TFilaLeida fila_;
     const char Tipo;
 };
 
