@@ -211,7 +211,7 @@ void Database::attach(bool create, int pageSize, const std::string &charset)
             throw e;
         }
         {
-            std::lock_guard<std::mutex> lock(attMutex_);
+            const auto lock = lockEngine();
             att_ = att;
         }
         lost_ = false;
@@ -260,7 +260,7 @@ void Database::disconnect()
     if (!att_)
         return;
     releaseChildren();
-    std::lock_guard<std::mutex> lock(attMutex_);  // waits for a ping from another thread
+    const auto lock = lockEngine();  // waits for a call under way on another thread
     detail::Status st;
     att_->detach(&st);
     if (st.failed())
@@ -273,6 +273,7 @@ bool Database::ping()
 {
     if (!att_ || lost_)
         return false;
+    const auto lock = lockEngine();
     detail::Status st;
     att_->ping(&st);
     if (st.failed())
@@ -288,7 +289,7 @@ void Database::takeOver(Database &other)
     other.releaseChildren();
     IAttachment *att = nullptr;
     {
-        std::lock_guard<std::mutex> lock(other.attMutex_);
+        const auto lock = other.lockEngine();
         att = other.att_;
         other.att_ = nullptr;
     }
@@ -300,7 +301,7 @@ void Database::takeOver(Database &other)
     lost_ = other.lost_.load();
     other.lost_ = false;
     {
-        std::lock_guard<std::mutex> lock(attMutex_);
+        const auto lock = lockEngine();
         att_ = att;
     }
     ++serial_;
@@ -308,10 +309,9 @@ void Database::takeOver(Database &other)
 
 bool Database::pingFromAnyThread()
 {
-    // Held through the ping: the engine takes a ping and the owner's other
-    // calls on one connection in turn, but not a close under the ping.
-    // Not attached (yet, or closed by the owner) is no outage.
-    std::lock_guard<std::mutex> lock(attMutex_);
+    // Held through the ping, so it never meets the owner's calls, nor a
+    // close. Not attached (yet, or closed by the owner) is no outage.
+    const auto lock = lockEngine();
     return att_ || lost_ ? ping() : true;
 }
 
@@ -320,7 +320,7 @@ void Database::dropDatabase()
     if (!att_)
         throw Error("La base de datos no está conectada: " + connectionString_);
     releaseChildren();
-    std::lock_guard<std::mutex> lock(attMutex_);
+    const auto lock = lockEngine();
     detail::Status st;
     att_->dropDatabase(&st);
     if (st.failed()) {

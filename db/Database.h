@@ -66,12 +66,18 @@ public:
     // connection marked lost) when it does not. False when not connected.
     bool ping();
     // The same from any thread, while the owner's thread goes on using the
-    // connection (the engine takes the calls in turn); closing it waits for
-    // a ping under way. False when the connection is found not to answer (it
-    // is marked lost) or was marked lost before; true when it answers, and
-    // when it is not connected (the owner's doing, not this check's to
-    // judge). Never throws.
+    // connection: the calls take turns (lockEngine). False when the
+    // connection is found not to answer (it is marked lost) or was marked
+    // lost before; true when it answers, and when it is not connected (the
+    // owner's doing, not this check's to judge). Never throws.
     bool pingFromAnyThread();
+    // Held through every call into the client library on this connection,
+    // whichever thread makes it (the owner's statements and transactions,
+    // another thread's ping, the event alerter's): the library takes one
+    // connection's calls in turn only while the connection lives; when it
+    // breaks under two calls at once it may crash the process or leave one
+    // of them hanging. Held again by the same thread, it does not wait.
+    std::unique_lock<std::recursive_mutex> lockEngine() const { return std::unique_lock(engine_); }
     // Closes this connection and takes over the one `other` made, with its
     // connection string, user, password and role (a connection made on
     // another thread, handed over once that thread is done with it); `other`
@@ -130,8 +136,8 @@ private:
     std::string role_;
     int connectTimeout_ = 0;
     Firebird::IAttachment *att_ = nullptr;
-    // att_ is set, closed and pinged from other threads under it.
-    mutable std::mutex attMutex_;
+    // att_ is set and closed, and every call on it made, under it (lockEngine).
+    mutable std::recursive_mutex engine_;
     std::atomic<bool> lost_{false};  // the event alerter's thread sets it too
     class Transaction *firstTransaction_ = nullptr;  // intrusive list of live transactions
     class Command *firstCommand_ = nullptr;          // intrusive list of live queries and statements

@@ -104,7 +104,9 @@ struct EventAlerter::Impl : std::enable_shared_from_this<EventAlerter::Impl> {
     };
 
     IAttachment *att = nullptr;
-    std::atomic<bool> *dbLost = nullptr;  // the Database's flag: it outlives the worker
+    // The Database's flag and its turn at the client library: it outlives the worker.
+    std::atomic<bool> *dbLost = nullptr;
+    const Database *db = nullptr;
     std::vector<Block> blocks;
     Handler handler;
     Dispatcher dispatcher;
@@ -174,7 +176,10 @@ struct EventAlerter::Impl : std::enable_shared_from_this<EventAlerter::Impl> {
     void check()
     {
         detail::Status st;
-        att->ping(&st);
+        {
+            const auto lock = db->lockEngine();
+            att->ping(&st);
+        }
         if (st.failed())
             connectionLost(st.error("eventos"));
     }
@@ -246,6 +251,7 @@ struct EventAlerter::Impl : std::enable_shared_from_this<EventAlerter::Impl> {
     bool arm(Block &b, detail::Status &st)
     {
         const std::vector<unsigned char> epb = buildEpb(b.names, b.counts);
+        const auto lock = db->lockEngine();
         IEvents *ev = att->queEvents(&st, b.callback, static_cast<unsigned>(epb.size()), epb.data());
         if (st.failed()) {
             if (ev)
@@ -272,6 +278,7 @@ struct EventAlerter::Impl : std::enable_shared_from_this<EventAlerter::Impl> {
             else
                 worker.join();
         }
+        const auto lock = db->lockEngine();
         for (Block &b : blocks) {
             if (b.events) {
                 detail::Status st;
@@ -330,6 +337,7 @@ void EventAlerter::registerEvents()
     auto impl = std::make_shared<Impl>();
     impl->att = att;
     impl->dbLost = &db_->lost_;
+    impl->db = db_;
     impl->handler = handler_;
     impl->dispatcher = dispatcher_;
     impl->lostHandler = lostHandler_;

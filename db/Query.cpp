@@ -408,6 +408,9 @@ struct Prepared {
 
     void releaseHandle()
     {
+        std::unique_lock<std::recursive_mutex> lock;
+        if (db)
+            lock = db->lockEngine();
         if (in)
             in->release();
         if (out)
@@ -589,6 +592,7 @@ struct Prepared {
              Transaction &tr, bool allRows, long &rowsAffected)
     {
         IAttachment *att = tr.database().attachment();
+        const auto lock = tr.database().lockEngine();
         tr.ensureStarted();
         ITransaction *tra = tr.handle();
         Input msg;
@@ -954,6 +958,7 @@ void Command::prepare()
     if (p_->sent.find_first_not_of(" \t\r\n") == std::string::npos)
         throw Error("La sentencia SQL está vacía");
     IAttachment *att = tr_->database().attachment();
+    const auto lock = tr_->database().lockEngine();
     tr_->ensureStarted();
     detail::Status st;
     detail::Prepared &p = *p_;

@@ -156,6 +156,7 @@ int Script::run(const std::string &script)
                 ++done;
                 continue;
             }
+            const auto lock = tr_.database().lockEngine();
             detail::Status st;
             tr_.database().attachment()->execute(&st, tr_.handle(), 0, sql.c_str(), SQL_DIALECT_V6, nullptr, nullptr,
                                                  nullptr, nullptr);

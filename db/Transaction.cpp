@@ -97,6 +97,7 @@ void Transaction::start()
     if (!db_)
         throw Error("La transacción no tiene base de datos");
     IAttachment *att = db_->attachment();
+    const auto lock = db_->lockEngine();
     // Asked before the start: a transaction active at the start was active
     // then or began after, with a higher number.
     std::optional<UnseenWriters> unseen;
@@ -151,6 +152,7 @@ std::int64_t Transaction::oldestActiveAtStart()
         throw Error("La transacción no está activa");
     const unsigned char items[] = {isc_info_tra_oldest_active, isc_info_end};
     unsigned char buffer[32] = {};
+    const auto lock = engine();
     detail::Status st;
     tra_->getInfo(&st, sizeof items, items, sizeof buffer, buffer);
     if (st.failed()) {
@@ -179,6 +181,7 @@ void Transaction::commit()
 {
     if (!tra_)
         throw Error("No hay ninguna transacción activa que confirmar");
+    const auto lock = engine();
     detail::Status st;
     tra_->commit(&st);
     if (st.failed()) {  // the transaction stays open: the caller may roll back
@@ -194,6 +197,7 @@ void Transaction::commitRetaining()
 {
     if (!tra_)
         throw Error("No hay ninguna transacción activa que confirmar");
+    const auto lock = engine();
     detail::Status st;
     tra_->commitRetaining(&st);
     st.check();
@@ -204,6 +208,7 @@ void Transaction::rollback()
 {
     if (!tra_)
         throw Error("No hay ninguna transacción activa que deshacer");
+    const auto lock = engine();
     detail::Status st;
     tra_->rollback(&st);
     if (st.failed()) {
@@ -222,6 +227,7 @@ void Transaction::rollbackRetaining()
 {
     if (!tra_)
         throw Error("No hay ninguna transacción activa que deshacer");
+    const auto lock = engine();
     detail::Status st;
     tra_->rollbackRetaining(&st);
     st.check();
@@ -243,6 +249,7 @@ void Transaction::release()
 {
     if (!tra_)
         return;
+    const auto lock = engine();
     detail::Status st;
     tra_->rollback(&st);
     if (st.failed())
@@ -293,6 +300,7 @@ void Savepoint::run(const std::string &sql)
 {
     if (!tr_.db_ || !tr_.tra_)
         throw Error("La transacción no está activa");
+    const auto lock = tr_.db_->lockEngine();
     detail::Status st;
     tr_.db_->attachment()->execute(&st, tr_.tra_, 0, sql.c_str(), 3, nullptr, nullptr, nullptr, nullptr);
     if (st.failed()) {

@@ -1,3 +1,4 @@
+#include "CutServer.h"
 #include "LocalDb.h"
 
 #include "db/Error.h"
@@ -9,6 +10,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <memory>
 #include <thread>
 
 using namespace db;
@@ -281,6 +283,49 @@ TEST(DatabaseErrors, PingFromAnotherThreadWhileTheOwnerWorks)
     EXPECT_FALSE(answered);
     EXPECT_FALSE(d.connected());
     EXPECT_FALSE(d.pingFromAnyThread());
+}
+
+// The server goes away (a relay closes the connection) while the owner runs
+// statements on the connection and another thread pings it: the owner's
+// statement fails as a lost connection and the ping says so, every time
+// (the client library asked twice at once as the connection broke crashed
+// the process, or left the owner's call hanging).
+TEST(DatabaseServer, AConnectionCutUnderTheOwnersStatementsAndAPingFromAnotherThread)
+{
+    dbtest::CutServer server;
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::unique_ptr<Database> connection = server.connect();
+        Database &d = *connection;
+        std::atomic<bool> answered{true};
+        std::thread watch([&] {
+            while (d.pingFromAnyThread()) {
+            }
+            answered = false;
+        });
+        server.cutAfter(40);
+        bool lost = false;
+        for (int n = 0; n < 100000 && !lost; ++n) {
+            try {
+                Transaction tr(d);
+                Query q(tr);
+                q.sql().add("SELECT 1 FROM RDB$DATABASE");
+                q.open();
+                q.close();
+                tr.commit();
+            } catch (const Error &e) {
+                EXPECT_TRUE(e.connectionLost()) << e.what();
+                lost = true;
+            }
+        }
+        const bool cut = server.waitForCut();
+        watch.join();
+        ASSERT_TRUE(cut);
+        EXPECT_TRUE(lost);
+        EXPECT_FALSE(answered);
+        EXPECT_FALSE(d.connected());
+        d.disconnect();
+    }
 }
 
 // A connection made on another thread is handed over: the owner's queries

@@ -1,3 +1,4 @@
+#include "CutServer.h"
 #include "LocalDb.h"
 
 #include "db/Error.h"
@@ -7,12 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -384,4 +387,43 @@ TEST_F(EventTest, AKilledConnectionIsFoundByTheCheck)
     poster->commit();
     EXPECT_TRUE(owner.pumpUntil([&] { return owner.count("COC") >= 1; }, 5s));
     EXPECT_EQ(lost, 1);
+}
+
+// The alerter's check, and a watch on another thread (pingFromAnyThread),
+// ask one connection whether it answers, again and again, while the server
+// goes away under both (a relay closes the connection): both find the
+// connection lost, and nothing else happens (the client library asked twice
+// at once as the connection broke ended the kitchen program).
+TEST(EventServer, TheAlerterAndAWatchOnAConnectionThatIsCutBothFindItLost)
+{
+    dbtest::CutServer server;
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::unique_ptr<Database> connection = server.connect();
+        Database &listen = *connection;
+        Owner owner;
+        EventAlerter alerter(listen);
+        owner.attach(alerter);
+        int lost = 0;
+        alerter.setLostHandler([&](const Error &) { ++lost; });
+        alerter.setCheckInterval(1ms);
+        alerter.setEvents({"CUT"});
+        alerter.registerEvents();
+        std::atomic<bool> answered{true};
+        std::thread watch([&] {
+            while (listen.pingFromAnyThread()) {
+            }
+            answered = false;
+        });
+        server.cutAfter(20);
+        const bool cut = server.waitForCut();
+        watch.join();
+        ASSERT_TRUE(cut);
+        EXPECT_FALSE(answered);
+        EXPECT_TRUE(owner.pumpUntil([&] { return lost > 0; }, 10s));
+        EXPECT_FALSE(alerter.registered());
+        EXPECT_FALSE(listen.connected());
+        alerter.unregisterEvents();
+        listen.disconnect();
+    }
 }
