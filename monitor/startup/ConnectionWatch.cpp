@@ -241,7 +241,10 @@ void TConnectionWatch::StartAttempt()
         const std::size_t n = places.size();
         found->Targets.resize(n);
         found->Probes.resize(n);
-        std::vector<bool> ok(n, false);
+        // One flag a byte: the side threads set theirs at the same time (a
+        // vector<bool> packs them into shared words, which two threads may
+        // not write at once).
+        std::vector<char> ok(n, 0);
         std::vector<std::unique_ptr<db::Database>> early(n);  // the places read, where they were
         auto connect = [timeout](const Target &t) -> std::unique_ptr<db::Database> {
             try {
@@ -258,7 +261,7 @@ void TConnectionWatch::StartAttempt()
             if (!probe) return;
             found->Probes[i] = std::move(probe);
             found->Targets[i] = std::move(t);
-            ok[i] = true;
+            ok[i] = 1;
         };
         {
             std::vector<std::thread> side;
@@ -287,7 +290,7 @@ void TConnectionWatch::StartAttempt()
             }
         }
         early.clear();  // disconnects those of another place
-        found->Answered = std::find(ok.begin(), ok.end(), false) == ok.end();
+        found->Answered = std::find(ok.begin(), ok.end(), 0) == ok.end();
         if (!found->Answered) found->Probes.clear();  // disconnects
         // Dropped by Qt when the watch is gone by then.
         QMetaObject::invokeMethod(this, [this, found] { AttemptDone(*found); }, Qt::QueuedConnection);
