@@ -161,7 +161,9 @@ TEST(ReproductorAvisosQt, SpeechIsSynthesisedOffTheGuiThread)
                      [&hilo](int, QByteArray) { hilo = QThread::currentThread(); }, Qt::DirectConnection);
     QSignalSpy listo(&reproductor, &TReproductorAvisosQt::vozSintetizada);
     reproductor.Hablar("Nueva comanda en la barra", 0);
-    ASSERT_TRUE(listo.wait(10000));
+    // The worker may be done before a wait would begin (the spy's wait then
+    // waits for a second signal that never comes): wait for the count.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listo.count() > 0; }, 10000));
     ASSERT_EQ(listo.count(), 1);
     EXPECT_EQ(listo.at(0).at(0).toInt(), 22050);
     EXPECT_GT(listo.at(0).at(1).toByteArray().size(), 22050);  // more than half a second of 16-bit samples

@@ -394,10 +394,11 @@ protected:
 // server is back the board reads the dish again and says what is stored.
 TEST_F(ServerLostMidWrite, ACommitWhoseAnswerWasLostIsToldAsStoredOnceTheServerIsBack)
 {
-    TapAndLoseTheAnswer();
+    ASSERT_NO_FATAL_FAILURE(TapAndLoseTheAnswer());
     server->start();
-    ExpectBack(1, "a commit whose answer was lost");
-    ExpectTold(std::string(TPanelMonitorData::kUncertainStored) + "\n\nCroquetas: Preparado");
+    ASSERT_NO_FATAL_FAILURE(ExpectBack(1, "a commit whose answer was lost"));
+    ASSERT_NO_FATAL_FAILURE(
+        ExpectTold(std::string(TPanelMonitorData::kUncertainStored) + "\n\nCroquetas: Preparado"));
     // Stored: the croquetas are let go, nothing to press again, nothing stored twice.
     EXPECT_FALSE(Line(k.Croquetas.IdLin)->Selected);
     EXPECT_EQ(Line(k.Croquetas.IdLin)->Data.Estado, "2");
@@ -412,7 +413,7 @@ TEST_F(ServerLostMidWrite, ACommitWhoseAnswerWasLostIsToldAsStoredOnceTheServerI
 // the croquetas still chosen, and "Listo" pressed again stores it.
 TEST_F(ServerLostMidWrite, ACommitWhoseAnswerWasLostIsToldAsNotStoredWhenTheRowHoldsOtherThings)
 {
-    TapAndLoseTheAnswer();
+    ASSERT_NO_FATAL_FAILURE(TapAndLoseTheAnswer());
     {
         db::Database file(business);
         file.connect();
@@ -425,8 +426,9 @@ TEST_F(ServerLostMidWrite, ACommitWhoseAnswerWasLostIsToldAsNotStoredWhenTheRowH
         file.disconnect();
     }
     server->start();
-    ExpectBack(1, "a commit whose answer was lost, the row changed meanwhile");
-    ExpectTold(std::string(TPanelMonitorData::kUncertainNotStored) + "\n\nCroquetas: Preparación");
+    ASSERT_NO_FATAL_FAILURE(ExpectBack(1, "a commit whose answer was lost, the row changed meanwhile"));
+    ASSERT_NO_FATAL_FAILURE(
+        ExpectTold(std::string(TPanelMonitorData::kUncertainNotStored) + "\n\nCroquetas: Preparación"));
     EXPECT_TRUE(Line(k.Croquetas.IdLin)->Selected);
     EXPECT_EQ(Stored(k.Croquetas), "1");
     window->UpdateActions();
