@@ -72,12 +72,17 @@ bool TFilaLeida::MismaFila(const SqlParams &valores) const {
     return true;
 }
 
+TFilaLeida::Trato TFilaLeida::TratoDe(const std::string &parametro, const std::vector<std::string> &marcas) const {
+    if (parametro == "SINCRONIZADO") return reenvio_ == Reenvio::Siempre ? Trato::Nunca : Trato::Marca;
+    return Nombrado(marcas, parametro) ? Trato::Marca : Trato::Columna;
+}
+
 void TFilaLeida::Devolver(SqlParams &valores, const std::vector<std::string> &marcas) const {
     if (!MismaFila(valores)) return;
     bool todoComoSeLeyo = true;
     for (auto &[nombre, valor] : valores) {
         const std::string parametro = UpperCase(nombre);
-        if (Nombrado(marcas, parametro)) continue;
+        if (TratoDe(parametro, marcas) != Trato::Columna) continue;
         const auto c = columnas_.find(parametro);
         if (c == columnas_.end() || !(valor == c->second.comoLeido)) {
             todoComoSeLeyo = false;
@@ -89,7 +94,7 @@ void TFilaLeida::Devolver(SqlParams &valores, const std::vector<std::string> &ma
     if (!todoComoSeLeyo) return;
     for (auto &[nombre, valor] : valores) {
         const std::string parametro = UpperCase(nombre);
-        if (!Nombrado(marcas, parametro)) continue;
+        if (TratoDe(parametro, marcas) != Trato::Marca) continue;
         const auto c = columnas_.find(parametro);
         if (c != columnas_.end() && c->second.guardado) valor = *c->second.guardado;
     }
@@ -126,7 +131,7 @@ db::Value TFilaLeida::Almacenado(const std::string &columna) const {
 
 void TFilasLeidas::Leer(const db::Query &ds, const SqlParams &escritura, const std::vector<std::string> &clave,
                         const ColumnasDeParametros &columnas) {
-    filas_.emplace_back().Leer(ds, escritura, clave, columnas);
+    filas_.emplace_back(reenvio_).Leer(ds, escritura, clave, columnas);
 }
 
 void TFilasLeidas::Devolver(std::vector<SqlParams> &filas) const {

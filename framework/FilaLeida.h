@@ -12,9 +12,13 @@
 // holds that value, what the row itself held. A value changed since the read
 // is written as it is; another row is written as any save writes it.
 //
-// "Marcas" are columns a save sets for any change (SINCRONIZADO 'N' to send
-// the row again): they keep their stored value only when nothing else
-// changed.
+// "Marcas" are columns a save sets for any change: they keep their stored
+// value only when nothing else changed. SINCRONIZADO, which says whether the
+// row was sent to the terminals that copy it, follows one rule for every
+// record (`Reenvio`): a master saved unchanged keeps its stored mark, and a
+// save that changes anything writes what the record binds; a document is
+// rewritten whole by every save, so every save sends it again and its own
+// value ('N') always stands.
 //
 //     void TMarca::SetDatos(const db::Query &ds) { …; Fila.Leer(ds, Parametros(), {"MARCA_"}); }
 //     int TMarca::Actualizar(db::Statement &s) { return Fila.Actualizar(s, NombreRegistro(), sql, Parametros()); }
@@ -36,8 +40,16 @@ namespace framework {
 // read gives a repeated column: TIPO_1 for the second TIPO_).
 using ColumnasDeParametros = std::map<std::string, std::string>;
 
+// How a save treats the row's SINCRONIZADO column.
+enum class Reenvio {
+    AlCambiar,  // a master: kept while nothing else changed
+    Siempre,    // a document: never given back, every save sends it again
+};
+
 class TFilaLeida {
 public:
+    explicit TFilaLeida(Reenvio reenvio = Reenvio::AlCambiar) : reenvio_(reenvio) {}
+
     // Keeps every column of the data set's current row (the first of each
     // name, as the object's reads take them) and forgets earlier Escritos.
     void Leer(const db::Query &ds);
@@ -56,8 +68,9 @@ public:
 
     // When `valores` write the row read (its key parameters as they were):
     // every parameter still as it was right after the read takes the row's
-    // own value, and each of `marcas` too when nothing else changed.
-    // Otherwise, or after nothing was read, nothing changes.
+    // own value, and each of `marcas` (SINCRONIZADO among them, unless every
+    // save sends the row again) too when nothing else changed. Otherwise, or
+    // after nothing was read, nothing changes.
     void Devolver(SqlParams &valores, const std::vector<std::string> &marcas = {}) const;
     // The values to write: Devolver on a copy.
     SqlParams Escritura(SqlParams valores) const {
@@ -88,6 +101,12 @@ public:
     };
 
 private:
+    // What Devolver does with the parameter: give it back as any column, as
+    // a mark, or never.
+    enum class Trato { Columna, Marca, Nunca };
+    Trato TratoDe(const std::string &parametro, const std::vector<std::string> &marcas) const;
+
+    Reenvio reenvio_;
     std::map<std::string, db::Value> fila_;   // by upper-case column
     bool filaLeida_ = false;
     std::map<std::string, Columna> columnas_;  // by upper-case parameter name
@@ -97,6 +116,7 @@ private:
 // each row written again takes back its own, found by its key parameters.
 class TFilasLeidas {
 public:
+    explicit TFilasLeidas(Reenvio reenvio = Reenvio::AlCambiar) : reenvio_(reenvio) {}
     void Olvidar() { filas_.clear(); }
     // One more row: as TFilaLeida::Leer.
     void Leer(const db::Query &ds, const SqlParams &escritura, const std::vector<std::string> &clave,
@@ -110,6 +130,7 @@ public:
     void Devolver(SqlParams &fila) const;
 
 private:
+    Reenvio reenvio_;
     std::vector<TFilaLeida> filas_;
 };
 

@@ -11,6 +11,9 @@
 //     }
 #include "db/Error.h"
 #include "db/Query.h"
+#include "framework/Abort.h"
+#include "framework/ErrorMostrado.h"
+#include "framework/MessageHook.h"
 
 #include <exception>
 #include <string>
@@ -30,23 +33,53 @@ db::Error ErrorRechazo(const std::exception &e, const std::string &registro);
 
 // Runs save() inside a savepoint of the command's transaction (started when
 // idle). A throw undoes what save() wrote and reaches the caller as
-// ErrorRechazo; a normal return keeps it. Returns what save() returns.
+// ErrorRechazo; a user's cancel (EAbort) and an error whose box was already
+// shown (EErrorMostrado) are undone too and pass as they are. A normal return
+// keeps it. Returns what save() returns.
 template <class F>
 decltype(auto) GuardarEntero(db::Command &c, const std::string &registro, F &&save)
 {
     db::Savepoint sp(c.transaction());
-    try {
-        decltype(auto) result = std::forward<F>(save)();
-        sp.release();
-        return result;
-    } catch (const std::exception &e) {
+    const auto deshacer = [&] {
         c.close();
         try {
             sp.rollback();
         } catch (const db::Error &) {
             // The connection is gone: nothing of the save can have been kept.
         }
+    };
+    try {
+        decltype(auto) result = std::forward<F>(save)();
+        sp.release();
+        return result;
+    } catch (const EAbort &) {
+        deshacer();
+        throw;
+    } catch (const EErrorMostrado &) {
+        deshacer();
+        throw;
+    } catch (const std::exception &e) {
+        deshacer();
         throw ErrorRechazo(e, registro);
+    }
+}
+
+// The same for a save that reports its own refusal, as the documents and some
+// masters do: the refusal is undone, shown in an error box with the Spanish
+// text that names the record, and the save returns 0; a user's cancel and an
+// error already shown return 0 without a box.
+template <class F>
+int GuardarEnteroMostrando(db::Command &c, const std::string &registro, F &&save)
+{
+    try {
+        return GuardarEntero(c, registro, std::forward<F>(save));
+    } catch (const EAbort &) {
+        return 0;
+    } catch (const EErrorMostrado &) {
+        return 0;
+    } catch (const db::Error &e) {
+        ShowCustomMessage(e.what(), "Error", mb::IconError);
+        return 0;
     }
 }
 

@@ -287,7 +287,7 @@ int TMovimientoCaja::Actualizar(db::Statement &s) {
     SqlParams params = Parametros();
     // What was not changed since the read is written as the row held it (a
     // NULL, the head office's SINCRONIZADO while nothing changed).
-    fila_.Devolver(params, {"SINCRONIZADO"});
+    fila_.Devolver(params);
     const std::vector<SqlParams> split = FilasImportesFP();
     // The row and its split are rewritten together or not at all.
     const int rows = framework::GuardarEntero(s, Registro(), [&] {

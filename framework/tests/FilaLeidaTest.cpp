@@ -178,32 +178,51 @@ TEST_F(FilaLeidaTest, NothingReadNothingReturned) {
     EXPECT_FALSE(r.fila.Leida());
 }
 
-// A mark set by any change (SINCRONIZADO 'N') keeps its stored value only
-// while nothing else changed; the rest as for any write of the row read.
+// A mark set by any change keeps its stored value only while nothing else
+// changed; the rest as for any write of the row read. SINCRONIZADO is such a
+// mark for every master without being named; a document sends its row again
+// at every save, so its own value always stands.
 TEST_F(FilaLeidaTest, AMarkKeepsItsStoredValueOnlyWhileNothingElseChanged) {
-    framework::TFilaLeida fila;
-    LeerMarcado(fila, Escribe(1, "", 1, "N"));
     struct Caso {
         const char *que;
         SqlParams escritos;
-        const char *esperado;
+        const char *maestro;    // SINCRONIZADO a mark by default
+        const char *documento;  // every save sends the row again
     } casos[] = {
-        {"nothing changed", Escribe(1, "", 1, "N"), "K=1 NOMBRE=NULL ACTIVO=5 SINCRONIZADO=S "},
-        {"a name given", Escribe(1, "Ana", 1, "N"), "K=1 NOMBRE=Ana ACTIVO=5 SINCRONIZADO=N "},
-        {"switched off", Escribe(1, "", 0, "N"), "K=1 NOMBRE=NULL ACTIVO=0 SINCRONIZADO=N "},
-        {"another row", Escribe(2, "", 1, "N"), "K=2 NOMBRE= ACTIVO=1 SINCRONIZADO=N "},
+        {"nothing changed", Escribe(1, "", 1, "N"), "K=1 NOMBRE=NULL ACTIVO=5 SINCRONIZADO=S ",
+         "K=1 NOMBRE=NULL ACTIVO=5 SINCRONIZADO=N "},
+        {"a name given", Escribe(1, "Ana", 1, "N"), "K=1 NOMBRE=Ana ACTIVO=5 SINCRONIZADO=N ",
+         "K=1 NOMBRE=Ana ACTIVO=5 SINCRONIZADO=N "},
+        {"switched off", Escribe(1, "", 0, "N"), "K=1 NOMBRE=NULL ACTIVO=0 SINCRONIZADO=N ",
+         "K=1 NOMBRE=NULL ACTIVO=0 SINCRONIZADO=N "},
+        {"another row", Escribe(2, "", 1, "N"), "K=2 NOMBRE= ACTIVO=1 SINCRONIZADO=N ",
+         "K=2 NOMBRE= ACTIVO=1 SINCRONIZADO=N "},
     };
+    framework::TFilaLeida maestro;
+    framework::TFilaLeida documento(framework::Reenvio::Siempre);
+    LeerMarcado(maestro, Escribe(1, "", 1, "N"));
+    LeerMarcado(documento, Escribe(1, "", 1, "N"));
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.que);
         SqlParams p = c.escritos;
-        fila.Devolver(p, {"SINCRONIZADO"});
-        EXPECT_EQ(Texto(p), c.esperado);
+        maestro.Devolver(p);
+        EXPECT_EQ(Texto(p), c.maestro);
+        p = c.escritos;
+        documento.Devolver(p);
+        EXPECT_EQ(Texto(p), c.documento);
     }
     // A parameter the read did not give counts as a change.
     SqlParams otro = Escribe(1, "", 1, "N");
     otro.emplace_back("NUEVO", 1);
-    fila.Devolver(otro, {"SINCRONIZADO"});
+    maestro.Devolver(otro);
     EXPECT_EQ(Texto(otro), "K=1 NOMBRE=NULL ACTIVO=5 SINCRONIZADO=N NUEVO=1 ");
+    // Another column named a mark follows the same rule.
+    SqlParams activo = Escribe(1, "", 1, "N");
+    maestro.Devolver(activo, {"ACTIVO"});
+    EXPECT_EQ(Texto(activo), "K=1 NOMBRE=NULL ACTIVO=5 SINCRONIZADO=S ");
+    activo = Escribe(1, "Ana", 1, "N");
+    maestro.Devolver(activo, {"ACTIVO"});
+    EXPECT_EQ(Texto(activo), "K=1 NOMBRE=Ana ACTIVO=1 SINCRONIZADO=N ");
 }
 
 // A read that goes on after its row gives its write's values at its end,
@@ -228,7 +247,7 @@ TEST_F(FilaLeidaTest, NothingReadNothingKept) {
     framework::TFilaLeida fila;
     fila.Escritos(Escribe(1, "", 1, "N"), {"K"});  // no row read: nothing to give back
     SqlParams p = Escribe(1, "", 1, "N");
-    fila.Devolver(p, {"SINCRONIZADO"});
+    fila.Devolver(p);
     EXPECT_EQ(Texto(p), "K=1 NOMBRE= ACTIVO=1 SINCRONIZADO=N ");
     EXPECT_FALSE(fila.ComoSeLeyo("NOMBRE", p));
     LeerMarcado(fila, Escribe(1, "", 1, "N"));

@@ -4,6 +4,7 @@
 #include "db/Query.h"
 #include "db/Transaction.h"
 #include "framework/GuardadoEntero.h"
+#include "testsupport/MessageRecorder.h"
 #include "testsupport/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +145,64 @@ TEST_F(GuardadoEnteroTest, ARuleOfOursThrownInsideKeepsItsTextAndUndoesTheRows)
         EXPECT_STREQ(e.what(), "El menú no tiene platos");
     }
     EXPECT_EQ(Seen("SELECT NOMBRE FROM CABEZA WHERE ID = 1"), "antes");
+}
+
+// A user who cancels halfway (a question answered "No") and an error whose
+// box the failing step already showed undo the rows too, and reach the
+// caller as they were: neither becomes a refusal to show again.
+TEST_F(GuardadoEnteroTest, ACancelOrAnErrorAlreadyShownUndoesTheRowsAndPassesAsItIs)
+{
+    EXPECT_THROW(framework::GuardarEntero(*s_, "Albarán 3/103", [&]() -> int {
+                     Run("UPDATE CABEZA SET NOMBRE = 'después' WHERE ID = 1");
+                     Abort();
+                 }),
+                 EAbort);
+    EXPECT_EQ(Seen("SELECT NOMBRE FROM CABEZA WHERE ID = 1"), "antes");
+    EXPECT_THROW(framework::GuardarEntero(*s_, "Albarán 3/103", [&]() -> int {
+                     Run("UPDATE CABEZA SET NOMBRE = 'después' WHERE ID = 1");
+                     throw EErrorMostrado("ya mostrado");
+                 }),
+                 EErrorMostrado);
+    EXPECT_EQ(Seen("SELECT NOMBRE FROM CABEZA WHERE ID = 1"), "antes");
+}
+
+// A save that reports its own refusal shows it once, in Spanish, and gives
+// 0 with nothing of it written; a cancel or an error already shown gives 0
+// without a box; a save that ends gives what it wrote.
+TEST_F(GuardadoEnteroTest, ASaveThatShowsItsRefusalGivesZeroAndWritesNothing)
+{
+    testsupport::MessageRecorder mensajes;
+    std::unique_ptr<db::Database> other = db_.connectAgain();
+    db::Transaction otherTr(*other);
+    db::Statement hold(otherTr);
+    hold.sql().add("UPDATE FILA SET NOMBRE = 'otro' WHERE ID = 2");
+    hold.execute();
+    const auto guardar = [&](auto &&fin) {
+        return framework::GuardarEnteroMostrando(*s_, "el albarán 3/103", [&]() -> int {
+            Run("UPDATE CABEZA SET NOMBRE = 'después' WHERE ID = 1");
+            return fin();
+        });
+    };
+    EXPECT_EQ(guardar([&] {
+                  Run("UPDATE FILA SET NOMBRE = 'después' WHERE ID = 2");
+                  return 1;
+              }),
+              0);
+    ASSERT_EQ(mensajes.messages().size(), 1u);
+    EXPECT_EQ(mensajes.last().message.find("No se ha guardado el albarán 3/103: otro terminal"), 0u)
+        << mensajes.last().message;
+    EXPECT_EQ(mensajes.last().flags & mb::IconMask, mb::IconError);
+    EXPECT_EQ(Seen("SELECT NOMBRE FROM CABEZA WHERE ID = 1"), "antes");
+
+    mensajes.clear();
+    EXPECT_EQ(guardar([]() -> int { Abort(); }), 0);
+    EXPECT_EQ(guardar([]() -> int { throw EErrorMostrado("ya mostrado"); }), 0);
+    EXPECT_TRUE(mensajes.empty());
+    EXPECT_EQ(Seen("SELECT NOMBRE FROM CABEZA WHERE ID = 1"), "antes");
+
+    EXPECT_EQ(guardar([] { return 1; }), 1);
+    EXPECT_EQ(Seen("SELECT NOMBRE FROM CABEZA WHERE ID = 1"), "después");
+    EXPECT_TRUE(mensajes.empty());
 }
 
 TEST_F(GuardadoEnteroTest, NestedSavesUndoOnlyTheInnerOneWhenTheOuterCatchesIt)
