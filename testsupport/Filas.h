@@ -75,29 +75,6 @@ private:
     std::unique_ptr<db::Transaction> tr_;
 };
 
-// Every column of the table that may hold NULL set to NULL in the rows
-// `donde` selects ("WHERE …"): such a row as a terminal that writes only the
-// key (or an older program that knew fewer columns) leaves it.
-inline void Nulos(db::Transaction &tr, const std::string &tabla, const std::string &donde) {
-    std::string columnas;
-    {
-        db::Query q(tr);
-        q.sql().add("SELECT TRIM(R.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS R JOIN RDB$FIELDS F ON "
-                    "F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE WHERE R.RDB$RELATION_NAME = :TABLA AND "
-                    "COALESCE(R.RDB$NULL_FLAG, F.RDB$NULL_FLAG, 0) = 0 ORDER BY R.RDB$FIELD_POSITION");
-        q.param("TABLA").setString(tabla);
-        q.open();
-        for (q.first(); !q.eof(); q.next())
-            columnas += (columnas.empty() ? "" : ", ") + q.field(0).asString() + " = NULL";
-        q.close();
-    }
-    if (columnas.empty()) return;
-    db::Statement s(tr);
-    s.sql().add("UPDATE " + tabla + " SET " + columnas + " " + donde);
-    s.execute();
-    s.close();
-}
-
 // The columns joined by ", ", all but the one at `falta`.
 inline std::string ColumnasSin(const std::vector<std::string> &columnas, std::size_t falta) {
     std::string lista;

@@ -13,69 +13,49 @@
 #include "framework/Ruta.h"
 #include "framework/Serie.h"
 #include "framework/Usuario.h"
+#include "testsupport/GuardadoDeNuevo.h"
 #include "testsupport/Filas.h"
-#include "testsupport/Instantanea.h"
 #include "testsupport/MasterDbTest.h"
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 
 namespace {
 
-using testsupport::Diferencias;
-using testsupport::Instantanea;
+using testsupport::Dejadas;
 
 struct Caso {
     const char *nombre;
+    const char *tabla;      // its head row's table
+    const char *condicion;  // and that row
     std::function<std::unique_ptr<TObjetoGestion>()> nuevo;  // holding only its key
 };
 
 void PrintTo(const Caso &c, std::ostream *os) { *os << c.nombre; }
 
-// Reads and saves each object `nuevo` makes, twice: nothing changes.
-template <class Fixture>
-void GuardarDeNuevo(Fixture &f, const std::function<std::unique_ptr<TObjetoGestion>()> &nuevo) {
-    const Instantanea antes = testsupport::TomarInstantanea(*f.tr_);
-    for (const char *vez : {"primera", "segunda"}) {
-        SCOPED_TRACE(vez);
-        std::unique_ptr<TObjetoGestion> o = nuevo();
-        ASSERT_GT(o->Consultar(*f.q_), 0);
-        EXPECT_FALSE(o->Nuevo) << "a record read is stored: saving it updates its row";
-        EXPECT_EQ(o->Nuevo ? o->Insertar(*f.s_) : o->Actualizar(*f.s_), 1);
-        EXPECT_TRUE(f.messages_.empty()) << f.messages_.last().message;
-        const std::string cambios = Diferencias(antes, testsupport::TomarInstantanea(*f.tr_));
-        EXPECT_TRUE(cambios.empty()) << cambios;
-    }
-}
-
-class MaestrosGuardadosDeNuevoTest : public MasterDbTest<>, public ::testing::WithParamInterface<Caso> {
-public:
-    using MasterDbTest::messages_;
-    using MasterDbTest::q_;
-    using MasterDbTest::s_;
-    using MasterDbTest::tr_;
-
+class MaestrosGuardadosDeNuevoTest : public MasterDbTest<> {
 protected:
     void SetUp() override {
         MasterDbTest::SetUp();
         Exec("INSERT INTO RUTA (RUTA_) VALUES ('R1')");
-        Nulos("RUTA", "WHERE RUTA_ = 'R1'");
+        Nulos("RUTA", "RUTA_ = 'R1'");
         Exec("INSERT INTO RUTA VALUES ('ZZZZZ', '" + std::string(100, 'z') + "')");
         Exec("INSERT INTO MAGNITUD (MAGNITUD_) VALUES ('KG')");
-        Nulos("MAGNITUD", "WHERE MAGNITUD_ = 'KG'");
+        Nulos("MAGNITUD", "MAGNITUD_ = 'KG'");
         Exec("INSERT INTO MAGNITUD VALUES ('ud', 'Unidad', 's', 'S', 'C62')");
         Exec("INSERT INTO DEPARTAMENTO (DEPARTAMENTO_) VALUES ('D1')");
-        Nulos("DEPARTAMENTO", "WHERE DEPARTAMENTO_ = 'D1'");
+        Nulos("DEPARTAMENTO", "DEPARTAMENTO_ = 'D1'");
         Exec("INSERT INTO DEPARTAMENTO VALUES ('COC', 'Cocina', '" + std::string(1000, 'o') + "')");
         Exec("INSERT INTO PERFIL (PERFIL_) VALUES ('COCINA')");
-        Nulos("PERFIL", "WHERE PERFIL_ = 'COCINA'");
+        Nulos("PERFIL", "PERFIL_ = 'COCINA'");
         Exec("INSERT INTO PERF_PERM (PERFIL_, PERMISO_, VALOR) VALUES ('COCINA', 'MONITOR', NULL)");
         Exec("INSERT INTO USR (LOGIN) VALUES ('admin')");
-        Nulos("USR", "WHERE LOGIN = 'admin'");
+        Nulos("USR", "LOGIN = 'admin'");
         // A series written with its key alone.
         Exec("INSERT INTO SERIE (SERIE_) VALUES (3)");
-        Nulos("SERIE", "WHERE SERIE_ = 3");
+        Nulos("SERIE", "SERIE_ = 3");
         // One an older program filled: a province named without its code,
         // flags in lower case, an active value of 5, the counters' extremes,
         // a municipality of code 0 with a name.
@@ -85,10 +65,26 @@ protected:
              "NULL, 5, 's', 'S', 2147483647, 0, -1, 40, 12, '', 0, 'Sin código', 'n')");
     }
 
-    void Nulos(const std::string &tabla, const std::string &donde) { testsupport::Nulos(*tr_, tabla, donde); }
+    void Nulos(const std::string &tabla, const std::string &condicion) {
+        testsupport::DejarComoOtros(*tr_, tabla, condicion, testsupport::Dejadas::Nulos);
+    }
 };
 
-TEST_P(MaestrosGuardadosDeNuevoTest, AFreshObjectReadsItAndSavesItUnchanged) { GuardarDeNuevo(*this, GetParam().nuevo); }
+class MaestroGuardadoDeNuevo : public MaestrosGuardadosDeNuevoTest, public ::testing::WithParamInterface<Caso> {};
+
+TEST_P(MaestroGuardadoDeNuevo, AFreshObjectReadsItAndSavesItUnchanged) {
+    EXPECT_TRUE(testsupport::GuardadoDeNuevo(*tr_, testsupport::Maestro(GetParam().nuevo)));
+}
+
+// The same record as each other program leaves it.
+class MaestroDejadoPorOtros : public MaestrosGuardadosDeNuevoTest,
+                              public ::testing::WithParamInterface<std::tuple<Caso, Dejadas>> {};
+
+TEST_P(MaestroDejadoPorOtros, AFreshObjectReadsItAndSavesItUnchanged) {
+    const auto &[caso, como] = GetParam();
+    testsupport::DejarComoOtros(*tr_, caso.tabla, caso.condicion, como);
+    EXPECT_TRUE(testsupport::GuardadoDeNuevo(*tr_, testsupport::Maestro(caso.nuevo)));
+}
 
 // A counter moved on by a document another terminal numbered after the
 // read stays where it went when the series is saved; what the user changed
@@ -116,44 +112,52 @@ std::function<std::unique_ptr<TObjetoGestion>()> Con(K clave) {
 }
 
 const Caso kCasos[] = {
-    {"RutaSoloClave", Con<TRuta>("R1")},
-    {"RutaExtremos", Con<TRuta>("ZZZZZ")},
-    {"MagnitudSoloClave", Con<TMagnitud>("KG")},
-    {"MagnitudEnMinusculas", Con<TMagnitud>("ud")},
-    {"DepartamentoSoloClave", Con<TDepartamento>("D1")},
-    {"DepartamentoExtremos", Con<TDepartamento>("COC")},
-    {"PerfilSoloClave", Con<TPerfil>("COCINA")},
-    {"SerieSoloClave", Con<TSerie>(3)},
-    {"SerieDeOtroPrograma", Con<TSerie>(7)},
-    {"Administrador", [] { return std::unique_ptr<TObjetoGestion>(std::make_unique<TUsuario>()); }},
+    {"RutaSoloClave", "RUTA", "RUTA_ = 'R1'", Con<TRuta>("R1")},
+    {"RutaExtremos", "RUTA", "RUTA_ = 'ZZZZZ'", Con<TRuta>("ZZZZZ")},
+    {"MagnitudSoloClave", "MAGNITUD", "MAGNITUD_ = 'KG'", Con<TMagnitud>("KG")},
+    {"MagnitudEnMinusculas", "MAGNITUD", "MAGNITUD_ = 'ud'", Con<TMagnitud>("ud")},
+    {"DepartamentoSoloClave", "DEPARTAMENTO", "DEPARTAMENTO_ = 'D1'", Con<TDepartamento>("D1")},
+    {"DepartamentoExtremos", "DEPARTAMENTO", "DEPARTAMENTO_ = 'COC'", Con<TDepartamento>("COC")},
+    {"PerfilSoloClave", "PERFIL", "PERFIL_ = 'COCINA'", Con<TPerfil>("COCINA")},
+    {"SerieSoloClave", "SERIE", "SERIE_ = 3", Con<TSerie>(3)},
+    {"SerieDeOtroPrograma", "SERIE", "SERIE_ = 7", Con<TSerie>(7)},
+    {"Administrador", "USR", "LOGIN = 'admin'",
+     [] { return std::unique_ptr<TObjetoGestion>(std::make_unique<TUsuario>()); }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Maestros, MaestrosGuardadosDeNuevoTest, ::testing::ValuesIn(kCasos),
+INSTANTIATE_TEST_SUITE_P(Maestros, MaestroGuardadoDeNuevo, ::testing::ValuesIn(kCasos),
                          [](const auto &info) { return std::string(info.param.nombre); });
+INSTANTIATE_TEST_SUITE_P(Maestros, MaestroDejadoPorOtros,
+                         ::testing::Combine(::testing::ValuesIn(kCasos),
+                                            ::testing::ValuesIn(testsupport::TodasLasDejadas())),
+                         [](const auto &info) {
+                             return std::string(std::get<0>(info.param).nombre) + "_" +
+                                    testsupport::Nombre(std::get<1>(info.param));
+                         });
 
 // The suite's list of connections, as another program leaves its rows: a
 // path in the form that program writes, a logo this one cannot read.
-class ConexionesGuardadasDeNuevoTest : public MasterDbTest<testsupport::Schema::Suite> {
-public:
-    using MasterDbTest::messages_;
-    using MasterDbTest::q_;
-    using MasterDbTest::s_;
-    using MasterDbTest::tr_;
-};
+class ConexionesGuardadasDeNuevoTest : public MasterDbTest<testsupport::Schema::Suite>,
+                                       public ::testing::WithParamInterface<Dejadas> {};
 
-TEST_F(ConexionesGuardadasDeNuevoTest, AFreshObjectReadsItAndSavesItUnchanged) {
+TEST_P(ConexionesGuardadasDeNuevoTest, AFreshObjectReadsItAndSavesItUnchanged) {
     Exec("INSERT INTO CONEXIONBD (ID) VALUES (2)");
-    testsupport::Nulos(*tr_, "CONEXIONBD", "WHERE ID = 2");
+    testsupport::DejarComoOtros(*tr_, "CONEXIONBD", "ID = 2", Dejadas::Nulos);
     Exec("INSERT INTO CONEXIONBD VALUES (3, 'Restaurante', '192.168.1.10', 3050, "
          "'\"C:\\\\Datos\\\\RESTAURANTE.FDB\"', 0, X'00010203', 7)");
+    testsupport::DejarComoOtros(*tr_, "CONEXIONBD", "ID = 3", GetParam());
     for (const int id : {2, 3}) {
         SCOPED_TRACE(id);
-        GuardarDeNuevo(*this, [id] {
+        EXPECT_TRUE(testsupport::GuardadoDeNuevo(*tr_, testsupport::Maestro([id] {
             auto c = std::make_unique<TConexionBD>();
             c->ID = id;
             return std::unique_ptr<TObjetoGestion>(std::move(c));
-        });
+        })));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Conexiones, ConexionesGuardadasDeNuevoTest,
+                         ::testing::ValuesIn(testsupport::TodasLasDejadas()),
+                         [](const auto &info) { return testsupport::Nombre(info.param); });
 
 }  // namespace

@@ -6,6 +6,7 @@
 // extremes. A save refused by
 // another terminal leaves the row as it was and says why in Spanish.
 #include "db/Error.h"
+#include "testsupport/GuardadoDeNuevo.h"
 #include "testsupport/Filas.h"
 #include "testsupport/Instantanea.h"
 #include "testsupport/MasterDbTest.h"
@@ -25,7 +26,7 @@ protected:
     void SetUp() override {
         MasterDbTest::SetUp();
         Exec("INSERT INTO VALE (VALE_) VALUES (1)");
-        testsupport::Nulos(*tr_, "VALE", "WHERE VALE_ = 1");
+        testsupport::DejarComoOtros(*tr_, "VALE", "VALE_ = 1", testsupport::Dejadas::Nulos);
         Exec("INSERT INTO VALE VALUES (2, 1, 12.5, 20, 100, '2026-03-02', '2026-03-09', '2026-06-30', 21, NULL, 'S', "
              "'2026-03-09 18:45:12.3456', 3, 'Devolución')");
         Exec("INSERT INTO VALE VALUES (9999, -1, -0.01, 1e300, 0, '1899-12-30', NULL, '1899-12-31', 0, 2147483647, "

@@ -7,6 +7,7 @@
 // the columns' extremes, times with their seconds, a cash movement already
 // sent to the head office and booked, a split row whose payment method was
 // deleted since.
+#include "testsupport/GuardadoDeNuevo.h"
 #include "testsupport/Filas.h"
 #include "testsupport/Instantanea.h"
 #include "testsupport/MasterDbTest.h"
@@ -70,7 +71,9 @@ protected:
         MovimientosDeCaja();
     }
 
-    void Nulos(const std::string &tabla, const std::string &donde) { testsupport::Nulos(*tr_, tabla, donde); }
+    void Nulos(const std::string &tabla, const std::string &condicion) {
+        testsupport::DejarComoOtros(*tr_, tabla, condicion, testsupport::Dejadas::Nulos);
+    }
 
     void FormasDePago() {
         // A point-of-sale method that still stores the due dates it had, its
@@ -81,7 +84,7 @@ protected:
              "0, 0, 0, 0, 0, 2100, NULL, 9223372036854775807, 1, '   ')");
         // A method a terminal wrote with its code alone.
         Exec("INSERT INTO FORMAPAGO (FORMAPAGO_) VALUES (2)");
-        Nulos("FORMAPAGO", "WHERE FORMAPAGO_ = 2");
+        Nulos("FORMAPAGO", "FORMAPAGO_ = 2");
         // The columns' extremes, a point-of-sale flag of another value.
         Exec("INSERT INTO FORMAPAGO VALUES (32767, 'Extremos', 6, 'RE', 'I', 'F', 'N', 32767, -32768, 1, 2, 3, 4, 100, "
              "0, 0, 0, 0, 0, -2147483648, 2147483647, -9223372036854775808, 1, 1, 1, 2, '57000000 ')");
@@ -90,9 +93,9 @@ protected:
     void Bancos() {
         // A branch written with its key alone, and its accounts so.
         Exec("INSERT INTO BANCO (ENTIDAD, SUCURSAL) VALUES (2100, 1)");
-        Nulos("BANCO", "WHERE ENTIDAD = 2100 AND SUCURSAL = 1");
+        Nulos("BANCO", "ENTIDAD = 2100 AND SUCURSAL = 1");
         Exec("INSERT INTO CUENTABANCARIA (ENTIDAD, SUCURSAL, CUENTA_) VALUES (2100, 1, 1234567890)");
-        Nulos("CUENTABANCARIA", "WHERE CUENTA_ = 1234567890");
+        Nulos("CUENTABANCARIA", "CUENTA_ = 1234567890");
         Exec("INSERT INTO CUENTABANCARIA VALUES (2100, 1, 9223372036854775807, 99, '57200001', 's', "
              "'ES7621000001119223372036')");
         // A branch in a country and province this database does not list,
@@ -109,7 +112,7 @@ protected:
 
     void Cajas() {
         Exec("INSERT INTO CAJA (CAJA_) VALUES (1)");
-        Nulos("CAJA", "WHERE CAJA_ = 1");
+        Nulos("CAJA", "CAJA_ = 1");
         Exec("INSERT INTO CAJA VALUES (2, 'A1', 7, 'Barra', '57000002', -1, 'T', 'TB', 'TR', 'RT', 'RC', 'RCT', 'V', "
              "'F', 'C', 'RI', 'CI', '1', '2', '3', '4', '5', '6', '7', 5)");
         Exec("INSERT INTO CAJA (CAJA_, NOMBRE, ACTIVO, SERIE_) VALUES (2147483647, 'Apagada', -3, 0)");
@@ -117,12 +120,12 @@ protected:
 
     void Conceptos() {
         Exec("INSERT INTO CONCEPTOCARTERA (CONCEPTO_, TIPO_) VALUES (5, 'C')");
-        Nulos("CONCEPTOCARTERA", "WHERE CONCEPTO_ = 5 AND TIPO_ = 'C'");
+        Nulos("CONCEPTOCARTERA", "CONCEPTO_ = 5 AND TIPO_ = 'C'");
         Exec("INSERT INTO CONCEPTOCARTERA VALUES (5, 'P', 'Pago', 'd', '40000000')");
         Exec("INSERT INTO CONCEPTOCARTERA VALUES (9999, 'C', 'Cobro', '', '')");
         Exec("INSERT INTO CONCEPTOMOVIMIENTOCAJA VALUES (4, 2, 'Retirada', '57000004')");
         Exec("INSERT INTO CONCEPTOMOVIMIENTOCAJA (CONCEPTO_) VALUES (5)");
-        Nulos("CONCEPTOMOVIMIENTOCAJA", "WHERE CONCEPTO_ = 5");
+        Nulos("CONCEPTOMOVIMIENTOCAJA", "CONCEPTO_ = 5");
         Exec("INSERT INTO CONCEPTOMOVIMIENTOCAJA VALUES (2147483647, -1, 'Extremo', '')");
     }
 
@@ -150,14 +153,14 @@ protected:
              "2, 'Cobro', 0, 80, 'S', 'T', 0, 'V1', 7, 12)");
         // Movement 13: written with its key alone (no concept, no amounts).
         Exec(clave + "MOVIMIENTO_) VALUES (2, 3, 'A1', 7, '2026-05-02 08:30:15', 13)");
-        Nulos("MOVIMIENTOCAJA", "WHERE SERIE_ = 7 AND MOVIMIENTO_ = 13");
+        Nulos("MOVIMIENTOCAJA", "SERIE_ = 7 AND MOVIMIENTO_ = 13");
         // Movement 14: a concept whose row is all NULL, counts at the extremes.
         Exec(clave + "MOVIMIENTO_, FECHAHORA, CONCEPTO_, IMPORTE, SINCRONIZADO, CANT001C, CANT500E) VALUES (2, 3, 'A1', "
                      "7, '2026-05-02 08:30:15', 14, '2026-05-02 23:59:59', 5, -0.01, 'N', 2147483647, -2147483648)");
         // A supplier due date's movements: one written with its key alone.
         Exec("INSERT INTO VENCIMIENTO (VENCIMIENTO_, TIPO) VALUES (60, 'P')");
         Exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO) VALUES (60, 1)");
-        Nulos("MOVIMIENTOCARTERA", "WHERE VENCIMIENTO_ = 60 AND NUMERO = 1");
+        Nulos("MOVIMIENTOCARTERA", "VENCIMIENTO_ = 60 AND NUMERO = 1");
         Exec("UPDATE MOVIMIENTOCARTERA SET TIPO_ = 'P' WHERE VENCIMIENTO_ = 60");
         Exec("INSERT INTO MOVIMIENTOCARTERA (FECHA, TIPO_, CONCEPTO_, VENCIMIENTO_, NUMERO, CONCEPTO, DEBE, HABER, "
              "CONTABILIZADO, CONTRAPARTIDA, SUBTIPO, USADO, VTO_REF, NUM_REF, VENDEDOR_, REMESA_) VALUES "
