@@ -29,6 +29,8 @@ void TDocumento::Reservado11() {}
 void TDocumento::Reservado12() {}
 void TDocumento::Reservado14() {}
 
+std::string TDocumento::NombreDocumento() const { return GetDescripcion(); }
+
 int TDocumento::Guardar(db::Statement &s) {
     db::Query q(s.transaction());
     CalcularTotales(q);

@@ -79,6 +79,9 @@ public:
     // (nothing here: the invoices override it).
     virtual int ActualizarTicketBAI(db::Statement &s);
     virtual std::string GetDescripcion() const = 0;  // "Albarán de Venta : 0001/0000012"
+    // How a refused save names the document to the user, after "No se ha
+    // guardado " ("el albarán de venta 3/103"); here its description.
+    virtual std::string NombreDocumento() const;
     // Loads the signature from the row: a NULL picture column drops the
     // picture, an absent one keeps it; a NULL or absent date keeps the date.
     virtual void CargarFirma(const db::Query &ds, const std::string &campoFirma, const std::string &campoFecha);
