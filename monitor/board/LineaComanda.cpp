@@ -125,6 +125,7 @@ long TLineaComandaData::UpdateState(db::Statement &s, const LineWriteContext &c)
     // Finishing keeps the state the line had; "3" is never stored.
     if (Estado == EstadoPrep::Finalizado)
         throw std::invalid_argument("UpdateState: el estado 3 se aplica con UpdateFinished");
+    const DishWrite w = StateWrite(c);
     if (c.RetrocederEstado)
         SetSql(s, {"UPDATE LINEACOMANDA SET ESTADO_PREP=:ESTADO, FINALIZADO = :FINALIZADO WHERE IDENVIO_COMANDA=:ID AND "
                    "NUM_LIN_COMANDA=:NUMLIN "});
@@ -134,10 +135,8 @@ long TLineaComandaData::UpdateState(db::Statement &s, const LineWriteContext &c)
         SetSql(s, {"UPDATE LINEACOMANDA SET ESTADO_PREP=:ESTADO, FINALIZADO = CASE WHEN FINALIZADO = 1 THEN 1 ELSE "
                    ":FINALIZADO END WHERE IDENVIO_COMANDA=:ID AND NUM_LIN_COMANDA=:NUMLIN "});
     s.sql().add(SameDishAtTheKey(*this));
-    int finalizado = Finalizado ? 1 : 0;
-    if (c.RetrocederEstado && Estado != EstadoPrep::Finalizado) finalizado = 0;
-    s.param("ESTADO").setString(Estado);
-    s.param("FINALIZADO").setInteger(finalizado);
+    s.param("ESTADO").setString(*w.Estado);
+    s.param("FINALIZADO").setInteger(w.Finalizado.value_or(false) ? 1 : 0);
     return ExecuteOnLine(s, c);
 }
 
@@ -146,19 +145,75 @@ long TLineaComandaData::UpdateIncident(db::Statement &s, const LineWriteContext 
     SetSql(s, {"UPDATE LINEACOMANDA SET DESC_INCIDENCIA=:DESC_INCIDENCIA WHERE IDENVIO_COMANDA=:ID AND "
                "NUM_LIN_COMANDA=:NUMLIN AND ESEXTRA<>1"});
     s.sql().add(SameDishAtTheKey(*this));
-    s.param("DESC_INCIDENCIA").setString(DescIncidencia);
+    s.param("DESC_INCIDENCIA").setString(*IncidentWrite().DescIncidencia);
     return ExecuteOnLine(s, c);
 }
 
 long TLineaComandaData::UpdateFinished(db::Statement &s, const LineWriteContext &c)
 {
+    const DishWrite w = FinishWrite(c);
     // The cancelling line is finished only with the line the board read.
     SetSql(s, {"UPDATE LINEACOMANDA SET FINALIZADO=:FINALIZADO WHERE ((IDENVIO_COMANDA=:ID AND NUM_LIN_COMANDA=:NUMLIN)",
-               c.ResaltarLineasCanceladas ? "OR (IDCOMANDA=:IDCOMANDA AND NUM_LIN_ANULADA=:NUMLIN))" : ")",
+               w.FinishesCancelling ? "OR (IDCOMANDA=:IDCOMANDA AND NUM_LIN_ANULADA=:NUMLIN))" : ")",
                SameDishAtTheKey(*this)});
-    s.param("FINALIZADO").setInteger(Finalizado ? 1 : 0);
-    if (c.ResaltarLineasCanceladas) s.param("IDCOMANDA").setInteger(IdComanda);
+    s.param("FINALIZADO").setInteger(*w.Finalizado ? 1 : 0);
+    if (w.FinishesCancelling) s.param("IDCOMANDA").setInteger(IdComanda);
     return ExecuteOnLine(s, c);
+}
+
+DishWrite TLineaComandaData::StateWrite(const LineWriteContext &c) const
+{
+    DishWrite w;
+    w.Estado = Estado;
+    // Going back takes the finished mark off; otherwise a finished line stays
+    // finished, and an open one keeps whatever mark the row holds.
+    if (c.RetrocederEstado)
+        w.Finalizado = false;
+    else if (Finalizado)
+        w.Finalizado = true;
+    return w;
+}
+
+DishWrite TLineaComandaData::IncidentWrite() const
+{
+    DishWrite w;
+    w.DescIncidencia = DescIncidencia;
+    return w;
+}
+
+DishWrite TLineaComandaData::FinishWrite(const LineWriteContext &c) const
+{
+    DishWrite w;
+    w.Finalizado = Finalizado;
+    w.FinishesCancelling = c.ResaltarLineasCanceladas;
+    return w;
+}
+
+DishWrite TLineaComandaData::MoveWrite(const MenuMove &move) const
+{
+    int numLinMenu = NumLinMenu, numLinComanda = NumLinComanda;
+    move.Apply(IdComanda, NumLin, Grupo, numLinMenu, numLinComanda);
+    DishWrite w;
+    w.NumLinMenu = numLinMenu;
+    w.NumLinComanda = numLinComanda;
+    return w;
+}
+
+void DishWrite::Add(const DishWrite &later)
+{
+    if (later.Estado) Estado = later.Estado;
+    if (later.Finalizado) Finalizado = later.Finalizado;
+    FinishesCancelling = FinishesCancelling || later.FinishesCancelling;
+    if (later.DescIncidencia) DescIncidencia = later.DescIncidencia;
+    if (later.NumLinMenu) NumLinMenu = later.NumLinMenu;
+    if (later.NumLinComanda) NumLinComanda = later.NumLinComanda;
+}
+
+bool StoredDish::Holds(const DishWrite &w) const
+{
+    // The key (NumLinComanda) is where the row was found.
+    return OthersHold && (!w.Estado || Estado == *w.Estado) && (!w.Finalizado || Finalizado == *w.Finalizado) &&
+           (!w.DescIncidencia || DescIncidencia == *w.DescIncidencia) && (!w.NumLinMenu || NumLinMenu == *w.NumLinMenu);
 }
 
 long TLineaComandaData::ExecuteOnLine(db::Statement &s, const LineWriteContext &c)
@@ -281,13 +336,14 @@ bool TLineaComandaData::MovedHere(db::Statement &s, int from, int to, const TLin
     return found;
 }
 
-std::optional<StoredDish> TLineaComandaData::ReadStored(db::Statement &s) const
+std::optional<StoredDish> TLineaComandaData::ReadStored(db::Statement &s, const DishWrite &w) const
 {
-    SetSql(s, {"SELECT FIRST 1 1 AS HALLADO, D.ESTADO_PREP, D.FINALIZADO, D.DESC_INCIDENCIA FROM LINEACOMANDA D",
-               "WHERE D.IDENVIO_COMANDA=:ID AND D.NUM_LIN_COMANDA=:NUMLIN AND D.ESEXTRA<>1 AND " +
+    const int key = w.NumLinComanda.value_or(NumLinComanda);
+    SetSql(s, {"SELECT FIRST 1 1 AS HALLADO, D.ESTADO_PREP, D.FINALIZADO, D.DESC_INCIDENCIA, D.NUM_LIN_MENU",
+               "FROM LINEACOMANDA D WHERE D.IDENVIO_COMANDA=:ID AND D.NUM_LIN_COMANDA=:NUMLIN AND D.ESEXTRA<>1 AND " +
                    DishCondition("D", "")});
     s.param("ID").setInteger(IdEnvioComanda);
-    s.param("NUMLIN").setInteger(NumLinComanda);
+    s.param("NUMLIN").setInteger(key);
     BindDish(s, "");
     s.execute();
     std::optional<StoredDish> stored;
@@ -296,7 +352,29 @@ std::optional<StoredDish> TLineaComandaData::ReadStored(db::Statement &s) const
         if (!s.field("ESTADO_PREP").isNull()) stored->Estado = s.field("ESTADO_PREP").asString();
         stored->Finalizado = !s.field("FINALIZADO").isNull() && s.field("FINALIZADO").asInteger() == 1;
         if (!s.field("DESC_INCIDENCIA").isNull()) stored->DescIncidencia = s.field("DESC_INCIDENCIA").asString();
+        if (!s.field("NUM_LIN_MENU").isNull()) stored->NumLinMenu = s.field("NUM_LIN_MENU").asInteger();
     }
+    s.close();
+    if (!stored || (!w.Estado && !w.Finalizado)) return stored;
+
+    // The state and the finished mark went to the dish's extras too (the rows
+    // at its key), and the mark to the lines that cancel it: any of them not
+    // holding them tells a change that is not stored.
+    std::string differs;
+    if (w.Estado) differs = "E.ESTADO_PREP IS DISTINCT FROM :ESTADO";
+    if (w.Finalizado) differs += std::string(differs.empty() ? "" : " OR ") + "COALESCE(E.FINALIZADO, 0)<>:FINALIZADO";
+    SetSql(s, {"SELECT COUNT(*) AS DISTINTAS FROM LINEACOMANDA E WHERE (E.IDENVIO_COMANDA=:ID AND "
+               "E.NUM_LIN_COMANDA=:NUMLIN AND E.ESEXTRA=1 AND (" + differs + "))",
+               w.FinishesCancelling && w.Finalizado ? "OR (E.IDCOMANDA=:IDCOMANDA AND E.NUM_LIN_ANULADA=:NUMLIN AND "
+                                                      "COALESCE(E.FINALIZADO, 0)<>:FINALIZADO)"
+                                                    : ""});
+    s.param("ID").setInteger(IdEnvioComanda);
+    s.param("NUMLIN").setInteger(key);
+    if (w.Estado) s.param("ESTADO").setString(*w.Estado);
+    if (w.Finalizado) s.param("FINALIZADO").setInteger(*w.Finalizado ? 1 : 0);
+    if (w.FinishesCancelling && w.Finalizado) s.param("IDCOMANDA").setInteger(IdComanda);
+    s.execute();
+    stored->OthersHold = s.field("DISTINTAS").asInt64() == 0;
     s.close();
     return stored;
 }

@@ -48,11 +48,31 @@ struct MenuMove {
     void Apply(int idComanda, int numLin, const std::string &grupo, int &numLinMenu, int &numLinComanda) const;
 };
 
+// What the writes of one change set in a dish's rows: each column a write
+// set, with the value it set. A column left empty was not set, or was set to
+// whatever the row held (a state change keeps a finished mark it finds).
+struct DishWrite {
+    std::optional<std::string> Estado;          // ESTADO_PREP of the dish and its extras
+    std::optional<bool> Finalizado;             // FINALIZADO of the dish and its extras
+    bool FinishesCancelling = false;            // FINALIZADO too on the lines that cancel the dish
+    std::optional<std::string> DescIncidencia;  // DESC_INCIDENCIA of the dish
+    std::optional<int> NumLinMenu;              // a menu move: the dish's position
+    std::optional<int> NumLinComanda;           // and its kitchen-order line number (its key)
+    // A later write of the same change: what it sets replaces what this one set.
+    void Add(const DishWrite &later);
+};
+
 // A dish as its row holds it now.
 struct StoredDish {
     std::string Estado;  // ESTADO_PREP
     bool Finalizado = false;
     std::string DescIncidencia;
+    int NumLinMenu = 0;  // NUM_LIN_MENU, 0 for NULL
+    // The other rows the write reached (the dish's extras, the lines that
+    // cancel it) hold what it set there.
+    bool OthersHold = true;
+    // Whether the rows hold everything `write` set.
+    bool Holds(const DishWrite &write) const;
 };
 
 class TLineaComandaData {
@@ -92,13 +112,21 @@ public:
     // and for a dish a terminal wrote without a line id (or with 0) also its
     // article, name, comment and quantity; otherwise StaleLineError.
     //
-    // ESTADO_PREP and FINALIZADO. The state must not be "3": finishing is
-    // UpdateFinished (std::invalid_argument otherwise).
+    // ESTADO_PREP and FINALIZADO (StateWrite). The state must not be "3":
+    // finishing is UpdateFinished (std::invalid_argument otherwise).
     long UpdateState(db::Statement &s, const LineWriteContext &c);
-    // DESC_INCIDENCIA of the line (not of its extras).
+    // DESC_INCIDENCIA of the line (not of its extras) (IncidentWrite).
     long UpdateIncident(db::Statement &s, const LineWriteContext &c);
-    // FINALIZADO; while ResaltarLineasCanceladas is on, also the line that cancels this one.
+    // FINALIZADO; while ResaltarLineasCanceladas is on, also the line that
+    // cancels this one (FinishWrite).
     long UpdateFinished(db::Statement &s, const LineWriteContext &c);
+    // What each of those writes sets, the line as it stands: a change whose
+    // commit is uncertain is checked against it once the database is back.
+    DishWrite StateWrite(const LineWriteContext &c) const;
+    DishWrite IncidentWrite() const;
+    DishWrite FinishWrite(const LineWriteContext &c) const;
+    // What a menu move (MoveOf of its target) sets in this dish's row.
+    DishWrite MoveWrite(const MenuMove &move) const;
     // Renumbers this line's menu group (one course of one menu of the order)
     // in LINEACOMANDA and in the parked ticket's lines: the dish at position
     // `from` takes `to` (this line's position) and the dishes between shift
@@ -122,9 +150,11 @@ public:
     // plus its slot; menu positions are 1000 × (r + 1) plus the dish's place.
     // So the digits before the position are those of this line's own number.
     int ParkedNumber(int position) const;
-    // The dish as stored now (found by its key and what identifies it), read
-    // on the statement; nothing when no row is it any more.
-    std::optional<StoredDish> ReadStored(db::Statement &s) const;
+    // The dish as stored now, found at the key where `write` leaves it (a
+    // menu move renumbers it) by what identifies it, with whether its other
+    // rows hold what `write` set there; read on the statement. Nothing when
+    // no row there is this dish.
+    std::optional<StoredDish> ReadStored(db::Statement &s, const DishWrite &write) const;
     // Runs POSTEVENT_MONITORS_BUTONE for this line.
     void PostEvent(db::Statement &s, const LineWriteContext &c);
 

@@ -217,24 +217,27 @@ WriteResult TPanelMonitorData::ApplyState(const std::vector<TLineaComandaData *>
         db::Transaction &tr = statement_.transaction();
         std::vector<SavedLine> saved;
         UncertainChange change;
-        change.Finish = state == EstadoPrep::Finalizado;
         try {
             tr.ensureStarted();
             for (TLineaComandaData *line : lines) {
                 if (!line->Addressable) continue;
                 saved.push_back({line, line->Estado, line->DescIncidencia, line->Finalizado});
+                DishWrite written;
                 if (state == EstadoPrep::Finalizado) {
                     line->Finalizado = true;
+                    written = line->FinishWrite(c);
                     line->UpdateFinished(statement_, c);
                 } else {
                     line->Estado = state;
+                    written = line->StateWrite(c);
                     line->UpdateState(statement_, c);
                     if (state == EstadoPrep::Incidencia) {
                         line->DescIncidencia = incident;
+                        written.Add(line->IncidentWrite());
                         line->UpdateIncident(statement_, c);
                     }
                 }
-                change.Lines.push_back(*line);
+                change.Dishes.push_back({*line, written});
             }
             statement_.close();
             {
@@ -267,17 +270,20 @@ WriteResult TPanelMonitorData::AdvanceState(TLineaComandaData &line)
     const bool finalizado = line.Finalizado;
     try {
         tr.ensureStarted();
+        DishWrite written;
         if (from == EstadoPrep::Listo) {
             // ESTADO_PREP stays "2" in the row; only the line in memory reads "3".
             line.Estado = EstadoPrep::Finalizado;
             line.Finalizado = true;
+            written = line.FinishWrite(c);
             line.UpdateFinished(statement_, c);
         } else {
             line.Estado = from == EstadoPrep::Espera ? EstadoPrep::Preparacion : EstadoPrep::Listo;
+            written = line.StateWrite(c);
             line.UpdateState(statement_, c);
         }
         statement_.close();
-        CommitChange(tr, UncertainChange{{line}, from == EstadoPrep::Listo});
+        CommitChange(tr, UncertainChange{{{line, written}}});
         return WriteResult::Done;
     } catch (const std::exception &e) {
         RollbackQuietly(tr);
@@ -330,12 +336,12 @@ WriteResult TPanelMonitorData::LineDragDrop(const TLineaComandaData &dragged, TL
     const int to = target.NumLinMenu;
     db::Transaction &tr = statement_.transaction();
     try {
+        const MenuMove move = target.MoveOf(from, to);
         tr.ensureStarted();
         target.MoveMenuPosition(statement_, WriteContext(), from, to, dragged);
         statement_.close();
-        CommitChange(tr, UncertainChange{{dragged, target}, false, true, from, to});
+        CommitChange(tr, UncertainChange{{{dragged, dragged.MoveWrite(move)}, {target, target.MoveWrite(move)}}, true});
         // The rows read keep what the move renumbered, until they are read again.
-        const MenuMove move = target.MoveOf(from, to);
         for (BoardRow &r : Rows)
             move.Apply(r.IdComanda, r.NumLin, r.Grupo.value_or(""), r.NumLinMenu, r.NumLinComanda);
         return WriteResult::Done;
@@ -369,24 +375,22 @@ std::optional<std::vector<TLineaComandaData>> TPanelMonitorData::CheckUncertain(
     try {
         db::Transaction tr(statement_.transaction().database(), db::TransactionOptions::ReadOnly());
         db::Statement s(tr);
-        if (change.Move) {
-            all = change.Lines[1].MovedHere(s, change.From, change.To, change.Lines[0]);
-            dishes = change.Lines[0].Concepto + (all ? ": se ha movido" : ": no se ha movido");
-        }
-        for (std::size_t i = 0; !change.Move && i < change.Lines.size(); ++i) {
-            const TLineaComandaData &line = change.Lines[i];
-            const std::optional<StoredDish> now = line.ReadStored(s);
-            const bool done =
-                now && (change.Finish ? now->Finalizado
-                                      : now->Estado == line.Estado && (line.Estado != EstadoPrep::Incidencia ||
-                                                                       now->DescIncidencia == line.DescIncidencia));
-            if (done) stored.push_back(line);
+        // Stored only when every row the change wrote holds every column it
+        // set: a column it did not compare could tell the commit never came.
+        for (const UncertainChange::Dish &dish : change.Dishes) {
+            const TLineaComandaData &line = dish.Line;
+            const std::optional<StoredDish> now = line.ReadStored(s, dish.Written);
+            const bool done = now && now->Holds(dish.Written);
             all = all && done;
+            if (change.Move) continue;
+            if (done) stored.push_back(line);
             dishes += (dishes.empty() ? "" : "\n") + line.Concepto + ": " +
                       (!now               ? std::string("ya no está en el tablero")
                        : now->Finalizado ? std::string("Finalizado")
                                           : BoardSummary::ChartLabel(now->Estado));
         }
+        // A move is told by the dish the cook dragged.
+        if (change.Move) dishes = change.Dishes.front().Line.Concepto + (all ? ": se ha movido" : ": no se ha movido");
         tr.commit();
     } catch (const std::exception &e) {
         if (const auto *dbError = dynamic_cast<const db::Error *>(&e); dbError && dbError->connectionLost()) {

@@ -65,10 +65,12 @@ enum class WriteResult {
 
 // A change whose commit met the database gone: what it wrote, to be read again.
 struct UncertainChange {
-    std::vector<TLineaComandaData> Lines;  // as the change left them; a move: the dragged dish, then its target
-    bool Finish = false;                   // it finished them (FINALIZADO), their state kept
-    bool Move = false;                     // a menu move from From to To
-    int From = 0, To = 0;
+    struct Dish {
+        TLineaComandaData Line;  // as the change left it
+        DishWrite Written;       // every column the change set in its rows
+    };
+    std::vector<Dish> Dishes;  // a move: the dragged dish, then its target
+    bool Move = false;         // a menu move
 };
 
 class TPanelMonitorData {
@@ -190,10 +192,11 @@ public:
 
     // The change left uncertain by a database lost at its commit, if any.
     const std::optional<UncertainChange> &Uncertain() const { return uncertain_; }
-    // Once the database is back: reads what the uncertain change left stored
-    // and tells the cook (Notify): whether it is stored, and each dish as it
-    // is now. Answers the lines whose change is stored (a move: none), or
-    // nothing when no change was uncertain. A database still out of reach
+    // Once the database is back: reads every column the uncertain change set
+    // in each row it wrote (state, finished mark, incident text, a move's
+    // positions) and tells the cook (Notify): stored when they all hold what
+    // it set, and each dish as it is now. Answers the lines whose change is
+    // stored (a move: none), or nothing when no change was uncertain. A database still out of reach
     // keeps the change uncertain (OnConnectionLost); another error lets it go
     // and is said.
     std::optional<std::vector<TLineaComandaData>> CheckUncertain();

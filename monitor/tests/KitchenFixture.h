@@ -317,6 +317,32 @@ public:
                    ") THEN EXCEPTION E_COCINA_PRUEBA; END^\nSET TERM ; ^\n");
     }
 
+    // Lets a test have the engine refuse the commit of a change of the board
+    // (a transaction that called POSTEVENT_MONITORS_BUTONE) before anything of
+    // it is stored: kArmCommitRefusal, run on any connection, arms it for the
+    // next such commit; the refusal is recorded first, in a transaction of its
+    // own (kCommitsRefused counts them), so the test sees the moment, and
+    // later commits go through. Installed before the connections under test
+    // are made: an attachment may read the database's triggers once.
+    static constexpr const char *kArmCommitRefusal = "UPDATE COMMIT_RECHAZO SET ESTADO = 'ARMADO'";
+    static constexpr const char *kCommitsRefused = "SELECT COUNT(*) FROM COMMIT_RECHAZO WHERE ESTADO = 'RECHAZADO'";
+    void InstallCommitRefusal()
+    {
+        Exec("CREATE TABLE COMMIT_RECHAZO (ESTADO VARCHAR(10))");
+        Exec("INSERT INTO COMMIT_RECHAZO (ESTADO) VALUES ('EN ESPERA')");
+        Exec("CREATE EXCEPTION E_COMMIT_RECHAZADO 'Commit rechazado por la prueba'");
+        db::Transaction tr(Db().db());
+        db::Script script(tr);
+        script.run("SET TERM ^ ;\n"
+                   "CREATE TRIGGER T_COMMIT_RECHAZO ACTIVE ON TRANSACTION COMMIT POSITION 0 AS BEGIN\n"
+                   "  IF (EXISTS (SELECT 1 FROM COMMIT_RECHAZO WHERE ESTADO = 'ARMADO') AND\n"
+                   "      EXISTS (SELECT 1 FROM POSTEVENT_LOG WHERE TRANSACCION = CURRENT_TRANSACTION)) THEN BEGIN\n"
+                   "    IN AUTONOMOUS TRANSACTION DO UPDATE COMMIT_RECHAZO SET ESTADO = 'RECHAZADO';\n"
+                   "    EXCEPTION E_COMMIT_RECHAZADO;\n"
+                   "  END\n"
+                   "END^\nSET TERM ; ^\n");
+    }
+
     // The standard lines, by name, for tests that act on them.
     Linea Ensalada, Sopa, Merluza, Croquetas, Entrecot, EntrecotAnulado, Cana, Paella, Flan, Tortilla, Pan, Gazpacho;
 

@@ -1178,81 +1178,152 @@ TEST(WriteFailureTest, NoWriteIntoADatabaseNoLongerInPlace)
     }
 }
 
-// Each kind of write (a state button, the double-click, a menu move) whose
-// commit reached the server just before the connection to it was lost: the
-// answer is lost with it, so the write is uncertain, said so at once, and
-// read again once connected again, which tells the cook it is stored.
+// Each kind of write whose connection to the server was lost at its commit:
+// the answer is lost with it, so the write is uncertain, said so at once,
+// and read again once connected again. The commit either reached the server,
+// which stored it just before the connection went, or never took effect
+// (the engine refused it, its answer lost the same way). Every column the
+// write set is compared: a finished dish taken back a state whose commit
+// never came still reads the state it was given, but is still finished.
 TEST(UncertainCommitTest, EveryWriteLostAtItsCommitIsReadAgainOnceConnectedAgain)
 {
     struct Case {
         const char *name;
         std::function<WriteResult(Board &)> action;
-        std::string storedWhen;  // a count that is 1 once the write is stored
-        std::size_t lines;       // the lines whose change is stored
-        std::string told;
+        std::size_t lines;     // the lines let go once the change is known to be stored
+        std::string stored;    // how the check tells each dish when it is stored
+        std::string notStored; // and when it is not
+        std::string before = "";     // the world before the board reads it
+        std::string elsewhere = "";  // another station's change after the board read it
     };
     const std::vector<Case> cases = {
-        {"Finalizado on the entrecot",
+        {"Listo on the croquetas",
          [](Board &b) {
+             TLineaComandaData croquetas = b.Line("Croquetas"), ensalada = b.Line("Ensalada");
+             return b.data.ApplyState({&croquetas, &ensalada}, EstadoPrep::Listo);
+         },
+         2, "Croquetas: Preparado\nEnsalada: Preparado", "Croquetas: Espera\nEnsalada: Espera"},
+        {"Finalizado on the entrecot, its cancelling line with it",
+         [](Board &b) {
+             b.data.Settings.ResaltarLineasCanceladas = true;
              TLineaComandaData entrecot = b.Line("Entrecot", 2);
              return b.data.ApplyState({&entrecot}, EstadoPrep::Finalizado);
          },
-         "SELECT COUNT(*) FROM LINEACOMANDA WHERE IDLIN_COMANDA=5 AND FINALIZADO=1", 1, "Entrecot: Finalizado"},
+         1, "Entrecot: Finalizado", "Entrecot: Preparación"},
+        // Another station finished the entrecot alone, after the board read
+        // it: the dish reads finished either way, its cancelling line tells.
+        {"Finalizado on an entrecot finished meanwhile without its cancelling line",
+         [](Board &b) {
+             b.data.Settings.ResaltarLineasCanceladas = true;
+             TLineaComandaData entrecot = b.Line("Entrecot", 2);
+             return b.data.ApplyState({&entrecot}, EstadoPrep::Finalizado);
+         },
+         1, "Entrecot: Finalizado", "Entrecot: Finalizado", "",
+         "UPDATE LINEACOMANDA SET FINALIZADO = 1 WHERE IDLIN_COMANDA = 5"},
+        {"Listo on the finished tortilla, taken back a state",
+         [](Board &b) {
+             b.data.Settings.RetrocederEstado = true;
+             b.Reload(EstadoFiltro::Finalizado);
+             TLineaComandaData tortilla = b.Line("Tortilla");
+             return b.data.ApplyState({&tortilla}, EstadoPrep::Listo);
+         },
+         1, "Tortilla: Preparado", "Tortilla: Finalizado"},
+        {"an incident on the croquetas",
+         [](Board &b) {
+             TLineaComandaData croquetas = b.Line("Croquetas");
+             return b.data.ApplyState({&croquetas}, EstadoPrep::Incidencia, "Sin alioli");
+         },
+         1, "Croquetas: Incidencia", "Croquetas: Espera"},
+        // The croquetas already stand in incident, with another text: the
+        // state alone would read as stored.
+        {"another incident text on the croquetas",
+         [](Board &b) {
+             TLineaComandaData croquetas = b.Line("Croquetas");
+             return b.data.ApplyState({&croquetas}, EstadoPrep::Incidencia, "Sin alioli");
+         },
+         1, "Croquetas: Incidencia", "Croquetas: Incidencia",
+         "UPDATE LINEACOMANDA SET ESTADO_PREP = '-1', DESC_INCIDENCIA = 'Sin gluten' WHERE IDLIN_COMANDA = 4"},
         {"double-click on the croquetas",
          [](Board &b) {
              TLineaComandaData croquetas = b.Line("Croquetas");
              return b.data.AdvanceState(croquetas);
          },
-         "SELECT COUNT(*) FROM LINEACOMANDA WHERE IDLIN_COMANDA=4 AND ESEXTRA=0 AND ESTADO_PREP='1'", 1,
-         "Croquetas: Preparación"},
+         1, "Croquetas: Preparación", "Croquetas: Espera"},
+        {"double-click finishing the paella",
+         [](Board &b) {
+             TLineaComandaData paella = b.Line("Paella");
+             return b.data.AdvanceState(paella);
+         },
+         1, "Paella: Finalizado", "Paella: Preparado"},
         {"Sopa dropped on Ensalada",
          [](Board &b) {
              TLineaComandaData sopa = b.Line("Sopa"), ensalada = b.Line("Ensalada");
              return b.data.LineDragDrop(sopa, ensalada);
          },
-         "SELECT COUNT(*) FROM LINEACOMANDA WHERE IDLIN_COMANDA=2 AND NUM_LIN_MENU=1000", 0, "Sopa: se ha movido"},
+         0, "Sopa: se ha movido", "Sopa: no se ha movido"},
     };
-    KitchenWorld w;
-    const std::string business = w.Db().path();
-    w.Db().db().disconnect();  // the server's from now on
     testsupport::PrivateServer server(true);
     testsupport::TcpRelay relay(server.port());
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        testsupport::MessageRecorder messages;
-        db::Database monitor("127.0.0.1/" + std::to_string(relay.port()) + ":" + business, "SYSDBA",
-                             server.password());
-        monitor.connect();
-        Board b(monitor);
-        int lost = 0;
-        b.data.OnConnectionLost = [&] { ++lost; };
-        std::shared_ptr<db::Database> probe = server.connect(business);
-        relay.cutWhen(
-            [&] {
+        for (const bool reached : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (reached ? ", stored before the connection went"
+                                                        : ", lost before the server stored it"));
+            KitchenWorld w;
+            if (!c.before.empty()) w.Exec(c.before);
+            w.InstallCommitRefusal();
+            if (!reached) w.Exec(KitchenWorld::kArmCommitRefusal);
+            const std::string business = w.Db().path();
+            w.Db().db().disconnect();  // the server's from now on
+            testsupport::MessageRecorder messages;
+            std::shared_ptr<db::Database> probe = server.connect(business);
+            const auto count = [&](const char *sql) {
                 db::Transaction t(*probe, db::TransactionOptions::ReadOnly());
                 db::Query q(t);
-                q.sql().add(c.storedWhen);
+                q.sql().add(sql);
                 q.open();
-                const bool stored = q.field(0).asInteger() == 1;
+                const int n = q.field(0).asInteger();
                 q.close();
                 t.commit();
-                return stored;
-            },
-            [&] { probe->disconnect(); });
+                return n;
+            };
+            const char *const changes = "SELECT COUNT(*) FROM POSTEVENT_LOG";
+            {
+                db::Database monitor("127.0.0.1/" + std::to_string(relay.port()) + ":" + business, "SYSDBA",
+                                     server.password());
+                monitor.connect();
+                Board b(monitor);
+                if (!c.elsewhere.empty()) {
+                    db::Transaction t(*probe);
+                    db::Statement elsewhere(t);
+                    elsewhere.sql().add(c.elsewhere);
+                    elsewhere.execute();
+                    t.commit();
+                }
+                int lost = 0;
+                b.data.OnConnectionLost = [&] { ++lost; };
+                // Its commit stored, or refused: the answer never reaches the monitor.
+                relay.cutWhen([&] { return count(reached ? changes : KitchenWorld::kCommitsRefused) > 0; }, [] {});
 
-        EXPECT_EQ(c.action(b), WriteResult::Uncertain);
-        ASSERT_TRUE(relay.waitForCut(20s));
-        EXPECT_EQ(lost, 1);
-        ASSERT_EQ(messages.messages().size(), 1u);
-        EXPECT_EQ(messages.last().message, TPanelMonitorData::kUncertainMessage);
-        ASSERT_TRUE(b.data.Uncertain().has_value());
+                EXPECT_EQ(c.action(b), WriteResult::Uncertain);
+                ASSERT_TRUE(relay.waitForCut(20s));
+                EXPECT_EQ(count(changes) > 0, reached) << "what the server holds";
+                EXPECT_EQ(lost, 1);
+                ASSERT_EQ(messages.messages().size(), 1u);
+                EXPECT_EQ(messages.last().message, TPanelMonitorData::kUncertainMessage);
+                ASSERT_TRUE(b.data.Uncertain().has_value());
 
-        monitor.connect();
-        const std::optional<std::vector<TLineaComandaData>> stored = b.data.CheckUncertain();
-        ASSERT_TRUE(stored.has_value());
-        EXPECT_EQ(stored->size(), c.lines);
-        ASSERT_EQ(messages.messages().size(), 2u);
-        EXPECT_EQ(messages.last().message, std::string(TPanelMonitorData::kUncertainStored) + "\n\n" + c.told);
-        EXPECT_FALSE(b.data.CheckUncertain().has_value()) << "told once";
+                monitor.connect();
+                const std::optional<std::vector<TLineaComandaData>> stored = b.data.CheckUncertain();
+                ASSERT_TRUE(stored.has_value());
+                EXPECT_EQ(stored->size(), reached ? c.lines : 0u);
+                ASSERT_EQ(messages.messages().size(), 2u);
+                EXPECT_EQ(messages.last().message,
+                          std::string(reached ? TPanelMonitorData::kUncertainStored
+                                              : TPanelMonitorData::kUncertainNotStored) +
+                              "\n\n" + (reached ? c.stored : c.notStored));
+                EXPECT_FALSE(b.data.CheckUncertain().has_value()) << "told once";
+            }
+            probe->disconnect();
+        }
     }
 }

@@ -25,6 +25,7 @@
 #include "WindowTestEnv.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QElapsedTimer>
 
 #include <gtest/gtest.h>
@@ -332,28 +333,39 @@ TEST_F(ServerOutage, TheListenerKilledWhileOneConnectionLives)
 class ServerLostMidWrite : public ServerOutage {
 protected:
     std::unique_ptr<testsupport::TcpRelay> relay;
+    void SetUp() override
+    {
+        k.InstallCommitRefusal();
+        ServerOutage::SetUp();
+    }
     int ClientPort() override
     {
         if (!relay) relay = std::make_unique<testsupport::TcpRelay>(server->port());
         return relay->port();
     }
-    // The server goes away right after it committed the croquetas "Listo":
-    // their row reads "2" to another connection, and the answer to the
-    // commit, held at the relay, never reaches the monitor.
-    void LoseTheServerOnceStored()
+    // The server goes away, before the answer the monitor waits for, once
+    // the first value of `sql` reads `value` to another connection (which
+    // first runs `first`, when given).
+    void LoseTheServerWhen(const std::string &sql, const std::string &value, const std::string &first = "")
     {
         std::shared_ptr<db::Database> probe = server->connect(business);
+        if (!first.empty()) {
+            db::Transaction t(*probe);
+            db::Statement s(t);
+            s.sql().add(first);
+            s.execute();
+            t.commit();
+        }
         relay->cutWhen(
-            [this, probe] {
+            [probe, sql, value] {
                 db::Transaction t(*probe, db::TransactionOptions::ReadOnly());
                 db::Query q(t);
-                q.sql().add("SELECT ESTADO_PREP FROM LINEACOMANDA WHERE IDLIN_COMANDA = :ID AND ESEXTRA = 0");
-                q.param("ID").setInteger(k.Croquetas.IdLin);
+                q.sql().add(sql);
                 q.open();
-                const bool stored = q.field(0).asString() == "2";
+                const bool now = q.field(0).asString() == value;
                 q.close();
                 t.commit();
-                return stored;
+                return now;
             },
             [this, probe] {
                 // Closed before the server stops: a connection of its own
@@ -361,6 +373,21 @@ protected:
                 probe->disconnect();
                 server->stop(true);
             });
+    }
+    // The server goes away right after it committed the croquetas "Listo":
+    // their row reads "2" to another connection, and the answer to the
+    // commit, held at the relay, never reaches the monitor.
+    void LoseTheServerOnceStored()
+    {
+        LoseTheServerWhen("SELECT ESTADO_PREP FROM LINEACOMANDA WHERE IDLIN_COMANDA = " +
+                              std::to_string(k.Croquetas.IdLin) + " AND ESEXTRA = 0",
+                          "2");
+    }
+    // The server goes away as it answers the commit of the cook's next change,
+    // which the engine refused: nothing of it is stored.
+    void LoseTheServerBeforeItStores()
+    {
+        LoseTheServerWhen(kitchen::KitchenWorld::kCommitsRefused, "1", kitchen::KitchenWorld::kArmCommitRefusal);
     }
     int Messages(const std::string &text) const
     {
@@ -379,12 +406,12 @@ protected:
         ASSERT_NE(Line(k.Croquetas.IdLin), nullptr);
         EXPECT_TRUE(Line(k.Croquetas.IdLin)->Selected) << "chosen until it is known";
     }
-    void ExpectTold(const std::string &text)
+    void ExpectTold(const std::string &text, const kitchen::Linea &l)
     {
         ASSERT_TRUE(wintest::WaitFor([&] { return Messages(text) == 1; }, 5000))
             << (messages.empty() ? std::string("no message") : messages.last().message);
         Settle();
-        ASSERT_NE(Line(k.Croquetas.IdLin), nullptr);
+        ASSERT_NE(Line(l.IdLin), nullptr);
     }
 };
 
@@ -398,7 +425,7 @@ TEST_F(ServerLostMidWrite, ACommitWhoseAnswerWasLostIsToldAsStoredOnceTheServerI
     server->start();
     ASSERT_NO_FATAL_FAILURE(ExpectBack(1, "a commit whose answer was lost"));
     ASSERT_NO_FATAL_FAILURE(
-        ExpectTold(std::string(TPanelMonitorData::kUncertainStored) + "\n\nCroquetas: Preparado"));
+        ExpectTold(std::string(TPanelMonitorData::kUncertainStored) + "\n\nCroquetas: Preparado", k.Croquetas));
     // Stored: the croquetas are let go, nothing to press again, nothing stored twice.
     EXPECT_FALSE(Line(k.Croquetas.IdLin)->Selected);
     EXPECT_EQ(Line(k.Croquetas.IdLin)->Data.Estado, "2");
@@ -428,13 +455,48 @@ TEST_F(ServerLostMidWrite, ACommitWhoseAnswerWasLostIsToldAsNotStoredWhenTheRowH
     server->start();
     ASSERT_NO_FATAL_FAILURE(ExpectBack(1, "a commit whose answer was lost, the row changed meanwhile"));
     ASSERT_NO_FATAL_FAILURE(
-        ExpectTold(std::string(TPanelMonitorData::kUncertainNotStored) + "\n\nCroquetas: Preparación"));
+        ExpectTold(std::string(TPanelMonitorData::kUncertainNotStored) + "\n\nCroquetas: Preparación", k.Croquetas));
     EXPECT_TRUE(Line(k.Croquetas.IdLin)->Selected);
     EXPECT_EQ(Stored(k.Croquetas), "1");
     window->UpdateActions();
     window->acListo->trigger();
     Settle();
     EXPECT_EQ(Stored(k.Croquetas), "2") << "the cook presses again";
+}
+
+// A dish brought back from the finished board (the setting that lets a tap
+// take a state back) whose commit never took effect as the server went: the
+// tortilla still reads "Preparado" but is still finished. Once the server is
+// back the cook is told the change is not stored and the tortilla stays
+// chosen; "Listo" pressed again brings it back.
+TEST_F(ServerLostMidWrite, AFinishedDishTakenBackWhoseCommitNeverCameIsToldAsNotStored)
+{
+    data->Settings->SetRetrocederEstado(true);
+    window->cboEstado->setCurrentIndex(EstadoFiltro::Finalizado);
+    emit window->cboEstado->activated(EstadoFiltro::Finalizado);
+    Settle();
+    ASSERT_NE(Line(k.Tortilla.IdLin), nullptr) << "the finished board";
+    const std::string finished = "SELECT FINALIZADO FROM LINEACOMANDA WHERE IDLIN_COMANDA = " +
+                                 std::to_string(k.Tortilla.IdLin) + " AND ESEXTRA = 0";
+
+    LoseTheServerBeforeItStores();
+    Tap(k.Tortilla);
+    ASSERT_TRUE(relay->waitForCut(std::chrono::seconds(20)));
+    ASSERT_TRUE(wintest::WaitFor([&] { return lost == 1; }, 20000));
+    ASSERT_TRUE(wintest::WaitFor([&] { return Messages(TPanelMonitorData::kUncertainMessage) == 1; }, 5000));
+    server->start();
+    ASSERT_NO_FATAL_FAILURE(ExpectBack(1, "a commit that never came, its answer lost"));
+    ASSERT_NO_FATAL_FAILURE(
+        ExpectTold(std::string(TPanelMonitorData::kUncertainNotStored) + "\n\nTortilla: Finalizado", k.Tortilla));
+    EXPECT_EQ(Messages(std::string(TPanelMonitorData::kUncertainStored) + "\n\nTortilla: Finalizado"), 0);
+    EXPECT_TRUE(Line(k.Tortilla.IdLin)->Selected) << "not let go while it is still finished";
+    EXPECT_EQ(StoredScalar(finished), "1");
+
+    window->UpdateActions();
+    window->acListo->trigger();
+    Settle();
+    EXPECT_EQ(StoredScalar(finished), "0") << "the cook presses again";
+    EXPECT_EQ(Stored(k.Tortilla), "2");
 }
 
 }  // namespace
