@@ -220,8 +220,6 @@ void TMonitorData::Credenciales(db::Database &base) const
 
 namespace {
 
-const char *const kPreguntaNegocio =
-    "No se puede establecer una conexión con el servidor de datos Firebird\r\r\t¿Desea ver el mensaje de error?";
 const char *const kActualizacionesFallidas =
     "No se han podido buscar actualizaciones; el programa sigue sin ellas. Puede buscarlas más tarde con "
     "«Actualizar», en «Acerca de ...».";
@@ -230,6 +228,12 @@ const char *const kActualizacionesFallidas =
 // dialog comes next at start-up.
 const char *const kQueHacer =
     "Compruebe que el servidor de datos está en marcha y que la configuración lo indica bien.";
+// And about a statement the business database refused: it may pass on a
+// second try (a lock, a busy server), or the settings may name another
+// database or a user without the rights.
+const char *const kQueHacerRechazo =
+    "Vuelva a intentarlo; si vuelve a ocurrir, compruebe que la configuración indica la base de datos de la "
+    "empresa y un usuario con permiso para usarla, o avise al servicio técnico.";
 
 // What happened: the question's statement, without the question.
 std::string Suceso(const std::string &pregunta)
@@ -240,11 +244,12 @@ std::string Suceso(const std::string &pregunta)
 }  // namespace
 
 int TMonitorData::PreguntarError(const std::string &pregunta, const std::string &caption, const std::exception &e,
-                                 bool puedeTerminar)
+                                 bool puedeTerminar, const char *queHacer)
 {
     const int r = Mensaje(pregunta, caption, mb::YesNoCancel | mb::IconQuestion);
     if (r == mb::IdCancel && puedeTerminar) Terminar();
-    if (r == mb::IdYes) Mensaje(ErrorText(Suceso(pregunta) + kQueHacer, e), "Error", mb::IconError);
+    if (r == mb::IdYes)
+        Mensaje(ErrorText(Suceso(pregunta) + (queHacer ? queHacer : kQueHacer), e), "Error", mb::IconError);
     return r;
 }
 
@@ -300,15 +305,19 @@ void TMonitorData::Identificarse()
 void TMonitorData::VolverAAbrir(const db::Error &e)
 {
     boardConnection_.reset();
-    PreguntarNegocio(e);
+    // The database answered and refused a statement: that is no connection's fault.
+    if (e.connectionLost())
+        PreguntarNegocio(e);
+    else
+        PreguntarNegocio(e, kPreguntaRechazo, kQueHacerRechazo);
     ReabrirSistema();
     OpenBusinessDB();
 }
 
-void TMonitorData::PreguntarNegocio(const std::exception &e)
+void TMonitorData::PreguntarNegocio(const std::exception &e, const char *pregunta, const char *queHacer)
 {
     SoltarPerdidas();
-    PreguntarError(kPreguntaNegocio, framework::applicationTitle(), e, true);
+    PreguntarError(pregunta, framework::applicationTitle(), e, true, queHacer);
     ui_.runSettingsDialog(*this);
 }
 

@@ -58,6 +58,14 @@ public:
     static constexpr TColor kStatusColor = 0x5F9E08;
     // Before the error's text when the signed-in user's right could not be read.
     static constexpr const char *kPermisoIlegible = "No se ha podido comprobar el permiso del usuario:\n\n";
+    // The business database's question: it could not be opened, or its
+    // connection went away (kPreguntaNegocio), or it refused a statement of
+    // the sign-in round (kPreguntaRechazo).
+    static constexpr const char *kPreguntaNegocio =
+        "No se puede establecer una conexión con el servidor de datos Firebird\r\r\t¿Desea ver el mensaje de error?";
+    static constexpr const char *kPreguntaRechazo =
+        "La base de datos de la empresa ha rechazado una consulta del programa\r\r\t¿Desea ver el mensaje de "
+        "error?";
 
     // Runs the whole start-up; throws EAbort when the program is to end.
     // Points the global MonitorData at this object for its lifetime.
@@ -70,7 +78,9 @@ public:
     // step (the sellers, the sign-in, the right, and through Retrying the
     // main window) asks the business database's question the same way,
     // opens the business database and those that went away again and signs
-    // the user in again.
+    // the user in again; the question names the connection only when it is
+    // the connection that went away, otherwise the statement the database
+    // refused.
     explicit TMonitorData(MonitorStartupUi &ui);
     ~TMonitorData();
     TMonitorData(const TMonitorData &) = delete;
@@ -190,8 +200,11 @@ private:
     // the question, the settings dialog, the databases opened again.
     void VolverAAbrir(const db::Error &e);
     // The business database's question and the settings dialog, the
-    // connections that no longer answer dropped first.
-    void PreguntarNegocio(const std::exception &e);
+    // connections that no longer answer dropped first. `queHacer`: what the
+    // user can do, said with the error (nothing: check the server and the
+    // settings).
+    void PreguntarNegocio(const std::exception &e, const char *pregunta = kPreguntaNegocio,
+                          const char *queHacer = nullptr);
     void SoltarPerdidas();
     // The system databases that were dropped, opened again.
     void ReabrirSistema();
@@ -206,9 +219,11 @@ private:
     void Credenciales(db::Database &db) const;
     void ScriptBDSistemaParse(int &posicion, int maximo);
     [[noreturn]] void Terminar();
-    // A question about a database error; Cancel ends the program when `puedeTerminar`.
+    // A question about a database error; Cancel ends the program when
+    // `puedeTerminar`. "Sí" shows what happened, `queHacer` (nothing: check
+    // the server and the settings) and the engine's words.
     int PreguntarError(const std::string &pregunta, const std::string &caption, const std::exception &e,
-                       bool puedeTerminar);
+                       bool puedeTerminar, const char *queHacer = nullptr);
 
     MonitorStartupUi &ui_;
     std::unique_ptr<TBoardConnection> boardConnection_;

@@ -473,6 +473,39 @@ TEST_F(MonitorDataTest, ARightThatCannotBeReadAtSignInIsSaidAndTheLoginOpensAgai
     EXPECT_EQ(data.CurrentUser->LOGIN, "admin") << "the administrator's profile asks nothing";
 }
 
+// A statement the business database refuses during the sign-in round (the
+// sellers' read meets a column dropped from under it) is no lost connection:
+// the question says what happened, "Sí" says it in Spanish with what to do
+// and then the engine's words, and once it is mended in the settings round
+// the cook signs in.
+TEST_F(MonitorDataTest, AStatementRefusedWhileSigningInIsNotToldAsTheConnection)
+{
+    EscribirIni();
+    negocio.exec("ALTER TABLE VENDEDOR DROP FECHABAJA");
+    mensajes.answer(mb::IdYes);  // see the error
+    ui.ajustes = [this](TMonitorData &) {
+        negocio.exec("ALTER TABLE VENDEDOR ADD FECHABAJA TIMESTAMP");
+        return true;
+    };
+    ui.logins = {{"admin", "clave"}};
+    TMonitorData data(ui);
+    ASSERT_EQ(mensajes.messages().size(), 2u);
+    EXPECT_EQ(mensajes.messages()[0].message, TMonitorData::kPreguntaRechazo);
+    EXPECT_EQ(mensajes.messages()[0].message.find("conexión"), std::string::npos);
+    EXPECT_EQ(mensajes.messages()[0].flags, 35);
+    const std::string &said = mensajes.messages()[1].message;
+    EXPECT_EQ(said.rfind("La base de datos de la empresa ha rechazado una consulta del programa. Vuelva a intentarlo",
+                         0),
+              0u)
+        << said;
+    EXPECT_NE(said.find("\n\nDynamic SQL Error"), std::string::npos) << "the engine's words after: " << said;
+    EXPECT_NE(said.find("FECHABAJA"), std::string::npos) << said;
+    EXPECT_EQ(mensajes.messages()[1].caption, "Error");
+    EXPECT_EQ(mensajes.messages()[1].flags, 16);
+    EXPECT_EQ(std::count(ui.eventos.begin(), ui.eventos.end(), "ajustes"), 1);
+    EXPECT_EQ(data.CurrentUser->LOGIN, "admin");
+}
+
 TEST_F(MonitorDataTest, CredentialsComeFromTheSettings)
 {
     EscribirIni();

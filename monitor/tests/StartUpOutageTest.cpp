@@ -210,6 +210,18 @@ protected:
         return static_cast<int>(std::count_if(boxes.messages().begin(), boxes.messages().end(), IsQuestion));
     }
 
+    // The business database's connection gone, at its opening or later in
+    // the sign-in round: its question says the connection.
+    void ExpectTheConnectionAsked()
+    {
+        if (GetParam() < Step::BusinessDB || GetParam() > Step::MainWindow) return;
+        for (const auto &m : boxes.messages()) {
+            if (IsQuestion(m)) {
+                EXPECT_EQ(m.message, TMonitorData::kPreguntaNegocio);
+            }
+        }
+    }
+
     void ExpectSpanishFirst()
     {
         for (const auto &m : boxes.messages()) EXPECT_FALSE(EngineWordsFirst(m.message)) << m.message;
@@ -238,6 +250,7 @@ TEST_P(StartUpOutage, TheServerBackTheStartReachesTheBoard)
         StartAgain();
     }
     EXPECT_LE(Questions(), GetParam() == Step::FirstBoard ? 0 : 1);
+    ExpectTheConnectionAsked();
     EXPECT_TRUE(wintest::WaitFor([&] { return window->Board && Line(k.Croquetas.IdLin); }, 30000))
         << "the board shows the kitchen's orders";
     EXPECT_TRUE(wintest::WaitFor([&] { return window->DatabaseNotice().empty(); }, 20000));
@@ -259,6 +272,7 @@ TEST_P(StartUpOutageCancel, CancelWhileTheServerIsAwayEndsTheStart)
     EXPECT_TRUE(topBoxes.empty()) << "the start ended on: " << topBoxes.front();
     EXPECT_TRUE(ended);
     EXPECT_EQ(Questions(), 1);
+    ExpectTheConnectionAsked();
     // A data module in the making is unwound; one made before the window stays its caller's.
     EXPECT_EQ(MonitorData, data.get());
 }
