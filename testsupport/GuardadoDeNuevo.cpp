@@ -32,12 +32,12 @@ void Ejecutar(db::Transaction &tr, const std::string &sql) {
 
 }  // namespace
 
-LeerYGuardar Maestro(std::function<std::unique_ptr<TObjetoGestion>()> nuevo) {
-    return [nuevo = std::move(nuevo)](db::Query &q, db::Statement &s) {
+LeerYGuardar Maestro(std::function<std::unique_ptr<TObjetoGestion>()> nuevo, int filas) {
+    return [nuevo = std::move(nuevo), filas](db::Query &q, db::Statement &s) {
         std::unique_ptr<TObjetoGestion> o = nuevo();
         ASSERT_GT(o->Consultar(q), 0);
         ASSERT_FALSE(o->Nuevo) << "a record read is stored: saving it updates its row";
-        EXPECT_EQ(o->Actualizar(s), 1);
+        EXPECT_EQ(o->Actualizar(s), filas);
     };
 }
 
@@ -102,6 +102,8 @@ LeerYGuardar Maestro(std::function<std::unique_ptr<TObjetoGestion>()> nuevo) {
     if (!texto.empty()) {
         if (texto.find("No se ha guardado " + rechazo.registro + ": ") == std::string::npos)
             fallos += "the message does not name «" + rechazo.registro + "»: «" + texto + "»\n";
+        if (texto.find(rechazo.motivo) == std::string::npos)
+            fallos += "the message does not say «" + rechazo.motivo + "»: «" + texto + "»\n";
         for (const char *palabra : kIngles)
             if (texto.find(palabra) != std::string::npos)
                 fallos += std::string("the message carries the engine's «") + palabra + "»: «" + texto + "»\n";

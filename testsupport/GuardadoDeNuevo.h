@@ -42,8 +42,9 @@ namespace testsupport {
 using LeerYGuardar = std::function<void(db::Query &, db::Statement &)>;
 
 // The pass of a master: the object `nuevo` makes (holding only its key) reads
-// its record and updates its one row.
-LeerYGuardar Maestro(std::function<std::unique_ptr<TObjetoGestion>()> nuevo);
+// its record and updates it, its update answering `filas` (its one row; the
+// lines written, for a record that is its lines).
+LeerYGuardar Maestro(std::function<std::unique_ptr<TObjetoGestion>()> nuevo, int filas = 1);
 
 // Two passes in the transaction; after each, every row of every table (but
 // the tables in `excluir`, upper case: a log the save is meant to write) must
@@ -61,17 +62,20 @@ struct Rechazo {
     LeerYGuardar guardar;
     // How the refusal names the record: "No se ha guardado <registro>: …".
     std::string registro;
+    // Why, as the message says it (empty: not checked).
+    std::string motivo = {};
 };
 
 // The fixture's rows must be committed (the other terminal sees only those).
 // In a transaction of its own on `base`: the caller first writes a row of
 // its own (table ZZ_PROPIA, made here once); the save must be refused,
 // thrown as a db::Error with the engine's codes or shown in one box and
-// returned; its text must name the record in Spanish and carry none of the
-// engine's English; every row must be as before in the caller's
-// transaction; the caller commits, the other terminal lets go, and the
-// database must hold the caller's row and nothing of the save. The caller's
-// row is removed at the end, so the fixture serves the next case as it was.
+// returned; its text must name the record in Spanish, say `motivo`, and
+// carry none of the engine's English; every row must be as before in the
+// caller's transaction; the caller commits, the other terminal lets go, and
+// the database must hold the caller's row and nothing of the save. The
+// caller's row is removed at the end, so the fixture serves the next case as
+// it was.
 ::testing::AssertionResult RechazoSinRastro(TestDatabase &base, const Rechazo &rechazo);
 
 // How other programs of the suite leave rows this library reads and saves.

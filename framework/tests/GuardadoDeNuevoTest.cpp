@@ -175,6 +175,13 @@ TEST_F(GuardadoDeNuevoTest, TheRefusalPassesASaveThatLeavesNothingAndNamesWhatAn
     const auto otroNombre = testsupport::RechazoSinRastro(*db_, {retenida, guardar(true, false), "la ficha 2"});
     ASSERT_FALSE(otroNombre);
     EXPECT_NE(std::string(otroNombre.message()).find("does not name «la ficha 2»"), std::string::npos);
+    EXPECT_TRUE(testsupport::RechazoSinRastro(
+        *db_, {retenida, guardar(true, false), "la ficha 1", "otro terminal está cambiando ahora estos datos"}));
+    const auto otroMotivo = testsupport::RechazoSinRastro(
+        *db_, {retenida, guardar(true, false), "la ficha 1", "acaba de guardar un registro con la misma clave"});
+    ASSERT_FALSE(otroMotivo);
+    EXPECT_NE(std::string(otroMotivo.message()).find("does not say «acaba de guardar"), std::string::npos)
+        << otroMotivo.message();
 
     const auto guardada = testsupport::RechazoSinRastro(*db_, {"", guardar(true, false), "la ficha 1"});
     ASSERT_FALSE(guardada);
