@@ -134,6 +134,11 @@ void TFilasLeidas::Leer(const db::Query &ds, const SqlParams &escritura, const s
     filas_.emplace_back(reenvio_).Leer(ds, escritura, clave, columnas);
 }
 
+void TFilasLeidas::Leer(const SqlParams &fila, const SqlParams &escritura, const std::vector<std::string> &clave,
+                        const ColumnasDeParametros &columnas) {
+    filas_.emplace_back(reenvio_).Leer(fila, escritura, clave, columnas);
+}
+
 void TFilasLeidas::Devolver(std::vector<SqlParams> &filas) const {
     std::vector<bool> tomada(filas_.size(), false);
     for (SqlParams &valores : filas)

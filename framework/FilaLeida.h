@@ -121,6 +121,9 @@ public:
     // One more row: as TFilaLeida::Leer.
     void Leer(const db::Query &ds, const SqlParams &escritura, const std::vector<std::string> &clave,
               const ColumnasDeParametros &columnas = {});
+    // The same from the row's values, by column (a row kept as it was read).
+    void Leer(const SqlParams &fila, const SqlParams &escritura, const std::vector<std::string> &clave,
+              const ColumnasDeParametros &columnas = {});
     bool empty() const { return filas_.empty(); }
     // Each list of values, in order, takes back the first row read with its
     // key that no earlier list took (TFilaLeida::Devolver); a list whose key

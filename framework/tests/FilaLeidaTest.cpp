@@ -170,6 +170,22 @@ TEST_F(FilaLeidaTest, SatelliteRowsTakeBackTheirOwnRowOnce) {
     EXPECT_EQ(texto(escritas[4]), "2|B|");
 }
 
+// Satellite rows kept from their stored values, for a read that knows what
+// its writes bind only once it has read them all: each row written again
+// takes back its own where it did not change.
+TEST_F(FilaLeidaTest, SatelliteRowsKeptFromTheirValuesTakeBackTheirOwn) {
+    framework::TFilasLeidas leidas;
+    leidas.Leer(SqlParams{{"CLAVE", "X"}, {"NOTA", db::Value()}}, {{"CLAVE", "X"}, {"NOTA", ""}}, {"CLAVE"});
+    leidas.Leer(SqlParams{{"CLAVE", "Y"}, {"NOTA", "y "}}, {{"CLAVE", "Y"}, {"NOTA", "y"}}, {"CLAVE"});
+    std::vector<SqlParams> escritas = {{{"CLAVE", "Y"}, {"NOTA", "y"}},
+                                       {{"CLAVE", "X"}, {"NOTA", "cambiada"}},
+                                       {{"CLAVE", "Z"}, {"NOTA", ""}}};
+    leidas.Devolver(escritas);
+    EXPECT_EQ(escritas[0][1].second, db::Value("y "));
+    EXPECT_EQ(escritas[1][1].second, db::Value("cambiada"));
+    EXPECT_EQ(escritas[2][1].second, db::Value(""));
+}
+
 TEST_F(FilaLeidaTest, NothingReadNothingReturned) {
     Registro r;
     r.codigo = "A";
