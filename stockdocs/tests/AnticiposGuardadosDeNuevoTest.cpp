@@ -3,13 +3,15 @@
 // is, with the movements and applications other operations gave it since
 // (a later movement, what invoices and notes used of it); one changed is
 // rewritten in place; one taken out goes only while nothing used it (the
-// save is refused before it writes otherwise); one added is stored.
+// save is refused before it writes otherwise, leaving nothing); one added is
+// stored.
 #include "framework/Serie.h"
 #include "parties/Proveedor.h"
 #include "stockdocs/AlbaranCompra.h"
 #include "stockdocs/AlbaranVenta.h"
 #include "stockdocs/PedidoCliente.h"
 #include "stockdocs/PedidoCompra.h"
+#include "testsupport/GuardadoDeNuevo.h"
 #include "testsupport/Instantanea.h"
 #include "testsupport/MasterDbTest.h"
 #include "treasury/VtoAnticipoCobro.h"
@@ -35,66 +37,88 @@ protected:
     static constexpr bool kCompra = EsCompra(static_cast<Documento *>(nullptr));
     using Anticipo = std::conditional_t<kCompra, TVtoAnticipoPago, TVtoAnticipoCobro>;
 
-    void SetUp() override {
-        MasterDbTest::SetUp();
-        Exec("INSERT INTO SERIE (SERIE_, DESCRIPCION) VALUES (3, 'Tienda')");
-        Exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (21, 'Bar Sol')");
-        Exec("INSERT INTO PROVEEDOR (PROVEEDOR_, NOMBRE) VALUES ('P1', 'Harinas')");
-        Exec("INSERT INTO ALMACEN (ALMACEN_, NOMBRE) VALUES ('A1', 'Central')");
+    // The books, committed once for the suite: another terminal sees them.
+    static void SetUpTestSuite() {
+        MasterDbTest::SetUpTestSuite();
+        db::Transaction tr(db_->db());
+        Libro(tr);
+        tr.commit();
+    }
+
+    static int Tipo() { return Documento().GetTipo(); }
+
+    static void Libro(db::Transaction &tr) {
+        const auto exec = [&tr](const std::string &sql) {
+            db::Statement st(tr);
+            st.sql().add(sql);
+            st.execute();
+            st.close();
+        };
+        exec("INSERT INTO SERIE (SERIE_, DESCRIPCION) VALUES (3, 'Tienda')");
+        exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (21, 'Bar Sol')");
+        exec("INSERT INTO PROVEEDOR (PROVEEDOR_, NOMBRE) VALUES ('P1', 'Harinas')");
+        exec("INSERT INTO ALMACEN (ALMACEN_, NOMBRE) VALUES ('A1', 'Central')");
         const std::string lado = kCompra ? "P" : "C", partida = kCompra ? "D" : "H";
-        Exec("INSERT INTO CONCEPTOCARTERA (CONCEPTO_, TIPO_, DESCRIPCION, PARTIDA, CONTRAPARTIDA) VALUES (5, '" + lado +
+        exec("INSERT INTO CONCEPTOCARTERA (CONCEPTO_, TIPO_, DESCRIPCION, PARTIDA, CONTRAPARTIDA) VALUES (5, '" + lado +
              "', 'Anticipo', '" + partida + "', '43800000')");
-        Exec("INSERT INTO CONCEPTOCARTERA (CONCEPTO_, TIPO_, DESCRIPCION, PARTIDA, CONTRAPARTIDA) VALUES (6, '" + lado +
+        exec("INSERT INTO CONCEPTOCARTERA (CONCEPTO_, TIPO_, DESCRIPCION, PARTIDA, CONTRAPARTIDA) VALUES (6, '" + lado +
              "', 'Devolución', '" + partida + "', '57000000')");
-        tipo_ = Documento().GetTipo();
-        const std::string t = std::to_string(tipo_);
+        const std::string t = std::to_string(Tipo());
+        // As this program's save leaves the row: synchronised 'N'.
         if (kCompra)
-            Exec("INSERT INTO ENTRADAALMACEN (TIPO_, SERIE_, NUMEROENTRADA_, PROVEEDOR_, ALMACEN_, FECHA, TOTAL, "
+            exec("INSERT INTO ENTRADAALMACEN (TIPO_, SERIE_, NUMEROENTRADA_, PROVEEDOR_, ALMACEN_, FECHA, TOTAL, "
                  "ANTICIPO, ANTICIPOTOTAL, REFERENCIA) VALUES (" + t + ", 3, 7, 'P1', 'A1', '2026-03-04 10:00:00', "
                  "100, 80, 80, 'R-7')");
         else
-            Exec("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_, ALMACEN_, FECHA, TOTAL, "
-                 "ANTICIPO, ANTICIPOTOTAL, REFERENCIA) VALUES (" + t + ", 3, 7, 21, 'A1', '2026-03-04 10:00:00', 100, "
-                 "80, 80, 'R-7')");
+            exec("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_, ALMACEN_, FECHA, TOTAL, "
+                 "ANTICIPO, ANTICIPOTOTAL, REFERENCIA, SINCRONIZADO) VALUES (" + t + ", 3, 7, 21, 'A1', "
+                 "'2026-03-04 10:00:00', 100, 80, 80, 'R-7', 'N')");
         // Advance 500 of 50: 20 of it used by invoice 41 (and, taken on an
         // order, 15 applied to note 8), a later movement 3 booked on it.
         // Advance 501 of 30: used by nothing.
-        Guardado(500, 50, 20);
-        Exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, TIPO_, CONCEPTO_, FECHA, CONCEPTO, DEBE, HABER, "
+        Guardado(exec, 500, 50, 20);
+        exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, TIPO_, CONCEPTO_, FECHA, CONCEPTO, DEBE, HABER, "
              "SUBTIPO, CONTABILIZADO) VALUES (500, 3, '" + lado + "', 6, '2026-03-20', 'Devolución', " +
              (kCompra ? "0, 2" : "2, 0") + ", 'A', 'S')");
-        Referencia(500, "NULL", "NULL", "41", 20);
-        if (tipo_ == 9) Referencia(500, "10", "8", "NULL", 15);
-        Guardado(501, 30, 0);
+        Referencia(exec, 500, "NULL", "NULL", "41", 20);
+        if (Tipo() == 9) Referencia(exec, 500, "10", "8", "NULL", 15);
+        Guardado(exec, 501, 30, 0);
     }
 
-    void Guardado(int id, double importe, double usado) {
+    template <class Exec>
+    static void Guardado(const Exec &exec, int id, double importe, double usado) {
         const std::string i = std::to_string(id), imp = std::to_string(importe);
-        const char *palabra = tipo_ == 9 ? "Pedido" : "Albarán";
+        const char *palabra = Tipo() == 9 ? "Pedido" : "Albarán";
         const std::string concepto = std::string("Anticipo ") + palabra + " 0003/0000007";
-        Exec("INSERT INTO VENCIMIENTO (VENCIMIENTO_, TIPO, FECHA, CONCEPTO, IMPORTE, TIPOPAGO, REFERENCIA) VALUES (" + i +
+        exec("INSERT INTO VENCIMIENTO (VENCIMIENTO_, TIPO, FECHA, CONCEPTO, IMPORTE, TIPOPAGO, REFERENCIA) VALUES (" + i +
              ", '" + (kCompra ? "B" : "A") + "', '2026-03-01', '" + concepto + "', " + imp + ", 'EF', '')");
         if (kCompra)
-            Exec("INSERT INTO VTOANTIPAGO (VENCIMIENTO_, PROVEEDOR_, SERIE_, NUMEROENTRADA_, TIPO_, NUMERO) VALUES (" + i +
-                 ", 'P1', 3, 7, " + std::to_string(tipo_) + ", " + std::to_string(id - 499) + ")");
+            exec("INSERT INTO VTOANTIPAGO (VENCIMIENTO_, PROVEEDOR_, SERIE_, NUMEROENTRADA_, TIPO_, NUMERO) VALUES (" + i +
+                 ", 'P1', 3, 7, " + std::to_string(Tipo()) + ", " + std::to_string(id - 499) + ")");
         else
-            Exec("INSERT INTO VTOANTICOBRO (VENCIMIENTO_, CLIENTE_, SERIE_, NUMEROSALIDA_, TIPO_, NUMERO) VALUES (" + i +
-                 ", 21, 3, 7, " + std::to_string(tipo_) + ", " + std::to_string(id - 499) + ")");
+            exec("INSERT INTO VTOANTICOBRO (VENCIMIENTO_, CLIENTE_, SERIE_, NUMEROSALIDA_, TIPO_, NUMERO) VALUES (" + i +
+                 ", 21, 3, 7, " + std::to_string(Tipo()) + ", " + std::to_string(id - 499) + ")");
         const std::string lado = kCompra ? "P" : "C";
-        Exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, TIPO_, FECHA, CONCEPTO, DEBE, HABER, SUBTIPO) VALUES (" +
+        exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, TIPO_, FECHA, CONCEPTO, DEBE, HABER, SUBTIPO) VALUES (" +
              i + ", 1, '" + lado + "', '2026-03-01', '" + concepto + "', " + (kCompra ? "0, " + imp : imp + ", 0") +
              ", 'A')");
-        Exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, TIPO_, CONCEPTO_, FECHA, CONCEPTO, DEBE, HABER, "
+        exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, TIPO_, CONCEPTO_, FECHA, CONCEPTO, DEBE, HABER, "
              "CONTRAPARTIDA, SUBTIPO, USADO) VALUES (" + i + ", 2, '" + lado + "', 5, '2026-03-01', '" + concepto +
              "', " + (kCompra ? imp + ", 0" : "0, " + imp) + ", '43800000', 'A', " + std::to_string(usado) + ")");
     }
 
-    void Referencia(int id, const std::string &tipoRef, const std::string &numRef, const std::string &factura,
-                    double importe) {
-        Exec("INSERT INTO REFERENCIASVTO (VENCIMIENTO_, ES, SERIE_, NUMERODOC_, TIPODOC_, SERIE_REF, TIPO_REF, "
+    template <class Exec>
+    static void Referencia(const Exec &exec, int id, const std::string &tipoRef, const std::string &numRef,
+                           const std::string &factura, double importe) {
+        exec("INSERT INTO REFERENCIASVTO (VENCIMIENTO_, ES, SERIE_, NUMERODOC_, TIPODOC_, SERIE_REF, TIPO_REF, "
              "NUMDOC_REF, FACTURA_REF, IMPORTE_REF) VALUES (" + std::to_string(id) + ", '" + (kCompra ? "E" : "S") +
-             "', 3, 7, " + std::to_string(tipo_) + ", 3, " + tipoRef + ", " + numRef + ", " + factura + ", " +
+             "', 3, 7, " + std::to_string(Tipo()) + ", 3, " + tipoRef + ", " + numRef + ", " + factura + ", " +
              std::to_string(importe) + ")");
+    }
+
+    void SetUp() override {
+        MasterDbTest::SetUp();
+        tipo_ = Tipo();
     }
 
     // The document as a caller holds it after reading it, with its advances.
@@ -105,15 +129,6 @@ protected:
         EXPECT_EQ(d->Consultar(*q_), 1);
         EXPECT_EQ(d->Anticipos.size(), anticipos);
         return d;
-    }
-
-    // The rows of the advances' tables.
-    Instantanea Cartera() {
-        Instantanea foto = testsupport::TomarInstantanea(*tr_);
-        Instantanea cartera;
-        for (const char *tabla : {"VENCIMIENTO", "VTOANTICOBRO", "VTOANTIPAGO", "MOVIMIENTOCARTERA", "REFERENCIASVTO"})
-            if (foto.count(tabla)) cartera[tabla] = foto[tabla];
-        return cartera;
     }
 
     std::string Columna(const std::string &sql) {
@@ -137,17 +152,17 @@ protected:
 using Documentos = ::testing::Types<TAlbaranVenta, TPedidoCliente, TAlbaranCompra, TPedidoCompra>;
 TYPED_TEST_SUITE(AnticiposGuardadosDeNuevoTest, Documentos);
 
-// Read and saved unchanged, twice: every row of the advances stays as it
-// was, movement 3 and the uses of advance 500 with it.
+// Read and saved unchanged, twice: every row stays as it was, the advances'
+// movement 3 and the uses of advance 500 with them.
 TYPED_TEST(AnticiposGuardadosDeNuevoTest, AnAdvanceKeepsItsLaterMovementsAndWhatWasUsedOfIt) {
-    const Instantanea antes = this->Cartera();
-    for (int vez = 0; vez < 2; ++vez) {
-        auto d = this->Leido();
-        EXPECT_EQ(d->Actualizar(*this->s_), 1);
-        EXPECT_TRUE(this->messages_.empty()) << this->messages_.last().message;
-        const std::string cambios = testsupport::Diferencias(antes, this->Cartera());
-        EXPECT_TRUE(cambios.empty()) << cambios;
-    }
+    EXPECT_TRUE(testsupport::GuardadoDeNuevo(*this->tr_, [](db::Query &q, db::Statement &s) {
+        TypeParam d;
+        d.Serie->SetSerie(3);
+        d.SetNumero(7);
+        ASSERT_EQ(d.Consultar(q), 1);
+        ASSERT_EQ(d.Anticipos.size(), 2u);
+        EXPECT_EQ(d.Actualizar(s), 1);
+    }));
 }
 
 // Advance 500 changed to 60 from 1 April: its row, its movement 1 and its
@@ -178,38 +193,47 @@ TYPED_TEST(AnticiposGuardadosDeNuevoTest, AChangedAdvanceIsRewrittenInPlace) {
 }
 
 // Advance 501, used by nothing, taken out of the document: it goes with its
-// movements. Advance 500 taken out: the save is refused (an information box
-// naming the advance) before anything is written, the header included.
-TYPED_TEST(AnticiposGuardadosDeNuevoTest, AnAdvanceTakenOutGoesOnlyWhenNothingUsedIt) {
-    {
-        auto d = this->Leido();
-        auto &lista = d->Anticipos;
-        lista.erase(std::remove_if(lista.begin(), lista.end(), [](const auto &a) { return a->VENCIMIENTO_ == 501; }),
-                    lista.end());
-        d->SetAnticipoTotal(50);
-        EXPECT_EQ(d->Actualizar(*this->s_), 1);
-        EXPECT_TRUE(this->messages_.empty()) << this->messages_.last().message;
-        EXPECT_EQ(this->Columna("SELECT COUNT(*) FROM VENCIMIENTO WHERE VENCIMIENTO_=501"), "0");
-        EXPECT_EQ(this->Columna("SELECT COUNT(*) FROM MOVIMIENTOCARTERA WHERE VENCIMIENTO_=501"), "0");
-        EXPECT_EQ(this->Columna("SELECT COUNT(*) FROM MOVIMIENTOCARTERA WHERE VENCIMIENTO_=500"), "3");
-    }
-    const Instantanea antes = testsupport::TomarInstantanea(*this->tr_);
-    auto d = this->Leido(1);
-    d->Anticipos.clear();
-    d->SetAnticipoTotal(0);
-    d->REFERENCIA = "cambiada";
-    EXPECT_EQ(d->Actualizar(*this->s_), 0);
-    ASSERT_EQ(this->messages_.messages().size(), 1u);
-    EXPECT_NE(this->messages_.last().message.find("anticipo"), std::string::npos) << this->messages_.last().message;
-    EXPECT_NE(this->messages_.last().message.find("0000500"), std::string::npos) << this->messages_.last().message;
-    const std::string cambios = testsupport::Diferencias(antes, testsupport::TomarInstantanea(*this->tr_));
-    EXPECT_TRUE(cambios.empty()) << cambios;
+// movements.
+TYPED_TEST(AnticiposGuardadosDeNuevoTest, AnAdvanceNothingUsedGoesWhenTakenOut) {
+    auto d = this->Leido();
+    auto &lista = d->Anticipos;
+    lista.erase(std::remove_if(lista.begin(), lista.end(), [](const auto &a) { return a->VENCIMIENTO_ == 501; }),
+                lista.end());
+    d->SetAnticipoTotal(50);
+    EXPECT_EQ(d->Actualizar(*this->s_), 1);
+    EXPECT_TRUE(this->messages_.empty()) << this->messages_.last().message;
+    EXPECT_EQ(this->Columna("SELECT COUNT(*) FROM VENCIMIENTO WHERE VENCIMIENTO_=501"), "0");
+    EXPECT_EQ(this->Columna("SELECT COUNT(*) FROM MOVIMIENTOCARTERA WHERE VENCIMIENTO_=501"), "0");
+    EXPECT_EQ(this->Columna("SELECT COUNT(*) FROM MOVIMIENTOCARTERA WHERE VENCIMIENTO_=500"), "3");
+}
+
+// Advance 500, which others used, taken out with the other one and the
+// reference changed: the save is refused (an information box naming the
+// document and the advance) before anything is written, the header included.
+TYPED_TEST(AnticiposGuardadosDeNuevoTest, AnAdvanceUsedCannotBeTakenOut) {
+    const bool compra = TestFixture::kCompra;
+    const std::string registro = std::string(this->tipo_ == 9 ? "el pedido de " : "el albarán de ") +
+                                 (compra ? "compra" : "venta") + " 3/7";
+    EXPECT_TRUE(testsupport::RechazoSinRastro(*this->db_, {"",
+                                                           [](db::Query &q, db::Statement &s) {
+                                                               TypeParam d;
+                                                               d.Serie->SetSerie(3);
+                                                               d.SetNumero(7);
+                                                               ASSERT_EQ(d.Consultar(q), 1);
+                                                               d.Anticipos.clear();
+                                                               d.SetAnticipoTotal(0);
+                                                               d.REFERENCIA = "cambiada";
+                                                               EXPECT_EQ(d.Actualizar(s), 0);
+                                                           },
+                                                           registro, "anticipo 0000500"}));
 }
 
 // An advance added to a stored document is stored with its two movements;
 // those already stored are left as they are.
 TYPED_TEST(AnticiposGuardadosDeNuevoTest, AnAdvanceAddedIsStoredBesideTheOthers) {
-    const Instantanea antes = this->Cartera();
+    // The header takes the new advance total.
+    const std::vector<std::string> cabecera = {TestFixture::kCompra ? "ENTRADAALMACEN" : "SALIDAALMACEN"};
+    const Instantanea antes = testsupport::TomarInstantanea(*this->tr_, cabecera);
     auto d = this->Leido();
     auto nuevo = std::make_unique<typename TestFixture::Anticipo>();
     nuevo->SetFecha(db::DateTime::fromParts(2026, 4, 2));
@@ -225,9 +249,8 @@ TYPED_TEST(AnticiposGuardadosDeNuevoTest, AnAdvanceAddedIsStoredBesideTheOthers)
     EXPECT_NE(id, 500);
     EXPECT_NE(id, 501);
     EXPECT_EQ(this->Columna("SELECT COUNT(*) FROM MOVIMIENTOCARTERA WHERE VENCIMIENTO_=" + std::to_string(id)), "2");
-    Instantanea despues = this->Cartera();
     // Only the new advance's rows came.
-    const std::string cambios = testsupport::Diferencias(antes, despues);
+    const std::string cambios = testsupport::Diferencias(antes, testsupport::TomarInstantanea(*this->tr_, cabecera));
     EXPECT_EQ(cambios.find("  - "), std::string::npos) << cambios;
 }
 

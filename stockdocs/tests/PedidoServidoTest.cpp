@@ -13,7 +13,7 @@
 #include "stockdocs/PedidoCliente.h"
 #include "stockdocs/PedidoCompra.h"
 #include "testsupport/Filas.h"
-#include "testsupport/Instantanea.h"
+#include "testsupport/GuardadoDeNuevo.h"
 #include "testsupport/MasterDbTest.h"
 #include "testsupport/MessageRecorder.h"
 
@@ -25,9 +25,6 @@
 #include <vector>
 
 namespace {
-
-using testsupport::Diferencias;
-using testsupport::Instantanea;
 
 // One side: its tables and key column, how its order is served, and a fresh
 // note and order of that side holding only their keys.
@@ -104,6 +101,18 @@ void Libros(db::Transaction &tr) {
         exec(std::string("UPDATE ") + tabla + " SET HORA = '2026-03-02 10:15:30'");
 }
 
+// A fresh document of the side, read and saved as the user saves it.
+testsupport::LeerYGuardar Pasada(const std::function<std::unique_ptr<TDocumento>()> &nuevo, int numero) {
+    return [nuevo, numero](db::Query &q, db::Statement &s) {
+        std::unique_ptr<TDocumento> d = nuevo();
+        d->Serie->SetSerie(3);
+        d->SetNumero(numero);
+        ASSERT_EQ(d->Consultar(q), 1);
+        ASSERT_FALSE(d->GetNuevo());
+        EXPECT_EQ(d->Guardar(s), 1);
+    };
+}
+
 class PedidoServidoTest : public MasterDbTest<>, public ::testing::WithParamInterface<Lado> {
 protected:
     void SetUp() override {
@@ -112,7 +121,6 @@ protected:
         ASSERT_TRUE(messages_.empty()) << messages_.last().message;
     }
 
-    Instantanea Foto() { return testsupport::TomarInstantanea(*tr_); }
     std::string Fila(const std::string &tabla, const std::string &columnas, const std::string &donde) {
         const auto filas = testsupport::Filas(*tr_, "SELECT " + columnas + " FROM " + tabla + " WHERE " + donde);
         return filas.empty() ? "<ninguna>" : filas.front();
@@ -136,19 +144,8 @@ TEST_P(PedidoServidoTest, ServingStoresWhatTheNextSavesWouldStore) {
               "6|6|1");
 
     // Read again by fresh objects and saved unchanged, nothing moves.
-    const Instantanea antes = Foto();
-    for (const char *quien : {"albarán", "pedido"}) {
-        SCOPED_TRACE(quien);
-        std::unique_ptr<TDocumento> d = std::string(quien) == "albarán" ? lado.nota() : lado.pedido();
-        d->Serie->SetSerie(3);
-        d->SetNumero(std::string(quien) == "albarán" ? nota : 40);
-        ASSERT_EQ(d->Consultar(*q_), 1);
-        EXPECT_FALSE(d->GetNuevo());
-        EXPECT_EQ(d->Guardar(*s_), 1);
-        EXPECT_TRUE(messages_.empty()) << messages_.last().message;
-        const std::string cambios = Diferencias(antes, Foto());
-        EXPECT_TRUE(cambios.empty()) << cambios;
-    }
+    EXPECT_TRUE(testsupport::GuardadoDeNuevo(*tr_, Pasada(lado.nota, nota)));
+    EXPECT_TRUE(testsupport::GuardadoDeNuevo(*tr_, Pasada(lado.pedido, 40)));
 }
 
 // A note's lines saved by another terminal served the order's first line
@@ -165,14 +162,7 @@ TEST_P(PedidoServidoTest, TheNotesUpdateOfItsOrdersStoresWhatTheOrdersUpdateWoul
     EXPECT_TRUE(messages_.empty()) << messages_.last().message;
     EXPECT_EQ(Fila(lado.cabecera, "SERVIDO, COALESCE(ESTADOPEDIDO, -1)", clave), "2|1");
 
-    const Instantanea antes = Foto();
-    std::unique_ptr<TDocumento> pedido = lado.pedido();
-    pedido->Serie->SetSerie(3);
-    pedido->SetNumero(40);
-    ASSERT_EQ(pedido->Consultar(*q_), 1);
-    EXPECT_EQ(pedido->Guardar(*s_), 1);
-    const std::string cambios = Diferencias(antes, Foto());
-    EXPECT_TRUE(cambios.empty()) << cambios;
+    EXPECT_TRUE(testsupport::GuardadoDeNuevo(*tr_, Pasada(lado.pedido, 40)));
 }
 
 // Order 40 of the side read by a fresh object and served into a new note,
@@ -233,65 +223,64 @@ INSTANTIATE_TEST_SUITE_P(
 // stores the order's state last, is refused whole. Nothing of the serving
 // stays in the caller's transaction (the note's header, the order's lines,
 // the references), the note and the order's lines are in memory as before,
-// and the message names the note in Spanish.
+// and the message names the new note in Spanish.
 template <class Pedido, class Nota>
-void ServirRechazado(const char *cabecera, int (*servir)(Nota &, Pedido &, db::Query &, db::Statement &)) {
+void ServirRechazado(const char *cabecera, const char *registro,
+                     int (*servir)(Nota &, Pedido &, db::Query &, db::Statement &)) {
     testsupport::TestDatabase db;
     {
+        testsupport::MessageRecorder mensajes;
         db::Transaction tr(db.db());
         Libros(tr);
         tr.commit();
     }
-    testsupport::OtraTerminal otra(db, std::string("UPDATE ") + cabecera + " SET OBSERVACIONES = 'Urgente' WHERE "
-                                                                           "TIPO_ = 9");
-    db::Transaction tr(db.db());
-    db::Query q(tr);
-    db::Statement s(tr);
-    const Instantanea antes = testsupport::TomarInstantanea(tr);
-    Pedido pedido;
-    pedido.Serie->SetSerie(3);
-    pedido.SetNumero(40);
-    ASSERT_EQ(pedido.Consultar(q), 1);
-    std::vector<std::pair<double, int>> lineas;
-    for (const auto &l : pedido.Lineas) lineas.emplace_back(l->CANT_SERVIDA, l->SERVIDO);
-    Nota nota;
-    try {
-        servir(nota, pedido, q, s);
-        ADD_FAILURE() << "the serving was not refused";
-    } catch (const db::Error &e) {
-        const std::string texto = e.what();
-        EXPECT_NE(texto.find("No se ha guardado Albarán de "), std::string::npos) << texto;
-        EXPECT_NE(texto.find("otro terminal está cambiando ahora estos datos"), std::string::npos) << texto;
-    }
-    const std::string cambios = Diferencias(antes, testsupport::TomarInstantanea(tr));
-    EXPECT_TRUE(cambios.empty()) << cambios;
-    EXPECT_TRUE(nota.Lineas.empty());
-    EXPECT_TRUE(nota.GetNuevo());
-    for (std::size_t i = 0; i < lineas.size(); ++i) {
-        EXPECT_EQ(pedido.Lineas[i]->CANT_SERVIDA, lineas[i].first);
-        EXPECT_EQ(pedido.Lineas[i]->SERVIDO, lineas[i].second);
-        EXPECT_EQ(pedido.Lineas[i]->LineaEnlazada, nullptr);
-    }
-    tr.rollback();
+    EXPECT_TRUE(testsupport::RechazoSinRastro(
+        db, {std::string("UPDATE ") + cabecera + " SET OBSERVACIONES = 'Urgente' WHERE TIPO_ = 9",
+             [servir](db::Query &q, db::Statement &s) {
+                 Pedido pedido;
+                 pedido.Serie->SetSerie(3);
+                 pedido.SetNumero(40);
+                 ASSERT_EQ(pedido.Consultar(q), 1);
+                 std::vector<std::pair<double, int>> lineas;
+                 for (const auto &l : pedido.Lineas) lineas.emplace_back(l->CANT_SERVIDA, l->SERVIDO);
+                 Nota nota;
+                 const auto comoAntes = [&] {
+                     EXPECT_TRUE(nota.Lineas.empty());
+                     EXPECT_TRUE(nota.GetNuevo());
+                     for (std::size_t i = 0; i < lineas.size(); ++i) {
+                         EXPECT_EQ(pedido.Lineas[i]->CANT_SERVIDA, lineas[i].first);
+                         EXPECT_EQ(pedido.Lineas[i]->SERVIDO, lineas[i].second);
+                         EXPECT_EQ(pedido.Lineas[i]->LineaEnlazada, nullptr);
+                     }
+                 };
+                 try {
+                     servir(nota, pedido, q, s);
+                 } catch (...) {
+                     comoAntes();
+                     throw;
+                 }
+                 ADD_FAILURE() << "the serving was not refused";
+             },
+             registro}));
 }
 
 TEST(PedidoServidoRechazoTest, ARefusedServingLeavesEverythingAsItWas) {
-    testsupport::MessageRecorder messages;
     {
         SCOPED_TRACE("venta");
         ServirRechazado<TPedidoCliente, TAlbaranVenta>(
-            "SALIDAALMACEN", [](TAlbaranVenta &nota, TPedidoCliente &pedido, db::Query &q, db::Statement &) {
+            "SALIDAALMACEN", "el nuevo albarán de venta",
+            [](TAlbaranVenta &nota, TPedidoCliente &pedido, db::Query &q, db::Statement &) {
                 return nota.ServirLinea(pedido.Lineas[0].get(), q, 6);
             });
     }
     {
         SCOPED_TRACE("compra");
         ServirRechazado<TPedidoCompra, TAlbaranCompra>(
-            "ENTRADAALMACEN", [](TAlbaranCompra &nota, TPedidoCompra &pedido, db::Query &q, db::Statement &s) {
+            "ENTRADAALMACEN", "el nuevo albarán de compra",
+            [](TAlbaranCompra &nota, TPedidoCompra &pedido, db::Query &q, db::Statement &s) {
                 return nota.ServirDocumento(&pedido, q, s);
             });
     }
-    EXPECT_TRUE(messages.empty());
 }
 
 }  // namespace

@@ -1,0 +1,280 @@
+// Every kind of stock document read by a fresh object and saved again as
+// the user saves it (the totals first), unchanged, leaves every row of every
+// table as it was, twice: as this program left its rows and as each other
+// program leaves them. A save another terminal's unfinished change refuses
+// (an update, a delete, an insert) leaves nothing of itself and is named in
+// Spanish. What the user changes is stored.
+#include "catalogue/Almacen.h"
+#include "db/Error.h"
+#include "parties/Proveedor.h"
+#include "stockdocs/AlbaranCompra.h"
+#include "stockdocs/AlbaranVenta.h"
+#include "stockdocs/tests/LibrosAlmacen.h"
+#include "testsupport/GuardadoDeNuevo.h"
+#include "testsupport/MasterDbTest.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using libros::Clase;
+using testsupport::Dejadas;
+
+// A table a kind owns, its rows of the kind's document and the columns every
+// way leaves alone, each for its reason.
+struct Tabla {
+    std::string nombre;
+    std::string condicion;
+    std::vector<std::string> respetar;
+};
+
+// The amounts a save computes again from the lines' quantities, prices,
+// discounts and rates, and those inputs: at their extremes the sums
+// overflow. A line's served state follows its served quantity; an advance
+// above the total refuses the save.
+const std::vector<std::string> kImportesLinea = {
+    "CANTIDAD",  "CANT_SERVIDA", "CANT_PEDIDA",      "PRECIO",          "DTO",          "IMPDTO",
+    "DTO2",      "IMPDTO2",      "DTO3",             "IMPDTO3",         "DTO4",         "IMPDTO4",
+    "IMPORTEDTO", "PORCOMI",     "IMPCOMI",          "PRECIOCOSTE",     "BASE",         "IVA",
+    "IMPORTEIVA", "RECARGO",     "IMPORTERECARGO",   "IMPORTETOTAL",    "PORRETENCION", "IMPRETENCION",
+    "IMPORTETASAS", "CAJAS",     "IVA_TASAS",        "IMPIVA_TASAS",    "RECARGO_TASAS", "IMPRECARGO_TASAS",
+    "PORCENTAJE_TASA", "IMPORTE_TASA", "FACTORV",    "FACTORC",         "BULTOSLIN",    "SERVIDO"};
+const std::vector<std::string> kImportesCabecera = {
+    "TOTAL",        "IMPORTEDTO",   "IMPORTERECFINANCIERO", "TOTALBASE",      "TOTALIVA",           "TOTALRECARGO",
+    "SUBTOTAL",     "IVAPORTES",    "RECPORTES",            "IMPRETENCION",   "TOTALTASAS",         "TOTALIVA_TASAS",
+    "TOTALRECARGO_TASAS", "NUMBULTOS", "PORDTO",            "PORRECFINANCIERO", "PORTES",           "TOTALIMPESPECIAL",
+    "IMPIVAIMPESPECIAL", "RECIMPESPECIAL", "PORIMPESPECIAL", "ANTICIPO", "ANTICIPOTOTAL"};
+
+std::vector<Tabla> TablasDe(const Clase &c, Dejadas como) {
+    const std::string lineas = libros::ClaveLineas(c);
+    const std::string n = std::to_string(c.numero), t = std::to_string(c.tipo);
+    // The save refuses a document whose party, prospect, warehouse or payment
+    // method does not exist.
+    std::vector<std::string> cabecera = {"ALMACEN_", "FORMAPAGO_"};
+    if (c.compra)
+        cabecera.insert(cabecera.end(), {"PROVEEDOR_", "POSIBLEPROVEEDOR_"});
+    else
+        cabecera.insert(cabecera.end(), {"CLIENTE_", "POSIBLECLIENTE_"});
+    // The save writes the number of lines it holds; a goods-out document is
+    // sent again by every save (SINCRONIZADO 'N').
+    cabecera.insert(cabecera.end(), {"NUMLINEAS", "SINCRONIZADO"});
+    // LINEASALIDA's key is a unique constraint, which a NULL would not break.
+    std::vector<std::string> linea = {"TIPO_", "SERIE_", "NUMERO_", "NUM_LIN"};
+    if (como == Dejadas::Extremos) {
+        cabecera.insert(cabecera.end(), kImportesCabecera.begin(), kImportesCabecera.end());
+        linea.insert(linea.end(), kImportesLinea.begin(), kImportesLinea.end());
+    }
+    std::vector<Tabla> tablas = {
+        {libros::Cabecera(c), libros::ClaveCabecera(c), cabecera},
+        {libros::Lineas(c), lineas, linea},
+        {c.compra ? "VAL_PROP_LIN_ENT" : "VAL_PROP_LIN_SAL", lineas, {}},
+        {c.compra ? "REFERENCIASENTRADA" : "REFERENCIASSALIDA",
+         "(" + lineas + ") OR (TIPO_REF=" + t + " AND SERIE_REF=3 AND NUMERO_REF=" + n + ")", {}},
+    };
+    // A line stores its e-invoice extension only while something is in it:
+    // an empty one goes with the save.
+    if (!c.compra) tablas.push_back({"FACE_AMP_LIN_FAC", lineas, {"INFO_ADICIONAL"}});
+    if (c.anticipo) {
+        const std::string vto = "VENCIMIENTO_ = " + std::to_string(c.anticipo);
+        tablas.push_back({"VENCIMIENTO", vto, {}});
+        tablas.push_back({c.compra ? "VTOANTIPAGO" : "VTOANTICOBRO", vto, {}});
+        tablas.push_back({"MOVIMIENTOCARTERA", vto, {}});
+        // The order's advance and its application to the note.
+        tablas.push_back({"REFERENCIASVTO", c.compra ? "VENCIMIENTO_ = 711" : "VENCIMIENTO_ = 701", {}});
+    }
+    return tablas;
+}
+
+// A fresh object of the kind reads the document and saves it as the user does.
+testsupport::LeerYGuardar Pasada(const Clase &c) {
+    return [c](db::Query &q, db::Statement &s) {
+        auto d = libros::Nuevo(c, c.numero);
+        ASSERT_EQ(d->Consultar(q), 1);
+        ASSERT_FALSE(d->GetNuevo());
+        EXPECT_EQ(d->Guardar(s), 1);
+    };
+}
+
+class DocumentosGuardadosDeNuevoTest : public MasterDbTest<> {
+protected:
+    void SetUp() override {
+        MasterDbTest::SetUp();
+        libros::Escribir(*tr_);
+        ASSERT_TRUE(messages_.empty()) << messages_.last().message;
+    }
+};
+
+class DocumentoGuardadoDeNuevo : public DocumentosGuardadosDeNuevoTest,
+                                 public ::testing::WithParamInterface<Clase> {};
+
+TEST_P(DocumentoGuardadoDeNuevo, AFreshObjectReadsItAndSavesItUnchanged) {
+    EXPECT_TRUE(testsupport::GuardadoDeNuevo(*tr_, Pasada(GetParam())));
+}
+
+INSTANTIATE_TEST_SUITE_P(Clases, DocumentoGuardadoDeNuevo, ::testing::ValuesIn(libros::Clases()),
+                         [](const auto &info) { return std::string(info.param.nombre); });
+
+// The same document as each other program leaves its rows.
+class DocumentoDejadoPorOtros : public DocumentosGuardadosDeNuevoTest,
+                                public ::testing::WithParamInterface<std::tuple<Clase, Dejadas>> {};
+
+TEST_P(DocumentoDejadoPorOtros, AFreshObjectReadsItAndSavesItUnchanged) {
+    const auto &[clase, como] = GetParam();
+    for (const Tabla &t : TablasDe(clase, como)) testsupport::DejarComoOtros(*tr_, t.nombre, t.condicion, como, t.respetar);
+    EXPECT_TRUE(testsupport::GuardadoDeNuevo(*tr_, Pasada(clase)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Clases, DocumentoDejadoPorOtros,
+                         ::testing::Combine(::testing::ValuesIn(libros::Clases()),
+                                            ::testing::ValuesIn(testsupport::TodasLasDejadas())),
+                         [](const auto &info) {
+                             return std::string(std::get<0>(info.param).nombre) + "_" +
+                                    testsupport::Nombre(std::get<1>(info.param));
+                         });
+
+// Remarks another terminal left NULL, which the user fills with a text that
+// looks empty: the text is stored.
+class ObservacionesEscritas : public DocumentosGuardadosDeNuevoTest,
+                              public ::testing::WithParamInterface<std::tuple<Clase, const char *>> {};
+
+TEST_P(ObservacionesEscritas, ARemarkTheUserTypesIsStored) {
+    const auto &[clase, texto] = GetParam();
+    Exec(std::string("UPDATE ") + libros::Cabecera(clase) + " SET OBSERVACIONES = NULL WHERE " +
+         libros::ClaveCabecera(clase));
+    auto d = libros::Nuevo(clase, clase.numero);
+    ASSERT_EQ(d->Consultar(*q_), 1);
+    if (clase.compra)
+        static_cast<TEntradaAlmacen &>(*d).SetObservaciones(texto);
+    else
+        static_cast<TSalidaAlmacen &>(*d).SetObservaciones(texto);
+    ASSERT_EQ(d->Guardar(*s_), 1);
+    EXPECT_TRUE(messages_.empty()) << messages_.last().message;
+    const db::Value guardado = Scalar(std::string("SELECT OBSERVACIONES FROM ") + libros::Cabecera(clase) + " WHERE " +
+                                      libros::ClaveCabecera(clase));
+    ASSERT_FALSE(guardado.isNull());
+    EXPECT_EQ(guardado.toString(), texto);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clases, ObservacionesEscritas,
+                         ::testing::Combine(::testing::ValuesIn(libros::Clases()), ::testing::Values("0", "N")),
+                         [](const auto &info) {
+                             return std::string(std::get<0>(info.param).nombre) + "_" + std::get<1>(info.param);
+                         });
+
+// ---- Refused saves -------------------------------------------------------------------
+
+// The books committed once for the suite: another terminal sees them.
+class DocumentosRechazadosTest : public MasterDbTest<> {
+protected:
+    static void SetUpTestSuite() {
+        MasterDbTest::SetUpTestSuite();
+        testsupport::MessageRecorder mensajes;
+        db::Transaction tr(db_->db());
+        libros::Escribir(tr);
+        tr.commit();
+    }
+};
+
+// What the user does and what another terminal holds meanwhile.
+enum class Accion { Actualizar, Eliminar, Insertar };
+
+struct Rechazado {
+    Clase clase;
+    Accion accion;
+};
+
+void PrintTo(const Rechazado &r, std::ostream *os) {
+    *os << r.clase.nombre << (r.accion == Accion::Actualizar ? "_Actualizar"
+                              : r.accion == Accion::Eliminar ? "_Eliminar"
+                                                             : "_Insertar");
+}
+
+std::vector<Rechazado> Rechazados() {
+    std::vector<Rechazado> casos;
+    for (const Clase &c : libros::Clases())
+        for (Accion a : {Accion::Actualizar, Accion::Eliminar, Accion::Insertar}) casos.push_back({c, a});
+    return casos;
+}
+
+class DocumentoRechazado : public DocumentosRechazadosTest, public ::testing::WithParamInterface<Rechazado> {};
+
+// An update: the reference changed, another terminal holding the second
+// line, which the save writes after the header. A delete: another terminal
+// holding the header row, which goes after the lines, references and
+// advances. An insert: another terminal writing a document of the number the
+// series gives (300), its insert not yet committed.
+TEST_P(DocumentoRechazado, TheSaveIsRefusedWholeAndNamed) {
+    const Clase &c = GetParam().clase;
+    testsupport::Rechazo r;
+    switch (GetParam().accion) {
+    case Accion::Actualizar:
+        r.retenida = std::string("UPDATE ") + libros::Lineas(c) + " SET COMENTARIO = 'otro' WHERE " +
+                     libros::ClaveLineas(c) + " AND NUM_LIN = 1";
+        r.registro = c.registro;
+        r.guardar = [c](db::Query &q, db::Statement &s) {
+            auto d = libros::Nuevo(c, c.numero);
+            ASSERT_EQ(d->Consultar(q), 1);
+            if (c.compra)
+                static_cast<TEntradaAlmacen &>(*d).REFERENCIA = "Nueva";
+            else
+                static_cast<TSalidaAlmacen &>(*d).SetReferencia("Nueva");
+            EXPECT_EQ(d->Guardar(s), 0);
+        };
+        break;
+    case Accion::Eliminar:
+        r.retenida = std::string("UPDATE ") + libros::Cabecera(c) + " SET REFERENCIA = 'otra' WHERE " +
+                     libros::ClaveCabecera(c);
+        r.registro = c.registro;
+        r.guardar = [c](db::Query &q, db::Statement &s) {
+            auto d = libros::Nuevo(c, c.numero);
+            ASSERT_EQ(d->Consultar(q), 1);
+            d->Eliminar(s);
+        };
+        break;
+    case Accion::Insertar:
+        r.retenida = std::string("INSERT INTO ") + libros::Cabecera(c) + " (TIPO_, SERIE_, " +
+                     (c.compra ? "NUMEROENTRADA_" : "NUMEROSALIDA_") + ") VALUES (" + std::to_string(c.tipo) +
+                     ", 3, 300)";
+        r.registro = c.registroNuevo;
+        r.guardar = [c](db::Query &q, db::Statement &s) {
+            auto d = libros::Nuevo(c);
+            auto linea = std::make_unique<TLineaAlmacen>();
+            linea->Articulo.SetCodigo("ART1");
+            ASSERT_EQ(linea->Articulo.Consultar(q), 1);
+            linea->SetCantidad(2);
+            linea->SetPrecio(10);
+            if (c.compra) {
+                auto &e = static_cast<TEntradaAlmacen &>(*d);
+                e.Proveedor->SetCodigo("P1");
+                e.Almacen->SetCodigo("A1");
+                linea->DocumentoCompra = &e;
+                e.Lineas.push_back(std::move(linea));
+            } else {
+                auto &v = static_cast<TSalidaAlmacen &>(*d);
+                v.Cliente.SetCodigo(21);
+                v.Almacen->SetCodigo("A1");
+                linea->DocumentoVenta = &v;
+                v.Lineas.push_back(std::move(linea));
+            }
+            EXPECT_EQ(d->Guardar(s), 0);
+            EXPECT_TRUE(d->GetNuevo());
+            EXPECT_EQ(d->GetNumero(), 0) << "a number the refused save took is given back with it";
+        };
+        break;
+    }
+    EXPECT_TRUE(testsupport::RechazoSinRastro(*db_, r));
+}
+
+INSTANTIATE_TEST_SUITE_P(Clases, DocumentoRechazado, ::testing::ValuesIn(Rechazados()), [](const auto &info) {
+    std::ostringstream os;
+    PrintTo(info.param, &os);
+    return os.str();
+});
+
+}  // namespace
