@@ -94,6 +94,10 @@ int TAlbaranCompra::Consultar(db::Query &q) {
     }
     ConsultarLineas(q);
     q.close();
+    if (filas > 0)
+        RecordarCabecera();
+    else
+        FilaCabecera.Olvidar();
     SetNuevo(false);
     SetModificado(false);
     return filas;
@@ -101,7 +105,7 @@ int TAlbaranCompra::Consultar(db::Query &q) {
 
 int TAlbaranCompra::SetDatos(const db::Query &ds) {
     db::Query aux(ds.transaction());
-    NulosLeidos = tickets::ColumnasNulas(ds);
+    FilaCabecera.Leer(ds);
     try {
         LeerImportes(ds, &aux);
         Serie->SetSerie(Entero(ds, "SERIE_"));
@@ -227,7 +231,8 @@ int TAlbaranCompra::ConsultarLineas(db::Query &q) {
     const int filas = stockdocs::ConsultarLineasDocumento(
         q, *this,
         "SELECT ROUND(L.CANT_SERVIDA,10) AS CANT_SERVIDA, L.*, A.*,I.*,I.IVA_ AS ARTIVAVENTA_, IC.*,IC.IVA_ AS "
-        "ARTIVACOMPRA_,IVT.*,ICT.*,M.*,V.*,D.FACTOR AS FACTOR_DESG_V,D.FACTORCOMPRA AS FACTOR_DESG_C, D.PORTASA AS "
+        "ARTIVACOMPRA_,IVT.*,ICT.*,M.*,V.*,V.ARTICULO_ AS ARTICULO_VALOR,D.FACTOR AS FACTOR_DESG_V,"
+        "D.FACTORCOMPRA AS FACTOR_DESG_C, D.PORTASA AS "
         "PORTASA_DESG, D.IMPTASA AS IMPTASA_DESG",
         {}, lectura);
     if (Tipo != 9) q.close();

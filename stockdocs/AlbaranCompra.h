@@ -6,6 +6,7 @@
 #include "stockdocs/EntradaAlmacen.h"
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -63,21 +64,17 @@ public:
     void CalcularTotales(db::Query &q) override;
     // InsertarDocumento with the supplier check on.
     int Insertar(db::Statement &s) override;
-    // A note's advance check, the checks of the header (series, payment
-    // method, supplier or prospect, warehouse), the number when it is 0, the
-    // ENTRADAALMACEN row, the lines and a note's advances, all on the
-    // statement's transaction. A failure is shown in its box by type and
-    // gives 0, also after the header row went in: the caller must not commit
-    // a half-written document. OnCambio on every path.
+    // Writes a new document as the delivery note does, all or nothing
+    // (GuardarInsercion of EscribirNuevo); `comprobarProveedor` false spares
+    // a note or an order the supplier checks. The header rows written.
     virtual int InsertarDocumento(db::Statement &s, bool comprobarProveedor);
-    // The same checks (a note's also that no advance it no longer holds was
-    // used), the row rewritten, a note's advances (stockdocs::
-    // ActualizarAnticipos: what others did with them stays), then the lines.
-    // 0 on any failure, after its box.
+    // Rewrites a stored document as the delivery note does, all or nothing
+    // (GuardarActualizacion of EscribirGuardado). The header rows updated.
     int Actualizar(db::Statement &s) override;
     // References, intrastat rows and lines, the advances with every
-    // reference to them, then the header; stock is left as it is. Errors
-    // reach the caller. The header rows deleted.
+    // reference to them, then the header, all or nothing; stock is left as
+    // it is. A refusal is undone whole and thrown naming the document in
+    // Spanish. The header rows deleted.
     int Eliminar(db::Statement &s) override;
     // Stock (AlbaranCompraStock.cpp): the goods enter their warehouses
     // (apply) or leave them again (undo), once each, only for a stored
@@ -96,9 +93,10 @@ public:
 
     // Operations (AlbaranCompraOperaciones.cpp). Moves the stored document
     // of this type from the old series and number to its own, with its
-    // lines, intrastat rows, references, advances and advance references;
-    // the header rows moved, 0 after a failure's box ("UpdateNumeración -
-    // Albarán de Compra: ").
+    // lines, intrastat rows, references, advances and advance references,
+    // all or nothing; the header rows moved, 0 after a refusal, undone whole
+    // and shown in a box ("UpdateNumeración - Albarán de Compra: ", then the
+    // Spanish refusal naming the document).
     virtual int ActualizarNumeracion(db::Statement &s, int serieAnterior, int numeroAnterior);
     // IMPDTO to IMPDTO4 cascaded over PRECIO × CANTIDAD.
     virtual void CalcularDescuentosLinea(TLineaAlmacen &linea);
@@ -136,6 +134,31 @@ public:
     std::shared_ptr<void> Extra;
 
 protected:
+    // A save of the document, all or nothing (stockdocs::GuardarMostrando):
+    // `escribir` writes its rows; a failure is undone whole, shown in its
+    // box by type and gives 0, the document as it was before the save (a
+    // number it took given back). Otherwise what `escribir` gave. An insert
+    // calls OnCambio on every path.
+    int GuardarInsercion(db::Statement &s, const std::function<int()> &escribir);
+    int GuardarActualizacion(db::Statement &s, const std::function<int()> &escribir);
+    // The rows of the delivery note's save, inside its savepoint; any
+    // failure throws. A kind writes its own after them.
+    //
+    // A new document: a note's advance check, the checks of the header
+    // (series, payment method, supplier or prospect, warehouse), the number
+    // when it is 0, the ENTRADAALMACEN row, the lines and a note's advances;
+    // new and modified cleared. The header rows written.
+    int EscribirNuevo(db::Statement &s, bool comprobarProveedor);
+    // A stored one: the same checks (a note's also that no advance it no
+    // longer holds was used), new and modified cleared, the row rewritten
+    // (what the document did not change given back as the row held it), a
+    // note's advances (stockdocs::ActualizarAnticipos: what others did with
+    // them stays), then the lines. The header rows updated.
+    int EscribirGuardado(db::Statement &s);
+    // What the kind's own UPDATE of its header row binds, as the document
+    // stands; none here. The update form also serves the header memory.
+    virtual SqlParams ParametrosPropios(bool actualizacion) const;
+
     // The header an empty document takes from a goods-in source: new and
     // modified, series (read), date now, seller, supplier and its name,
     // warehouse, PORDTO and the first free number; `completa` also the
@@ -162,8 +185,10 @@ private:
     void LeerImportes(const db::Query &ds, db::Query *aux);
     void LeerImpuestos(const db::Query &ds, db::Query *aux);
     // The parameters the INSERT and the UPDATE share (FACTURADO, SERVIDO and
-    // PEDIDO only in the insert).
-    void AsignarParametrosCabecera(db::Statement &s, bool insercion);
+    // PEDIDO only in the insert), but the signature.
+    SqlParams ParametrosCabecera(bool insercion) const;
+    // What the header's update binds right after the read, for FilaCabecera.
+    void RecordarCabecera();
     // Series, payment method, supplier or prospect (unless validations are
     // skipped), warehouse; `comprobarProveedor` false spares a note or an
     // order the supplier checks.

@@ -17,6 +17,7 @@
 #include "parties/Proveedor.h"
 #include "parties/Vendedor.h"
 #include "stockdocs/AnticiposDocumento.h"
+#include "stockdocs/GuardadoDocumento.h"
 #include "stockdocs/LecturaDocumento.h"
 #include "stockdocs/PedidoCompra.h"
 #include "stockdocs/PropuestaCompra.h"
@@ -110,127 +111,134 @@ void TAlbaranCompra::CalcularTotales(db::Query &) {
 int TAlbaranCompra::Insertar(db::Statement &s) { return InsertarDocumento(s, true); }
 
 int TAlbaranCompra::InsertarDocumento(db::Statement &s, bool comprobarProveedor) {
-    int resultado = 0;
-    try {
-        if (Tipo == 10) stockdocs::ComprobarAnticipo(*this, ANTICIPOTOTAL);
-        db::Query q(s.transaction());
-        ComprobarCabecera(q, comprobarProveedor);
-        if (Numero == 0 && (Tipo == 9 || Tipo == 10))
-            Numero = framework::NumerarDocumento(q, s, *Serie, TLibroDocumentos::EntradaAlmacen, Tipo);
+    return GuardarInsercion(s, [&] { return EscribirNuevo(s, comprobarProveedor); });
+}
 
-        framework::SetSql(
-            s, {"INSERT INTO ENTRADAALMACEN (",
-                "NUMEROENTRADA_, SERIE_, TIPO_, PROVEEDOR_, ALMACEN_, VENDEDOR_, NOMVENDEDOR, ",
-                "FECHA, NUMLINEAS, NOMPROVEEDOR, PORDTO, IMPORTEDTO, PORRECFINANCIERO, IMPORTERECFINANCIERO, BASE1, ",
-                "BASE2, BASE3, BASEEXENTA, IVA1, IVA2, IVA3, RECARGO1, ",
-                "RECARGO2, RECARGO3, TOTALBASE, TOTALIVA, TOTALRECARGO, TOTAL, ",
-                "STOCK, REFERENCIA, FACTURADO, NUMBULTOS, SUBTOTAL, PORTES, CODIVAPORTES, PAGADO, IVAPORTES, "
-                "RECPORTES, SERVIDO, PEDIDO, FORMAPAGO_",
-                ", IMPIVAIMPESPECIAL, PORIVAIMPESPECIAL, RECIMPESPECIAL, PORIMPESPECIAL, TOTALIMPESPECIAL",
-                ", OBSERVACIONES, PORRETENCION, IMPRETENCION, TOTALTASAS, ANTICIPO, CCARTANTICIPO, ANTICIPOTOTAL,"
-                "FINALIZADO",
-                ", TOTALIVA_TASAS, TOTALRECARGO_TASAS, ",
-                "EA_FIRMA, EA_FECHAFIRMA, FORMAENVIO_)",
-                " VALUES(",
-                ":NUMEROENTRADA_, :SERIE_, :TIPO_, :PROVEEDOR_, :ALMACEN_, :VENDEDOR_, :NOMVENDEDOR, ",
-                ":FECHA, :NUMLINEAS, :NOMPROVEEDOR, :PORDTO,\t:IMPORTEDTO, :PORRECFINANCIERO, :IMPORTERECFINANCIERO, "
-                ":BASE1, ",
-                ":BASE2, :BASE3, :BASEEXENTA, :IVA1, :IVA2, :IVA3, :RECARGO1, ",
-                ":RECARGO2, :RECARGO3, :TOTALBASE, :TOTALIVA, :TOTALRECARGO, :TOTAL, ",
-                ":STOCK, :REFERENCIA, :FACTURADO, :NUMBULTOS, :SUBTOTAL, :PORTES, :CODIVAPORTES, :PAGADO, :IVAPORTES, "
-                ":RECPORTES, :SERVIDO, :PEDIDO,:FORMAPAGO_",
-                ", :IMPIVAIMPESPECIAL, :PORIVAIMPESPECIAL, :RECIMPESPECIAL, :PORIMPESPECIAL, :TOTALIMPESPECIAL",
-                ", :OBSERVACIONES, :PORRETENCION, :IMPRETENCION, :TOTALTASAS, :ANTICIPO, :CCARTANTICIPO, "
-                ":ANTICIPOTOTAL,:FINALIZADO",
-                ", :TOTALIVA_TASAS, :TOTALRECARGO_TASAS, ",
-                ":EA_FIRMA, :EA_FECHAFIRMA, :FORMAENVIO_)"});
-        AsignarParametrosCabecera(s, true);
-        s.execute();
-        const int filas = static_cast<int>(s.rowsAffected());
-        s.close();
-
-        InsertarLineas(s);
-        if (Tipo == 10) stockdocs::GuardarAnticiposNuevos(s, *this);
-        Nuevo = false;
-        Modificado = false;
-        resultado = filas;
-    } catch (const EAbort &) {
-        resultado = 0;
-    } catch (const std::exception &e) {
-        MostrarFalloGuardar(e, false);
-        resultado = 0;
-    }
+int TAlbaranCompra::GuardarInsercion(db::Statement &s, const std::function<int()> &escribir) {
+    const int filas = stockdocs::GuardarMostrando(s, *this, escribir,
+                                                 [&](const std::exception &e) { MostrarFalloGuardar(e, false); });
     if (OnCambio) OnCambio(nullptr);
-    return resultado;
+    return filas;
+}
+
+int TAlbaranCompra::EscribirNuevo(db::Statement &s, bool comprobarProveedor) {
+    if (Tipo == 10) stockdocs::ComprobarAnticipo(*this, ANTICIPOTOTAL);
+    db::Query q(s.transaction());
+    ComprobarCabecera(q, comprobarProveedor);
+    if (Numero == 0 && (Tipo == 9 || Tipo == 10))
+        Numero = framework::NumerarDocumento(q, s, *Serie, TLibroDocumentos::EntradaAlmacen, Tipo);
+
+    const std::vector<std::string> sql = {
+        "INSERT INTO ENTRADAALMACEN (",
+        "NUMEROENTRADA_, SERIE_, TIPO_, PROVEEDOR_, ALMACEN_, VENDEDOR_, NOMVENDEDOR, ",
+        "FECHA, NUMLINEAS, NOMPROVEEDOR, PORDTO, IMPORTEDTO, PORRECFINANCIERO, IMPORTERECFINANCIERO, BASE1, ",
+        "BASE2, BASE3, BASEEXENTA, IVA1, IVA2, IVA3, RECARGO1, ",
+        "RECARGO2, RECARGO3, TOTALBASE, TOTALIVA, TOTALRECARGO, TOTAL, ",
+        "STOCK, REFERENCIA, FACTURADO, NUMBULTOS, SUBTOTAL, PORTES, CODIVAPORTES, PAGADO, IVAPORTES, "
+        "RECPORTES, SERVIDO, PEDIDO, FORMAPAGO_",
+        ", IMPIVAIMPESPECIAL, PORIVAIMPESPECIAL, RECIMPESPECIAL, PORIMPESPECIAL, TOTALIMPESPECIAL",
+        ", OBSERVACIONES, PORRETENCION, IMPRETENCION, TOTALTASAS, ANTICIPO, CCARTANTICIPO, ANTICIPOTOTAL,"
+        "FINALIZADO",
+        ", TOTALIVA_TASAS, TOTALRECARGO_TASAS, ",
+        "EA_FIRMA, EA_FECHAFIRMA, FORMAENVIO_)",
+        " VALUES(",
+        ":NUMEROENTRADA_, :SERIE_, :TIPO_, :PROVEEDOR_, :ALMACEN_, :VENDEDOR_, :NOMVENDEDOR, ",
+        ":FECHA, :NUMLINEAS, :NOMPROVEEDOR, :PORDTO,\t:IMPORTEDTO, :PORRECFINANCIERO, :IMPORTERECFINANCIERO, "
+        ":BASE1, ",
+        ":BASE2, :BASE3, :BASEEXENTA, :IVA1, :IVA2, :IVA3, :RECARGO1, ",
+        ":RECARGO2, :RECARGO3, :TOTALBASE, :TOTALIVA, :TOTALRECARGO, :TOTAL, ",
+        ":STOCK, :REFERENCIA, :FACTURADO, :NUMBULTOS, :SUBTOTAL, :PORTES, :CODIVAPORTES, :PAGADO, :IVAPORTES, "
+        ":RECPORTES, :SERVIDO, :PEDIDO,:FORMAPAGO_",
+        ", :IMPIVAIMPESPECIAL, :PORIVAIMPESPECIAL, :RECIMPESPECIAL, :PORIMPESPECIAL, :TOTALIMPESPECIAL",
+        ", :OBSERVACIONES, :PORRETENCION, :IMPRETENCION, :TOTALTASAS, :ANTICIPO, :CCARTANTICIPO, "
+        ":ANTICIPOTOTAL,:FINALIZADO",
+        ", :TOTALIVA_TASAS, :TOTALRECARGO_TASAS, ",
+        ":EA_FIRMA, :EA_FECHAFIRMA, :FORMAENVIO_)"};
+    const int filas = stockdocs::EscribirCabecera(*this, s, sql, ParametrosCabecera(true), "EA_FIRMA", "EA_FECHAFIRMA");
+
+    InsertarLineas(s);
+    if (Tipo == 10) stockdocs::GuardarAnticiposNuevos(s, *this);
+    Nuevo = false;
+    Modificado = false;
+    return filas;
 }
 
 int TAlbaranCompra::Actualizar(db::Statement &s) {
-    int resultado = 0;
-    try {
-        db::Query q(s.transaction());
-        if (Tipo == 10) {
-            stockdocs::ComprobarAnticipo(*this, ANTICIPOTOTAL);
-            stockdocs::ComprobarAnticiposQuitados(q, *this);
-        }
-        Nuevo = false;
-        Modificado = false;
-        ComprobarCabecera(q, true);
+    return GuardarActualizacion(s, [&] { return EscribirGuardado(s); });
+}
 
-        framework::SetSql(
-            s, {"UPDATE ENTRADAALMACEN SET ",
-                "PROVEEDOR_ =:PROVEEDOR_ , ALMACEN_ =:ALMACEN_ , ",
-                "VENDEDOR_ =:VENDEDOR_ , NOMVENDEDOR =:NOMVENDEDOR , ",
-                "FECHA =:FECHA , NUMLINEAS =:NUMLINEAS , NOMPROVEEDOR =:NOMPROVEEDOR ,",
-                "PORDTO =:PORDTO ,\tIMPORTEDTO =:IMPORTEDTO , ",
-                "PORRECFINANCIERO =:PORRECFINANCIERO ,\tIMPORTERECFINANCIERO =:IMPORTERECFINANCIERO , ",
-                "BASE1 =:BASE1 , BASE2 =:BASE2 , BASE3 =:BASE3 ,",
-                "BASEEXENTA =:BASEEXENTA , IVA1 =:IVA1 , IVA2 =:IVA2 ,",
-                "IVA3 =:IVA3 , RECARGO1 =:RECARGO1 , RECARGO2 =:RECARGO2 , ",
-                "RECARGO3 =:RECARGO3 , TOTALBASE =:TOTALBASE , ",
-                "TOTALIVA =:TOTALIVA , TOTALRECARGO =:TOTALRECARGO , ",
-                "TOTAL =:TOTAL , STOCK =:STOCK , REFERENCIA =:REFERENCIA , ",
-                "NUMBULTOS =:NUMBULTOS , FINALIZADO=:FINALIZADO, ",
-                "SUBTOTAL =:SUBTOTAL, PORTES =:PORTES, CODIVAPORTES =:CODIVAPORTES, ",
-                "PAGADO=:PAGADO, IVAPORTES=:IVAPORTES, RECPORTES=:RECPORTES, ",
-                "FORMAPAGO_=:FORMAPAGO_",
-                ", OBSERVACIONES=:OBSERVACIONES, PORRETENCION=:PORRETENCION, IMPRETENCION=:IMPRETENCION, "
-                "TOTALTASAS=:TOTALTASAS, ",
-                "IMPIVAIMPESPECIAL=:IMPIVAIMPESPECIAL, PORIVAIMPESPECIAL=:PORIVAIMPESPECIAL, "
-                "RECIMPESPECIAL=:RECIMPESPECIAL, PORIMPESPECIAL=:PORIMPESPECIAL, TOTALIMPESPECIAL=:TOTALIMPESPECIAL ",
-                ", ANTICIPO=:ANTICIPO, CCARTANTICIPO=:CCARTANTICIPO, ANTICIPOTOTAL=:ANTICIPOTOTAL ",
-                ", TOTALIVA_TASAS=:TOTALIVA_TASAS, TOTALRECARGO_TASAS=:TOTALRECARGO_TASAS ",
-                ", EA_FIRMA=:EA_FIRMA, EA_FECHAFIRMA=:EA_FECHAFIRMA, FORMAENVIO_=:FormaEnvio_ ",
-                "WHERE NUMEROENTRADA_ =:NUMEROENTRADA_ AND SERIE_ =:SERIE_ AND TIPO_ =:TIPO_"});
-        AsignarParametrosCabecera(s, false);
-        tickets::NulosComoSeLeyeron(s, NulosLeidos);
-        s.execute();
-        const int filas = static_cast<int>(s.rowsAffected());
-        s.close();
+int TAlbaranCompra::GuardarActualizacion(db::Statement &s, const std::function<int()> &escribir) {
+    return stockdocs::GuardarMostrando(s, *this, escribir,
+                                      [&](const std::exception &e) { MostrarFalloGuardar(e, true); });
+}
 
-        // What invoices and other documents did with the note's advances
-        // since (their use, later movements, applications) stays.
-        if (Tipo == 10) stockdocs::ActualizarAnticipos(s, *this);
-        if (Tipo == 8 || Tipo == 9 || Tipo == 10) EliminarLineasBorradas(s);
-        resultado = filas;
-    } catch (const EAbort &) {
-        resultado = 0;
-    } catch (const std::exception &e) {
-        MostrarFalloGuardar(e, true);
-        resultado = 0;
+int TAlbaranCompra::EscribirGuardado(db::Statement &s) {
+    db::Query q(s.transaction());
+    if (Tipo == 10) {
+        stockdocs::ComprobarAnticipo(*this, ANTICIPOTOTAL);
+        stockdocs::ComprobarAnticiposQuitados(q, *this);
     }
-    return resultado;
+    Nuevo = false;
+    Modificado = false;
+    ComprobarCabecera(q, true);
+
+    SqlParams cabecera = ParametrosCabecera(false);
+    FilaCabecera.Devolver(cabecera);
+    const std::vector<std::string> sql = {
+        "UPDATE ENTRADAALMACEN SET ",
+        "PROVEEDOR_ =:PROVEEDOR_ , ALMACEN_ =:ALMACEN_ , ",
+        "VENDEDOR_ =:VENDEDOR_ , NOMVENDEDOR =:NOMVENDEDOR , ",
+        "FECHA =:FECHA , NUMLINEAS =:NUMLINEAS , NOMPROVEEDOR =:NOMPROVEEDOR ,",
+        "PORDTO =:PORDTO ,\tIMPORTEDTO =:IMPORTEDTO , ",
+        "PORRECFINANCIERO =:PORRECFINANCIERO ,\tIMPORTERECFINANCIERO =:IMPORTERECFINANCIERO , ",
+        "BASE1 =:BASE1 , BASE2 =:BASE2 , BASE3 =:BASE3 ,",
+        "BASEEXENTA =:BASEEXENTA , IVA1 =:IVA1 , IVA2 =:IVA2 ,",
+        "IVA3 =:IVA3 , RECARGO1 =:RECARGO1 , RECARGO2 =:RECARGO2 , ",
+        "RECARGO3 =:RECARGO3 , TOTALBASE =:TOTALBASE , ",
+        "TOTALIVA =:TOTALIVA , TOTALRECARGO =:TOTALRECARGO , ",
+        "TOTAL =:TOTAL , STOCK =:STOCK , REFERENCIA =:REFERENCIA , ",
+        "NUMBULTOS =:NUMBULTOS , FINALIZADO=:FINALIZADO, ",
+        "SUBTOTAL =:SUBTOTAL, PORTES =:PORTES, CODIVAPORTES =:CODIVAPORTES, ",
+        "PAGADO=:PAGADO, IVAPORTES=:IVAPORTES, RECPORTES=:RECPORTES, ",
+        "FORMAPAGO_=:FORMAPAGO_",
+        ", OBSERVACIONES=:OBSERVACIONES, PORRETENCION=:PORRETENCION, IMPRETENCION=:IMPRETENCION, "
+        "TOTALTASAS=:TOTALTASAS, ",
+        "IMPIVAIMPESPECIAL=:IMPIVAIMPESPECIAL, PORIVAIMPESPECIAL=:PORIVAIMPESPECIAL, "
+        "RECIMPESPECIAL=:RECIMPESPECIAL, PORIMPESPECIAL=:PORIMPESPECIAL, TOTALIMPESPECIAL=:TOTALIMPESPECIAL ",
+        ", ANTICIPO=:ANTICIPO, CCARTANTICIPO=:CCARTANTICIPO, ANTICIPOTOTAL=:ANTICIPOTOTAL ",
+        ", TOTALIVA_TASAS=:TOTALIVA_TASAS, TOTALRECARGO_TASAS=:TOTALRECARGO_TASAS ",
+        ", EA_FIRMA=:EA_FIRMA, EA_FECHAFIRMA=:EA_FECHAFIRMA, FORMAENVIO_=:FormaEnvio_ ",
+        "WHERE NUMEROENTRADA_ =:NUMEROENTRADA_ AND SERIE_ =:SERIE_ AND TIPO_ =:TIPO_"};
+    const int filas = stockdocs::EscribirCabecera(*this, s, sql, cabecera, "EA_FIRMA", "EA_FECHAFIRMA");
+
+    // What invoices and other documents did with the note's advances
+    // since (their use, later movements, applications) stays.
+    if (Tipo == 10) stockdocs::ActualizarAnticipos(s, *this);
+    if (Tipo == 8 || Tipo == 9 || Tipo == 10) EliminarLineasBorradas(s);
+    return filas;
+}
+
+SqlParams TAlbaranCompra::ParametrosPropios(bool) const { return {}; }
+
+void TAlbaranCompra::RecordarCabecera() {
+    SqlParams escritos = ParametrosCabecera(false);
+    const SqlParams propios = ParametrosPropios(true);
+    escritos.insert(escritos.end(), propios.begin(), propios.end());
+    FilaCabecera.Escritos(escritos, {"NUMEROENTRADA_", "SERIE_", "TIPO_"});
 }
 
 int TAlbaranCompra::Eliminar(db::Statement &s) {
     Nuevo = false;
     Modificado = false;
-    EliminarReferencias(s);
-    EliminarAnticipos(s);
-    return tickets::Ejecutar(
-        s,
-        {"DELETE FROM ENTRADAALMACEN WHERE NUMEROENTRADA_ = :NUMEROENTRADA_ AND SERIE_ = :SERIE_ AND "
-         "TIPO_ = :TIPO_"},
-        {{"NUMEROENTRADA_", Numero}, {"SERIE_", Serie->SERIE_}, {"TIPO_", Tipo}});
+    return stockdocs::GuardarEntero(s, *this, [&] {
+        EliminarReferencias(s);
+        EliminarAnticipos(s);
+        return tickets::Ejecutar(
+            s,
+            {"DELETE FROM ENTRADAALMACEN WHERE NUMEROENTRADA_ = :NUMEROENTRADA_ AND SERIE_ = :SERIE_ AND "
+             "TIPO_ = :TIPO_"},
+            {{"NUMEROENTRADA_", Numero}, {"SERIE_", Serie->SERIE_}, {"TIPO_", Tipo}});
+    });
 }
 
 int TAlbaranCompra::EliminarReferencias(db::Statement &s) {
@@ -270,80 +278,35 @@ void TAlbaranCompra::ComprobarCabecera(db::Query &q, bool comprobarProveedor) {
     if (Almacen->Consultar(q) == 0) throw std::runtime_error("¡El almacén indicado no existe!");
 }
 
-void TAlbaranCompra::AsignarParametrosCabecera(db::Statement &s, bool insercion) {
-    s.param("NUMEROENTRADA_").setInteger(Numero);
-    s.param("SERIE_").setInteger(Serie->SERIE_);
-    s.param("TIPO_").setInteger(Tipo);
-    s.param("PROVEEDOR_").setString(Proveedor->PROVEEDOR_);
-    s.param("ALMACEN_").setString(Almacen->GetCodigo());
-    if (Vendedor->VENDEDOR_.empty())
-        s.param("VENDEDOR_").clear();
-    else
-        s.param("VENDEDOR_").setString(Vendedor->VENDEDOR_);
-    s.param("NOMVENDEDOR").setString(Vendedor->NOMBRE);
-    s.param("FECHA").setDateTime(Fecha);
-    s.param("NUMLINEAS").setInteger(static_cast<int>(Lineas.size()));
-    s.param("NOMPROVEEDOR").setString(Proveedor->NOMBRE);
-    const std::pair<const char *, double> importes[] = {
-        {"PORDTO", PORDTO},
-        {"IMPORTEDTO", IMPORTEDTO},
-        {"PORRECFINANCIERO", PorRecFinanciero},
-        {"IMPORTERECFINANCIERO", ImporteRecFinanciero},
-        {"BASE1", BASE1},
-        {"BASE2", BASE2},
-        {"BASE3", BASE3},
-        {"BASEEXENTA", BASEEXENTA},
-        {"IVA1", IVA1},
-        {"IVA2", IVA2},
-        {"IVA3", IVA3},
-        {"RECARGO1", RECARGO1},
-        {"RECARGO2", RECARGO2},
-        {"RECARGO3", RECARGO3},
-        {"TOTALBASE", TOTALBASE},
-        {"TOTALIVA", TOTALIVA},
-        {"TOTALRECARGO", TOTALRECARGO},
-        {"TOTAL", Total},
-        {"SUBTOTAL", SUBTOTAL},
-        {"PORTES", PORTES},
-        {"IVAPORTES", IVAPORTES},
-        {"RECPORTES", RECPORTES},
-        {"IMPRETENCION", IMPRETENCION},
-        {"TOTALTASAS", TOTALTASAS},
-        {"TOTALIVA_TASAS", TOTALIVA_TASAS},
-        {"TOTALRECARGO_TASAS", TOTALRECARGO_TASAS},
-        {"IMPIVAIMPESPECIAL", IMPIVAIMPESPECIAL},
-        {"RECIMPESPECIAL", RECIMPESPECIAL},
-        {"PORIMPESPECIAL", PORIMPESPECIAL},
-        {"TOTALIMPESPECIAL", TOTALIMPESPECIAL},
-        {"ANTICIPO", ANTICIPO},
-        {"ANTICIPOTOTAL", ANTICIPOTOTAL}};
-    for (const auto &[nombre, valor] : importes) s.param(nombre).setFloat(valor);
-    s.param("STOCK").setString(Marca(StockActualizado));
-    if (insercion) s.param("FACTURADO").setString(Marca(Facturado));
-    s.param("PAGADO").setString(Marca(Cobrado));
-    s.param("FINALIZADO").setString(Marca(FINALIZADO));
-    s.param("REFERENCIA").setString(REFERENCIA);
-    s.param("NUMBULTOS").setInteger(NUMBULTOS);
-    s.param("CODIVAPORTES").setInteger(IvaPortes->IVA_);
-    s.param("PORIVAIMPESPECIAL").setInteger(IvaImpEspecial->IVA_);
-    if (insercion) {
-        s.param("SERVIDO").setInteger(0);
-        s.param("PEDIDO").setInteger(0);
-    }
-    if (FormaPago->GetCodigo() != 0)
-        s.param("FORMAPAGO_").setInteger(FormaPago->GetCodigo());
-    else
-        s.param("FORMAPAGO_").clear();
-    s.param("OBSERVACIONES").setString(OBSERVACIONES);
-    s.param("PORRETENCION").setFloat(0);
-    GuardarFirma(s, "EA_FIRMA", "EA_FECHAFIRMA");
-    if (FormaEnvio->FORMAENVIO_.empty())
-        s.param("FORMAENVIO_").clear();
-    else
-        s.param("FORMAENVIO_").setString(FormaEnvio->FORMAENVIO_);
+SqlParams TAlbaranCompra::ParametrosCabecera(bool insercion) const {
+    SqlParams p = {{"NUMEROENTRADA_", Numero},
+                   {"SERIE_", Serie->SERIE_},
+                   {"TIPO_", Tipo},
+                   {"PROVEEDOR_", Proveedor->PROVEEDOR_},
+                   {"ALMACEN_", Almacen->GetCodigo()},
+                   {"VENDEDOR_", Vendedor->VENDEDOR_.empty() ? db::Value() : db::Value(Vendedor->VENDEDOR_)},
+                   {"NOMVENDEDOR", Vendedor->NOMBRE},
+                   {"NOMPROVEEDOR", Proveedor->NOMBRE},
+                   {"IMPIVAIMPESPECIAL", IMPIVAIMPESPECIAL},
+                   {"RECIMPESPECIAL", RECIMPESPECIAL},
+                   {"PORIMPESPECIAL", PORIMPESPECIAL},
+                   {"TOTALIMPESPECIAL", TOTALIMPESPECIAL},
+                   {"PAGADO", Marca(Cobrado)},
+                   {"PORIVAIMPESPECIAL", IvaImpEspecial->IVA_},
+                   {"FORMAENVIO_",
+                    FormaEnvio->FORMAENVIO_.empty() ? db::Value() : db::Value(FormaEnvio->FORMAENVIO_)}};
+    const SqlParams importes = stockdocs::EscrituraImportesCabecera(*this);
+    p.insert(p.end(), importes.begin(), importes.end());
+    if (insercion) p.insert(p.end(), {{"FACTURADO", Marca(Facturado)}, {"SERVIDO", 0}, {"PEDIDO", 0}});
+    return p;
 }
 
 void TAlbaranCompra::MostrarFalloGuardar(const std::exception &e, bool actualizar) const {
+    // A refusal that names an advance of an order or a note is shown alone.
+    if ((Tipo == 9 || Tipo == 10) && std::string(e.what()).find("anticipo") != std::string::npos) {
+        ShowCustomMessage(e.what(), framework::applicationTitle(), mb::IconInformation | mb::Ok);
+        return;
+    }
     const char *prefijo = nullptr;
     switch (Tipo) {
     case 8:
@@ -353,10 +316,6 @@ void TAlbaranCompra::MostrarFalloGuardar(const std::exception &e, bool actualiza
         prefijo = actualizar ? "Update - Pedido de Compra: \n\n" : "Save - Pedido de Compra: \n\n";
         break;
     case 10:
-        if (std::string(e.what()).find("anticipo") != std::string::npos) {
-            ShowCustomMessage(e.what(), framework::applicationTitle(), mb::IconInformation | mb::Ok);
-            return;
-        }
         prefijo = actualizar ? "Update - Albarán de Compra: \n\n" : "Save - Albarán de Compra: \n\n";
         break;
     default:

@@ -5,6 +5,7 @@
 #include "framework/Abort.h"
 #include "framework/Serie.h"
 #include "framework/TObjetoGestion.h"
+#include "stockdocs/GuardadoDocumento.h"
 #include "stockdocs/LecturaDocumento.h"
 #include "stockdocs/PedidoCompra.h"
 #include "stockdocs/PropuestaCompra.h"
@@ -16,7 +17,8 @@ int TAlbaranCompra::ActualizarNumeracion(db::Statement &s, int serieAnterior, in
     Nuevo = false;
     Modificado = false;
     try {
-        return stockdocs::RenumerarDocumento(s, *this, 'E', serieAnterior, numeroAnterior);
+        return stockdocs::GuardarEntero(
+            s, *this, [&] { return stockdocs::RenumerarDocumento(s, *this, 'E', serieAnterior, numeroAnterior); });
     } catch (const EAbort &) {
         throw;
     } catch (const std::exception &e) {

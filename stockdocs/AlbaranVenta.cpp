@@ -127,6 +127,10 @@ int TAlbaranVenta::Consultar(db::Query &q) {
     }
     ConsultarLineas(q);
     q.close();
+    if (filas > 0)
+        RecordarCabecera();
+    else
+        FilaCabecera.Olvidar();
     SetNuevo(false);
     SetModificado(false);
     return filas;
@@ -134,8 +138,7 @@ int TAlbaranVenta::Consultar(db::Query &q) {
 
 int TAlbaranVenta::SetDatos(const db::Query &ds) {
     db::Query aux(ds.transaction());
-    NulosLeidos = tickets::ColumnasNulas(ds);
-    NulosLeidos.erase("SINCRONIZADO");
+    FilaCabecera.Leer(ds);
     try {
         LeerCabecera(ds, &aux);
         Serie->SetSerie(Entero(ds, "SERIE_"));

@@ -34,28 +34,20 @@ public:
     // The header rows found (0 or 1); neither new nor modified afterwards.
     // Errors reach the caller.
     int Consultar(db::Query &q) override;
-    // Writes a new quote, order or note (AlbaranVentaGuardar.cpp): the
-    // advance check of a note, the series, payment method, customer (or
-    // prospect) and warehouse checks, the number of an unnumbered order or
-    // note, the header row, the lines and a note's advances. Every failure is
-    // shown by type and gives 0, also one after the header row went in; OnCambio
-    // is called in every case. The header rows written otherwise (1).
+    // Writes a new quote, order or note (AlbaranVentaGuardar.cpp) as the
+    // delivery note does, all or nothing (GuardarInsercion of EscribirNuevo);
+    // the header rows written.
     int Insertar(db::Statement &s) override;
-    // Rewrites a stored quote, order or note (AlbaranVentaActualizar.cpp).
-    // A note first asks whether its customer's points balance may go
-    // negative (any answer but Yes reloads the stored note and cancels) and
-    // checks its advance and that no advance it no longer holds was used;
-    // then the checks of the insert, the header row, a note's advances
-    // (stockdocs::ActualizarAnticipos: what others did with them stays), the
-    // lines, and an
-    // invoiced note's paid state carried to its invoice. Every failure is
-    // shown by type and gives 0, also one after the header row; otherwise the
-    // header rows updated.
+    // Rewrites a stored quote, order or note (AlbaranVentaActualizar.cpp) as
+    // the delivery note does, all or nothing (GuardarActualizacion of
+    // EscribirGuardado); the header rows updated.
     int Actualizar(db::Statement &s) override;
     // Deletes the document with its references, intrastat rows, lines and
-    // advances and reopens the repair orders it closed; stock is not
-    // touched. A document with a points movement is refused (an exception,
-    // nothing changed); errors reach the caller. The header rows deleted.
+    // advances and reopens the repair orders it closed, all or nothing;
+    // stock is not touched. A document with a points movement is refused
+    // (an exception, nothing changed); a refusal of the engine is undone
+    // whole and thrown naming the document in Spanish. The header rows
+    // deleted.
     int Eliminar(db::Statement &s) override;
     // Take the lines' goods out of their warehouses (apply) or put them back
     // (undo), once: the stored flag guards each, and a document that is not
@@ -110,9 +102,10 @@ public:
     // number to its current ones: its lines with their property values,
     // intrastat rows, e-invoice extensions and the references from and to
     // them, its header, its advances and the advance references naming it;
-    // its attachments stay. Clears the new and modified flags. The header
-    // rows moved; on an error a box ("UpdateNumeración - Albarán de Venta: ")
-    // and 0, what moved before it left to the caller's transaction.
+    // its attachments stay, all or nothing. Clears the new and modified
+    // flags. The header rows moved; a refusal is undone whole and shown in a
+    // box ("UpdateNumeración - Albarán de Venta: ", then the Spanish refusal
+    // naming the document) and gives 0.
     virtual int ActualizarNumeracion(db::Statement &s, int serieAnterior, int numeroAnterior);
     // The line's four cascaded discount amounts from PRECIO × CANTIDAD, unrounded.
     virtual void CalcularDescuentosLinea(TLineaAlmacen &linea);
@@ -169,14 +162,47 @@ public:
     std::unique_ptr<TContactoCliente> Autorizado;       // AUTORIZADO_
 
 protected:
+    // A save of the document, all or nothing (stockdocs::GuardarMostrando):
+    // `escribir` writes its rows; a failure is undone whole, shown by type
+    // (MostrarFalloGuardar) and gives 0, the document as it was before the
+    // save (a number it took given back). Otherwise what `escribir` gave.
+    // An insert calls OnCambio in every case. Before an update a note asks
+    // whether its customer's points balance may go negative (any answer but
+    // Yes reloads the stored note and cancels) and checks its advance and
+    // that no advance it no longer holds was used, each refusal in an
+    // information box before anything is written; the update then clears
+    // new and modified.
+    int GuardarInsercion(db::Statement &s, const std::function<int()> &escribir);
+    int GuardarActualizacion(db::Statement &s, const std::function<int()> &escribir);
+    // The rows of the delivery note's save, inside its savepoint; any
+    // failure throws. A kind writes its own after them.
+    //
+    // A new document: a note's advance check (which may set the paid flag),
+    // the checks, the number of an unnumbered order or note, the header row,
+    // the lines and a note's advances; new and modified cleared. The header
+    // rows written.
+    int EscribirNuevo(db::Statement &s);
+    // A stored one: the checks, the header row (what the document did not
+    // change given back as the row held it), a note's advances
+    // (stockdocs::ActualizarAnticipos: what others did with them stays), the
+    // lines, and an invoiced note's paid state carried to its invoice. The
+    // header rows updated.
+    int EscribirGuardado(db::Statement &s);
+    // What the kind's own UPDATE of its header row binds, as the document
+    // stands (an order's or a quote's columns); none here. The update form
+    // also serves the header memory.
+    virtual SqlParams ParametrosPropios(bool actualizacion) const;
     // Shared by the saves (AlbaranVentaGuardar.cpp). A note's advance check
     // (may set the paid flag); the series, payment method, customer or
     // prospect and warehouse checks on the check query; the header
-    // parameters of the INSERT (insercion) or the UPDATE; the failure box of
-    // a save or update by type; the information box with the title.
+    // parameters of the INSERT (insercion) or the UPDATE, but the signature;
+    // the failure box of a save or update by type; the information box with
+    // the title.
     void ComprobarAnticipo();
     void ComprobarCabecera(db::Query &q);
-    void AsignarParametrosCabecera(db::Statement &s, bool insercion);
+    SqlParams ParametrosCabecera(bool insercion) const;
+    // The row's key among those parameters.
+    static const std::vector<std::string> &ClaveFila();
     static void MostrarFalloGuardar(int tipo, const std::exception &e, bool actualizar);
     static void MostrarAviso(const std::string &mensaje);
     // Taking lines from another goods-out document (AlbaranVentaServir.cpp),
@@ -201,6 +227,13 @@ private:
     void LeerCabecera(const db::Query &ds, db::Query *aux);
     // NUMEROSALIDA_, SERIE_ and TIPO_ of the header reads.
     SqlParams ClaveCabecera() const;
+    // What the header's update binds right after the read (ParametrosCabecera
+    // and the kind's ParametrosPropios), for FilaCabecera.
+    void RecordarCabecera();
+    // A note's first step of an update, before anything is written: the
+    // points question, the advance check and the advances taken out. False
+    // after its refusal's box.
+    bool PrimerPasoNota(db::Statement &s);
     // The order's prospect made a customer: the first free code from 1 to
     // 999999, inserted, linked from the prospect (which is updated), copied
     // into this note, and the user told the new code. False when the

@@ -22,6 +22,8 @@
 #include "parties/Subcuenta.h"
 #include "parties/Vendedor.h"
 #include "stockdocs/AnticiposDocumento.h"
+#include "stockdocs/GuardadoDocumento.h"
+#include "stockdocs/LecturaDocumento.h"
 #include "stockdocs/PedidoCliente.h"
 #include "stockdocs/Presupuesto.h"
 #include "treasury/FormaPago.h"
@@ -36,20 +38,18 @@ namespace {
 
 const char *Marca(bool b) { return b ? "S" : "N"; }
 
-void TextoONulo(db::Statement &s, const char *nombre, const std::string &valor) {
-    if (valor.empty())
-        s.param(nombre).clear();
-    else
-        s.param(nombre).setString(valor);
-}
-
 }  // namespace
 
-// The box of a failed save of a goods-out document, by type; a box already
-// shown by the failing step is not shown again.
+// The box of a failed save of a goods-out document, by type: a refusal that
+// names an advance of an order or a note alone, in an information box; any
+// other after the kind's prefix. A box already shown is not shown again.
 void TAlbaranVenta::MostrarFalloGuardar(int tipo, const std::exception &e, bool actualizar) {
     if (dynamic_cast<const EErrorMostrado *>(&e)) return;
     const std::string mensaje = e.what();
+    if ((tipo == 9 || tipo == 10) && mensaje.find("anticipo") != std::string::npos) {
+        MostrarAviso(mensaje);
+        return;
+    }
     switch (tipo) {
     case 8:
         ShowCustomMessage((actualizar ? "Update - Presupuesto: \n\n" : "Save - Presupuesto de Venta: \n\n") + mensaje);
@@ -58,11 +58,8 @@ void TAlbaranVenta::MostrarFalloGuardar(int tipo, const std::exception &e, bool 
         ShowCustomMessage((actualizar ? "Update - Pedido de Venta: \n\n" : "Save - Pedido de Venta: \n\n") + mensaje);
         break;
     case 10:
-        if (mensaje.find("anticipo") != std::string::npos)
-            MostrarAviso(mensaje);
-        else
-            ShowCustomMessage((actualizar ? "Update - Albarán de Venta: \n\n" : "Save - Albarán de Venta: \n\n") +
-                              mensaje);
+        ShowCustomMessage((actualizar ? "Update - Albarán de Venta: \n\n" : "Save - Albarán de Venta: \n\n") +
+                          mensaje);
         break;
     default:
         break;
@@ -73,85 +70,87 @@ void TAlbaranVenta::MostrarAviso(const std::string &mensaje) {
     ShowCustomMessage(mensaje, framework::applicationTitle(), mb::IconInformation | mb::Ok);
 }
 
-// The check query, the header row, the lines and (for a note) the advances,
-// all on the statement's transaction. Any failure is shown by type and the
-// result is 0: a note whose header went in but whose lines or advances did not
-// must not be committed by the caller.
 int TAlbaranVenta::Insertar(db::Statement &s) {
-    int resultado = 0;
-    std::unique_ptr<db::Query> propia;
-    try {
-        if (Tipo == 10) {
-            if (!StockActualizado) ReservadoGuardar(s);
-            ComprobarAnticipo();
-        }
-        db::Query *q = QueryAux;
-        if (!q) {
-            propia = std::make_unique<db::Query>(s.transaction());
-            q = propia.get();
-        }
-        ComprobarCabecera(*q);
+    return GuardarInsercion(s, [&] { return EscribirNuevo(s); });
+}
 
-        if (Numero == 0) {
-            if (Tipo == 9) {
-                const int n = GetPrimerNumeroLibre(*q).toInt();
-                Serie->ActualizarSigPedidoVenta(s, n + 1);
-                Numero = Serie->SIGPEDIDOVENTA - 1;
-            } else if (Tipo == 10) {
-                const int n = GetPrimerNumeroLibre(*q).toInt();
-                Serie->ActualizarSigAlbaranVenta(s, n + 1);
-                Numero = Serie->SIGALBARANVENTA - 1;
-            }
-        }
-
-        framework::SetSql(
-            s, {"INSERT INTO SALIDAALMACEN (",
-                "NUMEROSALIDA_, SERIE_, TIPO_, CLIENTE_, ALMACEN_, VENDEDOR_, NOMVENDEDOR, ",
-                "FECHA, NUMLINEAS, NOMCLI, PORDTO, IMPORTEDTO, PORRECFINANCIERO, IMPORTERECFINANCIERO, BASE1, ",
-                "BASE2, BASE3, BASEEXENTA, IVA1, IVA2, IVA3, RECARGO1, ",
-                "RECARGO2, RECARGO3, TOTALBASE, TOTALIVA, TOTALRECARGO, TOTAL, ",
-                "STOCK, REFERENCIA, FACTURADO, NUMBULTOS, SUBTOTAL, PORTES, CODIVAPORTES, CAJA_, COBRADO, IVAPORTES, "
-                "RECPORTES, FORMAPAGO_, SERVIDO, PEDIDO, COMPRADO,",
-                "ENVIO_Direccion,ENVIO_Poblacion,ENVIO_Provincia,ENVIO_CPostal,ENVIO_Pais,ENVIO_Telefono1,"
-                "ENVIO_Telefono2,ENVIO_Fax,ENVIO_Email,ENVIO_Obra, ",
-                "FORMAENVIO_,REPARTIDOR,NOMREPARTIDOR,TRANSPORTISTA,CONDUCTOR,MATRICULA,OBSERVACIONES,"
-                "NOMCOMERCIALCLI,NIFCLI,DIRECCIONCLI,CPOSTALCLI,POBLACIONCLI,PROVINCIACLI, email_cli, ",
-                "PORRETENCION, IMPRETENCION, TOTALTASAS, ANTICIPO, CCARTANTICIPO, ANTICIPOTOTAL, FINALIZADO, ",
-                "SUBCUENTA, TOTALIVA_TASAS, TOTALRECARGO_TASAS,",
-                "SA_FIRMA, SA_FECHAFIRMA, NUMEROCONT_, AUTORIZADO_, ID_TERMINAL, ENVIADO_EMAIL, TIPOVENTA_, "
-                "DESCTIPOVENTA, TFIDE_NUMERO_, TFIDE_MOV_PUNTOS, SINCRONIZADO)",
-                " VALUES(",
-                ":NUMEROSALIDA_, :SERIE_, :TIPO_, :CLIENTE_, :ALMACEN_, :VENDEDOR_, :NOMVENDEDOR, ",
-                ":FECHA, :NUMLINEAS, :NOMCLI, :PORDTO,\t:IMPORTEDTO, :PORRECFINANCIERO, :IMPORTERECFINANCIERO, :BASE1, ",
-                ":BASE2, :BASE3, :BASEEXENTA, :IVA1, :IVA2, :IVA3, :RECARGO1, ",
-                ":RECARGO2, :RECARGO3, :TOTALBASE, :TOTALIVA, :TOTALRECARGO, :TOTAL, ",
-                ":STOCK, :REFERENCIA, :FACTURADO, :NUMBULTOS, :SUBTOTAL, :PORTES, :CODIVAPORTES, :CAJA_, :COBRADO, "
-                ":IVAPORTES, :RECPORTES, :FORMAPAGO_, :SERVIDO, :PEDIDO, :COMPRADO,",
-                ":Direccion,:Poblacion,:Provincia,:CPostal,:Pais,:Telefono1,:Telefono2,:Fax,:Email,:Obra,",
-                ":FORMAENVIO_,:REPARTIDOR,:NOMREPARTIDOR,:TRANSPORTISTA,:CONDUCTOR,:MATRICULA,:OBSERVACIONES,"
-                ":NOMCOMERCIALCLI,:NIFCLI,:DIRECCIONCLI,:CPOSTALCLI,:POBLACIONCLI,:PROVINCIACLI, :email_cli, ",
-                ":PORRETENCION, :IMPRETENCION, :TOTALTASAS, :ANTICIPO, :CCARTANTICIPO, :ANTICIPOTOTAL, :FINALIZADO, ",
-                ":SUBCUENTA, :TOTALIVA_TASAS, :TOTALRECARGO_TASAS,",
-                ":SA_FIRMA, :SA_FECHAFIRMA, :NUMEROCONT_, :AUTORIZADO_, :ID_TERMINAL, :ENVIADO_EMAIL, :TIPOVENTA_, "
-                ":DESCTIPOVENTA, :TFIDE_NUMERO_, :TFIDE_MOV_PUNTOS, :SINCRONIZADO)"});
-        AsignarParametrosCabecera(s, true);
-        s.execute();
-        resultado = static_cast<int>(s.rowsAffected());
-        s.close();
-
-        InsertarLineas(s);
-        if (Tipo == 10) stockdocs::GuardarAnticiposNuevos(s, *this);
-        Nuevo = false;
-        Modificado = false;
-    } catch (const EAbort &) {
-        resultado = 0;
-    } catch (const std::exception &e) {
+int TAlbaranVenta::GuardarInsercion(db::Statement &s, const std::function<int()> &escribir) {
+    const int filas = stockdocs::GuardarMostrando(s, *this, escribir, [&](const std::exception &e) {
         MostrarFalloGuardar(Tipo, e, false);
-        resultado = 0;
-    }
-    propia.reset();
+    });
     if (OnCambio) OnCambio(nullptr);
-    return resultado;
+    return filas;
+}
+
+int TAlbaranVenta::EscribirNuevo(db::Statement &s) {
+    if (Tipo == 10) {
+        if (!StockActualizado) ReservadoGuardar(s);
+        ComprobarAnticipo();
+    }
+    std::unique_ptr<db::Query> propia;
+    db::Query *q = QueryAux;
+    if (!q) {
+        propia = std::make_unique<db::Query>(s.transaction());
+        q = propia.get();
+    }
+    ComprobarCabecera(*q);
+
+    if (Numero == 0) {
+        if (Tipo == 9) {
+            const int n = GetPrimerNumeroLibre(*q).toInt();
+            Serie->ActualizarSigPedidoVenta(s, n + 1);
+            Numero = Serie->SIGPEDIDOVENTA - 1;
+        } else if (Tipo == 10) {
+            const int n = GetPrimerNumeroLibre(*q).toInt();
+            Serie->ActualizarSigAlbaranVenta(s, n + 1);
+            Numero = Serie->SIGALBARANVENTA - 1;
+        }
+    }
+
+    const std::vector<std::string> sql = {
+        "INSERT INTO SALIDAALMACEN (",
+        "NUMEROSALIDA_, SERIE_, TIPO_, CLIENTE_, ALMACEN_, VENDEDOR_, NOMVENDEDOR, ",
+        "FECHA, NUMLINEAS, NOMCLI, PORDTO, IMPORTEDTO, PORRECFINANCIERO, IMPORTERECFINANCIERO, BASE1, ",
+        "BASE2, BASE3, BASEEXENTA, IVA1, IVA2, IVA3, RECARGO1, ",
+        "RECARGO2, RECARGO3, TOTALBASE, TOTALIVA, TOTALRECARGO, TOTAL, ",
+        "STOCK, REFERENCIA, FACTURADO, NUMBULTOS, SUBTOTAL, PORTES, CODIVAPORTES, CAJA_, COBRADO, IVAPORTES, "
+        "RECPORTES, FORMAPAGO_, SERVIDO, PEDIDO, COMPRADO,",
+        "ENVIO_Direccion,ENVIO_Poblacion,ENVIO_Provincia,ENVIO_CPostal,ENVIO_Pais,ENVIO_Telefono1,"
+        "ENVIO_Telefono2,ENVIO_Fax,ENVIO_Email,ENVIO_Obra, ",
+        "FORMAENVIO_,REPARTIDOR,NOMREPARTIDOR,TRANSPORTISTA,CONDUCTOR,MATRICULA,OBSERVACIONES,"
+        "NOMCOMERCIALCLI,NIFCLI,DIRECCIONCLI,CPOSTALCLI,POBLACIONCLI,PROVINCIACLI, email_cli, ",
+        "PORRETENCION, IMPRETENCION, TOTALTASAS, ANTICIPO, CCARTANTICIPO, ANTICIPOTOTAL, FINALIZADO, ",
+        "SUBCUENTA, TOTALIVA_TASAS, TOTALRECARGO_TASAS,",
+        "SA_FIRMA, SA_FECHAFIRMA, NUMEROCONT_, AUTORIZADO_, ID_TERMINAL, ENVIADO_EMAIL, TIPOVENTA_, "
+        "DESCTIPOVENTA, TFIDE_NUMERO_, TFIDE_MOV_PUNTOS, SINCRONIZADO)",
+        " VALUES(",
+        ":NUMEROSALIDA_, :SERIE_, :TIPO_, :CLIENTE_, :ALMACEN_, :VENDEDOR_, :NOMVENDEDOR, ",
+        ":FECHA, :NUMLINEAS, :NOMCLI, :PORDTO,\t:IMPORTEDTO, :PORRECFINANCIERO, :IMPORTERECFINANCIERO, :BASE1, ",
+        ":BASE2, :BASE3, :BASEEXENTA, :IVA1, :IVA2, :IVA3, :RECARGO1, ",
+        ":RECARGO2, :RECARGO3, :TOTALBASE, :TOTALIVA, :TOTALRECARGO, :TOTAL, ",
+        ":STOCK, :REFERENCIA, :FACTURADO, :NUMBULTOS, :SUBTOTAL, :PORTES, :CODIVAPORTES, :CAJA_, :COBRADO, "
+        ":IVAPORTES, :RECPORTES, :FORMAPAGO_, :SERVIDO, :PEDIDO, :COMPRADO,",
+        ":Direccion,:Poblacion,:Provincia,:CPostal,:Pais,:Telefono1,:Telefono2,:Fax,:Email,:Obra,",
+        ":FORMAENVIO_,:REPARTIDOR,:NOMREPARTIDOR,:TRANSPORTISTA,:CONDUCTOR,:MATRICULA,:OBSERVACIONES,"
+        ":NOMCOMERCIALCLI,:NIFCLI,:DIRECCIONCLI,:CPOSTALCLI,:POBLACIONCLI,:PROVINCIACLI, :email_cli, ",
+        ":PORRETENCION, :IMPRETENCION, :TOTALTASAS, :ANTICIPO, :CCARTANTICIPO, :ANTICIPOTOTAL, :FINALIZADO, ",
+        ":SUBCUENTA, :TOTALIVA_TASAS, :TOTALRECARGO_TASAS,",
+        ":SA_FIRMA, :SA_FECHAFIRMA, :NUMEROCONT_, :AUTORIZADO_, :ID_TERMINAL, :ENVIADO_EMAIL, :TIPOVENTA_, "
+        ":DESCTIPOVENTA, :TFIDE_NUMERO_, :TFIDE_MOV_PUNTOS, :SINCRONIZADO)"};
+    const int filas = stockdocs::EscribirCabecera(*this, s, sql, ParametrosCabecera(true), "SA_FIRMA", "SA_FECHAFIRMA");
+
+    InsertarLineas(s);
+    if (Tipo == 10) stockdocs::GuardarAnticiposNuevos(s, *this);
+    Nuevo = false;
+    Modificado = false;
+    return filas;
+}
+
+SqlParams TAlbaranVenta::ParametrosPropios(bool) const { return {}; }
+
+const std::vector<std::string> &TAlbaranVenta::ClaveFila() {
+    static const std::vector<std::string> clave = {"NUMEROSALIDA_", "SERIE_", "TIPO_"};
+    return clave;
 }
 
 // A note's advance may not exceed its total, both compared by absolute
@@ -191,109 +190,64 @@ void TAlbaranVenta::ComprobarCabecera(db::Query &q) {
 
 // The header parameters the INSERT and the UPDATE share; the insert alone
 // writes FACTURADO and the served, ordered and purchased states, and an
-// update always marks the row as not synchronised.
-void TAlbaranVenta::AsignarParametrosCabecera(db::Statement &s, bool insercion) {
-    s.param("NUMEROSALIDA_").setInteger(Numero);
-    s.param("SERIE_").setInteger(Serie->SERIE_);
-    s.param("TIPO_").setInteger(Tipo);
-    s.param("CLIENTE_").setInteger(Cliente.CLIENTE_);
-    s.param("ALMACEN_").setString(Almacen->GetCodigo());
-    s.param("VENDEDOR_").setString(Vendedor->VENDEDOR_);
-    s.param("NOMVENDEDOR").setString(Vendedor->NOMBRE);
-    s.param("FECHA").setDateTime(Fecha);
-    s.param("NUMLINEAS").setInteger(static_cast<int>(Lineas.size()));
-    s.param("NOMCLI").setString(Cliente.NOMBRE);
-    s.param("PORDTO").setFloat(PORDTO);
-    s.param("IMPORTEDTO").setFloat(IMPORTEDTO);
-    s.param("PORRECFINANCIERO").setFloat(PorRecFinanciero);
-    s.param("IMPORTERECFINANCIERO").setFloat(ImporteRecFinanciero);
-    const std::pair<const char *, double> importes[] = {
-        {"BASE1", BASE1},         {"BASE2", BASE2},         {"BASE3", BASE3},       {"BASEEXENTA", BASEEXENTA},
-        {"IVA1", IVA1},           {"IVA2", IVA2},           {"IVA3", IVA3},         {"RECARGO1", RECARGO1},
-        {"RECARGO2", RECARGO2},   {"RECARGO3", RECARGO3},   {"TOTALBASE", TOTALBASE}, {"TOTALIVA", TOTALIVA},
-        {"TOTALRECARGO", TOTALRECARGO}, {"TOTAL", Total},   {"SUBTOTAL", SUBTOTAL}, {"PORTES", PORTES},
-        {"IVAPORTES", IVAPORTES}, {"RECPORTES", RECPORTES}, {"IMPRETENCION", IMPRETENCION},
-        {"TOTALTASAS", TOTALTASAS}, {"ANTICIPO", ANTICIPO}, {"ANTICIPOTOTAL", ANTICIPOTOTAL},
-        {"TOTALIVA_TASAS", TOTALIVA_TASAS}, {"TOTALRECARGO_TASAS", TOTALRECARGO_TASAS}};
-    for (const auto &[nombre, valor] : importes) s.param(nombre).setFloat(valor);
-    s.param("STOCK").setString(Marca(StockActualizado));
-    s.param("REFERENCIA").setString(REFERENCIA);
-    if (insercion) s.param("FACTURADO").setString(Marca(Facturado));
-    s.param("NUMBULTOS").setInteger(NUMBULTOS);
-    s.param("CODIVAPORTES").setInteger(IvaPortes->IVA_);
-    s.param("CAJA_").setInteger(0);
-    s.param("COBRADO").setString(Marca(Cobrado));
-    if (FormaPago->GetCodigo() != 0)
-        s.param("FORMAPAGO_").setInteger(FormaPago->GetCodigo());
-    else
-        s.param("FORMAPAGO_").clear();
-    if (insercion) {
-        s.param("SERVIDO").setInteger(0);
-        s.param("PEDIDO").setInteger(0);
-        s.param("COMPRADO").setInteger(0);
-    }
+// update always marks the row as not synchronised. The signature is the
+// document's own to bind (GuardarFirma).
+SqlParams TAlbaranVenta::ParametrosCabecera(bool insercion) const {
+    const auto textoONulo = [](const std::string &t) { return t.empty() ? db::Value() : db::Value(t); };
+    const auto codigoONulo = [](int codigo) { return codigo >= 1 ? db::Value(codigo) : db::Value(); };
+    SqlParams p = {{"NUMEROSALIDA_", Numero},
+                   {"SERIE_", Serie->SERIE_},
+                   {"TIPO_", Tipo},
+                   {"CLIENTE_", Cliente.CLIENTE_},
+                   {"ALMACEN_", Almacen->GetCodigo()},
+                   {"VENDEDOR_", Vendedor->VENDEDOR_},
+                   {"NOMVENDEDOR", Vendedor->NOMBRE},
+                   {"NOMCLI", Cliente.NOMBRE},
+                   {"CAJA_", 0},
+                   {"COBRADO", Marca(Cobrado)}};
+    const SqlParams importes = stockdocs::EscrituraImportesCabecera(*this);
+    p.insert(p.end(), importes.begin(), importes.end());
+    if (insercion)
+        p.insert(p.end(), {{"FACTURADO", Marca(Facturado)}, {"SERVIDO", 0}, {"PEDIDO", 0}, {"COMPRADO", 0}});
     const TDireccionEnvio &d = *DireccionEnvio;
-    const std::pair<const char *, const std::string *> envio[] = {
-        {"Direccion", &d.ENVIO_Direccion}, {"Poblacion", &d.ENVIO_Poblacion}, {"Provincia", &d.ENVIO_Provincia},
-        {"CPostal", &d.ENVIO_CPostal},     {"Pais", &d.ENVIO_Pais},           {"Telefono1", &d.ENVIO_Telefono1},
-        {"Telefono2", &d.ENVIO_Telefono2}, {"Fax", &d.ENVIO_Fax},             {"Email", &d.ENVIO_Email},
-        {"Obra", &d.ENVIO_Obra}};
-    for (const auto &[nombre, valor] : envio) s.param(nombre).setString(*valor);
-    TextoONulo(s, "FormaEnvio_", FormaEnvio->FORMAENVIO_);
-    if (Repartidor->VENDEDOR_.empty()) {
-        s.param("REPARTIDOR").clear();
-        s.param("NOMREPARTIDOR").clear();
-    } else {
-        s.param("REPARTIDOR").setString(Repartidor->VENDEDOR_);
-        s.param("NOMREPARTIDOR").setString(Repartidor->NOMBRE);
-    }
-    TextoONulo(s, "TRANSPORTISTA", TRANSPORTISTA);
-    TextoONulo(s, "CONDUCTOR", CONDUCTOR);
-    TextoONulo(s, "MATRICULA", MATRICULA);
-    s.param("OBSERVACIONES").setString(OBSERVACIONES);
-    s.param("NOMCOMERCIALCLI").setString(Cliente.NOMCOMERCIAL);
-    s.param("NIFCLI").setString(Cliente.NIF);
-    s.param("DIRECCIONCLI").setString(Cliente.DIRECCION);
-    s.param("POBLACIONCLI").setString(Cliente.POBLACION);
-    s.param("PROVINCIACLI").setString(Cliente.PROVINCIA);
-    s.param("CPOSTALCLI").setString(Cliente.CPOSTAL);
-    s.param("EMAIL_CLI").setString(Cliente.EMAIL);
-    s.param("PORRETENCION").setFloat(0);
-    s.param("FINALIZADO").setString(Marca(FINALIZADO));
-    if (Subcuenta->NUMERO >= 1)
-        s.param("SUBCUENTA").setInteger(Subcuenta->NUMERO);
-    else
-        s.param("SUBCUENTA").clear();
-    s.param("ENVIADO_EMAIL").setString(Marca(EnviadoEmail));
-    GuardarFirma(s, "SA_FIRMA", "SA_FECHAFIRMA");
-    if (ContactoCliente->NUMEROCONT_ >= 1)
-        s.param("NUMEROCONT_").setInteger(ContactoCliente->NUMEROCONT_);
-    else
-        s.param("NUMEROCONT_").clear();
-    if (Autorizado->NUMEROCONT_ >= 1)
-        s.param("AUTORIZADO_").setInteger(Autorizado->NUMEROCONT_);
-    else
-        s.param("AUTORIZADO_").clear();
-    if (Trim(IdTerminal).empty())
-        s.param("ID_TERMINAL").clear();
-    else
-        s.param("ID_TERMINAL").setString(IdTerminal);
-    if (Trim(TipoVenta->TIPOVENTA_).empty()) {
-        s.param("TIPOVENTA_").clear();
-        s.param("DESCTIPOVENTA").clear();
-    } else {
-        s.param("TIPOVENTA_").setString(TipoVenta->TIPOVENTA_);
-        s.param("DESCTIPOVENTA").setString(TipoVenta->DESCTIPOVENTA);
-    }
-    if (Trim(TarjetaFidelizacion).empty()) {
-        s.param("TFIDE_NUMERO_").clear();
-        s.param("TFIDE_MOV_PUNTOS").clear();
-    } else {
-        s.param("TFIDE_NUMERO_").setString(TarjetaFidelizacion);
-        s.param("TFIDE_MOV_PUNTOS").setInteger(PuntosFidelizacion);
-    }
-    // A rewritten row is to be synchronised again.
-    s.param("SINCRONIZADO").setString(insercion ? Marca(Sincronizado) : "N");
+    p.insert(p.end(), {{"Direccion", d.ENVIO_Direccion},
+                       {"Poblacion", d.ENVIO_Poblacion},
+                       {"Provincia", d.ENVIO_Provincia},
+                       {"CPostal", d.ENVIO_CPostal},
+                       {"Pais", d.ENVIO_Pais},
+                       {"Telefono1", d.ENVIO_Telefono1},
+                       {"Telefono2", d.ENVIO_Telefono2},
+                       {"Fax", d.ENVIO_Fax},
+                       {"Email", d.ENVIO_Email},
+                       {"Obra", d.ENVIO_Obra},
+                       {"FormaEnvio_", textoONulo(FormaEnvio->FORMAENVIO_)}});
+    const bool conRepartidor = !Repartidor->VENDEDOR_.empty();
+    p.insert(p.end(), {{"REPARTIDOR", conRepartidor ? db::Value(Repartidor->VENDEDOR_) : db::Value()},
+                       {"NOMREPARTIDOR", conRepartidor ? db::Value(Repartidor->NOMBRE) : db::Value()},
+                       {"TRANSPORTISTA", textoONulo(TRANSPORTISTA)},
+                       {"CONDUCTOR", textoONulo(CONDUCTOR)},
+                       {"MATRICULA", textoONulo(MATRICULA)},
+                       {"NOMCOMERCIALCLI", Cliente.NOMCOMERCIAL},
+                       {"NIFCLI", Cliente.NIF},
+                       {"DIRECCIONCLI", Cliente.DIRECCION},
+                       {"POBLACIONCLI", Cliente.POBLACION},
+                       {"PROVINCIACLI", Cliente.PROVINCIA},
+                       {"CPOSTALCLI", Cliente.CPOSTAL},
+                       {"EMAIL_CLI", Cliente.EMAIL},
+                       {"SUBCUENTA", codigoONulo(Subcuenta->NUMERO)},
+                       {"ENVIADO_EMAIL", Marca(EnviadoEmail)},
+                       {"NUMEROCONT_", codigoONulo(ContactoCliente->NUMEROCONT_)},
+                       {"AUTORIZADO_", codigoONulo(Autorizado->NUMEROCONT_)},
+                       {"ID_TERMINAL", Trim(IdTerminal).empty() ? db::Value() : db::Value(IdTerminal)}});
+    const bool conTipoVenta = !Trim(TipoVenta->TIPOVENTA_).empty();
+    const bool conTarjeta = !Trim(TarjetaFidelizacion).empty();
+    p.insert(p.end(), {{"TIPOVENTA_", conTipoVenta ? db::Value(TipoVenta->TIPOVENTA_) : db::Value()},
+                       {"DESCTIPOVENTA", conTipoVenta ? db::Value(TipoVenta->DESCTIPOVENTA) : db::Value()},
+                       {"TFIDE_NUMERO_", conTarjeta ? db::Value(TarjetaFidelizacion) : db::Value()},
+                       {"TFIDE_MOV_PUNTOS", conTarjeta ? db::Value(PuntosFidelizacion) : db::Value()},
+                       // A rewritten row is to be synchronised again.
+                       {"SINCRONIZADO", insercion ? Marca(Sincronizado) : "N"}});
+    return p;
 }
 
 void TAlbaranVenta::CalcularTotales(db::Query &) {

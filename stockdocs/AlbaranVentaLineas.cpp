@@ -87,7 +87,8 @@ int TAlbaranVenta::ConsultarLineas(db::Query &q) {
     };
     const int filas = stockdocs::ConsultarLineasDocumento(
         q, *this,
-        "SELECT L.*, A.*,I.*,IC.*,IVT.*,ICT.*,M.*,V.*,D.FACTOR AS FACTOR_DESG_V,D.FACTORCOMPRA AS FACTOR_DESG_C, "
+        "SELECT L.*, A.*,I.*,IC.*,IVT.*,ICT.*,M.*,V.*,V.ARTICULO_ AS ARTICULO_VALOR,D.FACTOR AS FACTOR_DESG_V,"
+        "D.FACTORCOMPRA AS FACTOR_DESG_C, "
         "D.PORTASA AS PORTASA_DESG, D.IMPTASA AS IMPTASA_DESG,F.*, O.TIPO_ AS TIPO_OFERTA",
         {"LEFT OUTER JOIN FACE_AMP_LIN_FAC F ON (L.TIPO_=F.TIPO_ AND L.SERIE_=F.SERIE_ AND L.NUMERO_=F.NUMERO_ AND "
          "L.NUM_LIN=F.NUM_LIN)",

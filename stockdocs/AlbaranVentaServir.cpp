@@ -15,6 +15,7 @@
 #include "parties/Rapel.h"
 #include "parties/TarjetaFidelizacion.h"
 #include "parties/Vendedor.h"
+#include "stockdocs/GuardadoDocumento.h"
 #include "stockdocs/LecturaDocumento.h"
 #include "stockdocs/LineasDocumento.h"
 #include "stockdocs/PedidoCliente.h"
@@ -139,7 +140,8 @@ int TAlbaranVenta::ActualizarNumeracion(db::Statement &s, int serieAnterior, int
     SetNuevo(false);
     SetModificado(false);
     try {
-        return stockdocs::RenumerarDocumento(s, *this, 'S', serieAnterior, numeroAnterior);
+        return stockdocs::GuardarEntero(
+            s, *this, [&] { return stockdocs::RenumerarDocumento(s, *this, 'S', serieAnterior, numeroAnterior); });
     } catch (const EAbort &) {
         throw;
     } catch (const std::exception &e) {

@@ -99,6 +99,17 @@ int EliminarAplicacionesA(db::Statement &s, const TDocumento &doc, char lado) {
                              {{"TIPO", doc.GetTipo()}, {"DOC", doc.GetNumero()}, {"SERIE", doc.Serie->SERIE_}});
 }
 
+int EliminarAplicacionesLeidas(db::Statement &s, const TDocumento &doc, char lado) {
+    const std::string anticipos = lado == 'E' ? "VTOANTIPAGO" : "VTOANTICOBRO";
+    return tickets::Ejecutar(s,
+                             {"DELETE FROM REFERENCIASVTO R ",
+                              std::string("WHERE R.TIPO_REF=:TIPO AND R.SERIE_REF=:SERIE AND R.NUMDOC_REF=:DOC AND "
+                                          "R.ES='") + lado + "' ",
+                              "AND EXISTS (SELECT 1 FROM " + anticipos + " VA JOIN VENCIMIENTO V ON "
+                              "V.VENCIMIENTO_=VA.VENCIMIENTO_ WHERE VA.VENCIMIENTO_=R.VENCIMIENTO_)"},
+                             {{"TIPO", doc.GetTipo()}, {"DOC", doc.GetNumero()}, {"SERIE", doc.Serie->SERIE_}});
+}
+
 int BorrarAnticipo(db::Statement &s, int id) {
     return tickets::Ejecutar(s, {"DELETE FROM VENCIMIENTO WHERE VENCIMIENTO_=:VENCIMIENTO_"}, {{"VENCIMIENTO_", id}});
 }
@@ -138,8 +149,9 @@ void ComprobarAnticiposQuitados(db::Query &q, const TDocumento &doc, const std::
         const bool usado = q.field("USOS").asInteger() > 0;
         q.close();
         if (usado)
-            throw std::runtime_error(Format("No se puede quitar el anticipo %0.7d del documento: ya se ha usado o tiene "
-                                            "movimientos posteriores",
+            throw std::runtime_error("No se ha guardado " + doc.NombreDocumento() +
+                                     Format(": no se puede quitar el anticipo %0.7d, que ya se ha usado o tiene "
+                                            "movimientos posteriores.",
                                             id));
     }
 }

@@ -61,6 +61,10 @@ int EliminarReferenciasAnticipo(db::Statement &s, const TDocumento &doc, char la
 // The REFERENCIASVTO rows of the side that apply advances to the document
 // (it is their target); the rows deleted.
 int EliminarAplicacionesA(db::Statement &s, const TDocumento &doc, char lado);
+// Of those, the ones the document's read finds, which its save writes again:
+// an application of an advance whose due date or side row is gone is not
+// the document's to rewrite, and stays.
+int EliminarAplicacionesLeidas(db::Statement &s, const TDocumento &doc, char lado);
 
 // One stored advance, by its id (its side row and movements go with it).
 int BorrarAnticipo(db::Statement &s, int id);
@@ -109,8 +113,9 @@ std::set<int> AnticiposGuardados(db::Query &q, const TDocumento &doc, const TLad
 // it that it no longer holds (none of `presentes`) and that something used
 // since (a movement past its second, what its movement 2 records as used, an
 // application in REFERENCIASVTO, a movement that mirrors it) may not go with
-// the save: std::runtime_error "No se puede quitar el anticipo 0000042 del
-// documento: ya se ha usado o tiene movimientos posteriores". Writes nothing.
+// the save: std::runtime_error "No se ha guardado el albarán de venta 3/7: no
+// se puede quitar el anticipo 0000042, que ya se ha usado o tiene movimientos
+// posteriores." Writes nothing.
 void ComprobarAnticiposQuitados(db::Query &q, const TDocumento &doc, const std::set<int> &presentes,
                                 const TLadoAnticipos &lado);
 
@@ -182,7 +187,7 @@ void ActualizarAnticipos(db::Statement &s, Documento &doc) {
         a->Insertar(s);
     }
     if (doc.GetTipo() == 10) {
-        EliminarAplicacionesA(s, doc, lado.es);
+        EliminarAplicacionesLeidas(s, doc, lado.es);
         doc.GuardarReferenciasAnticipos(s);
     }
     for (auto *a : nuevos) InsertarSegundoMovimiento(aux, s, *a, lado.es);

@@ -1,8 +1,6 @@
 #include "stockdocs/ColumnasPropias.h"
 
 #include "documents/Documento.h"
-#include "framework/Abort.h"
-#include "framework/ErrorMostrado.h"
 #include "framework/MessageHook.h"
 #include "framework/Serie.h"
 #include "framework/StrUtils.h"
@@ -56,37 +54,13 @@ int EliminarReferenciasDocumento(db::Statement &s, const TDocumento &doc, char l
     return filas;
 }
 
-// A half-saved order must not look saved to the caller, who rolls its
-// transaction back on 0.
-int GuardarPedido(TDocumento &doc, double anticipoTotal, double totalDocumento, bool insercion, const std::function<int()> &base,
-                  const std::function<int()> &propio) {
-    const bool nuevo = doc.GetNuevo();
-    const bool modificado = doc.GetModificado();
-    try {
-        const double anticipo = RoundDecimals(anticipoTotal, 2);
-        const double total = RoundDecimals(totalDocumento, 2);
-        if (anticipo > 0 && total < anticipo)
-            throw std::runtime_error("El anticipo no puede superar el total del documento");
-        if (base() == 0) return 0;
-        const int filas = propio();
-        if (insercion) {
-            doc.SetNuevo(false);
-            doc.SetModificado(false);
-            if (doc.OnCambio) doc.OnCambio(nullptr);
-        }
-        return filas;
-    } catch (const EAbort &) {
-        throw;
-    } catch (const std::exception &e) {
-        const std::string mensaje = e.what();
-        if (!dynamic_cast<const EErrorMostrado *>(&e) && mensaje.find("anticipo") != std::string::npos)
-            ShowCustomMessage(mensaje, framework::applicationTitle(), mb::IconInformation | mb::Ok);
-        if (insercion) {
-            doc.SetNuevo(nuevo);
-            doc.SetModificado(modificado);
-        }
-        return 0;
-    }
+bool AnticipoPedidoAdmitido(double anticipoTotal, double totalDocumento) {
+    const double anticipo = RoundDecimals(anticipoTotal, 2);
+    const double total = RoundDecimals(totalDocumento, 2);
+    if (anticipo <= 0 || total >= anticipo) return true;
+    ShowCustomMessage("El anticipo no puede superar el total del documento", framework::applicationTitle(),
+                      mb::IconInformation | mb::Ok);
+    return false;
 }
 
 }  // namespace stockdocs

@@ -1,8 +1,7 @@
 #pragma once
 // What the orders and quotes of both sides do alike around their delivery
 // note's save: they write their own columns with one UPDATE of the header
-// row the note's save wrote, and an order checks its advance and decides
-// what a failure of its own steps gives.
+// row the note's save wrote, and an order checks its advance.
 #include "db/DateTime.h"
 #include "db/Query.h"
 #include "framework/TObjetoGestion.h"
@@ -36,16 +35,10 @@ int LeerPropio(db::Query &q, const TDocumento &doc, char lado, const std::functi
 // second table.
 int EliminarReferenciasDocumento(db::Statement &s, const TDocumento &doc, char lado);
 
-// An order's save. The advance total and the document total, each rounded to
-// the cent, refuse an advance above the total ("El anticipo no puede superar
-// el total del documento"); then `base` (the delivery note's insert or
-// update, which shows its own failures; 0 stops the save) and `propio` (the
-// order's own steps), whose result is returned. An insert then clears the
-// new and modified flags and fires OnCambio. Any failure gives 0 and, for an
-// insert, leaves the flags as they were, so that the next save inserts
-// again; only a failure whose message names the advance ("anticipo") is
-// shown, alone, in an information box with the application title.
-int GuardarPedido(TDocumento &doc, double anticipoTotal, double totalDocumento, bool insercion, const std::function<int()> &base,
-                  const std::function<int()> &propio);
+// An order's advance total and its total, each rounded to the cent: an
+// advance above the total refuses the save before anything is written, with
+// "El anticipo no puede superar el total del documento" in an information
+// box titled with the application's title; false then.
+bool AnticipoPedidoAdmitido(double anticipoTotal, double totalDocumento);
 
 }  // namespace stockdocs

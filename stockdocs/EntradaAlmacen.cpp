@@ -8,6 +8,7 @@
 #include "framework/StrUtils.h"
 #include "parties/Proveedor.h"
 #include "parties/Vendedor.h"
+#include "stockdocs/GuardadoDocumento.h"
 #include "stockdocs/LineasDocumento.h"
 #include "treasury/FormaPago.h"
 #include "treasury/VtoAnticipoPago.h"
@@ -58,6 +59,8 @@ int TEntradaAlmacen::GetDocumentosReferenciados(db::Statement &, std::vector<std
 std::string TEntradaAlmacen::GetDescripcion() const {
     return Format("Albarán de Compra : %0.4d/%0.7d", Serie->SERIE_, Numero);
 }
+
+std::string TEntradaAlmacen::NombreDocumento() const { return stockdocs::NombreDocumento("albarán de compra", *this); }
 
 TEntradaAlmacen &TEntradaAlmacen::Assign(const TEntradaAlmacen &otro) {
     if (this == &otro) return *this;

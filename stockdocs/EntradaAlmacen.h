@@ -16,11 +16,11 @@
 // None of these operations catches errors: a failing statement reaches the
 // caller, and the objects keep what was already loaded or written.
 #include "documents/Documento.h"
+#include "framework/FilaLeida.h"
 #include "stockdocs/AnticiposDocumento.h"
 #include "stockdocs/LineaAlmacen.h"
 
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -50,6 +50,8 @@ public:
     void Reservado13() override;
     // "Albarán de Compra : 0001/0000023"; a series above 9999 is printed whole.
     std::string GetDescripcion() const override;
+    // "el albarán de compra 3/23".
+    std::string NombreDocumento() const override;
 
     // The goods-in slots; the purchase delivery note gives the first four a
     // body (here they do nothing and return 0).
@@ -167,9 +169,10 @@ public:
     stockdocs::TAnticiposLeidos AnticiposLeidos;
     double BASE1 = 0, BASE2 = 0, BASE3 = 0, BASEEXENTA = 0;
     std::string CodigoVendedor;  // the seller's code as the header was read
-    // The header columns the row read held NULL: an update writes them NULL
-    // again while the document leaves them empty. Not copied by Assign.
-    std::set<std::string> NulosLeidos;
+    // The header row as the document read it or last wrote it: its saves
+    // give back what the document did not change (a NULL, a flag in lower
+    // case, a value it could not use). Not copied by Assign.
+    framework::TFilaLeida FilaCabecera{framework::Reenvio::Siempre};
     double IVA1 = 0, IVA2 = 0, IVA3 = 0;
     int NUMLINEAS = 0;
     double RECARGO1 = 0, RECARGO2 = 0, RECARGO3 = 0;

@@ -81,10 +81,11 @@ bool ValoresHacenDesglose(TArticulo &articulo, db::Query &aux) {
     return articulo.Propiedades->GetCount() > 0 || !articulo.Existe(aux);
 }
 
-void LeerValoresLinea(db::Query &q, TDesglose &desglose, TConjuntoPropiedades &conocidas) {
+void LeerValoresLinea(db::Query &q, TDesglose &desglose, TConjuntoPropiedades &conocidas, TLineaAlmacen &linea) {
     const int numLin = q.field("NUM_LIN").asInteger();
     while (!q.eof() && q.field("NUM_LIN").asInteger() == numLin) {
         desglose.AddValorDeLinea(q, conocidas);
+        linea.RecordarValor(q);
         q.next();
     }
     if (!q.eof()) q.prior();
@@ -94,6 +95,7 @@ void LeerValoresSinDesglose(db::Query &q, TLineaAlmacen &linea) {
     linea.ValoresSinDesglose = {linea.Articulo.ARTICULO_, {}};
     const int numLin = q.field("NUM_LIN").asInteger();
     while (!q.eof() && q.field("NUM_LIN").asInteger() == numLin) {
+        linea.RecordarValor(q);
         if (!q.field("PROPIEDAD_").isNull())
             linea.ValoresSinDesglose.filas.push_back({{"PROPIEDAD_", q.field("PROPIEDAD_").value()},
                                                       {"DESGLOSE_", q.field("DESGLOSE_").value()},
@@ -126,14 +128,15 @@ bool MismosValores(const TDesglose &candidato, const TDesglose &leido) {
 
 // The breakdown of the line from its property rows: found again among the
 // article's, else added to them as a stored one.
-void LeerDesglose(db::Query &q, db::Query &aux, TArticulo &articulo, const TLecturaLineas &lectura) {
+void LeerDesglose(db::Query &q, db::Query &aux, TLineaAlmacen &linea, const TLecturaLineas &lectura) {
+    TArticulo &articulo = linea.Articulo;
     auto leido = std::make_unique<TDesglose>();
     leido->SetCodigo(q.field("DESGLOSE_").asInteger());
     leido->SetFactor(q.field(lectura.compra ? "FACTOR_DESG_V" : "FACTORV").asFloat());
     leido->SetFactorCompra(q.field(lectura.compra ? "FACTORC" : "FACTOR_DESG_C").asFloat());
     leido->SetPorTasa(q.field("PORTASA_DESG").asFloat());
     leido->SetImpTasa(q.field("IMPTASA_DESG").asFloat());
-    LeerValoresLinea(q, *leido, *articulo.Propiedades);
+    LeerValoresLinea(q, *leido, *articulo.Propiedades, linea);
     TConjuntoDesgloses &desgloses = *articulo.Desgloses;
     TDesglose *igual = nullptr;
     for (int d = 0; d < desgloses.GetCount() && !igual; ++d)
@@ -240,13 +243,13 @@ void LeerLineasDocumento(db::Query &q, const TLecturaLineas &lectura) {
         LeerColumnasLinea(l, q);
 
         if (lectura.propias) lectura.propias(l, q, aux);
-        l.RecordarFila(&q);
+        l.RecordarLectura(q);
 
         a.CargarPropiedades(aux);
         if ((f("DESGLOSE_").asInteger() > 0 || !Trim(texto("PROPIEDAD_")).empty()) && ValoresHacenDesglose(a, aux)) {
             // The article's stored breakdowns, among which the line's is found again.
             if (a.Desgloses->GetCount() == 0) a.Desgloses->Cargar(aux, true);
-            LeerDesglose(q, aux, a, lectura);
+            LeerDesglose(q, aux, l, lectura);
         } else {
             LeerValoresSinDesglose(q, l);
         }
@@ -254,6 +257,7 @@ void LeerLineasDocumento(db::Query &q, const TLecturaLineas &lectura) {
         const int numLin = l.NUM_LIN;
         while (!q.eof() && f("NUM_LIN").asInteger() == numLin) q.next();
         if (!q.eof()) q.prior();
+        l.RecordarEscritos();
     }
 }
 

@@ -8,6 +8,7 @@
 #include "catalogue/Iva.h"
 #include "db/DateTime.h"
 #include "db/Query.h"
+#include "framework/TObjetoGestion.h"
 
 #include <exception>
 #include <functional>
@@ -77,6 +78,56 @@ void LeerImportesCabecera(Documento &d, const db::Query &ds, db::Query *aux) {
     d.StockActualizado = Marca(ds, "STOCK");
 }
 
+// What both sides' header writes bind under the same names, the twin of
+// LeerImportesCabecera: date, line count, discount, financial surcharge,
+// tax breakdown and totals, carriage, withholding (its percentage always 0),
+// fees, advances, the stock-applied and finished flags, reference, packages,
+// carriage VAT type, payment method (NULL for none) and remarks. The side
+// adds its key, its party, its paid flag and its own columns.
+template <class Documento>
+SqlParams EscrituraImportesCabecera(const Documento &d) {
+    const auto marca = [](bool b) { return b ? "S" : "N"; };
+    const int formaPago = d.FormaPago->GetCodigo();
+    return {{"FECHA", d.Fecha},
+            {"NUMLINEAS", static_cast<int>(d.Lineas.size())},
+            {"PORDTO", d.PORDTO},
+            {"IMPORTEDTO", d.IMPORTEDTO},
+            {"PORRECFINANCIERO", d.PorRecFinanciero},
+            {"IMPORTERECFINANCIERO", d.ImporteRecFinanciero},
+            {"BASE1", d.BASE1},
+            {"BASE2", d.BASE2},
+            {"BASE3", d.BASE3},
+            {"BASEEXENTA", d.BASEEXENTA},
+            {"IVA1", d.IVA1},
+            {"IVA2", d.IVA2},
+            {"IVA3", d.IVA3},
+            {"RECARGO1", d.RECARGO1},
+            {"RECARGO2", d.RECARGO2},
+            {"RECARGO3", d.RECARGO3},
+            {"TOTALBASE", d.TOTALBASE},
+            {"TOTALIVA", d.TOTALIVA},
+            {"TOTALRECARGO", d.TOTALRECARGO},
+            {"TOTAL", d.Total},
+            {"SUBTOTAL", d.SUBTOTAL},
+            {"PORTES", d.PORTES},
+            {"IVAPORTES", d.IVAPORTES},
+            {"RECPORTES", d.RECPORTES},
+            {"PORRETENCION", 0.0},
+            {"IMPRETENCION", d.IMPRETENCION},
+            {"TOTALTASAS", d.TOTALTASAS},
+            {"TOTALIVA_TASAS", d.TOTALIVA_TASAS},
+            {"TOTALRECARGO_TASAS", d.TOTALRECARGO_TASAS},
+            {"ANTICIPO", d.ANTICIPO},
+            {"ANTICIPOTOTAL", d.ANTICIPOTOTAL},
+            {"STOCK", marca(d.StockActualizado)},
+            {"FINALIZADO", marca(d.FINALIZADO)},
+            {"REFERENCIA", d.REFERENCIA},
+            {"NUMBULTOS", d.NUMBULTOS},
+            {"CODIVAPORTES", d.IvaPortes->IVA_},
+            {"FORMAPAGO_", formaPago != 0 ? db::Value(formaPago) : db::Value()},
+            {"OBSERVACIONES", d.OBSERVACIONES}};
+}
+
 // The plain message box of a failed read or update of a document: the
 // prefix, then the error's message; an error whose box was already shown is
 // not shown again.
@@ -135,14 +186,16 @@ void LeerColumnasLinea(TLineaAlmacen &l, const db::Query &q);
 bool ValoresHacenDesglose(TArticulo &articulo, db::Query &aux);
 
 // The property values of the line whose first row the query stands on,
-// appended to `desglose` (named from the article's properties `conocidas`);
-// the query is left on the line's last row, so that the next row read is the
+// appended to `desglose` (named from the article's properties `conocidas`)
+// and remembered by the line as stored (TLineaAlmacen::RecordarValor); the
+// query is left on the line's last row, so that the next row read is the
 // next line's first.
-void LeerValoresLinea(db::Query &q, TDesglose &desglose, TConjuntoPropiedades &conocidas);
+void LeerValoresLinea(db::Query &q, TDesglose &desglose, TConjuntoPropiedades &conocidas, TLineaAlmacen &linea);
 
 // The property rows of the line whose first row the query stands on, when
 // they make no breakdown: kept in the line's ValoresSinDesglose as stored,
-// with its article code; the query is left on the line's last row.
+// with its article code, and remembered by the line as stored; the query is
+// left on the line's last row.
 void LeerValoresSinDesglose(db::Query &q, TLineaAlmacen &linea);
 
 // Runs the line query of the document (type, series and number): the

@@ -15,6 +15,7 @@
 // (IMPORTERECARGO); CAJAS and BULTOSLIN are the sale line's.
 #include "db/DateTime.h"
 #include "db/Query.h"
+#include "framework/FilaLeida.h"
 #include "framework/Picture.h"
 #include "tickets/LineaVenta.h"
 
@@ -53,19 +54,19 @@ public:
     // selected breakdown's DESGLOSE row when it is new and not stored, its
     // property values, its tariffs when the article is modified (else the
     // values kept in ValoresSinDesglose), the intrastat row and, for a sales
-    // line, the e-invoice extension. Returns the rows of the line's own
-    // insert. Any failure is shown once ("Error
-    // guardando línea documento: ") and then thrown as EErrorMostrado;
-    // rows written before it stay (the caller's transaction decides).
+    // line, the e-invoice extension; what the line read and did not change
+    // goes back as its rows held it (Memoria). Returns the rows of the
+    // line's own insert. A failure reaches the caller, whose save reports
+    // it once its own savepoint undid every row of the save.
     virtual int InsertarAlmacen(db::Statement &s);
     // Updates the row, deriving SERVIDO from the served quantity first (0
     // nothing, 2 less than CANTIDAD, 1 all of it; more than CANTIDAD keeps
     // the state), and rewrites its own property values (the selected
     // breakdown's, else those kept in ValoresSinDesglose; rows of another
     // article code or of none stay, but one of a property it writes gives
-    // way), the intrastat row
-    // and the extension. Returns the rows of the line's update; failures as
-    // the insert's, shown as "Update - Línea: ".
+    // way), the intrastat row and the extension, each giving back what the
+    // line did not change; the row's HORA stays while nothing else changed.
+    // Returns the rows of the line's update; failures as the insert's.
     virtual int Actualizar(db::Statement &s);
     // 1 when the line's row exists, else 0 (also without a document);
     // loads nothing. Errors reach the caller.
@@ -151,6 +152,13 @@ public:
 private:
     // The row key: TIPO_, SERIE_, NUMERO_ of the document and NUM_LIN.
     SqlParams ClaveLinea() const;
+    // What the writes of the line's rows bind as the line stands (its
+    // document needed): its own row, by parameter (the box factor of its
+    // side as FACTOR, the time as now); its property value rows, key
+    // included; its e-invoice extension, empty when it has nothing to store.
+    SqlParams EscrituraFila();
+    std::vector<SqlParams> EscrituraValores() const;
+    SqlParams EscrituraAmpliacion() const;
     // Gives the line a key-carrier document of its own on that side.
     void PortarDocumento(std::unique_ptr<TSalidaAlmacen> documento);
     void PortarDocumento(std::unique_ptr<TEntradaAlmacen> documento);
@@ -261,32 +269,34 @@ public:
         std::string articulo;
         std::vector<SqlParams> filas;
     } ValoresSinDesglose;
-    // The row as the line last read or wrote it: its article code, whose
-    // property value rows are the line's own (rows of another code, or of
-    // none, that other terminals left under its number are not the line's
-    // to rewrite), and, for each of its code columns ARTICULO_, MAGNITUD_,
-    // IVA_, SUBFAMILIA_, FAMILIA_ and PROVEEDOR_ that was NULL, the code the
-    // line held for it then: written back NULL while the line holds the same
-    // ('' or 0 as read, or the article's own VAT type). And PEDIDO as
-    // stored, with the ordered state the line took from it (a note's or an
-    // order's line reads as ordered): written back as stored while the line
-    // keeps that state. And every column's value, by column: a row
-    // rewritten as it stood keeps the time it was last written at (HORA).
-    // Not copied by Assign.
-    struct TFilaLeida {
-        bool leida = false;
-        std::string articulo;
-        std::map<std::string, std::string> nulos;
-        int pedido = 0;
-        db::Value pedidoFila;
-        std::map<std::string, db::Value> valores;
-    } FilaLeida;
-    // Takes FilaLeida from the row the query stands on (its line columns
-    // come first), or, without one, from the values the line just wrote.
-    void RecordarFila(const db::Query *q, const SqlParams *escritos = nullptr);
-    // The value written to a code column, and to PEDIDO (see FilaLeida).
-    db::Value CodigoFila(const std::string &columna) const;
-    db::Value PedidoFila() const;
+    // What the line remembers of its rows as it last read or wrote them, so
+    // that writing them again gives back what it did not change
+    // (framework::TFilaLeida): its own row (a NULL code while the line holds
+    // the same, PEDIDO as stored while the line keeps the state it took
+    // from it, the time of its last change while it is written as it
+    // stood, every other column); its property value rows, by property;
+    // its e-invoice extension; and the article code its property rows
+    // carry (rows of another code, or of none, that other terminals left
+    // under its number are not the line's to rewrite). The line's row
+    // moves with it (renumbered within its document, or with the document)
+    // and stays the one it remembers. Not copied by Assign.
+    struct TMemoria {
+        framework::TFilaLeida Fila;
+        framework::TFilasLeidas Valores;
+        framework::TFilaLeida Ampliacion;
+        std::string ArticuloValores;
+        // The property value rows of the read, as stored, until the read ends.
+        std::vector<SqlParams> valoresLeidos;
+    } Memoria;
+    // The read of the line's row, from its first row: the row itself, where
+    // the query stands (its line columns come first, its e-invoice
+    // extension's after them); then each of its property value rows as the
+    // read walks them (ARTICULO_VALOR is the property row's own article
+    // code); then, once the line holds everything it read, what its writes
+    // bind right now.
+    void RecordarLectura(const db::Query &q);
+    void RecordarValor(const db::Query &q);
+    void RecordarEscritos();
     TEntradaAlmacen *DocumentoCompra = nullptr;  // not owned
     TLineaAlmacen *LineaEnlazada = nullptr;  // the line being linked to this one; not owned
     std::unique_ptr<TTasa> Tasa;  // tasa_, or none

@@ -53,22 +53,6 @@ db::Value TextoConSaltos(const std::vector<std::string> &lineas) {
     return TextoONulo(texto);
 }
 
-// Runs the line's write inside its error guard: a failure is shown once,
-// with the operation's prefix, and then reaches the caller as an error
-// that says so. A silent abort and an error already shown pass as they are.
-int ConGuarda(const char *prefijo, const std::function<int()> &escribir) {
-    try {
-        return escribir();
-    } catch (const EAbort &) {
-        throw;
-    } catch (const EErrorMostrado &) {
-        throw;
-    } catch (const std::exception &e) {
-        ShowCustomMessage(std::string(prefijo) + e.what());
-        throw EErrorMostrado(e.what());
-    }
-}
-
 // The document of the line's side, or a clear error without one.
 const TDocumento &DocumentoDe(const TLineaAlmacen &l) {
     const TDocumento *doc = l.GetDocumento();
@@ -90,8 +74,6 @@ SqlParams ClaveDe(const TLineaAlmacen &l) {
 
 namespace {
 
-const char *const kCodigos[] = {"ARTICULO_", "MAGNITUD_", "IVA_", "SUBFAMILIA_", "FAMILIA_", "PROVEEDOR_"};
-
 // The code the line holds for a code column, as it writes it.
 db::Value CodigoActual(const TLineaAlmacen &l, const std::string &columna) {
     const TArticulo &a = l.Articulo;
@@ -108,62 +90,6 @@ db::Value CodigoActual(const TLineaAlmacen &l, const std::string &columna) {
     return db::Value();
 }
 
-std::string Texto(const db::Value &v) { return v.isNull() ? std::string() : v.toString(); }
-
-}  // namespace
-
-db::Value TLineaAlmacen::CodigoFila(const std::string &columna) const {
-    const db::Value actual = CodigoActual(*this, columna);
-    const auto nulo = FilaLeida.nulos.find(columna);
-    if (nulo != FilaLeida.nulos.end() && Texto(actual) == nulo->second) return db::Value();
-    return actual;
-}
-
-db::Value TLineaAlmacen::PedidoFila() const {
-    return FilaLeida.leida && PEDIDO == FilaLeida.pedido ? FilaLeida.pedidoFila : db::Value(PEDIDO);
-}
-
-void TLineaAlmacen::RecordarFila(const db::Query *q, const SqlParams *escritos) {
-    TFilaLeida fila{true, Articulo.ARTICULO_, {}, PEDIDO, q ? q->field("PEDIDO").value() : PedidoFila(), {}};
-    for (const char *columna : kCodigos) {
-        const bool nulo = q ? q->field(columna).isNull() : CodigoFila(columna).isNull();
-        if (nulo) fila.nulos[columna] = Texto(CodigoActual(*this, columna));
-    }
-    if (q) {
-        for (const std::string &nombre : q->fieldNames()) fila.valores.emplace(UpperCase(nombre), q->field(nombre).value());
-    } else if (escritos) {
-        const tickets::ColumnasDeParametros factor = {{"FACTOR", EsCompra() ? "FACTORC" : "FACTORV"}};
-        for (const auto &[nombre, valor] : *escritos) fila.valores[tickets::ColumnaDe(nombre, factor)] = valor;
-    }
-    FilaLeida = std::move(fila);
-}
-
-namespace {
-
-// The same value as a column holds it: numbers by their value, whatever
-// their type.
-bool MismoValor(const db::Value &a, const db::Value &b) {
-    const auto numero = [](const db::Value &v) {
-        return v.type() == db::Value::Type::Int || v.type() == db::Value::Type::Int64 ||
-               v.type() == db::Value::Type::Double;
-    };
-    if (numero(a) && numero(b)) return a.toDouble() == b.toDouble();
-    return a == b;
-}
-
-// `valores` write the row as it was read or last written (`fila`, by
-// column), HORA aside.
-bool ComoEstaba(const std::map<std::string, db::Value> &fila, const SqlParams &valores, bool venta) {
-    if (!fila.count("HORA")) return false;
-    const tickets::ColumnasDeParametros columnas = {{"FACTOR", venta ? "FACTORV" : "FACTORC"}};
-    for (const auto &[nombre, valor] : valores) {
-        if (nombre == "HORA") continue;
-        const auto leido = fila.find(tickets::ColumnaDe(nombre, columnas));
-        if (leido == fila.end() || !MismoValor(leido->second, valor)) return false;
-    }
-    return true;
-}
-
 // The values of the line's row by parameter name; the sales-only ones on a
 // sales line. SERVIDO is the member as it stands (the update derives it first).
 SqlParams ValoresFila(TLineaAlmacen &l, double factor) {
@@ -171,12 +97,12 @@ SqlParams ValoresFila(TLineaAlmacen &l, double factor) {
     const TArticulo &a = l.Articulo;
     SqlParams p = ClaveDe(l);
     p.insert(p.end(),
-             {{"ARTICULO_", l.CodigoFila("ARTICULO_")},
-              {"MAGNITUD_", l.CodigoFila("MAGNITUD_")},
-              {"IVA_", l.CodigoFila("IVA_")},
-              {"SUBFAMILIA_", l.CodigoFila("SUBFAMILIA_")},
-              {"FAMILIA_", l.CodigoFila("FAMILIA_")},
-              {"PROVEEDOR_", l.CodigoFila("PROVEEDOR_")},
+             {{"ARTICULO_", CodigoActual(l, "ARTICULO_")},
+              {"MAGNITUD_", CodigoActual(l, "MAGNITUD_")},
+              {"IVA_", CodigoActual(l, "IVA_")},
+              {"SUBFAMILIA_", CodigoActual(l, "SUBFAMILIA_")},
+              {"FAMILIA_", CodigoActual(l, "FAMILIA_")},
+              {"PROVEEDOR_", CodigoActual(l, "PROVEEDOR_")},
               {"ALMACEN_", l.Almacen->ALMACEN_},
               {"COMENTARIO", l.COMENTARIO},
               {"CONCEPTO", l.CONCEPTO},
@@ -202,7 +128,7 @@ SqlParams ValoresFila(TLineaAlmacen &l, double factor) {
               {"IMPORTETOTAL", l.IMPORTETOTAL},
               {"HORA", db::DateTime::now()},
               {"SERVIDO", l.SERVIDO},
-              {"PEDIDO", l.PedidoFila()},
+              {"PEDIDO", l.PEDIDO},
               {"COMPRADO", l.COMPRADO},
               {"PORRETENCION", l.PORRETENCION},
               {"IMPRETENCION", l.IMPRETENCION},
@@ -268,56 +194,74 @@ int InsertarIntrastat(db::Statement &s, const TLineaAlmacen &l, const DatosIntra
     return Ejecutar(s, sql, p);
 }
 
-// One property value row of the line (`fila` without the line's key). In an
-// update a row of the same property that another article left under the
-// line's number gives way first: the key holds one row per property.
-void EscribirValor(db::Statement &s, const TLineaAlmacen &l, const SqlParams &fila, bool reemplazar) {
-    const bool venta = !l.EsCompra();
-    const std::string tabla = venta ? "VAL_PROP_LIN_SAL" : "VAL_PROP_LIN_ENT";
-    SqlParams p = ClaveDe(l);
-    p.insert(p.end(), fila.begin(), fila.end());
-    if (reemplazar) {
-        SqlParams clave = ClaveDe(l);
-        for (const auto &[nombre, valor] : fila)
-            if (nombre == "PROPIEDAD_") clave.emplace_back(nombre, valor);
+// The property value rows of the line as its writes bind them (key
+// included): one per value of the selected breakdown, in list order; without
+// one, those it read that made no breakdown, as they were stored, while it
+// has the article it read them with.
+std::vector<SqlParams> FilasValores(const TLineaAlmacen &l) {
+    std::vector<SqlParams> filas;
+    const auto fila = [&](const SqlParams &valores) {
+        SqlParams p = ClaveDe(l);
+        p.insert(p.end(), valores.begin(), valores.end());
+        filas.push_back(std::move(p));
+    };
+    if (const TDesglose *d = l.Articulo.Desgloses->GetSeleccionado()) {
+        const int desglose = d->SinValoresVariables() ? d->DESGLOSE_ : 0;
+        for (int i = 0; i < d->GetNumValores(); ++i) {
+            const TValorPropiedad &v = *d->GetValor(i);
+            fila({{"PROPIEDAD_", v.Propiedad ? v.Propiedad->PROPIEDAD_ : std::string()},
+                  {"DESGLOSE_", desglose},
+                  {"ARTICULO_", l.Articulo.ARTICULO_},
+                  {"VALOR_", v.VALOR},
+                  {"VALOR_LIN", v.DESCRIPCION}});
+        }
+    } else if (l.ValoresSinDesglose.articulo == l.Articulo.ARTICULO_) {
+        for (SqlParams p : l.ValoresSinDesglose.filas) {
+            p.emplace_back("ARTICULO_", l.Articulo.ARTICULO_);
+            fila(p);
+        }
+    }
+    return filas;
+}
+
+// The line's property value rows (FilasValores), each as the line read or
+// last wrote it where it did not change. In an update a row of the same
+// property that another article left under the line's number gives way
+// first: the key holds one row per property. The rows as written.
+std::vector<SqlParams> EscribirValores(db::Statement &s, const TLineaAlmacen &l,
+                                       const std::vector<SqlParams> &filas, bool reemplazar) {
+    const std::string tabla = l.EsCompra() ? "VAL_PROP_LIN_ENT" : "VAL_PROP_LIN_SAL";
+    std::vector<SqlParams> escritas = filas;
+    l.Memoria.Valores.Devolver(escritas);
+    for (const SqlParams &p : escritas) {
+        if (reemplazar) {
+            SqlParams clave = ClaveDe(l);
+            for (const auto &[nombre, valor] : p)
+                if (nombre == "PROPIEDAD_") clave.emplace_back(nombre, valor);
+            Ejecutar(s,
+                     {"DELETE FROM " + tabla + " ",
+                      "WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND NUMERO_=:NUMERO_ AND NUM_LIN=:NUM_LIN AND "
+                      "PROPIEDAD_=:PROPIEDAD_"},
+                     clave);
+        }
         Ejecutar(s,
-                 {"DELETE FROM " + tabla + " ",
-                  "WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND NUMERO_=:NUMERO_ AND NUM_LIN=:NUM_LIN AND "
-                  "PROPIEDAD_=:PROPIEDAD_"},
-                 clave);
+                 {"INSERT INTO " + tabla + " (",
+                  " TIPO_, SERIE_, NUMERO_, NUM_LIN, PROPIEDAD_, DESGLOSE_, ARTICULO_, VALOR_, VALOR_LIN)",
+                  " VALUES(:TIPO_,:SERIE_,:NUMERO_,:NUM_LIN,:PROPIEDAD_,:DESGLOSE_,:ARTICULO_,:VALOR_,:VALOR_LIN)"},
+                 p);
     }
-    Ejecutar(s,
-             {"INSERT INTO " + tabla + " (",
-              " TIPO_, SERIE_, NUMERO_, NUM_LIN, PROPIEDAD_, DESGLOSE_, ARTICULO_, VALOR_, VALOR_LIN)",
-              " VALUES(:TIPO_,:SERIE_,:NUMERO_,:NUM_LIN,:PROPIEDAD_,:DESGLOSE_,:ARTICULO_,:VALOR_,:VALOR_LIN)"},
-             p);
+    return escritas;
 }
 
-// One row per value of the selected breakdown, in list order.
-void InsertarValores(db::Statement &s, const TLineaAlmacen &l, const TDesglose &d, bool reemplazar) {
-    const int desglose = d.SinValoresVariables() ? d.DESGLOSE_ : 0;
-    for (int i = 0; i < d.GetNumValores(); ++i) {
-        const TValorPropiedad &v = *d.GetValor(i);
-        EscribirValor(s, l,
-                      {{"PROPIEDAD_", v.Propiedad ? v.Propiedad->PROPIEDAD_ : std::string()},
-                       {"DESGLOSE_", desglose},
-                       {"ARTICULO_", l.Articulo.ARTICULO_},
-                       {"VALOR_", v.VALOR},
-                       {"VALOR_LIN", v.DESCRIPCION}},
-                      reemplazar);
-    }
+// The box factor's parameter is its side's column.
+framework::ColumnasDeParametros ColumnasFila(const TLineaAlmacen &l) {
+    return {{"FACTOR", l.EsCompra() ? "FACTORC" : "FACTORV"}};
 }
 
-// The property value rows the line read that made no breakdown, as they were
-// stored: only while it has no breakdown and the article it read them with.
-void InsertarValoresSinDesglose(db::Statement &s, const TLineaAlmacen &l, bool reemplazar) {
-    const auto &guardados = l.ValoresSinDesglose;
-    if (l.Articulo.Desgloses->GetSeleccionado() || guardados.articulo != l.Articulo.ARTICULO_) return;
-    for (const SqlParams &fila : guardados.filas) {
-        SqlParams p = fila;
-        p.emplace_back("ARTICULO_", l.Articulo.ARTICULO_);
-        EscribirValor(s, l, p, reemplazar);
-    }
+// The rows just written become what the line remembers: what it bound
+// (`escritos`) and what the rows now hold (`guardados`), by parameter.
+void RecordarEscritura(framework::TFilaLeida &fila, const SqlParams &escritos, const SqlParams &guardados) {
+    fila.Leer(guardados, escritos, {});
 }
 
 }  // namespace
@@ -332,12 +276,103 @@ void TLineaAlmacen::DerivarServido() {
         SERVIDO = 1;
 }
 
+SqlParams TLineaAlmacen::EscrituraFila() {
+    double factor = 1.0;
+    FactorCaja(factor);
+    return ValoresFila(*this, factor);
+}
+
+std::vector<SqlParams> TLineaAlmacen::EscrituraValores() const { return FilasValores(*this); }
+
+SqlParams TLineaAlmacen::EscrituraAmpliacion() const {
+    if (!DocumentoVenta) return {};  // purchase lines have no extension
+    const bool hayAlgo = !INFO_ADICIONAL.empty() || !REF_CONTRATO_EMI.empty() || !REF_OPE_EMI.empty() ||
+                         !REF_CONTRATO_REC.empty() || !REF_OPE_REC.empty() || !REF_EXPEDIENTE.empty() ||
+                         HayFecha(FECHA_CONTRATO_EMI) || HayFecha(FECHA_OPE_EMI) || HayFecha(FECHA_CONTRATO_REC) ||
+                         HayFecha(FECHA_OPE_REC) || HayFecha(FECHA_EXPEDIENTE) || num_lin_pedido != 0 ||
+                         indicar_sernum_alb || indicar_num_alb || indicar_ref_alb || HayPeriodo(PERIOD_INI) ||
+                         HayPeriodo(PERIOD_FIN);
+    if (!hayAlgo) return {};
+    const auto marca = [](bool b) { return b ? db::Value("S") : db::Value(); };
+    SqlParams p = ClaveDe(*this);
+    p.insert(p.end(), {{"REF_CONTRATO_EMI", TextoONulo(REF_CONTRATO_EMI)},
+                       {"FECHA_CONTRATO_EMI", FechaONula(FECHA_CONTRATO_EMI)},
+                       {"REF_OPE_EMI", TextoONulo(REF_OPE_EMI)},
+                       {"FECHA_OPE_EMI", FechaONula(FECHA_OPE_EMI)},
+                       {"REF_CONTRATO_REC", TextoONulo(REF_CONTRATO_REC)},
+                       {"FECHA_CONTRATO_REC", FechaONula(FECHA_CONTRATO_REC)},
+                       {"REF_OPE_REC", TextoONulo(REF_OPE_REC)},
+                       {"FECHA_OPE_REC", FechaONula(FECHA_OPE_REC)},
+                       {"REF_EXPEDIENTE", TextoONulo(REF_EXPEDIENTE)},
+                       {"FECHA_EXPEDIENTE", FechaONula(FECHA_EXPEDIENTE)},
+                       {"INFO_ADICIONAL", TextoONulo(INFO_ADICIONAL)},
+                       {"num_lin_pedido", num_lin_pedido != 0 ? db::Value(num_lin_pedido) : db::Value()},
+                       {"indicar_sernum_alb", marca(indicar_sernum_alb)},
+                       {"indicar_num_alb", marca(indicar_num_alb)},
+                       {"indicar_ref_alb", marca(indicar_ref_alb)},
+                       {"PERIOD_INI", PeriodoONulo(PERIOD_INI)},
+                       {"PERIOD_FIN", PeriodoONulo(PERIOD_FIN)}});
+    return p;
+}
+
+void TLineaAlmacen::RecordarLectura(const db::Query &q) {
+    Memoria = TMemoria();
+    Memoria.Fila.Leer(q);
+    if (DocumentoVenta) Memoria.Ampliacion.Leer(q);
+    Memoria.ArticuloValores = Articulo.ARTICULO_;
+}
+
+void TLineaAlmacen::RecordarValor(const db::Query &q) {
+    if (q.field("PROPIEDAD_").isNull()) return;
+    const auto f = [&q](const char *nombre) { return q.field(nombre).value(); };
+    Memoria.valoresLeidos.push_back({{"TIPO_", f("TIPO_")},
+                                     {"SERIE_", f("SERIE_")},
+                                     {"NUMERO_", f("NUMERO_")},
+                                     {"NUM_LIN", f("NUM_LIN")},
+                                     {"PROPIEDAD_", f("PROPIEDAD_")},
+                                     {"DESGLOSE_", f("DESGLOSE_")},
+                                     {"ARTICULO_", f("ARTICULO_VALOR")},
+                                     {"VALOR_", f("VALOR_")},
+                                     {"VALOR_LIN", f("VALOR_LIN")}});
+}
+
+void TLineaAlmacen::RecordarEscritos() {
+    if (!GetDocumento()) return;  // no key: nothing stored to write again
+    // The commission as read stays the line's; the write computes its own.
+    const double comision = COMISION;
+    Memoria.Fila.Escritos(EscrituraFila(), {}, ColumnasFila(*this));
+    COMISION = comision;
+    Memoria.Ampliacion.Escritos(EscrituraAmpliacion(), {});
+    // Each property row written again takes back the row read of its property.
+    Memoria.Valores.Olvidar();
+    const auto propiedad = [](const SqlParams &fila) {
+        for (const auto &[nombre, valor] : fila)
+            if (nombre == "PROPIEDAD_") return valor;
+        return db::Value();
+    };
+    for (const SqlParams &escrita : EscrituraValores())
+        for (const SqlParams &leida : Memoria.valoresLeidos)
+            if (propiedad(leida) == propiedad(escrita)) {
+                Memoria.Valores.Leer(leida, escrita, {"PROPIEDAD_"});
+                break;
+            }
+    Memoria.valoresLeidos.clear();
+}
+
+namespace {
+
+// Runs a write of the line's rows, its document needed.
+template <class F>
+int EscribirLinea(const TLineaAlmacen &l, F &&escribir) {
+    DocumentoDe(l);
+    return escribir();
+}
+
+}  // namespace
+
 int TLineaAlmacen::InsertarAlmacen(db::Statement &s) {
-    return ConGuarda("Error guardando línea documento: \n\n", [&] {
-        DocumentoDe(*this);
+    return EscribirLinea(*this, [&] {
         const bool venta = !EsCompra();
-        double factor = 1.0;
-        FactorCaja(factor);
         std::vector<std::string> sql{
             venta ? "INSERT INTO LINEASALIDA (" : "INSERT INTO LINEAENTRADA (",
             "NUMERO_, SERIE_, TIPO_, ARTICULO_, MAGNITUD_, IVA_, SUBFAMILIA_, ",
@@ -367,7 +402,11 @@ int TLineaAlmacen::InsertarAlmacen(db::Statement &s) {
                                ",:TEXTO_AMP)"});
         // Stored as the next update would store it.
         DerivarServido();
-        const SqlParams valores = ValoresFila(*this, factor);
+        const SqlParams escritos = EscrituraFila();
+        // A line read whose row another terminal took away is written back
+        // as it was read, where it did not change.
+        SqlParams valores = escritos;
+        Memoria.Fila.Devolver(valores, {"HORA"});
         const int filas = Ejecutar(s, sql, valores);
 
         if (TDesglose *d = Articulo.Desgloses->GetSeleccionado()) {
@@ -382,10 +421,10 @@ int TLineaAlmacen::InsertarAlmacen(db::Statement &s) {
                 s.close();
                 if (!existe) d->Insertar(s);
             }
-            InsertarValores(s, *this, *d, false);
-            if (Articulo.Modificado) d->ActualizarTarifas(s);
         }
-        InsertarValoresSinDesglose(s, *this, false);
+        const std::vector<SqlParams> valoresPropiedad = EscrituraValores();
+        const std::vector<SqlParams> propiedades = EscribirValores(s, *this, valoresPropiedad, false);
+        if (TDesglose *d = Articulo.Desgloses->GetSeleccionado(); d && Articulo.Modificado) d->ActualizarTarifas(s);
 
         const std::vector<std::string> insertIntrastat{
             "INSERT INTO INTST_DECLARACION ",
@@ -403,17 +442,18 @@ int TLineaAlmacen::InsertarAlmacen(db::Statement &s) {
         }
 
         if (venta) GuardarAmpliacionFace(s);
-        RecordarFila(nullptr, &valores);
+        RecordarEscritura(Memoria.Fila, escritos, valores);
+        Memoria.Valores.Olvidar();
+        for (std::size_t i = 0; i < propiedades.size(); ++i)
+            Memoria.Valores.Leer(propiedades[i], valoresPropiedad[i], {"PROPIEDAD_"});
+        Memoria.ArticuloValores = Articulo.ARTICULO_;
         return filas;
     });
 }
 
 int TLineaAlmacen::Actualizar(db::Statement &s) {
-    return ConGuarda("Update - Línea: \n\n", [&] {
-        DocumentoDe(*this);
+    return EscribirLinea(*this, [&] {
         const bool venta = !EsCompra();
-        double factor = 1.0;
-        FactorCaja(factor);
         std::vector<std::string> sql{
             venta ? "UPDATE LINEASALIDA SET " : "UPDATE LINEAENTRADA SET ",
             "ARTICULO_=:ARTICULO_, MAGNITUD_=:MAGNITUD_, IVA_=:IVA_, ",
@@ -440,26 +480,26 @@ int TLineaAlmacen::Actualizar(db::Statement &s) {
                                "AND NUM_LIN=:NUM_LIN"});
 
         DerivarServido();
-        SqlParams valores = ValoresFila(*this, factor);
-        // HORA is the time of the last write that changed the row: a row
-        // written again as it stood keeps it.
-        if (ComoEstaba(FilaLeida.valores, valores, venta))
-            for (auto &[nombre, valor] : valores)
-                if (nombre == "HORA") valor = FilaLeida.valores.at("HORA");
+        const SqlParams escritos = EscrituraFila();
+        // What the line did not change goes back as the row held it; HORA,
+        // the time of the last write that changed the row, stays while
+        // nothing else changed.
+        SqlParams valores = escritos;
+        Memoria.Fila.Devolver(valores, {"HORA"});
         const int filas = Ejecutar(s, sql, valores);
 
         // The line's own property rows: those of the article it was read
         // (or last written) with and of the one it holds now.
         SqlParams propias = ClaveDe(*this);
-        propias.emplace_back("LEIDO", FilaLeida.leida ? FilaLeida.articulo : Articulo.ARTICULO_);
+        propias.emplace_back("LEIDO", Memoria.Fila.Leida() ? Memoria.ArticuloValores : Articulo.ARTICULO_);
         propias.emplace_back("ACTUAL", Articulo.ARTICULO_);
         Ejecutar(s,
                  {venta ? "DELETE FROM VAL_PROP_LIN_SAL " : "DELETE FROM VAL_PROP_LIN_ENT ",
                   "WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND NUMERO_=:NUMERO_ AND ",
                   "NUM_LIN=:NUM_LIN AND (ARTICULO_=:LEIDO OR ARTICULO_=:ACTUAL)"},
                  propias);
-        if (const TDesglose *d = Articulo.Desgloses->GetSeleccionado()) InsertarValores(s, *this, *d, true);
-        InsertarValoresSinDesglose(s, *this, true);
+        const std::vector<SqlParams> valoresPropiedad = EscrituraValores();
+        const std::vector<SqlParams> propiedades = EscribirValores(s, *this, valoresPropiedad, true);
 
         SqlParams clave = ClaveDe(*this);
         clave.emplace_back("ES", venta ? "S" : "E");
@@ -478,7 +518,11 @@ int TLineaAlmacen::Actualizar(db::Statement &s) {
                                ":REG_,:CN8_ )"});
 
         if (venta) GuardarAmpliacionFace(s);
-        RecordarFila(nullptr, &valores);
+        RecordarEscritura(Memoria.Fila, escritos, valores);
+        Memoria.Valores.Olvidar();
+        for (std::size_t i = 0; i < propiedades.size(); ++i)
+            Memoria.Valores.Leer(propiedades[i], valoresPropiedad[i], {"PROPIEDAD_"});
+        Memoria.ArticuloValores = Articulo.ARTICULO_;
         return filas;
     });
 }
@@ -503,33 +547,11 @@ int TLineaAlmacen::GuardarAmpliacionFace(db::Statement &s) {
              {"DELETE FROM FACE_AMP_LIN_FAC WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND NUMERO_=:NUMERO_ AND "
               "NUM_LIN=:NUM_LIN"},
              ClaveDe(*this));
-    const bool hayAlgo = !INFO_ADICIONAL.empty() || !REF_CONTRATO_EMI.empty() || !REF_OPE_EMI.empty() ||
-                         !REF_CONTRATO_REC.empty() || !REF_OPE_REC.empty() || !REF_EXPEDIENTE.empty() ||
-                         HayFecha(FECHA_CONTRATO_EMI) || HayFecha(FECHA_OPE_EMI) || HayFecha(FECHA_CONTRATO_REC) ||
-                         HayFecha(FECHA_OPE_REC) || HayFecha(FECHA_EXPEDIENTE) || num_lin_pedido != 0 ||
-                         indicar_sernum_alb || indicar_num_alb || indicar_ref_alb || HayPeriodo(PERIOD_INI) ||
-                         HayPeriodo(PERIOD_FIN);
-    if (!hayAlgo) return 0;
-    const auto marca = [](bool b) { return b ? db::Value("S") : db::Value(); };
-    SqlParams p = ClaveDe(*this);
-    p.insert(p.end(), {{"REF_CONTRATO_EMI", TextoONulo(REF_CONTRATO_EMI)},
-                       {"FECHA_CONTRATO_EMI", FechaONula(FECHA_CONTRATO_EMI)},
-                       {"REF_OPE_EMI", TextoONulo(REF_OPE_EMI)},
-                       {"FECHA_OPE_EMI", FechaONula(FECHA_OPE_EMI)},
-                       {"REF_CONTRATO_REC", TextoONulo(REF_CONTRATO_REC)},
-                       {"FECHA_CONTRATO_REC", FechaONula(FECHA_CONTRATO_REC)},
-                       {"REF_OPE_REC", TextoONulo(REF_OPE_REC)},
-                       {"FECHA_OPE_REC", FechaONula(FECHA_OPE_REC)},
-                       {"REF_EXPEDIENTE", TextoONulo(REF_EXPEDIENTE)},
-                       {"FECHA_EXPEDIENTE", FechaONula(FECHA_EXPEDIENTE)},
-                       {"INFO_ADICIONAL", TextoONulo(INFO_ADICIONAL)},
-                       {"num_lin_pedido", num_lin_pedido != 0 ? db::Value(num_lin_pedido) : db::Value()},
-                       {"indicar_sernum_alb", marca(indicar_sernum_alb)},
-                       {"indicar_num_alb", marca(indicar_num_alb)},
-                       {"indicar_ref_alb", marca(indicar_ref_alb)},
-                       {"PERIOD_INI", PeriodoONulo(PERIOD_INI)},
-                       {"PERIOD_FIN", PeriodoONulo(PERIOD_FIN)}});
-    return Ejecutar(
+    const SqlParams escritos = EscrituraAmpliacion();
+    if (escritos.empty()) return 0;
+    SqlParams p = escritos;
+    Memoria.Ampliacion.Devolver(p);
+    const int filas = Ejecutar(
         s,
         {"INSERT INTO FACE_AMP_LIN_FAC (TIPO_, SERIE_, NUMERO_, NUM_LIN, ",
          "REF_CONTRATO_EMI, FECHA_CONTRATO_EMI, REF_OPE_EMI, FECHA_OPE_EMI, ",
@@ -542,4 +564,6 @@ int TLineaAlmacen::GuardarAmpliacionFace(db::Statement &s) {
          ":REF_EXPEDIENTE, :FECHA_EXPEDIENTE, :INFO_ADICIONAL, :num_lin_pedido, :indicar_sernum_alb, :indicar_num_alb, "
          ":indicar_ref_alb, :PERIOD_INI, :PERIOD_FIN)"},
         p);
+    RecordarEscritura(Memoria.Ampliacion, escritos, p);
+    return filas;
 }

@@ -59,14 +59,16 @@ int TLineaAlmacen::ConsultarConPropiedades(db::Query &q, bool conReferencias) {
     const SqlParams clave = ClaveLinea();
     if (compra)
         framework::SetSql(q,
-                          {"SELECT * FROM LINEAENTRADA L LEFT OUTER JOIN VAL_PROP_LIN_ENT V ",
+                          {"SELECT L.*, V.*, V.ARTICULO_ AS ARTICULO_VALOR FROM LINEAENTRADA L LEFT OUTER JOIN "
+                           "VAL_PROP_LIN_ENT V ",
                            "ON (L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND L.NUMERO_=V.NUMERO_ ",
                            "AND L.NUM_LIN=V.NUM_LIN AND L.ARTICULO_=V.ARTICULO_) ",
                            "WHERE L.NUMERO_=:NUMERO_ AND L.SERIE_=:SERIE_ ", "AND L.TIPO_=:TIPO_ AND L.NUM_LIN=:NUM_LIN"},
                           clave);
     else
         framework::SetSql(q,
-                          {"SELECT L.*, V.*, O.TIPO_ AS TIPO_OFERTA FROM LINEASALIDA L LEFT OUTER JOIN VAL_PROP_LIN_SAL V ",
+                          {"SELECT L.*, V.*, V.ARTICULO_ AS ARTICULO_VALOR, O.TIPO_ AS TIPO_OFERTA FROM LINEASALIDA L ",
+                           "LEFT OUTER JOIN VAL_PROP_LIN_SAL V ",
                            "ON (L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND L.NUMERO_=V.NUMERO_ ",
                            "AND L.NUM_LIN=V.NUM_LIN AND L.ARTICULO_=V.ARTICULO_) ",
                            "LEFT OUTER JOIN OFERTA O ON O.OFERTA_=L.OFERTA_",
@@ -77,7 +79,7 @@ int TLineaAlmacen::ConsultarConPropiedades(db::Query &q, bool conReferencias) {
     q.open();
     if (!q.isEmpty()) {
         LeerFila(q, aux);
-        RecordarFila(&q);
+        RecordarLectura(q);
         if (conReferencias) CargarReferencias(aux);
         Articulo.CargarPropiedades(aux);
         ValoresSinDesglose = {};
@@ -92,6 +94,7 @@ int TLineaAlmacen::ConsultarConPropiedades(db::Query &q, bool conReferencias) {
     const int filas = q.recordCount();
     q.close();
     if (!compra) LeerAmpliacionFace(q);
+    if (filas > 0) RecordarEscritos();
     return filas;
 }
 
@@ -188,7 +191,7 @@ void TLineaAlmacen::LeerDesglose(db::Query &q) {
         leido->SetFactorCompra(q.field("FACTORC").asFloat());
     else
         leido->SetFactor(q.field("FACTORV").asFloat());
-    stockdocs::LeerValoresLinea(q, *leido, *Articulo.Propiedades);
+    stockdocs::LeerValoresLinea(q, *leido, *Articulo.Propiedades, *this);
     TConjuntoDesgloses &desgloses = *Articulo.Desgloses;
     TDesglose *igual = nullptr;
     for (int d = 0; d < desgloses.GetCount() && !igual; ++d)
@@ -208,6 +211,7 @@ void TLineaAlmacen::LeerAmpliacionFace(db::Query &q) {
                       ClaveLinea());
     q.open();
     if (!q.isEmpty()) {
+        Memoria.Ampliacion.Leer(q);
         const auto texto = [&q](const char *nombre) { return q.field(nombre).asString(); };
         const auto fecha = [&q](const char *nombre) {
             return q.field(nombre).isNull() ? db::DateTime() : q.field(nombre).asDateTime();

@@ -297,36 +297,33 @@ struct AntesDeServir {
 
 }  // namespace
 
+namespace {
+
+// A serving that took nothing: undone as a user's cancel is.
+struct SinServir : EAbort {};
+
+}  // namespace
+
 int ServirEntero(db::Transaction &tr, TDocumento &nota, ListaLineas &lineasNota,
                  const std::vector<TLineaAlmacen *> &servidas, TDocumento *pedido, const std::function<int()> &servir,
                  const std::function<void()> &restaurar) {
     const AntesDeServir antes(nota, lineasNota, servidas, pedido);
-    const auto deshacer = [&](db::Savepoint &sp) {
-        try {
-            sp.rollback();
-        } catch (const db::Error &) {
-            // The connection is gone: nothing of the serving can have been kept.
-        }
+    const auto deshacer = [&] {
         antes.Restaurar();
         if (restaurar) restaurar();
     };
-    db::Savepoint sp(tr);
+    db::Statement orden(tr);
     try {
-        if (servir() == 1) {
-            sp.release();
+        return framework::GuardarEntero(orden, nota.NombreDocumento(), [&] {
+            if (servir() != 1) throw SinServir();
             return 1;
-        }
-        deshacer(sp);
+        });
+    } catch (const SinServir &) {
+        deshacer();
         return 0;
-    } catch (const EAbort &) {
-        deshacer(sp);
+    } catch (...) {
+        deshacer();
         throw;
-    } catch (const EErrorMostrado &) {
-        deshacer(sp);
-        throw;
-    } catch (const std::exception &e) {
-        deshacer(sp);
-        throw framework::ErrorRechazo(e, nota.GetDescripcion());
     }
 }
 

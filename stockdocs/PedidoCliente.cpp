@@ -5,6 +5,7 @@
 #include "framework/TObjetoGestion.h"
 #include "parties/PosibleCliente.h"
 #include "stockdocs/ColumnasPropias.h"
+#include "stockdocs/GuardadoDocumento.h"
 #include "stockdocs/LecturaDocumento.h"
 #include "tickets/TicketSql.h"
 
@@ -81,10 +82,12 @@ int TPedidoCliente::EliminarReferencias(db::Statement &s) {
 int TPedidoCliente::Eliminar(db::Statement &s) {
     SetNuevo(false);
     SetModificado(false);
-    EliminarReferencias(s);
-    EliminarAnticipos(s);
-    EliminarReferenciasAnticipos(s);
-    return tickets::Ejecutar(
-        s, {"DELETE FROM SALIDAALMACEN WHERE NUMEROSALIDA_ = :NUMEROSALIDA_ AND SERIE_ = :SERIE_ AND TIPO_ = :TIPO_"},
-        {{"NUMEROSALIDA_", Numero}, {"SERIE_", Serie->SERIE_}, {"TIPO_", Tipo}});
+    return stockdocs::GuardarEntero(s, *this, [&] {
+        EliminarReferencias(s);
+        EliminarAnticipos(s);
+        EliminarReferenciasAnticipos(s);
+        return tickets::Ejecutar(
+            s, {"DELETE FROM SALIDAALMACEN WHERE NUMEROSALIDA_ = :NUMEROSALIDA_ AND SERIE_ = :SERIE_ AND TIPO_ = :TIPO_"},
+            {{"NUMEROSALIDA_", Numero}, {"SERIE_", Serie->SERIE_}, {"TIPO_", Tipo}});
+    });
 }

@@ -20,23 +20,12 @@ public:
 
     // The references held by or naming the order in both reference tables,
     // its advances and their applications, then the header row; the
-    // SALIDAALMACEN rows deleted. Checks nothing, catches nothing; the quotes
-    // the order came from keep the quantities booked on them.
+    // SALIDAALMACEN rows deleted, all or nothing (a refusal of the engine is
+    // undone whole and thrown naming the order in Spanish). Checks nothing;
+    // the quotes the order came from keep the quantities booked on them.
     int Eliminar(db::Statement &s) override;
-    // The delivery note's update (the two delivery dates kept as they were),
-    // the served and purchased states from the lines, the order's own
-    // columns and the advances (stockdocs::ActualizarAnticipos: what others
-    // did with them stays; an advance taken out that was used refuses the
-    // save before anything is written). The rows the order's own
-    // statement updated; 0 when the advance exceeds the total, when the note's
-    // update fails or when any later step fails. Only an advance failure is
-    // shown (alone, in an information box); the note's update shows its own.
-    int Actualizar(db::Statement &s) override;
-    // The delivery note's insert (checks, number, header, lines), then as the
-    // update: states, own columns, advances; new and modified cleared and
-    // OnCambio called. The rows of the order's own statement; 0 on any
-    // failure, after which the order is new again as it was.
-    int Insertar(db::Statement &s) override;
+    // "el pedido de venta 3/12".
+    std::string NombreDocumento() const override;
     void Reservado11() override;
     void Reservado12() override;
     void Reservado13() override;
@@ -95,13 +84,28 @@ public:
     std::unique_ptr<TPosibleCliente> PosibleCliente;  // POSIBLECLIENTE_; code 0: none
     int COMPRADO = 0;  // how far the lines are bought: 0, 1 or 2, from the lines
 
+    // The order's save. Its advance may not exceed its total (refused in an
+    // information box before anything is written); then, all or nothing as
+    // the delivery note's save (a failure undone whole and shown by type),
+    // an update may take out only advances nothing used; then the
+    // delivery note's rows (an update keeps the two delivery dates as they
+    // were), the served and purchased states from the lines, the order's own
+    // columns of its header row, and its advances
+    // (stockdocs::GuardarAnticiposPedido: what others did with them stays).
+    // The rows the order's own statement updated, 0 after a failure; a new
+    // order saved calls OnCambio once more.
+    int Insertar(db::Statement &s) override;
+    int Actualizar(db::Statement &s) override;
+
+protected:
+    // The order's own columns: the update form stores a served order with
+    // order state 1.
+    SqlParams ParametrosPropios(bool actualizacion) const override;
+
 private:
-    // The order's own columns of its header row: the update form (served
-    // orders stored with order state 1) or the insert form. The rows updated.
-    int GuardarCabeceraPedido(db::Statement &s, bool actualizacion);
-    // The advance check, the states from the lines, the own statement and the
-    // advances around the delivery note's save; the failure handling of both.
-    int GuardarPedido(db::Statement &s, bool actualizacion);
+    // The order's own columns of its header row, states first taken from
+    // the lines, then its advances. The rows updated.
+    int EscribirPropio(db::Statement &s, bool actualizacion);
     // Filling from a quote (PedidoClienteGenerar.cpp).
     // The delivery note's header from the source, with a quote's prospect.
     void CabeceraDe(const TSalidaAlmacen &origen, db::Query &q);

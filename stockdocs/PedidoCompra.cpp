@@ -5,6 +5,7 @@
 #include "framework/TObjetoGestion.h"
 #include "parties/PosibleProveedor.h"
 #include "stockdocs/ColumnasPropias.h"
+#include "stockdocs/GuardadoDocumento.h"
 #include "stockdocs/LecturaDocumento.h"
 #include "stockdocs/LineasDocumento.h"
 #include "tickets/TicketSql.h"
@@ -75,13 +76,14 @@ int TPedidoCompra::EliminarReferencias(db::Statement &s) {
 int TPedidoCompra::Eliminar(db::Statement &s) {
     SetNuevo(false);
     SetModificado(false);
-    EliminarReferencias(s);
-    EliminarAnticipos(s);
-    EliminarReferenciasAnticipos(s);
-    return tickets::Ejecutar(
-        s,
-        {"DELETE FROM ENTRADAALMACEN WHERE NUMEROENTRADA_ = :NUMEROENTRADA_ AND SERIE_ = :SERIE_ AND TIPO_ = :TIPO_"},
-        {{"NUMEROENTRADA_", Numero}, {"SERIE_", Serie->SERIE_}, {"TIPO_", Tipo}});
+    return stockdocs::GuardarEntero(s, *this, [&] {
+        EliminarReferencias(s);
+        EliminarAnticipos(s);
+        EliminarReferenciasAnticipos(s);
+        return tickets::Ejecutar(
+            s, {"DELETE FROM ENTRADAALMACEN WHERE NUMEROENTRADA_ = :NUMEROENTRADA_ AND SERIE_ = :SERIE_ AND TIPO_ = :TIPO_"},
+            {{"NUMEROENTRADA_", Numero}, {"SERIE_", Serie->SERIE_}, {"TIPO_", Tipo}});
+    });
 }
 
 // ---- Amounts -------------------------------------------------------------------------

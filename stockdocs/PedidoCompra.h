@@ -21,25 +21,13 @@ public:
 
     // The references held by or naming the order in both reference tables,
     // its lines, its advances and their applications, then the header row;
-    // the ENTRADAALMACEN rows deleted. Checks nothing, catches nothing; the
-    // quotes and sales lines the order came from are left as they are.
+    // the ENTRADAALMACEN rows deleted, all or nothing (a refusal of the engine
+    // is undone whole and thrown naming the order in Spanish). Checks
+    // nothing; the quotes and sales lines the order came from are left as
+    // they are.
     int Eliminar(db::Statement &s) override;
-    // The delivery note's update, then the received state from the lines,
-    // the order's own columns and the advances (stockdocs::
-    // ActualizarAnticipos: what others did with them stays; an advance taken
-    // out that was used refuses the save before anything is written). The rows the
-    // order's own statement updated; 0 when the advance exceeds the total,
-    // when the note's update fails or when any later step fails. Only an
-    // advance failure is shown (alone, in an information box); the note's
-    // update shows its own.
-    int Actualizar(db::Statement &s) override;
-    // InsertarDocumento with the supplier check on.
-    int Insertar(db::Statement &s) override;
-    // The delivery note's insert (checks, number, header, lines), then as the
-    // update: received state, own columns, advances; new and modified
-    // cleared and OnCambio called. The rows of the order's own statement; 0
-    // on any failure, after which the order is new again as it was.
-    int InsertarDocumento(db::Statement &s, bool comprobarProveedor) override;
+    // "el pedido de compra 3/12".
+    std::string NombreDocumento() const override;
     void Reservado11() override;
     void Reservado12() override;
     void Reservado13() override;
@@ -98,12 +86,27 @@ public:
     std::int16_t ESTADOPEDIDO = 0;    // the caller's; an update stores 1 while received
     std::unique_ptr<TPosibleProveedor> PosibleProveedor;  // POSIBLEPROVEEDOR_; empty code: none
 
+    // The order's save. Its advance may not exceed its total (refused in an
+    // information box before anything is written); then, all or nothing as
+    // the delivery note's save (a failure undone whole and shown by type),
+    // an update may take out only advances nothing used; then the
+    // delivery note's rows, the received state from the lines, the order's
+    // own columns of its header row and its advances
+    // (stockdocs::GuardarAnticiposPedido: what others did with them stays).
+    // The rows the order's own statement updated, 0 after a failure; a new
+    // order saved calls OnCambio once more.
+    int InsertarDocumento(db::Statement &s, bool comprobarProveedor) override;
+    int Actualizar(db::Statement &s) override;
+
+protected:
+    // The order's own columns: the update form stores a received order with
+    // order state 1.
+    SqlParams ParametrosPropios(bool actualizacion) const override;
+
 private:
-    // The order's own columns of its header row: the update form (received
-    // orders stored with order state 1) or the insert form. The rows updated.
-    int GuardarCabeceraPedido(db::Statement &s, bool actualizacion);
-    // The received state, own statement and advances after the note's save.
-    int GuardarPropio(db::Statement &s, bool actualizacion);
+    // The received state from the lines, the own statement and the advances
+    // after the note's writes. The rows of the own statement.
+    int EscribirPropio(db::Statement &s, bool actualizacion);
     // An empty order's header from a goods-in source document (the note's
     // TomarCabecera), with the prospect of a purchase quote.
     void CabeceraDe(const TEntradaAlmacen &origen, db::Query &q, bool completa);

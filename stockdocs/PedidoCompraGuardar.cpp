@@ -7,41 +7,43 @@
 #include "parties/PosibleProveedor.h"
 #include "parties/Proveedor.h"
 #include "stockdocs/ColumnasPropias.h"
+#include "stockdocs/GuardadoDocumento.h"
 #include "tickets/TicketSql.h"
 #include "treasury/VtoAnticipoPago.h"
 
 #include <string>
 #include <vector>
 
-int TPedidoCompra::GuardarCabeceraPedido(db::Statement &s, bool actualizacion) {
+SqlParams TPedidoCompra::ParametrosPropios(bool actualizacion) const {
     const int recibido = GetEstadoServido();
     const bool conRecibido = recibido == 1 || recibido == 2;
+    SqlParams params = {
+        {"TIPO_", Tipo}, {"SERIE_", Serie->SERIE_}, {"NUMEROENTRADA_", Numero}, {"SERVIDO", recibido},
+        // An order received in part or in full is stored as under way.
+        {"ESTADOPEDIDO", actualizacion && conRecibido ? 1 : static_cast<int>(ESTADOPEDIDO)}};
+    if (conRecibido) params.emplace_back("FECHAREALRECEPCION", stockdocs::FechaONula(FECHAREALRECEPCION));
+    params.emplace_back("FECHAPREVRECEPCION", stockdocs::FechaONula(FECHAPREVRECEPCION));
+    params.emplace_back("POSIBLEPROVEEDOR_", PosibleProveedor->POSIBLEPROVEEDOR_);
+    params.emplace_back("NOMPROVEEDOR", stockdocs::NombreProveedor(*Proveedor, *PosibleProveedor));
+    params.emplace_back("FINALIZADO", FINALIZADO ? "S" : "N");
+    return params;
+}
+
+int TPedidoCompra::EscribirPropio(db::Statement &s, bool actualizacion) {
+    SetEstadoServido(CalcularEstadoServido());
+    const int recibido = GetEstadoServido();
     std::vector<std::string> sql = {
         "UPDATE ENTRADAALMACEN SET ",
         actualizacion ? "POSIBLEPROVEEDOR_=:POSIBLEPROVEEDOR_, ESTADOPEDIDO=:ESTADOPEDIDO, SERVIDO=:SERVIDO, "
                         "FECHAPREVRECEPCION=:FECHAPREVRECEPCION, finalizado=:finalizado, NOMPROVEEDOR=:NOMPROVEEDOR"
                       : "POSIBLEPROVEEDOR_=:POSIBLEPROVEEDOR_, ESTADOPEDIDO=:ESTADOPEDIDO, SERVIDO=:SERVIDO, "
                         "FECHAPREVRECEPCION=:FECHAPREVRECEPCION, FINALIZADO=:FINALIZADO, NOMPROVEEDOR=:NOMPROVEEDOR"};
-    if (conRecibido) sql.push_back(", FECHAREALRECEPCION=:FECHAREALRECEPCION");
+    if (recibido == 1 || recibido == 2) sql.push_back(", FECHAREALRECEPCION=:FECHAREALRECEPCION");
     sql.push_back("WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND NUMEROENTRADA_=:NUMEROENTRADA_");
-
-    SqlParams params = {
-        {"TIPO_", Tipo}, {"SERIE_", Serie->SERIE_}, {"NUMEROENTRADA_", Numero}, {"SERVIDO", recibido},
-        // An order received in part or in full is stored as under way.
-        {"ESTADOPEDIDO", actualizacion && conRecibido ? 1 : static_cast<int>(ESTADOPEDIDO)}};
-    if (conRecibido) params.emplace_back("FECHAREALRECEPCION", stockdocs::FechaONula(FECHAREALRECEPCION));
+    SqlParams params = ParametrosPropios(actualizacion);
+    if (actualizacion) FilaCabecera.Devolver(params);
     if (actualizacion && recibido == 1) ESTADOPEDIDO = 1;
-    params.emplace_back("FECHAPREVRECEPCION", stockdocs::FechaONula(FECHAPREVRECEPCION));
-    params.emplace_back("POSIBLEPROVEEDOR_", PosibleProveedor->POSIBLEPROVEEDOR_);
-    params.emplace_back("NOMPROVEEDOR", stockdocs::NombreProveedor(*Proveedor, *PosibleProveedor));
-    params.emplace_back(actualizacion ? "finalizado" : "FINALIZADO", FINALIZADO ? "S" : "N");
-    if (actualizacion) tickets::NulosComoSeLeyeron(params, NulosLeidos);
-    return tickets::Ejecutar(s, sql, params);
-}
-
-int TPedidoCompra::GuardarPropio(db::Statement &s, bool actualizacion) {
-    SetEstadoServido(CalcularEstadoServido());
-    const int filas = GuardarCabeceraPedido(s, actualizacion);
+    const int filas = tickets::Ejecutar(s, sql, params);
     // What notes and invoices did with the order's advances since (their use,
     // later movements, applications) stays.
     stockdocs::GuardarAnticiposPedido(s, *this, actualizacion);
@@ -49,22 +51,25 @@ int TPedidoCompra::GuardarPropio(db::Statement &s, bool actualizacion) {
 }
 
 int TPedidoCompra::Actualizar(db::Statement &s) {
-    return stockdocs::GuardarPedido(
-        *this, ANTICIPOTOTAL, Total, false,
-        [&] {
-            {
-                db::Query q(s.transaction());
-                stockdocs::ComprobarAnticiposQuitados(q, *this);
-            }
-            return TAlbaranCompra::Actualizar(s);
-        },
-        [&] { return GuardarPropio(s, true); });
+    if (!stockdocs::AnticipoPedidoAdmitido(ANTICIPOTOTAL, Total)) return 0;
+    return GuardarActualizacion(s, [&] {
+        {
+            db::Query q(s.transaction());
+            stockdocs::ComprobarAnticiposQuitados(q, *this);
+        }
+        EscribirGuardado(s);
+        return EscribirPropio(s, true);
+    });
 }
 
 int TPedidoCompra::InsertarDocumento(db::Statement &s, bool comprobarProveedor) {
-    return stockdocs::GuardarPedido(
-        *this, ANTICIPOTOTAL, Total, true, [&] { return TAlbaranCompra::InsertarDocumento(s, comprobarProveedor); },
-        [&] { return GuardarPropio(s, false); });
+    if (!stockdocs::AnticipoPedidoAdmitido(ANTICIPOTOTAL, Total)) return 0;
+    const int filas = GuardarInsercion(s, [&] {
+        EscribirNuevo(s, comprobarProveedor);
+        return EscribirPropio(s, false);
+    });
+    if (filas > 0 && OnCambio) OnCambio(nullptr);
+    return filas;
 }
 
-int TPedidoCompra::Insertar(db::Statement &s) { return InsertarDocumento(s, true); }
+std::string TPedidoCompra::NombreDocumento() const { return stockdocs::NombreDocumento("pedido de compra", *this); }

@@ -10,6 +10,7 @@
 #include "framework/TObjetoGestion.h"
 #include "parties/PosibleCliente.h"
 #include "stockdocs/ColumnasPropias.h"
+#include "stockdocs/GuardadoDocumento.h"
 #include "stockdocs/LecturaDocumento.h"
 #include "tickets/TicketSql.h"
 
@@ -36,57 +37,63 @@ std::string TPresupuesto::GetDescripcion() const {
     return Format("Presupuesto de Venta : %0.4d/%0.7d", Serie->SERIE_, Numero);
 }
 
-int TPresupuesto::GuardarPropio(db::Statement &s, bool actualizar) {
-    try {
-        SetEstadoPedido(CalcularEstadoPedido());
-        const int pedido = GetEstadoPedido();
-        SqlParams params = {{"NUMEROSALIDA_", Numero},
-                            {"SERIE_", Serie->SERIE_},
-                            {"TIPO_", Tipo},
-                            {"FECHAVIGENCIA", stockdocs::FechaONula(FECHAVIGENCIA)},
-                            {"FECHAENTREGA", stockdocs::FechaONula(FECHAENTREGA)},
-                            {"PEDIDO", pedido},
-                            // An ordered quote is stored as accepted.
-                            {"ESTADOPRESUPUESTO", actualizar && (pedido == 1 || pedido == 2) ? 1 : ESTADOPRESUPUESTO},
-                            {"POSIBLECLIENTE_", PosibleCliente->POSIBLECLIENTE_},
-                            {"FINALIZADO", FINALIZADO ? "S" : "N"}};
-        if (actualizar) tickets::NulosComoSeLeyeron(params, NulosLeidos);
-        const int filas = tickets::Ejecutar(
-            s,
-            {"UPDATE SALIDAALMACEN SET ",
-             "FECHAVIGENCIA =:FECHAVIGENCIA , FECHAENTREGA =:FECHAENTREGA, "
-             "ESTADOPRESUPUESTO=:ESTADOPRESUPUESTO, PEDIDO=:PEDIDO, POSIBLECLIENTE_=:POSIBLECLIENTE_, "
-             "FINALIZADO=:FINALIZADO",
-             "WHERE NUMEROSALIDA_ =:NUMEROSALIDA_ AND SERIE_ =:SERIE_ AND TIPO_ =:TIPO_"},
-            params);
-        if (actualizar && pedido == 1) ESTADOPRESUPUESTO = 1;
-        return filas;
-    } catch (const EAbort &) {
-        return 0;
-    } catch (const std::exception &e) {
-        stockdocs::MostrarError(actualizar ? "Update - Presupuesto: \n\n" : "Save - Presupuesto: \n\n", e);
-        return 0;
-    }
+std::string TPresupuesto::NombreDocumento() const {
+    return stockdocs::NombreDocumento("presupuesto de venta", *this);
 }
 
-// The delivery note's update shows its own failures and then gives 0: the
-// quote's columns are written only over a row it rewrote.
+SqlParams TPresupuesto::ParametrosPropios(bool actualizacion) const {
+    const int pedido = GetEstadoPedido();
+    return {{"NUMEROSALIDA_", Numero},
+            {"SERIE_", Serie->SERIE_},
+            {"TIPO_", Tipo},
+            {"FECHAVIGENCIA", stockdocs::FechaONula(FECHAVIGENCIA)},
+            {"FECHAENTREGA", stockdocs::FechaONula(FECHAENTREGA)},
+            {"PEDIDO", pedido},
+            // An ordered quote is stored as accepted.
+            {"ESTADOPRESUPUESTO", actualizacion && (pedido == 1 || pedido == 2) ? 1 : ESTADOPRESUPUESTO},
+            {"POSIBLECLIENTE_", PosibleCliente->POSIBLECLIENTE_},
+            {"FINALIZADO", FINALIZADO ? "S" : "N"}};
+}
+
+int TPresupuesto::EscribirPropio(db::Statement &s, bool actualizar) {
+    SetEstadoPedido(CalcularEstadoPedido());
+    SqlParams params = ParametrosPropios(actualizar);
+    if (actualizar) FilaCabecera.Devolver(params);
+    const int filas = tickets::Ejecutar(
+        s,
+        {"UPDATE SALIDAALMACEN SET ",
+         "FECHAVIGENCIA =:FECHAVIGENCIA , FECHAENTREGA =:FECHAENTREGA, "
+         "ESTADOPRESUPUESTO=:ESTADOPRESUPUESTO, PEDIDO=:PEDIDO, POSIBLECLIENTE_=:POSIBLECLIENTE_, "
+         "FINALIZADO=:FINALIZADO",
+         "WHERE NUMEROSALIDA_ =:NUMEROSALIDA_ AND SERIE_ =:SERIE_ AND TIPO_ =:TIPO_"},
+        params);
+    if (actualizar && GetEstadoPedido() == 1) ESTADOPRESUPUESTO = 1;
+    return filas;
+}
+
 int TPresupuesto::Actualizar(db::Statement &s) {
-    if (TAlbaranVenta::Actualizar(s) == 0) return 0;
-    return GuardarPropio(s, true);
+    return GuardarActualizacion(s, [&] {
+        EscribirGuardado(s);
+        return EscribirPropio(s, true);
+    });
 }
 
 int TPresupuesto::Insertar(db::Statement &s) {
     {
         db::Query q(s.transaction());
         if (Almacen->Consultar(q) == 0) throw std::runtime_error("¡El almacén indicado no existe!");
-        // The counter is the stored one; an unknown series is left to the
-        // insert's own check.
-        if (Numero == 0 && Serie->Consultar(q) > 0)
-            Numero = framework::NumerarDocumento(q, s, *Serie, TLibroDocumentos::SalidaAlmacen, Tipo);
     }
-    if (TAlbaranVenta::Insertar(s) == 0) return 0;
-    return GuardarPropio(s, false);
+    return GuardarInsercion(s, [&] {
+        {
+            db::Query q(s.transaction());
+            // The counter is the stored one; an unknown series is left to the
+            // insert's own check.
+            if (Numero == 0 && Serie->Consultar(q) > 0)
+                Numero = framework::NumerarDocumento(q, s, *Serie, TLibroDocumentos::SalidaAlmacen, Tipo);
+        }
+        EscribirNuevo(s);
+        return EscribirPropio(s, false);
+    });
 }
 
 int TPresupuesto::SetDatos(const db::Query &ds) {

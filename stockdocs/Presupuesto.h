@@ -15,21 +15,21 @@ public:
     TPresupuesto();
     ~TPresupuesto() override;
 
-    // Rewrites the quote as the delivery note does, then its own columns
-    // (the ordered state recomputed; ESTADOPRESUPUESTO stored as 1 while any
-    // line is ordered, and the member set to 1 once all are). Nothing more
-    // when the delivery note's update failed. The rows of the quote's own
-    // statement, 0 when it did not run or failed (shown "Update - Presupuesto: ").
-    int Actualizar(db::Statement &s) override;
-    // A missing warehouse raises "¡El almacén indicado no existe!" to the
-    // caller, writing nothing; an unnumbered quote takes the first free
-    // number of its series from the next-quote counter and moves it; then the
-    // delivery note's insert and, when that wrote the row, the quote's own
-    // columns. The rows of the quote's own statement, 0 when it did not run
-    // or failed (shown "Save - Presupuesto: ").
+    // The quote's save, all or nothing as the delivery note's (a failure
+    // undone whole and shown by type): an unnumbered quote takes the first
+    // free number of its series from the next-quote counter and moves it;
+    // the delivery note's rows; then its own columns (the ordered state
+    // recomputed; ESTADOPRESUPUESTO stored as 1 while any line is ordered,
+    // and the member set to 1 once all are). The rows of the quote's own
+    // statement, 0 after a failure. Before the insert, a missing warehouse
+    // raises "¡El almacén indicado no existe!" to the caller, writing
+    // nothing.
     int Insertar(db::Statement &s) override;
+    int Actualizar(db::Statement &s) override;
     void Reservado13() override;
     std::string GetDescripcion() const override;
+    // "el presupuesto de venta 3/42".
+    std::string NombreDocumento() const override;
     // The delivery note's header, then the dates, quote state, ordered
     // state, prospect (read) and finished flag of the current row. An error
     // of the quote's part is shown ("SetDatos - Presupuesto de Venta: ");
@@ -52,7 +52,10 @@ public:
     int ESTADOPRESUPUESTO = 0;   // the caller's state (16-bit column)
     std::unique_ptr<TPosibleCliente> PosibleCliente;  // the prospective party, until converted; code 0 for none
 
+protected:
+    SqlParams ParametrosPropios(bool actualizacion) const override;
+
 private:
     // The quote's own UPDATE of its columns (insert or update form); the rows.
-    int GuardarPropio(db::Statement &s, bool actualizar);
+    int EscribirPropio(db::Statement &s, bool actualizar);
 };

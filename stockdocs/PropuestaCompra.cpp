@@ -9,6 +9,7 @@
 #include "parties/PosibleProveedor.h"
 #include "parties/Proveedor.h"
 #include "stockdocs/ColumnasPropias.h"
+#include "stockdocs/GuardadoDocumento.h"
 #include "stockdocs/LecturaDocumento.h"
 #include "tickets/TicketSql.h"
 
@@ -36,58 +37,64 @@ std::string TPropuestaCompra::GetDescripcion() const {
 }
 
 
-int TPropuestaCompra::GuardarPropio(db::Statement &s, bool actualizar) {
-    try {
-        SetEstadoPedido(CalcularEstadoPedido());
-        const int pedido = GetEstadoPedido();
-        SqlParams params = {{"NUMEROENTRADA_", Numero},
-                            {"SERIE_", Serie->SERIE_},
-                            {"TIPO_", Tipo},
-                            {"FECHAVIGENCIA", stockdocs::FechaONula(FECHAVIGENCIA)},
-                            {"FECHARECEPCION", stockdocs::FechaONula(FECHARECEPCION)},
-                            {"PEDIDO", pedido},
-                            // A fully ordered quote is stored as accepted; a partly
-                            // ordered one keeps its state.
-                            {"ESTADOPROPUESTA", actualizar && pedido == 1 ? 1 : static_cast<int>(ESTADOPROPUESTA)},
-                            {"POSIBLEPROVEEDOR_", PosibleProveedor->POSIBLEPROVEEDOR_},
-                            {"NOMPROVEEDOR", stockdocs::NombreProveedor(*Proveedor, *PosibleProveedor)},
-                            {"FINALIZADO", FINALIZADO ? "S" : "N"}};
-        if (actualizar) tickets::NulosComoSeLeyeron(params, NulosLeidos);
-        const int filas = tickets::Ejecutar(
-            s,
-            {"UPDATE ENTRADAALMACEN SET ",
-             "FECHAVIGENCIA =:FECHAVIGENCIA , FECHARECEPCION =:FECHARECEPCION, ESTADOPROPUESTA=:ESTADOPROPUESTA, "
-             "PEDIDO=:PEDIDO, POSIBLEPROVEEDOR_=:POSIBLEPROVEEDOR_, FINALIZADO=:FINALIZADO, NOMPROVEEDOR=:NOMPROVEEDOR",
-             "WHERE NUMEROENTRADA_ =:NUMEROENTRADA_ AND SERIE_ =:SERIE_ AND TIPO_ =:TIPO_"},
-            params);
-        if (actualizar && pedido == 1) ESTADOPROPUESTA = 1;
-        return filas;
-    } catch (const EAbort &) {
-        return 0;
-    } catch (const std::exception &e) {
-        stockdocs::MostrarError(actualizar ? "Update - Propuesta: \n\n" : "Save - Propuesta: \n\n", e);
-        return 0;
-    }
+std::string TPropuestaCompra::NombreDocumento() const {
+    return stockdocs::NombreDocumento("presupuesto de compra", *this);
 }
 
-// The delivery note's save shows its own failures and then gives 0: the
-// quote's columns are written only over a row it wrote.
+SqlParams TPropuestaCompra::ParametrosPropios(bool actualizacion) const {
+    const int pedido = GetEstadoPedido();
+    return {{"NUMEROENTRADA_", Numero},
+            {"SERIE_", Serie->SERIE_},
+            {"TIPO_", Tipo},
+            {"FECHAVIGENCIA", stockdocs::FechaONula(FECHAVIGENCIA)},
+            {"FECHARECEPCION", stockdocs::FechaONula(FECHARECEPCION)},
+            {"PEDIDO", pedido},
+            // A fully ordered quote is stored as accepted; a partly ordered
+            // one keeps its state.
+            {"ESTADOPROPUESTA", actualizacion && pedido == 1 ? 1 : static_cast<int>(ESTADOPROPUESTA)},
+            {"POSIBLEPROVEEDOR_", PosibleProveedor->POSIBLEPROVEEDOR_},
+            {"NOMPROVEEDOR", stockdocs::NombreProveedor(*Proveedor, *PosibleProveedor)},
+            {"FINALIZADO", FINALIZADO ? "S" : "N"}};
+}
+
+int TPropuestaCompra::EscribirPropio(db::Statement &s, bool actualizar) {
+    SetEstadoPedido(CalcularEstadoPedido());
+    SqlParams params = ParametrosPropios(actualizar);
+    if (actualizar) FilaCabecera.Devolver(params);
+    const int filas = tickets::Ejecutar(
+        s,
+        {"UPDATE ENTRADAALMACEN SET ",
+         "FECHAVIGENCIA =:FECHAVIGENCIA , FECHARECEPCION =:FECHARECEPCION, ESTADOPROPUESTA=:ESTADOPROPUESTA, "
+         "PEDIDO=:PEDIDO, POSIBLEPROVEEDOR_=:POSIBLEPROVEEDOR_, FINALIZADO=:FINALIZADO, NOMPROVEEDOR=:NOMPROVEEDOR",
+         "WHERE NUMEROENTRADA_ =:NUMEROENTRADA_ AND SERIE_ =:SERIE_ AND TIPO_ =:TIPO_"},
+        params);
+    if (actualizar && GetEstadoPedido() == 1) ESTADOPROPUESTA = 1;
+    return filas;
+}
+
 int TPropuestaCompra::Actualizar(db::Statement &s) {
-    if (TAlbaranCompra::Actualizar(s) == 0) return 0;
-    return GuardarPropio(s, true);
+    return GuardarActualizacion(s, [&] {
+        EscribirGuardado(s);
+        return EscribirPropio(s, true);
+    });
 }
 
 int TPropuestaCompra::Insertar(db::Statement &s) {
     {
         db::Query q(s.transaction());
         if (Almacen->Consultar(q) == 0) throw std::runtime_error("¡El almacén indicado no existe!");
-        // The counter is the stored one; an unknown series is left to the
-        // insert's own check.
-        if (Numero == 0 && Serie->Consultar(q) > 0)
-            Numero = framework::NumerarDocumento(q, s, *Serie, TLibroDocumentos::EntradaAlmacen, Tipo);
     }
-    if (TAlbaranCompra::Insertar(s) == 0) return 0;
-    return GuardarPropio(s, false);
+    return GuardarInsercion(s, [&] {
+        {
+            db::Query q(s.transaction());
+            // The counter is the stored one; an unknown series is left to the
+            // insert's own check.
+            if (Numero == 0 && Serie->Consultar(q) > 0)
+                Numero = framework::NumerarDocumento(q, s, *Serie, TLibroDocumentos::EntradaAlmacen, Tipo);
+        }
+        EscribirNuevo(s, true);
+        return EscribirPropio(s, false);
+    });
 }
 
 int TPropuestaCompra::SetDatos(const db::Query &ds) {

@@ -16,22 +16,21 @@ public:
     TPropuestaCompra();
     ~TPropuestaCompra() override;
 
-    // Rewrites the quote as the delivery note does, then its own columns
-    // (the ordered state recomputed; ESTADOPROPUESTA stored, and the member
-    // set, as 1 once every line is ordered). Nothing more when the delivery
-    // note's update failed. The rows of the quote's own statement, 0 when it
-    // did not run or failed (shown "Update - Propuesta: ").
-    int Actualizar(db::Statement &s) override;
-    // A missing warehouse raises "¡El almacén indicado no existe!" to the
-    // caller, writing nothing; an unnumbered quote takes the first free
-    // number of its series from the next-quote counter and moves it; then the
-    // delivery note's insert and, when that wrote the row, the quote's own
-    // columns. The rows of the quote's own statement, 0 when it did not run
-    // or failed (shown "Save - Propuesta: ").
+    // The quote's save, all or nothing as the delivery note's (a failure
+    // undone whole and shown by type): an unnumbered quote takes the first
+    // free number of its series from the next-quote counter and moves it;
+    // the delivery note's rows; then its own columns (the ordered state
+    // recomputed; ESTADOPROPUESTA stored, and the member set, as 1 once
+    // every line is ordered). The rows of the quote's own statement, 0 after
+    // a failure. Before the insert, a missing warehouse raises "¡El almacén
+    // indicado no existe!" to the caller, writing nothing.
     int Insertar(db::Statement &s) override;
+    int Actualizar(db::Statement &s) override;
     void Reservado13() override;
     // "Presupuesto de Compra : 0001/0000007".
     std::string GetDescripcion() const override;
+    // "el presupuesto de compra 3/7".
+    std::string NombreDocumento() const override;
     // The delivery note's fill, then the dates, quote state, ordered state,
     // prospect (read) and finished flag of the current row. An error of the
     // quote's part is shown ("SetDatos - Presupuesto de Compra: "); what was
@@ -51,7 +50,10 @@ public:
     db::DateTime FECHAVIGENCIA;   // last day the offer holds; 0 when not set
     std::unique_ptr<TPosibleProveedor> PosibleProveedor;  // POSIBLEPROVEEDOR_; empty code: none
 
+protected:
+    SqlParams ParametrosPropios(bool actualizacion) const override;
+
 private:
     // The quote's own UPDATE of its columns (insert or update form); the rows.
-    int GuardarPropio(db::Statement &s, bool actualizar);
+    int EscribirPropio(db::Statement &s, bool actualizar);
 };

@@ -8,6 +8,7 @@
 #include "framework/StrUtils.h"
 #include "framework/TObjetoGestion.h"
 #include "parties/Vendedor.h"
+#include "stockdocs/GuardadoDocumento.h"
 #include "stockdocs/LineasDocumento.h"
 #include "tickets/TicketSql.h"
 #include "treasury/FormaPago.h"
@@ -52,6 +53,8 @@ int TSalidaAlmacen::ConsultarLineas(db::Query &) { return 0; }
 std::string TSalidaAlmacen::GetDescripcion() const {
     return Format("Albarán de Venta : %0.4d/%0.7d", Serie->SERIE_, Numero);
 }
+
+std::string TSalidaAlmacen::NombreDocumento() const { return stockdocs::NombreDocumento("albarán de venta", *this); }
 
 TSalidaAlmacen &TSalidaAlmacen::Assign(const TSalidaAlmacen &otro) {
     if (this == &otro) return *this;

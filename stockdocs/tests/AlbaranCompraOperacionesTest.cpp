@@ -108,7 +108,14 @@ TEST_F(AlbaranCompraOperacionesTest, ARenumberingThatFailsIsShownAndGivesZero) {
     d.SetNumero(7);
     EXPECT_EQ(d.ActualizarNumeracion(*s_, 1, 5), 0);
     ASSERT_EQ(messages_.messages().size(), 1u);
-    EXPECT_EQ(messages_.last().message.rfind("UpdateNumeración - Albarán de Compra: \n\n", 0), 0u);
+    EXPECT_EQ(messages_.last().message.rfind("UpdateNumeración - Albarán de Compra: \n\nNo se ha guardado el albarán "
+                                             "de compra 1/7: ",
+                                             0),
+              0u)
+        << messages_.last().message;
+    // Nothing moved: the lines went back with the header's refusal.
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM LINEAENTRADA WHERE TIPO_=10 AND SERIE_=1 AND NUMERO_=5").toInt(), 1);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM LINEAENTRADA WHERE TIPO_=10 AND SERIE_=1 AND NUMERO_=7").toInt(), 0);
 }
 
 TEST_F(AlbaranCompraOperacionesTest, DiscountsCascadeOverTheGrossAmount) {

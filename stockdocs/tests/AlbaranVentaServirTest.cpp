@@ -432,8 +432,15 @@ TEST_F(AlbaranVentaRenumerarTest, AKeyAlreadyTakenIsShownAndGivesZero) {
     nota.SetNumero(7);
     EXPECT_EQ(nota.ActualizarNumeracion(*s_, 3, 5), 0);
     ASSERT_EQ(messages_.messages().size(), 1u);
-    EXPECT_EQ(messages_.last().message.rfind("UpdateNumeración - Albarán de Venta: \n\n", 0), 0u);
+    EXPECT_EQ(messages_.last().message.rfind("UpdateNumeración - Albarán de Venta: \n\nNo se ha guardado el albarán de "
+                                             "venta 3/7: ",
+                                             0),
+              0u)
+        << messages_.last().message;
+    // Nothing moved: the lines went back with the header's refusal.
     EXPECT_EQ(Contar("SALIDAALMACEN", "TIPO_=10 AND SERIE_=3 AND NUMEROSALIDA_=5"), 1);
+    EXPECT_EQ(Contar("LINEASALIDA", "TIPO_=10 AND SERIE_=3 AND NUMERO_=5"), 1);
+    EXPECT_EQ(Contar("LINEASALIDA", "TIPO_=10 AND SERIE_=3 AND NUMERO_=7"), 0);
 }
 
 // ---- Rebates ------------------------------------------------------------------------

@@ -9,7 +9,6 @@
 #include "catalogue/Propiedad.h"
 #include "catalogue/SubFamilia.h"
 #include "catalogue/Tasa.h"
-#include "framework/ErrorMostrado.h"
 #include "framework/Magnitud.h"
 #include "framework/Serie.h"
 #include "parties/Proveedor.h"
@@ -623,25 +622,21 @@ TEST_F(LineaAlmacenFilasTest, PurchaseLinesHaveNoExtension) {
 
 // ---- Failures ------------------------------------------------------------------
 
-TEST_F(LineaAlmacenFilasTest, AFailedWriteShowsOneBoxAndReachesTheCaller) {
+// A failed write of a line reaches the caller with no box of its own: the
+// document's save reports it once its savepoint undid every row.
+TEST_F(LineaAlmacenFilasTest, AFailedWriteReachesTheCallerWithoutABox) {
     struct Caso {
         const char *nombre;
         bool actualizar;
         std::function<void(TLineaAlmacen &)> estropear;
-        const char *prefijo;
     };
     const Caso casos[] = {
-        {"the line's own insert", false, [](TLineaAlmacen &l) { l.SetTarifa(std::string(40, 'T')); },
-         "Error guardando línea documento: \n\n"},
+        {"the line's own insert", false, [](TLineaAlmacen &l) { l.SetTarifa(std::string(40, 'T')); }},
         {"a satellite after the insert", false,
-         [this](TLineaAlmacen &l) { Desglose(l, 2, {{"TALLA", std::string(80, 'X'), "x"}}).SetNuevo(false); },
-         "Error guardando línea documento: \n\n"},
-        {"a line without a document", false, [](TLineaAlmacen &l) { l.DocumentoVenta = nullptr; },
-         "Error guardando línea documento: \n\n"},
-        {"the line's update", true, [](TLineaAlmacen &l) { l.SetConcepto(std::string(200, 'C')); },
-         "Update - Línea: \n\n"},
-        {"an extension after the update", true,
-         [](TLineaAlmacen &l) { l.SetRefExpediente(std::string(300, 'R')); }, "Update - Línea: \n\n"},
+         [this](TLineaAlmacen &l) { Desglose(l, 2, {{"TALLA", std::string(80, 'X'), "x"}}).SetNuevo(false); }},
+        {"a line without a document", false, [](TLineaAlmacen &l) { l.DocumentoVenta = nullptr; }},
+        {"the line's update", true, [](TLineaAlmacen &l) { l.SetConcepto(std::string(200, 'C')); }},
+        {"an extension after the update", true, [](TLineaAlmacen &l) { l.SetRefExpediente(std::string(300, 'R')); }},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -655,14 +650,10 @@ TEST_F(LineaAlmacenFilasTest, AFailedWriteShowsOneBoxAndReachesTheCaller) {
         try {
             c.actualizar ? l->Actualizar(*s_) : l->InsertarAlmacen(*s_);
             ADD_FAILURE() << "the failure did not reach the caller";
-        } catch (const EErrorMostrado &e) {
-            ASSERT_EQ(messages_.messages().size(), 1u);
-            const framework::MessageRequest &m = messages_.last();
-            EXPECT_EQ(m.message, c.prefijo + std::string(e.what()));
+        } catch (const std::exception &e) {
             EXPECT_FALSE(std::string(e.what()).empty());
-            EXPECT_EQ(m.flags, 0);
-            EXPECT_EQ(m.caption, "");
         }
+        EXPECT_TRUE(messages_.empty()) << messages_.last().message;
     }
 }
 

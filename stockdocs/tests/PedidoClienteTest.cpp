@@ -289,15 +289,28 @@ TEST_F(PedidoClienteTest, ARefusedBaseInsertWritesNothingOfTheOrder) {
     EXPECT_TRUE(p->GetNuevo());
 }
 
-TEST_F(PedidoClienteTest, AFailureAfterTheHeaderIsSilentAndLeavesTheOrderUnsaved) {
+// A failure after the header row (an advance that does not fit its
+// column): the whole save is undone and shown once, naming the order, which
+// stays new.
+TEST_F(PedidoClienteTest, AFailureAfterTheHeaderLeavesNothingOfTheOrderAndIsShownOnce) {
     auto p = Pedido();
     Anticipo(*p, 10, "PAGO-DEMASIADO-LARGO");  // too long for its column
     p->SetTotal(50);
     p->SetAnticipoTotal(10);
+    const int contador = Scalar("SELECT SIGPEDIDOVENTA FROM SERIE WHERE SERIE_ = 3").toInt();
     avisos_ = 0;
     EXPECT_EQ(p->Insertar(*s_), 0);
-    EXPECT_TRUE(messages_.empty());
+    ASSERT_EQ(messages_.messages().size(), 1u);
+    EXPECT_EQ(messages_.last().message.rfind("Save - Pedido de Venta: \n\nNo se ha guardado el nuevo pedido de venta de "
+                                             "la serie 3: ",
+                                             0),
+              0u)
+        << messages_.last().message;
+    EXPECT_EQ(Contar("SALIDAALMACEN", "TIPO_ = 9"), 0);
+    EXPECT_EQ(Contar("LINEASALIDA", "TIPO_ = 9"), 0);
+    EXPECT_EQ(Scalar("SELECT SIGPEDIDOVENTA FROM SERIE WHERE SERIE_ = 3").toInt(), contador);
     EXPECT_TRUE(p->GetNuevo());
+    EXPECT_EQ(p->GetNumero(), 0);
     EXPECT_EQ(avisos_, 1);  // the note's insert only
 }
 
@@ -323,12 +336,14 @@ TEST_F(PedidoClienteTest, TheAdvancesAreWrittenWithTheOrderAndWrittenAgainByTheU
     EXPECT_DOUBLE_EQ(leido.Anticipos[1]->IMPORTE, 15);
     EXPECT_DOUBLE_EQ(leido.ANTICIPOTOTAL, 25);
 
-    // A failure after the note's update: 0, and no box of the order's.
+    // A failure after the note's update: 0 and one box, the rows as they were.
     Anticipo(*p, 5, "PAGO-DEMASIADO-LARGO");
     p->SetAnticipoTotal(30);
     messages_.clear();
     EXPECT_EQ(p->Actualizar(*s_), 0);
-    EXPECT_TRUE(messages_.empty());
+    EXPECT_EQ(messages_.messages().size(), 1u);
+    EXPECT_EQ(Contar("VTOANTICOBRO", suyos), 2);
+    EXPECT_DOUBLE_EQ(Scalar("SELECT ANTICIPOTOTAL FROM SALIDAALMACEN WHERE " + suyos).toDouble(), 25);
 }
 
 TEST_F(PedidoClienteTest, ReadingTakesTheOrdersColumnsAndRecomputesThePurchasedState) {

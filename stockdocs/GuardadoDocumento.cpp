@@ -1,0 +1,61 @@
+#include "stockdocs/GuardadoDocumento.h"
+
+#include "catalogue/Articulo.h"
+#include "catalogue/Desglose.h"
+#include "framework/Abort.h"
+#include "framework/ErrorMostrado.h"
+#include "framework/GuardadoEntero.h"
+#include "framework/Serie.h"
+#include "framework/TObjetoGestion.h"
+
+namespace stockdocs {
+
+std::string NombreDocumento(const std::string &clase, const TDocumento &doc) {
+    const int serie = doc.Serie ? doc.Serie->SERIE_ : 0;
+    if (doc.Numero > 0) return "el " + clase + " " + std::to_string(serie) + "/" + std::to_string(doc.Numero);
+    return "el nuevo " + clase + (serie > 0 ? " de la serie " + std::to_string(serie) : std::string());
+}
+
+TLineaAntesDeGuardar::TLineaAntesDeGuardar(TLineaAlmacen &l)
+    : linea_(&l), numLin_(l.NUM_LIN), memoria_(l.Memoria), desglose_(l.Articulo.Desgloses->GetSeleccionado()),
+      desgloseNuevo_(desglose_ && desglose_->Nuevo) {}
+
+void TLineaAntesDeGuardar::Restaurar() const {
+    linea_->NUM_LIN = numLin_;
+    linea_->Memoria = memoria_;
+    if (desglose_) desglose_->SetNuevo(desgloseNuevo_);
+}
+
+int EscribirCabecera(TDocumento &doc, db::Statement &s, const std::vector<std::string> &sql, const SqlParams &valores,
+                     const std::string &firma, const std::string &fechaFirma) {
+    framework::SetSql(s, sql, valores);
+    doc.GuardarFirma(s, firma, fechaFirma);
+    s.execute();
+    const int filas = static_cast<int>(s.rowsAffected());
+    s.close();
+    return filas;
+}
+
+int GuardarEntero(db::Statement &s, const TDocumento &doc, const std::function<int()> &escribir) {
+    return framework::GuardarEntero(s, doc.NombreDocumento(), escribir);
+}
+
+int GuardarMostrandoCon(db::Statement &s, const TDocumento &doc, const std::function<int()> &escribir,
+                        const std::function<void(const std::exception &)> &mostrar,
+                        const std::function<void()> &restaurar) {
+    try {
+        return GuardarEntero(s, doc, escribir);
+    } catch (const EAbort &) {
+        restaurar();
+        return 0;
+    } catch (const EErrorMostrado &) {
+        restaurar();
+        return 0;
+    } catch (const std::exception &e) {
+        restaurar();
+        mostrar(e);
+        return 0;
+    }
+}
+
+}  // namespace stockdocs

@@ -1,0 +1,109 @@
+#pragma once
+// A stock document's save is all or nothing inside the caller's transaction
+// (framework::GuardarEntero): its header row, its lines with what hangs from
+// them, its advances. A refusal undoes every row the save wrote, and what the
+// save changed in the document's memory goes back with them (the number a
+// new document took, its flags, what it remembers of its advances and of its
+// lines' rows, the rows its lines hold), so the user can save it again. The refusal reaches the user
+// in Spanish naming the document, the engine's codes kept; each entry point
+// keeps its way of reporting: the saves show a box and give 0, the deletes
+// and the servings throw.
+#include "db/Query.h"
+#include "documents/Documento.h"
+#include "framework/FilaLeida.h"
+#include "stockdocs/AnticiposDocumento.h"
+#include "stockdocs/LineaAlmacen.h"
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TDesglose;
+
+namespace stockdocs {
+
+// How a refused save names a stock document of `clase` ("albarán de venta"):
+// "el albarán de venta 3/103"; one not numbered yet "el nuevo albarán de venta
+// de la serie 3" (without a series, "el nuevo albarán de venta").
+std::string NombreDocumento(const std::string &clase, const TDocumento &doc);
+
+// A line's part of what a save changes: the row it holds, what it
+// remembers of its rows, and whether the breakdown it sells was still to be
+// stored.
+class TLineaAntesDeGuardar {
+public:
+    explicit TLineaAntesDeGuardar(TLineaAlmacen &l);
+    void Restaurar() const;
+
+private:
+    TLineaAlmacen *linea_;
+    int numLin_;
+    TLineaAlmacen::TMemoria memoria_;
+    TDesglose *desglose_;
+    bool desgloseNuevo_;
+};
+
+// Runs a header row's INSERT or UPDATE (`sql`) with `valores` and the
+// document's signature (its GuardarFirma under `firma` and `fechaFirma`);
+// the rows it wrote.
+int EscribirCabecera(TDocumento &doc, db::Statement &s, const std::vector<std::string> &sql, const SqlParams &valores,
+                     const std::string &firma, const std::string &fechaFirma);
+
+// What a save changes in a document's memory before its rows are kept.
+template <class Documento>
+class TAntesDeGuardar {
+public:
+    explicit TAntesDeGuardar(Documento &d)
+        : d_(d), numero_(d.Numero), nuevo_(d.Nuevo), modificado_(d.Modificado), cobrado_(d.Cobrado),
+          anticipos_(d.AnticiposLeidos) {
+        for (auto &l : d.Lineas)
+            if (l) lineas_.emplace_back(*l);
+    }
+    void Restaurar() const {
+        d_.Numero = numero_;
+        d_.Nuevo = nuevo_;
+        d_.Modificado = modificado_;
+        d_.Cobrado = cobrado_;
+        d_.AnticiposLeidos = anticipos_;
+        for (const TLineaAntesDeGuardar &l : lineas_) l.Restaurar();
+    }
+
+private:
+    Documento &d_;
+    int numero_;
+    bool nuevo_, modificado_, cobrado_;
+    TAnticiposLeidos anticipos_;
+    std::vector<TLineaAntesDeGuardar> lineas_;
+};
+
+// The save of a stock document: `escribir` writes every row inside a
+// savepoint of the statement's transaction; a refusal undoes them, puts back
+// what the save changed in the document (TAntesDeGuardar) and reaches
+// `mostrar` (the document's box, after the undo) as a db::Error naming the
+// document in Spanish; the save then gives 0. A user's cancel and an error
+// already shown are undone and give 0 without a box. Otherwise what
+// `escribir` returned.
+template <class Documento>
+int GuardarMostrando(db::Statement &s, Documento &doc, const std::function<int()> &escribir,
+                     const std::function<void(const std::exception &)> &mostrar);
+
+// The same for a save that throws its refusal (a delete): the db::Error
+// naming the document reaches the caller.
+int GuardarEntero(db::Statement &s, const TDocumento &doc, const std::function<int()> &escribir);
+
+// Implementation of GuardarMostrando, for any document (`restaurar` puts its
+// memory back).
+int GuardarMostrandoCon(db::Statement &s, const TDocumento &doc, const std::function<int()> &escribir,
+                        const std::function<void(const std::exception &)> &mostrar,
+                        const std::function<void()> &restaurar);
+
+template <class Documento>
+int GuardarMostrando(db::Statement &s, Documento &doc, const std::function<int()> &escribir,
+                     const std::function<void(const std::exception &)> &mostrar) {
+    const TAntesDeGuardar<Documento> antes(doc);
+    return GuardarMostrandoCon(s, doc, escribir, mostrar, [&] { antes.Restaurar(); });
+}
+
+}  // namespace stockdocs
