@@ -10,7 +10,6 @@
 #include "parties/Proveedor.h"
 #include "parties/Vendedor.h"
 #include "stockdocs/LecturaDocumento.h"
-#include "tickets/TicketSql.h"
 #include "treasury/FormaPago.h"
 
 #include <exception>

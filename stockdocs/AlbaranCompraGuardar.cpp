@@ -5,7 +5,6 @@
 
 #include "catalogue/Almacen.h"
 #include "catalogue/Iva.h"
-#include "framework/Abort.h"
 #include "framework/MessageHook.h"
 #include "framework/NumeracionSerie.h"
 #include "framework/Redondeo.h"

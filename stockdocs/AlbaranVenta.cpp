@@ -14,7 +14,6 @@
 #include "stockdocs/LecturaDocumento.h"
 #include "stockdocs/PedidoCliente.h"
 #include "stockdocs/RenumeracionDocumento.h"
-#include "tickets/TicketSql.h"
 #include "treasury/FormaPago.h"
 
 #include <cstdio>

@@ -2,7 +2,6 @@
 // delivery note).
 #include "stockdocs/AlbaranVenta.h"
 
-#include "framework/Abort.h"
 #include "framework/MessageHook.h"
 #include "framework/Serie.h"
 #include "framework/TObjetoGestion.h"

@@ -7,7 +7,6 @@
 #include "catalogue/Desglose.h"
 #include "catalogue/Iva.h"
 #include "catalogue/TipoVenta.h"
-#include "framework/Abort.h"
 #include "framework/ErrorMostrado.h"
 #include "framework/Magnitud.h"
 #include "framework/MessageHook.h"

@@ -169,7 +169,7 @@ public:
     stockdocs::TAnticiposLeidos AnticiposLeidos;
     double BASE1 = 0, BASE2 = 0, BASE3 = 0, BASEEXENTA = 0;
     std::string CodigoVendedor;  // the seller's code as the header was read
-    // The header row as the document read it or last wrote it: its saves
+    // The header row as the document read it (Consultar): its saves
     // give back what the document did not change (a NULL, a flag in lower
     // case, a value it could not use). Not copied by Assign.
     framework::TFilaLeida FilaCabecera{framework::Reenvio::Siempre};

@@ -4,10 +4,10 @@
 // them, its advances. A refusal undoes every row the save wrote, and what the
 // save changed in the document's memory goes back with them (the number a
 // new document took, its flags, what it remembers of its advances and of its
-// lines' rows, the rows its lines hold), so the user can save it again. The refusal reaches the user
-// in Spanish naming the document, the engine's codes kept; each entry point
-// keeps its way of reporting: the saves show a box and give 0, the deletes
-// and the servings throw.
+// lines' rows, the rows its lines hold), so the user can save it again. The
+// refusal reaches the user in Spanish naming the document, the engine's codes
+// kept; each entry point keeps its way of reporting: the saves show a box and
+// give 0, the deletes and the servings throw.
 #include "db/Query.h"
 #include "documents/Documento.h"
 #include "framework/FilaLeida.h"
@@ -16,7 +16,6 @@
 
 #include <exception>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -78,27 +77,22 @@ private:
     std::vector<TLineaAntesDeGuardar> lineas_;
 };
 
-// The save of a stock document: `escribir` writes every row inside a
-// savepoint of the statement's transaction; a refusal undoes them, puts back
-// what the save changed in the document (TAntesDeGuardar) and reaches
-// `mostrar` (the document's box, after the undo) as a db::Error naming the
-// document in Spanish; the save then gives 0. A user's cancel and an error
-// already shown are undone and give 0 without a box. Otherwise what
-// `escribir` returned.
-template <class Documento>
-int GuardarMostrando(db::Statement &s, Documento &doc, const std::function<int()> &escribir,
-                     const std::function<void(const std::exception &)> &mostrar);
-
-// The same for a save that throws its refusal (a delete): the db::Error
-// naming the document reaches the caller.
+// A save that throws its refusal (a delete, a serving): `escribir` writes
+// every row inside a savepoint of the statement's transaction; a refusal
+// undoes them and reaches the caller as a db::Error naming the document in
+// Spanish, the engine's codes kept.
 int GuardarEntero(db::Statement &s, const TDocumento &doc, const std::function<int()> &escribir);
 
-// Implementation of GuardarMostrando, for any document (`restaurar` puts its
-// memory back).
+// The same for a save that reports its own refusal: after the undo, what the
+// save changed in the document goes back (`restaurar`) and the refusal
+// reaches `mostrar` (the document's box); the save then gives 0. A user's
+// cancel and an error already shown are undone and give 0 without a box.
+// Otherwise what `escribir` returned.
 int GuardarMostrandoCon(db::Statement &s, const TDocumento &doc, const std::function<int()> &escribir,
                         const std::function<void(const std::exception &)> &mostrar,
                         const std::function<void()> &restaurar);
 
+// GuardarMostrandoCon putting back what TAntesDeGuardar took of the document.
 template <class Documento>
 int GuardarMostrando(db::Statement &s, Documento &doc, const std::function<int()> &escribir,
                      const std::function<void(const std::exception &)> &mostrar) {

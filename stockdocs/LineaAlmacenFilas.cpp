@@ -11,16 +11,12 @@
 #include "catalogue/Propiedad.h"
 #include "catalogue/SubFamilia.h"
 #include "catalogue/Tasa.h"
-#include "framework/Abort.h"
-#include "framework/ErrorMostrado.h"
 #include "framework/Magnitud.h"
-#include "framework/MessageHook.h"
 #include "framework/Serie.h"
 #include "framework/TObjetoGestion.h"
 #include "parties/Proveedor.h"
 #include "stockdocs/EntradaAlmacen.h"
 #include "stockdocs/SalidaAlmacen.h"
-#include "tickets/TicketSql.h"
 
 #include <cmath>
 #include <exception>

@@ -4,7 +4,6 @@
 #include "db/Transaction.h"
 #include "documents/Documento.h"
 #include "framework/Abort.h"
-#include "framework/ErrorMostrado.h"
 #include "framework/GuardadoEntero.h"
 #include "framework/Serie.h"
 #include "framework/TObjetoGestion.h"

@@ -2,8 +2,6 @@
 
 #include "catalogue/Almacen.h"
 #include "framework/Abort.h"
-#include "framework/ErrorMostrado.h"
-#include "framework/MessageHook.h"
 #include "framework/NumeracionSerie.h"
 #include "framework/Serie.h"
 #include "framework/StrUtils.h"

@@ -164,7 +164,7 @@ public:
     std::vector<std::unique_ptr<TLineaAlmacen>> Lineas;  // in order; an entry may be empty
     double BASE1 = 0, BASE2 = 0, BASE3 = 0, BASEEXENTA = 0;
     std::string CodigoVendedor;  // the seller's code as the header was read
-    // The header row as the document read it or last wrote it: its saves
+    // The header row as the document read it (Consultar): its saves
     // give back what the document did not change (a NULL, a flag in lower
     // case, a value it could not use), while SINCRONIZADO is always written
     // 'N', a rewritten row being sent again. Not copied by Assign.
