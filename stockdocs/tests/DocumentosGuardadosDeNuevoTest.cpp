@@ -7,9 +7,12 @@
 #include "catalogue/Almacen.h"
 #include "db/Error.h"
 #include "parties/Proveedor.h"
+#include "treasury/VtoAnticipoCobro.h"
+#include "treasury/VtoAnticipoPago.h"
 #include "stockdocs/AlbaranCompra.h"
 #include "stockdocs/AlbaranVenta.h"
 #include "stockdocs/tests/LibrosAlmacen.h"
+#include "testsupport/Filas.h"
 #include "testsupport/GuardadoDeNuevo.h"
 #include "testsupport/MasterDbTest.h"
 
@@ -276,5 +279,69 @@ INSTANTIATE_TEST_SUITE_P(Clases, DocumentoRechazado, ::testing::ValuesIn(Rechaza
     PrintTo(info.param, &os);
     return os.str();
 });
+
+// A save refused while another terminal holds a line gives back what it
+// changed in the document too (the rows its lines hold, what it remembers of
+// its advances): saved again once the line is let go, the document stores
+// what the user changed, a line taken out and the other one moved to its
+// place, an advance changed in place.
+class DocumentoGuardadoTrasRechazo : public DocumentosRechazadosTest, public ::testing::WithParamInterface<Clase> {};
+
+TEST_P(DocumentoGuardadoTrasRechazo, SavedAgainOnceLetGoItStoresWhatTheUserChanged) {
+    const Clase &c = GetParam();
+    db::Transaction tr(db_->db());
+    db::Query q(tr);
+    db::Statement s(tr);
+    auto d = libros::Nuevo(c, c.numero);
+    ASSERT_EQ(d->Consultar(q), 1);
+    const auto cambiar = [](auto &doc) {
+        doc.REFERENCIA = "Nueva";
+        doc.Lineas.erase(doc.Lineas.begin());
+        if (!doc.Anticipos.empty()) {
+            doc.Anticipos.front()->SetImporte(25);
+            doc.SetAnticipoTotal(25);
+        }
+    };
+    if (c.compra)
+        cambiar(static_cast<TEntradaAlmacen &>(*d));
+    else
+        cambiar(static_cast<TSalidaAlmacen &>(*d));
+    {
+        testsupport::OtraTerminal otra(*db_, std::string("UPDATE ") + libros::Lineas(c) +
+                                                 " SET COMENTARIO = 'otro' WHERE " + libros::ClaveLineas(c) +
+                                                 " AND NUM_LIN = 1");
+        testsupport::MessageRecorder mensajes;
+        EXPECT_EQ(d->Guardar(s), 0);
+        EXPECT_EQ(mensajes.messages().size(), 1u);
+    }
+    EXPECT_EQ(d->Guardar(s), 1);
+    EXPECT_TRUE(messages_.empty()) << messages_.last().message;
+    const auto columna = [&](const std::string &sql) {
+        db::Query r(tr);
+        r.sql().add(sql);
+        r.open();
+        const std::string v = r.eof() ? "<ninguna>" : r.field(0).asString();
+        r.close();
+        return v;
+    };
+    EXPECT_EQ(columna(std::string("SELECT REFERENCIA FROM ") + libros::Cabecera(c) + " WHERE " +
+                      libros::ClaveCabecera(c)),
+              "Nueva");
+    EXPECT_EQ(columna(std::string("SELECT LIST(NUM_LIN || ':' || ARTICULO_) FROM ") + libros::Lineas(c) + " WHERE " +
+                      libros::ClaveLineas(c)),
+              "0:ART2");
+    EXPECT_EQ(columna(std::string("SELECT LIST(NUM_LIN || ':' || VALOR_) FROM ") +
+                      (c.compra ? "VAL_PROP_LIN_ENT" : "VAL_PROP_LIN_SAL") + " WHERE " + libros::ClaveLineas(c)),
+              "0:R");
+    if (c.anticipo) {
+        EXPECT_EQ(columna("SELECT CAST(IMPORTE AS INTEGER) FROM VENCIMIENTO WHERE VENCIMIENTO_ = " +
+                          std::to_string(c.anticipo)),
+                  "25");
+    }
+    tr.rollback();
+}
+
+INSTANTIATE_TEST_SUITE_P(Clases, DocumentoGuardadoTrasRechazo, ::testing::ValuesIn(libros::Clases()),
+                         [](const auto &info) { return std::string(info.param.nombre); });
 
 }  // namespace
