@@ -107,8 +107,24 @@ int TTicket::InitCompleto() {
     TICKETBAI_ID = 0;
 
     Repartidor->Init();
-    NulosLeidos.Olvidar();
+    OlvidarCabecera();
     return 0;
+}
+
+// ---- The header row read ----------------------------------------------------------
+
+void TTicket::RecordarCabecera(const db::Query &ds, const char *tabla) {
+    CabeceraLeida.Leer(ds);
+    TablaCabeceraLeida = tabla;
+}
+
+void TTicket::OlvidarCabecera() {
+    CabeceraLeida.Olvidar();
+    TablaCabeceraLeida.clear();
+}
+
+void TTicket::DevolverCabecera(SqlParams &valores, const char *tabla) const {
+    if (TablaCabeceraLeida == tabla) CabeceraLeida.Devolver(valores);
 }
 
 // ---- Reading ------------------------------------------------------------------
@@ -136,14 +152,13 @@ int TTicket::Consultar(db::Query &q) {
 }
 
 void TTicket::SetDatos(const db::Query &ds) {
-    NulosLeidos.Olvidar();  // remembered again once the row's key is read
+    RecordarCabecera(ds, "TICKET");
     db::Query work(ds.transaction());
     auto f = [&ds](const char *name) { return ds.field(name); };
     auto flag = [&ds](const char *name) { return ds.field(name).asString() == "S"; };
 
     LeerTurno(ds);
     SetSerie(f("SERIE_").asInteger());
-    NulosLeidos.Leer(ds, "TICKET", {Numero, GetSerie()});
     if (ds.hasField("CID")) CID = f("CID").asString();
 
     Cliente.SetCodigo(f("CLIENTE_").asInteger());
@@ -178,6 +193,7 @@ void TTicket::SetDatos(const db::Query &ds) {
     Init();
     ConsultarLineas(work);
     ConsultarVencimiento(work);
+    CabeceraLeida.Escritos(ColumnasTicket(), {"TICKET_", "SERIE_"});
     // The ticket is stored: saving it again updates its row.
     SetNuevo(false);
     SetModificado(false);

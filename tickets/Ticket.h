@@ -10,6 +10,7 @@
 // reads keep the document's own Serie equal to it. Reads take the caller's
 // query and writes its statement; errors reach the caller.
 #include "documents/DocumentoVenta.h"
+#include "framework/FilaLeida.h"
 #include "tickets/LecturaLineasVenta.h"
 #include "tickets/TicketSql.h"
 
@@ -300,10 +301,13 @@ public:
     int NumeroTicketRect = 0;     // NUMERO_TICKET_RECT: the ticket this one rectifies
     int SerieTicketRect = 0;      // SERIE_TICKET_RECT
     bool ValidadoAparcado = false;  // VALIDADO of the parked ticket
-    // The columns the header row read (closed, parked or reserved) held
-    // NULL, with that row's table and key: written back NULL, while this
-    // ticket leaves them empty, by a rewrite of that same row only.
-    tickets::NulosDeFila NulosLeidos;
+    // The header row read (closed, parked or reserved) and the table it was
+    // read from: a rewrite of that same row gives back every value this
+    // ticket did not change (a lower-case flag, a NULL, a code that names no
+    // row). A ticket is rewritten whole by every save, so its SINCRONIZADO is
+    // always the one it writes.
+    framework::TFilaLeida CabeceraLeida{framework::Reenvio::Siempre};
+    std::string TablaCabeceraLeida;
 
     // Which table a line reading walks: each keeps its own columns.
     using Lectura = LecturaLineas;
@@ -317,6 +321,15 @@ private:
     // The header columns the parked and reserved rewrites share, CAJA_ given.
     SqlParams ColumnasAbiertas(int caja) const;
     SqlParams ColumnasTicket() const;  // every column of the TICKET row
+    SqlParams ColumnasAparcado() const;  // the SET columns of the TICKET_APARCADO rewrite
+    SqlParams ColumnasReservado() const;  // the SET columns of the TICKET_RESERVADO rewrite
+    // The header row of `tabla` starts being remembered from the data set's
+    // current row; Escritos gives what its rewrite writes once the read ends.
+    void RecordarCabecera(const db::Query &ds, const char *tabla);
+    void OlvidarCabecera();
+    // `valores` (with their key) as the rewrite of the row of `tabla` writes
+    // them: the values still as read take back what the row held.
+    void DevolverCabecera(SqlParams &valores, const char *tabla) const;
 
     // The statements of this ticket's row: number and series (and register).
     SqlParams Clave() const;

@@ -42,20 +42,7 @@ SqlParams TTicket::ColumnasAbiertas(int caja) const {
     return p;
 }
 
-bool TTicket::ExisteTicketDefinitivo(db::Statement &s) {
-    framework::SetSql(s, {"SELECT * FROM TICKET WHERE TICKET_ = :TICKET_ AND SERIE_ = :SERIE_"},
-                      {{"TICKET_", TicketDef}, {"SERIE_", SerieDef}});
-    s.execute();
-    // A singleton SELECT hands back its first row, all NULL when none; the
-    // key is never NULL.
-    const bool existe = !s.field("TICKET_").isNull();
-    s.close();
-    return existe;
-}
-
-int TTicket::ActualizarAparcado(db::Statement &s) {
-    if (TicketDef > 0 && !ExisteTicketDefinitivo(s)) TicketDef = SerieDef = 0;
-
+SqlParams TTicket::ColumnasAparcado() const {
     SqlParams columnas = ColumnasAbiertas(CajaAparcado);
     const SqlParams propias = {{"CAMBIO", CAMBIO},
                                {"IMPRESO", Impreso ? "S" : "N"},
@@ -71,10 +58,28 @@ int TTicket::ActualizarAparcado(db::Statement &s) {
     columnas.insert(columnas.end(), propias.begin(), propias.end());
     const SqlParams tarjeta = ColumnasTarjetaYRepartidor(*this, *Repartidor);
     columnas.insert(columnas.end(), tarjeta.begin(), tarjeta.end());
-    tickets::NulosComoSeLeyeron(columnas, NulosLeidos.De("TICKET_APARCADO", {TicketAparcado, SerieAparcado}));
+    return columnas;
+}
+
+bool TTicket::ExisteTicketDefinitivo(db::Statement &s) {
+    framework::SetSql(s, {"SELECT * FROM TICKET WHERE TICKET_ = :TICKET_ AND SERIE_ = :SERIE_"},
+                      {{"TICKET_", TicketDef}, {"SERIE_", SerieDef}});
+    s.execute();
+    // A singleton SELECT hands back its first row, all NULL when none; the
+    // key is never NULL.
+    const bool existe = !s.field("TICKET_").isNull();
+    s.close();
+    return existe;
+}
+
+int TTicket::ActualizarAparcado(db::Statement &s) {
+    if (TicketDef > 0 && !ExisteTicketDefinitivo(s)) TicketDef = SerieDef = 0;
+
+    const SqlParams columnas = ColumnasAparcado();
     SqlParams params = columnas;
     params.emplace_back("TICKET_", TicketAparcado);
     params.emplace_back("SERIE_", SerieAparcado);
+    DevolverCabecera(params, "TICKET_APARCADO");
     const int n = tickets::Ejecutar(
         s, tickets::TextoUpdate("TICKET_APARCADO", columnas, "WHERE TICKET_ = :TICKET_ AND SERIE_ = :SERIE_"), params);
     // No header: the table was closed or deleted meanwhile. Lines written now
@@ -206,6 +211,10 @@ int TTicket::LeerAparcado(db::Query &q, const std::vector<std::string> &sql, con
             }
         }
         leidas = ConsultarLineasAparcado(q);
+        SqlParams escritos = ColumnasAparcado();
+        escritos.emplace_back("TICKET_", TicketAparcado);
+        escritos.emplace_back("SERIE_", SerieAparcado);
+        CabeceraLeida.Escritos(escritos, {"TICKET_", "SERIE_"});
     }
     q.close();
     if (leidas > 0) CargadoAparcado = true;
@@ -217,10 +226,9 @@ void TTicket::SetDatosAparcado(const db::Query &ds) {
     const auto flag = [&ds](const char *name) { return ds.field(name).asString() == "S"; };
     const auto has = [&ds](const char *name) { return ds.hasField(name); };
 
-    NulosLeidos.Olvidar();
+    RecordarCabecera(ds, "TICKET_APARCADO");
     LeerTurno(ds);
     SetSerie(f("SERIE_").asInteger());
-    NulosLeidos.Leer(ds, "TICKET_APARCADO", {Numero, GetSerie()});
     Localizador.SetCodigo(f("LOCALIZADOR").asString());
     Localizador.SetTipo(f("TIPOLOCALIZADOR").asString());
     Localizador.SetNComensales(f("NCOMENSALES").asInteger());

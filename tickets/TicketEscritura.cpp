@@ -149,8 +149,8 @@ int TTicket::Actualizar(db::Statement &s) {
     if (TicketDef <= 0) sql.push_back("IMPRESO = :IMPRESO,");
     sql.insert(sql.end(), kUpdateResto.begin(), kUpdateResto.end());
     SqlParams columnas = ColumnasTicket();
-    // The row read is rewritten: the NULLs it held stay while still empty.
-    tickets::NulosComoSeLeyeron(columnas, NulosLeidos.De("TICKET", {Numero, GetSerie()}));
+    // The row read is rewritten: what the ticket did not change stays as stored.
+    DevolverCabecera(columnas, "TICKET");
     const int n = tickets::EjecutarPresentes(s, sql, columnas);
     // No row: the ticket is not stored (or was deleted meanwhile). Lines,
     // payments or a receivable written now would belong to no ticket.

@@ -38,9 +38,8 @@ int TTicket::ConsultarReservado(db::Query &q) {
 
 void TTicket::SetDatosReservado(const db::Query &ds) {
     const auto f = [&ds](const char *name) { return ds.field(name); };
-    NulosLeidos.Olvidar();
+    RecordarCabecera(ds, "TICKET_RESERVADO");
     LeerTurno(ds);
-    NulosLeidos.Leer(ds, "TICKET_RESERVADO", {Numero});
     Cliente.SetCodigo(f("CLIENTE_").asInteger());
     Localizador.SetCodigo(f("LOCALIZADOR").asString());
     Localizador.SetTipo(f("TIPOLOCALIZADOR").asString());
@@ -56,6 +55,15 @@ void TTicket::SetDatosReservado(const db::Query &ds) {
     Init();
     db::Query lineas(ds.transaction());
     ConsultarLineasReservado(lineas);
+    SqlParams escritos = ColumnasReservado();
+    escritos.emplace_back("TICKET_", Numero);
+    CabeceraLeida.Escritos(escritos, {"TICKET_"});
+}
+
+SqlParams TTicket::ColumnasReservado() const {
+    SqlParams columnas = ColumnasAbiertas(Turno.Caja->CAJA_);
+    columnas.emplace_back("REFERENCIA", Referencia);
+    return columnas;
 }
 
 int TTicket::EliminarLineasReservado(db::Statement &s) {
@@ -68,11 +76,10 @@ int TTicket::EliminarReservado(db::Statement &s) {
 }
 
 int TTicket::ActualizarReservado(db::Statement &s) {
-    SqlParams columnas = ColumnasAbiertas(Turno.Caja->CAJA_);
-    columnas.emplace_back("REFERENCIA", Referencia);
-    tickets::NulosComoSeLeyeron(columnas, NulosLeidos.De("TICKET_RESERVADO", {Numero}));
+    SqlParams columnas = ColumnasReservado();
     const auto sql = tickets::TextoUpdate("TICKET_RESERVADO", columnas, "WHERE TICKET_ = :TICKET_");
     columnas.emplace_back("TICKET_", Numero);
+    DevolverCabecera(columnas, "TICKET_RESERVADO");
     const int n = tickets::Ejecutar(s, sql, columnas);
     // No header: the reservation is gone; its lines are not brought back.
     if (n == 0) return 0;

@@ -1,0 +1,293 @@
+// A closed, a parked and a reserved ticket read by a fresh object and saved
+// again as the point-of-sale saves it, unchanged, leave every row of every
+// table as it was, twice: as this program left their rows and as each other
+// program leaves them. What the user changes is stored as typed.
+#include "parties/Cliente.h"
+#include "testsupport/GuardadoDeNuevo.h"
+#include "testsupport/MasterDbTest.h"
+#include "tickets/LineaVenta.h"
+#include "tickets/Ticket.h"
+#include "tickets/tests/LineasPrueba.h"
+#include "treasury/Caja.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using testsupport::Dejadas;
+
+// The ticket kinds and how each is read and saved.
+enum class Clase { Cerrado, Aparcado, Reservado };
+
+const char *NombreDe(Clase c) {
+    switch (c) {
+    case Clase::Cerrado: return "Cerrado";
+    case Clase::Aparcado: return "Aparcado";
+    case Clase::Reservado: return "Reservado";
+    }
+    return "";
+}
+
+const std::vector<Clase> &Clases() {
+    static const std::vector<Clase> todas = {Clase::Cerrado, Clase::Aparcado, Clase::Reservado};
+    return todas;
+}
+
+// A table a kind owns, its rows of the kind's ticket and the columns every
+// way leaves alone, each for its reason.
+struct Tabla {
+    std::string nombre;
+    std::string condicion;
+    std::vector<std::string> respetar;
+};
+
+// The amounts a save computes again from the lines (and the discount and
+// amounts those sums start from): at their extremes the sums overflow.
+const std::vector<std::string> kTotales = {
+    "PORDTO",     "IMPORTEDTO",  "BASE",        "CUANTIAIVA",  "CUANTIARECARGO", "IMPORTETOTAL", "BASE1",
+    "BASE2",      "BASE3",       "BASEEXENTA",  "IMPORTEIVA1", "IMPORTEIVA2",    "IMPORTEIVA3",  "RECARGO1",
+    "RECARGO2",   "RECARGO3",    "APAGAR",      "BONIFICACION", "CUENTA",        "OTRASFP"};
+
+std::vector<Tabla> TablasDe(Clase c, Dejadas como) {
+    // A ticket is rewritten whole by every save, so every save sends it again
+    // (SINCRONIZADO 'N' from a NULL or a lower-case mark); the save writes the
+    // number of lines it holds.
+    std::vector<std::string> cabecera = {"NUMLINEAS"};
+    if (como == Dejadas::Nulos || como == Dejadas::Minusculas) cabecera.push_back("SINCRONIZADO");
+    if (como == Dejadas::Extremos) cabecera.insert(cabecera.end(), kTotales.begin(), kTotales.end());
+    switch (c) {
+    case Clase::Cerrado:
+        return {{"TICKET", "TICKET_ = 41 AND SERIE_ = 3", cabecera}};
+    case Clase::Aparcado:
+        // The parked read joins the ticket's customer: without it no ticket is read.
+        cabecera.push_back("CLIENTE_");
+        return {{"TICKET_APARCADO", "TICKET_ = 700 AND SERIE_ = 5", cabecera}};
+    case Clase::Reservado:
+        return {{"TICKET_RESERVADO", "TICKET_ = 4", cabecera}};
+    }
+    return {};
+}
+
+// A fresh ticket reads the kind's ticket and saves it as the point-of-sale does.
+testsupport::LeerYGuardar Pasada(Clase c) {
+    return [c](db::Query &q, db::Statement &s) {
+        TTicket t;
+        switch (c) {
+        case Clase::Cerrado:
+            t.SetNumero(41);
+            t.SetSerie(3);
+            ASSERT_EQ(t.Consultar(q), 1);
+            ASSERT_FALSE(t.GetNuevo());
+            t.Guardar(s);
+            break;
+        case Clase::Aparcado:
+            t.SetNumero(700);
+            t.SetSerie(5);
+            ASSERT_GT(t.ConsultarAparcado(q), 0);
+            EXPECT_EQ(t.ActualizarAparcado(s), 1);
+            break;
+        case Clase::Reservado:
+            t.SetNumero(4);
+            ASSERT_EQ(t.ConsultarReservado(q), 1);
+            EXPECT_EQ(t.ActualizarReservado(s), 1);
+            break;
+        }
+    };
+}
+
+// A line of `articulo` at the end of the ticket's list.
+TLineaVenta &Linea(TTicket &t, const std::string &articulo, double cantidad) {
+    t.Lineas->push_back(std::make_unique<TLineaVenta>());
+    TLineaVenta &l = *t.Lineas->back();
+    l.Documento = &t;
+    l.Articulo.SetCodigo(articulo);
+    l.Articulo.SetNombre("Ficha " + articulo);
+    l.SetConcepto("Concepto " + articulo);
+    l.SetCantidad(cantidad);
+    l.SetPrecio(2.5);
+    l.SetHora(db::DateTime::fromParts(2026, 3, 1, 13, 30, 0));
+    return l;
+}
+
+// Ticket 41 of series 3 (register 2) closed for customer 15 with two lines,
+// 2.5 on account and two payments; parked ticket 700 of series 5 (register
+// 6) and reserved ticket 4, each with two lines: as the point-of-sale writes
+// them.
+void Escribir(db::Transaction &tr, db::Query &q, db::Statement &s) {
+    const auto exec = [&tr](const std::string &sql) {
+        db::Statement e(tr);
+        e.sql().add(sql);
+        e.execute();
+        e.close();
+    };
+    exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE, DEBE, HABER, SALDO) VALUES (15, 'Ana Ruiz', 100, 40, 60)");
+    for (const char *a : {"A", "B"})
+        exec(std::string("INSERT INTO ARTICULO (ARTICULO_, NOMBRE, FACTOR) VALUES ('") + a + "', 'Ficha " + a +
+             "', 1)");
+    const auto cabecera = [](TTicket &t, int numero, int serie, int caja) {
+        t.SetNumero(numero);
+        t.SetSerie(serie);
+        t.Turno.Caja->SetCodigo(caja);
+        t.Turno.SetTurno(9);
+        t.Turno.SetFechaApertura(db::DateTime::fromParts(2026, 3, 1, 8, 0, 0));
+        t.FechaApertura = db::DateTime::fromParts(2026, 3, 1, 13, 0, 0);
+        t.SetFechaCierre(db::DateTime::fromParts(2026, 3, 1, 14, 0, 0));
+        t.Vendedor.SetVendedor("V01");
+        t.Vendedor.SetNombre("Luis");
+        t.Localizador.SetCodigo("M07");
+        t.Localizador.SetTipo("MESA");
+        t.Localizador.SetNComensales(4);
+        t.SetReferencia("REF-" + std::to_string(numero));
+    };
+
+    TTicket cerrado;
+    cabecera(cerrado, 41, 3, 2);
+    cerrado.Cliente.SetCodigo(15);
+    cerrado.Cliente.Consultar(q);
+    Linea(cerrado, "A", 1);
+    Linea(cerrado, "B", 2);
+    cerrado.CONTADO = 5;
+    cerrado.CUENTA = 2.5;
+    cerrado.CrearVencimiento(cerrado.CUENTA);
+    prueba::Pago(cerrado, 1, "Efectivo", "", 5);
+    prueba::Pago(cerrado, 4, "Cuenta", "", 2.5);
+    cerrado.SetObservaciones("Sin sal");
+    cerrado.SetValidado(true);
+    cerrado.SetEnviadoEmail(true);
+    cerrado.SetIdTerminal("TPV-1");
+    cerrado.SetId("ID-41");
+    cerrado.Repartidor->SetVendedor("R01");
+    cerrado.Repartidor->SetNombre("Rosa");
+    cerrado.Guardar(s);
+
+    exec("INSERT INTO TICKET_APARCADO (TICKET_, SERIE_, CAJA_, ID, CLIENTE_) VALUES (700, 5, 6, 'ID-700', 15)");
+    TTicket aparcado;
+    cabecera(aparcado, 41, 3, 2);
+    aparcado.Cliente.SetCodigo(15);
+    aparcado.Cliente.Consultar(q);
+    aparcado.SetTicketAparcado(700);
+    aparcado.SetSerieAparcado(5);
+    aparcado.SetCajaAparcado(6);
+    aparcado.SetValidadoAparcado(true);
+    aparcado.ImpresoBorrador = true;
+    aparcado.HoraImpCuenta = db::DateTime::fromParts(2026, 3, 1, 13, 40, 0);
+    Linea(aparcado, "A", 1);
+    Linea(aparcado, "B", 3);
+    aparcado.CalcularTotales(q);
+    aparcado.ActualizarAparcado(s);
+
+    exec("INSERT INTO TICKET_RESERVADO (TICKET_, CLIENTE_) VALUES (4, 15)");
+    TTicket reservado;
+    cabecera(reservado, 4, 4, 2);
+    reservado.Cliente.SetCodigo(15);
+    reservado.Cliente.Consultar(q);
+    Linea(reservado, "A", 2);
+    Linea(reservado, "B", 1);
+    reservado.CalcularTotales(q);
+    reservado.ActualizarReservado(s);
+}
+
+class TicketsGuardadosDeNuevoTest : public MasterDbTest<> {
+protected:
+    void SetUp() override {
+        MasterDbTest::SetUp();
+        Escribir(*tr_, *q_, *s_);
+        ASSERT_TRUE(messages_.empty()) << messages_.last().message;
+    }
+};
+
+class TicketGuardadoDeNuevo : public TicketsGuardadosDeNuevoTest, public ::testing::WithParamInterface<Clase> {};
+
+TEST_P(TicketGuardadoDeNuevo, AFreshObjectReadsItAndSavesItUnchanged) {
+    EXPECT_TRUE(testsupport::GuardadoDeNuevo(*tr_, Pasada(GetParam())));
+}
+
+INSTANTIATE_TEST_SUITE_P(Clases, TicketGuardadoDeNuevo, ::testing::ValuesIn(Clases()),
+                         [](const auto &info) { return std::string(NombreDe(info.param)); });
+
+// The same ticket as each other program leaves its rows.
+class TicketDejadoPorOtros : public TicketsGuardadosDeNuevoTest,
+                             public ::testing::WithParamInterface<std::tuple<Clase, Dejadas>> {};
+
+TEST_P(TicketDejadoPorOtros, AFreshObjectReadsItAndSavesItUnchanged) {
+    const auto &[clase, como] = GetParam();
+    for (const Tabla &t : TablasDe(clase, como))
+        testsupport::DejarComoOtros(*tr_, t.nombre, t.condicion, como, t.respetar);
+    EXPECT_TRUE(testsupport::GuardadoDeNuevo(*tr_, Pasada(clase)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Clases, TicketDejadoPorOtros,
+                         ::testing::Combine(::testing::ValuesIn(Clases()),
+                                            ::testing::ValuesIn(testsupport::TodasLasDejadas())),
+                         [](const auto &info) {
+                             return std::string(NombreDe(std::get<0>(info.param))) + "_" +
+                                    testsupport::Nombre(std::get<1>(info.param));
+                         });
+
+// Flags another program wrote in lower case stay as they were through a
+// save that changes something else: a validated, e-mailed ticket stays so
+// for a program that reads the flags without case.
+TEST_F(TicketsGuardadosDeNuevoTest, LowerCaseFlagsStayThroughASaveThatChangesSomethingElse) {
+    Exec("UPDATE TICKET SET VALIDADO = 's', ENVIADO_EMAIL = 's', IMPRESO = 's' WHERE TICKET_ = 41");
+    Exec("UPDATE TICKET_APARCADO SET VALIDADO = 's', IMPRESOBORRADOR = 's' WHERE TICKET_ = 700");
+    TTicket cerrado;
+    cerrado.SetNumero(41);
+    cerrado.SetSerie(3);
+    ASSERT_EQ(cerrado.Consultar(*q_), 1);
+    cerrado.SetObservaciones("Con sal");
+    cerrado.Guardar(*s_);
+    EXPECT_EQ(Scalar("SELECT VALIDADO || ENVIADO_EMAIL || IMPRESO || '/' || OBSERVACIONES FROM TICKET "
+                     "WHERE TICKET_ = 41")
+                  .toString(),
+              "sss/Con sal");
+
+    TTicket aparcado;
+    aparcado.SetNumero(700);
+    aparcado.SetSerie(5);
+    ASSERT_GT(aparcado.ConsultarAparcado(*q_), 0);
+    aparcado.SetReferencia("Otra");
+    EXPECT_EQ(aparcado.ActualizarAparcado(*s_), 1);
+    EXPECT_EQ(Scalar("SELECT VALIDADO || IMPRESOBORRADOR || '/' || REFERENCIA FROM TICKET_APARCADO "
+                     "WHERE TICKET_ = 700")
+                  .toString(),
+              "ss/Otra");
+}
+
+// A flag the user changes is stored as the program writes it.
+TEST_F(TicketsGuardadosDeNuevoTest, AFlagTheUserChangesIsStored) {
+    Exec("UPDATE TICKET SET VALIDADO = 's', ENVIADO_EMAIL = 's' WHERE TICKET_ = 41");
+    TTicket cerrado;
+    cerrado.SetNumero(41);
+    cerrado.SetSerie(3);
+    ASSERT_EQ(cerrado.Consultar(*q_), 1);
+    cerrado.SetEnviadoEmail(false);
+    cerrado.Guardar(*s_);
+    EXPECT_EQ(Scalar("SELECT VALIDADO || ENVIADO_EMAIL FROM TICKET WHERE TICKET_ = 41").toString(), "sN");
+}
+
+// Remarks another terminal left NULL, which the user fills with a text that
+// looks empty: the text is stored.
+class ObservacionesEscritas : public TicketsGuardadosDeNuevoTest, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(ObservacionesEscritas, ARemarkTheUserTypesIsStored) {
+    Exec("UPDATE TICKET SET OBSERVACIONES = NULL WHERE TICKET_ = 41");
+    TTicket t;
+    t.SetNumero(41);
+    t.SetSerie(3);
+    ASSERT_EQ(t.Consultar(*q_), 1);
+    t.SetObservaciones(GetParam());
+    t.Guardar(*s_);
+    const db::Value guardado = Scalar("SELECT OBSERVACIONES FROM TICKET WHERE TICKET_ = 41");
+    ASSERT_FALSE(guardado.isNull());
+    EXPECT_EQ(guardado.toString(), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Textos, ObservacionesEscritas, ::testing::Values("0", "N"),
+                         [](const auto &info) { return std::string(info.param); });
+
+}  // namespace
