@@ -102,11 +102,10 @@ void TLineaVenta::CalcularImportes() {
 }
 
 void TLineaVenta::RecordarFila(const void *parte, db::Query &q, bool impresa) {
-    FilaLeida &fila = FilasLeidas[parte];
-    fila.nulos.clear();
+    FilaDeParte &fila = FilasLeidas[parte];
     // Every column by its first name in the reading: the line table's own
     // come first.
-    for (const std::string &columna : q.fieldNames()) fila.nulos.emplace(UpperCase(columna), q.field(columna).isNull());
+    fila.fila.Leer(q);
     fila.conUds = q.hasField("UDS_COMANDA");
     fila.udsComanda = fila.conUds ? q.field("UDS_COMANDA").asFloat() : 0;
     fila.impresa = impresa;
@@ -127,7 +126,7 @@ void TLineaVenta::RecordarFila(const void *parte, db::Query &q, bool impresa) {
     q.gotoBookmark(aqui);
 }
 
-const TLineaVenta::FilaLeida *TLineaVenta::FilaDe(const void *parte) const {
+const TLineaVenta::FilaDeParte *TLineaVenta::FilaDe(const void *parte) const {
     const auto it = FilasLeidas.find(parte);
     return it == FilasLeidas.end() ? nullptr : &it->second;
 }

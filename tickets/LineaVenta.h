@@ -14,6 +14,7 @@
 #include "catalogue/Articulo.h"
 #include "db/DateTime.h"
 #include "db/Query.h"
+#include "framework/FilaLeida.h"
 #include "parties/Vendedor.h"
 #include "tickets/KitchenOrderWriter.h"
 
@@ -216,11 +217,12 @@ public:
     // them; its customer's regime of today has no say. A copy keeps it.
     bool GravadaComoSeVendio = false;
 
-    // What a stored row of the line held that the line's fields do not
-    // carry, recorded by the line readings for the part the row was written
-    // for (the line's own article, a dish of its menu, an extra), so that
-    // writing the same rows again stores what was read: the columns that
-    // were NULL (still empty, they are written NULL again), the units a
+    // What a stored row of the line held, recorded by the line readings for
+    // the part the row was written for (the line's own article, a dish of
+    // its menu, an extra), so that writing the same rows again stores what
+    // was read: the row itself (framework::TFilaLeida: every column the
+    // write still binds as the read made it goes back as the row held it,
+    // a NULL, a lower-case flag, a code that names no row), the units a
     // dish or extra row had sent to the kitchen with the printed mark they
     // went with (kept while the part's mark is the same), and the property
     // value rows under the row (each value written with the article code it
@@ -233,8 +235,8 @@ public:
         // line's key has no series, so its property rows keep theirs.
         db::Value serie;
     };
-    struct FilaLeida {
-        std::map<std::string, bool> nulos;  // column → it was NULL
+    struct FilaDeParte {
+        framework::TFilaLeida fila;         // the row, and what its write bound right after the read
         bool conUds = false;                // the row had UDS_COMANDA
         bool impresa = false;               // the printed mark its units went with
         double udsComanda = 0;
@@ -247,8 +249,13 @@ public:
     // when the reading names it). The reading stays on the row.
     void RecordarFila(const void *parte, db::Query &q, bool impresa);
     // What was recorded for `parte`; nullptr for a part never read.
-    const FilaLeida *FilaDe(const void *parte) const;
-    std::map<const void *, FilaLeida> FilasLeidas;
+    const FilaDeParte *FilaDe(const void *parte) const;
+    std::map<const void *, FilaDeParte> FilasLeidas;
+    // Once the line is read whole: what writing it again to the table it was
+    // read from binds for each row, right now, given to each part's row
+    // (TFilaLeida::Escritos); nothing is run and nothing of the line changes.
+    // The rows' numbers (NUM_LIN, NUM_LIN_REF) are the writing's own.
+    void RecordarEscritos(db::Transaction &tr);
     // The line table the rows were read from and the document's number and
     // series there (an empty table: never read). Set by the line readings.
     std::string TablaLeida;

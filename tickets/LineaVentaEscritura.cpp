@@ -167,9 +167,23 @@ void Preparar(db::Statement &s, const std::vector<std::string> &lineas, const Sq
 }
 
 // INSERT INTO <tabla> with the listed columns of the row, in three lines of
-// columns and three of values, as the parameter names follow them.
-void Escribir(db::Statement &s, const std::string &tabla, const char *lista, const Fila &fila) {
-    const std::vector<std::string> columnas = Separar(lista);
+// columns and three of values, as the parameter names follow them. A row
+// written again (`leida`, the row it was read from) keeps what it held in
+// the columns of the table its kind does not list (those of the table's
+// other kinds of rows: an extra's group on a line's row).
+void Escribir(db::Statement &s, const std::string &tabla, Tabla t, const char *lista, const Fila &leidos,
+              const TLineaVenta::FilaDeParte *leida) {
+    std::vector<std::string> columnas = Separar(lista);
+    Fila fila = leidos;
+    if (leida) {
+        const Columnas &todas = ColumnasDe(t);
+        for (const char *otra : {todas.linea, todas.plato, todas.extra})
+            for (const std::string &c : Separar(otra))
+                if (std::find(columnas.begin(), columnas.end(), c) == columnas.end()) {
+                    columnas.push_back(c);
+                    fila[c] = leida->fila.Almacenado(c);
+                }
+    }
     std::string cols[3], vals[3];
     SqlParams params;
     for (std::size_t i = 0; i < columnas.size(); ++i) {
@@ -206,19 +220,42 @@ void CodigosArticulo(Fila &f, const TArticulo &a) {
     f["PRECIOCOSTE"] = a.PRECIOCOSTE;
 }
 
-// The columns of the row that the row read held NULL, NULL again while the
-// line still leaves them empty (or 0).
-void NulosLeidos(Fila &f, const TLineaVenta::FilaLeida *leida) {
-    if (!leida) return;
-    for (const auto &[columna, nulo] : leida->nulos) {
-        const auto it = f.find(columna);
-        if (nulo && it != f.end() && tickets::ValorVacio(it->second)) it->second = db::Value();
+// A rehearsal of a line's writing right after its read (RecordarEscritos):
+// each row it would write is given to the memory of its part and nothing is
+// run, nor changed in the line.
+thread_local bool ensayo = false;
+
+SqlParams ComoParametros(const Fila &f) {
+    SqlParams p;
+    p.reserve(f.size());
+    for (const auto &[columna, valor] : f) p.emplace_back(columna, valor);
+    return p;
+}
+
+// The row's part (`parte`) and its values before its number: in a rehearsal,
+// what the write binds right after the read is recorded (the row's numbers
+// are the writing's own); in a write of the rows read, every value still as
+// the read made it takes back what the row held.
+void FilaComoSeLeyo(TLineaVenta &l, const void *parte, Fila &f, bool mismas) {
+    if (!mismas) return;
+    const auto it = l.FilasLeidas.find(parte);
+    if (it == l.FilasLeidas.end()) return;
+    framework::TFilaLeida &fila = it->second.fila;
+    SqlParams valores = ComoParametros(f);
+    if (ensayo) {
+        valores.erase(std::remove_if(valores.begin(), valores.end(),
+                                     [](const auto &p) { return p.first == "NUM_LIN" || p.first == "NUM_LIN_REF"; }),
+                      valores.end());
+        fila.Escritos(valores, {});
+        return;
     }
+    fila.Devolver(valores);
+    for (auto &[columna, valor] : valores) f[columna] = valor;
 }
 
 // The units a dish row (or a dish's extra row) goes with: as read while the
 // dish keeps the printed mark it was read with, else `regla`.
-db::Value UdsLeidas(const TLineaVenta::FilaLeida *leida, bool impresa, double regla) {
+db::Value UdsLeidas(const TLineaVenta::FilaDeParte *leida, bool impresa, double regla) {
     if (leida && leida->conUds && leida->impresa == impresa) return leida->udsComanda;
     return regla;
 }
@@ -310,7 +347,7 @@ void InsertarPropiedad(db::Statement &s, const std::string &tabla, Tabla t, cons
 // with, the rows read that no value of the breakdown writes, as they were.
 void InsertarPropiedades(db::Statement &s, const std::string &tabla, Tabla t, const ClaveDocumento &clave,
                          int numLin, const TDesglose *desglose, const TArticulo &articulo,
-                         const TLineaVenta::FilaLeida *leida) {
+                         const TLineaVenta::FilaDeParte *leida) {
     const bool mismoArticulo = leida && leida->articulo == articulo.ARTICULO_;
     auto leido = [&](const std::string &propiedad) -> const TLineaVenta::ValorLeido * {
         if (!mismoArticulo) return nullptr;
@@ -349,7 +386,8 @@ int TLineaVenta::Insertar(db::Statement &s, const std::string &tabla) {
     const ClaveDocumento clave = ClaveDe(doc, t);
     TDesglose *desglose = Articulo.Desgloses->GetSeleccionado();
 
-    const FilaLeida *leida = MismasFilas(*this, tabla, t, clave) ? FilaDe(&Articulo) : nullptr;
+    const bool mismas = MismasFilas(*this, tabla, t, clave);
+    const FilaDeParte *leida = mismas ? FilaDe(&Articulo) : nullptr;
     Fila f = FilaComun(clave, *this);
     CodigosArticulo(f, Articulo);
     f["IVA_"] = Articulo.Iva ? Articulo.Iva->IVA_ : 0;
@@ -394,14 +432,19 @@ int TLineaVenta::Insertar(db::Statement &s, const std::string &tabla) {
     f["ACTCOM"] = ACTCOM;
     // The rebate the stock pass recorded on the line: without an agreement
     // no code, unless its row read held a code 0 (a rebate undone).
-    const bool codigoLeido = leida && leida->nulos.count("RAPEL_CODIGO") && !leida->nulos.at("RAPEL_CODIGO");
+    const bool codigoLeido = leida && !leida->fila.Almacenado("RAPEL_CODIGO").isNull();
     f["RAPEL_GENERADO"] = RAPEL_GENERADO;
     f["RAPEL_CODIGO"] = RAPEL_CODIGO != 0 || codigoLeido ? db::Value(RAPEL_CODIGO) : db::Value();
-    NulosLeidos(f, leida);
+    FilaComoSeLeyo(*this, &Articulo, f, mismas);
     NUM_LIN = doc.NumLinea++;
     f["NUM_LIN"] = NUM_LIN;
+    if (ensayo) {
+        if (Menu) InsertarMenu(s, tabla);
+        if (!Articulo.Extras.empty()) InsertarExtras(s, tabla, Articulo, NUM_LIN, std::string());
+        return 0;
+    }
 
-    Escribir(s, tabla, ColumnasDe(t).linea, f);
+    Escribir(s, tabla, t, ColumnasDe(t).linea, f, leida);
     const int filas = s.rowsAffected();
 
     if (desglose && desglose->Nuevo) desglose->Insertar(s);
@@ -426,9 +469,11 @@ int TLineaVenta::InsertarMenu(db::Statement &s, const std::string &tabla) {
         TGrupo &grupo = *Menu->GetGrupo(r);
         for (int j = 0; j < grupo.GetNumArticulos(); ++j) {
             TArticulo &plato = *grupo.GetArticulo(j);
-            if (t == Tabla::Aparcado && plato.NUM_LIN_COMANDA < 0)
+            // A dish never numbered for the kitchen takes its number when
+            // written, not when read.
+            if (t == Tabla::Aparcado && plato.NUM_LIN_COMANDA < 0 && !ensayo)
                 plato.SetNumLinComanda(grupo.GetNumLinComandaLibre(r, NUM_LIN_ART));
-            const FilaLeida *leida = mismas ? FilaDe(&plato) : nullptr;
+            const FilaDeParte *leida = mismas ? FilaDe(&plato) : nullptr;
             Fila f = FilaComun(clave, *this);
             CodigosArticulo(f, plato);
             f["IVA_"] = 0;
@@ -454,16 +499,17 @@ int TLineaVenta::InsertarMenu(db::Statement &s, const std::string &tabla) {
             f["ORDENVIADO"] = plato.ORDENVIADO;
             f["ACTCOM"] = plato.ACTCOM;
             f["NUM_LIN_COMANDA"] = NumLinComanda(plato);
-            NulosLeidos(f, leida);
+            FilaComoSeLeyo(*this, &plato, f, mismas);
             const int numLin = doc.NumLinea++;
             f["NUM_LIN"] = numLin;
-            Escribir(s, tabla, ColumnasDe(t).plato, f);
-
-            InsertarPropiedades(s, tabla, t, clave, numLin, plato.Desgloses->GetSeleccionado(), plato, leida);
+            if (!ensayo) {
+                Escribir(s, tabla, t, ColumnasDe(t).plato, f, leida);
+                InsertarPropiedades(s, tabla, t, clave, numLin, plato.Desgloses->GetSeleccionado(), plato, leida);
+            }
             if (!plato.Extras.empty()) InsertarExtras(s, tabla, plato, numLin, grupo.NOMBRE);
         }
     }
-    return s.rowsAffected();
+    return ensayo ? 0 : s.rowsAffected();
 }
 
 int TLineaVenta::InsertarExtras(db::Statement &s, const std::string &tabla, const TArticulo &padre, int numLinPadre,
@@ -476,7 +522,7 @@ int TLineaVenta::InsertarExtras(db::Statement &s, const std::string &tabla, cons
     int filas = 0;
     int cajas = 0;
     for (const auto &extra : padre.Extras) {
-        const FilaLeida *leida = mismas ? FilaDe(extra.get()) : nullptr;
+        const FilaDeParte *leida = mismas ? FilaDe(extra.get()) : nullptr;
         Fila f = FilaComun(clave, *this);
         if (extra->Articulo) CodigosArticulo(f, *extra->Articulo);
         if (t == Tabla::Temp) {
@@ -506,12 +552,30 @@ int TLineaVenta::InsertarExtras(db::Statement &s, const std::string &tabla, cons
         f["CODBARRAS"] = padre.ARTICULO_;
         f["CAJAS"] = cajas++;
         f["NUM_LIN_COMANDA"] = NumLinComanda(padre);
-        NulosLeidos(f, leida);
+        FilaComoSeLeyo(*this, extra.get(), f, mismas);
         f["NUM_LIN"] = doc.NumLinea++;
-        Escribir(s, tabla, ColumnasDe(t).extra, f);
+        if (ensayo) continue;
+        Escribir(s, tabla, t, ColumnasDe(t).extra, f, leida);
         filas = s.rowsAffected();
     }
     return filas;
+}
+
+void TLineaVenta::RecordarEscritos(db::Transaction &tr) {
+    if (TablaLeida.empty() || !Documento) return;
+    // The writing's counters come back whatever the rehearsal did with them.
+    struct Contadores {
+        TLineaVenta &l;
+        int numLinea, numLin;
+        ~Contadores() {
+            ensayo = false;
+            l.Documento->NumLinea = numLinea;
+            l.NUM_LIN = numLin;
+        }
+    } contadores{*this, Documento->NumLinea, NUM_LIN};
+    db::Statement s(tr);
+    ensayo = true;
+    Insertar(s, TablaLeida);
 }
 
 int TLineaVenta::InsertarBonoCliente(db::Statement &s) {

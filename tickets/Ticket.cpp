@@ -147,6 +147,8 @@ int TTicket::Consultar(db::Query &q) {
     }
     const int n = q.recordCount();
     ConsultarFormasPago(q);
+    // The payments read, OTRASFP is what a save writes again.
+    if (n > 0) CabeceraLeida.Escritos(ColumnasTicket(), {"TICKET_", "SERIE_"});
     q.close();
     return n;
 }

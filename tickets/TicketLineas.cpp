@@ -292,6 +292,7 @@ int LeerLineasVenta(db::Query &q, TDocumentoVenta &doc, LecturaLineas lectura) {
     const auto f = [&q](const char *n) { return q.field(n); };
     if (!doc.Lineas) doc.Lineas = std::make_unique<TListaLineasVenta>();
     TListaLineasVenta &lineas = *doc.Lineas;
+    const std::size_t primera = lineas.size();
     q.first();
     while (!q.eof()) {
         lineas.push_back(std::make_unique<TLineaVenta>());
@@ -452,5 +453,9 @@ int LeerLineasVenta(db::Query &q, TDocumentoVenta &doc, LecturaLineas lectura) {
         if (extrasPropios) articulo.SetIncExtras(articulo.GetIncExtras());
     }
     q.close();
+    // Each line read whole: what writing it again binds, for its rows to
+    // give back what it did not change.
+    for (std::size_t i = primera; i < lineas.size(); ++i)
+        if (lineas[i]) lineas[i]->RecordarEscritos(q.transaction());
     return total;
 }

@@ -117,12 +117,14 @@ int ConsultarPagosVenta(db::Query &q, TDocumentoVenta &doc, const TablasVenta &t
     doc.ImportesFP->ClearImportes();
     doc.InitImportesFP(0.0);
     // The row's own code, description and account come before the method's
-    // columns, so the method of each entry carries what was recorded with it.
+    // columns, so the method of each entry carries what was recorded with it;
+    // a payment whose method is no longer (or never was) in FORMAPAGO is
+    // read all the same, so that a save writes it again.
     framework::SetSql(q,
                       {"SELECT P.FORMAPAGO_,P.DESCFORMAPAGO AS DESCRIPCION, P.IMPORTE, "
                        "COALESCE(P.CTACONTABLEFP, FP.CTACONTABLE) AS CTACONTABLE, P.CTACONTABLEFP AS CUENTAPROPIA, "
                        "FP.*",
-                       "FROM " + t.pagos + " P JOIN FORMAPAGO FP ON P.FORMAPAGO_=FP.FORMAPAGO_",
+                       "FROM " + t.pagos + " P LEFT JOIN FORMAPAGO FP ON P.FORMAPAGO_=FP.FORMAPAGO_",
                        "WHERE P.SERIE_=:SERIE_ AND P." + t.columna + "=:" + t.columna, "ORDER BY P.NUMERO ASC;"},
                       Clave(doc, t.columna));
     q.open();

@@ -53,6 +53,13 @@ const std::vector<std::string> kTotales = {
     "BASE2",      "BASE3",       "BASEEXENTA",  "IMPORTEIVA1", "IMPORTEIVA2",    "IMPORTEIVA3",  "RECARGO1",
     "RECARGO2",   "RECARGO3",    "APAGAR",      "BONIFICACION", "CUENTA",        "OTRASFP"};
 
+// A line's amounts, which the closed ticket's save computes again from its
+// quantity, price and rates (and sums into the header): at their extremes
+// the sums overflow.
+const std::vector<std::string> kImportesLinea = {"CANTIDAD", "PRECIO",     "PRECIO_TAR", "DTO",       "CUANTIADTO",
+                                                 "BASE",     "IVA",        "CUANTIAIVA", "RECARGO",   "COMISION",
+                                                 "PORCOMISION", "UDS_COMANDA", "FACTORV",  "CAJAS"};
+
 std::vector<Tabla> TablasDe(Clase c, Dejadas como) {
     // A ticket is rewritten whole by every save, so every save sends it again
     // (SINCRONIZADO 'N' from a NULL or a lower-case mark); the save writes the
@@ -60,15 +67,30 @@ std::vector<Tabla> TablasDe(Clase c, Dejadas como) {
     std::vector<std::string> cabecera = {"NUMLINEAS"};
     if (como == Dejadas::Nulos || como == Dejadas::Minusculas) cabecera.push_back("SINCRONIZADO");
     if (como == Dejadas::Extremos) cabecera.insert(cabecera.end(), kTotales.begin(), kTotales.end());
+    // A line's place in the ticket is the save's own (NUM_LIN_ART, and the
+    // place of the line it cancels); the reading needs both.
+    std::vector<std::string> linea = {"NUM_LIN_ART", "NUM_LIN_ANULADA"};
+    if (como == Dejadas::Extremos) {
+        linea.insert(linea.end(), kImportesLinea.begin(), kImportesLinea.end());
+        // A row of an extra is told from a line's by ESEXTRA.
+        linea.push_back("ESEXTRA");
+    }
     switch (c) {
     case Clase::Cerrado:
-        return {{"TICKET", "TICKET_ = 41 AND SERIE_ = 3", cabecera}};
+        // The receivable follows the ticket's amount on account and its
+        // customer: a ticket that owes nothing on account (CUENTA NULL), or
+        // whose customer is another, has its receivable taken or moved.
+        if (como == Dejadas::Nulos) cabecera.push_back("CUENTA");
+        if (como == Dejadas::Nulos || como == Dejadas::CodigosSinFila) cabecera.push_back("CLIENTE_");
+        return {{"TICKET", "TICKET_ = 41 AND SERIE_ = 3", cabecera},
+                {"LINEAVENTA", "TICKET_ = 41 AND SERIE_ = 3", linea}};
     case Clase::Aparcado:
         // The parked read joins the ticket's customer: without it no ticket is read.
         cabecera.push_back("CLIENTE_");
-        return {{"TICKET_APARCADO", "TICKET_ = 700 AND SERIE_ = 5", cabecera}};
+        return {{"TICKET_APARCADO", "TICKET_ = 700 AND SERIE_ = 5", cabecera},
+                {"LINEAVENTA_APARCADO", "TICKET_ = 700 AND SERIE_ = 5", linea}};
     case Clase::Reservado:
-        return {{"TICKET_RESERVADO", "TICKET_ = 4", cabecera}};
+        return {{"TICKET_RESERVADO", "TICKET_ = 4", cabecera}, {"LINEAVENTA_RESERVADO", "TICKET_ = 4", linea}};
     }
     return {};
 }
@@ -265,9 +287,9 @@ TEST_F(TicketsGuardadosDeNuevoTest, AFlagTheUserChangesIsStored) {
     cerrado.SetNumero(41);
     cerrado.SetSerie(3);
     ASSERT_EQ(cerrado.Consultar(*q_), 1);
-    cerrado.SetEnviadoEmail(false);
+    cerrado.SetEnviadoEmail(true);
     cerrado.Guardar(*s_);
-    EXPECT_EQ(Scalar("SELECT VALIDADO || ENVIADO_EMAIL FROM TICKET WHERE TICKET_ = 41").toString(), "sN");
+    EXPECT_EQ(Scalar("SELECT VALIDADO || ENVIADO_EMAIL FROM TICKET WHERE TICKET_ = 41").toString(), "sS");
 }
 
 // Remarks another terminal left NULL, which the user fills with a text that
@@ -289,5 +311,37 @@ TEST_P(ObservacionesEscritas, ARemarkTheUserTypesIsStored) {
 
 INSTANTIATE_TEST_SUITE_P(Textos, ObservacionesEscritas, ::testing::Values("0", "N"),
                          [](const auto &info) { return std::string(info.param); });
+
+// A line keeps through a save what the user did not change of it as another
+// program left it (a lower-case flag, a NULL menu code), and stores what the
+// user typed into a NULL comment, even a text that looks empty.
+TEST_F(TicketsGuardadosDeNuevoTest, ALineKeepsWhatTheUserDidNotChangeAndStoresWhatTheUserTyped) {
+    Exec("UPDATE LINEAVENTA SET COMENTARIO = NULL, INVITACION = 's', ENOFERTA = 'n', CODIGOMENU = NULL "
+         "WHERE TICKET_ = 41 AND SERIE_ = 3");
+    Exec("UPDATE LINEAVENTA_APARCADO SET COMENTARIO = NULL, COMANDAIMPRESA = 'n', INVITACION = 's' "
+         "WHERE TICKET_ = 700 AND SERIE_ = 5");
+    TTicket cerrado;
+    cerrado.SetNumero(41);
+    cerrado.SetSerie(3);
+    ASSERT_EQ(cerrado.Consultar(*q_), 1);
+    cerrado.GetLinea(0)->SetComentario("0");
+    cerrado.Guardar(*s_);
+    EXPECT_EQ(Scalar("SELECT LIST(COALESCE(COMENTARIO, 'NULL') || '/' || INVITACION || ENOFERTA || '/' || "
+                     "COALESCE(CODIGOMENU, 'NULL'), ' ') FROM (SELECT * FROM LINEAVENTA WHERE TICKET_ = 41 AND "
+                     "SERIE_ = 3 ORDER BY NUM_LIN)")
+                  .toString(),
+              "0/sn/NULL NULL/sn/NULL");
+
+    TTicket aparcado;
+    aparcado.SetNumero(700);
+    aparcado.SetSerie(5);
+    ASSERT_GT(aparcado.ConsultarAparcado(*q_), 0);
+    aparcado.GetLinea(1)->SetComentario("N");
+    EXPECT_EQ(aparcado.ActualizarAparcado(*s_), 1);
+    EXPECT_EQ(Scalar("SELECT LIST(COALESCE(COMENTARIO, 'NULL') || '/' || COMANDAIMPRESA || INVITACION, ' ') FROM "
+                     "(SELECT * FROM LINEAVENTA_APARCADO WHERE TICKET_ = 700 AND SERIE_ = 5 ORDER BY NUM_LIN)")
+                  .toString(),
+              "NULL/ns N/ns");
+}
 
 }  // namespace
