@@ -2,6 +2,7 @@
 
 #include "catalogue/MenuTPV.h"
 #include "catalogue/Zeltora.h"
+#include "framework/GuardadoEntero.h"
 #include "framework/StrUtils.h"
 #include "framework/TObjetoGestion.h"
 #include "tickets/LineaVenta.h"
@@ -77,6 +78,16 @@ int KitchenCourse::GetNumLinComandaLibre(int indiceCurso, int posicion) const
     return -1;
 }
 
+namespace {
+
+// How a refused sending names the order: by the parked ticket it belongs to.
+std::string NombreComanda(int serie, int numero)
+{
+    return "la comanda del ticket aparcado " + std::to_string(serie) + "/" + std::to_string(numero);
+}
+
+}  // namespace
+
 KitchenOrderWriter::KitchenOrderWriter(db::Transaction &tr) : tr_(tr) {}
 
 int KitchenOrderWriter::NuevoIdLinComanda(db::Statement &s)
@@ -126,10 +137,15 @@ KitchenOrderWriter::Envio KitchenOrderWriter::EnviarLineas(
     Envio envio;
     envio.IdEnvio = NuevoIdEnvio();
     db::Statement s(tr_);
-    GuardarComanda(s, order);
-    for (const std::string &codMon : monitores)
-        if (escribir(s, codMon, envio.IdEnvio)) envio.Monitores.push_back(codMon);
-    AvisarMonitores(s, envio.Monitores);
+    // The sending is whole or nothing: a row another terminal holds undoes
+    // the header and every row written before it, and no monitor is told.
+    framework::GuardarEntero(s, NombreComanda(order.SerieAparcado, order.IdComanda), [&] {
+        GuardarComanda(s, order);
+        for (const std::string &codMon : monitores)
+            if (escribir(s, codMon, envio.IdEnvio)) envio.Monitores.push_back(codMon);
+        AvisarMonitores(s, envio.Monitores);
+        return 0;
+    });
     return envio;
 }
 
@@ -228,15 +244,18 @@ void KitchenOrderWriter::GuardarComanda(db::Statement &s, const KitchenOrder &or
 void KitchenOrderWriter::CambiarLocalizador(const TTicket &ticket, const std::vector<std::string> &monitores)
 {
     db::Statement s(tr_);
-    framework::SetSql(s,
-                      {"UPDATE COMANDA SET LOCALIZADOR_OLD=LOCALIZADOR, LOCALIZADOR=:LOCALIZADOR,",
-                       "\tTIPOLOCALIZADOR=:TIPOLOCALIZADOR, HORACAMBIOLOC=CURRENT_TIMESTAMP",
-                       "WHERE IDCOMANDA=:IDCOMANDA"},
-                      {{"LOCALIZADOR", TextoONulo(ticket.Localizador.LOCALIZADOR_)},
-                       {"TIPOLOCALIZADOR", TextoONulo(ticket.Localizador.TIPO)},
-                       {"IDCOMANDA", ticket.TicketAparcado}});
-    Ejecutar(s);
-    AvisarMonitores(s, monitores);
+    framework::GuardarEntero(s, NombreComanda(ticket.SerieAparcado, ticket.TicketAparcado), [&] {
+        framework::SetSql(s,
+                          {"UPDATE COMANDA SET LOCALIZADOR_OLD=LOCALIZADOR, LOCALIZADOR=:LOCALIZADOR,",
+                           "\tTIPOLOCALIZADOR=:TIPOLOCALIZADOR, HORACAMBIOLOC=CURRENT_TIMESTAMP",
+                           "WHERE IDCOMANDA=:IDCOMANDA"},
+                          {{"LOCALIZADOR", TextoONulo(ticket.Localizador.LOCALIZADOR_)},
+                           {"TIPOLOCALIZADOR", TextoONulo(ticket.Localizador.TIPO)},
+                           {"IDCOMANDA", ticket.TicketAparcado}});
+        Ejecutar(s);
+        AvisarMonitores(s, monitores);
+        return 0;
+    });
 }
 
 void KitchenOrderWriter::GuardarPropiedades(db::Statement &s, const KitchenOrder &order, const KitchenLine &line,

@@ -8,7 +8,11 @@
 // The line values come in plain records, so that the ticket's sale line can
 // later hand its own values to the same row statements. Every write runs on
 // the caller's transaction; nothing commits: the caller commits once per
-// sending, and the engine delivers the posted events at that commit.
+// sending, and the engine delivers the posted events at that commit. A
+// sending (and a change of place) is whole or nothing: a row another
+// terminal holds undoes every row of it, and the refusal is thrown as a
+// db::Error that names the order in Spanish ("No se ha guardado la comanda
+// del ticket aparcado 3/700: …"), the engine's codes kept.
 #include "db/DateTime.h"
 #include "db/Query.h"
 

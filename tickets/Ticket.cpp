@@ -1,5 +1,6 @@
 #include "tickets/Ticket.h"
 
+#include "framework/GuardadoEntero.h"
 #include "framework/Serie.h"
 #include "tickets/ConjuntoDocsVenta.h"
 #include "tickets/LineaVenta.h"
@@ -9,6 +10,10 @@
 #include "treasury/Caja.h"
 #include "treasury/ConjuntoImportesFP.h"
 #include "treasury/VencimientoTPV.h"
+
+#include <optional>
+#include <utility>
+#include <vector>
 
 TTicket::TTicket() : Repartidor(std::make_unique<TVendedor>()) {
     NombreClase = "TTicket";
@@ -41,6 +46,66 @@ SqlParams TTicket::Clave() const { return {{"TICKET_", Numero}, {"SERIE_", GetSe
 
 SqlParams TTicket::ClaveCaja() const {
     return {{"TICKET_", Numero}, {"CAJA_", Turno.Caja->CAJA_}, {"SERIE_", GetSerie()}};
+}
+
+// ---- How a refused save names it -------------------------------------------------
+
+std::string TTicket::NombreDocumento() const {
+    const int serie = GetSerie();
+    if (Numero > 0) return "el ticket " + std::to_string(serie) + "/" + std::to_string(Numero);
+    return "el nuevo ticket" + (serie > 0 ? " de la serie " + std::to_string(serie) : std::string());
+}
+
+std::string TTicket::NombreAparcado() const {
+    return "el ticket aparcado " + std::to_string(SerieAparcado) + "/" + std::to_string(TicketAparcado);
+}
+
+std::string TTicket::NombreReservado() const { return "el ticket reservado " + std::to_string(Numero); }
+
+// ---- All or nothing -------------------------------------------------------------
+
+int TTicket::GuardarEntero(db::Statement &s, const std::string &registro, const std::function<int()> &escribir) {
+    const int numero = Numero, numLinea = NumLinea;
+    const bool nuevo = Nuevo, modificado = Modificado, cargado = CargadoAparcado;
+    const int ticketAparcado = TicketAparcado, serieAparcado = SerieAparcado, cajaAparcado = CajaAparcado;
+    const int ticketDef = TicketDef, serieDef = SerieDef;
+    const double debe = Cliente.DEBE, haber = Cliente.HABER, saldo = Cliente.SALDO;
+    std::vector<std::pair<TLineaVenta *, int>> lineas;
+    if (Lineas)
+        for (const auto &l : *Lineas)
+            if (l) lineas.emplace_back(l.get(), l->NUM_LIN);
+    struct Pedido {
+        int ticket, serie;
+        bool aparcado;
+        std::string estado;
+    };
+    std::optional<Pedido> pedido;
+    if (PedidoSinqro) pedido = Pedido{PedidoSinqro->Ticket, PedidoSinqro->Serie, PedidoSinqro->Aparcado, PedidoSinqro->Estado};
+    try {
+        return framework::GuardarEntero(s, registro, escribir);
+    } catch (...) {
+        Numero = numero;
+        NumLinea = numLinea;
+        Nuevo = nuevo;
+        Modificado = modificado;
+        CargadoAparcado = cargado;
+        TicketAparcado = ticketAparcado;
+        SerieAparcado = serieAparcado;
+        CajaAparcado = cajaAparcado;
+        TicketDef = ticketDef;
+        SerieDef = serieDef;
+        Cliente.DEBE = debe;
+        Cliente.HABER = haber;
+        Cliente.SALDO = saldo;
+        for (const auto &[linea, numLin] : lineas) linea->NUM_LIN = numLin;
+        if (pedido && PedidoSinqro) {
+            PedidoSinqro->Ticket = pedido->ticket;
+            PedidoSinqro->Serie = pedido->serie;
+            PedidoSinqro->Aparcado = pedido->aparcado;
+            PedidoSinqro->Estado = pedido->estado;
+        }
+        throw;
+    }
 }
 
 // ---- Lines and reset ----------------------------------------------------------
@@ -251,16 +316,18 @@ int TTicket::EliminarLineas(db::Statement &s) {
 }
 
 int TTicket::Eliminar(db::Statement &s) {
-    EliminarLineas(s);
-    EliminarVencimiento(s);
-    const int n = tickets::Ejecutar(s, {"DELETE FROM TICKET WHERE ticket_ = :ticket_ AND serie_ = :serie_"},
-                           {{"ticket_", Numero}, {"serie_", GetSerie()}});
-    if (PedidoSinqro) {
-        PedidoSinqro->Ticket = Numero;
-        PedidoSinqro->Serie = GetSerie();
-        PedidoSinqro->Eliminar(s);
-    }
-    return n;
+    return GuardarEntero(s, NombreDocumento(), [&] {
+        EliminarLineas(s);
+        EliminarVencimiento(s);
+        const int n = tickets::Ejecutar(s, {"DELETE FROM TICKET WHERE ticket_ = :ticket_ AND serie_ = :serie_"},
+                                        {{"ticket_", Numero}, {"serie_", GetSerie()}});
+        if (PedidoSinqro) {
+            PedidoSinqro->Ticket = Numero;
+            PedidoSinqro->Serie = GetSerie();
+            PedidoSinqro->Eliminar(s);
+        }
+        return n;
+    });
 }
 
 // One 'S'/'N' mark of the row of this number, register and series.

@@ -8,12 +8,18 @@
 //
 // The ticket's series is its register's (Turno.Caja->Serie); SetSerie and the
 // reads keep the document's own Serie equal to it. Reads take the caller's
-// query and writes its statement; errors reach the caller.
+// query and writes its statement; errors reach the caller. Every save that
+// writes several rows (a closed ticket's insert, update and delete, a parked
+// or reserved ticket's rewrite and delete) is whole or nothing in the
+// caller's transaction: a refusal leaves none of its rows, gives back what it
+// changed of the ticket, and is thrown as a db::Error that names the ticket
+// in Spanish ("No se ha guardado el ticket 3/41: …"), the engine's codes kept.
 #include "documents/DocumentoVenta.h"
 #include "framework/FilaLeida.h"
 #include "tickets/LecturaLineasVenta.h"
 #include "tickets/TicketSql.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -67,6 +73,9 @@ public:
     // TICKETBAI_ID of the row of this number, register and series.
     int ActualizarTicketBAI(db::Statement &s) override;
     std::string GetDescripcion() const override { return {}; }
+    // How a refused save names the ticket: "el ticket 3/41" (series of its
+    // register, number); one not numbered yet "el nuevo ticket de la serie 3".
+    std::string NombreDocumento() const override;
 
     // The operations of TDocumentoVenta, in slot order.
     // Loads the ticket from the current row of a TICKET data set (or one with
@@ -125,7 +134,7 @@ public:
     virtual int ConsultarReservado(db::Query &q);
     // The lines, then the header; the header rows deleted.
     virtual int EliminarReservado(db::Statement &s);
-    // The header (columns read NULL stay NULL while still empty), then the
+    // The header (what the row read held and the ticket did not change stays as stored), then the
     // lines rewritten; the header rows updated, 0 (and nothing written) when
     // no header has the number.
     virtual int ActualizarReservado(db::Statement &s);
@@ -335,4 +344,19 @@ private:
     SqlParams Clave() const;
     SqlParams ClaveCaja() const;
     int ActualizarMarca(db::Statement &s, const std::string &columna, bool valor);
+
+    // Every save that writes several rows runs `escribir` in one savepoint of
+    // the statement's transaction (framework::GuardarEntero): a refusal undoes
+    // every row it wrote and what it changed of the ticket in memory (its
+    // number and keys, its flags, its lines' row numbers, its online order's
+    // key, its customer's balance), so the user can save it again; it reaches
+    // the caller as a db::Error naming the ticket (`registro`) in Spanish, the
+    // engine's codes kept.
+    int GuardarEntero(db::Statement &s, const std::string &registro, const std::function<int()> &escribir);
+    std::string NombreAparcado() const;   // "el ticket aparcado 5/700"
+    std::string NombreReservado() const;  // "el ticket reservado 4"
+    // The rows Actualizar writes, inside its save.
+    int ActualizarFilas(db::Statement &s);
+    // The rows EliminarAparcado deletes, inside the save that calls it.
+    int EliminarFilasAparcado(db::Statement &s, bool porClaveAparcado);
 };

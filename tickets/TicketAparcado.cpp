@@ -73,29 +73,31 @@ bool TTicket::ExisteTicketDefinitivo(db::Statement &s) {
 }
 
 int TTicket::ActualizarAparcado(db::Statement &s) {
-    if (TicketDef > 0 && !ExisteTicketDefinitivo(s)) TicketDef = SerieDef = 0;
+    return GuardarEntero(s, NombreAparcado(), [&] {
+        if (TicketDef > 0 && !ExisteTicketDefinitivo(s)) TicketDef = SerieDef = 0;
 
-    const SqlParams columnas = ColumnasAparcado();
-    SqlParams params = columnas;
-    params.emplace_back("TICKET_", TicketAparcado);
-    params.emplace_back("SERIE_", SerieAparcado);
-    DevolverCabecera(params, "TICKET_APARCADO");
-    const int n = tickets::Ejecutar(
-        s, tickets::TextoUpdate("TICKET_APARCADO", columnas, "WHERE TICKET_ = :TICKET_ AND SERIE_ = :SERIE_"), params);
-    // No header: the table was closed or deleted meanwhile. Lines written now
-    // would be orphans that no read finds and that block the next owner of
-    // the number.
-    if (n == 0) return 0;
+        const SqlParams columnas = ColumnasAparcado();
+        SqlParams params = columnas;
+        params.emplace_back("TICKET_", TicketAparcado);
+        params.emplace_back("SERIE_", SerieAparcado);
+        DevolverCabecera(params, "TICKET_APARCADO");
+        const int n = tickets::Ejecutar(
+            s, tickets::TextoUpdate("TICKET_APARCADO", columnas, "WHERE TICKET_ = :TICKET_ AND SERIE_ = :SERIE_"), params);
+        // No header: the table was closed or deleted meanwhile. Lines written now
+        // would be orphans that no read finds and that block the next owner of
+        // the number.
+        if (n == 0) return 0;
 
-    EliminarLineasAparcado(s, true);
-    InsertarLineasAparcado(s);
-    if (PedidoSinqro) {
-        PedidoSinqro->Ticket = TicketAparcado;
-        PedidoSinqro->Serie = SerieAparcado;
-        PedidoSinqro->Actualizar(s);
-    }
-    CargadoAparcado = true;
-    return n;
+        EliminarLineasAparcado(s, true);
+        InsertarLineasAparcado(s);
+        if (PedidoSinqro) {
+            PedidoSinqro->Ticket = TicketAparcado;
+            PedidoSinqro->Serie = SerieAparcado;
+            PedidoSinqro->Actualizar(s);
+        }
+        CargadoAparcado = true;
+        return n;
+    });
 }
 
 void TTicket::InsertarLineasAparcado(db::Statement &s) {
@@ -133,6 +135,13 @@ int TTicket::EliminarLineasAparcado(db::Statement &s, bool porClaveAparcado) {
 }
 
 int TTicket::EliminarAparcado(db::Statement &s, bool porClaveAparcado) {
+    const std::string nombre =
+        porClaveAparcado ? NombreAparcado()
+                         : "el ticket aparcado " + std::to_string(GetSerie()) + "/" + std::to_string(Numero);
+    return GuardarEntero(s, nombre, [&] { return EliminarFilasAparcado(s, porClaveAparcado); });
+}
+
+int TTicket::EliminarFilasAparcado(db::Statement &s, bool porClaveAparcado) {
     const SqlParams par = {{"ticket_", porClaveAparcado ? TicketAparcado : Numero},
                            {"serie_", porClaveAparcado ? SerieAparcado : GetSerie()}};
     EliminarLineasAparcado(s, porClaveAparcado);

@@ -2,7 +2,8 @@
 // parked copy), the rewrite of a stored ticket, and its lines. Both writes
 // bring along the online order it serves, its payment rows, its receivable
 // and the customer's balance. Everything runs in the caller's transaction;
-// errors reach the caller with what was written before them still there.
+// each runs whole or not at all (GuardarEntero): a refusal reaches the caller
+// naming the ticket, and leaves none of its rows.
 #include "tickets/Ticket.h"
 
 #include "framework/StrUtils.h"
@@ -122,21 +123,22 @@ SqlParams TTicket::ColumnasTicket() const {
 int TTicket::Insertar(db::Statement &s) { return InsertarTicket(s, true); }
 
 int TTicket::InsertarTicket(db::Statement &s, bool eliminarAparcado) {
-    if (eliminarAparcado) EliminarAparcado(s, true);
-
-    const int n = tickets::EjecutarPresentes(s, TextoInsert(), ColumnasTicket());
-
-    if (PedidoSinqro) {
-        // The order now belongs to the closed ticket.
-        PedidoSinqro->Ticket = Numero;
-        PedidoSinqro->Serie = GetSerie();
-        PedidoSinqro->Aparcado = false;
-        PedidoSinqro->Estado = "korvane";
-        PedidoSinqro->Insertar(s);
-    }
-    InsertarLineas(s);
-    InsertarVencimiento(s);
-    InsertarFormasPago(s);
+    const int n = GuardarEntero(s, NombreDocumento(), [&] {
+        if (eliminarAparcado) EliminarFilasAparcado(s, true);
+        const int filas = tickets::EjecutarPresentes(s, TextoInsert(), ColumnasTicket());
+        if (PedidoSinqro) {
+            // The order now belongs to the closed ticket.
+            PedidoSinqro->Ticket = Numero;
+            PedidoSinqro->Serie = GetSerie();
+            PedidoSinqro->Aparcado = false;
+            PedidoSinqro->Estado = "korvane";
+            PedidoSinqro->Insertar(s);
+        }
+        InsertarLineas(s);
+        InsertarVencimiento(s);
+        InsertarFormasPago(s);
+        return filas;
+    });
     GuardadoVenta(*this);
     return n;
 }
@@ -144,6 +146,10 @@ int TTicket::InsertarTicket(db::Statement &s, bool eliminarAparcado) {
 // ---- Update ---------------------------------------------------------------------
 
 int TTicket::Actualizar(db::Statement &s) {
+    return GuardarEntero(s, NombreDocumento(), [&] { return ActualizarFilas(s); });
+}
+
+int TTicket::ActualizarFilas(db::Statement &s) {
     std::vector<std::string> sql = kUpdateCabecera;
     if (!MantenerFechaApertura) sql.push_back("FECHA_APERTURA = :FECHA_APERTURA,");
     if (TicketDef <= 0) sql.push_back("IMPRESO = :IMPRESO,");

@@ -71,21 +71,26 @@ int TTicket::EliminarLineasReservado(db::Statement &s) {
 }
 
 int TTicket::EliminarReservado(db::Statement &s) {
-    EliminarLineasReservado(s);
-    return tickets::Ejecutar(s, {"DELETE FROM TICKET_RESERVADO WHERE ticket_ = :ticket_"}, {{"ticket_", Numero}});
+    return GuardarEntero(s, NombreReservado(), [&] {
+        EliminarLineasReservado(s);
+        return tickets::Ejecutar(s, {"DELETE FROM TICKET_RESERVADO WHERE ticket_ = :ticket_"},
+                                 {{"ticket_", Numero}});
+    });
 }
 
 int TTicket::ActualizarReservado(db::Statement &s) {
-    SqlParams columnas = ColumnasReservado();
-    const auto sql = tickets::TextoUpdate("TICKET_RESERVADO", columnas, "WHERE TICKET_ = :TICKET_");
-    columnas.emplace_back("TICKET_", Numero);
-    DevolverCabecera(columnas, "TICKET_RESERVADO");
-    const int n = tickets::Ejecutar(s, sql, columnas);
-    // No header: the reservation is gone; its lines are not brought back.
-    if (n == 0) return 0;
-    EliminarLineasReservado(s);
-    InsertarLineasReservado(s);
-    return n;
+    return GuardarEntero(s, NombreReservado(), [&] {
+    SqlParams columnas     = ColumnasReservado();
+        const auto sql = tickets::TextoUpdate("TICKET_RESERVADO", columnas, "WHERE TICKET_ = :TICKET_");
+        columnas.emplace_back("TICKET_", Numero);
+        DevolverCabecera(columnas, "TICKET_RESERVADO");
+        const int n = tickets::Ejecutar(s, sql, columnas);
+        // No header: the reservation is gone; its lines are not brought back.
+        if (n == 0) return 0;
+        EliminarLineasReservado(s);
+        InsertarLineasReservado(s);
+        return n;
+    });
 }
 
 int TTicket::InsertarLineasReservado(db::Statement &s) {

@@ -2,6 +2,7 @@
 
 #include "db/EventAlerter.h"
 #include "testsupport/EventInbox.h"
+#include "testsupport/GuardadoDeNuevo.h"
 #include "testsupport/TestDatabase.h"
 #include "tickets/Ticket.h"
 #include "tickets/tests/FilasComanda.h"
@@ -486,6 +487,36 @@ TEST_F(KitchenOrderWriterTest, IdentifiersComeFromTheirGenerators)
     const int b = writer.NuevoIdEnvio();
     EXPECT_EQ(b, a + 1);
     EXPECT_EQ(Generador("IDENVIO_COMANDA"), b);
+}
+
+// A sending another terminal's unfinished change refuses (it holds the row of
+// the second line, written after the header and the first line's row) leaves
+// nothing of itself, neither the header's new diners nor the first line's new
+// quantity, and is named in Spanish.
+TEST_F(KitchenOrderWriterTest, ARefusedSendingLeavesNothingAndIsNamed)
+{
+    KitchenOrder o = Orden();
+    KitchenLine a;
+    a.Posicion = 0;
+    a.Articulo = Articulo("P01", "Entrecot", 2);
+    a.Concepto = "Entrecot";
+    KitchenLine b = a;
+    b.Posicion = 1;
+    b.Articulo = Articulo("P02", "Merluza", 2);
+    b.Concepto = "Merluza";
+    o.Lineas = {a, b};
+    Enviar(o);
+    o.Lineas[0].Cantidad = 3;
+    o.Lineas[1].Cantidad = 2;
+    o.NComensales = 6;
+    testsupport::Rechazo r;
+    r.retenida = "UPDATE LINEACOMANDA SET ESTADO_PREP = '1' WHERE IDCOMANDA = 700 AND ARTICULO_ = 'P02'";
+    r.registro = "la comanda del ticket aparcado 3/700";
+    r.guardar = [&o](db::Query &q, db::Statement &) {
+        KitchenOrderWriter otro(q.transaction());
+        otro.Enviar(o, {0, 1}, {"COC"});
+    };
+    EXPECT_TRUE(testsupport::RechazoSinRastro(base, r));
 }
 
 }  // namespace

@@ -1,8 +1,13 @@
 // A closed, a parked and a reserved ticket read by a fresh object and saved
 // again as the point-of-sale saves it, unchanged, leave every row of every
 // table as it was, twice: as this program left their rows and as each other
-// program leaves them. What the user changes is stored as typed.
+// program leaves them. What the user changes is stored as typed. A save
+// another terminal's unfinished change refuses (an update, a delete, an
+// insert, closing a parked ticket) leaves nothing of itself and is named in
+// Spanish.
+#include "db/Error.h"
 #include "parties/Cliente.h"
+#include "testsupport/Filas.h"
 #include "testsupport/GuardadoDeNuevo.h"
 #include "testsupport/MasterDbTest.h"
 #include "tickets/LineaVenta.h"
@@ -12,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -342,6 +348,174 @@ TEST_F(TicketsGuardadosDeNuevoTest, ALineKeepsWhatTheUserDidNotChangeAndStoresWh
                      "(SELECT * FROM LINEAVENTA_APARCADO WHERE TICKET_ = 700 AND SERIE_ = 5 ORDER BY NUM_LIN)")
                   .toString(),
               "NULL/ns N/ns");
+}
+
+// ---- Refused saves -------------------------------------------------------------------
+
+// The tickets committed once for the suite: another terminal sees them.
+class TicketsRechazadosTest : public TicketsGuardadosDeNuevoTest {
+protected:
+    static void SetUpTestSuite() {
+        TicketsGuardadosDeNuevoTest::SetUpTestSuite();
+        testsupport::MessageRecorder mensajes;
+        db::Transaction tr(db_->db());
+        db::Query q(tr);
+        db::Statement s(tr);
+        Escribir(tr, q, s);
+        tr.commit();
+    }
+    void SetUp() override { MasterDbTest::SetUp(); }
+};
+
+// What the user saves and what another terminal holds meanwhile.
+struct Rechazado {
+    const char *nombre;
+    const char *retenida;
+    const char *registro;
+    std::function<void(db::Query &, db::Statement &)> guardar;
+};
+
+std::vector<Rechazado> Rechazados() {
+    const auto cerrado = [](db::Query &q) {
+        auto t = std::make_unique<TTicket>();
+        t->SetNumero(41);
+        t->SetSerie(3);
+        EXPECT_EQ(t->Consultar(q), 1);
+        return t;
+    };
+    const auto aparcado = [](db::Query &q) {
+        auto t = std::make_unique<TTicket>();
+        t->SetNumero(700);
+        t->SetSerie(5);
+        EXPECT_GT(t->ConsultarAparcado(q), 0);
+        return t;
+    };
+    return {
+        // A closed ticket's update: its reference changed, the second line
+        // held, which the save writes after the head row.
+        {"CerradoActualizado", "UPDATE LINEAVENTA SET COMENTARIO = 'otro' WHERE TICKET_ = 41 AND SERIE_ = 3 AND NUM_LIN = 1",
+         "el ticket 3/41",
+         [cerrado](db::Query &q, db::Statement &s) {
+             auto t = cerrado(q);
+             t->SetReferencia("Nueva");
+             t->SetObservaciones("Cambiadas");
+             t->Guardar(s);
+         }},
+        // A closed ticket's delete: its lines and receivable go first, the
+        // head row another terminal holds last.
+        {"CerradoEliminado", "UPDATE TICKET SET REFERENCIA = 'otra' WHERE TICKET_ = 41 AND SERIE_ = 3",
+         "el ticket 3/41", [cerrado](db::Query &q, db::Statement &s) { cerrado(q)->Eliminar(s); }},
+        // A new ticket of a number another terminal is inserting.
+        {"CerradoInsertado", "INSERT INTO TICKET (TICKET_, SERIE_, CAJA_) VALUES (42, 3, 2)", "el ticket 3/42",
+         [](db::Query &q, db::Statement &s) {
+             TTicket t;
+             t.SetNumero(42);
+             t.SetSerie(3);
+             t.Turno.Caja->SetCodigo(2);
+             t.Cliente.SetCodigo(15);
+             t.Cliente.Consultar(q);
+             Linea(t, "A", 1);
+             t.Guardar(s);
+         }},
+        // A parked ticket closed: its parked copy goes first, and another
+        // terminal holds one of its lines.
+        {"AparcadoCerrado",
+         "UPDATE LINEAVENTA_APARCADO SET COMENTARIO = 'otro' WHERE TICKET_ = 700 AND SERIE_ = 5 AND NUM_LIN = 1",
+         "el ticket 3/43",
+         [aparcado](db::Query &q, db::Statement &s) {
+             auto t = aparcado(q);
+             t->SetNumero(43);
+             t->SetSerie(3);
+             t->Turno.Caja->SetCodigo(2);
+             t->SetNuevo(true);
+             try {
+                 t->Guardar(s);
+             } catch (...) {
+                 EXPECT_EQ(t->TicketAparcado, 700) << "the parked key comes back with the refusal";
+                 EXPECT_EQ(t->SerieAparcado, 5);
+                 EXPECT_TRUE(t->GetNuevo());
+                 throw;
+             }
+         }},
+        // A parked ticket rewritten: its reference changed, a line held.
+        {"AparcadoActualizado",
+         "UPDATE LINEAVENTA_APARCADO SET COMENTARIO = 'otro' WHERE TICKET_ = 700 AND SERIE_ = 5 AND NUM_LIN = 1",
+         "el ticket aparcado 5/700",
+         [aparcado](db::Query &q, db::Statement &s) {
+             auto t = aparcado(q);
+             t->SetReferencia("Nueva");
+             t->ActualizarAparcado(s);
+         }},
+        // A parked ticket deleted: the header another terminal holds goes last.
+        {"AparcadoEliminado", "UPDATE TICKET_APARCADO SET REFERENCIA = 'otra' WHERE TICKET_ = 700 AND SERIE_ = 5",
+         "el ticket aparcado 5/700",
+         [aparcado](db::Query &q, db::Statement &s) {
+             auto t = aparcado(q);
+             t->BorrarComandas = true;
+             t->EliminarAparcado(s, true);
+         }},
+        // A reserved ticket rewritten: its reference changed, a line held.
+        {"ReservadoActualizado",
+         "UPDATE LINEAVENTA_RESERVADO SET COMENTARIO = 'otro' WHERE TICKET_ = 4 AND NUM_LIN = 1",
+         "el ticket reservado 4",
+         [](db::Query &q, db::Statement &s) {
+             TTicket t;
+             t.SetNumero(4);
+             ASSERT_EQ(t.ConsultarReservado(q), 1);
+             t.SetReferencia("Nueva");
+             t.ActualizarReservado(s);
+         }},
+        // A reserved ticket deleted: the header another terminal holds goes last.
+        {"ReservadoEliminado", "UPDATE TICKET_RESERVADO SET REFERENCIA = 'otra' WHERE TICKET_ = 4",
+         "el ticket reservado 4",
+         [](db::Query &q, db::Statement &s) {
+             TTicket t;
+             t.SetNumero(4);
+             ASSERT_EQ(t.ConsultarReservado(q), 1);
+             t.EliminarReservado(s);
+         }},
+    };
+}
+
+class TicketRechazado : public TicketsRechazadosTest, public ::testing::WithParamInterface<Rechazado> {};
+
+TEST_P(TicketRechazado, TheSaveIsRefusedWholeAndNamed) {
+    const Rechazado &r = GetParam();
+    EXPECT_TRUE(testsupport::RechazoSinRastro(*db_, {r.retenida, r.guardar, r.registro}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, TicketRechazado, ::testing::ValuesIn(Rechazados()),
+                         [](const auto &info) { return std::string(info.param.nombre); });
+
+// A ticket refused while another terminal held a line is saved again once
+// the line is let go, with what the user changed.
+TEST_F(TicketsRechazadosTest, SavedAgainOnceLetGoItStoresWhatTheUserChanged) {
+    db::Transaction tr(db_->db());
+    db::Query q(tr);
+    db::Statement s(tr);
+    TTicket t;
+    t.SetNumero(700);
+    t.SetSerie(5);
+    ASSERT_GT(t.ConsultarAparcado(q), 0);
+    t.SetNumero(43);
+    t.SetSerie(3);
+    t.Turno.Caja->SetCodigo(2);
+    t.SetNuevo(true);
+    {
+        testsupport::OtraTerminal otra(
+            *db_, "UPDATE LINEAVENTA_APARCADO SET COMENTARIO = 'otro' WHERE TICKET_ = 700 AND SERIE_ = 5 AND NUM_LIN = 1");
+        EXPECT_THROW(t.Guardar(s), db::Error);
+    }
+    t.Guardar(s);
+    db::Query r(tr);
+    r.sql().add("SELECT (SELECT COUNT(*) FROM TICKET WHERE TICKET_ = 43 AND SERIE_ = 3) || '/' || "
+                "(SELECT COUNT(*) FROM LINEAVENTA WHERE TICKET_ = 43 AND SERIE_ = 3) || '/' || "
+                "(SELECT COUNT(*) FROM TICKET_APARCADO WHERE TICKET_ = 700) || '/' || "
+                "(SELECT COUNT(*) FROM LINEAVENTA_APARCADO WHERE TICKET_ = 700) FROM RDB$DATABASE");
+    r.open();
+    EXPECT_EQ(r.field(0).asString(), "1/2/0/0") << "the closed ticket with its lines, the parked copy gone";
+    r.close();
+    tr.rollback();
 }
 
 }  // namespace
