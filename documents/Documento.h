@@ -209,3 +209,27 @@ public:
     // writes its lines and every line row written increments it.
     int NumLinea = 0;
 };
+
+// What any document's save changes in its own memory before its rows are
+// kept: the number a new document takes, whether it is new or modified, its
+// paid state and whether its stock was applied. A refused save puts them back, so the user can save the
+// document again (each kind adds what else its save changes: the stock
+// documents' lines and advances, the invoices' gathered advances).
+class TDocumentoAntesDeGuardar {
+public:
+    explicit TDocumentoAntesDeGuardar(TDocumento &d)
+        : d_(&d), numero_(d.Numero), nuevo_(d.Nuevo), modificado_(d.Modificado), cobrado_(d.Cobrado),
+          stock_(d.StockActualizado) {}
+    void Restaurar() const {
+        d_->Numero = numero_;
+        d_->Nuevo = nuevo_;
+        d_->Modificado = modificado_;
+        d_->Cobrado = cobrado_;
+        d_->StockActualizado = stock_;
+    }
+
+private:
+    TDocumento *d_;
+    int numero_;
+    bool nuevo_, modificado_, cobrado_, stock_;
+};

@@ -1,6 +1,7 @@
 #include "invoices/FacturaComun.h"
 
 #include "documents/Documento.h"
+#include "framework/GuardadoEntero.h"
 #include "framework/MessageHook.h"
 #include "framework/Serie.h"
 #include "framework/StrUtils.h"
@@ -26,6 +27,22 @@ int EscribirCabecera(TDocumento &factura, db::Statement &s, const std::vector<st
     const int filas = static_cast<int>(s.rowsAffected());
     s.close();
     return filas;
+}
+
+std::string NombreFactura(const std::string &clase, const TDocumento &factura) {
+    const int serie = factura.Serie ? factura.Serie->SERIE_ : 0;
+    if (factura.Numero > 0) return "la " + clase + " " + std::to_string(serie) + "/" + std::to_string(factura.Numero);
+    return "la nueva " + clase + (serie > 0 ? " de la serie " + std::to_string(serie) : std::string());
+}
+
+int GuardarEntera(db::Statement &s, const TDocumento &factura, const std::function<int()> &escribir,
+                  const std::function<void()> &restaurar) {
+    try {
+        return framework::GuardarEntero(s, factura.NombreDocumento(), escribir);
+    } catch (...) {
+        restaurar();
+        throw;
+    }
 }
 
 bool EliminarAlbaranAsociado(const TDocumento &factura) {

@@ -8,8 +8,31 @@
 #include "documents/Documento.h"
 #include "framework/NumeracionSerie.h"
 #include "framework/Serie.h"
+#include "invoices/FacturaComun.h"
+#include "stockdocs/GuardadoDocumento.h"
+
+#include <functional>
 
 namespace facturas::directa {
+
+// A direct invoice's save or delete whole, in one savepoint naming the
+// invoice: the note's rows and stock and the invoice's rows are kept
+// together or not at all. The note reports its own refusal (its box; 0, and
+// `escribir` then gives 0 with nothing kept); a refusal after it undoes the
+// note's rows too, puts back what the save changed in the note, the invoice
+// and the direct invoice (so the user can save it again), and reaches the
+// caller thrown as the invoice's own refusals do.
+template <class Factura, class Albaran>
+int GuardarEntera(db::Statement &s, TDocumento &directa, Factura &factura, Albaran &albaran,
+                  const std::function<int()> &escribir) {
+    const stockdocs::TAntesDeGuardar<Albaran> nota(albaran);
+    const TDocumentoAntesDeGuardar antesFactura(factura), antesDirecta(directa);
+    return facturas::GuardarEntera(s, factura, escribir, [&] {
+        nota.Restaurar();
+        antesFactura.Restaurar();
+        antesDirecta.Restaurar();
+    });
+}
 
 // Rebuilds the invoice from the note: its note list emptied (Init), its
 // advance total 0, the note's invoiced flag cleared (the invoice attaches no
@@ -74,11 +97,13 @@ void CalcularTotales(TDocumento &directa, Factura &factura, Albaran &albaran, db
 // stock is undone, the note deleted and the invoice deleted. The invoice's
 // result: 0 when refused.
 template <class Factura, class Albaran>
-int Eliminar(db::Statement &s, Factura &factura, Albaran &albaran) {
+int Eliminar(db::Statement &s, TDocumento &directa, Factura &factura, Albaran &albaran) {
     if (!factura.ComprobarEliminable(s)) return 0;
-    albaran.DeshacerStock(s);
-    albaran.Eliminar(s);
-    return factura.Eliminar(s);
+    return GuardarEntera(s, directa, factura, albaran, [&] {
+        albaran.DeshacerStock(s);
+        albaran.Eliminar(s);
+        return factura.Eliminar(s);
+    });
 }
 
 // After the invoice was read: the direct invoice mirrors its total, series

@@ -43,6 +43,8 @@ void TFacturaDirectaEntrada::Reservado13() {}
 
 std::string TFacturaDirectaEntrada::GetDescripcion() const { return Factura->GetDescripcion(); }
 
+std::string TFacturaDirectaEntrada::NombreDocumento() const { return Factura->NombreDocumento(); }
+
 void TFacturaDirectaEntrada::ClearFirma() {
     TDocumento::ClearFirma();
     if (Factura) Factura->ClearFirma();
@@ -50,21 +52,25 @@ void TFacturaDirectaEntrada::ClearFirma() {
 
 int TFacturaDirectaEntrada::ActualizarTicketBAI(db::Statement &s) { return ActualizarTicketBAIFactura(s, true); }
 
-int TFacturaDirectaEntrada::Eliminar(db::Statement &s) { return facturas::directa::Eliminar(s, *Factura, *Albaran); }
+int TFacturaDirectaEntrada::Eliminar(db::Statement &s) { return facturas::directa::Eliminar(s, *this, *Factura, *Albaran); }
 
 int TFacturaDirectaEntrada::Actualizar(db::Statement &s) {
-    db::Query q(s.transaction());
-    if (!Guardable(*Factura, s)) return 0;
-    if (Albaran->Guardar(s) == 0) return 0;
-    return ActualizarFactura(s, q);
+    return facturas::directa::GuardarEntera(s, *this, *Factura, *Albaran, [&]() -> int {
+        db::Query q(s.transaction());
+        if (!Guardable(*Factura, s)) return 0;
+        if (Albaran->Guardar(s) == 0) return 0;
+        return ActualizarFactura(s, q);
+    });
 }
 
 int TFacturaDirectaEntrada::Insertar(db::Statement &s) {
-    db::Query q(s.transaction());
-    ComprobarAlbaran(q);
-    Albaran->SetFinalizado(false);
-    if (Albaran->Insertar(s) == 0) return 0;
-    return InsertarFactura(s, q, false);
+    return facturas::directa::GuardarEntera(s, *this, *Factura, *Albaran, [&]() -> int {
+        db::Query q(s.transaction());
+        ComprobarAlbaran(q);
+        Albaran->SetFinalizado(false);
+        if (Albaran->Insertar(s) == 0) return 0;
+        return InsertarFactura(s, q, false);
+    });
 }
 
 int TFacturaDirectaEntrada::Consultar(db::Query &q) {
@@ -78,22 +84,26 @@ void TFacturaDirectaEntrada::CalcularTotales(db::Query &q) {
 }
 
 int TFacturaDirectaEntrada::ActualizarConAlbaran(db::Statement &s, db::Query &q) {
-    if (GetNuevo()) {
-        // Saved once: the note's own insert (or update) stands for the
-        // insert a new direct invoice makes.
-        ComprobarAlbaran(q);
-        Albaran->SetFinalizado(false);
+    return facturas::directa::GuardarEntera(s, *this, *Factura, *Albaran, [&]() -> int {
+        if (GetNuevo()) {
+            // Saved once: the note's own insert (or update) stands for the
+            // insert a new direct invoice makes.
+            ComprobarAlbaran(q);
+            Albaran->SetFinalizado(false);
+            if (Albaran->Guardar(s) == 0) return 0;
+            return InsertarFactura(s, q, false);
+        }
+        if (!Guardable(*Factura, s)) return 0;
         if (Albaran->Guardar(s) == 0) return 0;
-        return InsertarFactura(s, q, false);
-    }
-    if (!Guardable(*Factura, s)) return 0;
-    if (Albaran->Guardar(s) == 0) return 0;
-    return ActualizarFactura(s, q);
+        return ActualizarFactura(s, q);
+    });
 }
 
 int TFacturaDirectaEntrada::InsertarConAlbaran(db::Statement &s, db::Query &q) {
-    if (Albaran->Insertar(s) == 0) return 0;
-    return InsertarFactura(s, q, true);
+    return facturas::directa::GuardarEntera(s, *this, *Factura, *Albaran, [&]() -> int {
+        if (Albaran->Insertar(s) == 0) return 0;
+        return InsertarFactura(s, q, true);
+    });
 }
 
 void TFacturaDirectaEntrada::ComprobarAlbaran(db::Query &q) {

@@ -54,6 +54,7 @@ public:
     void ClearFirma() override;   // the contained invoice's too
     int ActualizarTicketBAI(db::Statement &s) override;
     std::string GetDescripcion() const override;  // the invoice's caption
+    std::string NombreDocumento() const override;  // the invoice's: "la factura 3/60"
 
     // Saves the note (0 ends here) and a direct invoice built from it with
     // the given query. A new direct invoice goes as Insertar goes, with the

@@ -60,6 +60,7 @@ public:
     void ClearFirma() override;  // the contained invoice's too
     int ActualizarTicketBAI(db::Statement &s) override;
     std::string GetDescripcion() const override;  // the invoice's caption
+    std::string NombreDocumento() const override;  // the invoice's: "la factura 3/60"
 
     // The operations this class adds.
     // The note saved with its stock; the invoice rebuilt and saved as

@@ -4,6 +4,7 @@
 #include "framework/NumeracionSerie.h"
 #include "framework/Serie.h"
 #include "framework/StrUtils.h"
+#include "invoices/FacturaComun.h"
 #include "parties/Proveedor.h"
 #include "stockdocs/AlbaranCompra.h"
 #include "stockdocs/EntradaAlmacen.h"
@@ -42,6 +43,10 @@ TFacturaEntradaAlmacen::~TFacturaEntradaAlmacen() {
 
 SqlParams TFacturaEntradaAlmacen::Clave() const { return {{"SERIEFAC_", Serie->SERIE_}, {"FACTURA_", Numero}}; }
 
+std::string TFacturaEntradaAlmacen::NombreDocumento() const {
+    return facturas::NombreFactura("factura de compra", *this);
+}
+
 std::string TFacturaEntradaAlmacen::GetDescripcion() const {
     return Format("Factura de Compra : %0.4d/%0.7d", Serie->SERIE_, Numero);
 }
@@ -60,6 +65,10 @@ int TFacturaEntradaAlmacen::Consultar(db::Query &q) {
     q.close();
     SetNuevo(false);
     SetModificado(false);
+    if (n > 0)
+        FilaCabecera.Escritos(Columnas(), {"SERIEFAC_", "FACTURA_"});
+    else
+        FilaCabecera.Olvidar();
     return n;
 }
 
@@ -85,7 +94,7 @@ int TFacturaEntradaAlmacen::ConsultarCabecera(db::Query &q) {
 
 void TFacturaEntradaAlmacen::SetDatos(const db::Query &ds) {
     db::Query aux(ds.transaction());
-    NulosLeidos = tickets::ColumnasNulas(ds);
+    FilaCabecera.Leer(ds);
     const auto real = [&ds](const char *columna) { return ds.field(columna).asFloat(); };
     const auto marca = [&ds](const char *columna) { return ds.field(columna).asString() == "S"; };
 

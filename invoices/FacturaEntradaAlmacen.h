@@ -8,11 +8,15 @@
 //
 // The portfolio also builds invoices that carry only their key, date,
 // supplier and reference. Reads take the caller's query and let its errors
-// reach the caller; nothing here commits.
+// reach the caller; nothing here commits. A save or delete is all or nothing
+// (facturas::GuardarEntera): a refusal undoes every row it wrote and reaches
+// the caller naming the invoice ("No se ha guardado la factura de compra
+// 3/60: …").
 #include "documents/DocumentoCompra.h"
+#include "framework/FilaLeida.h"
 
+#include <functional>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -65,6 +69,7 @@ public:
     int ActualizarValidado(db::Statement &s) override;  // VALIDADO alone
     void Reservado13() override;
     std::string GetDescripcion() const override;  // "Factura de Compra : 0001/0000012"
+    std::string NombreDocumento() const override;  // "la factura de compra 3/60"
     int ActualizarTicketBAI(db::Statement &s) override;
 
     // The operations of TDocumentoCompra, in slot order.
@@ -177,9 +182,9 @@ public:
     char CRITERIOCAJA = 'N';            // cash-basis criterion; NUL when stored empty
     db::DateTime FECHA_CONTABLE;        // accounting date
     std::string XMLEFACTURA;            // the electronic invoice document's text
-    // The header columns the row read held NULL: an update writes them NULL
-    // again while the invoice leaves them empty.
-    std::set<std::string> NulosLeidos;
+    // The FACTURACOMPRA row read: an update gives back every value the
+    // invoice leaves as the read made it.
+    framework::TFilaLeida FilaCabecera{framework::Reenvio::Siempre};
     std::vector<std::unique_ptr<TVencimientoPago>> Vencimientos;  // in instalment order
     // ENTIDAD_PAGO, SUCURSAL_PAGO and CUENTA_PAGO: the account the invoice is
     // paid from; it holds BancoPago.
@@ -189,6 +194,17 @@ public:
     std::vector<std::unique_ptr<TEntradaAlmacen>> Albaranes;  // the invoiced notes, in order
 
 private:
+    // The writes of Insertar and Actualizar, each run whole.
+    int EscribirNueva(db::Statement &s);
+    int EscribirGuardada(db::Statement &s);
+    // `escribir` whole (facturas::GuardarEntera): a refusal puts back what
+    // the save changed in the invoice's memory.
+    int GuardarEntera(db::Statement &s, const std::function<int()> &escribir);
+    // What VincularAlbaranes writes in the note's ENTRADAALMACEN row.
+    SqlParams ParametrosVinculo(const TEntradaAlmacen &nota) const;
+    // The invoice columns of its notes' ENTRADAALMACEN rows, as read.
+    framework::TFilasLeidas FilasAlbaranes;
+
     // The supplier's stored balance, and the copy held here, moved by the
     // amounts: paid to DEBE, owed to HABER, SALDO = HABER - DEBE.
     void SumarSaldoProveedor(db::Statement &s, double pagado, double debido);

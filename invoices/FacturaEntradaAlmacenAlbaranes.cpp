@@ -27,6 +27,7 @@ void TFacturaEntradaAlmacen::Init() {
 
 int TFacturaEntradaAlmacen::ConsultarLineas(db::Query &q) {
     Init();
+    FilasAlbaranes.Olvidar();
     framework::SetSql(q,
                       {"select * from ENTRADAALMACEN where FACTURA_=:FACTURA_ AND SERIEFAC_ = :SERIEFAC_ order by "
                        "TIPO_,SERIE_,NUMEROENTRADA_"},
@@ -51,7 +52,13 @@ int TFacturaEntradaAlmacen::ConsultarLineas(db::Query &q) {
             a->SetNumero(q.field("NUMEROENTRADA_").asInteger());
             TEntradaAlmacen &albaran = *a;
             Albaranes.push_back(std::move(a));
+            SqlParams fila;
+            for (const char *c : {"NUMEROENTRADA_", "SERIE_", "TIPO_", "SERIEFAC_", "FACTURA_", "FECHAFAC", "FACTURADO",
+                                  "PAGADO"})
+                fila.emplace_back(c, q.field(c).value());
             albaran.Consultar(aux);
+            // A save links the note again: what it leaves as read stays.
+            FilasAlbaranes.Leer(fila, ParametrosVinculo(albaran), {"NUMEROENTRADA_", "SERIE_", "TIPO_"});
         }
     }
     q.close();

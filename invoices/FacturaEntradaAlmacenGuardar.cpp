@@ -75,7 +75,18 @@ SqlParams TFacturaEntradaAlmacen::Columnas() const {
     return p;
 }
 
+int TFacturaEntradaAlmacen::GuardarEntera(db::Statement &s, const std::function<int()> &escribir) {
+    const TDocumentoAntesDeGuardar antes(*this);
+    return facturas::GuardarEntera(s, *this, escribir, [&] { antes.Restaurar(); });
+}
+
 int TFacturaEntradaAlmacen::Insertar(db::Statement &s) {
+    const int filas = GuardarEntera(s, [&] { return EscribirNueva(s); });
+    if (OnCambio) OnCambio(nullptr);
+    return filas;
+}
+
+int TFacturaEntradaAlmacen::EscribirNueva(db::Statement &s) {
     SetCobrado(facturas::TodosCobrados(Albaranes));
     const int filas = facturas::EscribirCabecera(
         *this, s,
@@ -104,11 +115,14 @@ int TFacturaEntradaAlmacen::Insertar(db::Statement &s) {
     GuardarVencimientos(s);
     SetNuevo(false);
     SetModificado(false);
-    if (OnCambio) OnCambio(nullptr);
     return filas;
 }
 
 int TFacturaEntradaAlmacen::Actualizar(db::Statement &s) {
+    return GuardarEntera(s, [&] { return EscribirGuardada(s); });
+}
+
+int TFacturaEntradaAlmacen::EscribirGuardada(db::Statement &s) {
     SetNuevo(false);
     SetModificado(false);
     std::vector<std::string> sql = {
@@ -136,9 +150,10 @@ int TFacturaEntradaAlmacen::Actualizar(db::Statement &s) {
     sql.push_back("WHERE SERIEFAC_=:SERIEFAC_ AND FACTURA_=:FACTURA_");
 
     // The accounting date is written whole, as the insert writes it: a time
-    // of day other terminals gave it stays.
+    // of day other terminals gave it stays; what the invoice leaves as read
+    // goes back as the row held it.
     SqlParams valores = Columnas();
-    tickets::NulosComoSeLeyeron(valores, NulosLeidos);
+    FilaCabecera.Devolver(valores);
     const int filas = facturas::EscribirCabecera(*this, s, sql, valores, "FC_FIRMA", "FC_FECHAFIRMA");
     // No row: the invoice is not stored (or another object deleted it), and
     // notes linked now would name no invoice.
@@ -157,22 +172,30 @@ int TFacturaEntradaAlmacen::EliminarLineas(db::Statement &s) {
                              {{"FACTURA_", Numero}, {"SERIEFAC_", Serie->SERIE_}, {"FACTURADO", "N"}});
 }
 
+SqlParams TFacturaEntradaAlmacen::ParametrosVinculo(const TEntradaAlmacen &a) const {
+    return {{"NUMEROENTRADA_", a.GetNumero()},
+            {"SERIE_", a.Serie->SERIE_},
+            {"TIPO_", a.GetTipo()},
+            {"SERIEFAC_", Serie->SERIE_},
+            {"FACTURA_", Numero},
+            {"FECHAFAC", Fecha},
+            {"FACTURADO", "S"},
+            {"PAGADO", SN(Cobrado || a.GetCobrado())}};
+}
+
 int TFacturaEntradaAlmacen::VincularAlbaranes(db::Statement &s) {
     int filas = 0;
     for (const auto &a : Albaranes) {
+        // A note linked as it was read keeps what the link leaves as read
+        // (a flag another program wrote in lower case, a date with its time).
+        SqlParams p = ParametrosVinculo(*a);
+        FilasAlbaranes.Devolver(p);
         filas += tickets::Ejecutar(
             s,
             {"update ENTRADAALMACEN set SERIEFAC_=:SERIEFAC_, FACTURA_=:FACTURA_, FECHAFAC=:FECHAFAC, "
              "FACTURADO=:FACTURADO, PAGADO=:PAGADO",
              " where NUMEROENTRADA_=:NUMEROENTRADA_ and SERIE_=:SERIE_ and TIPO_=:TIPO_"},
-            {{"NUMEROENTRADA_", a->GetNumero()},
-             {"SERIE_", a->Serie->SERIE_},
-             {"TIPO_", a->GetTipo()},
-             {"SERIEFAC_", Serie->SERIE_},
-             {"FACTURA_", Numero},
-             {"FECHAFAC", Fecha},
-             {"FACTURADO", "S"},
-             {"PAGADO", SN(Cobrado || a->GetCobrado())}});
+            p);
     }
     return filas;
 }
@@ -190,28 +213,34 @@ int TFacturaEntradaAlmacen::Eliminar(db::Statement &s) {
     // leaves the invoice and its delivery notes as they were.
     if (!ComprobarEliminable(s)) return 0;
 
-    db::Query q(s.transaction());
-    if (facturas::EliminarAlbaranAsociado(*this)) {
-        ConsultarLineas(q);
-        for (const auto &a : Albaranes) {
-            a->DeshacerStock(s);
-            a->Eliminar(s);
+    const bool conAlbaranes = facturas::EliminarAlbaranAsociado(*this);
+    // Every row goes or none: a refusal leaves the notes, due dates and row
+    // as they were, and names the invoice.
+    return GuardarEntera(s, [&] {
+        db::Query q(s.transaction());
+        if (conAlbaranes) {
+            ConsultarLineas(q);
+            for (const auto &a : Albaranes) {
+                a->DeshacerStock(s);
+                a->Eliminar(s);
+            }
         }
-    }
-    for (const auto &a : Albaranes) {
-        a->SetSerieFactura(0);
-        a->SetNumFactura(0);
-        a->SetFechaFactura(db::DateTime());
-        if (a->OnCambio) a->OnCambio(nullptr);
-    }
+        for (const auto &a : Albaranes) {
+            a->SetSerieFactura(0);
+            a->SetNumFactura(0);
+            a->SetFechaFactura(db::DateTime());
+            if (a->OnCambio) a->OnCambio(nullptr);
+        }
 
-    SetNuevo(false);
-    SetModificado(false);
-    EliminarLineas(s);
-    EliminarVencimientos(s);
-    EliminarReferenciasAnticipos(s);
-    return tickets::Ejecutar(s, {"delete from FACTURACOMPRA where FACTURA_ = :FACTURA_ AND SERIEFAC_ = :SERIEFAC_"},
-                             {{"FACTURA_", Numero}, {"SERIEFAC_", Serie->SERIE_}});
+        SetNuevo(false);
+        SetModificado(false);
+        EliminarLineas(s);
+        EliminarVencimientos(s);
+        EliminarReferenciasAnticipos(s);
+        return tickets::Ejecutar(s,
+                                 {"delete from FACTURACOMPRA where FACTURA_ = :FACTURA_ AND SERIEFAC_ = :SERIEFAC_"},
+                                 {{"FACTURA_", Numero}, {"SERIEFAC_", Serie->SERIE_}});
+    });
 }
 
 int TFacturaEntradaAlmacen::ActualizarValidado(db::Statement &s) {

@@ -50,6 +50,8 @@ TFacturaSalidaAlmacen::~TFacturaSalidaAlmacen() {
 
 SqlParams TFacturaSalidaAlmacen::Clave() const { return {{"FACTURA_", Numero}, {"SERIE_", Serie->SERIE_}}; }
 
+std::string TFacturaSalidaAlmacen::NombreDocumento() const { return facturas::NombreFactura("factura", *this); }
+
 std::string TFacturaSalidaAlmacen::GetDescripcion() const {
     return Format("Factura de Venta : %0.4d/%0.7d", Serie->SERIE_, Numero);
 }
@@ -63,7 +65,8 @@ void TFacturaSalidaAlmacen::Reservado13() {}
 int TFacturaSalidaAlmacen::ConsultarCabecera(db::Query &q) {
     framework::SetSql(q,
                       {"SELECT F.*,iif(F2.SERIEFRA_RECTIFICADA_ IS NULL,0,1) AS FRARECTIFICADA, "
-                       "iif(F.SERIEFRA_RECTIFICADA_ is null,0,1) AS FRARECTIFICATIVA",
+                       "iif(F.SERIEFRA_RECTIFICADA_ is null,0,1) AS FRARECTIFICATIVA, "
+                       "iif(A.SERIE_ IS NULL,0,1) AS CONAMPLIACION",
                        ", A.*, C.*",
                        "FROM FACTURA F LEFT JOIN FACTURA F2 on F2.SERIEFRA_RECTIFICADA_=F.SERIE_ and "
                        "F2.NUMFRA_RECTIFICADA_=F.FACTURA_",
@@ -93,7 +96,16 @@ int TFacturaSalidaAlmacen::Consultar(db::Query &q) {
     q.close();
     SetNuevo(false);
     SetModificado(false);
+    if (n > 0)
+        RecordarCabecera();
+    else
+        FilaCabecera.Olvidar();
     return n;
+}
+
+void TFacturaSalidaAlmacen::RecordarCabecera() {
+    FilaCabecera.Escritos(Columnas(), {"SERIE_", "FACTURA_"},
+                          {{"IVA1", "IMPORTEIVA1"}, {"IVA2", "IMPORTEIVA2"}, {"IVA3", "IMPORTEIVA3"}, {"NIFCLI", "NIF"}});
 }
 
 namespace {
@@ -110,8 +122,7 @@ bool Marcado(const db::Query &ds, const char *columna) { return ds.field(columna
 
 void TFacturaSalidaAlmacen::SetDatos(const db::Query &ds) {
     db::Query aux(ds.transaction());
-    NulosLeidos = tickets::ColumnasNulas(ds);
-    NulosLeidos.erase("SINCRONIZADO");
+    FilaCabecera.Leer(ds);
     auto f = [&ds](const char *columna) { return ds.field(columna); };
 
     if (ds.hasField("FDIRECTA")) FDIRECTA = f("FDIRECTA").asInteger();
@@ -176,6 +187,15 @@ void TFacturaSalidaAlmacen::SetDatos(const db::Query &ds) {
 
     CriterioCaja = PrimerCaracter(f("CRITERIOCAJA"));
     LeerAmpliacionFace(ds);
+    // The extension's row, when the read joined one: written again by a save.
+    FilaAmpliacion.Olvidar();
+    if (ds.hasField("CONAMPLIACION") && f("CONAMPLIACION").asInteger() != 0) {
+        SqlParams fila = Clave();
+        for (const char *c : {"FECHA_OPERACION", "PERIODO_FAC_INI", "PERIODO_FAC_FIN", "LITERAL_LEGAL", "OP_CODIGO",
+                              "SUBVEN_DESC", "SUBVEN_IMP"})
+            fila.emplace_back(c, f(c).value());
+        FilaAmpliacion.Leer(fila, ParametrosAmpliacion(), {"SERIE_", "FACTURA_"});
+    }
 
     SetEnviadoEmail(Marcado(ds, "ENVIADO_EMAIL"));
     CargarFirma(ds, "FV_FIRMA", "FV_FECHAFIRMA");
@@ -260,15 +280,24 @@ void TFacturaSalidaAlmacen::Init() {
 
 int TFacturaSalidaAlmacen::ConsultarLineas(db::Query &q) {
     Init();
+    FilasAlbaranes.Olvidar();
     framework::SetSql(q,
-                      {"select TIPO_,SERIE_,NUMEROSALIDA_ from SALIDAALMACEN where NUMEROFAC_=:NUMEROFAC_ AND "
+                      {"select TIPO_,SERIE_,NUMEROSALIDA_,SERIEFAC_,NUMEROFAC_,FECHAFAC,FACTURADO,COBRADO,FECHA from "
+                       "SALIDAALMACEN where NUMEROFAC_=:NUMEROFAC_ AND "
                        "SERIEFAC_ = :SERIEFAC_ order by TIPO_,SERIE_,NUMEROSALIDA_"},
                       {{"NUMEROFAC_", Numero}, {"SERIEFAC_", Serie->SERIE_}});
     q.open();
     const int n = q.recordCount();
+    // The invoice's columns of each note's row, as read.
+    std::vector<SqlParams> vinculos;
     if (n > 0) {
         for (q.first(); !q.eof(); q.next()) {
             if (q.field("TIPO_").asInteger() != 10) continue;
+            SqlParams fila;
+            for (const char *c :
+                 {"TIPO_", "SERIE_", "NUMEROSALIDA_", "SERIEFAC_", "NUMEROFAC_", "FECHAFAC", "FACTURADO", "COBRADO", "FECHA"})
+                fila.emplace_back(c, q.field(c).value());
+            vinculos.push_back(std::move(fila));
             auto nota = std::make_unique<TAlbaranVenta>();
             nota->Factura = this;
             nota->SetTipo(10);
@@ -277,6 +306,9 @@ int TFacturaSalidaAlmacen::ConsultarLineas(db::Query &q) {
             Albaranes.push_back(std::move(nota));
         }
         ConsultarAlbaranes(q);
+        // A save links each note again: what it leaves as read stays.
+        for (std::size_t i = 0; i < Albaranes.size() && i < vinculos.size(); ++i)
+            FilasAlbaranes.Leer(vinculos[i], ParametrosVinculo(*Albaranes[i]), {"NUMEROSALIDA_", "SERIE_", "TIPO_"});
     }
     q.close();
     return n;

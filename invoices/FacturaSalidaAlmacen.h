@@ -9,15 +9,21 @@
 //
 // The reads run on the caller's query; related objects are read on a second
 // query of the same transaction. Nothing here shows a message: errors reach
-// the caller, except the groups of columns that older tables may lack.
+// the caller, except the groups of columns that older tables may lack. A
+// save or delete is all or nothing (facturas::GuardarEntera): a refusal
+// undoes every row it wrote, puts back what it changed in the invoice's
+// memory and reaches the caller naming the invoice ("No se ha guardado la
+// factura 3/60: …").
 //
 // The totals, the insert and update of the FACTURA row, the flags and the
 // e-invoice extension are written in FacturaSalidaAlmacenGuardar.cpp, the
 // delete in FacturaSalidaAlmacenEliminar.cpp.
 #include "documents/DocumentoVenta.h"
+#include "framework/FilaLeida.h"
 
+#include <cstddef>
+#include <functional>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -90,6 +96,7 @@ public:
     void Init() override;
     void Reservado13() override;
     std::string GetDescripcion() const override;  // "Factura de Venta : 0004/0000012"
+    std::string NombreDocumento() const override;  // "la factura 3/103"
     int ActualizarTicketBAI(db::Statement &s) override;
 
     // The operations of TDocumentoVenta, in slot order.
@@ -253,10 +260,10 @@ public:
     std::string NumRegFace;          // NUM_REG_FACE: the e-invoice hub's registry number
     db::DateTime FechaRecepFace;     // FECHA_RECEP_FACE: its reception date
     std::string ErrorEnvioFace;      // ERROR_ENVIO_FACE: its last sending error
-    // The header columns the row read held NULL: an update writes them NULL
-    // again while the invoice leaves them empty (SINCRONIZADO aside: a
-    // rewritten row is to be synchronised again).
-    std::set<std::string> NulosLeidos;
+    // The FACTURA row read: an update gives back every value the invoice
+    // leaves as the read made it (SINCRONIZADO aside: every save sends the
+    // rewritten row again).
+    framework::TFilaLeida FilaCabecera{framework::Reenvio::Siempre};
     bool FraRectificada = false;     // another invoice rectifies this one
     bool FraRectificativa = false;   // this invoice rectifies another
     std::string SubvenDesc;          // SUBVEN_DESC
@@ -277,8 +284,37 @@ public:
     // has not been rectified.
     std::unique_ptr<TFacturaSalidaRectificativa> Rectificativa;
 
+protected:
+    // The writes of Insertar and Actualizar, run whole by them (a rectifying
+    // invoice adds its own rows to each).
+    virtual int EscribirNueva(db::Statement &s);
+    virtual int EscribirGuardada(db::Statement &s);
+    // What a save changes in the invoice's memory, put back when it is refused.
+    class TAntesDeGuardar {
+    public:
+        explicit TAntesDeGuardar(TFacturaSalidaAlmacen &f);
+        void Restaurar() const;
+
+    private:
+        TFacturaSalidaAlmacen &f_;
+        TDocumentoAntesDeGuardar documento_;
+        std::size_t anticipos_, portadores_;  // the advances gathered before
+    };
+    // `escribir` whole (facturas::GuardarEntera), the memory put back on a refusal.
+    int GuardarEntera(db::Statement &s, const std::function<int()> &escribir);
+
 private:
     SqlParams Clave() const;  // FACTURA_ and SERIE_ of this invoice
+    // What VincularAlbaranes writes in the note's SALIDAALMACEN row.
+    SqlParams ParametrosVinculo(const TSalidaAlmacen &nota) const;
+    // The FACE_AMP_CABE_FAC row of the invoice's members.
+    SqlParams ParametrosAmpliacion() const;
+    // The e-invoice extension row read with the header, when there was one.
+    framework::TFilaLeida FilaAmpliacion;
+    // The invoice columns of its notes' SALIDAALMACEN rows, as read.
+    framework::TFilasLeidas FilasAlbaranes;
+    // Remembers what an update writes in the header row right after the read.
+    void RecordarCabecera();
     // The values of every FACTURA column the insert and the update write,
     // under the names of both statements' parameters.
     SqlParams Columnas() const;

@@ -46,26 +46,31 @@ int TFacturaSalidaAlmacen::Eliminar(db::Statement &s) {
     // leaves the invoice and its delivery notes as they were.
     if (!ComprobarEliminable(s)) return 0;
 
-    db::Query q(s.transaction());
-    if (EliminaSusAlbaranes() || facturas::EliminarAlbaranAsociado(*this)) {
-        ConsultarLineas(q);
-        for (const auto &a : Albaranes) {
-            a->DeshacerStock(s);
-            a->Eliminar(s);
+    const bool conAlbaranes = EliminaSusAlbaranes() || facturas::EliminarAlbaranAsociado(*this);
+    // Every row goes or none: a refusal leaves the notes, due dates and row
+    // as they were, and names the invoice.
+    return GuardarEntera(s, [&] {
+        db::Query q(s.transaction());
+        if (conAlbaranes) {
+            ConsultarLineas(q);
+            for (const auto &a : Albaranes) {
+                a->DeshacerStock(s);
+                a->Eliminar(s);
+            }
         }
-    }
-    for (const auto &a : Albaranes) {
-        a->SetSerieFac(0);
-        a->SetNumeroFac(0);
-        a->SetFechaFac(db::DateTime());
-        if (a->OnCambio) a->OnCambio(nullptr);
-    }
+        for (const auto &a : Albaranes) {
+            a->SetSerieFac(0);
+            a->SetNumeroFac(0);
+            a->SetFechaFac(db::DateTime());
+            if (a->OnCambio) a->OnCambio(nullptr);
+        }
 
-    SetNuevo(false);
-    SetModificado(false);
-    EliminarLineas(s);
-    EliminarVencimientos(s);
-    EliminarReferenciasAnticipos(s);
-    EliminarAmpliacionFace(s);
-    return tickets::Ejecutar(s, {"delete from FACTURA where FACTURA_ = :FACTURA_ AND SERIE_ = :SERIE_"}, Clave());
+        SetNuevo(false);
+        SetModificado(false);
+        EliminarLineas(s);
+        EliminarVencimientos(s);
+        EliminarReferenciasAnticipos(s);
+        EliminarAmpliacionFace(s);
+        return tickets::Ejecutar(s, {"delete from FACTURA where FACTURA_ = :FACTURA_ AND SERIE_ = :SERIE_"}, Clave());
+    });
 }

@@ -14,6 +14,7 @@
 #include "tickets/TicketSql.h"
 #include "treasury/Caja.h"
 #include "treasury/Campos.h"
+#include "treasury/VtoAnticipoCobro.h"
 
 #include <algorithm>
 #include <cmath>
@@ -177,7 +178,28 @@ SqlParams TFacturaSalidaAlmacen::Columnas() const {
     return p;
 }
 
+TFacturaSalidaAlmacen::TAntesDeGuardar::TAntesDeGuardar(TFacturaSalidaAlmacen &f)
+    : f_(f), documento_(f), anticipos_(f.AnticiposAlbaranes.size()), portadores_(f.PortadoresAlbaranes.size()) {}
+
+void TFacturaSalidaAlmacen::TAntesDeGuardar::Restaurar() const {
+    documento_.Restaurar();
+    // The advances a refused insert gathered are gathered again by the next save.
+    if (f_.AnticiposAlbaranes.size() > anticipos_) f_.AnticiposAlbaranes.resize(anticipos_);
+    if (f_.PortadoresAlbaranes.size() > portadores_) f_.PortadoresAlbaranes.resize(portadores_);
+}
+
+int TFacturaSalidaAlmacen::GuardarEntera(db::Statement &s, const std::function<int()> &escribir) {
+    const TAntesDeGuardar antes(*this);
+    return facturas::GuardarEntera(s, *this, escribir, [&] { antes.Restaurar(); });
+}
+
 int TFacturaSalidaAlmacen::Insertar(db::Statement &s) {
+    const int filas = GuardarEntera(s, [&] { return EscribirNueva(s); });
+    if (OnCambio) OnCambio(nullptr);
+    return filas;
+}
+
+int TFacturaSalidaAlmacen::EscribirNueva(db::Statement &s) {
     SetCobrado(facturas::TodosCobrados(Albaranes));
     const int filas = facturas::EscribirCabecera(
         *this, s,
@@ -215,11 +237,14 @@ int TFacturaSalidaAlmacen::Insertar(db::Statement &s) {
     GuardarAmpliacionFace(s);
     SetNuevo(false);
     SetModificado(false);
-    if (OnCambio) OnCambio(nullptr);
     return filas;
 }
 
 int TFacturaSalidaAlmacen::Actualizar(db::Statement &s) {
+    return GuardarEntera(s, [&] { return EscribirGuardada(s); });
+}
+
+int TFacturaSalidaAlmacen::EscribirGuardada(db::Statement &s) {
     SetNuevo(false);
     SetModificado(false);
     std::vector<std::string> sql = {
@@ -249,12 +274,12 @@ int TFacturaSalidaAlmacen::Actualizar(db::Statement &s) {
     if (Vencimientos.empty() && AnticipoTotal == 0) sql.push_back(",COBRADO=:COBRADO");
     sql.push_back(" WHERE SERIE_=:SERIE_ AND FACTURA_=:FACTURA_");
 
-    // A rewritten row is to be synchronised again.
+    // A rewritten row is to be synchronised again; what the invoice leaves
+    // as read goes back as the row held it.
     SqlParams valores = Columnas();
     for (auto &[nombre, valor] : valores)
         if (nombre == "SINCRONIZADO") valor = "N";
-    tickets::NulosComoSeLeyeron(valores, NulosLeidos,
-                                {{"IVA1", "IMPORTEIVA1"}, {"IVA2", "IMPORTEIVA2"}, {"IVA3", "IMPORTEIVA3"}, {"NIFCLI", "NIF"}});
+    FilaCabecera.Devolver(valores);
     const int filas = facturas::EscribirCabecera(*this, s, sql, valores, "FV_FIRMA", "FV_FECHAFIRMA");
     // No row: the invoice is not stored (or another object deleted it).
     // Notes linked or an extension written now would name no invoice.
@@ -310,23 +335,31 @@ int TFacturaSalidaAlmacen::LiberarAlbaranesQuitados(db::Statement &s) {
     return filas;
 }
 
+SqlParams TFacturaSalidaAlmacen::ParametrosVinculo(const TSalidaAlmacen &a) const {
+    return {{"SERIEFAC_", Serie->SERIE_},
+            {"NUMEROFAC_", Numero},
+            {"FECHAFAC", Fecha},
+            {"FACTURADO", "S"},
+            {"COBRADO", tickets::SN(GetCobrado() || a.GetCobrado())},
+            {"FECHA", a.GetFecha()},
+            {"NUMEROSALIDA_", a.GetNumero()},
+            {"SERIE_", a.Serie->SERIE_},
+            {"TIPO_", a.GetTipo()}};
+}
+
 int TFacturaSalidaAlmacen::VincularAlbaranes(db::Statement &s) {
     int filas = 0;
     for (const auto &a : Albaranes) {
         if (!a) continue;
+        // A note linked as it was read keeps what the link leaves as read
+        // (a flag another program wrote in lower case, a date with its time).
+        SqlParams p = ParametrosVinculo(*a);
+        FilasAlbaranes.Devolver(p);
         filas += tickets::Ejecutar(s,
                                    {"update SALIDAALMACEN set SERIEFAC_=:SERIEFAC_, NUMEROFAC_=:NUMEROFAC_, "
-                                    "FECHAFAC=:FECHAFAC, FACTURADO=:FACTURADO, COBRADO=:COBRADO, fecha=:fecha",
+                                    "FECHAFAC=:FECHAFAC, FACTURADO=:FACTURADO, COBRADO=:COBRADO, FECHA=:FECHA",
                                     " where NUMEROSALIDA_=:NUMEROSALIDA_ and SERIE_=:SERIE_ and TIPO_=:TIPO_"},
-                                   {{"SERIEFAC_", Serie->SERIE_},
-                                    {"NUMEROFAC_", Numero},
-                                    {"FECHAFAC", Fecha},
-                                    {"FACTURADO", "S"},
-                                    {"COBRADO", tickets::SN(GetCobrado() || a->GetCobrado())},
-                                    {"fecha", a->GetFecha()},
-                                    {"NUMEROSALIDA_", a->GetNumero()},
-                                    {"SERIE_", a->Serie->SERIE_},
-                                    {"TIPO_", a->GetTipo()}});
+                                   p);
     }
     return filas;
 }
@@ -349,11 +382,7 @@ int TFacturaSalidaAlmacen::EliminarAmpliacionFace(db::Statement &s) {
     return tickets::Ejecutar(s, {"DELETE FROM FACE_AMP_CABE_FAC WHERE SERIE_=:SERIE_ AND FACTURA_=:FACTURA_"}, Clave());
 }
 
-int TFacturaSalidaAlmacen::GuardarAmpliacionFace(db::Statement &s) {
-    EliminarAmpliacionFace(s);
-    if (!HayFecha(FechaOperacion) && !HayFecha(PeriodoFacIni) && !HayFecha(PeriodoFacFin) && LiteralLegal.empty() &&
-        OpCodigo.empty() && SubvenImp == 0 && SubvenDesc.empty())
-        return 0;
+SqlParams TFacturaSalidaAlmacen::ParametrosAmpliacion() const {
     SqlParams p = Clave();
     p.insert(p.end(), {{"FECHA_OPERACION", FechaONula(FechaOperacion)},
                        {"PERIODO_FAC_INI", FechaONula(PeriodoFacIni)},
@@ -362,6 +391,19 @@ int TFacturaSalidaAlmacen::GuardarAmpliacionFace(db::Statement &s) {
                        {"OP_CODIGO", TextoONulo(OpCodigo)},
                        {"SUBVEN_DESC", TextoONulo(SubvenDesc)},
                        {"SUBVEN_IMP", SubvenImp != 0 ? db::Value(SubvenImp) : db::Value()}});
+    return p;
+}
+
+int TFacturaSalidaAlmacen::GuardarAmpliacionFace(db::Statement &s) {
+    EliminarAmpliacionFace(s);
+    SqlParams p = ParametrosAmpliacion();
+    // The row read is written again, what the invoice leaves as read as the
+    // row held it; otherwise a row only when something is in it.
+    const bool leida = FilaAmpliacion.Leida() && FilaAmpliacion.MismaFila(p);
+    if (!leida && !HayFecha(FechaOperacion) && !HayFecha(PeriodoFacIni) && !HayFecha(PeriodoFacFin) &&
+        LiteralLegal.empty() && OpCodigo.empty() && SubvenImp == 0 && SubvenDesc.empty())
+        return 0;
+    FilaAmpliacion.Devolver(p);
     return tickets::Ejecutar(s,
                              {"INSERT INTO FACE_AMP_CABE_FAC (SERIE_, FACTURA_, FECHA_OPERACION, PERIODO_FAC_INI, "
                               "PERIODO_FAC_FIN, LITERAL_LEGAL, OP_CODIGO, SUBVEN_DESC, SUBVEN_IMP)",

@@ -62,12 +62,21 @@ int TFacturaSalidaRectificativa::GuardarRectificada(db::Statement &s) {
 
 int TFacturaSalidaRectificativa::Insertar(db::Statement &s) {
     if (!ComprobarRectificada(s, "Guardar Factura Rectificativa")) return 0;
-    TFacturaSalidaAlmacen::Insertar(s);
-    return GuardarRectificada(s);
+    return TFacturaSalidaAlmacen::Insertar(s);
 }
 
 int TFacturaSalidaRectificativa::Actualizar(db::Statement &s) {
     if (!ComprobarRectificada(s, "Actualizar Factura Rectificativa")) return 0;
-    if (TFacturaSalidaAlmacen::Actualizar(s) == 0) return 0;  // no row: nothing written
+    return TFacturaSalidaAlmacen::Actualizar(s);
+}
+
+// The rectified invoice's key goes in the same save as the invoice's rows.
+int TFacturaSalidaRectificativa::EscribirNueva(db::Statement &s) {
+    TFacturaSalidaAlmacen::EscribirNueva(s);
+    return GuardarRectificada(s);
+}
+
+int TFacturaSalidaRectificativa::EscribirGuardada(db::Statement &s) {
+    if (TFacturaSalidaAlmacen::EscribirGuardada(s) == 0) return 0;  // no row: nothing written
     return GuardarRectificada(s);
 }

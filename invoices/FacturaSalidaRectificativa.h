@@ -34,6 +34,10 @@ public:
     // series and number are used.
     std::unique_ptr<TFacturaSalidaAlmacen> Rectificada;
 
+protected:
+    int EscribirNueva(db::Statement &s) override;
+    int EscribirGuardada(db::Statement &s) override;
+
 private:
     void LeerRectificada(const db::Query &ds);
     // Whether the rectified invoice is stored; when not, the error box with

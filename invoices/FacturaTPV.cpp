@@ -71,13 +71,15 @@ int TFacturaTPV::Consultar(db::Query &q) {
     const int n = q.recordCount();
     ConsultarImportesFP(q);
     q.close();
+    // What a save writes right after the read, its payments read too.
+    if (n > 0) RecordarCabecera();
     return n;
 }
 
 void TFacturaTPV::SetDatos(const db::Query &ds) {
     // A row that cannot be read ends the reading with its error, so that no
     // caller takes (or saves over its row) an invoice read in part.
-    NulosLeidos.Olvidar();  // remembered again once the row's key is read
+    FilaCabecera.Leer(ds);
     db::Query work(ds.transaction());
     auto f = [&ds](const char *name) { return ds.field(name); };
     auto flag = [&ds](const char *name) { return ds.field(name).asString() == "S"; };
@@ -89,7 +91,6 @@ void TFacturaTPV::SetDatos(const db::Query &ds) {
     Turno.Caja->Almacen.SetCodigo(f("ALMACEN_").asString());
     Turno.Caja->SetCodigo(f("CAJA_").asInteger());
     SetSerie(f("SERIE_").asInteger());
-    NulosLeidos.Leer(ds, "FACTURA", {Numero, GetSerie()});
     Turno.SetFechaApertura(f("FECHA_APERTURA").asDateTime());
     Cliente.SetCodigo(f("CLIENTE_").asInteger());
     Cliente.Consultar(work);
@@ -125,23 +126,24 @@ void TFacturaTPV::SetDatos(const db::Query &ds) {
     if (has("CID")) CID = f("CID").asString();
     if (has("EFACTURADO")) EFacturado = flag("EFACTURADO");
     if (has("EFAC_ENVIADA")) EFacturaEnviada = flag("EFAC_ENVIADA");
-    // The hub's texts stay NULL until they hold one: an empty text read
-    // is told from a NULL one so that both are written back as they were.
-    auto texto = [&](const char *name, std::string &valor, bool &vacio) {
-        if (!has(name)) return;
-        valor = f(name).asString();
-        vacio = valor.empty() && !f(name).isNull();
-    };
-    texto("NUM_REG_FACE", NumRegFace, NumRegFaceVacio);
+    if (has("NUM_REG_FACE")) NumRegFace = f("NUM_REG_FACE").asString();
     if (has("FECHA_RECEP_FACE")) FechaRecepFace = f("FECHA_RECEP_FACE").asDateTime();
-    texto("ERROR_ENVIO_FACE", ErrorEnvioFace, ErrorEnvioFaceVacio);
+    if (has("ERROR_ENVIO_FACE")) ErrorEnvioFace = f("ERROR_ENVIO_FACE").asString();
 
     Lineas = std::make_unique<TListaLineasVenta>();
     ConsultarLineas(work);
     ConsultarVencimiento(work);
-    // The invoice is stored: saving it again updates its row.
+    // The invoice is stored: saving it again updates its row, and gives back
+    // what it leaves as read.
     SetNuevo(false);
     SetModificado(false);
+    RecordarCabecera();
+}
+
+void TFacturaTPV::RecordarCabecera() { FilaCabecera.Escritos(Columnas(), {"FACTURA_", "SERIE_"}); }
+
+std::string TFacturaTPV::NombreDocumento() const {
+    return "la factura TPV " + std::to_string(GetSerie()) + "/" + std::to_string(Numero);
 }
 
 int TFacturaTPV::ConsultarLineas(db::Query &q) {

@@ -10,8 +10,9 @@
 // (Turno.Caja->Serie), and SetSerie keeps the document's Serie equal to it.
 // Reads take the caller's query and let their errors reach the caller.
 #include "documents/DocumentoVenta.h"
-#include "tickets/TicketSql.h"
+#include "framework/FilaLeida.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -78,12 +79,13 @@ public:
     // TICKETBAI_ID of the row of this number, register and series.
     int ActualizarTicketBAI(db::Statement &s) override;
     std::string GetDescripcion() const override { return {}; }  // no caption
+    std::string NombreDocumento() const override;  // "la factura TPV 3/25"
 
     // The operations of TDocumentoVenta, in slot order.
     // Loads the header from the current row of a FACTURA data set (or one
     // with its column names): the customer read in full, then the name, tax
     // number, discount and surnames stored with the invoice over the
-    // customer's; which columns were NULL (NulosLeidos); the
+    // customer's; the row itself (FilaCabecera); the
     // columns older tables lack only when the data set has them; then a new
     // line list with the lines read, and the receivable. Any error ends the
     // reading and reaches the caller: what was read before it stays, the
@@ -197,14 +199,19 @@ private:
     // The stock moved by this object: its sign (1 out, -1 back) or 0 before
     // either, so that neither move is repeated.
     int StockMovido = 0;
-    // NUM_REG_FACE and ERROR_ENVIO_FACE were read as empty texts, not NULL:
-    // empty, they are written back so; otherwise an empty one is NULL.
-    bool NumRegFaceVacio = false;
-    bool ErrorEnvioFaceVacio = false;
-    // The columns the FACTURA row read held NULL, with that row's key:
-    // written back NULL, while this invoice leaves them empty, by a rewrite
-    // of that same row only.
-    tickets::NulosDeFila NulosLeidos;
+    // The FACTURA row read: a rewrite of that same row gives back every
+    // value the invoice leaves as the read made it. SINCRONIZADO is the
+    // invoice's own mark ("S" or "N" as it holds it), not one every save
+    // clears: kept as stored while nothing else changed.
+    framework::TFilaLeida FilaCabecera{framework::Reenvio::AlCambiar};
+    // Remembers what a save writes in the header row right after the read.
+    void RecordarCabecera();
+    // The writes of Insertar and Actualizar, each run whole.
+    int EscribirNueva(db::Statement &s);
+    int EscribirGuardada(db::Statement &s);
+    // `escribir` whole (facturas::GuardarEntera): a refusal puts back what
+    // the save changed in the invoice's memory.
+    int GuardarEntera(db::Statement &s, const std::function<int()> &escribir);
     // The customer's surnames as the row read stored them, and whose they
     // were: written back while the invoice is that customer's, so that it
     // keeps what was invoiced rather than the customer's of today.

@@ -1,13 +1,15 @@
 // Saving a point-of-sale invoice: its FACTURA row, its lines, its payments in
 // FACTURA_FP and its receivable with the customer's balance, the delete with
 // its guard, the single-column rewrites and the totals computed before a
-// save. Everything runs in the caller's transaction; errors reach the caller
-// with what was written before them still there.
+// save. Everything runs in the caller's transaction. A save or delete is all
+// or nothing (facturas::GuardarEntera): a refusal undoes every row it wrote
+// and reaches the caller naming the invoice in Spanish.
 #include "invoices/FacturaTPV.h"
 
 #include "framework/MessageHook.h"
 #include "framework/Serie.h"
 #include "framework/StrUtils.h"
+#include "invoices/FacturaComun.h"
 #include "tickets/LineaVenta.h"
 #include "tickets/TicketSql.h"
 #include "tickets/VentaTPV.h"
@@ -59,11 +61,6 @@ const std::vector<std::string> kUpdate = {
     "FECHA_RECEP_FACE=:FECHA_RECEP_FACE, ERROR_ENVIO_FACE=:ERROR_ENVIO_FACE",
     "WHERE FACTURA_ = :FACTURA_ AND SERIE_ = :SERIE_"};
 
-// A text of the e-invoice hub: NULL while empty, unless it was read empty.
-db::Value TextoFace(const std::string &texto, bool leidoVacio) {
-    return texto.empty() && !leidoVacio ? db::Value() : db::Value(texto);
-}
-
 }  // namespace
 
 using tickets::SN;
@@ -106,26 +103,42 @@ SqlParams TFacturaTPV::Columnas() const {
                                {"ENVIADO_EMAIL", SN(GetEnviadoEmail())},
                                {"EFACTURADO", SN(GetEFacturado())},
                                {"EFAC_ENVIADA", SN(GetEFacturaEnviada())},
-                               {"NUM_REG_FACE", TextoFace(NumRegFace, NumRegFaceVacio)},
+                               // The hub's texts: NULL while empty.
+                               {"NUM_REG_FACE", tickets::TextoONulo(NumRegFace)},
                                {"FECHA_RECEP_FACE", tickets::HoraONula(FechaRecepFace)},
-                               {"ERROR_ENVIO_FACE", TextoFace(ErrorEnvioFace, ErrorEnvioFaceVacio)}};
+                               {"ERROR_ENVIO_FACE", tickets::TextoONulo(ErrorEnvioFace)}};
     p.insert(p.end(), propias.begin(), propias.end());
     return p;
 }
 
+int TFacturaTPV::GuardarEntera(db::Statement &s, const std::function<int()> &escribir) {
+    const TDocumentoAntesDeGuardar antes(*this);
+    return facturas::GuardarEntera(s, *this, escribir, [&] { antes.Restaurar(); });
+}
+
 int TFacturaTPV::Insertar(db::Statement &s) {
-    const int n = tickets::EjecutarPresentes(s, kInsert, Columnas());
-    InsertarLineas(s);
-    InsertarVencimiento(s);
-    InsertarImportesFP(s);
+    const int n = GuardarEntera(s, [&] { return EscribirNueva(s); });
     GuardadoVenta(*this);
     return n;
 }
 
+int TFacturaTPV::EscribirNueva(db::Statement &s) {
+    const int n = tickets::EjecutarPresentes(s, kInsert, Columnas());
+    InsertarLineas(s);
+    InsertarVencimiento(s);
+    InsertarImportesFP(s);
+    return n;
+}
+
 int TFacturaTPV::Actualizar(db::Statement &s) {
+    return GuardarEntera(s, [&] { return EscribirGuardada(s); });
+}
+
+int TFacturaTPV::EscribirGuardada(db::Statement &s) {
     SqlParams columnas = Columnas();
-    // The row read is rewritten: the NULLs it held stay while still empty.
-    tickets::NulosComoSeLeyeron(columnas, NulosLeidos.De("FACTURA", {Numero, GetSerie()}));
+    // The row read is rewritten: what the invoice leaves as read stays as
+    // the row held it.
+    FilaCabecera.Devolver(columnas);
     const int n = tickets::EjecutarPresentes(s, kUpdate, columnas);
     // No row: the invoice is not stored (or another terminal deleted it).
     // Lines, payments or a receivable written now would belong to no
@@ -173,14 +186,17 @@ int TFacturaTPV::Eliminar(db::Statement &s) {
             "Eliminar factura", mb::Ok | mb::IconWarning, 0, true, false);
         return 0;
     }
-    EliminarLineas(s);
-    EliminarVencimientos(s);
-    // The payments go with the invoice: its number is free again, and the
-    // next invoice given it stores payments of its own under the same key.
-    EliminarImportesFP(s);
-    // By the invoice's key, as its lines and receivables: the register it was
-    // stored under is no part of it.
-    return tickets::Ejecutar(s, {"DELETE FROM FACTURA WHERE factura_ = :FACTURA_ AND serie_ = :SERIE_"}, Clave());
+    // Every row goes or none: a refusal leaves the invoice whole, and names it.
+    return GuardarEntera(s, [&] {
+        EliminarLineas(s);
+        EliminarVencimientos(s);
+        // The payments go with the invoice: its number is free again, and the
+        // next invoice given it stores payments of its own under the same key.
+        EliminarImportesFP(s);
+        // By the invoice's key, as its lines and receivables: the register it
+        // was stored under is no part of it.
+        return tickets::Ejecutar(s, {"DELETE FROM FACTURA WHERE factura_ = :FACTURA_ AND serie_ = :SERIE_"}, Clave());
+    });
 }
 
 // ---- Lines and payments ---------------------------------------------------------------

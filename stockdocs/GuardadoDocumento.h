@@ -54,25 +54,19 @@ int EscribirCabecera(TDocumento &doc, db::Statement &s, const std::vector<std::s
 template <class Documento>
 class TAntesDeGuardar {
 public:
-    explicit TAntesDeGuardar(Documento &d)
-        : d_(d), numero_(d.Numero), nuevo_(d.Nuevo), modificado_(d.Modificado), cobrado_(d.Cobrado),
-          anticipos_(d.AnticiposLeidos) {
+    explicit TAntesDeGuardar(Documento &d) : d_(d), documento_(d), anticipos_(d.AnticiposLeidos) {
         for (auto &l : d.Lineas)
             if (l) lineas_.emplace_back(*l);
     }
     void Restaurar() const {
-        d_.Numero = numero_;
-        d_.Nuevo = nuevo_;
-        d_.Modificado = modificado_;
-        d_.Cobrado = cobrado_;
+        documento_.Restaurar();
         d_.AnticiposLeidos = anticipos_;
         for (const TLineaAntesDeGuardar &l : lineas_) l.Restaurar();
     }
 
 private:
     Documento &d_;
-    int numero_;
-    bool nuevo_, modificado_, cobrado_;
+    TDocumentoAntesDeGuardar documento_;  // what every document's save changes
     TAnticiposLeidos anticipos_;
     std::vector<TLineaAntesDeGuardar> lineas_;
 };

@@ -2,6 +2,7 @@
 // into one delivery note, the checks of the insert, inserting, saving a
 // direct invoice read back, updating with its due dates, and deleting.
 #include "catalogue/Almacen.h"
+#include "db/Error.h"
 #include "framework/Serie.h"
 #include "invoices/FacturaDirectaSalida.h"
 #include "invoices/FacturaDirectaSalidaRectificativa.h"
@@ -687,6 +688,48 @@ TEST_F(FacturaDirectaSalidaTest, SavingWithTheNoteNumbersAnUnnumberedInvoice) {
     }
     EXPECT_EQ(Contar("FACTURA", "FACTURA_=0"), 0);
     EXPECT_EQ(Contar("FACTURA"), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The invoice made from the note refused after the note and its stock were
+// written: nothing of either stays, the error names the invoice, and the
+// direct invoice, its note and its invoice are as before, so that saved again
+// they are stored once, with their stock out once.
+TEST_F(FacturaDirectaSalidaTest, AnInvoiceRefusedAfterItsNoteUndoesTheNoteAndItsStockToo) {
+    const auto filas = [this] {
+        return std::to_string(Contar("SALIDAALMACEN")) + "/" + std::to_string(Contar("LINEASALIDA")) + "/" +
+               std::to_string(Contar("FACTURA")) + "/" + std::to_string(Contar("VENCIMIENTOCOBRO"));
+    };
+    const std::string antes = filas();
+    const double stock = Stock();
+    TFacturaDirectaSalida d;
+    Nueva(d);
+    d.Factura->SetNumero(40);
+    d.Factura->SetOpCodigo(std::string(60, 'x'));  // longer than the extension's column
+    d.SetNuevo(true);
+    const int nota = d.Albaran->GetNumero();
+    try {
+        d.Guardar(*s_);
+        ADD_FAILURE() << "the save was not refused";
+    } catch (const db::Error &e) {
+        EXPECT_EQ(std::string(e.what()).rfind("No se ha guardado la factura 3/40: ", 0), 0u) << e.what();
+        EXPECT_NE(e.code(), 0) << "the engine's codes are kept";
+    }
+    EXPECT_EQ(filas(), antes);
+    EXPECT_EQ(Stock(), stock);
+    EXPECT_TRUE(d.GetNuevo());
+    EXPECT_TRUE(d.Albaran->GetNuevo());
+    EXPECT_EQ(d.Albaran->GetNumero(), nota);
+    EXPECT_FALSE(d.Albaran->StockActualizado);
+
+    d.Factura->SetOpCodigo("OP1");
+    EXPECT_EQ(d.Guardar(*s_), 1);
+    EXPECT_EQ(Contar("SALIDAALMACEN"), 1);
+    EXPECT_EQ(Contar("FACTURA", "SERIE_=3 AND FACTURA_=40"), 1);
+    EXPECT_EQ(Stock(), stock - 3);
 }
 
 }  // namespace

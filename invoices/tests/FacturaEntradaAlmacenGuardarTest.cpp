@@ -328,7 +328,8 @@ TEST_F(FacturaEntradaAlmacenGuardarTest, AFailedUpdateReachesTheCaller) {
     f_.REFERENCIA = std::string(80, 'x');  // longer than the column
     f_.SetModificado(true);
     EXPECT_THROW(f_.Actualizar(*s_), std::exception);
-    EXPECT_FALSE(f_.GetModificado());
+    // Refused whole: the invoice stays modified, to be saved again.
+    EXPECT_TRUE(f_.GetModificado());
     EXPECT_EQ(Columna("REFERENCIA").toString(), "antes");
 }
 

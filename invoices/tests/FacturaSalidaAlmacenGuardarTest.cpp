@@ -699,13 +699,17 @@ TEST_F(FacturaSalidaAlmacenGuardarTest, AnErrorAfterTheUpdateReachesTheCaller) {
     NotaEnLista(f, 1, false);
     f.SetOpCodigo(std::string(60, 'x'));  // longer than the extension's column
     f.SetModificado(true);
+    const std::string referencia = Columna("REFERENCIA", 9), enlace = Enlace(10, 1);
+    const int ampliaciones = Scalar("SELECT COUNT(*) FROM FACE_AMP_CABE_FAC").toInt();
     EXPECT_THROW(f.Actualizar(*s_), std::exception);
-    EXPECT_FALSE(f.GetModificado());
-    // The row and the links were written in the caller's transaction, which
-    // is the caller's to roll back.
-    EXPECT_EQ(Columna("REFERENCIA", 9), "REF-77");
-    EXPECT_EQ(Enlace(10, 1), "4|9|2026-04-02 09:15:00.000|S|N|N|2026-03-04 10:00:00.000");
-    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM FACE_AMP_CABE_FAC").toInt(), 0);
+    // Refused whole: the row and the links written before the extension are
+    // undone in the caller's transaction, and the invoice stays modified, to
+    // be saved again.
+    EXPECT_TRUE(f.GetModificado());
+    EXPECT_EQ(Columna("REFERENCIA", 9), referencia);
+    EXPECT_NE(referencia, "REF-77");
+    EXPECT_EQ(Enlace(10, 1), enlace);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM FACE_AMP_CABE_FAC").toInt(), ampliaciones);
 }
 
 }  // namespace

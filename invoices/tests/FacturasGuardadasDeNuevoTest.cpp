@@ -1,0 +1,359 @@
+// Every kind of invoice read by a fresh object and saved again as the user
+// saves it (the totals first), unchanged, leaves every row of every table as
+// it was, twice: as this program left its rows and as each other program
+// leaves them. A save another terminal's unfinished change refuses (an
+// update, a delete, an insert) leaves nothing of itself and is named in
+// Spanish; the invoice can then be saved again.
+#include "db/Error.h"
+#include "invoices/tests/LibrosFacturas.h"
+#include "parties/Proveedor.h"
+#include "testsupport/Filas.h"
+#include "testsupport/GuardadoDeNuevo.h"
+#include "testsupport/MasterDbTest.h"
+#include "testsupport/MessageRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using facturas_libros::Clase;
+using facturas_libros::Tipo;
+using testsupport::Dejadas;
+
+// A table a kind owns, its rows of the kind's invoice and the columns every
+// way leaves alone, each for its reason.
+struct Tabla {
+    std::string nombre;
+    std::string condicion;
+    std::vector<std::string> respetar;
+};
+
+// The totals a save computes again from the notes or lines: any other value
+// is rewritten by design.
+const std::vector<std::string> kTotalesVenta = {
+    "NUMLINEAS",      "PORDTO",     "IMPORTEDTO",     "PORRECFINANCIERO", "IMPORTERECFINANCIERO", "BASE1",
+    "BASE2",          "BASE3",      "BASEEXENTA",     "IMPORTEIVA1",      "IMPORTEIVA2",          "IMPORTEIVA3",
+    "RECARGO1",       "RECARGO2",   "RECARGO3",       "BASE",             "CUANTIAIVA",           "CUANTIARECARGO",
+    "IMPORTETOTAL",   "SUBTOTAL",   "PORTES",         "CODIVAPORTES",     "IMPRETENCION",         "TOTALTASAS",
+    "TOTALIVA_TASAS", "TOTALRECARGO_TASAS", "PORRETENCION"};
+const std::vector<std::string> kTotalesCompra = {
+    "NUMLINEAS",    "PORDTO",       "IMPORTEDTO",   "PORRECFINANCIERO", "IMPORTERECFINANCIERO", "BASE1",
+    "BASE2",        "BASE3",        "BASEEXENTA",   "IVA1",             "IVA2",                 "IVA3",
+    "RECARGO1",     "RECARGO2",     "RECARGO3",     "TOTALBASE",        "TOTALIVA",             "TOTALRECARGO",
+    "TOTAL",        "SUBTOTAL",     "PORTES",       "CODIVAPORTES",     "IMPRETENCION",         "TOTALTASAS",
+    "TOTALIVA_TASAS", "TOTALRECARGO_TASAS", "TOTALIMPESPECIAL", "IMPIVAIMPESPECIAL", "RECIMPESPECIAL",
+    "PORIVAIMPESPECIAL", "PORRETENCION"};
+const std::vector<std::string> kTotalesTPV = {
+    "NUMLINEAS", "PORDTO",   "IMPORTEDTO",  "BASE",        "CUANTIAIVA",  "CUANTIARECARGO", "IMPORTETOTAL",
+    "BASE1",     "BASE2",    "BASE3",       "BASEEXENTA",  "IMPORTEIVA1", "IMPORTEIVA2",    "IMPORTEIVA3",
+    "RECARGO1",  "RECARGO2", "RECARGO3",    "APAGAR",      "OTRASFP",     "BONIFICACION"};
+
+// The amounts of a gathered note, from which the invoice's totals come: at
+// their extremes the sums overflow.
+const std::vector<std::string> kImportesNota = {
+    "TOTAL",        "IMPORTEDTO",   "IMPORTERECFINANCIERO", "TOTALBASE",      "TOTALIVA",           "TOTALRECARGO",
+    "SUBTOTAL",     "IVAPORTES",    "RECPORTES",            "IMPRETENCION",   "TOTALTASAS",         "TOTALIVA_TASAS",
+    "TOTALRECARGO_TASAS", "NUMBULTOS", "PORDTO",            "PORRECFINANCIERO", "PORTES",           "TOTALIMPESPECIAL",
+    "IMPIVAIMPESPECIAL", "RECIMPESPECIAL", "PORIMPESPECIAL", "ANTICIPO", "ANTICIPOTOTAL"};
+
+std::vector<std::string> Mas(std::vector<std::string> a, const std::vector<std::string> &b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::vector<Tabla> TablasDe(const Clase &c) {
+    const std::string cabecera = facturas_libros::ClaveCabecera(c);
+    switch (c.tipo) {
+    case Tipo::Venta: {
+        std::vector<std::string> r = kTotalesVenta;
+        // The customer and the link of the notes; the save sends the row again.
+        r.insert(r.end(), {"CLIENTE_", "TIPO_FACTURA", "SINCRONIZADO", "SERIEFRA_RECTIFICADA_", "NUMFRA_RECTIFICADA_"});
+        return {{"FACTURA", cabecera, r},
+                {"FACE_AMP_CABE_FAC", cabecera, {}},
+                // The invoice's columns of its note: the link itself stays.
+                {"SALIDAALMACEN", "TIPO_ = 10 AND SERIE_ = 3 AND NUMEROSALIDA_ = 103",
+                 Mas({"SERIEFAC_", "NUMEROFAC_", "CLIENTE_", "ALMACEN_", "FORMAPAGO_", "POSIBLECLIENTE_", "NUMLINEAS",
+                      "SINCRONIZADO"},
+                     kImportesNota)}};
+    }
+    case Tipo::Compra: {
+        std::vector<std::string> r = kTotalesCompra;
+        r.insert(r.end(), {"PROVEEDOR_"});
+        return {{"FACTURACOMPRA", cabecera, r},
+                {"ENTRADAALMACEN", "TIPO_ = 10 AND SERIE_ = 3 AND NUMEROENTRADA_ = 203",
+                 Mas({"SERIEFAC_", "FACTURA_", "PROVEEDOR_", "ALMACEN_", "FORMAPAGO_", "POSIBLEPROVEEDOR_",
+                      "NUMLINEAS"},
+                     kImportesNota)}};
+    }
+    case Tipo::TPV: {
+        std::vector<std::string> r = kTotalesTPV;
+        // The register's series; the amount left on account is what the
+        // receivable owes.
+        r.insert(r.end(), {"CLIENTE_", "CAJA_", "TIPO_FACTURA", "CUENTA"});
+        return {{"FACTURA", cabecera, r}};
+    }
+    }
+    return {};
+}
+
+// A fresh object of the kind reads the invoice and saves it as the user does.
+testsupport::LeerYGuardar Pasada(const Clase &c) {
+    return [c](db::Query &q, db::Statement &s) {
+        auto d = facturas_libros::Nueva(c, c.numero);
+        ASSERT_EQ(d->Consultar(q), 1);
+        ASSERT_FALSE(d->GetNuevo());
+        EXPECT_EQ(d->Guardar(s), 1);
+    };
+}
+
+class FacturasGuardadasDeNuevoTest : public MasterDbTest<> {
+protected:
+    void SetUp() override {
+        MasterDbTest::SetUp();
+        facturas_libros::Escribir(*tr_);
+        ASSERT_TRUE(messages_.empty()) << messages_.last().message;
+    }
+};
+
+class FacturaGuardadaDeNuevo : public FacturasGuardadasDeNuevoTest, public ::testing::WithParamInterface<Clase> {};
+
+TEST_P(FacturaGuardadaDeNuevo, AFreshObjectReadsItAndSavesItUnchanged) {
+    EXPECT_TRUE(testsupport::GuardadoDeNuevo(*tr_, Pasada(GetParam())));
+}
+
+INSTANTIATE_TEST_SUITE_P(Clases, FacturaGuardadaDeNuevo, ::testing::ValuesIn(facturas_libros::Clases()),
+                         [](const auto &info) { return std::string(info.param.nombre); });
+
+// The same invoice as each other program leaves its rows.
+class FacturaDejadaPorOtros : public FacturasGuardadasDeNuevoTest,
+                              public ::testing::WithParamInterface<std::tuple<Clase, Dejadas>> {};
+
+TEST_P(FacturaDejadaPorOtros, AFreshObjectReadsItAndSavesItUnchanged) {
+    const auto &[clase, como] = GetParam();
+    for (const Tabla &t : TablasDe(clase)) testsupport::DejarComoOtros(*tr_, t.nombre, t.condicion, como, t.respetar);
+    EXPECT_TRUE(testsupport::GuardadoDeNuevo(*tr_, Pasada(clase)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Clases, FacturaDejadaPorOtros,
+                         ::testing::Combine(::testing::ValuesIn(facturas_libros::Clases()),
+                                            ::testing::ValuesIn(testsupport::TodasLasDejadas())),
+                         [](const auto &info) {
+                             return std::string(std::get<0>(info.param).nombre) + "_" +
+                                    testsupport::Nombre(std::get<1>(info.param));
+                         });
+
+// A flag another program wrote in lower case ('s': set, for a program that
+// reads it without case) stays set through an unchanged save.
+struct Bandera {
+    const char *nombre;
+    Clase clase;
+    const char *columna;
+};
+
+void PrintTo(const Bandera &b, std::ostream *os) { *os << b.nombre; }
+
+std::vector<Bandera> Banderas() {
+    const auto &c = facturas_libros::Clases();
+    return {{"FacturaVenta_VALIDADO", c[0], "VALIDADO"},
+            {"FacturaVenta_ENVIADO_EMAIL", c[0], "ENVIADO_EMAIL"},
+            {"FacturaCompra_VALIDADO", c[1], "VALIDADO"},
+            {"FacturaTPV_VALIDADO", c[2], "VALIDADO"},
+            {"FacturaTPV_ENVIADO_EMAIL", c[2], "ENVIADO_EMAIL"}};
+}
+
+class BanderaEnMinusculas : public FacturasGuardadasDeNuevoTest, public ::testing::WithParamInterface<Bandera> {};
+
+TEST_P(BanderaEnMinusculas, ALowerCaseFlagStaysSetThroughAnUnchangedSave) {
+    const Bandera &b = GetParam();
+    const std::string tabla = facturas_libros::Cabecera(b.clase), donde = facturas_libros::ClaveCabecera(b.clase);
+    Exec("UPDATE " + tabla + " SET " + b.columna + " = 's' WHERE " + donde);
+    auto d = facturas_libros::Nueva(b.clase, b.clase.numero);
+    ASSERT_EQ(d->Consultar(*q_), 1);
+    ASSERT_EQ(d->Guardar(*s_), 1);
+    EXPECT_EQ(Scalar("SELECT " + std::string(b.columna) + " FROM " + tabla + " WHERE " + donde).toString(), "s");
+    // This program reads only "S" as set: a user who sets it stores "S".
+    auto otra = facturas_libros::Nueva(b.clase, b.clase.numero);
+    ASSERT_EQ(otra->Consultar(*q_), 1);
+    if (std::string(b.columna) == "VALIDADO")
+        otra->SetValidado(true);
+    else
+        otra->SetEnviadoEmail(true);
+    ASSERT_EQ(otra->Guardar(*s_), 1);
+    EXPECT_EQ(Scalar("SELECT " + std::string(b.columna) + " FROM " + tabla + " WHERE " + donde).toString(), "S");
+}
+
+INSTANTIATE_TEST_SUITE_P(Banderas, BanderaEnMinusculas, ::testing::ValuesIn(Banderas()),
+                         [](const auto &info) { return std::string(info.param.nombre); });
+
+// ---- Refused saves -------------------------------------------------------------------
+
+// The books committed once for the suite: another terminal sees them.
+class FacturasRechazadasTest : public MasterDbTest<> {
+protected:
+    static void SetUpTestSuite() {
+        MasterDbTest::SetUpTestSuite();
+        testsupport::MessageRecorder mensajes;
+        db::Transaction tr(db_->db());
+        facturas_libros::Escribir(tr);
+        tr.commit();
+    }
+};
+
+enum class Accion { Actualizar, Eliminar, Insertar };
+
+struct Rechazada {
+    Clase clase;
+    Accion accion;
+};
+
+void PrintTo(const Rechazada &r, std::ostream *os) {
+    *os << r.clase.nombre << (r.accion == Accion::Actualizar ? "_Actualizar"
+                              : r.accion == Accion::Eliminar ? "_Eliminar"
+                                                             : "_Insertar");
+}
+
+std::vector<Rechazada> Rechazadas() {
+    std::vector<Rechazada> casos;
+    for (const Clase &c : facturas_libros::Clases())
+        for (Accion a : {Accion::Actualizar, Accion::Eliminar, Accion::Insertar}) casos.push_back({c, a});
+    return casos;
+}
+
+// A row the update writes after the header: the note it links, or the
+// point-of-sale invoice's second line.
+std::string FilaPosterior(const Clase &c) {
+    switch (c.tipo) {
+    case Tipo::Venta:
+        return "UPDATE SALIDAALMACEN SET REFERENCIA = 'otra' WHERE TIPO_ = 10 AND SERIE_ = 3 AND NUMEROSALIDA_ = 103";
+    case Tipo::Compra:
+        return "UPDATE ENTRADAALMACEN SET REFERENCIA = 'otra' WHERE TIPO_ = 10 AND SERIE_ = 3 AND NUMEROENTRADA_ = 203";
+    case Tipo::TPV:
+        return "UPDATE LINEAFACTURA SET CONCEPTO = 'otro' WHERE SERIE_ = 3 AND FACTURA_ = 25 AND NUM_LIN = 1";
+    }
+    return {};
+}
+
+void CambiarReferencia(TDocumento &d, const Clase &c) {
+    switch (c.tipo) {
+    case Tipo::Venta: static_cast<TFacturaSalidaAlmacen &>(d).SetReferencia("Nueva"); break;
+    case Tipo::Compra: static_cast<TFacturaEntradaAlmacen &>(d).SetReferencia("Nueva"); break;
+    case Tipo::TPV: static_cast<TFacturaTPV &>(d).SetReferencia("Nueva"); break;
+    }
+}
+
+class FacturaRechazada : public FacturasRechazadasTest, public ::testing::WithParamInterface<Rechazada> {};
+
+// An update: the reference changed, another terminal holding a row the save
+// writes after the header. A delete: another terminal holding the header
+// row, which goes after the notes' links, due dates and lines. An insert:
+// another terminal writing an invoice of the number the new one takes, its
+// insert not yet committed. The refused invoice keeps what the user gave it
+// (new, its number), to be saved again.
+TEST_P(FacturaRechazada, TheSaveIsRefusedWholeAndNamed) {
+    const Clase &c = GetParam().clase;
+    const std::string tabla = facturas_libros::Cabecera(c);
+    testsupport::Rechazo r;
+    switch (GetParam().accion) {
+    case Accion::Actualizar:
+        r.retenida = FilaPosterior(c);
+        r.registro = c.registro;
+        r.motivo = "otro terminal";
+        r.guardar = [c](db::Query &q, db::Statement &s) {
+            auto d = facturas_libros::Nueva(c, c.numero);
+            ASSERT_EQ(d->Consultar(q), 1);
+            CambiarReferencia(*d, c);
+            try {
+                d->Guardar(s);
+            } catch (const db::Error &) {
+                EXPECT_FALSE(d->GetNuevo());
+                EXPECT_EQ(d->GetNumero(), c.numero);
+                throw;
+            }
+        };
+        break;
+    case Accion::Eliminar:
+        r.retenida = "UPDATE " + tabla + " SET REFERENCIA = 'otra' WHERE " + facturas_libros::ClaveCabecera(c);
+        r.registro = c.registro;
+        r.motivo = "otro terminal";
+        r.guardar = [c](db::Query &q, db::Statement &s) {
+            auto d = facturas_libros::Nueva(c, c.numero);
+            ASSERT_EQ(d->Consultar(q), 1);
+            d->Eliminar(s);
+        };
+        break;
+    case Accion::Insertar:
+        r.retenida = c.tipo == Tipo::Compra
+                         ? "INSERT INTO FACTURACOMPRA (SERIEFAC_, FACTURA_) VALUES (3, " + std::to_string(c.libre) + ")"
+                         : "INSERT INTO FACTURA (SERIE_, FACTURA_, TIPO_FACTURA) VALUES (3, " +
+                               std::to_string(c.libre) + ", 1)";
+        r.registro = c.registroLibre;
+        r.guardar = [c](db::Query &, db::Statement &s) {
+            auto d = facturas_libros::Nueva(c, c.libre);
+            switch (c.tipo) {
+            case Tipo::Venta: static_cast<TFacturaSalidaAlmacen &>(*d).Cliente.SetCodigo(21); break;
+            case Tipo::Compra: static_cast<TFacturaEntradaAlmacen &>(*d).Proveedor->SetCodigo("P1"); break;
+            case Tipo::TPV: {
+                auto &f = static_cast<TFacturaTPV &>(*d);
+                facturas_libros::LlenarTPV(f, c.libre);
+                prueba::Linea(*f.Lineas, f, "ART1");
+                break;
+            }
+            }
+            d->SetFecha(libros::Dia(3, 6));
+            try {
+                d->Guardar(s);
+            } catch (const db::Error &) {
+                EXPECT_TRUE(d->GetNuevo()) << "a refused insert leaves the invoice new, to be saved again";
+                EXPECT_EQ(d->GetNumero(), c.libre);
+                throw;
+            }
+        };
+        break;
+    }
+    EXPECT_TRUE(testsupport::RechazoSinRastro(*db_, r));
+}
+
+INSTANTIATE_TEST_SUITE_P(Clases, FacturaRechazada, ::testing::ValuesIn(Rechazadas()), [](const auto &info) {
+    std::ostringstream os;
+    PrintTo(info.param, &os);
+    return os.str();
+});
+
+// A save refused while another terminal holds a later row, saved again once
+// it is let go, stores what the user changed.
+class FacturaGuardadaTrasRechazo : public FacturasRechazadasTest, public ::testing::WithParamInterface<Clase> {};
+
+TEST_P(FacturaGuardadaTrasRechazo, SavedAgainOnceLetGoItStoresWhatTheUserChanged) {
+    const Clase &c = GetParam();
+    db::Transaction tr(db_->db());
+    db::Query q(tr);
+    db::Statement s(tr);
+    auto d = facturas_libros::Nueva(c, c.numero);
+    ASSERT_EQ(d->Consultar(q), 1);
+    CambiarReferencia(*d, c);
+    {
+        testsupport::OtraTerminal otra(*db_, FilaPosterior(c));
+        EXPECT_THROW(d->Guardar(s), db::Error);
+    }
+    EXPECT_EQ(d->Guardar(s), 1);
+    EXPECT_TRUE(messages_.empty()) << messages_.last().message;
+    db::Query r(tr);
+    r.sql().add("SELECT REFERENCIA FROM " + std::string(facturas_libros::Cabecera(c)) + " WHERE " +
+                facturas_libros::ClaveCabecera(c));
+    r.open();
+    ASSERT_FALSE(r.eof());
+    EXPECT_EQ(r.field(0).asString(), "Nueva");
+    r.close();
+    tr.rollback();
+}
+
+INSTANTIATE_TEST_SUITE_P(Clases, FacturaGuardadaTrasRechazo, ::testing::ValuesIn(facturas_libros::Clases()),
+                         [](const auto &info) { return std::string(info.param.nombre); });
+
+}  // namespace
