@@ -42,7 +42,7 @@ void TAutomovil::Init() {
     for (auto [columna, fecha] : kColumnasFecha) this->*fecha = db::DateTime();
     Cliente->Init();
     Subcuenta.reset();
-    NulosLeidos.Olvidar();
+    Fila.Olvidar();
     SetNuevo(true);
     SetModificado(false);
     SetCargado(false);
@@ -63,7 +63,7 @@ void TAutomovil::SetDatos(const db::Query &ds) {
     Cliente->SetCodigo(0);
     if (!Subcuenta && ds.hasField("CLIENTE_") && !ds.field("CLIENTE_").isNull())
         Cliente->SetCodigo(ds.field("CLIENTE_").asInteger());
-    NulosLeidos.Leer(framework::ColumnasNulas(ds), MATRICULA_, ParametrosFila(false));
+    Fila.Leer(ds, ParametrosFila(false), {"MATRICULA_"});
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
@@ -110,9 +110,7 @@ int TAutomovil::Insertar(db::Statement &s) {
 }
 
 int TAutomovil::Actualizar(db::Statement &s) {
-    SqlParams fila = ParametrosFila(false);
-    NulosLeidos.Aplicar(fila, MATRICULA_);
-    int rows = RunWrite(s,
+    const int rows = Fila.Actualizar(s, NombreRegistro(),
                         {"UPDATE AUTOMOVIL SET MODELO=:MODELO, ",
                          "BASTIDOR=:BASTIDOR, FECHACOMPRA=:FECHACOMPRA, FECHA_INI_GARANTIA=:FECHA_INI_GARANTIA, ",
                          "FECHA_FIN_GARANTIA=:FECHA_FIN_GARANTIA, TEXTO_GARANTIA=:TEXTO_GARANTIA, ",
@@ -120,7 +118,7 @@ int TAutomovil::Actualizar(db::Statement &s) {
                          "FAX_SEG=:FAX_SEG, EMAIL_SEG=:EMAIL_SEG, CLIENTE_=:CLIENTE_, NUMERO=:NUMERO,",
                          "MARCA=:MARCA, CILINDRADA=:CILINDRADA, COLOR=:COLOR, OBSERVACIONES=:OBSERVACIONES",
                          "WHERE MATRICULA_=:MATRICULA_"},
-                        fila);
+                        ParametrosFila(false));
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);

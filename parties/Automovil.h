@@ -4,7 +4,7 @@
 // directly: model, chassis, make, engine size, colour, purchase date,
 // warranty and the insurer's contact data.
 #include "db/DateTime.h"
-#include "framework/NulosLeidos.h"
+#include "framework/FilaLeida.h"
 #include "framework/TObjetoGestion.h"
 
 #include <memory>
@@ -64,5 +64,5 @@ public:
 private:
     // The row's parameters; dates on the zero day NULL when asked (the insert).
     SqlParams ParametrosFila(bool fechaCeroNula) const;
-    framework::NulosDeRegistro NulosLeidos;  // of the row read, for its update
+    framework::TFilaLeida Fila;  // of the row read, for its update
 };

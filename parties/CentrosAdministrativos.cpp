@@ -6,7 +6,6 @@
 
 #include <array>
 #include <exception>
-#include <set>
 
 namespace {
 
@@ -109,8 +108,6 @@ TCentrosAdministrativos &TCentrosAdministrativos::Assign(const TCentrosAdministr
     return *this;
 }
 
-db::Value TCentrosAdministrativos::Clave() const { return OC_CODIGO + "\n" + OG_CODIGO + "\n" + UT_CODIGO; }
-
 SqlParams TCentrosAdministrativos::ClaveParams() const {
     return {{"OC_CODIGO", OC_CODIGO}, {"OG_CODIGO", OG_CODIGO}, {"UT_CODIGO", UT_CODIGO}};
 }
@@ -147,7 +144,7 @@ bool TCentrosAdministrativos::Last() { return Mover(&db::Query::last, false); }
 // ---- State -------------------------------------------------------------------
 
 void TCentrosAdministrativos::Init() {
-    NulosLeidos.Olvidar();
+    Fila.Olvidar();
     SetNuevo(true);
     SetModificado(false);
     SetCargado(false);
@@ -202,13 +199,14 @@ int TCentrosAdministrativos::Consultar(db::Query &q) {
     if (count > 0) {
         q.first();
         SetDatos(q);
-        const std::set<std::string> nulas = framework::ColumnasNulas(q);
+        Fila.Leer(q);
         for (const Centro &c : kCentros) {
             (this->*c.provincia).Consultar(q);
             (this->*c.pais).Consultar(q);
         }
-        // After the country reads: a NULL country reads as the default one.
-        NulosLeidos.Leer(nulas, Clave(), FilaParams(*this));
+        // After the country reads: a country the PAIS table does not list
+        // reads as the default one.
+        Fila.Escritos(FilaParams(*this), {"OC_CODIGO", "OG_CODIGO", "UT_CODIGO"});
         SetNuevo(false);
         SetModificado(false);
         ConsultarOrganosProponentes(q);
@@ -229,7 +227,7 @@ int TCentrosAdministrativos::ConsultarOrganosProponentes(db::Query &q) {
     for (q.first(); !q.eof(); q.next()) {
         TOrganoProponente &organo = *OrganosProponentes.emplace_back(std::make_unique<TOrganoProponente>());
         organo.SetDatos(q);
-        organo.NulosLeidos.Leer(framework::ColumnasNulas(q), db::Value(), organo.Parametros());
+        organo.Fila.Leer(q, organo.Parametros(), {});
     }
     int count = q.recordCount();
     q.close();
@@ -257,8 +255,7 @@ int TCentrosAdministrativos::Insertar(db::Statement &s) {
 }
 
 int TCentrosAdministrativos::Actualizar(db::Statement &s) {
-    SqlParams fila = FilaParams(*this);
-    NulosLeidos.Aplicar(fila, Clave());
+    const SqlParams fila = Fila.Escritura(FilaParams(*this));
     const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
         const int actualizadas = RunWrite(s,
                             {"UPDATE FACE_CENTROS_ADMINISTRATIVOS SET ",
@@ -278,7 +275,9 @@ int TCentrosAdministrativos::Actualizar(db::Statement &s) {
 }
 
 int TCentrosAdministrativos::Eliminar(db::Statement &s) {
-    int rows = RunWrite(s, {"DELETE FROM FACE_CENTROS_ADMINISTRATIVOS", kWhereClave}, ClaveParams());
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        return RunWrite(s, {"DELETE FROM FACE_CENTROS_ADMINISTRATIVOS", kWhereClave}, ClaveParams());
+    });
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);
@@ -293,7 +292,7 @@ int TCentrosAdministrativos::InsertarOrganosProponentes(db::Statement &s) {
                           ClaveParams());
     for (const auto &organo : OrganosProponentes) {
         SqlParams params = organo->Parametros();
-        organo->NulosLeidos.Aplicar(params, db::Value());
+        organo->Fila.Devolver(params);
         for (const auto &[name, value] : params) s.param(name).setValue(value);
         s.execute();
         rows += static_cast<int>(s.rowsAffected());

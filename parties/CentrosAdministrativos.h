@@ -12,7 +12,7 @@
 // as the root does.
 #include "framework/Pais.h"
 #include "framework/Provincia.h"
-#include "framework/NulosLeidos.h"
+#include "framework/FilaLeida.h"
 #include "framework/TObjetoGestion.h"
 
 #include <memory>
@@ -40,8 +40,8 @@ public:
     std::string OP_POBLACION;
     TProvincia OP_PROVINCIA;
     TPais OP_PAIS;
-    // The NULLs of the row it was read from: written back unchanged, it keeps them.
-    framework::NulosDeRegistro NulosLeidos;
+    // The row it was read from: written back, it keeps what was not changed.
+    framework::TFilaLeida Fila;
 };
 
 class TCentrosAdministrativos : public TObjetoGestion {
@@ -112,7 +112,6 @@ public:
 private:
     SqlParams ClaveParams() const;  // the three codes, as text
     void TomarClave(const db::Query &ds);  // the three codes of the current record
-    db::Value Clave() const;               // the three codes as one value, for the NULLs read
-    framework::NulosDeRegistro NulosLeidos;  // of the row Consultar read, for its update
+    framework::TFilaLeida Fila;  // of the row Consultar read, for its update
     bool Mover(void (db::Query::*mover)(), bool paso);
 };

@@ -57,7 +57,7 @@ void TCita::Init() {
     observaciones.clear();
     motivo_cancelacion.clear();
     fianza = 0.0;
-    NulosLeidos.Olvidar();
+    Fila.Olvidar();
     SetNuevo(true);
     SetModificado(false);
     SetCargado(false);
@@ -65,7 +65,7 @@ void TCita::Init() {
 
 void TCita::ClearArticulos() {
     Articulos.clear();
-    NulosArticulos.clear();
+    FilasArticulos.Olvidar();
 }
 
 db::Value TCita::GetPrimerCodigoLibre(db::Query &q) {
@@ -101,7 +101,7 @@ void TCita::SetDatos(const db::Query &ds) {
         // and the flags keep their values.
         return;
     }
-    NulosLeidos.Leer(framework::ColumnasNulas(ds), cita_, Parametros());
+    Fila.Leer(ds, Parametros(), {"CITA_"});
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
@@ -135,9 +135,9 @@ int TCita::ConsultarArticulos(db::Query &q) {
         // The line stores the breakdown's code, not its place in the set.
         const int desglose = q.field("DESGLOSE_").asInteger();
         if (desglose != 0) articulo->Desgloses->SeleccionarPorCodigo(desglose);
-        NulosArticulos.emplace_back().Leer(framework::ColumnasNulas(q),
-                                           ClaveLinea(q.field("ORDEN").asInteger(), *articulo),
-                                           ParametrosLinea(*articulo));
+        SqlParams escritos = ParametrosLinea(*articulo);
+        escritos.emplace_back(kLinea, ClaveLinea(q.field("ORDEN").asInteger(), *articulo));
+        FilasArticulos.Leer(q, escritos, {kLinea});
         Articulos.push_back(std::move(articulo));
     }
     const int count = q.recordCount();
@@ -186,8 +186,7 @@ int TCita::Insertar(db::Statement &s) {
 }
 
 int TCita::Actualizar(db::Statement &s) {
-    SqlParams fila = Parametros();
-    NulosLeidos.Aplicar(fila, cita_);
+    const SqlParams fila = Fila.Escritura(Parametros());
     const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
         const int actualizadas = RunWrite(
             s,
@@ -210,8 +209,11 @@ int TCita::Actualizar(db::Statement &s) {
 }
 
 int TCita::Eliminar(db::Statement &s) {
-    EliminarArticulos(s);
-    const int rows = RunWrite(s, {"DELETE FROM CITA WHERE cita_ = :cita_"}, {{"cita_", cita_}});
+    // The lines go first: a refused head keeps them.
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        EliminarArticulos(s);
+        return RunWrite(s, {"DELETE FROM CITA WHERE cita_ = :cita_"}, {{"cita_", cita_}});
+    });
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);
@@ -226,6 +228,9 @@ SqlParams TCita::ParametrosLinea(const TArticulo &articulo) {
             {"desglose_", elegido ? db::Value(elegido->DESGLOSE_) : db::Value()}};
 }
 
+// The parameter a line's row is found by when written again (never bound).
+const char *const TCita::kLinea = "LINEA_LEIDA";
+
 db::Value TCita::ClaveLinea(int orden, const TArticulo &articulo) {
     return std::to_string(orden) + "\n" + articulo.ARTICULO_;
 }
@@ -235,10 +240,12 @@ int TCita::InsertarArticulos(db::Statement &s) {
     int rows = 0;
     int orden = 0;
     for (const ArticuloSuelto &articulo : Articulos) {
+        // A line still at the place it was read from, with its article, keeps
+        // what its row held and the user did not change.
         SqlParams p = ParametrosLinea(*articulo);
-        // A line still at the place it was read from keeps the NULLs of its row.
-        if (static_cast<std::size_t>(orden) < NulosArticulos.size())
-            NulosArticulos[static_cast<std::size_t>(orden)].Aplicar(p, ClaveLinea(orden, *articulo));
+        p.emplace_back(kLinea, ClaveLinea(orden, *articulo));
+        FilasArticulos.Devolver(p);
+        p.pop_back();
         p.insert(p.end(), {{"cita_", cita_}, {"orden", orden}});
         framework::SetSql(s, {"INSERT INTO ARTCITA (cita_, articulo_, concepto, orden, tiempo_mm, desglose_) VALUES "
                               "(:cita_, :articulo_, :concepto, :orden, :tiempo_mm, :desglose_)"},

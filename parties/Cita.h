@@ -17,7 +17,7 @@
 // except in SetDatos.
 #include "catalogue/Articulo.h"
 #include "db/DateTime.h"
-#include "framework/NulosLeidos.h"
+#include "framework/FilaLeida.h"
 #include "framework/TObjetoGestion.h"
 
 #include <cstdint>
@@ -107,9 +107,10 @@ private:
     SqlParams Parametros() const;  // the seventeen of the insert and the update
     // A line's ARTCITA columns but cita_ and orden.
     static SqlParams ParametrosLinea(const TArticulo &articulo);
-    // The key a line's NULLs are kept under: its place and article.
+    // The key a line's row is kept under: its place and article.
     static db::Value ClaveLinea(int orden, const TArticulo &articulo);
-    framework::NulosDeRegistro NulosLeidos;  // of the CITA row read, for its update
-    // The NULLs of each line's row as read, in the order read.
-    std::vector<framework::NulosDeRegistro> NulosArticulos;
+    static const char *const kLinea;  // that key's parameter, never bound
+    framework::TFilaLeida Fila;  // of the CITA row read, for its update
+    // Each line's row as read, in the order read.
+    framework::TFilasLeidas FilasArticulos;
 };

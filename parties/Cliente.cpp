@@ -18,7 +18,6 @@
 #include "treasury/FormaPago.h"
 
 #include <exception>
-#include <set>
 #include <functional>
 
 namespace {
@@ -365,7 +364,7 @@ void TCliente::Init() {
     TIPODOCUMENTO.clear();
     ES_AGENCIA = ES_PERSONAFISICA = false;
 
-    NulosLeidos.Olvidar();
+    Fila.Olvidar();
     SetNuevo(true);
     SetModificado(false);
     SetCargado(false);
@@ -550,7 +549,7 @@ int TCliente::Consultar(db::Query &q) {
             q.close();
             throw;
         }
-        const std::set<std::string> nulas = framework::ColumnasNulas(q);
+        Fila.Leer(q);
         FormaPago->CTACONTABLE = q.field("CTACONTABLE_FORMAPAGO").asString();
         CuentaBancaria->CTACONTABLE = q.field("CTACONTABLE_CUENTA").asString();
         BancoCuenta->CTACONTABLE = q.field("CTACONTABLE_BANCO").asString();
@@ -562,8 +561,9 @@ int TCliente::Consultar(db::Query &q) {
         SubcuentasModificadas = AutomovilesModificados = false;
         ConsultarObservaciones(q);
         Ficheros->Cargar(q);
-        // After the province and country reads: a NULL country reads as the default one.
-        NulosLeidos.Leer(nulas, CLIENTE_, ParametrosFila(false));
+        // After the province and country reads: a country the PAIS table does
+        // not list reads as the default one.
+        Fila.Escritos(ParametrosFila(false), {"CLIENTE_"});
         SetNuevo(false);
         SetModificado(false);
     }

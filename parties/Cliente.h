@@ -10,7 +10,7 @@
 // loyalty card point back to it. Reads take the caller's query, writes the
 // caller's statement; nothing commits.
 #include "db/DateTime.h"
-#include "framework/NulosLeidos.h"
+#include "framework/FilaLeida.h"
 #include "framework/Pais.h"
 #include "framework/Provincia.h"
 #include "framework/TObjetoGestion.h"
@@ -275,8 +275,8 @@ public:
 
 private:
     void LeerDatos(const db::Query &ds);  // the load; errors reach the caller
-    // The CLIENTE row's NULLs as Consultar read them, for its update.
-    framework::NulosDeRegistro NulosLeidos;
+    // The CLIENTE row as Consultar read it, for its update.
+    framework::TFilaLeida Fila;
     // Every parameter of the insert (true) or the update (false) by name.
     SqlParams ParametrosFila(bool insercion) const;
 };

@@ -419,8 +419,7 @@ int TCliente::Insertar(db::Statement &s) {
 }
 
 int TCliente::Actualizar(db::Statement &s) {
-    SqlParams fila = ParametrosFila(false);
-    NulosLeidos.Aplicar(fila, CLIENTE_);
+    const SqlParams fila = Fila.Escritura(ParametrosFila(false));
     // All or nothing: a refused satellite undoes the row and every satellite written before it.
     const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
         PrepararFila(s, LineasActualizacion(SaldoModificado), fila);
@@ -452,18 +451,27 @@ int TCliente::Actualizar(db::Statement &s) {
 }
 
 int TCliente::Eliminar(db::Statement &s) {
-    std::optional<int> rows = EliminarFilas(s);
-    if (!rows) return 0;
-    // Everything of the customer goes with its row, and only after it: a row
-    // that cannot go (another terminal holds it) keeps its notes too. The next
+    // Everything of the customer goes with its row, and only after it, all
+    // or nothing: a row that cannot go (another terminal holds it) keeps its
+    // notes too, and a satellite that cannot go keeps the row. The next
     // customer given this code starts clean.
-    if (*rows > 0) {
-        EliminarObservaciones(s);
-        EliminarDireccionesEnvio(s);
-        EliminarContactos(s);
-        EliminarSubcuentas(s);
-        EliminarAutomoviles(s);
-        Ficheros->Eliminar(s);
-    }
-    return *rows;
+    bool hecho = false;
+    const int rows = framework::GuardarEnteroMostrando(s, NombreRegistro(), [&] {
+        const int borradas = RunWrite(s, {"DELETE FROM CLIENTE WHERE CLIENTE_=:CODIGO"}, {{"CODIGO", CLIENTE_}});
+        if (borradas > 0) {
+            EliminarObservaciones(s);
+            EliminarDireccionesEnvio(s);
+            EliminarContactos(s);
+            EliminarSubcuentas(s);
+            EliminarAutomoviles(s);
+            Ficheros->Eliminar(s);
+        }
+        hecho = true;
+        return borradas;
+    });
+    if (!hecho) return 0;
+    SetNuevo(false);
+    SetModificado(false);
+    SetCargado(false);
+    return rows;
 }

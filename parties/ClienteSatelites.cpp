@@ -86,10 +86,10 @@ int TCliente::GuardarDireccionesEnvio(db::Statement &s) {
     for (const auto &d : DireccionesEnvio) numeros.push_back({&d->NUMERO, d->NUMERO < 1});
     framework::NumerarFilas(s, {"DIRECCIONENVIO", "cliente_", "numero", CLIENTE_}, numeros);
     for (const auto &d : DireccionesEnvio) {
-        SqlParams p;
+        SqlParams p = {{"numero", d->NUMERO}};
         d->AddParametros(p);
-        d->NulosLeidos.Aplicar(p, d->NUMERO);
-        p.insert(p.begin(), {{"cliente_", CLIENTE_}, {"numero", d->NUMERO}});
+        d->Fila.Devolver(p);
+        p.insert(p.begin(), {"cliente_", CLIENTE_});
         framework::SetSql(
             s,
             {"UPDATE OR INSERT INTO DIRECCIONENVIO (cliente_,numero,ENVIO_Direccion,ENVIO_Poblacion,ENVIO_Provincia,"
@@ -123,7 +123,7 @@ int TCliente::EliminarObservaciones(db::Statement &s) { return Borrar(s, "OBSERV
 int TCliente::GuardarObservaciones(db::Statement &s) {
     for (const auto &n : Seguimientos) {
         SqlParams p = n->Parametros();
-        n->NulosLeidos.Aplicar(p, db::Value());
+        n->Fila.Devolver(p);
         p.emplace_back("cliente_", CLIENTE_);
         framework::SetSql(s,
                           {"INSERT INTO OBSERVACIONES (cliente_, fecha, observaciones) VALUES (:cliente_, :fecha, "

@@ -67,21 +67,21 @@ void TContacto::AddParametros(SqlParams &p) const {
 
 void TContacto::LeerFila(const db::Query &ds) {
     SetDatos(ds);
-    SqlParams escritos;
+    SqlParams escritos = {{"numerocont_", NUMEROCONT_}};
     AddParametros(escritos);
-    NulosLeidos.Leer(framework::ColumnasNulas(ds), NUMEROCONT_, escritos,
-                     {{"NOMBRE", "CONTACTO_NOMBRE"},
-                      {"APELLIDO1", "CONTACTO_APELLIDO1"},
-                      {"APELLIDO2", "CONTACTO_APELLIDO2"},
-                      {"DIRECCION", "CONTACTO_DIRECCION"},
-                      {"POBLACION", "CONTACTO_POBLACION"},
-                      {"PROVINCIA", "CONTACTO_PROVINCIA"},
-                      {"CPOSTAL", "CONTACTO_CPOSTAL"},
-                      {"PAIS", "CONTACTO_PAIS"},
-                      {"TELEFONO1", "CONTACTO_TELEFONO1"},
-                      {"TELEFONO2", "CONTACTO_TELEFONO2"},
-                      {"FAX", "CONTACTO_FAX"},
-                      {"EMAIL", "CONTACTO_EMAIL"}});
+    Fila.Leer(ds, escritos, {"NUMEROCONT_"},
+              {{"NOMBRE", "CONTACTO_NOMBRE"},
+               {"APELLIDO1", "CONTACTO_APELLIDO1"},
+               {"APELLIDO2", "CONTACTO_APELLIDO2"},
+               {"DIRECCION", "CONTACTO_DIRECCION"},
+               {"POBLACION", "CONTACTO_POBLACION"},
+               {"PROVINCIA", "CONTACTO_PROVINCIA"},
+               {"CPOSTAL", "CONTACTO_CPOSTAL"},
+               {"PAIS", "CONTACTO_PAIS"},
+               {"TELEFONO1", "CONTACTO_TELEFONO1"},
+               {"TELEFONO2", "CONTACTO_TELEFONO2"},
+               {"FAX", "CONTACTO_FAX"},
+               {"EMAIL", "CONTACTO_EMAIL"}});
 }
 
 int GuardarContactosDe(db::Statement &s, const std::string &tabla, const std::string &columnaDueno,
@@ -91,10 +91,10 @@ int GuardarContactosDe(db::Statement &s, const std::string &tabla, const std::st
     framework::NumerarFilas(s, {tabla, columnaDueno, "NUMEROCONT_", dueno}, numeros);
     int rows = 0;
     for (const TContacto *c : contactos) {
-        SqlParams p;
+        SqlParams p = {{"numerocont_", c->NUMEROCONT_}};
         c->AddParametros(p);
-        c->NulosLeidos.Aplicar(p, c->NUMEROCONT_);
-        p.insert(p.begin(), {{"dueno", dueno}, {"numerocont_", c->NUMEROCONT_}});
+        c->Fila.Devolver(p);
+        p.insert(p.begin(), {"dueno", dueno});
         framework::SetSql(
             s,
             {"UPDATE OR INSERT INTO " + tabla + " (" + columnaDueno +

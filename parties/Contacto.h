@@ -10,7 +10,7 @@
 // items (CONTACTOPROV).
 #include "db/Query.h"
 #include "framework/Municipio.h"
-#include "framework/NulosLeidos.h"
+#include "framework/FilaLeida.h"
 #include "framework/TObjetoGestion.h"
 #include "framework/Pais.h"
 #include "framework/Provincia.h"
@@ -39,8 +39,8 @@ public:
     // The contact's columns as its owner's insert binds them: the texts, then
     // the province, country and municipality (AddDomicilio).
     void AddParametros(SqlParams &p) const;
-    // SetDatos from a row of its owner's contacts, remembering the row's NULLs
-    // so that the contact written back unchanged keeps them.
+    // SetDatos from a row of its owner's contacts, remembering the row so
+    // that the contact written back keeps what was not changed.
     void LeerFila(const db::Query &ds);
 
     int NUMEROCONT_ = 0;  // number within the owner, as loaded
@@ -60,8 +60,8 @@ public:
     TProvincia Provincia;
     TPais Pais;
     std::unique_ptr<TMunicipio> Municipio;  // always present
-    // The NULLs of the row it was read from, under its number; not copied.
-    framework::NulosDeRegistro NulosLeidos;
+    // The row it was read from, under its number; not copied.
+    framework::TFilaLeida Fila;
 };
 
 // Writes an owner's contacts into `tabla` (CONTACTOCLI, CONTACTOPROV) under

@@ -57,13 +57,13 @@ SqlParams TDetalleTjtaFidelizacion::Parametros() const {
 
 void TDetalleTjtaFidelizacion::LeerFila(const db::Query &ds) {
     SetDatos(ds);
-    NulosLeidos.Leer(framework::ColumnasNulas(ds), db::Value(), Parametros());
+    Fila.Leer(ds, Parametros(), {});
 }
 
 int TDetalleTjtaFidelizacion::InsertarFila(db::Statement &s) {
     if (!TipoTarjeta) throw std::runtime_error("La regla de puntos no pertenece a ningún tipo de tarjeta");
     SqlParams fila = Parametros();
-    NulosLeidos.Aplicar(fila, db::Value());
+    Fila.Devolver(fila);
     fila.emplace_back("FIDE_TT_TIPO_", TipoTarjeta->FIDE_TT_TIPO_);
     framework::SetSql(
         s,

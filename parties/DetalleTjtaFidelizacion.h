@@ -9,7 +9,7 @@
 // have no key: a type rewrites its rules as a whole, so the root's slots for
 // reading, deleting and updating one rule do nothing.
 #include "db/DateTime.h"
-#include "framework/NulosLeidos.h"
+#include "framework/FilaLeida.h"
 #include "framework/TObjetoGestion.h"
 
 #include <memory>
@@ -36,8 +36,8 @@ public:
     int Insertar(db::Statement &s) override;
     // The same row, its failure thrown to the caller (the type's save).
     int InsertarFila(db::Statement &s);
-    // SetDatos from a row of its type's rules, remembering the row's NULLs so
-    // that the rule written back unchanged keeps them.
+    // SetDatos from a row of its type's rules, remembering the row so that
+    // the rule written back keeps what was not changed.
     void LeerFila(const db::Query &ds);
     int Consultar(db::Query &) override { return 0; }
     int Eliminar(db::Statement &) override { return 0; }
@@ -66,7 +66,7 @@ public:
 
 private:
     SqlParams Parametros() const;  // every column but the type's code
-    framework::NulosDeRegistro NulosLeidos;
+    framework::TFilaLeida Fila;
 };
 
 namespace parties {

@@ -43,19 +43,19 @@ void TDireccionEnvio::SetDatos(const db::Query &ds) {
 void TDireccionEnvio::LeerFila(const db::Query &ds) {
     SetDatos(ds);
     if (ds.hasField("NUMERO")) NUMERO = ds.field("NUMERO").asInteger();
-    SqlParams escritos;
+    SqlParams escritos = {{"numero", NUMERO}};
     AddParametros(escritos);
-    NulosLeidos.Leer(framework::ColumnasNulas(ds), NUMERO, escritos,
-                     {{"DIRECCION", "ENVIO_DIRECCION"},
-                      {"POBLACION", "ENVIO_POBLACION"},
-                      {"PROVINCIA", "ENVIO_PROVINCIA"},
-                      {"CPOSTAL", "ENVIO_CPOSTAL"},
-                      {"PAIS", "ENVIO_PAIS"},
-                      {"TELEFONO1", "ENVIO_TELEFONO1"},
-                      {"TELEFONO2", "ENVIO_TELEFONO2"},
-                      {"FAX", "ENVIO_FAX"},
-                      {"EMAIL", "ENVIO_EMAIL"},
-                      {"OBRA", "ENVIO_OBRA"}});
+    Fila.Leer(ds, escritos, {"NUMERO"},
+              {{"DIRECCION", "ENVIO_DIRECCION"},
+               {"POBLACION", "ENVIO_POBLACION"},
+               {"PROVINCIA", "ENVIO_PROVINCIA"},
+               {"CPOSTAL", "ENVIO_CPOSTAL"},
+               {"PAIS", "ENVIO_PAIS"},
+               {"TELEFONO1", "ENVIO_TELEFONO1"},
+               {"TELEFONO2", "ENVIO_TELEFONO2"},
+               {"FAX", "ENVIO_FAX"},
+               {"EMAIL", "ENVIO_EMAIL"},
+               {"OBRA", "ENVIO_OBRA"}});
 }
 
 void TDireccionEnvio::AddParametros(SqlParams &p) const {

@@ -11,7 +11,7 @@
 // never stored).
 #include "db/Query.h"
 #include "framework/Municipio.h"
-#include "framework/NulosLeidos.h"
+#include "framework/FilaLeida.h"
 #include "framework/Pais.h"
 #include "framework/Provincia.h"
 
@@ -33,8 +33,9 @@ public:
     // Takes each column the data set has (names without regard to case);
     // NULL reads as an empty text or 0.
     void SetDatos(const db::Query &ds);
-    // SetDatos from a row of its customer's addresses, with the row's number
-    // and NULLs, so that the address written back unchanged keeps them.
+    // SetDatos from a row of its customer's addresses, with the row's number,
+    // remembering the row so that the address written back keeps what was
+    // not changed.
     void LeerFila(const db::Query &ds);
     // The address's columns as its customer's insert binds them: the texts,
     // then the province, country and municipality (AddDomicilio).
@@ -62,6 +63,6 @@ public:
     TCliente *Cliente = nullptr;  // the customer it belongs to; not owned
     std::unique_ptr<TMunicipio> Municipio;  // always present
     int NUMERO = 0;  // the number of its row among the customer's; 0: never stored
-    // The NULLs of the row it was read from, under its number; not copied.
-    framework::NulosDeRegistro NulosLeidos;
+    // The row it was read from, under its number; not copied.
+    framework::TFilaLeida Fila;
 };

@@ -28,7 +28,7 @@ void TEstadoCita::Init() {
     NOMBRE.clear();
     DESCRIPCION.clear();
     COLOR = 0;
-    NulosLeidos.Olvidar();
+    Fila.Olvidar();
     SetNuevo(true);
     SetModificado(false);
     SetCargado(false);
@@ -43,8 +43,8 @@ void TEstadoCita::SetDatos(const db::Query &ds) {
     NOMBRE = ds.field("nombre").asString();
     DESCRIPCION = ds.field("descripcion").asString();
     COLOR = ds.field("color").asInteger();
-    NulosLeidos.Leer(framework::ColumnasNulas(ds), ESTADO_,
-                     {{"NOMBRE", NOMBRE}, {"DESCRIPCION", DESCRIPCION}, {"COLOR", COLOR}});
+    Fila.Leer(ds, {{"NOMBRE", NOMBRE}, {"DESCRIPCION", DESCRIPCION}, {"COLOR", COLOR}, {"ESTADO_", ESTADO_}},
+              {"ESTADO_"});
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
@@ -71,13 +71,11 @@ int TEstadoCita::Insertar(db::Statement &s) {
 }
 
 int TEstadoCita::Actualizar(db::Statement &s) {
-    SqlParams fila = {{"NOMBRE", NOMBRE}, {"DESCRIPCION", DESCRIPCION}, {"COLOR", COLOR}};
-    NulosLeidos.Aplicar(fila, ESTADO_);
-    fila.emplace_back("ESTADO_", ESTADO_);
-    const int rows = RunWrite(s,
-                              {"UPDATE ESTADOCITA SET NOMBRE=:NOMBRE, DESCRIPCION=:DESCRIPCION, COLOR=:COLOR ",
-                               "WHERE ESTADO_=:ESTADO_"},
-                              fila);
+    const int rows =
+        Fila.Actualizar(s, NombreRegistro(),
+                        {"UPDATE ESTADOCITA SET NOMBRE=:NOMBRE, DESCRIPCION=:DESCRIPCION, COLOR=:COLOR ",
+                         "WHERE ESTADO_=:ESTADO_"},
+                        {{"NOMBRE", NOMBRE}, {"DESCRIPCION", DESCRIPCION}, {"COLOR", COLOR}, {"ESTADO_", ESTADO_}});
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);

@@ -2,7 +2,7 @@
 // The state of an appointment (table ESTADOCITA, integer key ESTADO_): a
 // numbered state with a name, a description and the colour it is shown in.
 // The states are data; none is built in.
-#include "framework/NulosLeidos.h"
+#include "framework/FilaLeida.h"
 #include "framework/TObjetoGestion.h"
 
 #include <cstdint>
@@ -42,7 +42,7 @@ protected:
     void TakeKeyFromDataSet() override;  // ESTADO_ from the column "ESTADO_"
 
 private:
-    framework::NulosDeRegistro NulosLeidos;  // of the row read, for its update
+    framework::TFilaLeida Fila;  // of the row read, for its update
 };
 
 namespace parties {

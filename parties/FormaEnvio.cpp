@@ -22,7 +22,7 @@ void TFormaEnvio::Init() {
     Provincia.Init();
     Pais.Init();
     Municipio->Init();
-    NulosLeidos.Olvidar();
+    Fila.Olvidar();
     SetNuevo(true);
     SetModificado(false);
     SetCargado(false);
@@ -64,7 +64,7 @@ void TFormaEnvio::SetDatos(const db::Query &ds) {
     // country stands, as other terminals expect).
     if (has("Provincia")) Provincia.SetNombre(texto("Provincia"));
     if (has("Pais") && Pais.PAIS_ != 0) Pais.SetNombre(texto("Pais"));
-    NulosLeidos.Leer(framework::ColumnasNulas(ds), FORMAENVIO_, ParametrosFila("Tlf1", "Tlf2"));
+    Fila.Leer(ds, ParametrosFila("Tlf1", "Tlf2"), {"FORMAENVIO_"});
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
@@ -105,15 +105,13 @@ int TFormaEnvio::Insertar(db::Statement &s) {
 }
 
 int TFormaEnvio::Actualizar(db::Statement &s) {
-    SqlParams fila = ParametrosFila("Tlf1", "Tlf2");
-    NulosLeidos.Aplicar(fila, FORMAENVIO_);
-    int rows = RunWrite(s,
+    const int rows = Fila.Actualizar(s, NombreRegistro(),
                         {"UPDATE FORMAENVIO SET DESCRIPCION=:DESCRIPCION, RAZONSOCIAL=:RAZONSOCIAL,NIF=:NIF,"
                          "Direccion=:Direccion,Poblacion=:Poblacion,Provincia=:Provincia,CPostal=:CPostal,Pais=:Pais,"
                          "Tlf1=:Tlf1,Tlf2=:Tlf2,Fax=:Fax,Email=:Email,Provincia_=:Provincia_,Pais_=:Pais_,"
                          "MUNICIPIO_=:MUNICIPIO_,MUNICIPIO=:MUNICIPIO, ROPO=:ROPO",
                          "WHERE FORMAENVIO_=:FORMAENVIO_"},
-                        fila);
+                        ParametrosFila("Tlf1", "Tlf2"));
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);

@@ -4,7 +4,7 @@
 // code. Delivery notes hold one and load it from their own joined row.
 #include "framework/Pais.h"
 #include "framework/Provincia.h"
-#include "framework/NulosLeidos.h"
+#include "framework/FilaLeida.h"
 #include "framework/TObjetoGestion.h"
 
 #include <memory>
@@ -52,5 +52,5 @@ public:
 private:
     // Both statements' parameters; the phones under the names each one uses.
     SqlParams ParametrosFila(const char *telefono1, const char *telefono2) const;
-    framework::NulosDeRegistro NulosLeidos;  // of the row read, for its update
+    framework::TFilaLeida Fila;  // of the row read, for its update
 };

@@ -1,5 +1,7 @@
 #include "parties/GrupoCliente.h"
 
+#include "framework/GuardadoEntero.h"
+
 #include <exception>
 
 TGrupoCliente::TGrupoCliente() {
@@ -21,7 +23,7 @@ void TGrupoCliente::Init() {
     GRUPO_CLIENTE_.clear();
     DESC_GRUPO_CLIENTE.clear();
     OBS_GRUPO_CLIENTE.clear();
-    NulosLeidos.Olvidar();
+    Fila.Olvidar();
     SetNuevo(true);
     SetModificado(false);
     SetCargado(false);
@@ -36,17 +38,20 @@ void TGrupoCliente::SetDatos(const db::Query &ds) {
     } catch (const std::exception &) {
         return;  // what was read stays; the object is not marked as loaded
     }
-    NulosLeidos.Leer(framework::ColumnasNulas(ds), GRUPO_CLIENTE_, Parametros());
+    Fila.Leer(ds, Parametros(), {"GRUPO_CLIENTE_"});
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
 }
 
 int TGrupoCliente::Insertar(db::Statement &s) {
-    int rows = RunWrite(s,
+    const int rows = framework::GuardarEntero(s, Registro(), [&] {
+        return RunWrite(s,
                         {"INSERT INTO GRUPO_CLIENTE (GRUPO_CLIENTE_, DESC_GRUPO_CLIENTE, OBS_GRUPO_CLIENTE) VALUES "
                          "(:GRUPO_CLIENTE_, :DESC_GRUPO_CLIENTE, :OBS_GRUPO_CLIENTE)"},
                         Parametros());
+    });
+    Fila.Olvidar();
     SetCargado(false);
     SetNuevo(false);
     SetModificado(false);
@@ -60,12 +65,19 @@ int TGrupoCliente::Consultar(db::Query &q) {
 }
 
 int TGrupoCliente::Eliminar(db::Statement &s) {
-    int rows = RunWrite(s, {"DELETE FROM GRUPO_CLIENTE WHERE GRUPO_CLIENTE_ = :GRUPO_CLIENTE_"},
+    const int rows = framework::GuardarEntero(s, Registro(), [&] {
+        return RunWrite(s, {"DELETE FROM GRUPO_CLIENTE WHERE GRUPO_CLIENTE_ = :GRUPO_CLIENTE_"},
                         {{"GRUPO_CLIENTE_", GRUPO_CLIENTE_}});
+    });
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);
     return rows;
+}
+
+std::string TGrupoCliente::Registro() const {
+    // The group has no display name of its own: a refusal names it so.
+    return "Grupo de clientes " + GRUPO_CLIENTE_ + (DESC_GRUPO_CLIENTE.empty() ? "" : " «" + DESC_GRUPO_CLIENTE + "»");
 }
 
 SqlParams TGrupoCliente::Parametros() const {
@@ -75,12 +87,10 @@ SqlParams TGrupoCliente::Parametros() const {
 }
 
 int TGrupoCliente::Actualizar(db::Statement &s) {
-    SqlParams fila = Parametros();
-    NulosLeidos.Aplicar(fila, GRUPO_CLIENTE_);
-    int rows = RunWrite(s,
-                        {"UPDATE GRUPO_CLIENTE SET DESC_GRUPO_CLIENTE=:DESC_GRUPO_CLIENTE, "
-                         "OBS_GRUPO_CLIENTE=:OBS_GRUPO_CLIENTE WHERE GRUPO_CLIENTE_=:GRUPO_CLIENTE_"},
-                        fila);
+    const int rows = Fila.Actualizar(s, Registro(),
+                                     {"UPDATE GRUPO_CLIENTE SET DESC_GRUPO_CLIENTE=:DESC_GRUPO_CLIENTE, "
+                                      "OBS_GRUPO_CLIENTE=:OBS_GRUPO_CLIENTE WHERE GRUPO_CLIENTE_=:GRUPO_CLIENTE_"},
+                                     Parametros());
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);

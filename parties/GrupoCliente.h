@@ -2,7 +2,7 @@
 // A customer group (table GRUPO_CLIENTE, text key GRUPO_CLIENTE_ of up to 8
 // characters). Every customer owns one; the customer's joined read fills it
 // through SetDatos with the group's columns only.
-#include "framework/NulosLeidos.h"
+#include "framework/FilaLeida.h"
 #include "framework/TObjetoGestion.h"
 
 #include <string>
@@ -32,5 +32,6 @@ public:
 
 private:
     SqlParams Parametros() const;
-    framework::NulosDeRegistro NulosLeidos;  // of the row read, for its update
+    std::string Registro() const;  // how a refusal names the group
+    framework::TFilaLeida Fila;  // of the row read, for its update
 };

@@ -5,7 +5,7 @@
 // customer rewrites its notes as a whole.
 #include "db/DateTime.h"
 #include "db/Query.h"
-#include "framework/NulosLeidos.h"
+#include "framework/FilaLeida.h"
 
 #include <string>
 
@@ -26,15 +26,15 @@ public:
 
     // The note's columns as its customer's insert binds them.
     SqlParams Parametros() const { return {{"fecha", FECHA.date()}, {"observaciones", OBSERVACIONES}}; }
-    // SetDatos from a row of its customer's notes, remembering the row's
-    // NULLs so that the note written back unchanged keeps them.
+    // SetDatos from a row of its customer's notes, remembering the row so
+    // that the note written back keeps what was not changed.
     void LeerFila(const db::Query &ds) {
         SetDatos(ds);
-        NulosLeidos.Leer(framework::ColumnasNulas(ds), db::Value(), Parametros());
+        Fila.Leer(ds, Parametros(), {});
     }
 
     db::DateTime FECHA;            // when the note was taken
     std::string OBSERVACIONES;     // the note itself
     TCliente *Cliente = nullptr;   // the customer it belongs to; not owned
-    framework::NulosDeRegistro NulosLeidos;  // of the row it was read from
+    framework::TFilaLeida Fila;  // of the row it was read from
 };

@@ -7,7 +7,7 @@
 #include "db/DateTime.h"
 #include "framework/Pais.h"
 #include "framework/Provincia.h"
-#include "framework/NulosLeidos.h"
+#include "framework/FilaLeida.h"
 #include "framework/TObjetoGestion.h"
 
 #include <memory>
@@ -71,5 +71,5 @@ public:
 private:
     void LeerDatos(const db::Query &ds);  // errors reach the caller
     SqlParams ParametrosFila() const;
-    framework::NulosDeRegistro NulosLeidos;  // of the row Consultar read, for its update
+    framework::TFilaLeida Fila;  // of the row Consultar read, for its update
 };

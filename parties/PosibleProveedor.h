@@ -6,7 +6,7 @@
 #include "db/DateTime.h"
 #include "framework/Pais.h"
 #include "framework/Provincia.h"
-#include "framework/NulosLeidos.h"
+#include "framework/FilaLeida.h"
 #include "framework/TObjetoGestion.h"
 
 #include <memory>
@@ -61,5 +61,5 @@ public:
 
 private:
     SqlParams ParametrosFila() const;
-    framework::NulosDeRegistro NulosLeidos;  // of the row Consultar read, for its update
+    framework::TFilaLeida Fila;  // of the row Consultar read, for its update
 };

@@ -95,7 +95,7 @@ void TPosibleCliente::Init() {
     Pais.Init();
     Vendedor->Init();
     Cliente->Init();
-    NulosLeidos.Olvidar();
+    Fila.Olvidar();
     SetNuevo(true);
     SetModificado(false);
     SetCargado(false);
@@ -185,7 +185,7 @@ int TPosibleCliente::Consultar(db::Query &q) {
         q.first();
         Cliente->Init();
         SetDatos(q);
-        NulosLeidos.Leer(framework::ColumnasNulas(q), POSIBLECLIENTE_, ParametrosFila());
+        Fila.Leer(q, ParametrosFila(), {"POSIBLECLIENTE_"});
         SetNuevo(false);
         SetModificado(false);
     }
@@ -220,8 +220,7 @@ int TPosibleCliente::Insertar(db::Statement &s) {
 }
 
 int TPosibleCliente::Actualizar(db::Statement &s) {
-    SqlParams fila = ParametrosFila();
-    NulosLeidos.Aplicar(fila, POSIBLECLIENTE_);
+    const SqlParams fila = Fila.Escritura(ParametrosFila());
     int rows = RunWrite(
         s,
         {"UPDATE POSIBLECLIENTE SET NOMBRE = :NOMBRE, NIF = :NIF, DIRECCION = :DIRECCION, POBLACION = :POBLACION, "
@@ -264,7 +263,7 @@ void TPosibleProveedor::Init() {
     Pais.Init();
     Vendedor->Init();
     Proveedor->Init();
-    NulosLeidos.Olvidar();
+    Fila.Olvidar();
     SetNuevo(true);
     SetModificado(false);
     SetCargado(false);
@@ -326,7 +325,7 @@ int TPosibleProveedor::Consultar(db::Query &q) {
             q.close();
             throw;
         }
-        NulosLeidos.Leer(framework::ColumnasNulas(q), POSIBLEPROVEEDOR_, ParametrosFila());
+        Fila.Leer(q, ParametrosFila(), {"POSIBLEPROVEEDOR_"});
         SetNuevo(false);
         SetModificado(false);
     }
@@ -356,8 +355,7 @@ int TPosibleProveedor::Insertar(db::Statement &s) {
 }
 
 int TPosibleProveedor::Actualizar(db::Statement &s) {
-    SqlParams fila = ParametrosFila();
-    NulosLeidos.Aplicar(fila, POSIBLEPROVEEDOR_);
+    const SqlParams fila = Fila.Escritura(ParametrosFila());
     int rows = RunWrite(
         s,
         {"UPDATE POSIBLEPROVEEDOR SET nombre = :nombre, nif = :nif, direccion = :direccion, poblacion = :poblacion, "

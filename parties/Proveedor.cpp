@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <array>
 #include <exception>
-#include <set>
 
 namespace {
 
@@ -101,7 +100,7 @@ void TProveedor::Init() {
     RETO_TIPOPER.clear();
     TICKETBAI = 'N';
     SetCargado(false);
-    NulosLeidos.Olvidar();
+    Fila.Olvidar();
     SetNuevo(true);
     SetModificado(false);
 }
@@ -224,7 +223,7 @@ int TProveedor::Consultar(db::Query &q) {
             q.close();
             throw;
         }
-        const std::set<std::string> nulas = framework::ColumnasNulas(q);
+        Fila.Leer(q);
         BancoCuenta->CTACONTABLE = q.field("CTACONTABLE_BANCO").asString();
         MarcarCargado();
         Provincia.Consultar(q);
@@ -235,8 +234,9 @@ int TProveedor::Consultar(db::Query &q) {
             // the contacts read before the error stay
         }
         Ficheros->Cargar(q);
-        // After the province and country reads: a NULL country reads as the default one.
-        NulosLeidos.Leer(nulas, PROVEEDOR_, ParametrosFila());
+        // After the province and country reads: a country the PAIS table does
+        // not list reads as the default one.
+        Fila.Escritos(ParametrosFila(), {"PROVEEDOR_"});
         SetNuevo(false);
         SetModificado(false);
     }
@@ -412,8 +412,7 @@ int TProveedor::Insertar(db::Statement &s) {
 }
 
 int TProveedor::Actualizar(db::Statement &s) {
-    SqlParams fila = ParametrosFila();
-    NulosLeidos.Aplicar(fila, PROVEEDOR_);
+    const SqlParams fila = Fila.Escritura(ParametrosFila());
     // All or nothing: a refused contact or attachment undoes the row too.
     const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
         const int actualizadas = RunWrite(
@@ -452,22 +451,23 @@ int TProveedor::Actualizar(db::Statement &s) {
 }
 
 int TProveedor::Eliminar(db::Statement &s) {
-    try {
-        int rows = RunWrite(s, {"DELETE FROM PROVEEDOR WHERE PROVEEDOR_=:CODIGO"}, {{"CODIGO", PROVEEDOR_}});
-        // The contacts and files go with the row, so a later supplier given
-        // the same code does not inherit them.
-        if (rows > 0) {
+    // The contacts and files go with the row, so a later supplier given the
+    // same code does not inherit them; a refusal of any keeps them all.
+    bool hecho = false;
+    const int rows = framework::GuardarEnteroMostrando(s, NombreRegistro(), [&] {
+        const int borradas = RunWrite(s, {"DELETE FROM PROVEEDOR WHERE PROVEEDOR_=:CODIGO"}, {{"CODIGO", PROVEEDOR_}});
+        if (borradas > 0) {
             EliminarContactos(s);
             Ficheros->Eliminar(s);
         }
-        SetNuevo(false);
-        SetModificado(false);
-        SetCargado(false);
-        return rows;
-    } catch (const std::exception &e) {
-        ShowCustomMessage(Format("Eliminar - %s\n\n%s", NombreObjeto, e.what()), "Error", mb::IconError);
-        return 0;
-    }
+        hecho = true;
+        return borradas;
+    });
+    if (!hecho) return 0;
+    SetNuevo(false);
+    SetModificado(false);
+    SetCargado(false);
+    return rows;
 }
 
 // ---- Balance -----------------------------------------------------------

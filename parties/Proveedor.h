@@ -14,7 +14,7 @@
 // Reads take the caller's query, writes the caller's statement; nothing
 // commits.
 #include "db/DateTime.h"
-#include "framework/NulosLeidos.h"
+#include "framework/FilaLeida.h"
 #include "framework/Pais.h"
 #include "framework/Provincia.h"
 #include "framework/TObjetoGestion.h"
@@ -176,6 +176,6 @@ private:
     void LeerDatos(const db::Query &ds);  // throws on a failed read outside the province block
     void MarcarCargado();
     SqlParams ParametrosFila() const;  // the parameters both writes bind
-    // The PROVEEDOR row's NULLs as Consultar read them, for its update.
-    framework::NulosDeRegistro NulosLeidos;
+    // The PROVEEDOR row as Consultar read it, for its update.
+    framework::TFilaLeida Fila;
 };

@@ -49,12 +49,10 @@ SqlParams TRapelTramo::Parametros() const {
 }
 
 int TRapelTramo::Insertar(db::Statement &s) {
-    SqlParams fila = Parametros();
-    NulosLeidos.Aplicar(fila, TRAMO_);
     return RunWrite(s,
                     {"INSERT INTO RAPEL_TRAMO (rapel_, tramo_, uds_inicial, uds_final, cuantia) ",
                      "VALUES (:rapel_, :tramo_, :uds_inicial, :uds_final, :cuantia)"},
-                    fila);
+                    Fila.Escritura(Parametros()));
 }
 
 int TRapelTramo::Consultar(db::Query &q) {
@@ -104,7 +102,7 @@ void TRapel::Init() {
     IMPORTE_PAGADO = 0;
     CANTIDAD_VENDIDA = 0;
     CERRADO = false;
-    NulosLeidos.Olvidar();
+    Fila.Olvidar();
     ClearTramos();
     auto tramo = std::make_unique<TRapelTramo>();
     tramo->SetTramo(1);
@@ -186,8 +184,7 @@ int TRapel::Insertar(db::Statement &s) {
 }
 
 int TRapel::Actualizar(db::Statement &s) {
-    SqlParams fila = Parametros();
-    NulosLeidos.Aplicar(fila, RAPEL_);
+    const SqlParams fila = Fila.Escritura(Parametros());
     const int n = framework::GuardarEntero(s, NombreRegistro(), [&] {
         const int actualizadas = RunWrite(s,
                          {"UPDATE RAPEL SET NOMBRE=:NOMBRE, CLIENTE_=:CLIENTE_, FECHAINI=:FECHAINI, FECHAFIN=:FECHAFIN, "
@@ -207,8 +204,11 @@ int TRapel::Actualizar(db::Statement &s) {
 }
 
 int TRapel::Eliminar(db::Statement &s) {
-    RunWrite(s, {"DELETE FROM RAPEL_TRAMO WHERE RAPEL_ = :rapel_"}, {{"rapel_", RAPEL_}});
-    int n = RunWrite(s, {"DELETE FROM RAPEL WHERE RAPEL_ = :rapel_"}, {{"rapel_", RAPEL_}});
+    // The brackets go first: a refused head keeps them.
+    const int n = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        RunWrite(s, {"DELETE FROM RAPEL_TRAMO WHERE RAPEL_ = :rapel_"}, {{"rapel_", RAPEL_}});
+        return RunWrite(s, {"DELETE FROM RAPEL WHERE RAPEL_ = :rapel_"}, {{"rapel_", RAPEL_}});
+    });
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);
@@ -232,7 +232,7 @@ int TRapel::Consultar(db::Query &q) {
             q.close();
             throw;
         }
-        NulosLeidos.Leer(framework::ColumnasNulas(q), RAPEL_, Parametros());
+        Fila.Leer(q);
         q.close();
         // The referenced objects as far as they can be read: an agreement
         // whose customer or article cannot be read still reads.
@@ -249,6 +249,8 @@ int TRapel::Consultar(db::Query &q) {
         leer(SUBFAMILIA_.get());
         leer(FAMILIA_.get());
         CargarTramos(q, RAPEL_);
+        // After the reads of what it names: their codes as those rows hold them.
+        Fila.Escritos(Parametros(), {"RAPEL_"});
         SetNuevo(false);
         SetModificado(false);
     }
@@ -273,7 +275,7 @@ int TRapel::CargarTramos(db::Query &q, int codigo) {
             t->UDS_INICIAL = static_cast<double>(q.field("UDS_INICIAL").asInt64());
             t->UDS_FINAL = static_cast<double>(q.field("UDS_FINAL").asInt64());
             t->CUANTIA = q.field("CUANTIA").asFloat();
-            t->NulosLeidos.Leer(framework::ColumnasNulas(q), t->TRAMO_, t->Parametros());
+            t->Fila.Leer(q, t->Parametros(), {"RAPEL_", "TRAMO_"});
             tramos.push_back(std::move(t));
         }
         Tramos = std::move(tramos);

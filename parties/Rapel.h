@@ -16,7 +16,7 @@
 // Consultar ignores.
 #include "catalogue/Articulo.h"
 #include "db/DateTime.h"
-#include "framework/NulosLeidos.h"
+#include "framework/FilaLeida.h"
 #include "framework/TObjetoGestion.h"
 
 #include <memory>
@@ -54,9 +54,9 @@ public:
     double UDS_INICIAL = 0;   // lower bound, not included
     double UDS_FINAL = 0;     // upper bound, included; 0: none
     double CUANTIA = 0;       // money per unit or litre, or percentage
-    // The NULLs of the row it was read from, under its number: written back
-    // unchanged, it keeps them.
-    framework::NulosDeRegistro NulosLeidos;
+    // The row it was read from, under its number: written back, it keeps
+    // what was not changed.
+    framework::TFilaLeida Fila;
     SqlParams Parametros() const;  // every column as Insertar binds it
 };
 
@@ -153,5 +153,5 @@ public:
 private:
     void LiberarReferencias();
     SqlParams Parametros() const;
-    framework::NulosDeRegistro NulosLeidos;  // of the RAPEL row read, for its update
+    framework::TFilaLeida Fila;  // of the RAPEL row read, for its update
 };

@@ -41,18 +41,23 @@ void TLineaTablaComision::SetDatos(const db::Query &ds) {
     if (ds.hasField("COMISION")) SetComision(ds.field("COMISION").asFloat());
 }
 
-int TLineaTablaComision::Insertar(db::Statement &s) {
-    s.close();
-    s.sql().clear();
-    s.sql().add(
-        "INSERT INTO COMISIONVENDEDOR (TABLACOMISION_, NUM_LIN, ARTICULO_, SUBFAMILIA_, FAMILIA_, COMISION) VALUES "
-        "(:TABLACOMISION_, :NUM_LIN, :ARTICULO_, :SUBFAMILIA_, :FAMILIA_, :COMISION)");
-    s.param("TABLACOMISION_").setInteger(TABLACOMISION_ ? TABLACOMISION_->TABLACOMISION_ : 0);
-    s.param("NUM_LIN").setInteger(NUM_LIN);
-    s.param("ARTICULO_").setValue(TextOrNull(ARTICULO_->ARTICULO_));
-    s.param("SUBFAMILIA_").setValue(TextOrNull(SUBFAMILIA_->SUBFAMILIA_));
-    s.param("FAMILIA_").setValue(TextOrNull(FAMILIA_->FAMILIA_));
-    s.param("COMISION").setFloat(COMISION);
+SqlParams TLineaTablaComision::Parametros() const {
+    return {{"TABLACOMISION_", TABLACOMISION_ ? static_cast<int>(TABLACOMISION_->TABLACOMISION_) : 0},
+            {"NUM_LIN", NUM_LIN},
+            {"ARTICULO_", TextOrNull(ARTICULO_->ARTICULO_)},
+            {"SUBFAMILIA_", TextOrNull(SUBFAMILIA_->SUBFAMILIA_)},
+            {"FAMILIA_", TextOrNull(FAMILIA_->FAMILIA_)},
+            {"COMISION", COMISION}};
+}
+
+int TLineaTablaComision::Insertar(db::Statement &s) { return InsertarFila(s, Parametros()); }
+
+int TLineaTablaComision::InsertarFila(db::Statement &s, const SqlParams &valores) {
+    framework::SetSql(
+        s,
+        {"INSERT INTO COMISIONVENDEDOR (TABLACOMISION_, NUM_LIN, ARTICULO_, SUBFAMILIA_, FAMILIA_, COMISION) VALUES "
+         "(:TABLACOMISION_, :NUM_LIN, :ARTICULO_, :SUBFAMILIA_, :FAMILIA_, :COMISION)"},
+        valores);
     s.execute();
     int rows = static_cast<int>(s.rowsAffected());
     s.close();
@@ -87,6 +92,7 @@ void TTablaComision::AddLinea(std::unique_ptr<TLineaTablaComision> linea) {
 void TTablaComision::Init() {
     TABLACOMISION_ = 0;
     ClearLineas();
+    FilasLeidas.Olvidar();
     SetNuevo(true);
     SetModificado(false);
     SetCargado(false);
@@ -117,14 +123,21 @@ void TTablaComision::SetDatos(const db::Query &ds) {
     if (ds.hasField("TABLACOMISION_"))
         TABLACOMISION_ = static_cast<std::int16_t>(ds.field("TABLACOMISION_").asInteger());
     ClearLineas();
+    FilasLeidas.Olvidar();
     if (ds.hasField("ARTICULO_")) {
         // The lines are the rows from here on: walking them moves the caller's data set.
+        // Each row is remembered as its line (or the placeholder) writes it
+        // back, so what the user did not change stays as stored.
         auto &rows = const_cast<db::Query &>(ds);
         for (; !rows.eof(); rows.next()) {
-            if (rows.field("NUM_LIN").asInteger() < 0) continue;  // an empty table's placeholder
+            if (rows.field("NUM_LIN").asInteger() < 0) {  // an empty table's placeholder
+                FilasLeidas.Leer(rows, Marcador(), {"NUM_LIN"});
+                continue;
+            }
             auto linea = std::make_unique<TLineaTablaComision>();
             linea->SetDatos(rows);
             AddLinea(std::move(linea));
+            FilasLeidas.Leer(rows, Lineas.back()->Parametros(), {"NUM_LIN"});
         }
     }
     SetCargado(true);
@@ -133,13 +146,27 @@ void TTablaComision::SetDatos(const db::Query &ds) {
 }
 
 int TTablaComision::InsertarLineas(db::Statement &s) {
-    if (Lineas.empty())
-        return RunWrite(s, {"INSERT INTO COMISIONVENDEDOR (TABLACOMISION_, NUM_LIN) VALUES (:TABLACOMISION_, :NUM_LIN)"},
-                        {{"TABLACOMISION_", static_cast<int>(TABLACOMISION_)}, {"NUM_LIN", -1}});
+    if (Lineas.empty()) {
+        SqlParams marcador = Marcador();
+        FilasLeidas.Devolver(marcador);
+        return TLineaTablaComision::InsertarFila(s, marcador);
+    }
     int escritas = 0;
-    for (const auto &linea : Lineas)
-        if (linea->Insertar(s) > 0) ++escritas;
+    for (const auto &linea : Lineas) {
+        SqlParams valores = linea->Parametros();
+        FilasLeidas.Devolver(valores);
+        if (TLineaTablaComision::InsertarFila(s, valores) > 0) ++escritas;
+    }
     return escritas;
+}
+
+SqlParams TTablaComision::Marcador() const {
+    return {{"TABLACOMISION_", static_cast<int>(TABLACOMISION_)},
+            {"NUM_LIN", -1},
+            {"ARTICULO_", db::Value()},
+            {"SUBFAMILIA_", db::Value()},
+            {"FAMILIA_", db::Value()},
+            {"COMISION", db::Value()}};
 }
 
 int TTablaComision::Insertar(db::Statement &s) {

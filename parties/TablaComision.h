@@ -4,6 +4,7 @@
 // There is no header row: a table without lines is stored as one placeholder
 // row whose NUM_LIN is -1.
 #include "catalogue/Articulo.h"
+#include "framework/FilaLeida.h"
 #include "framework/TObjetoGestion.h"
 
 #include <cstdint>
@@ -27,6 +28,10 @@ public:
     // One COMISIONVENDEDOR row under the holding table's code; empty codes
     // are written as NULL. Returns the rows affected.
     int Insertar(db::Statement &s);
+    // The row's values as Insertar binds them.
+    SqlParams Parametros() const;
+    // One COMISIONVENDEDOR row of these values. Returns the rows affected.
+    static int InsertarFila(db::Statement &s, const SqlParams &valores);
     // ARTICULO_, NOMART, SUBFAMILIA_, NOMSUBF, FAMILIA_, NOMFAM and COMISION,
     // each when the row has it; the number is not read (the table gives it).
     void SetDatos(const db::Query &ds);
@@ -83,4 +88,8 @@ public:
 
 private:
     int InsertarLineas(db::Statement &s);  // Insertar's rows, errors to the caller
+    SqlParams Marcador() const;            // the placeholder row of a table without lines
+    // The rows read, by number: a line (or the placeholder) written back keeps
+    // what the user did not change.
+    framework::TFilasLeidas FilasLeidas;
 };

@@ -102,7 +102,7 @@ int TLineaTarifaVenta::Guardar(db::Statement &s) {
     // A line read keeps the date it was stored with, none included; only a new one is stamped.
     if (Nuevo && FECHAALTA == db::DateTime()) FECHAALTA = db::DateTime::now();
     SqlParams p = Parametros();
-    NulosLeidos.Aplicar(p, NUMLIN_);
+    Fila.Devolver(p);
     p.emplace_back("TARIFA_", TARIFA_ ? TARIFA_->TARIFA_ : 0);
     int rows = Escribir(
         s, {"UPDATE OR INSERT INTO TARIFASVENTA", kColumnasLinea, "VALUES", kValoresLinea, "MATCHING (TARIFA_, NUMLIN_)"},
@@ -147,7 +147,7 @@ void TLineaTarifaVenta::SetDatos(const db::Query &ds) {
     desgloses.Cargar(propia, false);
     if (DesgloseLeido == 1 && desgloses.GetCount() == 0) desgloses.Add(std::make_unique<TDesglose>());
     desgloses.SeleccionarPorCodigo(DesgloseLeido);
-    NulosLeidos.Leer(framework::ColumnasNulas(ds), NUMLIN_, Parametros());
+    Fila.Leer(ds, Parametros(), {"NUMLIN_"});
 }
 
 // ---- Tariff -------------------------------------------------------------
@@ -164,7 +164,7 @@ TTarifaVenta::~TTarifaVenta() = default;
 
 void TTarifaVenta::Init() {
     TARIFA_ = 0;
-    NulosLeidos.Olvidar();
+    Fila.Olvidar();
     DESCTARIFA.clear();
     ClearLineas();
     SetNuevo(true);
@@ -198,7 +198,7 @@ void TTarifaVenta::RenumerarLineas() {
 void TTarifaVenta::SetDatos(const db::Query &ds) {
     TARIFA_ = ds.field("TARIFA_").asInteger();
     DESCTARIFA = ds.field("DESCTARIFA").asString();
-    NulosLeidos.Leer(framework::ColumnasNulas(ds), TARIFA_, {{"DESCTARIFA", DESCTARIFA}});
+    Fila.Leer(ds, {{"DESCTARIFA", DESCTARIFA}, {"TARIFA_", TARIFA_}}, {"TARIFA_"});
     ClearLineas();
     // The lines are the joined rows: walking them moves the caller's data set.
     auto &rows = const_cast<db::Query &>(ds);
@@ -243,9 +243,7 @@ int TTarifaVenta::Insertar(db::Statement &s) {
 }
 
 int TTarifaVenta::Actualizar(db::Statement &s) {
-    SqlParams fila = {{"DESCTARIFA", DESCTARIFA}};
-    NulosLeidos.Aplicar(fila, TARIFA_);
-    fila.emplace_back("TARIFA_", TARIFA_);
+    const SqlParams fila = Fila.Escritura({{"DESCTARIFA", DESCTARIFA}, {"TARIFA_", TARIFA_}});
     const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
         const int actualizadas =
             RunWrite(s, {"UPDATE TARIFAVENTA SET DESCTARIFA = :DESCTARIFA", "WHERE TARIFA_ = :TARIFA_"}, fila);
@@ -259,7 +257,9 @@ int TTarifaVenta::Actualizar(db::Statement &s) {
 }
 
 int TTarifaVenta::Eliminar(db::Statement &s) {
-    int rows = RunWrite(s, {"DELETE FROM TARIFAVENTA WHERE TARIFA_ = :TARIFA_"}, {{"TARIFA_", TARIFA_}});
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        return RunWrite(s, {"DELETE FROM TARIFAVENTA WHERE TARIFA_ = :TARIFA_"}, {{"TARIFA_", TARIFA_}});
+    });
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);

@@ -7,7 +7,7 @@
 // are stored, read and copied as data.
 #include "catalogue/Articulo.h"
 #include "db/DateTime.h"
-#include "framework/NulosLeidos.h"
+#include "framework/FilaLeida.h"
 #include "framework/TObjetoGestion.h"
 
 #include <cstdint>
@@ -70,8 +70,8 @@ public:
 private:
     // Every column of the row but TARIFA_, as both writes bind them.
     SqlParams Parametros() const;
-    // The row's NULLs as the tariff's read found them.
-    framework::NulosDeRegistro NulosLeidos;
+    // The row as the tariff's read found it.
+    framework::TFilaLeida Fila;
     // DESGLOSE_ as read: the article carries its code only, so its breakdown
     // set seldom holds the stored breakdown; a read and save keeps the code.
     std::int32_t DesgloseLeido = 0;
@@ -125,5 +125,5 @@ public:
     std::vector<std::unique_ptr<TLineaTarifaVenta>> Lineas;
 
 private:
-    framework::NulosDeRegistro NulosLeidos;  // of the TARIFAVENTA row read
+    framework::TFilaLeida Fila;  // of the TARIFAVENTA row read
 };

@@ -23,7 +23,7 @@ void TTarjetaFidelizacion::Init() {
     TFIDE_ACTIVA = true;
     CLIENTE_ = 0;
     TFIDE_TIPO_->Init();
-    NulosLeidos.Olvidar();
+    Fila.Olvidar();
     SetNuevo(true);
     SetModificado(false);
     SetCargado(false);
@@ -44,7 +44,9 @@ void TTarjetaFidelizacion::SetDatos(const db::Query &ds) {
     } catch (const std::exception &) {
         return;
     }
-    NulosLeidos.Leer(framework::ColumnasNulas(ds), TFIDE_NUMERO_, Parametros());
+    SqlParams escritos = Parametros();
+    escritos.emplace_back("TFIDE_NUMERO_", TFIDE_NUMERO_);
+    Fila.Leer(ds, escritos, {"TFIDE_NUMERO_"});
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
@@ -92,11 +94,10 @@ SqlParams TTarjetaFidelizacion::Parametros() const {
 
 int TTarjetaFidelizacion::Actualizar(db::Statement &s) {
     SqlParams fila = Parametros();
-    NulosLeidos.Aplicar(fila, TFIDE_NUMERO_);
-    fila.insert(fila.end(), {{"CLIENTE_", ClienteDeLaTarjeta()}, {"TFIDE_NUMERO_", TFIDE_NUMERO_}});
+    fila.insert(fila.end(), {{"TFIDE_NUMERO_", TFIDE_NUMERO_}, {"CLIENTE_", ClienteDeLaTarjeta()}});
     // Every SET sees the row as it was: the flag compares the stored values.
-    int filas = RunWrite(
-        s,
+    const int filas = Fila.Actualizar(
+        s, NombreRegistro(),
         {"UPDATE CLIENTE SET TFIDE_TIPO_=:TFIDE_TIPO_, TFIDE_SALDO=:TFIDE_SALDO, "
          "TFIDE_SALDO_CONSOL=:TFIDE_SALDO_CONSOL, TFIDE_FECHA_CONSOL=:TFIDE_FECHA_CONSOL, "
          "TFIDE_ACTIVA=:TFIDE_ACTIVA, ",

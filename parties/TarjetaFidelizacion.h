@@ -8,7 +8,7 @@
 // columns of the owning customer's row. Reads and writes run on the caller's
 // query or statement and transaction; nothing commits.
 #include "db/DateTime.h"
-#include "framework/NulosLeidos.h"
+#include "framework/FilaLeida.h"
 #include "framework/TObjetoGestion.h"
 #include "parties/TipoTarjetaFidelizacion.h"
 
@@ -61,5 +61,5 @@ private:
     // the code the card was loaded from; std::runtime_error with neither.
     int ClienteDeLaTarjeta() const;
     SqlParams Parametros() const;  // the card's columns as Actualizar binds them
-    framework::NulosDeRegistro NulosLeidos;  // of the row read, for its update
+    framework::TFilaLeida Fila;  // of the row read, for its update
 };

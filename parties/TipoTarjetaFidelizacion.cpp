@@ -87,7 +87,7 @@ void TTipoTarjetaFidelizacion::Init() {
     FIDE_TT_EQUIV_COSTE_IMP = 0.0;
     FIDE_TT_SINCRONIZADO = false;
     ClearDetalles();
-    NulosLeidos.Olvidar();
+    Fila.Olvidar();
     SetNuevo(true);
     SetModificado(false);
     SetCargado(false);
@@ -131,7 +131,7 @@ void TTipoTarjetaFidelizacion::SetDatos(const db::Query &ds) {
     } catch (const std::exception &) {
         return;
     }
-    NulosLeidos.Leer(framework::ColumnasNulas(ds), FIDE_TT_TIPO_, Parametros());
+    Fila.Leer(ds, Parametros(), {"FIDE_TT_TIPO_"});
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
@@ -199,8 +199,7 @@ int TTipoTarjetaFidelizacion::Insertar(db::Statement &s) {
 }
 
 int TTipoTarjetaFidelizacion::Actualizar(db::Statement &s) {
-    SqlParams fila = Parametros();
-    NulosLeidos.Aplicar(fila, FIDE_TT_TIPO_);
+    const SqlParams fila = Fila.Escritura(Parametros());
     const int filas = framework::GuardarEntero(s, NombreRegistro(), [&] {
         const int n = RunWrite(
             s,

@@ -10,7 +10,7 @@
 // rule rows from the list as a whole. Reads and writes run on the caller's
 // query or statement and transaction; nothing commits.
 #include "db/DateTime.h"
-#include "framework/NulosLeidos.h"
+#include "framework/FilaLeida.h"
 #include "framework/TObjetoGestion.h"
 #include "parties/DetalleTjtaFidelizacion.h"
 
@@ -95,5 +95,5 @@ public:
 
 private:
     SqlParams Parametros() const;
-    framework::NulosDeRegistro NulosLeidos;  // of the row read, for its update
+    framework::TFilaLeida Fila;  // of the row read, for its update
 };

@@ -10,7 +10,6 @@
 #include <array>
 #include <cmath>
 #include <exception>
-#include <set>
 #include <stdexcept>
 
 namespace {
@@ -86,7 +85,7 @@ void TVendedor::Init() {
     Provincia.Init();
     Pais.Init();
     Departamento->Init();
-    NulosLeidos.Olvidar();
+    Fila.Olvidar();
     SetNuevo(true);
     SetModificado(false);
     SetCargado(false);
@@ -143,7 +142,7 @@ int TVendedor::Consultar(db::Query &q) {
     if (count > 0) {
         q.first();
         SetDatos(q);
-        const std::set<std::string> nulas = framework::ColumnasNulas(q);
+        Fila.Leer(q);
         for (auto [unidad, columna] : {std::pair{Magnitud.get(), "MAGNITUD_"}, std::pair{Magnitud2.get(), "MAGNITUD2_"}}) {
             unidad->Init();
             try {
@@ -156,7 +155,7 @@ int TVendedor::Consultar(db::Query &q) {
         }
         LoadDefValues(segunda);
         Ficheros->Cargar(segunda);
-        NulosLeidos.Leer(nulas, VENDEDOR_, Parametros());
+        Fila.Escritos(Parametros(), {"VENDEDOR_"});
         SetNuevo(false);
         SetModificado(false);
     }
@@ -230,8 +229,7 @@ int TVendedor::Insertar(db::Statement &s) {
 
 int TVendedor::Actualizar(db::Statement &s) {
     if (Perfil->PERFIL_.empty()) throw std::runtime_error("Debe seleccionar un perfil");
-    SqlParams fila = Parametros();
-    NulosLeidos.Aplicar(fila, VENDEDOR_);
+    const SqlParams fila = Fila.Escritura(Parametros());
     const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
         const int actualizadas = RunWrite(
             s,
@@ -258,7 +256,9 @@ int TVendedor::Actualizar(db::Statement &s) {
 }
 
 int TVendedor::Eliminar(db::Statement &s) {
-    int rows = RunWrite(s, {"DELETE FROM VENDEDOR WHERE vendedor_ = :vendedor_"}, {{"vendedor_", VENDEDOR_}});
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        return RunWrite(s, {"DELETE FROM VENDEDOR WHERE vendedor_ = :vendedor_"}, {{"vendedor_", VENDEDOR_}});
+    });
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);

@@ -4,7 +4,7 @@
 // when the data set has them.
 #include "db/DateTime.h"
 #include "framework/ConjuntoBaseClass.h"
-#include "framework/NulosLeidos.h"
+#include "framework/FilaLeida.h"
 #include "framework/Pais.h"
 #include "framework/Provincia.h"
 #include "framework/Usuario.h"
@@ -83,8 +83,8 @@ public:
 
 private:
     SqlParams Parametros() const;
-    // The VENDEDOR row's NULLs as Consultar read them, for its update.
-    framework::NulosDeRegistro NulosLeidos;
+    // The VENDEDOR row as Consultar read it, for its update.
+    framework::TFilaLeida Fila;
     std::array<std::string *, 12> Textos();  // CATEGORIA … PUESTO
 };
 

@@ -1,5 +1,6 @@
 #include "tickets/Localizador.h"
 
+#include "framework/GuardadoEntero.h"
 #include "framework/MessageHook.h"
 #include "framework/StrUtils.h"
 #include "tickets/ConjuntoDocsVenta.h"
@@ -30,9 +31,7 @@ void TLocalizador::Init() {
     Imagen.Clear();
     CODIMAGEN_ = 0;
     Salon = nullptr;
-    NulosLeidos.Olvidar();
-    SalonLeido = db::Value();
-    CodigoLeido.clear();
+    Fila.Olvidar();
     SetCargado(false);
     SetNuevo(true);
     SetModificado(false);
@@ -109,14 +108,8 @@ void TLocalizador::SetDatos(const db::Query &ds) {
         Salon->NOMBRE = ds.field("NOMBRESALON").asString();
         Salon->CODIMAGEN_ = ds.field("IMAGENSALON").asInteger();
     }
-    if (ds.hasField("salon")) {
-        SalonLeido = ds.field("salon").value();
-        CodigoLeido = LOCALIZADOR_;
-    }
-    SqlParams escritos = Parametros();
-    escritos.insert(escritos.end(), {{"pixels_left", PIXELS_LEFT}, {"pixels_top", PIXELS_TOP}});
-    NulosLeidos.Leer(framework::ColumnasNulas(ds), LOCALIZADOR_, escritos,
-                     {{"CODIMAGEN_", "IMAGENLOC"}, {"WIDTH", "PIXELS_WIDTH"}, {"HEIGHT", "PIXELS_HEIGHT"}});
+    Fila.Leer(ds, ParametrosActualizacion(), {"LOCALIZADOR_"},
+              {{"CODIMAGEN_", "IMAGENLOC"}, {"WIDTH", "PIXELS_WIDTH"}, {"HEIGHT", "PIXELS_HEIGHT"}});
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
@@ -160,12 +153,21 @@ SqlParams TLocalizador::Parametros() const {
             {"LOCANGLE", static_cast<int>(LOCANGLE)}};
 }
 
+SqlParams TLocalizador::ParametrosActualizacion() const {
+    SqlParams params = Parametros();
+    params.emplace_back("pixels_left", PIXELS_LEFT);
+    params.emplace_back("pixels_top", PIXELS_TOP);
+    params.emplace_back("salon", Salon && Salon->SALON_ > 0 ? db::Value(Salon->SALON_) : db::Value());
+    return params;
+}
+
 int TLocalizador::Insertar(db::Statement &s) {
     SqlParams params = Parametros();
     params.emplace_back("salon", Salon ? db::Value(Salon->SALON_) : db::Value());
     params.emplace_back("left", PIXELS_LEFT);
     params.emplace_back("top", PIXELS_TOP);
-    int rows = RunWrite(s,
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        return RunWrite(s,
                         {"INSERT INTO LOCALIZADOR (localizador_, CODIMAGEN_, tipo, DESCLOC, salon, tarifa, ncomensales, "
                          "pixels_left, pixels_top, pixels_width, pixels_height, font_name, font_color, font_size, "
                          "font_style,LOCVISIBLE,LOCANGLE) ",
@@ -173,6 +175,8 @@ int TLocalizador::Insertar(db::Statement &s) {
                          ":left, :top, :width, :height, :font_name, :font_color, :font_size, "
                          ":font_style,:LOCVISIBLE,:LOCANGLE)"},
                         params);
+    });
+    Fila.Olvidar();
     // The row is keyed by the upper-case code: keep the object on it.
     LOCALIZADOR_ = UpperCase(LOCALIZADOR_);
     SetCargado(false);
@@ -182,25 +186,16 @@ int TLocalizador::Insertar(db::Statement &s) {
 }
 
 int TLocalizador::Actualizar(db::Statement &s) {
-    SqlParams params = Parametros();
-    params.emplace_back("pixels_left", PIXELS_LEFT);
-    params.emplace_back("pixels_top", PIXELS_TOP);
-    NulosLeidos.Aplicar(params, LOCALIZADOR_);
     // Nothing here links a room to a place read: its room is the one it was
-    // read with, which the kitchen board shows its orders by.
-    db::Value salon;
-    if (Salon)
-        salon = Salon->SALON_ > 0 ? db::Value(Salon->SALON_) : db::Value();
-    else if (!CodigoLeido.empty() && CodigoLeido == LOCALIZADOR_)
-        salon = SalonLeido;
-    params.emplace_back("salon", salon);
-    int rows = RunWrite(s,
+    // read with (given back with the row), which the kitchen board shows its
+    // orders by.
+    const int rows = Fila.Actualizar(s, NombreRegistro(),
                         {"UPDATE LOCALIZADOR SET tipo = :tipo, CODIMAGEN_=:CODIMAGEN_, DESCLOC=:DESCLOC, salon = :salon, "
                          "tarifa = :tarifa, ncomensales = :ncomensales, pixels_left = :pixels_left, pixels_top = "
                          ":pixels_top, pixels_width=:width, pixels_height=:height, font_name=:font_name, "
                          "font_color=:font_color, font_size=:font_size, font_style=:font_style,LOCVISIBLE=:LOCVISIBLE,"
                          "LOCANGLE=:LOCANGLE WHERE localizador_ = :localizador_"},
-                        params);
+                        ParametrosActualizacion());
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
@@ -208,8 +203,10 @@ int TLocalizador::Actualizar(db::Statement &s) {
 }
 
 int TLocalizador::Eliminar(db::Statement &s) {
-    int rows = RunWrite(s, {"DELETE FROM LOCALIZADOR WHERE localizador_ = :localizador_"},
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        return RunWrite(s, {"DELETE FROM LOCALIZADOR WHERE localizador_ = :localizador_"},
                         {{"localizador_", LOCALIZADOR_}});
+    });
     SetNuevo(false);
     SetModificado(false);
     SetCargado(true);

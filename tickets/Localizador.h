@@ -3,7 +3,7 @@
 // room, with what a room plan needs to draw it. Tables and bar places are
 // numbered apart: M01, M02… and B01, B02…
 #include "framework/Font.h"
-#include "framework/NulosLeidos.h"
+#include "framework/FilaLeida.h"
 #include "framework/Picture.h"
 #include "framework/TObjetoGestion.h"
 
@@ -39,8 +39,8 @@ public:
     int Eliminar(db::Statement &s) override;
     // SALON: the linked room's number (NULL for a room numbered 0); without
     // a linked room, the room the place was read with, so that a place read
-    // and saved stays in its room. The NULLs of the row read stay while
-    // their values are unchanged.
+    // and saved stays in its room. What the row read held stays while the
+    // object's value is unchanged. A refusal throws, naming the place.
     int Actualizar(db::Statement &s) override;
     db::Value GetKeyValue() const override { return db::Value(LOCALIZADOR_); }
     void SetKeyValue(const db::Value &value) override { LOCALIZADOR_ = value.toString(); }
@@ -76,7 +76,8 @@ public:
 
 private:
     SqlParams Parametros() const;
-    framework::NulosDeRegistro NulosLeidos;  // of the row read
-    db::Value SalonLeido;                     // SALON as read (NULL: none)
-    std::string CodigoLeido;                  // the code of the row read; empty: none
+    SqlParams ParametrosActualizacion() const;  // every parameter of the update
+    // The row read: written back, it keeps what was not changed (its room
+    // among it).
+    framework::TFilaLeida Fila;
 };

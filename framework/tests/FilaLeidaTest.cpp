@@ -126,6 +126,17 @@ TEST_F(FilaLeidaTest, WhatTheObjectChangedIsWrittenAndTheRestStaysAsStored) {
     }
 }
 
+// A value equal to the one read but of another kind (a wider integer) was
+// set by the user: it is written as it stands.
+TEST_F(FilaLeidaTest, AValueOfAnotherKindThanTheReadOneIsAChange) {
+    framework::TFilaLeida fila;
+    fila.Leer(SqlParams{{"K", 7}, {"PAIS_", db::Value()}, {"NOMBRE", db::Value()}},
+              {{"K", 7}, {"PAIS_", 724}, {"NOMBRE", std::string()}}, {"K"});
+    SqlParams valores = {{"K", 7}, {"PAIS_", std::int64_t{724}}, {"NOMBRE", std::string()}};
+    fila.Devolver(valores);
+    EXPECT_EQ(valores, (SqlParams{{"K", 7}, {"PAIS_", std::int64_t{724}}, {"NOMBRE", db::Value()}}));
+}
+
 // The values of one row never go to another: a record read under one key
 // and written under another writes its own values there.
 TEST_F(FilaLeidaTest, AnotherRowTakesNothingOfTheRowRead) {

@@ -458,22 +458,22 @@ TEST_F(ClienteEscrituraTest, ActualizarKeepsTheColumnsTheCustomerDoesNotHold) {
 }
 
 // Other terminals rely on it: a customer without a country (or with one
-// that does not exist) is read as Spain. Saved again, one without a country
-// keeps its code NULL, which every reader takes as Spain, and one of a code
-// that does not exist is saved as Spain.
+// the PAIS table does not list) is read as Spain. Saved again unchanged, it
+// keeps the code and the name its row holds, NULL included.
 TEST_F(ClienteEscrituraTest, AMissingCountryIsReadAsSpain) {
-    for (auto [pais, guardado] : {std::pair{"NULL", db::Value()}, std::pair{"999", db::Value(724)}}) {
+    for (const char *pais : {"NULL", "999"}) {
         SCOPED_TRACE(pais);
         Exec("DELETE FROM CLIENTE");
         Exec(std::string("INSERT INTO CLIENTE (CLIENTE_, NOMBRE, PAIS, PAIS_) VALUES (7001, 'Sin país', 'Atlántida', ") +
              pais + ")");
+        const db::Value guardado = Columna("PAIS_");
         TCliente c;
         c.SetCodigo(7001);
         ASSERT_EQ(c.Consultar(*q_), 1);
         EXPECT_EQ(c.Pais.PAIS_, 724);
         ASSERT_EQ(c.Actualizar(*s_), 1);
         EXPECT_EQ(Columna("PAIS_"), guardado);
-        EXPECT_EQ(Columna("PAIS").toString(), "España");
+        EXPECT_EQ(Columna("PAIS").toString(), "Atlántida");
     }
 }
 
@@ -721,7 +721,8 @@ TEST(ClienteBorradoFallidoTest, ARowThatCannotGoKeepsItsNotesAndSatellites) {
     EXPECT_EQ(c.Eliminar(s), 0);
     ASSERT_EQ(mensajes.messages().size(), 1u);
     EXPECT_EQ(mensajes.last().caption, "Error");
-    EXPECT_EQ(mensajes.last().message.rfind("Eliminar - ", 0), 0u) << mensajes.last().message;
+    EXPECT_EQ(mensajes.last().message.rfind("No se ha guardado Cliente 7001: otro terminal está cambiando", 0), 0u)
+        << mensajes.last().message;
     EXPECT_EQ(filas(), antes);
     tr.rollback();
 }

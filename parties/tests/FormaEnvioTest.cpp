@@ -133,8 +133,8 @@ TEST_F(FormaEnvioTest, NullRules) {
     }
 }
 
-// A row without a country writes the default country's name back, as other
-// terminals expect; one with a country keeps its own.
+// A read and save keeps the names the row holds, with a country or without
+// one (read as the default country).
 TEST_F(FormaEnvioTest, AReadAndSaveKeepsTheStoredNames) {
     Exec("INSERT INTO FORMAENVIO (FORMAENVIO_, DESCRIPCION, PROVINCIA, PAIS, PROVINCIA_, PAIS_) "
          "VALUES ('CTT', 'Correo', 'Algarve', 'Portugal', 8, 620)");
@@ -149,7 +149,8 @@ TEST_F(FormaEnvioTest, AReadAndSaveKeepsTheStoredNames) {
     EXPECT_EQ(Columna("PROVINCIA", "CTT").toString(), "Algarve");
     EXPECT_EQ(Columna("PAIS", "CTT").toString(), "Portugal");
     EXPECT_EQ(Columna("PROVINCIA", "SINPAIS").toString(), "Treviño");
-    EXPECT_EQ(Columna("PAIS", "SINPAIS").toString(), "España");
+    EXPECT_EQ(Columna("PAIS", "SINPAIS").toString(), "Atlántida");
+    EXPECT_TRUE(Columna("PAIS_", "SINPAIS").isNull());
 }
 
 TEST_F(FormaEnvioTest, InitEmptiesTheCodeToo) {

@@ -7,6 +7,7 @@
 #include "parties/CentrosAdministrativos.h"
 #include "parties/Cita.h"
 #include "parties/Cliente.h"
+#include "parties/GrupoCliente.h"
 #include "parties/Proveedor.h"
 #include "parties/Rapel.h"
 #include "parties/TablaComision.h"
@@ -14,7 +15,7 @@
 #include "parties/TipoTarjetaFidelizacion.h"
 #include "parties/Vendedor.h"
 #include "parties/tests/MaestrosDeOtraTerminal.h"
-#include "testsupport/Instantanea.h"
+#include "testsupport/GuardadoDeNuevo.h"
 #include "treasury/CuentaBancaria.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,8 @@ namespace {
 
 using Objeto = std::unique_ptr<TObjetoGestion>;
 
+enum class Accion { Actualizar, Insertar, Eliminar };
+
 struct Rechazo {
     const char *nombre;
     std::function<Objeto()> leer;  // a fresh object read from its row (or a new one, for an insert)
@@ -36,7 +39,7 @@ struct Rechazo {
     const char *registro;      // how the message names the record
     const char *motivo;        // why, in Spanish
     bool mostrado;             // the save shows its refusal and returns 0, rather than throwing it
-    bool insertar = false;
+    Accion accion = Accion::Actualizar;
 };
 
 void PrintTo(const Rechazo &r, std::ostream *os) { *os << r.nombre; }
@@ -72,36 +75,30 @@ protected:
 
 TEST_P(MaestrosRechazadosTest, LeavesEveryRowAsItWasAndSaysWhyInSpanish) {
     const Rechazo &r = GetParam();
-    Objeto objeto = r.leer();
-    if (!r.insertar) {
-        ASSERT_GT(objeto->Consultar(*q_), 0);
-    }
-    r.cambiar(*objeto);
-    std::optional<testsupport::OtraTerminal> otra;
-    if (*r.otraTerminal) otra.emplace(*db_, r.otraTerminal);
-    const testsupport::Instantanea antes = testsupport::TomarInstantanea(*tr_);
-
-    std::string texto;
-    try {
-        const int filas = r.insertar ? objeto->Insertar(*s_) : objeto->Actualizar(*s_);
-        ASSERT_TRUE(r.mostrado) << "the save was not refused";
+    testsupport::Rechazo rechazo;
+    rechazo.retenida = r.otraTerminal;
+    rechazo.registro = r.registro;
+    rechazo.motivo = r.motivo;
+    rechazo.guardar = [&r](db::Query &q, db::Statement &s) {
+        Objeto objeto = r.leer();
+        if (r.accion != Accion::Insertar) {
+            ASSERT_GT(objeto->Consultar(q), 0);
+        }
+        r.cambiar(*objeto);
+        int filas = -1;
+        switch (r.accion) {
+        case Accion::Insertar: filas = objeto->Insertar(s); break;
+        case Accion::Actualizar: filas = objeto->Actualizar(s); break;
+        case Accion::Eliminar: filas = objeto->Eliminar(s); break;
+        }
+        // Reached only by a save that shows its refusal.
+        EXPECT_TRUE(r.mostrado) << "the save was not refused, or was shown instead of thrown";
         EXPECT_EQ(filas, 0);
-        ASSERT_EQ(messages_.messages().size(), 1u);
-        texto = messages_.last().message;
-    } catch (const db::Error &e) {
-        ASSERT_FALSE(r.mostrado) << e.what();
-        EXPECT_TRUE(messages_.empty());
-        texto = e.what();
-    }
-    EXPECT_NE(texto.find(std::string("No se ha guardado ") + r.registro), std::string::npos) << texto;
-    EXPECT_NE(texto.find(r.motivo), std::string::npos) << texto;
-    for (const char *ingles : {"deadlock", "violation", "conflict"})
-        EXPECT_EQ(texto.rfind(ingles, texto.find("\n\n")), std::string::npos) << texto;
-
-    EXPECT_TRUE(tr_->inTransaction());
-    const std::string cambios = testsupport::Diferencias(antes, testsupport::TomarInstantanea(*tr_));
-    EXPECT_TRUE(cambios.empty()) << cambios;
+    };
+    EXPECT_TRUE(testsupport::RechazoSinRastro(*db_, rechazo));
 }
+
+void Nada(TObjetoGestion &) {}
 
 const Rechazo kRechazos[] = {
     {"ClienteConUnContactoRetenido", Leido<TCliente>(3),
@@ -153,7 +150,7 @@ const Rechazo kRechazos[] = {
          c.Seguimientos.push_back(std::make_unique<TObservacionSeguimiento>());
          c.Seguimientos.back()->OBSERVACIONES = std::string(5000, 'x');
      },
-     "", "Cliente 9 «Nuevo»", kRechazado, true, true},
+     "", "Cliente 9 «Nuevo»", kRechazado, true, Accion::Insertar},
     {"ProveedorConUnContactoRetenido", Leido<TProveedor>(std::string("P1")),
      [](TObjetoGestion &o) { Como<TProveedor>(o).SetNombre("Harinas del Norte"); },
      "UPDATE CONTACTOPROV SET CONTACTO_FAX = '1' WHERE PROVEEDOR_ = 'P1' AND NUMEROCONT_ = 4",
@@ -192,7 +189,8 @@ const Rechazo kRechazos[] = {
      "UPDATE COMISIONVENDEDOR SET COMISION = COMISION WHERE TABLACOMISION_ = 4 AND NUM_LIN = 1",
      "Tabla de comisiones 4", kRetenido, true},
     {"RapelConUnTramoRetenido", Leido<TRapel>(6), [](TObjetoGestion &o) { Como<TRapel>(o).NOMBRE = "Cerveza 2027"; },
-     "UPDATE RAPEL_TRAMO SET CUANTIA = CUANTIA WHERE RAPEL_ = 6 AND TRAMO_ = 2", "RAPEL 6", kRetenido, false},
+     "UPDATE RAPEL_TRAMO SET CUANTIA = CUANTIA WHERE RAPEL_ = 6 AND TRAMO_ = 2", "RAPEL 6 «Cerveza 2027»", kRetenido,
+     false},
     {"CitaConUnaLineaRetenida",
      [] {
          auto c = std::make_unique<TCita>();
@@ -216,6 +214,42 @@ const Rechazo kRechazos[] = {
      [](TObjetoGestion &o) { Como<TTipoTarjetaFidelizacion>(o).FIDE_TT_DESCRIPCION = "Platino"; },
      "UPDATE FIDE_DETALLE_TIPO_TARJETA SET FIDE_TT_PTOS_ACUM = 1 WHERE FIDE_TT_TIPO_ = 5 AND FIDE_TT_MARCA_ = 'MK'",
      "Tipo tarjeta fidelización 5 «Platino»", kRetenido, false},
+    // A customer group: its one row held, its code taken, its row held while
+    // the user deletes it.
+    {"GrupoDeClientesRetenido", Leido<TGrupoCliente>(std::string("G1")),
+     [](TObjetoGestion &o) { Como<TGrupoCliente>(o).DESC_GRUPO_CLIENTE = "Bares"; },
+     "UPDATE GRUPO_CLIENTE SET OBS_GRUPO_CLIENTE = 'x' WHERE GRUPO_CLIENTE_ = 'G1'",
+     "Grupo de clientes G1 «Bares»", kRetenido, false},
+    {"GrupoDeClientesConSuCodigoTomado",
+     [] {
+         auto g = std::make_unique<TGrupoCliente>();
+         g->Init();
+         g->GRUPO_CLIENTE_ = "G1";
+         g->DESC_GRUPO_CLIENTE = "Otro";
+         return Objeto(std::move(g));
+     },
+     Nada, "", "Grupo de clientes G1 «Otro»", kClaveTomada, false, Accion::Insertar},
+    {"GrupoDeClientesEliminadoMientrasOtroLoCambia", Leido<TGrupoCliente>(std::string("G1")), Nada,
+     "UPDATE GRUPO_CLIENTE SET OBS_GRUPO_CLIENTE = 'x' WHERE GRUPO_CLIENTE_ = 'G1'",
+     "Grupo de clientes G1 «Hostelería»", kRetenido, false, Accion::Eliminar},
+    // Deletes of several rows: the head goes first and a satellite is held,
+    // or the satellites go first and the head is held.
+    {"ClienteEliminadoConUnContactoRetenido", Leido<TCliente>(3), Nada,
+     "UPDATE CONTACTOCLI SET CONTACTO_FAX = '1' WHERE CLIENTE_ = 3 AND NUMEROCONT_ = 5", "Cliente 3 «Bar Pepe»",
+     kRetenido, true, Accion::Eliminar},
+    {"ProveedorEliminadoConUnContactoRetenido", Leido<TProveedor>(std::string("P1")), Nada,
+     "UPDATE CONTACTOPROV SET CONTACTO_FAX = '1' WHERE PROVEEDOR_ = 'P1' AND NUMEROCONT_ = 4",
+     "Proveedor P1 «Harinas del Sur»", kRetenido, true, Accion::Eliminar},
+    {"RapelEliminadoMientrasOtroLoCambia", Leido<TRapel>(6), Nada,
+     "UPDATE RAPEL SET NOMBRE = 'otro' WHERE RAPEL_ = 6", "RAPEL 6 «Cerveza 2026»", kRetenido, false,
+     Accion::Eliminar},
+    {"CitaEliminadaMientrasOtroLaCambia",
+     [] {
+         auto c = std::make_unique<TCita>();
+         c->cita_ = 10;
+         return Objeto(std::move(c));
+     },
+     Nada, "UPDATE CITA SET CONTACTO = 'otro' WHERE CITA_ = 10", "Cita 10", kRetenido, false, Accion::Eliminar},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rechazos, MaestrosRechazadosTest, ::testing::ValuesIn(kRechazos),

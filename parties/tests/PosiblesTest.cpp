@@ -287,7 +287,7 @@ TEST_F(PosiblesTest, FreeCodeWalk) {
 }
 
 // The names the masters hold are written: a read takes the row's, so a read
-// and save keeps them; a row without a country keeps the default's name.
+// and save keeps them; a row without a country keeps its own name too.
 TEST_F(PosiblesTest, AReadAndSaveKeepsTheStoredNames) {
     Exec("INSERT INTO POSIBLECLIENTE (POSIBLECLIENTE_, NOMBRE, PROVINCIA, PAIS, PROVINCIA_, PAIS_, OBSERVACIONES) "
          "VALUES (5, 'Con país', 'Algarve', 'Portugal', 8, 620, '')");
@@ -303,7 +303,7 @@ TEST_F(PosiblesTest, AReadAndSaveKeepsTheStoredNames) {
     EXPECT_EQ(Cliente("PAIS", 5).toString(), "Portugal");
     EXPECT_EQ(Cliente("PAIS_", 5).toInt(), 620);
     EXPECT_EQ(Cliente("PROVINCIA", 6).toString(), "Treviño");
-    EXPECT_EQ(Cliente("PAIS", 6).toString(), "España");  // the default country's name, as other terminals expect
+    EXPECT_EQ(Cliente("PAIS", 6).toString(), "Atlántida");
     EXPECT_TRUE(Cliente("PAIS_", 6).isNull());
 }
 

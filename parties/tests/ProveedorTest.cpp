@@ -7,6 +7,7 @@
 #include "parties/Contacto.h"
 #include "parties/Proveedor.h"
 #include "parties/Vendedor.h"
+#include "testsupport/Filas.h"
 #include "testsupport/MasterDbTest.h"
 #include "treasury/Banco.h"
 #include "treasury/Cartera.h"
@@ -363,8 +364,8 @@ TEST_F(ProveedorTest, ConsultarOfAMissingCodeChangesNothing) {
     ExpectFlags(p, true, false, false);
 }
 
-// A supplier without a country reads as Spain; saved again, its code stays
-// NULL (every reader takes it as Spain) and the name is the country's.
+// A supplier without a country reads as Spain; saved again unchanged, its
+// code stays NULL (every reader takes it as Spain) and its name as stored.
 TEST_F(ProveedorTest, AMissingCountryReadsAsSpainAndStaysMissing) {
     Exec("INSERT INTO PROVEEDOR (PROVEEDOR_, NOMBRE, PROVINCIA, PAIS) VALUES ('SINPAIS', 'Sin país', 'Cuenca', '')");
     TProveedor p;
@@ -374,7 +375,7 @@ TEST_F(ProveedorTest, AMissingCountryReadsAsSpainAndStaysMissing) {
     EXPECT_EQ(p.Pais.PAIS, "España");
     EXPECT_EQ(p.Actualizar(*s_), 1);
     EXPECT_TRUE(Scalar("SELECT PAIS_ FROM PROVEEDOR WHERE PROVEEDOR_ = 'SINPAIS'").isNull());
-    EXPECT_EQ(Scalar("SELECT PAIS FROM PROVEEDOR WHERE PROVEEDOR_ = 'SINPAIS'").toString(), "España");
+    EXPECT_EQ(Scalar("SELECT PAIS FROM PROVEEDOR WHERE PROVEEDOR_ = 'SINPAIS'").toString(), "");
     // No province code: the row's own province text is kept.
     EXPECT_EQ(Scalar("SELECT PROVINCIA FROM PROVEEDOR WHERE PROVEEDOR_ = 'SINPAIS'").toString(), "Cuenca");
     EXPECT_TRUE(Scalar("SELECT PROVINCIA_ FROM PROVEEDOR WHERE PROVEEDOR_ = 'SINPAIS'").isNull());
@@ -803,8 +804,8 @@ TEST_F(ProveedorEscrituraTest, EliminarRemovesWhatHangsFromTheRow) {
     EXPECT_TRUE(messages_.empty());
 }
 
-// A delete that fails part-way shows the root's box and answers 0, so the
-// caller rolls back.
+// A delete that fails part-way shows its box, naming the supplier, answers 0
+// and leaves the row in the caller's transaction.
 TEST(ProveedorBorradoFallidoTest, EliminarShowsItsErrorAndGivesZero) {
     testsupport::TestDatabase base;
     base.exec("INSERT INTO PROVEEDOR (PROVEEDOR_, NOMBRE) VALUES ('W1', 'Sin ficheros')");
@@ -818,8 +819,10 @@ TEST(ProveedorBorradoFallidoTest, EliminarShowsItsErrorAndGivesZero) {
     EXPECT_EQ(p.Eliminar(s), 0);
     ASSERT_EQ(mensajes.messages().size(), 1u);
     EXPECT_EQ(mensajes.last().caption, "Error");
-    EXPECT_EQ(mensajes.last().message.rfind("Eliminar - Proveedor\n\n", 0), 0u) << mensajes.last().message;
+    EXPECT_EQ(mensajes.last().message.rfind("No se ha guardado Proveedor W1: ", 0), 0u) << mensajes.last().message;
     EXPECT_TRUE(p.Cargado);  // flags untouched
+    EXPECT_EQ(testsupport::Filas(tr, "SELECT NOMBRE FROM PROVEEDOR WHERE PROVEEDOR_ = 'W1'"),
+              std::vector<std::string>{"Sin ficheros"});
     tr.rollback();
     EXPECT_EQ(base.scalar("SELECT COUNT(*) FROM PROVEEDOR").toInt(), 1);
 }

@@ -1,7 +1,7 @@
-// A record written back unchanged keeps the NULLs of the row it read, and
-// the rows it numbers keep their numbers, on the real engine.
+// The rows a record numbers under its own (contacts, addresses, lines) keep
+// their numbers when written again; new ones follow the highest, on the real
+// engine.
 #include "framework/FilasNumeradas.h"
-#include "framework/NulosLeidos.h"
 #include "testsupport/Filas.h"
 #include "testsupport/TestDatabase.h"
 
@@ -12,49 +12,6 @@
 #include <vector>
 
 namespace {
-
-// What a write binds after a read of a row whose NOMBRE and PAIS_ were NULL
-// (read as "" and as the default country 724) and whose NIF was not.
-struct CasoNulo {
-    const char *nombre;
-    db::Value clave;       // the key the write is for
-    SqlParams escritos;    // what the write binds
-    SqlParams esperados;   // what reaches the row
-};
-
-void PrintTo(const CasoNulo &c, std::ostream *os) { *os << c.nombre; }
-
-class NulosDeRegistroTest : public ::testing::TestWithParam<CasoNulo> {};
-
-TEST_P(NulosDeRegistroTest, AValueStillAsItsNullWasReadGoesBackAsNull) {
-    framework::NulosDeRegistro nulos;
-    nulos.Leer({"NOMBRE", "PAIS_"}, 7, {{"nombre", ""}, {"Pais_", 724}, {"NIF", ""}});
-    SqlParams valores = GetParam().escritos;
-    nulos.Aplicar(valores, GetParam().clave);
-    EXPECT_EQ(valores, GetParam().esperados);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Casos, NulosDeRegistroTest,
-    ::testing::Values(
-        CasoNulo{"SinCambios", 7, {{"NOMBRE", ""}, {"PAIS_", 724}, {"NIF", ""}},
-                 {{"NOMBRE", db::Value()}, {"PAIS_", db::Value()}, {"NIF", ""}}},
-        CasoNulo{"CambiadosDesdeLaLectura", 7, {{"NOMBRE", "Ana"}, {"PAIS_", 620}, {"NIF", ""}},
-                 {{"NOMBRE", "Ana"}, {"PAIS_", 620}, {"NIF", ""}}},
-        CasoNulo{"OtraFila", 8, {{"NOMBRE", ""}, {"PAIS_", 724}}, {{"NOMBRE", ""}, {"PAIS_", 724}}},
-        CasoNulo{"MismoValorDeOtroTipo", 7, {{"PAIS_", std::int64_t{724}}}, {{"PAIS_", std::int64_t{724}}}}),
-    [](const auto &info) { return std::string(info.param.nombre); });
-
-TEST(NulosDeRegistro, ForgottenOrNeverReadItChangesNothing) {
-    framework::NulosDeRegistro nulos;
-    SqlParams valores = {{"NOMBRE", ""}};
-    nulos.Aplicar(valores, db::Value());
-    EXPECT_EQ(valores, (SqlParams{{"NOMBRE", ""}}));
-    nulos.Leer({"NOMBRE"}, db::Value(), {{"NOMBRE", ""}});
-    nulos.Olvidar();
-    nulos.Aplicar(valores, db::Value());
-    EXPECT_EQ(valores, (SqlParams{{"NOMBRE", ""}}));
-}
 
 class FilasNumeradasTest : public ::testing::Test {
 protected:
