@@ -1,7 +1,7 @@
 #include "catalogue/Bono.h"
 
-#include "db/Error.h"
 #include "framework/CodigoLibre.h"
+#include "framework/GuardadoEntero.h"
 #include "framework/StrUtils.h"
 
 #include <algorithm>
@@ -168,7 +168,10 @@ int TBono::InsertarCliBono(db::Statement &s, int cliente) {
         "delegacion, observaciones) VALUES (:idclibono_, :cliente_, :bono_, :nombre, :fecha, :fechacaducidad, "
         ":serie_, :ndoc_, :delegacion, :observaciones)";
     sql.replace(sql.find("docfield_"), std::string("docfield_").size(), DocField);
-    try {
+    // The voucher and its components, all or nothing: another terminal that
+    // took the number first (committed, or still in its transaction) or a
+    // component refused leaves none of its rows.
+    return framework::GuardarEntero(s, "el " + RegistroCliBono(IDCLIBONO_), [&] {
         RunWrite(s, {sql},
                  {{"idclibono_", IDCLIBONO_},
                   {"cliente_", cliente},
@@ -180,21 +183,19 @@ int TBono::InsertarCliBono(db::Statement &s, int cliente) {
                   {"ndoc_", NDOC},
                   {"delegacion", DELEGACION},
                   {"observaciones", OBSERVACIONES}});
-    } catch (const db::Error &e) {
-        // Another terminal took the number first (committed, or still in its transaction).
-        if (!e.hasCode(db::isc::unique_key_violation) && !e.hasCode(db::isc::lock_conflict) &&
-            !e.hasCode(db::isc::deadlock))
-            throw;
-        throw db::Error(Format("El bono de cliente número %d ya existe: otro terminal lo ha emitido.\n\n%s", IDCLIBONO_,
-                               e.what()),
-                        e.code(), e.sqlCode());
-    }
-    for (const auto &componente : *Componentes)
-        RunWrite(s, {"INSERT INTO ARTCLIBONO (idclibono_, articulo_, uds) VALUES (:idclibono_, :articulo_, :uds)"},
-                 {{"idclibono_", std::to_string(IDCLIBONO_)},
-                  {"articulo_", componente->ARTICULO_},
-                  {"uds", componente->FACTOR}});
-    return GetNumComponentes();
+        for (const auto &componente : *Componentes)
+            RunWrite(s, {"INSERT INTO ARTCLIBONO (idclibono_, articulo_, uds) VALUES (:idclibono_, :articulo_, :uds)"},
+                     {{"idclibono_", std::to_string(IDCLIBONO_)},
+                      {"articulo_", componente->ARTICULO_},
+                      {"uds", componente->FACTOR}});
+        return GetNumComponentes();
+    });
+}
+
+std::string TBono::RegistroCliBono(int numero) const {
+    std::string registro = "bono de cliente número " + std::to_string(numero);
+    if (!NOMBRE.empty()) registro += " «" + NOMBRE + "»";
+    return registro;
 }
 
 int TBono::ConsultarCliBono(db::Query &q, int numero) {
@@ -223,15 +224,19 @@ int TBono::EliminarCliBono(db::Statement &s, int numero) {
 }
 
 void TBono::InsertarConsumo(db::Statement &s, const std::string &vendedor, int numero) {
-    const std::string id = std::to_string(numero == 0 ? IDCLIBONO_ : numero);
-    for (const auto &componente : *Componentes)
-        RunWrite(s,
-                 {"INSERT INTO CONSUMO_ARTCLIBONO (IDCLIBONO_, VENDEDOR_, ARTICULO_, UDS) VALUES (:IDCLIBONO_, "
-                  ":VENDEDOR_, :ARTICULO_, :UDS)"},
-                 {{"IDCLIBONO_", id},
-                  {"VENDEDOR_", vendedor},
-                  {"ARTICULO_", componente->ARTICULO_},
-                  {"UDS", componente->UdsConsumidas}});
+    const int bono = numero == 0 ? IDCLIBONO_ : numero;
+    const std::string id = std::to_string(bono);
+    framework::GuardarEntero(s, "el consumo del " + RegistroCliBono(bono), [&] {
+        for (const auto &componente : *Componentes)
+            RunWrite(s,
+                     {"INSERT INTO CONSUMO_ARTCLIBONO (IDCLIBONO_, VENDEDOR_, ARTICULO_, UDS) VALUES (:IDCLIBONO_, "
+                      ":VENDEDOR_, :ARTICULO_, :UDS)"},
+                     {{"IDCLIBONO_", id},
+                      {"VENDEDOR_", vendedor},
+                      {"ARTICULO_", componente->ARTICULO_},
+                      {"UDS", componente->UdsConsumidas}});
+        return 0;
+    });
 }
 
 TBono &TBono::operator=(const TBono &otro) {

@@ -58,15 +58,19 @@ public:
     // consumption rows going with it, then resets the voucher. Returns the rows affected.
     virtual int EliminarCliBono(db::Statement &s, int numero);
     // One consumption row per component, with its UdsConsumidas as the units,
-    // for customer voucher `numero` (0: IDCLIBONO_) and the seller.
+    // for customer voucher `numero` (0: IDCLIBONO_) and the seller; all or
+    // nothing, a refusal thrown as InsertarCliBono's.
     virtual void InsertarConsumo(db::Statement &s, const std::string &vendedor, int numero);
     // Issues customer voucher IDCLIBONO_ to the customer: the CLIBONO row with
     // the document number in the column DocField names ("ticket_" or
     // "factura_", any letter case; anything else throws std::invalid_argument
     // before writing), no expiry when FECHACADUCIDAD is unset, now when FECHA
     // is unset; then one ARTCLIBONO row per component with its FACTOR as
-    // units. A number already taken throws db::Error naming it, with nothing
-    // written. Returns the number of components.
+    // units. All or nothing inside the caller's transaction: a refusal (a
+    // number another terminal took, a component refused) leaves none of its
+    // rows and throws a db::Error naming the voucher in Spanish ("No se ha
+    // guardado el bono de cliente número 5 «Diez cafés»: …"), the engine's
+    // codes kept. Returns the number of components.
     virtual int InsertarCliBono(db::Statement &s, int cliente);
 
     // The pack's copy of the other voucher, then its validity in days.
@@ -94,4 +98,8 @@ public:
 
 protected:
     void PresetPack() override;
+
+private:
+    // How a refusal names customer voucher `numero`: "bono de cliente número 5 «Diez cafés»".
+    std::string RegistroCliBono(int numero) const;
 };

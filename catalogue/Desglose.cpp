@@ -82,6 +82,7 @@ TStock &TStock::Assign(const TStock &otro) {
     DESGFECHAALTA = otro.DESGFECHAALTA;
     Almacen->Assign(*otro.Almacen);
     Desglose = otro.Desglose;
+    Fila = otro.Fila;
     return *this;
 }
 
@@ -89,6 +90,17 @@ SqlParams TStock::Clave() const {
     return {{"almacen_", Almacen->GetCodigo()},
             {"desglose_", Desglose->DESGLOSE_},
             {"articulo_", ArticuloDe(Desglose->Articulo, Desglose->DESGLOSE_).ARTICULO_}};
+}
+
+SqlParams TStock::Limites() const {
+    SqlParams p = Clave();
+    p.emplace_back("exmin", EXMIN);
+    p.emplace_back("exmax", EXMAX);
+    return p;
+}
+
+void TStock::Leido(const db::Query &ds) {
+    if (Desglose && Desglose->Articulo) Fila.Leer(ds, Limites(), {"almacen_", "desglose_", "articulo_"});
 }
 
 int TStock::Insertar(db::Statement &s) {
@@ -106,13 +118,10 @@ int TStock::Insertar(db::Statement &s) {
 
 int TStock::Actualizar(db::Statement &s) {
     if (!Desglose) return 0;
-    SqlParams p = Clave();
-    p.emplace_back("exmin", EXMIN);
-    p.emplace_back("exmax", EXMAX);
     return Ejecutar(s,
                     {"UPDATE DESG_ALMACEN SET exmin=:exmin, exmax=:exmax WHERE (almacen_ = :almacen_ AND articulo_ = "
                      ":articulo_ AND desglose_ = :desglose_);"},
-                    p);
+                    Fila.Escritura(Limites()));
 }
 
 int TStock::DescontarStock(db::Statement &s, double cantidad) {
@@ -131,6 +140,7 @@ TDesglose::TDesglose() = default;
 TDesglose::~TDesglose() = default;
 
 void TDesglose::Init() {
+    Fila.Olvidar();
     LimpiarCodigosBarras();
     MARGENT = MARGENTS = MARGENCOMT = MARGENCOMTS = {};
     FECHACAD = db::DateTime();
@@ -216,6 +226,7 @@ TDesglose &TDesglose::Assign(const TDesglose &otro) {
     MARGENCOMT = otro.MARGENCOMT;
     MARGENCOMTS = otro.MARGENCOMTS;
     VISIBLE = otro.VISIBLE;
+    Fila = otro.Fila;
     Nuevo = otro.Nuevo;
     Modificado = otro.Modificado;
     Cargado = otro.Cargado;
@@ -237,7 +248,21 @@ TDesglose &TDesglose::Assign(const TDesglose &otro) {
 
 // ---- TDesglose: reading ----------------------------------------------------
 
+namespace {
+
+// The margins' parameters, in the order Parametros binds them.
+std::vector<std::string> NombresMargenes() {
+    std::vector<std::string> nombres;
+    for (int i = 1; i <= 3; ++i)
+        for (const char *m : {"MARGENT", "MARGENCOMT"})
+            for (const char *s : {"", "S"}) nombres.push_back(m + std::to_string(i) + s);
+    return nombres;
+}
+
+}  // namespace
+
 void TDesglose::SetDatos(const db::Query &ds) {
+    Fila.Leer(ds);
     auto numero = [&ds](const char *nombre) { return ds.field(nombre).asFloat(); };
     DESGLOSE_ = ds.field("DESGLOSE_").asInteger();
     TARIFA1 = numero("TARIFA1");
@@ -291,13 +316,21 @@ void TDesglose::SetDatos(const db::Query &ds) {
                 stock->STOCK = q.field("STOCK").asFloat();
                 stock->EXMIN = q.field("EXMIN").asFloat();
                 stock->EXMAX = q.field("EXMAX").asFloat();
-                AddStock(std::move(stock));
+                AddStock(std::move(stock)).Leido(q);
                 ultimoAlmacen = codigoAlmacen;
             }
         } else {
             ++contador;
         }
         q.next();
+    }
+    // What the write binds needs the article (its fee); the margins the load
+    // took from it have the breakdown's own beside them.
+    if (Articulo) {
+        framework::ColumnasDeParametros columnas;
+        if (ds.hasField("DMARGENT1"))
+            for (const std::string &m : NombresMargenes()) columnas[m] = "D" + m;
+        Fila.Escritos(Parametros(), {"desglose_", "articulo_"}, columnas);
     }
     SetCargado(true);
     SetNuevo(false);
@@ -344,7 +377,7 @@ int TDesglose::CargarStock(db::Query &q) {
         stock->STOCK = q.field("stock").asFloat();
         stock->EXMIN = q.field("exmin").asFloat();
         stock->EXMAX = q.field("exmax").asFloat();
-        AddStock(std::move(stock));
+        AddStock(std::move(stock)).Leido(q);
     }
     q.close();
     return count;
@@ -406,6 +439,7 @@ int TDesglose::Insertar(db::Statement &s) {
         InsertarStock(s);
         InsertarCodigosBarras(s);
     }
+    Fila.Olvidar();  // the row holds what was written
     SetCargado(false);
     SetNuevo(false);
     SetModificado(false);
@@ -423,7 +457,7 @@ int TDesglose::Actualizar(db::Statement &s) {
          "MARGENCOMT1S=:MARGENCOMT1S,MARGENCOMT2S=:MARGENCOMT2S,MARGENCOMT3S=:MARGENCOMT3S,FECHACAD=:FECHACAD,"
          "VISIBLE=:VISIBLE",
          "WHERE (desglose_=:desglose_ AND articulo_=:articulo_)"},
-        Parametros());
+        Fila.Escritura(Parametros()));
     ActualizarStock(s);
     ActualizarCodigosBarras(s);
     SetCargado(true);
@@ -738,9 +772,15 @@ std::string ClaveValores(const TDesglose &d) {
     return clave;
 }
 
+// The breakdown's own margins (D<margin>, NULL: it keeps none) beside those
+// the load gives it, so that a save writes back a NULL the user left.
 const char *const kCargar[] = {
     "SELECT D.DESGLOSE_,D.ARTICULO_,D.TARIFA1,D.TARIFA1S,D.TARIFA2,D.TARIFA2S,D.TARIFA3,D.TARIFA3S,D.FACTOR,"
     "D.FACTORCOMPRA,D.IMAGEN,",
+    "D.MARGENT1 AS DMARGENT1,D.MARGENT2 AS DMARGENT2,D.MARGENT3 AS DMARGENT3,D.MARGENT1S AS DMARGENT1S,D.MARGENT2S "
+    "AS DMARGENT2S,D.MARGENT3S AS DMARGENT3S,D.MARGENCOMT1 AS DMARGENCOMT1,D.MARGENCOMT2 AS DMARGENCOMT2,"
+    "D.MARGENCOMT3 AS DMARGENCOMT3,D.MARGENCOMT1S AS DMARGENCOMT1S,D.MARGENCOMT2S AS DMARGENCOMT2S,D.MARGENCOMT3S AS "
+    "DMARGENCOMT3S,",
     "COALESCE(D.MARGENT1,A.MARGENT1) AS MARGENT1,COALESCE(D.MARGENT2,A.MARGENT2) AS "
     "MARGENT2,COALESCE(D.MARGENT3,A.MARGENT3) AS MARGENT3,",
     "COALESCE(D.MARGENT1S,A.MARGENT1S) AS MARGENT1S,COALESCE(D.MARGENT2S,A.MARGENT2S) AS "
@@ -763,13 +803,13 @@ const char *const kCargar[] = {
 
 std::vector<std::string> SqlCargar() {
     std::vector<std::string> sql(std::begin(kCargar), std::end(kCargar));
-    sql.insert(sql.end(), std::begin(kCargar), std::begin(kCargar) + 5);
+    sql.insert(sql.end(), std::begin(kCargar), std::begin(kCargar) + 6);
     sql.insert(sql.end(),
                {"DPV.PROPIEDAD_,DPV.VALOR_,VP.VALOR,VP.DESCRIPCION,VP.ORDEN,VP.VALCOMBINABLE,VP.VPIMAGEN,CAST(NULL AS "
                 "VARCHAR(3)) AS ALMACEN_,CAST(NULL AS DOUBLE PRECISION) AS STOCK,CAST(NULL AS DOUBLE PRECISION) AS "
                 "EXMIN ,CAST(NULL AS DOUBLE PRECISION) AS EXMAX, D.PRECIOCOSTE, D.PORTASA, D.IMPTASA, D.DTO_COMPRA, "
                 "D.COSTE_BRUTO, D.FECHACAD, D.VISIBLE",
-                "FROM DESGLOSE D", kCargar[7], kCargar[8], "JOIN ARTICULO A ON A.ARTICULO_=D.ARTICULO_",
+                "FROM DESGLOSE D", kCargar[8], kCargar[9], "JOIN ARTICULO A ON A.ARTICULO_=D.ARTICULO_",
                 "WHERE D.ARTICULO_ = :articulo_ AND D.DESGLOSE_ NOT IN (SELECT DG.DESGLOSE_ FROM DESGLOSE DG JOIN "
                 "DESG_ALMACEN DAL ON (DG.DESGLOSE_=DAL.DESGLOSE_ AND DG.ARTICULO_ = DAL.ARTICULO_) WHERE "
                 "DG.ARTICULO_=:articulo_)"});
@@ -798,6 +838,7 @@ int TConjuntoDesgloses::Cargar(db::Query &q, bool plano) {
     q.first();
     while (!q.eof()) {
         auto d = std::make_unique<TDesglose>();
+        d->Articulo = Articulo;  // what its save binds follows the article
         d->SetDatos(q);
         if (dinamicas) {
             d->FACTOR = Articulo->FACTOR;

@@ -15,6 +15,7 @@
 // tests they need run on queries of their own on the same transaction.
 // Database errors reach the caller.
 #include "db/DateTime.h"
+#include "framework/FilaLeida.h"
 #include "framework/TObjetoGestion.h"
 
 #include <array>
@@ -39,11 +40,18 @@ public:
     TStock(const TStock &) = delete;
     TStock &operator=(const TStock &) = delete;
 
-    // Values, the warehouse (into this row's own) and the breakdown link.
+    // Values, the warehouse (into this row's own), the breakdown link and the row read.
     TStock &Assign(const TStock &otro);
+    // Remembers the data set's current row (ALMACEN_, EXMIN, EXMAX; the
+    // breakdown's key from the breakdown) as this row read: a later
+    // Actualizar gives back the limits the user did not change. Needs the
+    // breakdown link and its article.
+    void Leido(const db::Query &ds);
     // The row, registered now when it has no date. 0, and nothing run, without a breakdown.
     int Insertar(db::Statement &s);
-    // Minimum and maximum: STOCK changes only through Insertar and DescontarStock.
+    // Minimum and maximum: STOCK changes only through Insertar and
+    // DescontarStock. A limit still as read is written as the row held it
+    // (a NULL stays NULL).
     int Actualizar(db::Statement &s);
     // Subtracts the quantity from STOCK (a negative one adds).
     int DescontarStock(db::Statement &s, double cantidad);
@@ -58,9 +66,12 @@ public:
     double EXMAX = 0;
     db::DateTime DESGFECHAALTA;      // day 0: not set
     TDesglose *Desglose = nullptr;   // not owned
+    // The DESG_ALMACEN row it was read from.
+    framework::TFilaLeida Fila;
 
 private:
     SqlParams Clave() const;
+    SqlParams Limites() const;
 };
 
 class TDesglose : public TObjetoGestion {
@@ -75,6 +86,10 @@ public:
     // load of TConjuntoDesgloses::Cargar): the columns from the first row,
     // one value per property from the rows of the first warehouse, one stock
     // row per warehouse. Leaves the data set on the next breakdown's first row.
+    // With its article set, the breakdown and its stock rows remember the
+    // rows read: the margins the load took from the article (the row's
+    // D<margin> columns hold the breakdown's own, NULL where it keeps none)
+    // are written back as the row held them while the user leaves them.
     void SetDatos(const db::Query &ds) override;
     bool Existe(db::Query &q) override;
     // The DESGLOSE row, then its values, stock rows and bar codes. A breakdown
@@ -82,12 +97,13 @@ public:
     int Insertar(db::Statement &s) override;
     int Eliminar(db::Statement &s) override;  // deletes nothing
     // The DESGLOSE row, then the stock rows' limits and the bar codes
-    // re-synchronised. The values are not rewritten.
+    // re-synchronised. The values are not rewritten. What is still as read
+    // is written as the row held it.
     int Actualizar(db::Statement &s) override;
     virtual int ActualizarTarifas(db::Statement &s);
 
-    // Copies every field and replaces values and stock rows by copies; values
-    // get no property object. Bar codes are not copied.
+    // Copies every field and the row read, and replaces values and stock
+    // rows by copies; values get no property object. Bar codes are not copied.
     TDesglose &Assign(const TDesglose &otro);
 
     // Replaces the stock rows by those of DESG_ALMACEN; returns the rows read.
@@ -173,6 +189,8 @@ public:
     bool VISIBLE = true;
     std::vector<std::unique_ptr<TStock>> Stocks;  // per warehouse
     std::vector<std::unique_ptr<TCodigoBarras>> CodigosBarras;
+    // The DESGLOSE row it was read from.
+    framework::TFilaLeida Fila;
 
 private:
     struct Valor {

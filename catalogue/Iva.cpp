@@ -1,8 +1,8 @@
 #include "catalogue/Iva.h"
 
 #include "framework/CodigoLibre.h"
-
 #include "framework/FormatSettings.h"
+#include "framework/GuardadoEntero.h"
 
 TIva::TIva() {
     NombreObjeto = "Tipo de Iva";
@@ -45,24 +45,27 @@ void TIva::SetDatosVentaTasa(const db::Query &ds) { Leer(ds, "IVAVENTA_TASA_", f
 
 int TIva::Consultar(db::Query &q) { return RunRead(q, {"SELECT * FROM iva WHERE iva_ = :iva_"}, {{"iva_", IVA_}}); }
 
+// A refusal (another terminal holding the row, a code already taken) is
+// thrown in Spanish, naming the VAT type, the engine's codes kept.
 int TIva::Insertar(db::Statement &s) {
-    int rows = RunWrite(s, {"INSERT INTO iva VALUES (:iva_, :iva, :rec)"}, Parametros());
+    int rows = framework::GuardarEntero(
+        s, NombreRegistro(), [&] { return RunWrite(s, {"INSERT INTO iva VALUES (:iva_, :iva, :rec)"}, Parametros()); });
     SetNuevo(false);
     SetModificado(false);
     return rows;
 }
 
 int TIva::Actualizar(db::Statement &s) {
-    SqlParams valores = Parametros();
-    Fila.Devolver(valores);
-    int rows = RunWrite(s, {"UPDATE iva SET iva = :iva, rec = :rec WHERE iva_ = :iva_"}, valores);
+    int rows = Fila.Actualizar(s, NombreRegistro(), {"UPDATE iva SET iva = :iva, rec = :rec WHERE iva_ = :iva_"},
+                               Parametros());
     SetNuevo(false);
     SetModificado(false);
     return rows;
 }
 
 int TIva::Eliminar(db::Statement &s) {
-    int rows = RunWrite(s, {"DELETE FROM iva WHERE iva_ = :iva_"}, {{"iva_", IVA_}});
+    int rows = framework::GuardarEntero(
+        s, NombreRegistro(), [&] { return RunWrite(s, {"DELETE FROM iva WHERE iva_ = :iva_"}, {{"iva_", IVA_}}); });
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);

@@ -19,9 +19,12 @@ public:
     db::Value GetPrimerCodigoLibre(db::Query &q) override;
     // IVA_ (required), IVA and REC when the row has them.
     void SetDatos(const db::Query &ds) override;
+    // The writes throw their refusal as a db::Error naming the VAT type in
+    // Spanish ("No se ha guardado Tipo de Iva 7 «10%»: …"), the engine's
+    // codes kept; the update writes back what the object did not change.
     int Insertar(db::Statement &s) override;
     int Consultar(db::Query &q) override;
-    int Eliminar(db::Statement &s) override;  // errors reach the caller
+    int Eliminar(db::Statement &s) override;
     int Actualizar(db::Statement &s) override;
     db::Value GetKeyValue() const override { return db::Value(IVA_); }
     void SetKeyValue(const db::Value &value) override { IVA_ = value.toInt(); }

@@ -1,6 +1,7 @@
 #include "treasury/Vencimiento.h"
 
 #include "framework/FormatSettings.h"
+#include "framework/GuardadoEntero.h"
 #include "framework/MessageHook.h"
 #include "framework/StrUtils.h"
 #include "treasury/Campos.h"
@@ -61,6 +62,7 @@ void TVencimiento::SetDatos(const db::Query &ds) {
         Vendedor.SetVendedor(ds.field("VENDEDOR_").asString());
     }
     if (ds.hasField("CID")) CID = ds.field("CID").asString();
+    Fila.Leer(ds, Parametros(), {"VENCIMIENTO_"});
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
@@ -80,15 +82,23 @@ SqlParams TVencimiento::Parametros() const {
             {"VENDEDOR_", cartera::TextOrNull(Vendedor.VENDEDOR_)}};
 }
 
-int TVencimiento::Insertar(db::Statement &s) {
-    {
-        db::Query libre(s.transaction());
-        if (VENCIMIENTO_ == 0 || Existe(libre)) {
-            const db::Value codigo = GetPrimerCodigoLibre(libre);
-            if (codigo.isNull()) throw std::runtime_error("No queda ningún número libre de vencimiento");
-            VENCIMIENTO_ = codigo.toInt();
-        }
+std::string TVencimiento::Registro() const { return Format("%s %0.7d", NombreObjeto, VENCIMIENTO_); }
+
+void TVencimiento::ElegirCodigo(db::Statement &s) {
+    db::Query libre(s.transaction());
+    if (VENCIMIENTO_ == 0 || Existe(libre)) {
+        const db::Value codigo = GetPrimerCodigoLibre(libre);
+        if (codigo.isNull()) throw std::runtime_error("No queda ningún número libre de vencimiento");
+        VENCIMIENTO_ = codigo.toInt();
     }
+}
+
+int TVencimiento::Insertar(db::Statement &s) {
+    ElegirCodigo(s);
+    return framework::GuardarEntero(s, Registro(), [&] { return InsertarConMovimiento(s); });
+}
+
+int TVencimiento::InsertarConMovimiento(db::Statement &s) {
     SqlParams params = Parametros();
     params.emplace_back("REMESADO", cartera::SN(REMESADO));
     int rows = RunWrite(s,
@@ -99,6 +109,7 @@ int TVencimiento::Insertar(db::Statement &s) {
     ClearMovimientos();
     Movimientos.push_back(CrearMovimiento());
     Movimientos.back()->Insertar(s);
+    Fila.Olvidar();  // the row holds what was written
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);
@@ -107,8 +118,11 @@ int TVencimiento::Insertar(db::Statement &s) {
 
 int TVencimiento::InsertarConLado(db::Statement &s, const std::vector<std::string> &sql,
                                   const std::function<SqlParams()> &params) {
-    TVencimiento::Insertar(s);
-    int rows = RunWrite(s, sql, params());
+    ElegirCodigo(s);
+    int rows = framework::GuardarEntero(s, Registro(), [&] {
+        InsertarConMovimiento(s);
+        return RunWrite(s, sql, params());
+    });
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);
@@ -116,11 +130,11 @@ int TVencimiento::InsertarConLado(db::Statement &s, const std::vector<std::strin
 }
 
 int TVencimiento::Actualizar(db::Statement &s) {
-    int rows = RunWrite(s,
-                        {"UPDATE VENCIMIENTO SET TIPO=:TIPO,FECHA=:FECHA,CONCEPTO=:CONCEPTO,IMPORTE=:IMPORTE,"
-                         "ESTADO=:ESTADO,TIPOPAGO=:TIPOPAGO,CONTABILIZADO=:CONTABILIZADO, REFERENCIA=:REFERENCIA, "
-                         "DEVUELTO=:DEVUELTO, VENDEDOR_=:VENDEDOR_ WHERE VENCIMIENTO_=:VENCIMIENTO_"},
-                        Parametros());
+    int rows = Fila.Actualizar(s, Registro(),
+                               {"UPDATE VENCIMIENTO SET TIPO=:TIPO,FECHA=:FECHA,CONCEPTO=:CONCEPTO,IMPORTE=:IMPORTE,"
+                                "ESTADO=:ESTADO,TIPOPAGO=:TIPOPAGO,CONTABILIZADO=:CONTABILIZADO, REFERENCIA=:REFERENCIA, "
+                                "DEVUELTO=:DEVUELTO, VENDEDOR_=:VENDEDOR_ WHERE VENCIMIENTO_=:VENCIMIENTO_"},
+                               Parametros());
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
@@ -139,9 +153,12 @@ int TVencimiento::Eliminar(db::Statement &s) {
     }
     // The side row and the movements follow the VENCIMIENTO row; the
     // references are ours to take, so an id taken again starts without them.
+    // Both or neither: a refused delete of the due date leaves its references.
     const SqlParams id = {{"VENCIMIENTO_", VENCIMIENTO_}};
-    RunWrite(s, {"DELETE FROM REFERENCIASVTO WHERE VENCIMIENTO_=:VENCIMIENTO_"}, id);
-    int rows = RunWrite(s, {"DELETE FROM VENCIMIENTO WHERE VENCIMIENTO_=:VENCIMIENTO_"}, id);
+    int rows = framework::GuardarEntero(s, Registro(), [&] {
+        RunWrite(s, {"DELETE FROM REFERENCIASVTO WHERE VENCIMIENTO_=:VENCIMIENTO_"}, id);
+        return RunWrite(s, {"DELETE FROM VENCIMIENTO WHERE VENCIMIENTO_=:VENCIMIENTO_"}, id);
+    });
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);
@@ -171,6 +188,7 @@ int TVencimiento::ConsultarVista(db::Query &q, const std::string &columnas, cons
         q.first();
         SetDatos(q);
         cargar(q);
+        Leido();
         SetNuevo(false);
         SetModificado(false);
     }
@@ -269,11 +287,16 @@ void TVencimiento::AddMovimientoRef(db::Query &q, const TMovimientoCartera &orig
     m.VTO_REF = origen.Vencimiento->VENCIMIENTO_;
     m.NUM_REF = origen.NUMERO;
     m.SUBTIPO = 'F';
-    destino.Movimientos.push_back(std::move(nuevo));
 
+    // The movement and the settled mark it brings, both or neither; the list
+    // takes the movement once stored.
     db::Statement s(q.transaction());
-    m.Insertar(s);
-    if (destino.EstaSaldado(q)) destino.MarcarSaldado(s);
+    framework::GuardarEntero(s, destino.Registro(), [&] {
+        m.Insertar(s);
+        if (destino.EstaSaldado(q)) destino.MarcarSaldado(s);
+        return 0;
+    });
+    destino.Movimientos.push_back(std::move(nuevo));
 }
 
 bool TVencimiento::EstaSaldado(db::Query &q) {

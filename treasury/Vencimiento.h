@@ -14,6 +14,7 @@
 // keys); the REFERENCIASVTO rows do not (a delivery note rewrites its
 // advances under the same ids), so Eliminar deletes them itself. Database
 // errors reach the caller, which owns the transaction.
+#include "framework/FilaLeida.h"
 #include "framework/TObjetoGestion.h"
 #include "parties/Vendedor.h"
 
@@ -43,15 +44,22 @@ public:
     bool Existe(db::Query &q) override;
     // The VENCIMIENTO row and movement 1. An id of 0 or one already taken is
     // replaced by the first free id; a free one is kept. Returns the rows of
-    // the VENCIMIENTO insert.
+    // the VENCIMIENTO insert. All or nothing in the caller's transaction: a
+    // refused row leaves none of the others and throws a db::Error naming the
+    // due date in Spanish ("No se ha guardado Vencimiento 0000050: …"), the
+    // engine's codes kept.
     int Insertar(db::Statement &s) override;
     int Consultar(db::Query &q) override = 0;
     // Refused when remitted, then when booked (a warning box, 0, nothing
     // deleted); else the due date's REFERENCIASVTO rows and its VENCIMIENTO
-    // row (the side row and the movements follow it).
+    // row (the side row and the movements follow it), all or nothing, a
+    // refusal thrown as Insertar's.
     int Eliminar(db::Statement &s) override;
     // Every VENCIMIENTO column but REMESADO: the remitted state is never
-    // changed here. The side row and the movements stay as they are.
+    // changed here. The side row and the movements stay as they are. A value
+    // still as the read made it is written as the row held it (a lower-case
+    // flag, a NULL, a column the kind's read does not take); a refusal is
+    // thrown as Insertar's.
     int Actualizar(db::Statement &s) override;
 
     // The operations a due date adds, in this order.
@@ -118,6 +126,9 @@ public:
     bool PropietarioTicket = false;   // the same for a point-of-sale due date's ticket
     bool DesdeAlbaran = false;        // advances: made from a delivery note
     bool DesdePedido = false;         // advances: made from an order
+    // The VENCIMIENTO row it was read from (SetDatos keeps it, each kind's
+    // read says what it binds once it has read all it reads).
+    framework::TFilaLeida Fila;
 
 protected:
     // Both sides' refusal box: the warning icon with the OK button.
@@ -142,9 +153,16 @@ protected:
     int EscribirSaldado(db::Statement &s, const std::string &sql, const std::string &columna, char valor);
     // The parameters of the VENCIMIENTO insert and update.
     SqlParams Parametros() const;
+    // How a refusal names the due date: its kind's name and its id ("Vencimiento cobro 0000050").
+    std::string Registro() const;
+    // The end of a kind's read: what Actualizar binds now is what the read
+    // made of the row kept (`columnas`: a parameter's column of another name).
+    void Leido(const framework::ColumnasDeParametros &columnas = {}) {
+        Fila.Escritos(Parametros(), {"VENCIMIENTO_"}, columnas);
+    }
     // The kinds' insert: the VENCIMIENTO row and movement 1 (Insertar above),
     // then the side row with the parameters `params` gives once the id is
-    // settled; the rows of the side insert.
+    // settled, all or nothing as Insertar; the rows of the side insert.
     int InsertarConLado(db::Statement &s, const std::vector<std::string> &sql,
                         const std::function<SqlParams()> &params);
 
@@ -158,4 +176,11 @@ protected:
     // The settled and invoice refusals of the invoice families (captioned
     // `caption`), then the due date's own.
     int EliminarDeFactura(db::Statement &s, const std::string &caption, const std::string &textoSaldado,
-                          bool conFactura, int serieFactura, int numeroFactura);};
+                          bool conFactura, int serieFactura, int numeroFactura);
+
+private:
+    // An id of 0 or one already taken becomes the first free id.
+    void ElegirCodigo(db::Statement &s);
+    // The VENCIMIENTO row and movement 1, the id settled; the rows of the first.
+    int InsertarConMovimiento(db::Statement &s);
+};

@@ -15,12 +15,13 @@
 
 namespace {
 
-// The columns both halves of the read select.
+// The columns both halves of the read select; the seller and the kind
+// letter only so that a save gives back what the row holds.
 const char *const kColumnas =
     "SELECT VENCIMIENTO_, VTO.FECHA, VTO.CONCEPTO, VTO.IMPORTE, VTO.ESTADO, VTO.REMESADO, VTO.TIPOPAGO, "
     "VTO.REMESA_, VTO.CAJA_, VTO.SERIE_, VTO.FACTURA_, VTO.TICKET_, CAST(F.FECHACIERRE AS DATE) AS FECHAFACTURA, "
     "VTO.NUMERO, VTO.TERCERO_, VTO.NOMTERCERO, VTO.CONTABILIZADO, VTO.COBRO_PAGO, VTO.CTACONTABLE, "
-    "VTO.REFERENCIA, VTO.DEVUELTO, VTO.CID";
+    "VTO.REFERENCIA, VTO.DEVUELTO, VTO.CID, VTO.VENDEDOR_, VTO.TIPO";
 
 // A point-of-sale document's register and series: the series is the register's.
 void SetCajaYSerie(TDocumentoVenta &doc, int caja, int serie) {
@@ -71,6 +72,9 @@ void TVencimientoTPV::SetDatos(const db::Query &ds) {
     CONCEPTO = ds.field("CONCEPTO").asString();
     IMPORTE = ds.field("IMPORTE").asFloat();
     if (ds.hasField("CID")) CID = ds.field("CID").asString();
+    // What this read leaves (the state, the booked and returned flags, the
+    // payment kind, the reference, the seller) a save writes back as stored.
+    Fila.Leer(ds, Parametros(), {"VENCIMIENTO_"});
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
@@ -157,6 +161,7 @@ int TVencimientoTPV::Consultar(db::Query &q) {
         Cliente->SetCodigo(cliente);
         Cliente->SetNombre(nombre);
         Cliente->SetCtaContable(cuenta);
+        Leido();
         SetNuevo(false);
         SetModificado(false);
     }
@@ -223,6 +228,7 @@ TVencimientoTPV &TVencimientoTPV::Assign(const TVencimientoTPV &origen) {
     }
     Cliente->Assign(*origen.Cliente);
     DEVUELTO = origen.DEVUELTO;
+    Fila = origen.Fila;  // the same row: a save gives back what neither changed
     return *this;
 }
 

@@ -30,6 +30,8 @@ int TVtoAnticipo::ConsultarAnticipo(db::Query &q, const std::vector<std::string>
         DesdePedido = !tipo.isNull() && tipo.asInteger() == 9;
         DesdeAlbaran = !tipo.isNull() && tipo.asInteger() == 10;
         cargar(q);
+        // An advance's read takes no seller; its save gives back the stored one.
+        Leido({{"VENDEDOR_", "VTO_VENDEDOR_"}});
         SetNuevo(false);
         SetModificado(false);
     }

@@ -5,19 +5,24 @@
 // the article never reads (DESCRIPCION2N, TIPO2N, the fee's texts of other
 // terminals), its properties, breakdowns with their values, stock and bar
 // codes, its own bar codes, stock rows, extras groups, routing, allergens,
-// supplier references, profile rows and attachments.
+// supplier references, profile rows and attachments. Its breakdown saved
+// again (its margins NULL: the article's) leaves its rows as they were, as
+// this program and as each other program leaves them.
 #include "catalogue/Articulo.h"
+#include "catalogue/Desglose.h"
 #include "catalogue/ExtraArticulo.h"
 #include "catalogue/Familia.h"
 #include "catalogue/Iva.h"
 #include "catalogue/SubFamilia.h"
 #include "framework/Magnitud.h"
 #include "parties/Proveedor.h"
+#include "testsupport/GuardadoDeNuevo.h"
 #include "testsupport/Instantanea.h"
 #include "testsupport/MasterDbTest.h"
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -117,6 +122,15 @@ protected:
         a->SetPerfil(perfil);
         return a;
     }
+
+public:
+    // Every stored breakdown of the article read, marked changed and saved
+    // with its stock rows and bar codes; the rows of the DESGLOSE updates.
+    static int GuardarDesglosesLeidos(TArticulo &a, db::Statement &s) {
+        for (int i = 0; i < a.Desgloses->GetCount(); ++i)
+            if (!a.GetDesglose(i)->Nuevo) a.GetDesglose(i)->SetModificado(true);
+        return a.Desgloses->Actualizar(s);
+    }
 };
 
 // How a caller reads the article and saves it.
@@ -164,8 +178,36 @@ INSTANTIATE_TEST_SUITE_P(
                  return a.ActualizarCompleto(s, q, true);
              }},
         Caso{"OnlyItsTariffs", "A1", "",
-             [](TArticulo &a, db::Statement &s, db::Query &) { return a.ActualizarTarifas(s); }}),
+             [](TArticulo &a, db::Statement &s, db::Query &) { return a.ActualizarTarifas(s); }},
+        Caso{"ItsStoredBreakdownSavedAgain", "A1", "",
+             [](TArticulo &a, db::Statement &s, db::Query &) {
+                 return ArticuloGuardadoDeNuevoTest::GuardarDesglosesLeidos(a, s);
+             }}),
     [](const auto &info) { return std::string(info.param.nombre); });
+
+// The breakdown of 'A1' and its rows (values, stock, bar codes) as each other
+// program leaves them: a fresh article reads it and saves it again, twice.
+class DesgloseDejadoPorOtros : public ArticuloGuardadoDeNuevoTest,
+                               public ::testing::WithParamInterface<testsupport::Dejadas> {};
+
+TEST_P(DesgloseDejadoPorOtros, AFreshArticleReadsItAndSavesItUnchanged) {
+    const std::string desglose = "ARTICULO_ = 'A1' AND DESGLOSE_ = 1";
+    // A value, a warehouse or a bar code that names no row is not this breakdown's.
+    for (const auto &[tabla, respetar] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+             {"DESGLOSE", {}},
+             {"DESG_PROP_VAL", {"PROPIEDAD_", "VALOR_"}},
+             {"DESG_ALMACEN", {}},
+             {"CODIGOBARRAS", {"ARTICULO_", "DESGLOSE_"}}})
+        testsupport::DejarComoOtros(*tr_, tabla, desglose, GetParam(), respetar);
+    EXPECT_TRUE(testsupport::GuardadoDeNuevo(*tr_, [](db::Query &q, db::Statement &s) {
+        ArticuloSuelto a = Nuevo("A1");
+        ASSERT_EQ(a->Consultar(q), 1);
+        EXPECT_EQ(GuardarDesglosesLeidos(*a, s), 1);
+    }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Desgloses, DesgloseDejadoPorOtros, ::testing::ValuesIn(testsupport::TodasLasDejadas()),
+                         [](const auto &info) { return testsupport::Nombre(info.param); });
 
 // The two columns the article never reads keep what other terminals wrote,
 // whatever the article changes.

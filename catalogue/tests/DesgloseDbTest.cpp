@@ -12,6 +12,7 @@
 #include "db/Error.h"
 #include "framework/FormatSettings.h"
 #include "framework/Magnitud.h"
+#include "testsupport/Filas.h"
 #include "testsupport/MasterDbTest.h"
 
 #include <stdexcept>
@@ -391,6 +392,69 @@ TEST_F(DesgloseDbTest, AnUpdateRewritesLimitsAndBarCodesButNeverTheStock) {
     EXPECT_EQ(Contar("DESG_ALMACEN WHERE ARTICULO_ = 'A1'"), 0);
     EXPECT_EQ(Contar("CODIGOBARRAS WHERE ARTICULO_ = 'A1'"), 1);
     EXPECT_EQ(Contar("DESG_PROP_VAL WHERE ARTICULO_ = 'A1'"), 1);  // values are not rewritten
+}
+
+// A breakdown keeps no margins of its own (NULL: the article's, which the
+// load reads in their place) and its stock rows no limits. A user changes
+// its tariff and saves: its margins stay NULL, so the breakdown follows the
+// article's margins when they change later, and the limits stay NULL. What
+// the user changed (the tariff, one margin, one limit) is stored.
+TEST_F(DesgloseDbTest, ABreakdownSavedKeepsFollowingTheArticlesMarginsAndItsUnsetLimits) {
+    Guardado(1, {{"TALLA", "S"}}, {{"A01", 5}, {"B02", 6}});
+    Guardado(2, {{"TALLA", "M"}}, {{"A01", 7}});
+    Exec("UPDATE DESG_ALMACEN SET EXMIN = NULL, EXMAX = NULL");
+    const auto margenes = [&](int desglose) {
+        return testsupport::Filas(*tr_, "SELECT MARGENT1, MARGENT2, MARGENT3, MARGENT1S, MARGENT2S, MARGENT3S, "
+                                        "MARGENCOMT1, MARGENCOMT2, MARGENCOMT3, MARGENCOMT1S, MARGENCOMT2S, "
+                                        "MARGENCOMT3S FROM DESGLOSE WHERE ARTICULO_ = 'A1' AND DESGLOSE_ = " +
+                                            std::to_string(desglose))
+            .at(0);
+    };
+    const auto limites = [&](int desglose, const std::string &almacen) {
+        return testsupport::Filas(*tr_, "SELECT EXMIN, EXMAX FROM DESG_ALMACEN WHERE ARTICULO_ = 'A1' AND "
+                                        "DESGLOSE_ = " + std::to_string(desglose) + " AND ALMACEN_ = " + Sql(almacen))
+            .at(0);
+    };
+    const std::string nulos = "NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL";
+    ASSERT_EQ(margenes(1), nulos);
+
+    ArticuloSuelto a = Articulo({"TALLA"});
+    a->Desgloses->Cargar(*q_, true);
+    ASSERT_EQ(a->Desgloses->GetCount(), 2);
+    TDesglose &d = *a->Desgloses->GetItem(0);
+    ASSERT_EQ(d.MARGENT[0], 30);  // the article's, read in place of the NULL
+    d.TARIFA1 = 12.5;
+    d.SetModificado(true);
+    EXPECT_EQ(a->Desgloses->Actualizar(*s_), 1);
+    EXPECT_EQ(Scalar("SELECT TARIFA1 FROM DESGLOSE WHERE DESGLOSE_ = 1").toDouble(), 12.5);
+    EXPECT_EQ(margenes(1), nulos);
+    EXPECT_EQ(limites(1, "A01"), "NULL|NULL");
+    EXPECT_EQ(limites(1, "B02"), "NULL|NULL");
+
+    // The article's margin changes: the breakdown reads the new one.
+    Exec("UPDATE ARTICULO SET MARGENT1 = 35 WHERE ARTICULO_ = 'A1'");
+    ArticuloSuelto b = Articulo({"TALLA"});
+    b->Desgloses->Cargar(*q_, true);
+    EXPECT_EQ(b->Desgloses->GetItem(0)->MARGENT[0], 35);
+    EXPECT_EQ(b->Desgloses->GetItem(0)->MARGENCOMTS[2], 4);
+
+    // A margin and a limit the user sets are the breakdown's own from then on.
+    TDesglose &e = *b->Desgloses->GetItem(1);
+    e.MARGENT[1] = 12;
+    e.Stocks[0]->SetExMax(40);
+    e.SetModificado(true);
+    EXPECT_EQ(b->Desgloses->Actualizar(*s_), 1);
+    EXPECT_EQ(margenes(2), "NULL|12|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL");
+    EXPECT_EQ(limites(2, "A01"), "NULL|40");
+
+    // The same for a stock row read on its own.
+    TDesglose &f = *b->Desgloses->GetItem(0);
+    ASSERT_EQ(f.CargarStock(*q_), 2);
+    f.Stocks[1]->SetExMin(2);
+    EXPECT_EQ(f.Stocks[0]->Actualizar(*s_), 1);
+    EXPECT_EQ(f.Stocks[1]->Actualizar(*s_), 1);
+    EXPECT_EQ(limites(1, "A01"), "NULL|NULL");
+    EXPECT_EQ(limites(1, "B02"), "2|NULL");
 }
 
 TEST_F(DesgloseDbTest, ManyListedCodesAreBoundInListsTheEngineAccepts) {

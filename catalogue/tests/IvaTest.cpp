@@ -1,7 +1,9 @@
 // VAT types against the engine: round trip, the bounded next free code, the
-// aliased loaders over one joined row and the rate's description.
+// aliased loaders over one joined row and the rate's description; a write
+// another terminal's change refuses leaves nothing and says why in Spanish.
 #include "catalogue/Iva.h"
 #include "framework/FormatSettings.h"
+#include "testsupport/GuardadoDeNuevo.h"
 #include "testsupport/MasterDbTest.h"
 
 #include <string>
@@ -196,5 +198,69 @@ TEST_F(IvaTest, BrowsesTheDataSetByCode) {
     ASSERT_TRUE(iva.First());
     EXPECT_EQ(iva.IVA_, 1);
 }
+
+// VAT types 7 and 8, committed: another terminal sees them.
+class IvaRechazadoTest : public MasterDbTest<>, public ::testing::WithParamInterface<testsupport::Rechazo> {
+protected:
+    static void SetUpTestSuite() {
+        MasterDbTest::SetUpTestSuite();
+        db_->exec("INSERT INTO IVA (IVA_, IVA, REC) VALUES (7, 10, 1.4)");
+        db_->exec("INSERT INTO IVA (IVA_, IVA, REC) VALUES (8, 5, NULL)");
+    }
+};
+
+TEST_P(IvaRechazadoTest, LeavesNothingAndNamesTheVatTypeInSpanish) {
+    EXPECT_TRUE(testsupport::RechazoSinRastro(*db_, GetParam()));
+}
+
+// A VAT type read, changed by `cambio` and saved.
+testsupport::LeerYGuardar Leido(int codigo, void (*cambio)(TIva &, db::Statement &)) {
+    return [codigo, cambio](db::Query &q, db::Statement &s) {
+        TIva iva;
+        iva.SetCodigo(codigo);
+        ASSERT_EQ(iva.Consultar(q), 1);
+        cambio(iva, s);
+    };
+}
+
+// A new VAT type under `codigo`, inserted.
+testsupport::LeerYGuardar Nuevo(int codigo) {
+    return [codigo](db::Query &, db::Statement &s) {
+        TIva iva;
+        iva.Init();
+        iva.SetCodigo(codigo);
+        iva.SetIva(4);
+        iva.Insertar(s);
+    };
+}
+
+constexpr const char *kOcupado = "otro terminal está cambiando ahora estos datos";
+constexpr const char *kTomada = "otro terminal acaba de guardar un registro con la misma clave";
+
+const testsupport::Rechazo kRechazosIva[] = {
+    testsupport::Rechazo{"UPDATE IVA SET REC = 2 WHERE IVA_ = 7",
+                         Leido(7,
+                               [](TIva &iva, db::Statement &s) {
+                                   iva.SetIva(12);
+                                   iva.Actualizar(s);
+                               }),
+                         "Tipo de Iva 7 «12%»", kOcupado},
+    testsupport::Rechazo{"", Nuevo(7), "Tipo de Iva 7 «4%»", kTomada},
+    testsupport::Rechazo{"INSERT INTO IVA (IVA_, IVA, REC) VALUES (9, 21, 5.2)", Nuevo(9), "Tipo de Iva 9 «4%»",
+                         ""},
+    testsupport::Rechazo{"UPDATE IVA SET REC = 0.5 WHERE IVA_ = 8",
+                         Leido(8, [](TIva &iva, db::Statement &s) { iva.Eliminar(s); }), "Tipo de Iva 8 «5%»",
+                         kOcupado},
+};
+
+const char *const kRechazosIvaNombres[] = {
+    "UpdateWhileAnotherTerminalHoldsTheRow",
+    "InsertWithACodeTaken",
+    "InsertWithACodeAnotherTerminalIsStoring",
+    "DeleteWhileAnotherTerminalHoldsTheRow",
+};
+
+INSTANTIATE_TEST_SUITE_P(Rechazos, IvaRechazadoTest, ::testing::ValuesIn(kRechazosIva),
+                         [](const auto &info) { return std::string(kRechazosIvaNombres[info.index]); });
 
 }  // namespace

@@ -3,7 +3,8 @@
 // texts the object writes from elsewhere, lines of an article no longer in
 // the catalogue, the classification other terminals write in a kit's
 // lines), read by a fresh object and saved unchanged, leave every row of
-// every table as they were; a second fresh object does the same.
+// every table as they were; a second fresh object does the same. The same
+// again with their rows as each other program leaves them.
 #include "catalogue/Almacen.h"
 #include "catalogue/Bono.h"
 #include "catalogue/Combinado.h"
@@ -19,17 +20,16 @@
 #include "catalogue/Tasa.h"
 #include "catalogue/TipoVenta.h"
 #include "catalogue/Zeltora.h"
-#include "testsupport/Instantanea.h"
+#include "testsupport/GuardadoDeNuevo.h"
 #include "testsupport/MasterDbTest.h"
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
-
-using testsupport::Diferencias;
-using testsupport::TomarInstantanea;
 
 // A subfamily with the family object it reads and writes.
 struct SubFamiliaConFamilia : TSubFamilia {
@@ -115,10 +115,21 @@ protected:
     }
 };
 
+// A table a record owns, its rows of the record and the columns every way
+// of other programs leaves alone.
+struct Tabla {
+    std::string nombre;
+    std::string condicion;
+    std::vector<std::string> respetar = {};
+};
+
 struct Caso {
     const char *nombre;
     // A fresh object that holds only the record's key.
     std::function<std::unique_ptr<TObjetoGestion>()> nuevo;
+    // The tables it owns, for the ways other programs leave them (none: not
+    // tried those ways yet).
+    std::vector<Tabla> tablas = {};
 };
 
 void PrintTo(const Caso &c, std::ostream *os) { *os << c.nombre; }
@@ -135,36 +146,59 @@ std::function<std::unique_ptr<TObjetoGestion>()> Con(F &&clave) {
 class MaestroGuardadoDeNuevo : public MaestrosGuardadosDeNuevoTest, public ::testing::WithParamInterface<Caso> {};
 
 TEST_P(MaestroGuardadoDeNuevo, AFreshObjectReadsItAndSavesItUnchanged) {
-    const auto antes = TomarInstantanea(*tr_);
-    for (int vez = 1; vez <= 2; ++vez) {
-        std::unique_ptr<TObjetoGestion> o = GetParam().nuevo();
-        ASSERT_GT(o->Consultar(*q_), 0);
-        EXPECT_FALSE(o->Nuevo);
-        EXPECT_EQ(o->Actualizar(*s_), 1);
-        EXPECT_EQ(Diferencias(antes, TomarInstantanea(*tr_)), "") << "save " << vez;
-    }
+    EXPECT_TRUE(testsupport::GuardadoDeNuevo(*tr_, testsupport::Maestro(GetParam().nuevo)));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Maestros, MaestroGuardadoDeNuevo,
-    ::testing::Values(Caso{"VatType", Con<TIva>([](TIva &o) { o.SetCodigo(7); })},
-                      Caso{"Family", Con<TFamilia>([](TFamilia &o) { o.SetCodigo("FAM"); })},
-                      Caso{"SubfamilyWithItsProperties",
-                           Con<SubFamiliaConFamilia>([](TSubFamilia &o) { o.SetCodigo("SUB"); })},
-                      Caso{"PropertyWithItsValues", Con<TPropiedad>([](TPropiedad &o) { o.SetCodigo("TALLA"); })},
-                      Caso{"Brand", Con<TMarca>([](TMarca &o) { o.SetCodigo("MB"); })},
-                      Caso{"Fee", Con<TTasa>([](TTasa &o) { o.SetCodigo(5); })},
-                      Caso{"SaleType", Con<TTipoVenta>([](TTipoVenta &o) { o.TIPOVENTA_ = "TV"; })},
-                      Caso{"Warehouse", Con<TAlmacen>([](TAlmacen &o) { o.SetCodigo("01"); })},
-                      Caso{"Printer", Con<TImpresora>([](TImpresora &o) { o.Codigo = "COCINA"; })},
-                      Caso{"KitchenMonitor", Con<TZeltora>([](TZeltora &o) { o.Codigo = "BARRA"; })},
-                      Caso{"ExtrasGroup",
-                           Con<TGrupoExtraArticulo>([](TGrupoExtraArticulo &o) { o.GRUPOEXTRA_ = "SALSAS"; })},
-                      Caso{"CombinedArticle", Con<TCombinado>([](TCombinado &o) { o.SetCodigo("COMB1"); })},
-                      Caso{"Pack", Con<TPack>([](TPack &o) { o.SetCodigo("PACK1"); })},
-                      Caso{"Voucher", Con<TBono>([](TBono &o) { o.SetCodigo("BONO1"); })},
-                      Caso{"SetMenu", Con<TMenuTPV>([](TMenuTPV &o) { o.SetCodigo("MEN1"); })}),
-    [](const auto &info) { return std::string(info.param.nombre); });
+const Caso kCasos[] = {
+    Caso{"VatType", Con<TIva>([](TIva &o) { o.SetCodigo(7); }), {{"IVA", "IVA_ = 7"}}},
+    Caso{"Family", Con<TFamilia>([](TFamilia &o) { o.SetCodigo("FAM"); })},
+    Caso{"SubfamilyWithItsProperties",
+         Con<SubFamiliaConFamilia>([](TSubFamilia &o) { o.SetCodigo("SUB"); })},
+    Caso{"PropertyWithItsValues", Con<TPropiedad>([](TPropiedad &o) { o.SetCodigo("TALLA"); })},
+    Caso{"Brand", Con<TMarca>([](TMarca &o) { o.SetCodigo("MB"); })},
+    Caso{"Fee", Con<TTasa>([](TTasa &o) { o.SetCodigo(5); })},
+    Caso{"SaleType", Con<TTipoVenta>([](TTipoVenta &o) { o.TIPOVENTA_ = "TV"; })},
+    Caso{"Warehouse", Con<TAlmacen>([](TAlmacen &o) { o.SetCodigo("01"); })},
+    Caso{"Printer", Con<TImpresora>([](TImpresora &o) { o.Codigo = "COCINA"; })},
+    Caso{"KitchenMonitor", Con<TZeltora>([](TZeltora &o) { o.Codigo = "BARRA"; })},
+    Caso{"ExtrasGroup",
+         Con<TGrupoExtraArticulo>([](TGrupoExtraArticulo &o) { o.GRUPOEXTRA_ = "SALSAS"; })},
+    Caso{"CombinedArticle", Con<TCombinado>([](TCombinado &o) { o.SetCodigo("COMB1"); })},
+    Caso{"Pack", Con<TPack>([](TPack &o) { o.SetCodigo("PACK1"); })},
+    // Its own article takes its name and the cost its components give: a
+    // name or a factor left otherwise is written there as any change is.
+    Caso{"Voucher", Con<TBono>([](TBono &o) { o.SetCodigo("BONO1"); }),
+         {{"BONO", "BONO_ = 'BONO1'", {"NOMBRE"}}, {"ARTBONO", "BONO_ = 'BONO1'", {"ARTICULO_", "FACTOR"}}}},
+    Caso{"SetMenu", Con<TMenuTPV>([](TMenuTPV &o) { o.SetCodigo("MEN1"); })},
+};
+
+INSTANTIATE_TEST_SUITE_P(Maestros, MaestroGuardadoDeNuevo, ::testing::ValuesIn(kCasos),
+                         [](const auto &info) { return std::string(info.param.nombre); });
+
+// The same records as each other program leaves their rows.
+class MaestroDejadoPorOtros : public MaestrosGuardadosDeNuevoTest,
+                              public ::testing::WithParamInterface<std::tuple<Caso, testsupport::Dejadas>> {};
+
+TEST_P(MaestroDejadoPorOtros, AFreshObjectReadsItAndSavesItUnchanged) {
+    const auto &[caso, como] = GetParam();
+    for (const Tabla &t : caso.tablas) testsupport::DejarComoOtros(*tr_, t.nombre, t.condicion, como, t.respetar);
+    EXPECT_TRUE(testsupport::GuardadoDeNuevo(*tr_, testsupport::Maestro(caso.nuevo)));
+}
+
+std::vector<Caso> ConTablas() {
+    std::vector<Caso> casos;
+    for (const Caso &c : kCasos)
+        if (!c.tablas.empty()) casos.push_back(c);
+    return casos;
+}
+
+INSTANTIATE_TEST_SUITE_P(Maestros, MaestroDejadoPorOtros,
+                         ::testing::Combine(::testing::ValuesIn(ConTablas()),
+                                            ::testing::ValuesIn(testsupport::TodasLasDejadas())),
+                         [](const auto &info) {
+                             return std::string(std::get<0>(info.param).nombre) + "_" +
+                                    testsupport::Nombre(std::get<1>(info.param));
+                         });
 
 // An extra that shows its article's name shows the new one after a rename,
 // though its group was saved meanwhile; a name given to it is stored.

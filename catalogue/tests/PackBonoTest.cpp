@@ -1,12 +1,13 @@
 // Packs and prepaid vouchers against the engine: the catalogue rows with their
 // components, the light loads, the customer voucher numbers, the issue of a
 // customer voucher (document column, dates, a number taken by another
-// terminal), its read, delete and consumption rows.
+// terminal, all or nothing), its read, delete and consumption rows.
 #include "catalogue/Bono.h"
 #include "catalogue/Familia.h"
 #include "catalogue/Iva.h"
 #include "catalogue/Pack.h"
 #include "db/Error.h"
+#include "testsupport/GuardadoDeNuevo.h"
 #include "testsupport/MasterDbTest.h"
 
 #include <algorithm>
@@ -462,5 +463,59 @@ TEST_F(CliBonoTest, AConsumptionWritesOneRowPerComponent) {
     EXPECT_EQ(Cuenta("CONSUMO_ARTCLIBONO WHERE IDCLIBONO_ = 60 AND VENDEDOR_ = 'V9'"), 3);
     EXPECT_EQ(Cuenta("CONSUMO_ARTCLIBONO WHERE IDCLIBONO_ = 61 AND VENDEDOR_ = 'V8'"), 3);
 }
+
+// An issue refused on any of its rows leaves none of them: the caller that
+// reports it and commits stores nothing of the voucher, and reads why in
+// Spanish with the voucher named. Customer voucher 30 is issued already.
+class CliBonoRechazadoTest : public PackBonoTest, public ::testing::WithParamInterface<testsupport::Rechazo> {
+protected:
+    static void SetUpTestSuite() {
+        PackBonoTest::SetUpTestSuite();
+        db_->exec("INSERT INTO CLIBONO (IDCLIBONO_, BONO_, NOMBRE) VALUES (30, 'BN1', 'Bono spa')");
+        db_->exec("INSERT INTO ARTCLIBONO (IDCLIBONO_, ARTICULO_, UDS) VALUES (30, 'SES', 10)");
+    }
+
+public:
+    // Customer voucher `numero` of "Bono spa" issued on ticket 3/1234 with these components.
+    static testsupport::LeerYGuardar Emitido(int numero, Filas componentes) {
+        return [numero, componentes](db::Query &, db::Statement &s) {
+            TBono b;
+            b.SetCodigo("BN1");
+            b.SetNombre("Bono spa");
+            Componentes(b, componentes);
+            b.SetIdCliBono(numero);
+            b.SetDocField("ticket_");
+            b.SetSerie(3);
+            b.SetNDoc(1234);
+            b.InsertarCliBono(s, 1);
+        };
+    }
+};
+
+TEST_P(CliBonoRechazadoTest, LeavesNothingOfTheVoucherAndNamesIt) {
+    EXPECT_TRUE(testsupport::RechazoSinRastro(*db_, GetParam()));
+}
+
+const testsupport::Rechazo kRechazosCliBono[] = {
+    testsupport::Rechazo{"", CliBonoRechazadoTest::Emitido(30, {{"SES", 10}, {"TOA", 2}}),
+                         "el bono de cliente número 30 «Bono spa»",
+                         "otro terminal acaba de guardar un registro con la misma clave"},
+    testsupport::Rechazo{"INSERT INTO CLIBONO (IDCLIBONO_, BONO_) VALUES (31, 'OTRO')",
+                         CliBonoRechazadoTest::Emitido(31, {{"SES", 10}}), "el bono de cliente número 31 «Bono spa»",
+                         ""},
+    // The voucher row is written; its second component names an article
+    // code longer than the table holds, and is refused.
+    testsupport::Rechazo{"", CliBonoRechazadoTest::Emitido(32, {{"SES", 10}, {"UNCODIGOLARGUISIMO", 1}}),
+                         "el bono de cliente número 32 «Bono spa»", "la base de datos lo ha rechazado"},
+};
+
+const char *const kRechazosCliBonoNombres[] = {
+    "ANumberIssuedAlready",
+    "ANumberAnotherTerminalIsIssuing",
+    "AComponentRefusedAfterTheVoucherRow",
+};
+
+INSTANTIATE_TEST_SUITE_P(Rechazos, CliBonoRechazadoTest, ::testing::ValuesIn(kRechazosCliBono),
+                         [](const auto &info) { return std::string(kRechazosCliBonoNombres[info.index]); });
 
 }  // namespace

@@ -6,7 +6,8 @@
 // case or with other values than ours, codes that name no row, numbers at
 // the columns' extremes, times with their seconds, a cash movement already
 // sent to the head office and booked, a split row whose payment method was
-// deleted since.
+// deleted since; due dates of every kind. The records whose tables are
+// listed are tried again as each other program leaves their rows.
 #include "testsupport/GuardadoDeNuevo.h"
 #include "testsupport/Filas.h"
 #include "testsupport/Instantanea.h"
@@ -21,11 +22,17 @@
 #include "treasury/MovimientoCaja.h"
 #include "treasury/MovimientoCartera.h"
 #include "treasury/Turno.h"
+#include "treasury/VencimientoCobro.h"
+#include "treasury/VencimientoPago.h"
+#include "treasury/VencimientoTPV.h"
+#include "treasury/VtoAnticipoCobro.h"
+#include "treasury/VtoAnticipoPago.h"
 #include "treasury/tests/CarteraPrueba.h"
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -53,14 +60,23 @@ struct Duenos {
     TBanco banco;  // the branch of the accounts read on their own
 };
 
+// A table a record owns, its rows of the record and the columns every way
+// of other programs leaves alone.
+struct Tabla {
+    std::string nombre;
+    std::string condicion;
+    std::vector<std::string> respetar = {};
+};
+
 struct Caso {
     const char *nombre;
     std::function<std::unique_ptr<TObjetoGestion>(Duenos &)> nuevo;  // holding only its key
+    std::vector<Tabla> tablas = {};  // for the ways other programs leave them (none: not tried yet)
 };
 
 void PrintTo(const Caso &c, std::ostream *os) { *os << c.nombre; }
 
-class TesoreriaGuardadaDeNuevoTest : public MasterDbTest<>, public ::testing::WithParamInterface<Caso> {
+class TesoreriaLibros : public MasterDbTest<> {
 protected:
     void SetUp() override {
         MasterDbTest::SetUp();
@@ -69,6 +85,7 @@ protected:
         Cajas();
         Conceptos();
         MovimientosDeCaja();
+        Vencimientos();
     }
 
     void Nulos(const std::string &tabla, const std::string &condicion) {
@@ -167,6 +184,30 @@ protected:
              "('2026-05-03', 'P', 5, 60, 2, 'Pago', 30.005, 0, 's', '40000000', 'F', 1.5, 50, 2, 'V2', 0)");
     }
 
+    void Vencimientos() {
+        // A sales invoice's due date booked and remitted, with its seller and
+        // reference, of a customer that no longer exists; a purchase one
+        // written with its key alone; a customer and a supplier advance taken
+        // on a document, each with a seller.
+        Exec("INSERT INTO VENCIMIENTO VALUES (80, 'C', '2026-05-10', 'Vto. Factura 3/120', 121.5, 'S', 'S', 'RE', "
+             "'S', 'Ref. 80', 'N', 'V1', 'CID-80')");
+        Exec("INSERT INTO VENCIMIENTOCOBRO (VENCIMIENTO_, CLIENTE_, SERIE_, FACTURA_, NUMERO, COBRADO) VALUES (80, 99, "
+             "3, 120, 2, 'N')");
+        Exec("INSERT INTO VENCIMIENTO (VENCIMIENTO_) VALUES (81)");
+        Nulos("VENCIMIENTO", "VENCIMIENTO_ = 81");
+        Exec("INSERT INTO VENCIMIENTOPAGO (VENCIMIENTO_, PROVEEDOR_) VALUES (81, 'P1')");
+        Exec("INSERT INTO VENCIMIENTO VALUES (82, 'A', '2026-05-11', 'Anticipo Pedido 0003/0000007', 50, 'N', 'N', "
+             "'EF', 'N', '', 'N', 'V2', NULL)");
+        Exec("INSERT INTO VTOANTICOBRO VALUES (82, 43, 3, 7, 9, 1)");
+        Exec("INSERT INTO VENCIMIENTO VALUES (83, 'B', '2026-05-12', 'Anticipo Albarán 0003/0000008', 60, 'N', 'N', "
+             "'TR', 'S', 'Ref. 83', 'S', 'V3', NULL)");
+        Exec("INSERT INTO PROVEEDOR (PROVEEDOR_, NOMBRE) VALUES ('P1', 'Harinas')");
+        Exec("INSERT INTO VTOANTIPAGO VALUES (83, 'P1', 3, 8, 10, 1)");
+        // The point-of-sale due date 50 (of the cash movements) was returned and booked.
+        Exec("UPDATE VENCIMIENTO SET ESTADO = 'S', TIPOPAGO = 'TJ', CONTABILIZADO = 'S', REFERENCIA = 'Ref. 50', "
+             "DEVUELTO = 'S', VENDEDOR_ = 'V1' WHERE VENCIMIENTO_ = 50");
+    }
+
     Instantanea Foto() { return testsupport::TomarInstantanea(*tr_); }
 
     // A caller's save: an object that reads as new is inserted.
@@ -174,6 +215,8 @@ protected:
 
     Duenos duenos_;
 };
+
+class TesoreriaGuardadaDeNuevoTest : public TesoreriaLibros, public ::testing::WithParamInterface<Caso> {};
 
 TEST_P(TesoreriaGuardadaDeNuevoTest, AFreshObjectReadsItAndSavesItUnchanged) {
     const Instantanea antes = Foto();
@@ -299,6 +342,11 @@ std::function<std::unique_ptr<TObjetoGestion>(Duenos &)> CuentaBancaria(std::int
     };
 }
 
+template <class T>
+std::function<std::unique_ptr<TObjetoGestion>(Duenos &)> Vencimiento(int id) {
+    return Con<T>([id](T &v) { v.SetCodigo(id); });
+}
+
 const Caso kCasos[] = {
     {"FormaDePagoDeTPVConVencimientos", FormaPago(1)},
     {"FormaDePagoSoloClave", FormaPago(2)},
@@ -324,9 +372,50 @@ const Caso kCasos[] = {
     {"MovimientoCarteraDeCaja", MovimientoCartera<TMvtoCarteraCobro>(&Duenos::vtoTPV, 2)},
     {"MovimientoCarteraSoloClave", MovimientoCartera<TMvtoCarteraPago>(&Duenos::vtoPago, 1)},
     {"MovimientoCarteraReferencia", MovimientoCartera<TMvtoCarteraPago>(&Duenos::vtoPago, 2)},
+    {"VencimientoCobroContabilizado", Vencimiento<TVencimientoCobro>(80),
+     {{"VENCIMIENTO", "VENCIMIENTO_ = 80"}, {"VENCIMIENTOCOBRO", "VENCIMIENTO_ = 80"}}},
+    {"VencimientoPagoSoloClave", Vencimiento<TVencimientoPago>(81),
+     {{"VENCIMIENTO", "VENCIMIENTO_ = 81"}, {"VENCIMIENTOPAGO", "VENCIMIENTO_ = 81"}}},
+    {"VencimientoTPVDevuelto", Vencimiento<TVencimientoTPV>(50),
+     {{"VENCIMIENTO", "VENCIMIENTO_ = 50"}, {"VENCIMIENTOTPV", "VENCIMIENTO_ = 50"}}},
+    {"AnticipoCobro", Vencimiento<TVtoAnticipoCobro>(82),
+     {{"VENCIMIENTO", "VENCIMIENTO_ = 82"}, {"VTOANTICOBRO", "VENCIMIENTO_ = 82"}}},
+    {"AnticipoPago", Vencimiento<TVtoAnticipoPago>(83),
+     // An advance whose supplier is not stored is not read.
+     {{"VENCIMIENTO", "VENCIMIENTO_ = 83"}, {"VTOANTIPAGO", "VENCIMIENTO_ = 83", {"PROVEEDOR_"}}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Registros, TesoreriaGuardadaDeNuevoTest, ::testing::ValuesIn(kCasos),
                          [](const auto &info) { return std::string(info.param.nombre); });
+
+// The same records as each other program leaves their rows.
+class TesoreriaDejadaPorOtros : public TesoreriaLibros,
+                                public ::testing::WithParamInterface<std::tuple<Caso, testsupport::Dejadas>> {};
+
+TEST_P(TesoreriaDejadaPorOtros, AFreshObjectReadsItAndSavesItUnchanged) {
+    const auto &[caso, como] = GetParam();
+    for (const Tabla &t : caso.tablas) testsupport::DejarComoOtros(*tr_, t.nombre, t.condicion, como, t.respetar);
+    EXPECT_TRUE(testsupport::GuardadoDeNuevo(*tr_, [&](db::Query &q, db::Statement &s) {
+        std::unique_ptr<TObjetoGestion> o = caso.nuevo(duenos_);
+        ASSERT_GT(o->Consultar(q), 0);
+        ASSERT_FALSE(o->Nuevo) << "a record read is stored: saving it updates its row";
+        EXPECT_EQ(o->Actualizar(s), 1);
+    }));
+}
+
+std::vector<Caso> ConTablas() {
+    std::vector<Caso> casos;
+    for (const Caso &c : kCasos)
+        if (!c.tablas.empty()) casos.push_back(c);
+    return casos;
+}
+
+INSTANTIATE_TEST_SUITE_P(Registros, TesoreriaDejadaPorOtros,
+                         ::testing::Combine(::testing::ValuesIn(ConTablas()),
+                                            ::testing::ValuesIn(testsupport::TodasLasDejadas())),
+                         [](const auto &info) {
+                             return std::string(std::get<0>(info.param).nombre) + "_" +
+                                    testsupport::Nombre(std::get<1>(info.param));
+                         });
 
 }  // namespace

@@ -5,7 +5,10 @@
 // that reports the error and commits keeps its own work and nothing of the
 // save.
 #include "db/Error.h"
+#include "parties/Cliente.h"
+#include "parties/Proveedor.h"
 #include "testsupport/Filas.h"
+#include "testsupport/GuardadoDeNuevo.h"
 #include "testsupport/Instantanea.h"
 #include "testsupport/MessageRecorder.h"
 #include "testsupport/TestDatabase.h"
@@ -19,6 +22,8 @@
 #include "treasury/MovimientoCaja.h"
 #include "treasury/MovimientoCartera.h"
 #include "treasury/Turno.h"
+#include "treasury/VencimientoCobro.h"
+#include "treasury/VencimientoPago.h"
 #include "treasury/tests/CarteraPrueba.h"
 
 #include <gtest/gtest.h>
@@ -217,5 +222,78 @@ const Rechazo kRechazos[] = {
 
 INSTANTIATE_TEST_SUITE_P(Rechazos, TesoreriaRechazoTest, ::testing::ValuesIn(kRechazos),
                          [](const auto &info) { return std::string(info.param.nombre); });
+
+// A due date's rows (its VENCIMIENTO row, its first portfolio movement, its
+// side row; its references when deleted) are written all or nothing: a
+// refusal on any of them leaves none, and names the due date in Spanish.
+// Due date 60 of customer 12, with its movement and a reference, committed.
+class VencimientoRechazadoTest : public ::testing::TestWithParam<testsupport::Rechazo> {
+protected:
+    static void SetUpTestSuite() {
+        db_ = std::make_unique<testsupport::TestDatabase>();
+        db_->exec("INSERT INTO VENCIMIENTO (VENCIMIENTO_, TIPO, FECHA, CONCEPTO, IMPORTE) VALUES (60, 'C', "
+                  "'2026-05-01', 'Vto. Factura', 40)");
+        db_->exec("INSERT INTO VENCIMIENTOCOBRO (VENCIMIENTO_, CLIENTE_, NUMERO) VALUES (60, 12, 1)");
+        db_->exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, TIPO_, DEBE) VALUES (60, 1, 'C', 40)");
+        db_->exec("INSERT INTO REFERENCIASVTO (VENCIMIENTO_, ES, SERIE_REF, FACTURA_REF, IMPORTE_REF) VALUES (60, 'S', "
+                  "3, 41, 10)");
+    }
+    static void TearDownTestSuite() { db_.reset(); }
+    static inline std::unique_ptr<testsupport::TestDatabase> db_;
+};
+
+TEST_P(VencimientoRechazadoTest, LeavesNothingOfTheDueDateAndNamesIt) {
+    EXPECT_TRUE(testsupport::RechazoSinRastro(*db_, GetParam()));
+}
+
+// A new due date `id` of 25 (a customer's, or a supplier's with this code), inserted.
+testsupport::LeerYGuardar Nuevo(int id, const char *proveedor = nullptr) {
+    return [id, proveedor](db::Query &, db::Statement &s) {
+        std::unique_ptr<TVencimiento> v;
+        if (proveedor) {
+            auto pago = std::make_unique<TVencimientoPago>();
+            pago->Proveedor->SetCodigo(proveedor);
+            v = std::move(pago);
+        } else {
+            auto cobro = std::make_unique<TVencimientoCobro>();
+            cobro->Cliente->SetCodigo(12);
+            v = std::move(cobro);
+        }
+        v->SetCodigo(id);
+        v->SetFecha(db::DateTime::fromParts(2026, 6, 1));
+        v->SetConcepto("Vto. nuevo");
+        v->SetImporte(25);
+        v->SetNumero(1);
+        v->Insertar(s);
+    };
+}
+
+const testsupport::Rechazo kRechazosVencimiento[] = {
+    // Another terminal is storing a due date under the same id.
+    testsupport::Rechazo{"INSERT INTO VENCIMIENTO (VENCIMIENTO_, TIPO) VALUES (70, 'P')", Nuevo(70),
+                         "Vencimiento cobro 0000070", ""},
+    // The due date and its movement are written; its side row names a
+    // supplier code longer than the table holds and is refused.
+    testsupport::Rechazo{"", Nuevo(71, "PROVEEDOR_11"), "Vencimiento pago 0000071",
+                         "la base de datos lo ha rechazado"},
+    // The references go first; another terminal holds the due date's row.
+    testsupport::Rechazo{"UPDATE VENCIMIENTO SET CONCEPTO = 'Vto. cambiado' WHERE VENCIMIENTO_ = 60",
+                         [](db::Query &q, db::Statement &s) {
+                             TVencimientoCobro v;
+                             v.SetCodigo(60);
+                             ASSERT_EQ(v.Consultar(q), 1);
+                             v.Eliminar(s);
+                         },
+                         "Vencimiento cobro 0000060", "otro terminal está cambiando ahora estos datos"},
+};
+
+const char *const kRechazosVencimientoNombres[] = {
+    "InsertWhileAnotherTerminalStoresTheId",
+    "InsertWhoseSideRowIsRefused",
+    "DeleteWhileAnotherTerminalHoldsTheDueDate",
+};
+
+INSTANTIATE_TEST_SUITE_P(Rechazos, VencimientoRechazadoTest, ::testing::ValuesIn(kRechazosVencimiento),
+                         [](const auto &info) { return std::string(kRechazosVencimientoNombres[info.index]); });
 
 }  // namespace
