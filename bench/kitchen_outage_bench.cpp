@@ -14,15 +14,21 @@
 // CONEXIONBD row, as a kitchen's installer would. On its own port a
 // SuperClassic or Super server listens again at once; a Classic one only once
 // the connections it ended are over, up to a minute later, which the row
-// "stop -> listening again" shows. As soon as the red banner goes away the
-// cook taps "Listo" on a dish on the screen (again after 50 ms while it is not
-// saved).
+// "stop -> listening again" shows. Then a second monitor reaches the server
+// through a relay, which falls silent run after run, as a server whose
+// machine lost its power or whose cable went (nothing closed, nothing
+// answered, its port taking no connection), and answers again a second after
+// the banner showed. As soon as the red banner goes away the cook taps
+// "Listo" on a dish on the screen (again after 50 ms while it is not saved).
 //
 //   stop -> banner            the server told to stop -> the monitor's banner
 //                             "Sin conexión con la base de datos…" shown
 //   listening -> banner gone  the server takes connections again -> banner hidden
 //   listening -> first board  ... -> end of the first board refresh after it
 //   listening -> tap stored   ... -> the cook's tap committed
+//   silent -> banner          the relay falls silent -> the banner shown
+//   answering -> ...          the relay answers again -> banner gone, first
+//                             board, tap stored (as from listening above)
 //   floor: first attach       the server takes connections again after a stop
 //                             -> the first attachment to the kitchen's database
 //                             done (nothing else connecting): what the engine
@@ -47,6 +53,7 @@
 #include "monitor/startup/KitchenDemo.h"
 #include "monitor/window/FMainMonitor.h"
 #include "testsupport/MessageRecorder.h"
+#include "testsupport/TcpRelay.h"
 #include "testsupport/TestDatabase.h"
 
 #include <QApplication>
@@ -250,8 +257,23 @@ public:
         Run samePort = figures("same port"), otherPort = figures("another port");
         for (const bool same : {true, false})
             for (int i = 0; i < o_.runs; ++i) Outage(monitor, same, stop, same ? samePort : otherPort);
-        monitor.Command("quit");
-        if (!monitor.process->wait(std::chrono::seconds(10))) monitor.process->stop();
+        Quit(monitor);
+
+        // A monitor that reaches the server through a relay, which falls silent.
+        const std::string l = label_ + ", silent server: ";
+        Figure silent{l + "silent -> banner", o_.orders, lines_, {}, "ms", "-"};
+        Run quiet{{}, {l + "answering -> banner gone", o_.orders, lines_, {}, "ms", kBack},
+                  {l + "answering -> first board", o_.orders, lines_, {}, "ms", kBack},
+                  {l + "answering -> tap stored", o_.orders, lines_, {}, "ms", kBack},
+                  {}};
+        {
+            testsupport::TcpRelay relay(server_.port());
+            demo_.UsarServidor("127.0.0.1", relay.port(), server_.password());
+            Monitor through = StartMonitor("-relay");
+            for (int i = 0; i < o_.runs; ++i) Silence(through, relay, silent, quiet);
+            Quit(through);
+            demo_.UsarServidor("127.0.0.1", server_.port(), server_.password());
+        }
 
         Print(stop);
         for (Run *r : {&samePort, &otherPort}) {
@@ -261,6 +283,10 @@ public:
             Print(r->tap);
             if (r == &otherPort) Print(r->settings);
         }
+        Print(silent);
+        Print(quiet.gone);
+        Print(quiet.board);
+        Print(quiet.tap);
         Print(Floor());
     }
 
@@ -273,16 +299,69 @@ private:
         return options;
     }
 
-    Monitor StartMonitor()
+    Monitor StartMonitor(const std::string &suffix = "")
     {
         Monitor m;
-        const std::string trace = folder_ + "/trace.log";
+        const std::string trace = folder_ + "/trace" + suffix + ".log";
         m.refreshes = std::make_unique<kitchenbench::TraceReader>(trace);
-        m.Start(demo_, folder_ + "/commands", trace, folder_ + "/monitor.log");
+        m.Start(demo_, folder_ + "/commands" + suffix, trace, folder_ + "/monitor" + suffix + ".log");
         if (!m.WaitFor("up", 0, std::chrono::seconds(90)))
             throw std::runtime_error("el monitor no arranca:\n" + m.process->output());
         Sleep(1500);
         return m;
+    }
+
+    static void Quit(const Monitor &monitor)
+    {
+        monitor.Command("quit");
+        if (!monitor.process->wait(std::chrono::seconds(10))) monitor.process->stop();
+    }
+
+    // From `since` on: the banner gone, the tap stored and the first board built.
+    template <class RunFigures>
+    void Back(const Monitor &monitor, long long since, RunFigures &f, const std::string &what)
+    {
+        const std::optional<long long> live = monitor.WaitFor("live", since, std::chrono::seconds(120));
+        const std::optional<long long> stored = monitor.WaitFor("stored", since, std::chrono::seconds(30));
+        if (!live || !stored) throw std::runtime_error("el monitor no ha vuelto:\n" + monitor.process->output());
+        f.gone.samples.push_back((*live - since) / 1e6);
+        f.tap.samples.push_back((*stored - since) / 1e6);
+        // The first board the monitor built after that.
+        long long first = -1;
+        const auto until = Clock::now() + std::chrono::seconds(30);
+        while (first < 0 && Clock::now() < until) {
+            for (const kitchenbench::Span &s : monitor.refreshes->Read())
+                if (s.end >= since) {
+                    first = s.end;
+                    break;
+                }
+            if (first < 0) Sleep(5);
+        }
+        if (first < 0) throw std::runtime_error("el monitor no ha vuelto a construir el tablero");
+        f.board.samples.push_back((first - since) / 1e6);
+        std::cerr << label_ << ", " << what << ": banner gone " << (*live - since) / 1e6 << " ms, board "
+                  << (first - since) / 1e6 << " ms, tap " << (*stored - since) / 1e6 << " ms after\n";
+        Sleep(1500);  // the refreshes after the tap
+    }
+
+    // The relay falls silent until a second after the banner, then answers.
+    template <class RunFigures>
+    void Silence(const Monitor &monitor, testsupport::TcpRelay &relay, Figure &silent, RunFigures &f)
+    {
+        monitor.Command("arm");
+        Sleep(200);
+        const long long held = TRefreshTrace::NowNs();
+        relay.hold();
+        const std::optional<long long> banner = monitor.WaitFor("banner", held, std::chrono::seconds(60));
+        if (!banner) {
+            relay.resume();
+            throw std::runtime_error("el monitor no ha visto que el servidor no contesta");
+        }
+        silent.samples.push_back((*banner - held) / 1e6);
+        Sleep(1000);
+        const long long answering = TRefreshTrace::NowNs();
+        relay.resume();
+        Back(monitor, answering, f, "silent server answering again");
     }
 
     template <class RunFigures>
@@ -308,28 +387,8 @@ private:
         f.wait.samples.push_back((listening - stopped) / 1e6);
         if (settings) f.settings.samples.push_back((settings - listening) / 1e6);
 
-        const std::optional<long long> live = monitor.WaitFor("live", listening, std::chrono::seconds(120));
-        const std::optional<long long> stored = monitor.WaitFor("stored", listening, std::chrono::seconds(30));
-        if (!live || !stored) throw std::runtime_error("el monitor no ha vuelto:\n" + monitor.process->output());
-        f.gone.samples.push_back((*live - listening) / 1e6);
-        f.tap.samples.push_back((*stored - listening) / 1e6);
-        // The first board the monitor built after the server listened.
-        long long first = -1;
-        const auto until = Clock::now() + std::chrono::seconds(30);
-        while (first < 0 && Clock::now() < until) {
-            for (const kitchenbench::Span &s : monitor.refreshes->Read())
-                if (s.end >= listening) {
-                    first = s.end;
-                    break;
-                }
-            if (first < 0) Sleep(5);
-        }
-        if (first < 0) throw std::runtime_error("el monitor no ha vuelto a construir el tablero");
-        f.board.samples.push_back((first - listening) / 1e6);
-        std::cerr << label_ << (samePort ? ", same port" : ", another port") << ": banner gone "
-                  << (*live - listening) / 1e6 << " ms, board " << (first - listening) / 1e6 << " ms, tap "
-                  << (*stored - listening) / 1e6 << " ms after the server listened\n";
-        Sleep(1500);  // the refreshes after the tap
+        Back(monitor, listening, f,
+             std::string(samePort ? "same port" : "another port") + ", after the server listened");
     }
 
     // The engine's own first attachment after a stop, with nothing else

@@ -16,6 +16,9 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <map>
+#include <thread>
 
 namespace db {
 
@@ -90,7 +93,100 @@ std::string loopbackRefusalCause(const Database::Address &a)
            "), o deje RemoteBindAddress vacío y reinicie el servidor (systemctl restart firebird3.0).";
 }
 
+// The answer deadlines of the calls under way on every connection, kept by
+// one thread of the process: a deadline that passes abandons its connection,
+// which ends the call waiting for it. Never destroyed (a deadline may be set
+// while the process ends).
+class Deadlines {
+public:
+    using Clock = std::chrono::steady_clock;
+    static Deadlines &instance()
+    {
+        static Deadlines *d = new Deadlines;
+        return *d;
+    }
+    std::uint64_t add(Database &db, Clock::time_point due)
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        if (!thread_.joinable()) {
+            thread_ = std::thread([this] { run(); });
+            thread_.detach();
+        }
+        const std::uint64_t id = ++next_;
+        entries_[id] = Entry{&db, due, false};
+        cv_.notify_all();
+        return id;
+    }
+    // Waits for an abandon under way (it runs under the lock): once this
+    // returns, nothing reaches the connection any more.
+    void remove(std::uint64_t id)
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        entries_.erase(id);
+    }
+    bool passed(std::uint64_t id)
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        const auto it = entries_.find(id);
+        return it != entries_.end() && it->second.passed;
+    }
+
+private:
+    struct Entry {
+        Database *db;
+        Clock::time_point due;
+        bool passed;
+    };
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(m_);
+        for (;;) {
+            std::optional<Clock::time_point> next;
+            for (const auto &[id, e] : entries_)
+                if (!e.passed && (!next || e.due < *next)) next = e.due;
+            if (next)
+                cv_.wait_until(lock, *next);
+            else
+                cv_.wait(lock);
+            const Clock::time_point now = Clock::now();
+            for (auto &[id, e] : entries_)
+                if (!e.passed && e.due <= now) {
+                    e.passed = true;
+                    e.db->abandon();
+                }
+        }
+    }
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::map<std::uint64_t, Entry> entries_;
+    std::uint64_t next_ = 0;
+    std::thread thread_;
+};
+
 }  // namespace
+
+Database::AnswerDeadline::AnswerDeadline(Database &db)
+{
+    // A file of this machine has no server to fall silent.
+    bool server = false;
+    {
+        std::lock_guard<std::mutex> lock(db.handle_);
+        server = !db.knockHost_.empty();
+    }
+    if (server)
+        id_ = Deadlines::instance().add(db, Deadlines::Clock::now() + db.answerDeadline());
+}
+
+Database::AnswerDeadline::~AnswerDeadline()
+{
+    if (id_)
+        Deadlines::instance().remove(id_);
+}
+
+bool Database::AnswerDeadline::passed() const
+{
+    return id_ && Deadlines::instance().passed(id_);
+}
 
 Database::Database() = default;
 
@@ -212,7 +308,7 @@ void Database::attach(bool create, int pageSize, const std::string &charset)
         }
         {
             const auto lock = lockEngine();
-            att_ = att;
+            setHandle(att);
         }
         lost_ = false;
         ++serial_;
@@ -259,25 +355,102 @@ void Database::disconnect()
 {
     if (!att_)
         return;
+    // A server that no longer answers holds none of the goodbyes longer.
+    const AnswerDeadline deadline(*this);
     releaseChildren();
     const auto lock = lockEngine();  // waits for a call under way on another thread
     detail::Status st;
     att_->detach(&st);
     if (st.failed())
         att_->release();  // the connection is already gone: just drop the handle
-    att_ = nullptr;
+    setHandle(nullptr);
     lost_ = false;
 }
 
+void Database::setHandle(IAttachment *att)
+{
+    std::string host;
+    int port = 0;
+    if (att) {
+        try {
+            const Address a = parse(connectionString_);
+            host = a.host;
+            port = a.port ? a.port : 3050;
+        } catch (const Error &) {
+        }
+    }
+    std::lock_guard<std::mutex> lock(handle_);
+    att_ = att;
+    knockHost_ = std::move(host);
+    knockPort_ = port;
+}
+
+void Database::abandon()
+{
+    lost_ = true;
+    IAttachment *att = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(handle_);
+        if (knockHost_.empty())
+            return;  // a file of this machine: no server to wait for
+        att = att_;
+        if (att)
+            att->addRef();  // alive through the cancel, whatever the owner does meanwhile
+    }
+    if (!att)
+        return;
+    // Takes no turn: the library closes the connection's socket under the call
+    // that waits on it.
+    detail::Status st;
+    att->cancelOperation(&st, fb_cancel_abort);
+    att->release();
+}
+
+Error Database::lostError() const
+{
+    return Error("Se ha perdido la conexión con la base de datos " + connectionString_, isc::conn_lost);
+}
+
+namespace {
+
+Error silentError(std::chrono::milliseconds deadline)
+{
+    return Error("El servidor de datos no ha contestado en " + std::to_string(deadline.count()) +
+                     " ms: se da la conexión por perdida",
+                 isc::conn_lost);
+}
+
+}  // namespace
+
 bool Database::ping()
 {
-    if (!att_ || lost_)
+    return pingLocked(nullptr);
+}
+
+bool Database::pingLocked(Error *why)
+{
+    if (!att_ || lost_) {
+        if (why)
+            *why = lostError();
         return false;
+    }
     const auto lock = lockEngine();
     detail::Status st;
-    att_->ping(&st);
-    if (st.failed())
+    bool silent = false;
+    {
+        const AnswerDeadline deadline(*this);
+        att_->ping(&st);
+        silent = deadline.passed();
+    }
+    if (silent) {
         lost_ = true;
+        if (why)
+            *why = silentError(answerDeadline_);
+    } else if (st.failed()) {
+        lost_ = true;
+        if (why)
+            *why = st.error();
+    }
     return !lost_;
 }
 
@@ -291,7 +464,7 @@ void Database::takeOver(Database &other)
     {
         const auto lock = other.lockEngine();
         att = other.att_;
-        other.att_ = nullptr;
+        other.setHandle(nullptr);
     }
     connectionString_ = other.connectionString_;
     user_ = other.user_;
@@ -302,17 +475,35 @@ void Database::takeOver(Database &other)
     other.lost_ = false;
     {
         const auto lock = lockEngine();
-        att_ = att;
+        setHandle(att);
     }
     ++serial_;
 }
 
-bool Database::pingFromAnyThread()
+bool Database::pingFromAnyThread(Error *why)
 {
     // Held through the ping, so it never meets the owner's calls, nor a
     // close. Not attached (yet, or closed by the owner) is no outage.
-    const auto lock = lockEngine();
-    return att_ || lost_ ? ping() : true;
+    EngineLock lock(engine_, std::defer_lock);
+    if (lock.try_lock_for(answerDeadline_))
+        return att_ || lost_ ? pingLocked(why) : true;
+    // Another thread's call has been under way that long: a long statement,
+    // or a server that no longer answers. Its port tells them apart.
+    if (!lost_) {
+        std::string host;
+        int port = 0;
+        {
+            std::lock_guard<std::mutex> handle(handle_);
+            host = knockHost_;
+            port = knockPort_;
+        }
+        if (host.empty() || knock(host, port, answerDeadline_))
+            return true;
+        abandon();
+    }
+    if (why)
+        *why = silentError(answerDeadline_);
+    return false;
 }
 
 void Database::dropDatabase()
@@ -327,7 +518,7 @@ void Database::dropDatabase()
         Error e = st.error();
         throw e;
     }
-    att_ = nullptr;
+    setHandle(nullptr);
 }
 
 bool Database::fileInPlace() const
@@ -347,6 +538,8 @@ IAttachment *Database::attachment() const
 {
     if (!att_)
         throw Error("La base de datos no está conectada: " + connectionString_);
+    if (lost_)
+        throw lostError();
     return att_;
 }
 

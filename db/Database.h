@@ -8,6 +8,7 @@
 #include "db/Error.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -52,6 +53,8 @@ public:
     void disconnect();  // rolls back open transactions of this connection; never throws
     // Connected, and the connection not found lost.
     bool connected() const;
+    // Marked lost (a call failed so, the watch or the alerter found it so).
+    bool lost() const { return lost_; }
     // The connection is gone (a statement or transaction on it failed so, or
     // the event alerter found it so): connected() turns false; the handle stays until
     // disconnect() or connect() drops it. Any thread may call it.
@@ -62,22 +65,59 @@ public:
     {
         if (e.connectionLost()) lost_ = true;
     }
+    // From any thread, without waiting for a call under way on another one:
+    // marks the connection lost and closes it on this side (the client
+    // library's cancel with fb_cancel_abort), so a call waiting for a server
+    // that no longer answers fails at once, and no later call reaches the
+    // server. A server whose machine lost its power, or whose cable went,
+    // closes nothing: without this a call waits for the system's TCP
+    // timeouts, many minutes. The handle stays until disconnect() or
+    // connect() drops it. A file of this machine's is only marked lost.
+    // Never throws.
+    void abandon();
+    // How long a ping, and each of the event alerter's calls, may wait for
+    // the server's answer before the connection is abandoned (default 3 s).
+    void setAnswerDeadline(std::chrono::milliseconds d) { answerDeadline_ = d; }
+    std::chrono::milliseconds answerDeadline() const { return answerDeadline_; }
     // Asks the engine whether the connection still answers; false (and the
-    // connection marked lost) when it does not. False when not connected.
+    // connection marked lost) when it does not, or not within the answer
+    // deadline (the connection is then abandoned). False when not connected.
     bool ping();
     // The same from any thread, while the owner's thread goes on using the
     // connection: the calls take turns (lockEngine). False when the
     // connection is found not to answer (it is marked lost) or was marked
     // lost before; true when it answers, and when it is not connected (the
-    // owner's doing, not this check's to judge). Never throws.
-    bool pingFromAnyThread();
+    // owner's doing, not this check's to judge). Never throws. It waits for
+    // a call under way at most the answer deadline: a call that takes longer
+    // is the server's silence when the server's port no longer takes a TCP
+    // connection either (the connection is abandoned), else a long
+    // statement (true). `why` (when given) gets the error of a false.
+    bool pingFromAnyThread(Error *why = nullptr);
     // Held through every call into the client library on this connection,
     // whichever thread makes it (the owner's statements and transactions,
     // another thread's ping, the event alerter's): the library takes one
     // connection's calls in turn only while the connection lives; when it
     // breaks under two calls at once it may crash the process or leave one
     // of them hanging. Held again by the same thread, it does not wait.
-    std::unique_lock<std::recursive_mutex> lockEngine() const { return std::unique_lock(engine_); }
+    using EngineLock = std::unique_lock<std::recursive_timed_mutex>;
+    EngineLock lockEngine() const { return EngineLock(engine_); }
+    // While it lives, the calls into the client library on this connection
+    // (made by the thread that holds lockEngine) are to be answered within
+    // the answer deadline: past it the connection is abandoned, from a
+    // thread of the process's that keeps every such deadline. Only a
+    // server's connection has one.
+    class AnswerDeadline {
+    public:
+        explicit AnswerDeadline(Database &db);
+        ~AnswerDeadline();
+        AnswerDeadline(const AnswerDeadline &) = delete;
+        AnswerDeadline &operator=(const AnswerDeadline &) = delete;
+        // The deadline passed (the connection was abandoned).
+        bool passed() const;
+
+    private:
+        std::uint64_t id_ = 0;  // none for a file of this machine
+    };
     // Closes this connection and takes over the one `other` made, with its
     // connection string, user, password and role (a connection made on
     // another thread, handed over once that thread is done with it); `other`
@@ -99,7 +139,11 @@ public:
     bool fileInPlace() const;
 
     // Internal handle for Transaction, Query, Statement and EventAlerter.
+    // Throws Error (connection lost) when the connection is marked lost: no
+    // new call goes to a server found gone or silent.
     Firebird::IAttachment *attachment() const;
+    // The error a call on a connection marked lost throws.
+    Error lostError() const;
     // Changes at every connect: statements prepared on an earlier connection are prepared again.
     std::uint64_t connectionSerial() const { return serial_; }
 
@@ -137,7 +181,15 @@ private:
     int connectTimeout_ = 0;
     Firebird::IAttachment *att_ = nullptr;
     // att_ is set and closed, and every call on it made, under it (lockEngine).
-    mutable std::recursive_mutex engine_;
+    mutable std::recursive_timed_mutex engine_;
+    // Guards att_'s changes and the server's address for another thread
+    // that cannot wait for engine_ (abandon, pingFromAnyThread).
+    mutable std::mutex handle_;
+    std::string knockHost_;  // under handle_: the server's, empty for a file of this machine
+    int knockPort_ = 0;      // under handle_
+    std::chrono::milliseconds answerDeadline_{3000};
+    void setHandle(Firebird::IAttachment *att);  // under engine_
+    bool pingLocked(Error *why);
     std::atomic<bool> lost_{false};  // the event alerter's thread sets it too
     class Transaction *firstTransaction_ = nullptr;  // intrusive list of live transactions
     class Command *firstCommand_ = nullptr;          // intrusive list of live queries and statements

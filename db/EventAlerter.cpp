@@ -106,7 +106,7 @@ struct EventAlerter::Impl : std::enable_shared_from_this<EventAlerter::Impl> {
     IAttachment *att = nullptr;
     // The Database's flag and its turn at the client library: it outlives the worker.
     std::atomic<bool> *dbLost = nullptr;
-    const Database *db = nullptr;
+    Database *db = nullptr;
     std::vector<Block> blocks;
     Handler handler;
     Dispatcher dispatcher;
@@ -172,16 +172,13 @@ struct EventAlerter::Impl : std::enable_shared_from_this<EventAlerter::Impl> {
         }
     }
 
-    // Pings the connection; a failure is a lost connection.
+    // Pings the connection; a failure is a lost connection, and so is a
+    // server that does not answer within the connection's deadline.
     void check()
     {
-        detail::Status st;
-        {
-            const auto lock = db->lockEngine();
-            att->ping(&st);
-        }
-        if (st.failed())
-            connectionLost(st.error("eventos"));
+        Error why("");
+        if (!db->pingFromAnyThread(&why))
+            connectionLost(why);
     }
 
     void connectionLost(const Error &e)
@@ -211,11 +208,6 @@ struct EventAlerter::Impl : std::enable_shared_from_this<EventAlerter::Impl> {
         Block &b = blocks[d.block];
         if (b.dead)
             return;
-        // The delivered request is spent: drop it and queue the names again.
-        if (b.events) {
-            b.events->release();
-            b.events = nullptr;
-        }
         const auto received = parseEpb(d.buffer.data(), static_cast<unsigned>(d.buffer.size()));
         std::vector<std::pair<std::string, int>> fired;
         for (std::size_t i = 0; i < b.names.size(); ++i) {
@@ -228,11 +220,29 @@ struct EventAlerter::Impl : std::enable_shared_from_this<EventAlerter::Impl> {
         }
         b.first = false;
         // Re-arm with the counts just received before anything else, so posts that
-        // arrive meanwhile are delivered next time instead of lost.
+        // arrive meanwhile are delivered next time instead of lost. The
+        // delivered request is spent: dropped first. Both are calls on the
+        // connection: they take their turn with the owner's, and a server
+        // that does not answer them in time is a lost connection.
         detail::Status st;
-        if (!arm(b, st)) {
+        std::optional<Error> gone;
+        if (db->lost()) {
+            gone = db->lostError();  // found gone or silent meanwhile: nothing more is sent on it
+        } else {
+            const auto lock = db->lockEngine();
+            {
+                const Database::AnswerDeadline deadline(*db);
+                if (b.events) {
+                    b.events->release();
+                    b.events = nullptr;
+                }
+            }
+            if (!arm(b, st))
+                gone = st.error("eventos");
+        }
+        if (gone) {
             b.dead = true;  // the connection is gone: nothing more will come
-            connectionLost(st.error("eventos"));
+            connectionLost(*gone);
         }
         for (auto &[name, count] : fired) {
             auto self = shared_from_this();
@@ -252,7 +262,11 @@ struct EventAlerter::Impl : std::enable_shared_from_this<EventAlerter::Impl> {
     {
         const std::vector<unsigned char> epb = buildEpb(b.names, b.counts);
         const auto lock = db->lockEngine();
-        IEvents *ev = att->queEvents(&st, b.callback, static_cast<unsigned>(epb.size()), epb.data());
+        IEvents *ev = nullptr;
+        {
+            const Database::AnswerDeadline deadline(*db);
+            ev = att->queEvents(&st, b.callback, static_cast<unsigned>(epb.size()), epb.data());
+        }
         if (st.failed()) {
             if (ev)
                 ev->release();
@@ -279,6 +293,7 @@ struct EventAlerter::Impl : std::enable_shared_from_this<EventAlerter::Impl> {
                 worker.join();
         }
         const auto lock = db->lockEngine();
+        const Database::AnswerDeadline deadline(*db);
         for (Block &b : blocks) {
             if (b.events) {
                 detail::Status st;

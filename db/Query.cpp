@@ -408,7 +408,7 @@ struct Prepared {
 
     void releaseHandle()
     {
-        std::unique_lock<std::recursive_mutex> lock;
+        Database::EngineLock lock;
         if (db)
             lock = db->lockEngine();
         if (in)

@@ -182,6 +182,10 @@ void Transaction::commit()
     if (!tra_)
         throw Error("No hay ninguna transacción activa que confirmar");
     const auto lock = engine();
+    // Not sent on a connection found gone or silent (the transaction stays
+    // open: the caller may roll back).
+    if (db_ && db_->lost())
+        throw db_->lostError();
     detail::Status st;
     tra_->commit(&st);
     if (st.failed()) {  // the transaction stays open: the caller may roll back

@@ -96,9 +96,9 @@ private:
     void release();  // the connection is going away: roll back quietly
     void finished();  // the engine released the handle (commit, rollback)
     // The connection's turn at the client library (none once it is gone).
-    std::unique_lock<std::recursive_mutex> engine() const
+    Database::EngineLock engine() const
     {
-        return db_ ? db_->lockEngine() : std::unique_lock<std::recursive_mutex>();
+        return db_ ? db_->lockEngine() : Database::EngineLock();
     }
     Database *db_;    // null once the Database object is gone
     TransactionOptions options_;

@@ -51,30 +51,61 @@ struct Pair {
 
 TcpRelay::TcpRelay(int serverPort) : serverPort_(serverPort)
 {
-    listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (listen_ < 0) throw std::runtime_error("TcpRelay: no socket");
-    const int yes = 1;
-    ::setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in addr = Loopback(0);
-    socklen_t len = sizeof addr;
-    if (::bind(listen_, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || ::listen(listen_, 16) != 0 ||
-        ::getsockname(listen_, reinterpret_cast<sockaddr *>(&addr), &len) != 0 || ::pipe(wake_) != 0) {
-        ::close(listen_);
+    if (!Listen(0) || ::pipe(wake_) != 0) {
+        if (listen_ >= 0) ::close(listen_);
         throw std::runtime_error("TcpRelay: cannot listen on a loopback port");
     }
-    port_ = ntohs(addr.sin_port);
     thread_ = std::thread([this] { Run(); });
+}
+
+bool TcpRelay::Listen(int port)
+{
+    listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (listen_ < 0) return false;
+    const int yes = 1;
+    ::setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in addr = Loopback(port);
+    socklen_t len = sizeof addr;
+    if (::bind(listen_, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || ::listen(listen_, 16) != 0 ||
+        ::getsockname(listen_, reinterpret_cast<sockaddr *>(&addr), &len) != 0) {
+        ::close(listen_);
+        listen_ = -1;
+        return false;
+    }
+    port_ = ntohs(addr.sin_port);
+    return true;
 }
 
 TcpRelay::~TcpRelay()
 {
     stop_ = true;
-    const char byte = 0;
-    (void)!::write(wake_[1], &byte, 1);
+    Wake();
     thread_.join();
-    ::close(listen_);
+    if (listen_ >= 0) ::close(listen_);
     ::close(wake_[0]);
     ::close(wake_[1]);
+}
+
+void TcpRelay::Wake()
+{
+    const char byte = 0;
+    (void)!::write(wake_[1], &byte, 1);
+}
+
+void TcpRelay::hold()
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    held_ = true;
+    Wake();
+    cutDone_.wait(lock, [this] { return silent_; });
+}
+
+void TcpRelay::resume()
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    held_ = false;
+    Wake();
+    cutDone_.wait(lock, [this] { return !silent_; });
 }
 
 void TcpRelay::cutWhen(std::function<bool()> cutHere, std::function<void()> onCut)
@@ -96,6 +127,30 @@ void TcpRelay::Run()
     std::vector<Pair> pairs;
     std::vector<char> buffer(64 * 1024);
     while (!stop_) {
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            if (held_ != silent_) {
+                // Silent: nothing read nor written, the bytes wait in the
+                // sockets; the port refuses, as a machine that is off
+                // answers no one. Back: the same port listens again.
+                if (held_) {
+                    ::close(listen_);
+                    listen_ = -1;
+                } else if (!Listen(port_)) {
+                    break;
+                }
+                silent_ = held_;
+                cutDone_.notify_all();
+            }
+            if (silent_) {
+                lock.unlock();
+                pollfd wake{wake_[0], POLLIN, 0};
+                ::poll(&wake, 1, -1);
+                char drain[64];
+                (void)!::read(wake_[0], drain, sizeof drain);
+                continue;
+            }
+        }
         std::vector<pollfd> fds{{listen_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
         for (const Pair &p : pairs) {
             fds.push_back({p.client, POLLIN, 0});
@@ -106,6 +161,11 @@ void TcpRelay::Run()
             break;
         }
         if (stop_) break;
+        if (fds[1].revents & POLLIN) {
+            char drain[64];
+            (void)!::read(wake_[0], drain, sizeof drain);
+            continue;  // asked to hold, or to stop
+        }
         bool cut = false;
         for (std::size_t i = 0; i < pairs.size() && !cut; ++i) {
             Pair &p = pairs[i];

@@ -11,6 +11,12 @@
 // Later connections are passed on as before (refused while the server is
 // away). A server stopped with connections of its own still open keeps its
 // port for a minute after: close those first (onCut may).
+//
+// It can also go silent, as a server whose machine lost its power or whose
+// cable went: hold() stops passing bytes either way without closing
+// anything, and its port takes no new connection; resume() passes on what
+// was held (what a client sent before closing its end included, as TCP
+// delivers it once the way is back) and goes on.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -37,9 +43,14 @@ public:
     // Until the armed cut is made and onCut has returned (false when it
     // takes longer).
     bool waitForCut(std::chrono::milliseconds within);
+    // Silent from now on (once the relay's thread has seen it, before this returns).
+    void hold();
+    void resume();
 
 private:
     void Run();
+    void Wake();
+    bool Listen(int port);
     int serverPort_;
     int port_ = 0;
     int listen_ = -1;
@@ -49,6 +60,8 @@ private:
     std::function<void()> onCut_;    // under mutex_
     std::condition_variable cutDone_;
     bool cutMade_ = false;  // under mutex_
+    bool held_ = false;     // under mutex_: asked
+    bool silent_ = false;   // under mutex_: the relay's thread holds
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };

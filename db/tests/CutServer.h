@@ -2,7 +2,8 @@
 // A private server reached through a relay that closes every connection
 // through it once the server has answered a given number of times, as the
 // server's going away would, while the server goes on: connection after
-// connection can be cut under whatever a test runs on it.
+// connection can be cut under whatever a test runs on it; or the relay
+// falls silent, as a server whose machine lost its power.
 #include "db/Database.h"
 #include "testsupport/TcpRelay.h"
 #include "testsupport/TestDatabase.h"
@@ -33,6 +34,12 @@ public:
         relay_.cutWhen([left] { return --*left < 0; }, [] {});
     }
     bool waitForCut() { return relay_.waitForCut(std::chrono::seconds(20)); }
+    // The server falls silent behind the relay (nothing closed, nothing
+    // answered, its port taking no connection), and answers again.
+    void hold() { relay_.hold(); }
+    void resume() { relay_.resume(); }
+    // A connection of the server's own, not through the relay.
+    std::unique_ptr<db::Database> connectDirect() { return server_.connect(path_); }
 
 private:
     testsupport::PrivateServer server_;

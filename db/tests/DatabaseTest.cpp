@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -326,6 +328,167 @@ TEST(DatabaseServer, AConnectionCutUnderTheOwnersStatementsAndAPingFromAnotherTh
         EXPECT_FALSE(d.connected());
         d.disconnect();
     }
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long MsSince(Clock::time_point t)
+{
+    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
+}
+
+// SELECT 1, in a transaction of its own.
+void SelectOne(Database &d)
+{
+    Transaction tr(d);
+    Query q(tr);
+    q.sql().add("SELECT 1 FROM RDB$DATABASE");
+    q.open();
+    q.close();
+    tr.commit();
+}
+
+// What a call on the connection threw, or "" when it went through.
+std::string Lost(const std::function<void()> &call)
+{
+    try {
+        call();
+    } catch (const Error &e) {
+        return e.connectionLost() ? "lost" : std::string("other: ") + e.what();
+    }
+    return "";
+}
+
+}  // namespace
+
+// A server that falls silent (its machine off, its cable gone: nothing
+// closed, nothing answered) under another thread's ping, while the owner's
+// next call waits its turn behind it: the ping gives up at the answer
+// deadline and abandons the connection, and the owner's call fails then as a
+// lost connection, instead of both waiting for the system's TCP timeouts
+// (many minutes). No call reaches the connection after that; once the server
+// answers again, connect() makes it anew.
+TEST(DatabaseServer, ASilentServerUnderAPingAndTheOwnersNextCall)
+{
+    dbtest::CutServer server;
+    const std::unique_ptr<Database> connection = server.connect();
+    Database &d = *connection;
+    d.setAnswerDeadline(std::chrono::milliseconds(500));
+    SelectOne(d);
+
+    server.hold();
+    const Clock::time_point held = Clock::now();
+    std::atomic<bool> answered{true};
+    std::atomic<long> pingMs{-1};
+    Error why("");
+    std::thread watch([&] {
+        answered = d.pingFromAnyThread(&why);
+        pingMs = MsSince(held);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the ping waits for its answer
+    EXPECT_EQ(Lost([&] { SelectOne(d); }), "lost");
+    const long ownerMs = MsSince(held);
+    watch.join();
+    EXPECT_FALSE(answered);
+    EXPECT_TRUE(why.connectionLost()) << why.what();
+    EXPECT_LT(pingMs.load(), 10000) << "the ping waited for the server";
+    EXPECT_LT(ownerMs, 10000) << "the owner's call waited behind the ping";
+    EXPECT_FALSE(d.connected());
+
+    // Nothing more waits for the server.
+    const Clock::time_point again = Clock::now();
+    EXPECT_EQ(Lost([&] { SelectOne(d); }), "lost");
+    EXPECT_FALSE(d.ping());
+    EXPECT_FALSE(d.pingFromAnyThread());
+    EXPECT_LT(MsSince(again), 5000);
+
+    server.resume();
+    d.connect();
+    EXPECT_EQ(Lost([&] { SelectOne(d); }), "");
+    EXPECT_TRUE(d.connected());
+    EXPECT_TRUE(d.pingFromAnyThread());
+}
+
+// The owner's own call meets the silent server, with no ping under way:
+// another thread's ping waits the deadline for its turn, finds the server's
+// port no longer answering either and abandons the connection, which ends
+// the owner's call as a lost connection.
+TEST(DatabaseServer, AnOwnersCallASilentServerHoldsIsEndedByAPingFromAnotherThread)
+{
+    dbtest::CutServer server;
+    const std::unique_ptr<Database> connection = server.connect();
+    Database &d = *connection;
+    d.setAnswerDeadline(std::chrono::milliseconds(500));
+    SelectOne(d);
+
+    server.hold();
+    const Clock::time_point held = Clock::now();
+    std::string owner = "running";
+    std::thread call([&] { owner = Lost([&] { SelectOne(d); }); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the call waits for its answer
+    Error why("");
+    EXPECT_FALSE(d.pingFromAnyThread(&why));
+    EXPECT_TRUE(why.connectionLost()) << why.what();
+    call.join();
+    EXPECT_EQ(owner, "lost");
+    EXPECT_LT(MsSince(held), 10000);
+    EXPECT_FALSE(d.connected());
+    server.resume();
+    d.connect();
+    EXPECT_EQ(Lost([&] { SelectOne(d); }), "");
+}
+
+// A call that takes longer than the deadline on a server that answers (here
+// an update waiting for another connection's lock on its row) is no
+// silence: a ping from another thread that cannot have its turn in time
+// says the connection answers, and the call ends as it would have.
+TEST(DatabaseServer, ALongCallOnAServerThatAnswersIsNotTakenForSilence)
+{
+    dbtest::CutServer server;
+    const std::unique_ptr<Database> connection = server.connect();
+    Database &d = *connection;
+    d.setAnswerDeadline(std::chrono::milliseconds(300));
+    {
+        Transaction tr(d);
+        Statement s(tr);
+        s.sql().add("CREATE TABLE FILA (ID INTEGER NOT NULL PRIMARY KEY, V INTEGER)");
+        s.execute();
+        tr.commit();
+        d.releaseStatements();
+        Transaction ins(d);
+        Statement i(ins);
+        i.sql().add("INSERT INTO FILA VALUES (1, 0)");
+        i.execute();
+        ins.commit();
+    }
+    const std::unique_ptr<Database> other = server.connectDirect();
+    Transaction holder(*other);
+    Statement hold(holder);
+    hold.sql().add("UPDATE FILA SET V = 1 WHERE ID = 1");
+    hold.execute();
+
+    std::string owner = "running";
+    std::thread call([&] {
+        TransactionOptions waits;
+        waits.wait = true;
+        Transaction tr(d, waits);
+        Statement s(tr);
+        s.sql().add("UPDATE FILA SET V = 2 WHERE ID = 1");
+        owner = Lost([&] {
+            s.execute();
+            tr.commit();
+        });
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the update waits for the lock
+    EXPECT_TRUE(d.pingFromAnyThread());
+    EXPECT_TRUE(d.pingFromAnyThread());
+    holder.rollback();
+    call.join();
+    EXPECT_EQ(owner, "");
+    EXPECT_TRUE(d.connected());
+    EXPECT_TRUE(d.pingFromAnyThread());
 }
 
 // A connection made on another thread is handed over: the owner's queries

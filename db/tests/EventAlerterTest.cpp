@@ -427,3 +427,78 @@ TEST(EventServer, TheAlerterAndAWatchOnAConnectionThatIsCutBothFindItLost)
         listen.disconnect();
     }
 }
+
+// A server that falls silent under a registered alerter (its machine off:
+// nothing closed, nothing answered), while another thread pings the same
+// connection: the alerter says once that the connection is lost, within the
+// connection's answer deadline, and the owner unregisters without waiting
+// for the server. Either by the alerter's own check, or by an event
+// delivered as the server fell silent (events come on a way of their own):
+// the alerter then drops the spent request and queues the names again, both
+// calls on the silent connection, which hold the connection's turn until
+// the deadline abandons it, and not longer (the other thread's ping ends
+// too). Once the server answers again, a new connection's registration
+// delivers again.
+TEST(EventServer, ASilentServerIsReportedLostWithinTheDeadline)
+{
+    using Clock = std::chrono::steady_clock;
+    auto msSince = [](Clock::time_point t) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
+    };
+    dbtest::CutServer server;
+    const std::unique_ptr<Database> direct = server.connectDirect();
+    for (const bool event : {false, true}) {
+        SCOPED_TRACE(event ? "an event delivered as the server falls silent" : "the alerter's check");
+        const std::unique_ptr<Database> connection = server.connect();
+        Database &listen = *connection;
+        listen.setAnswerDeadline(500ms);
+        Owner owner;
+        EventAlerter alerter(listen);
+        owner.attach(alerter);
+        int lost = 0;
+        std::string why;
+        alerter.setLostHandler([&](const Error &e) {
+            ++lost;
+            why = e.connectionLost() ? "lost" : e.what();
+        });
+        alerter.setCheckInterval(event ? 60s : 100ms);
+        alerter.setEvents({"MUDO"});
+        alerter.registerEvents();
+        owner.pumpFor(200ms);
+
+        server.hold();
+        const Clock::time_point held = Clock::now();
+        if (event) {
+            Poster poster(*direct);
+            poster.post({"MUDO"});
+            poster.commit();
+        }
+        std::atomic<bool> answered{true};
+        std::thread watch([&] { answered = listen.pingFromAnyThread(); });
+        EXPECT_TRUE(owner.pumpUntil([&] { return lost > 0; }, 15s)) << "no word of the silent server";
+        watch.join();
+        EXPECT_LT(msSince(held), 10000);
+        EXPECT_FALSE(answered);
+        owner.pumpFor(300ms);
+        EXPECT_EQ(lost, 1);
+        EXPECT_EQ(why, "lost");
+        EXPECT_FALSE(alerter.registered());
+        EXPECT_FALSE(listen.connected());
+        const Clock::time_point unregistering = Clock::now();
+        alerter.unregisterEvents();
+        EXPECT_LT(msSince(unregistering), 5000);
+
+        server.resume();
+        listen.connect();
+        alerter.registerEvents();
+        owner.pumpFor(200ms);
+        const int before = owner.count("MUDO");
+        Poster poster(*direct);
+        poster.post({"MUDO"});
+        poster.commit();
+        EXPECT_TRUE(owner.pumpUntil([&] { return owner.count("MUDO") > before; }, 10s));
+        EXPECT_EQ(lost, 1);
+        alerter.unregisterEvents();
+        listen.disconnect();
+    }
+}

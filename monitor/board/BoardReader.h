@@ -73,6 +73,10 @@ public:
     // found at another address after an outage); the attachment open now is
     // closed then if they differ.
     void Follow(const db::Database &like);
+    // From any thread, without waiting: the attachment open now is given up
+    // (db::Database::abandon), so a read waiting on a server gone silent ends
+    // at once; the next Open attaches anew.
+    void Abandon() { db_.abandon(); }
 
 private:
     void WaitPrepared();

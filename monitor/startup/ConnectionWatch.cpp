@@ -72,6 +72,7 @@ void TConnectionWatch::Watch(db::Database &db, Locator locate)
         }
     // Nothing of the program waits long for a server that does not answer.
     db.setConnectTimeout(ConnectTimeoutSeconds);
+    db.setAnswerDeadline(AnswerDeadline);
     watched_.push_back(Watched{&db, std::move(locate)});
     {
         std::lock_guard<std::mutex> lock(checkMutex_);
@@ -91,7 +92,8 @@ void TConnectionWatch::Watch(db::Database &db, Locator locate)
                 const int outage = outages_;
                 lock.unlock();
                 // A connection that does not answer is an outage of the whole
-                // board: the others are made anew with it.
+                // board: the others are made anew with it. A silent server
+                // holds a ping no longer than the connection's deadline.
                 bool answered = true;
                 for (db::Database *d : dbs)
                     if (!d->pingFromAnyThread()) {
@@ -101,6 +103,10 @@ void TConnectionWatch::Watch(db::Database &db, Locator locate)
                 lock.lock();
                 ++checks_;
                 if (!answered && !stopping_ && outage == outages_) {
+                    // Abandoned here, not on the owner's thread: a call of
+                    // the owner's waiting on one of them (a server gone
+                    // silent under it) would hold the report until it ended.
+                    for (db::Database *d : dbs) d->abandon();
                     paused_ = true;
                     QMetaObject::invokeMethod(this, [this] { ReportLost(); }, Qt::QueuedConnection);
                 }
@@ -135,7 +141,9 @@ void TConnectionWatch::ReportLost()
         ++outages_;
     }
     framework::logError("Conexión con la base de datos perdida: reconectando");
-    for (Watched &w : watched_) w.Db->markLost();
+    // Whatever waits on them ends, and nothing more is sent on them: a
+    // server gone silent would hold it (and their close) for minutes.
+    for (Watched &w : watched_) w.Db->abandon();
     if (OnLost) OnLost();
     Retry();
 }

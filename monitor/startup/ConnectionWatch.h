@@ -3,12 +3,18 @@
 //
 // The board is live only while every connection it uses answers. The watch
 // asks each watched connection whether it still answers every CheckInterval,
-// on a thread of its own (a server that hangs never holds the window); and
+// on a thread of its own (a server that hangs never holds the window); a
+// server that does not answer within AnswerDeadline (its machine off, its
+// cable gone: nothing closed, nothing answered) has lost it, and the
+// connection is abandoned (closed on this side), so a call of the window's
+// waiting on it, or behind the check, ends at once instead of after the
+// system's TCP timeouts; and
 // whatever else finds a connection lost (an error of a read or a write, the
 // event alerter's word, the board reader's) reports it here. The first report
-// of an outage marks every watched database lost (db::Database::connected()
-// turns false, so nothing takes a dead connection for a live one) and tells
-// the owner once (OnLost: the window's banner).
+// of an outage abandons every watched connection (db::Database::abandon:
+// connected() turns false, no call goes to the server on it any more, and a
+// call under way on it ends, whatever server is behind it) and tells the
+// owner once (OnLost: the window's banner).
 //
 // Then the watch tries again until the server is back, never giving up: each
 // attempt asks where every watched database is to be found now (its Locator:
@@ -98,6 +104,9 @@ public:
     // 0: no checks of its own (only reports).
     std::chrono::milliseconds CheckInterval{1000};
     int ConnectTimeoutSeconds = 5;
+    // How long a watched connection's ping, and another thread's call on it
+    // the ping waits for, may wait for the server (set on each by Watch).
+    std::chrono::milliseconds AnswerDeadline{3000};
 
 private:
     struct Watched {

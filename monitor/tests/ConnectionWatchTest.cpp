@@ -6,6 +6,7 @@
 #include "db/Database.h"
 #include "db/Query.h"
 #include "testsupport/QtTestApp.h"
+#include "testsupport/TcpRelay.h"
 #include "testsupport/TestDatabase.h"
 
 #include <QCoreApplication>
@@ -170,6 +171,62 @@ TEST(ConnectionWatch, ItsChecksFindAConnectionThatStoppedAnswering)
     ASSERT_TRUE(PumpUntil([&] { return back == 1; }, 15000));
     EXPECT_EQ(One(*first), 1);
     EXPECT_EQ(One(*second), 1);
+    EXPECT_EQ(lost, 1);
+}
+
+// A server that falls silent behind a relay (its machine off, its cable
+// gone: nothing closed, nothing answered, its port taking no connection).
+// The watch's check gives up on its ping at the deadline and the owner is
+// told; the owner's call made meanwhile, on its own thread, waits behind the
+// ping no longer than that and fails as a lost connection; nothing later
+// waits for the server. Once the server answers again the watch makes the
+// connection anew.
+TEST(ConnectionWatch, AServerThatFallsSilentIsLostWithinTheDeadline)
+{
+    testsupport::qtApp();
+    testsupport::PrivateServer server;
+    const std::string a = server.createDatabase("a.fdb", testsupport::Schema::Empty);
+    testsupport::TcpRelay relay(server.port());
+    db::Database d("127.0.0.1/" + std::to_string(relay.port()) + ":" + a, "SYSDBA", server.password());
+    d.connect();
+    TConnectionWatch watch;
+    watch.CheckInterval = std::chrono::milliseconds(100);
+    watch.AnswerDeadline = std::chrono::milliseconds(1000);
+    watch.Watch(d);
+    int lost = 0, back = 0;
+    watch.OnLost = [&] { ++lost; };
+    watch.OnBack = [&] { ++back; };
+    ASSERT_TRUE(PumpUntil([&] { return watch.Checks() >= 2; }, 10000));
+    EXPECT_EQ(lost, 0);
+
+    relay.hold();
+    QElapsedTimer held;
+    held.start();
+    PumpUntil([] { return false; }, 300);  // a check's ping waits for its answer
+    bool callLost = false;
+    try {
+        One(d);
+    } catch (const std::exception &e) {
+        callLost = watch.Report(e);
+        EXPECT_TRUE(callLost) << e.what();
+    }
+    const qint64 callMs = held.elapsed();
+    EXPECT_TRUE(callLost) << "the owner's call went through a silent server";
+    EXPECT_LT(callMs, 10000) << "the owner waited for the server";
+    ASSERT_TRUE(PumpUntil([&] { return lost == 1; }, 10000)) << "the silent server went unnoticed";
+    std::cout << "lost " << held.elapsed() << " ms after the server fell silent, the owner's call failed after "
+              << callMs << " ms\n";
+    EXPECT_FALSE(d.connected());
+    QElapsedTimer again;
+    again.start();
+    EXPECT_THROW(One(d), db::Error);
+    EXPECT_LT(again.elapsed(), 5000) << "a call waited on a connection found silent";
+
+    PumpUntil([] { return false; }, 500);
+    EXPECT_EQ(back, 0);
+    relay.resume();
+    ASSERT_TRUE(PumpUntil([&] { return back == 1; }, 15000));
+    EXPECT_EQ(One(d), 1);
     EXPECT_EQ(lost, 1);
 }
 

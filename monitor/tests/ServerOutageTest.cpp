@@ -27,6 +27,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -497,6 +498,98 @@ TEST_F(ServerLostMidWrite, AFinishedDishTakenBackWhoseCommitNeverCameIsToldAsNot
     Settle();
     EXPECT_EQ(StoredScalar(finished), "0") << "the cook presses again";
     EXPECT_EQ(Stored(k.Tortilla), "2");
+}
+
+// The server reached through a relay that falls silent, as a server whose
+// machine lost its power or whose cable went: nothing closed, nothing
+// answered, its port taking no connection, until it answers again.
+class ServerGoesSilent : public ServerOutage {
+protected:
+    std::unique_ptr<testsupport::TcpRelay> relay;
+    int ClientPort() override
+    {
+        if (!relay) relay = std::make_unique<testsupport::TcpRelay>(server->port());
+        return relay->port();
+    }
+    int Messages(const std::string &text) const
+    {
+        return static_cast<int>(std::count_if(messages.messages().begin(), messages.messages().end(),
+                                              [&](const auto &m) { return m.message == text; }));
+    }
+    // The calls of the kitchen's procedure that announce a line's change, committed.
+    std::string Announced(const kitchen::Linea &l)
+    {
+        return StoredScalar("SELECT COUNT(*) FROM POSTEVENT_LOG WHERE IDENVIO = " + std::to_string(l.IdEnvio) +
+                            " AND NUMLIN = " + std::to_string(l.NumLinComanda));
+    }
+};
+
+// The watch's check gives up on the silent server within its deadline and the
+// banner shows; the window's thread is never held longer than that, not even
+// by the cook's "Listo" on the croquetas as the check waits, which is told
+// not saved or uncertain. Once the server answers again the board comes back
+// as after any outage, the croquetas stored at most once and as the cook was
+// told, and the board is live.
+TEST_F(ServerGoesSilent, TheBannerWithinTheDeadlineAndTheBoardBackOnceItAnswers)
+{
+    // The window's thread turns: how long it ever stood still.
+    QElapsedTimer beat;
+    qint64 stood = 0;
+    QTimer ticker;
+    ticker.setInterval(20);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { stood = std::max(stood, beat.restart()); });
+    const std::string was = Stored(k.Croquetas);
+    ASSERT_EQ(Announced(k.Croquetas), "0");
+
+    relay->hold();
+    QElapsedTimer held;
+    held.start();
+    beat.start();
+    ticker.start();
+    wintest::Pump(1500);  // a check's ping waits for its answer
+    const int notSaved = NotSavedMessages();
+    Tap(k.Croquetas);
+    ASSERT_TRUE(wintest::WaitFor([&] { return lost == 1; }, 20000)) << "the silent server was never seen";
+    const qint64 lostMs = held.elapsed();
+    EXPECT_EQ(window->DatabaseNotice(), TFMainMonitor::kNoConnectionMessage);
+    ASSERT_TRUE(wintest::WaitFor(
+        [&] { return NotSavedMessages() > notSaved || Messages(TPanelMonitorData::kUncertainMessage) > 0; }, 20000))
+        << "the tap was neither told unsaved nor uncertain";
+    const bool uncertain = Messages(TPanelMonitorData::kUncertainMessage) > 0;
+    wintest::Pump(500);
+    ticker.stop();
+    std::cout << "[ benchmark ] a silent server: the banner " << lostMs << " ms after it fell silent, the window "
+              << "stood still at most " << stood << " ms" << std::endl;
+    EXPECT_LT(stood, 10000) << "the window waited for a server that does not answer";
+    EXPECT_EQ(back, 0);
+
+    relay->resume();
+    ExpectBack(1, "a silent server answering again");
+    if (uncertain) {
+        // Told what is stored: the answer once the server is back.
+        auto told = [&] {
+            int n = 0;
+            for (const auto &m : messages.messages())
+                if (m.message.rfind(TPanelMonitorData::kUncertainStored, 0) == 0 ||
+                    m.message.rfind(TPanelMonitorData::kUncertainNotStored, 0) == 0)
+                    ++n;
+            return n;
+        };
+        ASSERT_TRUE(wintest::WaitFor([&] { return told() == 1; }, 5000))
+            << (messages.empty() ? std::string("no message") : messages.last().message);
+    } else {
+        EXPECT_EQ(Stored(k.Croquetas), was) << "told not saved, but stored";
+        EXPECT_EQ(Announced(k.Croquetas), "0");
+    }
+    const std::string stored = Stored(k.Croquetas);
+    EXPECT_EQ(Announced(k.Croquetas), stored == "2" ? "1" : "0") << "stored twice, or stored unannounced";
+    Settle();
+    if (stored != "2") {
+        ASSERT_NE(Line(k.Croquetas.IdLin), nullptr);
+        EXPECT_TRUE(Line(k.Croquetas.IdLin)->Selected) << "chosen until stored";
+    }
+    ExpectLive(k.Entrecot);
+    EXPECT_EQ(lost, 1);
 }
 
 }  // namespace

@@ -406,6 +406,8 @@ TFMainMonitor::TFMainMonitor(TMonitorData &data, QWidget *parent)
     Connection = std::make_unique<TConnectionWatch>();
     data_.WatchConnections(*Connection);
     Connection->OnLost = [this] {
+        // A read of the board waiting on a server gone silent ends too.
+        if (Board && Board->Reader()) Board->Reader()->Connection().Abandon();
         if (!closed_) ShowDatabaseNotice(kNoConnectionMessage);
     };
     Connection->OnBack = [this] { Reconnected(); };
