@@ -15,20 +15,14 @@
 #include "catalogue/Pack.h"
 #include "catalogue/Propiedad.h"
 #include "catalogue/SubFamilia.h"
-#include "db/Error.h"
-#include "testsupport/Filas.h"
-#include "testsupport/Instantanea.h"
+#include "testsupport/GuardadoDeNuevo.h"
 #include "testsupport/MasterDbTest.h"
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace {
-
-using testsupport::Diferencias;
-using testsupport::TomarInstantanea;
 
 // What every case finds stored, committed as another terminal left it.
 void Catalogo(testsupport::TestDatabase &db) {
@@ -102,44 +96,25 @@ void PrintTo(const Rechazo &r, std::ostream *os) { *os << r.nombre; }
 const char *const Retenida = "otro terminal está cambiando ahora estos datos";
 const char *const Tomada = "otro terminal acaba de guardar un registro con la misma clave";
 
-// One catalogue for every case: a refused save leaves it as it was, and the
-// caller's own row goes after each case.
+// One catalogue for every case: a refused save leaves it as it was. The
+// caller has written a row of its own before the save; it stays, and
+// nothing of the save, once the caller reports the refusal and commits.
 class GuardadoRechazadoTest : public MasterDbTest<>, public ::testing::WithParamInterface<Rechazo> {
 protected:
     static void SetUpTestSuite() {
         MasterDbTest::SetUpTestSuite();
         Catalogo(*db_);
     }
-    void TearDown() override {
-        MasterDbTest::TearDown();
-        db_->exec("DELETE FROM MARCA WHERE MARCA_ = 'PROPIA'");
-    }
 };
 
 TEST_P(GuardadoRechazadoTest, LeavesEveryRowAsItWasAndSaysWhyInSpanish) {
     const Rechazo &r = GetParam();
-    std::optional<testsupport::OtraTerminal> otra;
-    if (r.retenida) otra.emplace(*db_, r.retenida);
-    // The caller has written something of its own in the transaction.
-    Exec("INSERT INTO MARCA (MARCA_, MARCA) VALUES ('PROPIA', 'Del llamador')");
-    const auto antes = TomarInstantanea(*tr_);
-    try {
-        r.guardar(*q_, *s_);
-        FAIL() << "the save was not refused";
-    } catch (const db::Error &e) {
-        const std::string texto = e.what();
-        EXPECT_NE(texto.find(std::string("No se ha guardado ") + r.registro), std::string::npos) << texto;
-        EXPECT_NE(texto.find(r.porque), std::string::npos) << texto;
-        EXPECT_EQ(texto.find("deadlock"), std::string::npos) << texto;
-        EXPECT_EQ(texto.find("violation"), std::string::npos) << texto;
-    }
-    EXPECT_TRUE(tr_->inTransaction());
-    EXPECT_EQ(Diferencias(antes, TomarInstantanea(*tr_)), "");
-    // The caller reports it and commits: its own row, nothing of the save.
-    tr_->commit();
-    otra.reset();
-    db::Transaction despues(db_->db());
-    EXPECT_EQ(Diferencias(antes, TomarInstantanea(despues)), "");
+    // These saves report a refusal by throwing it.
+    const Guardado lanzado = [guardar = r.guardar](db::Query &q, db::Statement &s) {
+        guardar(q, s);
+        ADD_FAILURE() << "the save returned instead of throwing its refusal";
+    };
+    EXPECT_TRUE(testsupport::RechazoSinRastro(*db_, {r.retenida ? r.retenida : "", lanzado, r.registro, r.porque}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
