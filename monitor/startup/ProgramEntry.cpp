@@ -9,6 +9,7 @@
 #include "monitor/alerts/ReproductorAvisosQt.h"
 #include "monitor/dialogs/FResources.h"
 #include "monitor/dialogs/FTouchSplash.h"
+#include "monitor/startup/CarpetaAjustes.h"
 #include "monitor/startup/MonitorData.h"
 #include "monitor/startup/MonitorStartupUiQt.h"
 #include "monitor/startup/ProgramIcon.h"
@@ -124,60 +125,55 @@ std::string NombreUsuario()
     return pw && pw->pw_name ? pw->pw_name : "<usuario>";
 }
 
-// The package's rule refuses what it did not make there and says why; the
-// program does not use it either: a link would take the kitchen's settings
-// (and their database password) wherever whoever planted it chose.
-std::string NoEsDelPaquete(const std::string &ruta, const std::string &porque)
+std::string NombreGrupo(gid_t gid)
 {
-    return "Los ajustes de la cocina no se pueden usar: «" + ruta + "» no es la carpeta que hizo el paquete (" +
-           porque + "), y el programa no la usa.\n\nUn administrador debe comprobarla: dpkg-reconfigure zeltora "
-           "dice qué le pasa.";
-}
-
-std::string Enlace(const std::string &ruta)
-{
-    struct stat l {};
-    if (::lstat(ruta.c_str(), &l) != 0 || !S_ISLNK(l.st_mode)) return {};
-    std::error_code ec;
-    const std::string destino = std::filesystem::read_symlink(ruta, ec).string();
-    return NoEsDelPaquete(ruta, "es un enlace simbólico a «" + destino + "»");
+    const group *gr = ::getgrgid(gid);
+    return gr && gr->gr_name ? std::string(" (") + gr->gr_name + ")" : std::string();
 }
 
 }  // namespace
 
 std::string ProblemaAjustes(const std::string &carpeta, const std::string &fichero)
 {
-    for (const std::string &ruta : {std::filesystem::path(carpeta).parent_path().string(), carpeta})
-        if (std::string enlace = Enlace(ruta); !enlace.empty()) return enlace;
-    struct stat st {};
-    bool hay = ::stat(carpeta.c_str(), &st) == 0;
-    if (!hay && errno == ENOENT) {
-        std::error_code ec;
-        std::filesystem::create_directories(carpeta, ec);
-        hay = ::stat(carpeta.c_str(), &st) == 0;
-        if (!hay)
+    const std::filesystem::path ajustes(carpeta);
+    const std::string rutaFabricante = ajustes.parent_path().string();
+    const ConfianzaCarpetas confianza = ConfianzaCarpetas::De(ajustes.parent_path().parent_path().string());
+    // The maker's folder first: the settings folder is only as safe as the
+    // folder that holds it.
+    const EstadoCarpeta fabricante = EstadoCarpeta::De(rutaFabricante);
+    if (std::string porque = PorQueNoEsDelPaquete(fabricante, confianza, true); !porque.empty())
+        return MensajeNoEsDelPaquete(rutaFabricante, porque);
+    EstadoCarpeta estado = EstadoCarpeta::De(carpeta);
+    if (!estado.Existe) {
+        // Made here only by whom the rule lets own it (root, or the owner of
+        // a demo's folder): any other user's would be refused at once.
+        const uid_t yo = ::geteuid();
+        if (yo == 0 || yo == confianza.Dueno) {
+            std::error_code ec;
+            std::filesystem::create_directories(carpeta, ec);
+            estado = EstadoCarpeta::De(carpeta);
+        }
+        if (!estado.Existe)
             return "La carpeta de los ajustes de la cocina («" + carpeta +
                    "») no existe, y este usuario no puede crearla.\n\nUn administrador debe crearla con: "
                    "dpkg-reconfigure zeltora";
     }
+    // Checked whether or not this user can get in: a folder of someone else's
+    // that lets everyone in is the case that matters.
+    if (std::string porque = PorQueNoEsDelPaquete(estado, confianza, false); !porque.empty())
+        return MensajeNoEsDelPaquete(carpeta, porque);
     const std::string usuario = NombreUsuario();
-    if (!hay || !S_ISDIR(st.st_mode) || !Permite(carpeta, R_OK | W_OK | X_OK)) {
-        if (hay && EnElGrupo(st.st_gid))
+    if (!Permite(carpeta, R_OK | W_OK | X_OK)) {
+        if (EnElGrupo(estado.Grupo))
             return "El usuario " + usuario + " no puede leer ni escribir los ajustes de la cocina («" + carpeta +
                    "»), aunque es del grupo de la carpeta: la carpeta ha perdido sus permisos.\n\nUn administrador "
                    "debe devolvérselos con: dpkg-reconfigure zeltora";
-        // One of the kitchen's group kept out of a folder of another group:
-        // not the folder the package made, which is the group's.
-        const group *cocina = ::getgrnam("zeltora");
-        if (hay && cocina && EnElGrupo(cocina->gr_gid) && st.st_gid != cocina->gr_gid) {
-            const passwd *dueno = ::getpwuid(st.st_uid);
-            const group *grupo = ::getgrgid(st.st_gid);
-            return NoEsDelPaquete(carpeta, "es del usuario " + std::to_string(st.st_uid) +
-                                               (dueno ? std::string(" (") + dueno->pw_name + ")" : std::string()) +
-                                               " y del grupo " + std::to_string(st.st_gid) +
-                                               (grupo ? std::string(" (") + grupo->gr_name + ")" : std::string()) +
-                                               ", no del grupo «zeltora»");
-        }
+        // One of the kitchen's group kept out of a folder of another group
+        // (root's own, which the package gives to the group).
+        if (confianza.Cocina != static_cast<gid_t>(-1) && EnElGrupo(confianza.Cocina) &&
+            estado.Grupo != confianza.Cocina)
+            return MensajeNoEsDelPaquete(carpeta, "es del grupo " + std::to_string(estado.Grupo) +
+                                                      NombreGrupo(estado.Grupo) + ", no del grupo «zeltora»");
         return "El usuario " + usuario + " no puede leer ni escribir los ajustes de la cocina («" + carpeta +
                "»): son del grupo «zeltora», y el usuario no es del grupo en esta sesión.\n\nUn administrador debe "
                "añadirlo al grupo (usermod -aG zeltora " +

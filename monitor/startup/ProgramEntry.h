@@ -54,17 +54,18 @@ int RunProgram(const std::function<void()> &program, const std::function<void(co
 
 // Whether this user can read and write the kitchen's settings: the settings
 // folder (the program's all-users folder, the group's; made when it is
-// missing, as the program would make it) and the settings file in it when it
-// is there. Empty when it can, else the message that says so and what fixes
-// it: a user outside the group "zeltora" joins it and logs in again; a
+// missing, by root or a demo's owner alone) and the settings file in it when
+// it is there. Empty when it can, else the message that says so and what
+// fixes it: a user outside the group "zeltora" joins it and logs in again; a
 // folder or file whose rights went wrong, or a folder that is missing and
 // cannot be made, is mended by an administrator (dpkg-reconfigure zeltora).
-// A folder the package did not make is not used, and said so, with
-// dpkg-reconfigure zeltora to learn more: a symbolic link where the settings
-// folder or the maker's folder goes (never followed, even to a folder this
-// user could use), or, for a user of the group, a folder of another group.
-// The program says it before anything else and ends: without its settings
-// every later step would fail.
+// At every start, also when this user can get in, the settings folder and
+// the maker's folder above it must be the ones the package made and as it
+// leaves them (CarpetaAjustes.h: owner, group and rights; never a symbolic
+// link, not even to a folder this user could use): any other is not used,
+// and the message names the cause, with dpkg-reconfigure zeltora to learn
+// more. The program says it before anything else and ends: without its
+// settings every later step would fail.
 std::string ProblemaAjustes(const std::string &carpeta, const std::string &fichero);
 
 // The files and folders the program makes in its all-users folder belong to

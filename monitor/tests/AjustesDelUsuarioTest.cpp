@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -195,9 +196,9 @@ public:
         if (!base.empty()) fs::remove_all(base, ec);
     }
 
-    // The program as the user, to its end. `deLaCocina`: the user is in the
-    // kitchen's group "zeltora", which is kOtroGrupo then (the machine's
-    // group file, seen by the program alone, says so).
+    // The program as the user, to its end. The machine's group "zeltora" is
+    // kOtroGrupo (the group file the program alone sees says so);
+    // `deLaCocina`: the user is in it.
     Salida Arrancar(bool cerrarCarpeta, bool deLaCocina = false)
     {
         const std::string self = fs::read_symlink("/proc/self/exe");
@@ -210,19 +211,16 @@ public:
                                       self,
                                       "--gtest_also_run_disabled_tests",
                                       "--gtest_filter=AjustesDelUsuarioHijo.DISABLED_Programa"};
-        if (deLaCocina) {
-            const std::string grupos = (base / "group").string();
-            {
-                std::ifstream maquina("/etc/group");
-                std::ofstream propio(grupos);
-                for (std::string linea; std::getline(maquina, linea);)
-                    if (linea.rfind("zeltora:", 0) != 0) propio << linea << "\n";
-                propio << "zeltora:x:" << kOtroGrupo << ":\n";
-            }
-            ::chmod(grupos.c_str(), 0644);
-            argv.insert(argv.begin(),
-                        {"unshare", "-m", "sh", "-c", "mount --bind \"$0\" /etc/group && exec \"$@\"", grupos});
+        const std::string grupos = (base / "group").string();
+        {
+            std::ifstream maquina("/etc/group");
+            std::ofstream propio(grupos);
+            for (std::string linea; std::getline(maquina, linea);)
+                if (linea.rfind("zeltora:", 0) != 0) propio << linea << "\n";
+            propio << "zeltora:x:" << kOtroGrupo << ":\n";
         }
+        ::chmod(grupos.c_str(), 0644);
+        argv.insert(argv.begin(), {"unshare", "-m", "sh", "-c", "mount --bind \"$0\" /etc/group && exec \"$@\"", grupos});
         testsupport::ChildProcess programa(
             argv,
             {{"ZELTORA_COMMON_DATA", comun.string()},
@@ -252,6 +250,7 @@ TEST_F(AjustesDelUsuario, WithoutTheRightsToTheSettingsTheProgramSaysSoFirstAndE
         const char *nombre;
         std::function<void(AjustesDelUsuario &)> preparar;
         std::vector<std::string> dice, noDice;
+        bool deLaCocina = false;
     };
     const std::vector<std::string> unirse{"no puede leer ni escribir los ajustes de la cocina", "grupo «zeltora»",
                                           "usermod -aG zeltora nobody", "iniciar la sesión"};
@@ -272,28 +271,30 @@ TEST_F(AjustesDelUsuario, WithoutTheRightsToTheSettingsTheProgramSaysSoFirstAndE
         {"in the folder's group, but the folder closed to it",
          [](AjustesDelUsuario &t) {
              Carpeta(t.fabricante, 0755, 0, 0);
-             Carpeta(t.ajustes, 02700, 0, kGrupoUsuario);
+             Carpeta(t.ajustes, 02700, 0, kOtroGrupo);
          },
          {"no puede leer ni escribir los ajustes de la cocina", "dpkg-reconfigure zeltora"},
-         {"usermod"}},
+         {"usermod"},
+         true},
         {"no settings folder, and no right to make it",
          [](AjustesDelUsuario &t) { Carpeta(t.fabricante, 0755, 0, 0); }, {"no existe", "dpkg-reconfigure zeltora"},
          {"usermod"}},
         {"the settings file closed to the group",
          [](AjustesDelUsuario &t) {
              Carpeta(t.fabricante, 0755, 0, 0);
-             Carpeta(t.ajustes, 02770, kUsuario, kGrupoUsuario);
+             Carpeta(t.ajustes, 02770, 0, kOtroGrupo);
              Fichero(t.ajustes / "Zeltora.ini", "[Sistema]\r\nIPServidor=10.0.0.5\r\n", 0600, 0, 0);
          },
          {"Zeltora.ini", "dpkg-reconfigure zeltora"},
-         {"usermod"}},
+         {"usermod"},
+         true},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nombre);
         std::error_code ec;
         fs::remove_all(fabricante, ec);
         c.preparar(*this);
-        const Salida s = Arrancar(false);
+        const Salida s = Arrancar(false, c.deLaCocina);
         EXPECT_NE(s.estado, 0) << "a refused start, not a success: " << s.todo << s.errores;
         EXPECT_LT(s.estado, 128) << "ended, not killed: " << s.errores;
         EXPECT_TRUE(s.fin) << s.todo;
@@ -396,6 +397,36 @@ TEST_F(AjustesDelUsuario, AKitchenUserIsToldWhenTheSettingsFolderIsNotThePackage
              Carpeta(t.ajustes, 0700, otro, otro);
          },
          con({std::to_string(otro)})},
+        // Made by another user while an earlier version left the maker's
+        // folder open to all, and open to all itself: the kitchen user can
+        // get in, and the program still does not use it.
+        {"someone else's folder open to all",
+         [&](AjustesDelUsuario &t) {
+             Carpeta(t.fabricante, 01777, 0, 0);
+             Carpeta(t.ajustes, 0777, otro, otro);
+         },
+         con({"es del usuario " + std::to_string(otro), "cualquiera puede escribir en ella (permisos 0777)"})},
+        {"the package's folder made open to all",
+         [&](AjustesDelUsuario &t) {
+             Carpeta(t.fabricante, 0755, 0, 0);
+             Carpeta(t.ajustes, 02777, 0, kOtroGrupo);
+         },
+         con({"cualquiera puede escribir en ella (permisos 2777)"})},
+        {"a maker's folder anyone may change",
+         [&](AjustesDelUsuario &t) {
+             Carpeta(t.fabricante, 0777, 0, 0);
+             Carpeta(t.ajustes, 02770, 0, kOtroGrupo);
+         },
+         con({"Tolvar Roruverizoz»", "cualquiera puede cambiar lo que contiene"})},
+    };
+    // What a folder holds, to see that the program wrote nothing there.
+    const auto contenido = [](const fs::path &carpeta) {
+        std::vector<std::string> nombres;
+        std::error_code ec;
+        if (fs::is_symlink(carpeta, ec) || !fs::is_directory(carpeta, ec)) return nombres;
+        for (const auto &e : fs::recursive_directory_iterator(carpeta, ec)) nombres.push_back(e.path().string());
+        std::sort(nombres.begin(), nombres.end());
+        return nombres;
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -404,6 +435,7 @@ TEST_F(AjustesDelUsuario, AKitchenUserIsToldWhenTheSettingsFolderIsNotThePackage
         fs::remove(fabricante, ec);
         for (const char *n : {"ajena", "usable", "fabricante"}) fs::remove_all(base / n, ec);
         c.preparar(*this);
+        const std::vector<std::string> antes = contenido(ajustes);
         const Salida s = Arrancar(false, true);
         EXPECT_NE(s.estado, 0) << s.todo << s.errores;
         EXPECT_LT(s.estado, 128) << s.errores;
@@ -414,6 +446,8 @@ TEST_F(AjustesDelUsuario, AKitchenUserIsToldWhenTheSettingsFolderIsNotThePackage
         for (const char *d : {"usermod", "no es del grupo"})
             EXPECT_EQ(v.texto.find(d), std::string::npos) << d << " in " << v.texto;
         EXPECT_FALSE(fs::exists(base / "usable" / "Zeltora.ini")) << "nothing written through the link";
+        EXPECT_EQ(contenido(ajustes), antes) << "nothing written in a folder it does not use (no engine root, no "
+                                                "layout file)";
     }
 }
 
@@ -423,6 +457,9 @@ TEST_F(AjustesDelUsuario, AKitchenUserIsToldWhenTheSettingsFolderIsNotThePackage
 // leaving it ends the program cleanly.
 TEST_F(AjustesDelUsuario, AFailureInsideAnEventHandlerIsShownAndTheProgramGoesOn)
 {
+    // The all-users folder the user's own, as a demo's is: the settings
+    // folder the user makes there is taken, and the user may close it.
+    ASSERT_EQ(::chown(comun.c_str(), kUsuario, kGrupoUsuario), 0);
     Carpeta(fabricante, 0755, 0, 0);
     Carpeta(ajustes, 02770, kUsuario, kGrupoUsuario);
     const Salida s = Arrancar(true);
