@@ -84,6 +84,7 @@ TFTouchBaseForm::TFTouchBaseForm(QWidget *owner, const QString &formName, QSize 
     connect(pnPie, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { pmFormStorage->popup(pnPie->mapToGlobal(pos)); });
 
+    designed_ = clientSize;
     resize(clientSize);
     layoutPanels();
     botonSalir->setGeometry(pnPie->width() - 40 - 7, 3, 40, 40);
@@ -110,6 +111,20 @@ QString TFTouchBaseForm::Title() const { return lbTitulo->text(); }
 void TFTouchBaseForm::SetBorderWidth(int width) {
     borderWidth_ = std::max(0, width);
     layoutPanels();
+}
+
+void TFTouchBaseForm::FitToScreen(const QRect &area) {
+    if (area.isEmpty())
+        return;
+    resize(designed_.boundedTo(area.size()));
+    move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
+}
+
+QRect TFTouchBaseForm::ScreenArea() const {
+    const QScreen *screen = QGuiApplication::screenAt(geometry().center());
+    if (!screen)
+        screen = (parentWidget() && parentWidget()->screen()) ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
 }
 
 void TFTouchBaseForm::SetFormColor(const QColor &color) {

@@ -59,6 +59,14 @@ public:
     int BorderWidth() const { return borderWidth_; }
     void SetFormColor(const QColor &color);
 
+    // The form no larger than `area` (a screen's available part) and centred
+    // there: its designed size on a screen large enough, the screen's width
+    // or height where the screen is smaller, so that no control is cut off.
+    void FitToScreen(const QRect &area);
+    // The available part of the screen the form stands on.
+    QRect ScreenArea() const;
+    QSize DesignedSize() const { return designed_; }
+
     // Whether the window state is still stored (false after "Restaurar configuración de ventana").
     bool FormStorageActive() const { return storageActive_; }
     bool TouchKeyboardEnabled() const;
@@ -96,6 +104,7 @@ private:
     bool closing_ = false;
     bool shownModeless_ = false;
     int borderWidth_ = 1;
+    QSize designed_;
     QPoint dragOffset_;
     bool dragging_ = false;
 };

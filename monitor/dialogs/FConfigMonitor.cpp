@@ -183,6 +183,9 @@ TFConfigMonitor::TFConfigMonitor(QWidget *owner, const TConfigMonitorArgs &args)
     spTouchKB->hide();
     ApplyColourScheme();
     LayoutMain();
+    // On a screen smaller than the design (a 1024 x 768 touch screen) the
+    // dialog takes the screen's width and its pages lay out in it.
+    FitToScreen(ScreenArea());
 
     // The connection page first; no database remembered until a list is read.
     btnKorvaneClick();
@@ -404,8 +407,26 @@ void TFConfigMonitor::LayoutMain()
     for (QWidget *page : {plKorvane, plFuncion, plImpresion, plPersonal})
         if (auto *caption = page->findChild<QLabel *>(QStringLiteral("caption"), Qt::FindDirectChildrenOnly))
             caption->setGeometry(0, 0, plPaginas->width(), kCaptionHeight);
-    if (btnAceptar) btnAceptar->setGeometry(botonSalir->x() - 40 - 8, botonSalir->y(), 40, 40);
+    // Left of the exit button, which stands 7 pixels from the footer's right
+    // edge (placed from the footer: the exit button may not have moved yet).
+    if (btnAceptar) btnAceptar->setGeometry(pnPie->width() - 7 - 40 - 8 - 40, botonSalir->y(), 40, 40);
+    LayoutKorvane();
     LayoutFuncion();
+}
+
+// The connection page's two groups at their designed width (860), or the
+// page's where it is narrower; the path's edit gives way to its button.
+void TFConfigMonitor::LayoutKorvane()
+{
+    const int width = std::clamp(plPaginas->width() - 2 * 10, 0, 860);
+    for (QWidget *group : {edIPSistema->parentWidget(), lcbBaseDatos->parentWidget()}) {
+        group->resize(width, group->height());
+        if (auto *bar = group->findChild<QLabel *>(QString(), Qt::FindDirectChildrenOnly)) bar->resize(width, bar->height());
+    }
+    const int button = 40, gap = 6, margin = 4;
+    const int edit = std::clamp(width - edRutaBDSistema->x() - gap - button - margin, 0, 560);
+    edRutaBDSistema->resize(edit, edRutaBDSistema->height());
+    btnRutaBDSistema->move(edRutaBDSistema->x() + edit + gap, btnRutaBDSistema->y());
 }
 
 // The options page in two columns of rows 40 pixels apart, every caption

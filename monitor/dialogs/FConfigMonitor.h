@@ -123,6 +123,7 @@ protected:
 private:
     void BuildPages();
     void LayoutMain();
+    void LayoutKorvane();
     void LayoutFuncion();
     void FillPrinters();
     void LayoutFileChosen(const std::string &path);

@@ -177,6 +177,60 @@ TEST_F(Settings, OptionsPageShowsEveryCaptionWhole)
     EXPECT_EQ(d.FormVersion(), 1);
 }
 
+// On a 1024 x 768 touch screen the dialog stands inside the screen and
+// every control of every page lies whole inside it; on a 1280 x 800 one it
+// keeps its designed size, 1098 x 758, centred.
+TEST_F(Settings, TheDialogAndEveryControlStayInsideTheScreen)
+{
+    for (const QRect screen : {QRect(0, 0, 1024, 768), QRect(0, 0, 1280, 800)}) {
+        const std::string name = std::to_string(screen.width()) + "x" + std::to_string(screen.height());
+        SCOPED_TRACE(name);
+        TFConfigMonitor d(nullptr, Args());
+        d.FitToScreen(screen);
+        d.show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(screen.contains(d.geometry())) << "the dialog at " << d.x() << "," << d.y() << " " << d.width()
+                                                   << " x " << d.height();
+        if (screen.width() >= 1098) {
+            EXPECT_EQ(d.size(), QSize(1098, 758));
+            EXPECT_EQ(d.geometry().center().x(), screen.center().x());
+        }
+        // A widget whole inside every widget that holds it, the dialog included.
+        const auto whole = [&](const QWidget *w) {
+            QRect r(w->mapTo(&d, QPoint(0, 0)), w->size());
+            const QRect all = r;
+            for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
+                r &= QRect(p->mapTo(&d, QPoint(0, 0)), p->size());
+                if (p == &d) break;
+            }
+            return r == all;
+        };
+        int controls = 0;
+        for (QPushButton *page : {d.btnKorvane, d.btnFuncion, d.btnImpresion, d.btnPersonalizacion}) {
+            page->click();
+            QCoreApplication::processEvents();
+            for (QWidget *w : d.findChildren<QWidget *>()) {
+                if (!w->isVisible()) continue;
+                if (!qobject_cast<QAbstractButton *>(w) && !qobject_cast<QComboBox *>(w) &&
+                    !qobject_cast<QLineEdit *>(w) && !qobject_cast<QAbstractSpinBox *>(w) &&
+                    !qobject_cast<TColorPickerBox *>(w))
+                    continue;
+                if (qobject_cast<QLineEdit *>(w) && qobject_cast<QAbstractSpinBox *>(w->parentWidget())) continue;
+                ++controls;
+                EXPECT_TRUE(whole(w)) << page->text().toStdString() << ": " << w->metaObject()->className() << " "
+                                      << w->objectName().toStdString() << " "
+                                      << (qobject_cast<QAbstractButton *>(w)
+                                              ? qobject_cast<QAbstractButton *>(w)->text().toStdString()
+                                              : std::string())
+                                      << " cut";
+            }
+            d.grab().save(wintest::ScreenshotPath(
+                QString::fromStdString("settings-" + name + "-" + page->objectName().toStdString() + ".png")));
+        }
+        EXPECT_GT(controls, 60) << "the keyboard's keys, the pages' controls";
+    }
+}
+
 TEST_F(Settings, AcceptWritesEveryPage)
 {
     TFConfigMonitor d(nullptr, Args());

@@ -40,6 +40,7 @@
 #include <QSplitterHandle>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <QTreeWidget>
@@ -1165,6 +1166,65 @@ TEST_F(MainWindow, TheDatabaseNoticeMovesNoPanelAndCoversNoControl)
         EXPECT_EQ(panelPlaces(), places) << "a panel moved when the notice went";
         EXPECT_EQ(window->Board->SelectedCount(), 1);
         Select(k.Croquetas.IdLin, false);
+    }
+}
+
+// A 1024 x 768 touch screen, common in kitchens, beside wider ones: every
+// control of the bottom bar lies whole inside the screen (the maximised
+// window), each state and scroll action a button of its bar (none in an
+// overflow menu), the scroll actions at their width and the minimise button
+// at the right edge. The filters keep their 535 pixels everywhere, and the
+// state actions their 494 wherever the screen has room for them.
+TEST_F(MainWindow, TheBottomBarKeepsEveryControlOnTheScreen)
+{
+    k.Exec("DELETE FROM ZELTORA WHERE CODMON_='BAR'");
+    Start(1024, 768);
+    const auto whole = [&](const QWidget *w) {
+        QRect r(w->mapTo(window.get(), QPoint(0, 0)), w->size());
+        const QRect all = r;
+        for (const QWidget *p = w->parentWidget(); p && p != window.get(); p = p->parentWidget())
+            r &= QRect(p->mapTo(window.get(), QPoint(0, 0)), p->size());
+        return r == all && window->rect().contains(all);
+    };
+    for (const QSize screen : {QSize(1024, 768), QSize(1280, 800), QSize(1920, 1080)}) {
+        const std::string name = std::to_string(screen.width()) + "x" + std::to_string(screen.height());
+        SCOPED_TRACE(name);
+        window->resize(screen);
+        wintest::Pump(50);
+        Settle();
+        ASSERT_EQ(window->size(), screen);
+        int controls = 0;
+        for (QWidget *w : window->pnControles->findChildren<QWidget *>()) {
+            if (!w->isVisible()) continue;
+            if (!qobject_cast<QAbstractButton *>(w) && !qobject_cast<QComboBox *>(w)) continue;
+            ++controls;
+            EXPECT_TRUE(whole(w)) << w->metaObject()->className() << " " << w->objectName().toStdString() << " "
+                                  << w->toolTip().toStdString() << " cut or off the screen";
+        }
+        for (QToolBar *bar : {window->actbEstados, window->actbScroll, window->ActionToolBar2}) {
+            for (QAction *a : bar->actions()) {
+                if (a->isSeparator() || !a->isVisible()) continue;
+                QWidget *button = bar->widgetForAction(a);
+                ASSERT_NE(button, nullptr) << a->text().toStdString();
+                EXPECT_TRUE(button->isVisible()) << a->text().toStdString() << " not on its bar";
+                EXPECT_TRUE(whole(button)) << a->text().toStdString() << " cut or off the screen";
+            }
+            if (auto *more = bar->findChild<QWidget *>(QStringLiteral("qt_toolbar_ext_button"))) {
+                EXPECT_FALSE(more->isVisible()) << bar->objectName().toStdString() << " hides actions in a menu";
+            }
+        }
+        EXPECT_GE(controls, 4 + 4 + 5) << "the filters, the scroll actions, the states and minimise";
+        EXPECT_EQ(window->pnMinimize->geometry().right(), screen.width() - 1) << "at the right edge";
+        EXPECT_TRUE(window->btnMinimize2->isVisible());
+        EXPECT_EQ(window->pnFilter->width(), 535);
+        EXPECT_GE(window->pnScrollCtrls->width(), std::min(300, window->actbScroll->sizeHint().width()))
+            << "the scroll actions at their width";
+        EXPECT_LE(window->pnScrollCtrls->width(), 300);
+        if (screen.width() >= 1280) {
+            EXPECT_EQ(window->pnACTB_COMANDA->width(), 494) << "the designed width where it fits";
+            EXPECT_EQ(window->actbEstados->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+        }
+        window->grab().save(wintest::ScreenshotPath(QString::fromStdString("bottom-bar-" + name + ".png")));
     }
 }
 

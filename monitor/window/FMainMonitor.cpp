@@ -684,11 +684,17 @@ void TFMainMonitor::LayoutWindow()
     cboEstado->setGeometry(50, 6, 170, 32);
     cboOrden->setGeometry(226, 6, 200, 32);
     ActionToolBar2->setGeometry(432, 0, 100, kControlsHeight);
-    const int minimise = 25;
-    const int states = std::min(500, 494);
-    pnACTB_COMANDA->setGeometry(535, 0, states, kControlsHeight);
+    // The state actions take their 494 pixels where the screen has room for
+    // them beside the scroll actions' own width; on a narrower screen (1024
+    // wide) they give way, so that the scroll actions and the minimise button
+    // stay on it.
+    const int filters = 535, gap = 2, minimise = 25;
+    const int scrollNeeded = std::min(300, actbScroll->sizeHint().width());
+    const int states = std::clamp(w - filters - gap - scrollNeeded - minimise, 0, std::min(500, 494));
+    FitStateButtons(states);
+    pnACTB_COMANDA->setGeometry(filters, 0, states, kControlsHeight);
     actbEstados->setGeometry(0, 0, states, kControlsHeight);
-    const int scrollLeft = 535 + states + 2;
+    const int scrollLeft = filters + states + gap;
     const int scrollWidth = std::clamp(w - minimise - scrollLeft, 0, 300);
     pnScrollCtrls->setGeometry(scrollLeft, 0, scrollWidth, kControlsHeight);
     actbScroll->setGeometry(0, 0, scrollWidth, kControlsHeight);
@@ -706,6 +712,19 @@ void TFMainMonitor::LayoutWindow()
     }
     btnExit->move(5, svAppMenu->height() - 43 - 6);
     btnMin->move(5, btnExit->y() - 43 - 6);
+}
+
+// Each state button shows its caption under its picture where the bar has
+// room for all of them; in a narrower bar the caption alone, and then the
+// picture alone (the caption as its hint), so that every state stays a
+// button of the bar and none goes into the bar's overflow menu.
+void TFMainMonitor::FitStateButtons(int width)
+{
+    for (const Qt::ToolButtonStyle style :
+         {Qt::ToolButtonTextUnderIcon, Qt::ToolButtonTextOnly, Qt::ToolButtonIconOnly}) {
+        actbEstados->setToolButtonStyle(style);
+        if (actbEstados->sizeHint().width() <= width) return;
+    }
 }
 
 void TFMainMonitor::ChooseAndReadMonitor()

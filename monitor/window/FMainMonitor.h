@@ -231,6 +231,7 @@ private:
     void BuildActions();
     void BuildSideMenu();
     void LayoutWindow();
+    void FitStateButtons(int width);
     void ChooseAndReadMonitor();
     void RegisterEvents();
     // The watched connections are back: events anew, everything reloaded.
