@@ -1220,9 +1220,10 @@ TEST_F(MainWindow, TheBottomBarKeepsEveryControlOnTheScreen)
         EXPECT_GE(window->pnScrollCtrls->width(), std::min(300, window->actbScroll->sizeHint().width()))
             << "the scroll actions at their width";
         EXPECT_LE(window->pnScrollCtrls->width(), 300);
+        // Each state keeps its caption under its picture, only closer together on 1024.
+        EXPECT_EQ(window->actbEstados->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
         if (screen.width() >= 1280) {
             EXPECT_EQ(window->pnACTB_COMANDA->width(), 494) << "the designed width where it fits";
-            EXPECT_EQ(window->actbEstados->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
         }
         window->grab().save(wintest::ScreenshotPath(QString::fromStdString("bottom-bar-" + name + ".png")));
     }

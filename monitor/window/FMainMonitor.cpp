@@ -537,6 +537,7 @@ void TFMainMonitor::BuildWindow()
     // Five captions must fit the bar's 494 pixels: the text goes under a smaller picture.
     actbEstados->setIconSize(QSize(24, 24));
     actbEstados->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    stateBarStyle_ = barStyle;
     actbEstados->setStyleSheet(barStyle);
     pnScrollCtrls = new QWidget(pnControles);
     pnScrollCtrls->setObjectName("pnScrollCtrls");
@@ -720,9 +721,19 @@ void TFMainMonitor::LayoutWindow()
 // button of the bar and none goes into the bar's overflow menu.
 void TFMainMonitor::FitStateButtons(int width)
 {
-    for (const Qt::ToolButtonStyle style :
-         {Qt::ToolButtonTextUnderIcon, Qt::ToolButtonTextOnly, Qt::ToolButtonIconOnly}) {
-        actbEstados->setToolButtonStyle(style);
+    // Narrower buttons first: no margin beside the caption.
+    const QString tight = QStringLiteral("QToolButton { padding: 1px 0px; }");
+    const struct {
+        Qt::ToolButtonStyle style;
+        bool tight;
+    } ways[] = {{Qt::ToolButtonTextUnderIcon, false},
+                {Qt::ToolButtonTextUnderIcon, true},
+                {Qt::ToolButtonTextOnly, true},
+                {Qt::ToolButtonIconOnly, true}};
+    for (const auto &way : ways) {
+        const QString sheet = way.tight ? stateBarStyle_ + tight : stateBarStyle_;
+        if (actbEstados->styleSheet() != sheet) actbEstados->setStyleSheet(sheet);
+        actbEstados->setToolButtonStyle(way.style);
         if (actbEstados->sizeHint().width() <= width) return;
     }
 }

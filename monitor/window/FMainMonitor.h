@@ -231,7 +231,9 @@ private:
     void BuildActions();
     void BuildSideMenu();
     void LayoutWindow();
+    // The bottom bar's state buttons as narrow as `width` asks.
     void FitStateButtons(int width);
+    QString stateBarStyle_;
     void ChooseAndReadMonitor();
     void RegisterEvents();
     // The watched connections are back: events anew, everything reloaded.
