@@ -313,9 +313,10 @@ public:
     // The header row read (closed, parked or reserved) and the table it was
     // read from: a rewrite of that same row gives back every value this
     // ticket did not change (a lower-case flag, a NULL, a code that names no
-    // row). A ticket is rewritten whole by every save, so its SINCRONIZADO is
-    // always the one it writes.
-    framework::TFilaLeida CabeceraLeida{framework::Reenvio::Siempre};
+    // row). A ticket writes the SINCRONIZADO it read ('S' or 'N'), not always
+    // 'N': saved unchanged it keeps its stored mark, and a save that changes
+    // anything writes the ticket's own.
+    framework::TFilaLeida CabeceraLeida{framework::Reenvio::AlCambiar};
     std::string TablaCabeceraLeida;
 
     // Which table a line reading walks: each keeps its own columns.

@@ -67,11 +67,8 @@ const std::vector<std::string> kImportesLinea = {"CANTIDAD", "PRECIO",     "PREC
                                                  "PORCOMISION", "UDS_COMANDA", "FACTORV",  "CAJAS"};
 
 std::vector<Tabla> TablasDe(Clase c, Dejadas como) {
-    // A ticket is rewritten whole by every save, so every save sends it again
-    // (SINCRONIZADO 'N' from a NULL or a lower-case mark); the save writes the
-    // number of lines it holds.
+    // The save writes the number of lines it holds.
     std::vector<std::string> cabecera = {"NUMLINEAS"};
-    if (como == Dejadas::Nulos || como == Dejadas::Minusculas) cabecera.push_back("SINCRONIZADO");
     if (como == Dejadas::Extremos) cabecera.insert(cabecera.end(), kTotales.begin(), kTotales.end());
     // A line's place in the ticket is the save's own (NUM_LIN_ART, and the
     // place of the line it cancels); the reading needs both.
