@@ -108,9 +108,9 @@ public:
     std::uint64_t add(Database &db, Clock::time_point due)
     {
         std::lock_guard<std::mutex> lock(m_);
-        if (!thread_.joinable()) {
-            thread_ = std::thread([this] { run(); });
-            thread_.detach();
+        if (!started_) {
+            std::thread([this] { run(); }).detach();
+            started_ = true;
         }
         const std::uint64_t id = ++next_;
         entries_[id] = Entry{&db, due, false};
@@ -160,7 +160,7 @@ private:
     std::condition_variable cv_;
     std::map<std::uint64_t, Entry> entries_;
     std::uint64_t next_ = 0;
-    std::thread thread_;
+    bool started_ = false;
 };
 
 }  // namespace

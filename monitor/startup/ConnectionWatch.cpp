@@ -94,19 +94,26 @@ void TConnectionWatch::Watch(db::Database &db, Locator locate)
                 // A connection that does not answer is an outage of the whole
                 // board: the others are made anew with it. A silent server
                 // holds a ping no longer than the connection's deadline.
-                bool answered = true;
-                for (db::Database *d : dbs)
+                bool answered = true, silent = false;
+                for (db::Database *d : dbs) {
+                    const auto asked = std::chrono::steady_clock::now();
                     if (!d->pingFromAnyThread()) {
                         answered = false;
+                        // Not answered within its deadline (a refusal comes at once).
+                        silent = std::chrono::steady_clock::now() - asked >= d->answerDeadline();
                         break;
                     }
+                }
                 lock.lock();
                 ++checks_;
                 if (!answered && !stopping_ && outage == outages_) {
-                    // Abandoned here, not on the owner's thread: a call of
-                    // the owner's waiting on one of them (a server gone
-                    // silent under it) would hold the report until it ended.
-                    for (db::Database *d : dbs) d->abandon();
+                    // A server gone silent: the others are abandoned here,
+                    // not on the owner's thread, as a call of the owner's
+                    // waiting on one of them would hold the report until it
+                    // ended. (Those of a server that refused are only marked
+                    // lost, by the report.)
+                    if (silent)
+                        for (db::Database *d : dbs) d->abandon();
                     paused_ = true;
                     QMetaObject::invokeMethod(this, [this] { ReportLost(); }, Qt::QueuedConnection);
                 }
@@ -141,9 +148,7 @@ void TConnectionWatch::ReportLost()
         ++outages_;
     }
     framework::logError("Conexión con la base de datos perdida: reconectando");
-    // Whatever waits on them ends, and nothing more is sent on them: a
-    // server gone silent would hold it (and their close) for minutes.
-    for (Watched &w : watched_) w.Db->abandon();
+    for (Watched &w : watched_) w.Db->markLost();
     if (OnLost) OnLost();
     Retry();
 }

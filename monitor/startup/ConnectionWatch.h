@@ -11,10 +11,11 @@
 // system's TCP timeouts; and
 // whatever else finds a connection lost (an error of a read or a write, the
 // event alerter's word, the board reader's) reports it here. The first report
-// of an outage abandons every watched connection (db::Database::abandon:
-// connected() turns false, no call goes to the server on it any more, and a
-// call under way on it ends, whatever server is behind it) and tells the
-// owner once (OnLost: the window's banner).
+// of an outage marks every watched database lost (db::Database::connected()
+// turns false, and no new call goes to the server on it) and tells the owner
+// once (OnLost: the window's banner); a check that met a silent server first
+// abandons every watched connection (db::Database::abandon), so a call under
+// way on one of them ends too.
 //
 // Then the watch tries again until the server is back, never giving up: each
 // attempt asks where every watched database is to be found now (its Locator:
