@@ -89,12 +89,16 @@ int TKit::ConsultarConComponentes(db::Query &q, const std::vector<std::string> &
     LimpiarComponentes();
     Articulo->Consultar(q);
     Articulo->CargarAlmacenes(q);
+    const std::string nombreArticulo = Articulo->NOMBRE;
     framework::SetSql(q, sql, params);
     q.open();
     const int count = q.recordCount();
     if (count > 0) {
         q.first();
         SetDatos(q);
+        // A kit without a name of its own (another program left it NULL)
+        // leaves its article's name as read: mirrored, it would blank it.
+        if (NOMBRE.empty()) Articulo->SetNombre(nombreArticulo);
         for (; !q.eof(); q.next()) {
             if (q.field(columnaArticulo).isNull()) continue;
             TArticulo &componente = AddComponente();

@@ -222,6 +222,39 @@ TEST_F(MaestrosGuardadosDeNuevoTest, AnExtraShowsItsArticlesNameWhateverItBecome
               "Ajoaceite");
 }
 
+// A kit whose own name another program left NULL keeps its article's name
+// through an unchanged save (mirroring the empty name would blank the
+// article), and a name the user gives it reaches the article as always.
+TEST_F(MaestrosGuardadosDeNuevoTest, AKitWithoutANameLeavesItsArticlesNameAndANameGivenReachesIt) {
+    const struct {
+        const char *tabla, *columna, *codigo, *nombre;
+        std::function<std::unique_ptr<TKit>()> nuevo;
+    } casos[] = {
+        {"BONO", "BONO_", "BONO1", "Diez cafés", [] { return std::make_unique<TBono>(); }},
+        {"COMBINADO", "COMBINADO_", "COMB1", "Bocadillo", [] { return std::make_unique<TCombinado>(); }},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.tabla);
+        Exec(std::string("UPDATE ") + c.tabla + " SET NOMBRE = NULL WHERE " + c.columna + " = '" + c.codigo + "'");
+        const auto nuevo = [&] {
+            auto k = c.nuevo();
+            k->SetCodigo(c.codigo);
+            return std::unique_ptr<TObjetoGestion>(std::move(k));
+        };
+        EXPECT_TRUE(testsupport::GuardadoDeNuevo(*tr_, testsupport::Maestro(nuevo)));
+        EXPECT_EQ(Scalar(std::string("SELECT NOMBRE FROM ARTICULO WHERE ARTICULO_ = '") + c.codigo + "'").toString(),
+                  c.nombre);
+
+        auto k = c.nuevo();
+        k->SetCodigo(c.codigo);
+        ASSERT_GE(k->Consultar(*q_), 1);  // a row per component
+        k->SetNombre("Nuevo nombre");
+        ASSERT_EQ(k->Actualizar(*s_), 1);
+        EXPECT_EQ(Scalar(std::string("SELECT NOMBRE FROM ARTICULO WHERE ARTICULO_ = '") + c.codigo + "'").toString(),
+                  "Nuevo nombre");
+    }
+}
+
 // A subfamily saved with properties set after the read stores exactly them.
 TEST_F(MaestrosGuardadosDeNuevoTest, ASubfamilysPropertiesSetAfterTheReadAreStored) {
     Exec("INSERT INTO PROPIEDAD (PROPIEDAD_, NOMBRE) VALUES ('COLOR', 'Color')");
