@@ -716,7 +716,7 @@ SqlParams TArticulo::Parametros() const {
 
 int TArticulo::Insertar(db::Statement &s) {
     static const std::string sql = InsertSql();
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
         const int n = RunWrite(s, {sql}, Parametros());
         GuardarPerfil(s);
         const auto &almacenes = std::as_const(Almacenes);
@@ -757,7 +757,7 @@ int TArticulo::Insertar(db::Statement &s) {
 
 int TArticulo::ActualizarCompleto(db::Statement &s, db::Query &q, bool conStock) {
     static const std::string sql = UpdateSql();
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
         SqlParams valores = ValoresUpdate(Parametros());
         Fila.Devolver(valores);
         const int n = RunWrite(s, {sql}, valores);

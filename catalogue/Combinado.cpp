@@ -108,7 +108,7 @@ SqlParams TCombinado::Cabecera() const {
 
 int TCombinado::Insertar(db::Statement &s) {
     CalcularPrecioCoste();
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
         PasoArticuloPropio(s, [&](bool existe, db::Query &) {
             if (Trim(Articulo->ARTICULO_).empty() || existe) return;
             Articulo->SetSincronizado(false);
@@ -128,7 +128,7 @@ int TCombinado::Insertar(db::Statement &s) {
 
 int TCombinado::Actualizar(db::Statement &s) {
     CalcularPrecioCoste();
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
         PasoArticuloPropio(s, [&](bool existe, db::Query &q) {
             if (!Trim(Articulo->ARTICULO_).empty() && !existe) {
                 Articulo->SetSincronizado(false);

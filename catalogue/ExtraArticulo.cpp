@@ -189,7 +189,7 @@ int TGrupoExtraArticulo::Consultar(db::Query &q) {
 }
 
 int TGrupoExtraArticulo::Insertar(db::Statement &s) {
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
         const int n = RunWrite(s,
                                {"INSERT INTO GRUPOEXTRA (GRUPOEXTRA_, DESCGRUPOEXTRA, MINIMO, MAXIMO, COLORBOTON, "
                                 "fontname, fontcolor, fontsize, fontstyle) VALUES (:GRUPOEXTRA_, :DESCGRUPOEXTRA, "
@@ -205,7 +205,7 @@ int TGrupoExtraArticulo::Insertar(db::Statement &s) {
 }
 
 int TGrupoExtraArticulo::Actualizar(db::Statement &s) {
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
         const int n = RunWrite(s,
                                {"UPDATE GRUPOEXTRA SET DESCGRUPOEXTRA=:DESCGRUPOEXTRA, MINIMO=:MINIMO, MAXIMO=:MAXIMO, "
                                 "COLORBOTON=:COLORBOTON, fontname=:fontname, fontcolor=:fontcolor, "

@@ -49,7 +49,7 @@ int TIva::Consultar(db::Query &q) { return RunRead(q, {"SELECT * FROM iva WHERE 
 // thrown in Spanish, naming the VAT type, the engine's codes kept.
 int TIva::Insertar(db::Statement &s) {
     int rows = framework::GuardarEntero(
-        s, NombreRegistro(), [&] { return RunWrite(s, {"INSERT INTO iva VALUES (:iva_, :iva, :rec)"}, Parametros()); });
+        s, NombreRegistro(), Memoria(), [&] { return RunWrite(s, {"INSERT INTO iva VALUES (:iva_, :iva, :rec)"}, Parametros()); });
     SetNuevo(false);
     SetModificado(false);
     return rows;
@@ -65,7 +65,7 @@ int TIva::Actualizar(db::Statement &s) {
 
 int TIva::Eliminar(db::Statement &s) {
     int rows = framework::GuardarEntero(
-        s, NombreRegistro(), [&] { return RunWrite(s, {"DELETE FROM iva WHERE iva_ = :iva_"}, {{"iva_", IVA_}}); });
+        s, NombreRegistro(), Memoria(), [&] { return RunWrite(s, {"DELETE FROM iva WHERE iva_ = :iva_"}, {{"iva_", IVA_}}); });
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);

@@ -446,7 +446,7 @@ void TMenuTPV::InsertarPlatos(db::Statement &s) {
 
 int TMenuTPV::Insertar(db::Statement &s) {
     CalcularPrecioCoste();
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
         GuardarArticuloPropio(s, false);
         const int n = RunWrite(s,
                                {"INSERT INTO MENU (menu_, nombre, nplatos, fijo, artindividual) VALUES (:menu_, "
@@ -461,7 +461,7 @@ int TMenuTPV::Insertar(db::Statement &s) {
 
 int TMenuTPV::Actualizar(db::Statement &s) {
     CalcularPrecioCoste();
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
         GuardarArticuloPropio(s, true);
         const int n = RunWrite(s,
                                {"UPDATE MENU SET nombre = :nombre, nplatos = :nplatos, fijo=:fijo, "

@@ -435,7 +435,7 @@ int TOferta::ConsultarOferta(db::Query &q, const std::string &cabecera, bool val
 
 int TOferta::InsertarOferta(db::Statement &s, const std::vector<std::string> &filaTipo, const SqlParams &params,
                             bool valoresXY) {
-    const int filas = framework::GuardarEntero(s, NombreRegistro(), [&] {
+    const int filas = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
         TOferta::Insertar(s);
         const int n = RunWrite(s, filaTipo, FilaTipo.Escritura(params));
         InsertarDetalle(s, valoresXY);
@@ -448,7 +448,7 @@ int TOferta::InsertarOferta(db::Statement &s, const std::vector<std::string> &fi
 }
 
 int TOferta::ActualizarOferta(db::Statement &s, const std::vector<std::string> &filaTipo, const SqlParams &params) {
-    const int filas = framework::GuardarEntero(s, NombreRegistro(), [&] {
+    const int filas = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
         bool usada;
         {
             db::Query q(s.transaction());

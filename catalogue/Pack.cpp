@@ -73,7 +73,7 @@ void TPack::CargarComponentes(db::Query &q) {
 int TPack::GuardarPack(db::Statement &s, bool actualizar, const std::string &cabecera, const SqlParams &params,
                        const TTablaLineas &lineas) {
     CalcularPrecioCoste();
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
         GuardarArticuloPropio(s, actualizar);
         const int n = RunWrite(s, {cabecera}, actualizar ? Fila.Escritura(params) : params);
         const std::string clave = lineas.clave;

@@ -176,7 +176,7 @@ SqlParams TPropiedad::Parametros() const {
 }
 
 int TPropiedad::Insertar(db::Statement &s) {
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
         const int n =
             RunWrite(s,
                      {"INSERT INTO PROPIEDAD (propiedad_, nombre, descripcion, valoresvariables, valoresnumericos, "
@@ -195,7 +195,7 @@ int TPropiedad::Insertar(db::Statement &s) {
 }
 
 int TPropiedad::Actualizar(db::Statement &s) {
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
         const int n = RunWrite(s,
                                {"UPDATE PROPIEDAD SET nombre = :nombre, descripcion = :descripcion, "
                                 "valoresvariables=:valoresvariables, valoresnumericos=:valoresnumericos, "

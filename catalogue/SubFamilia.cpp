@@ -101,7 +101,7 @@ SqlParams TSubFamilia::Parametros() const {
 
 int TSubFamilia::Insertar(db::Statement &s) {
     const SqlParams valores = Parametros();
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
         const int n = RunWrite(
             s,
             {"INSERT INTO SUBFAMILIA (subfamilia_, familia_, nombre, ctacon, formulastock, ctacon_compras) "
@@ -122,7 +122,7 @@ int TSubFamilia::Actualizar(db::Statement &s) {
                                Fila.ComoSeLeyo("subfamilia_", SUBFAMILIA_);
     // Swallowing a failure here would leave the subfamily without the
     // properties just deleted while reporting success.
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
         const int n = RunWrite(s,
                                {"UPDATE SUBFAMILIA SET nombre = :nombre, ctacon = :ctacon_ventas, ctacon_compras = "
                                 ":ctacon_compras, familia_ = :familia_, formulastock = :formulastock WHERE "

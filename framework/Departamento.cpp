@@ -43,7 +43,7 @@ int TDepartamento::Consultar(db::Query &q) {
 }
 
 int TDepartamento::Insertar(db::Statement &s) {
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
         return RunWrite(s,
                         {"INSERT INTO DEPARTAMENTO ", " (DEPARTAMENTO_, DESCRIPCION, OBSERVACIONES)",
                          " VALUES (:DEPARTAMENTO_, :DESCRIPCION, :OBSERVACIONES)"},

@@ -1,5 +1,7 @@
 #include "framework/GuardadoEntero.h"
 
+#include "framework/MessageHook.h"
+
 namespace framework {
 
 namespace {
@@ -15,7 +17,7 @@ const db::Error *ComoErrorMotor(const std::exception &e)
 std::string TextoRechazo(const std::exception &e, const std::string &registro)
 {
     const db::Error *error = ComoErrorMotor(e);
-    if (!error)
+    if (!error || dynamic_cast<const ERechazo *>(&e))
         return e.what();
     const std::string que = "No se ha guardado " + registro + ": ";
     if (error->updateConflict() || error->lockDenied())
@@ -30,15 +32,22 @@ std::string TextoRechazo(const std::exception &e, const std::string &registro)
     return que + "la base de datos lo ha rechazado.\n\n" + e.what();
 }
 
-db::Error ErrorRechazo(const std::exception &e, const std::string &registro)
+ERechazo ErrorRechazo(const std::exception &e, const std::string &registro)
 {
+    if (const auto *rechazo = dynamic_cast<const ERechazo *>(&e))
+        return *rechazo;
     const db::Error *error = ComoErrorMotor(e);
     if (!error)
-        return db::Error(e.what());
-    db::Error out(TextoRechazo(e, registro), error->code(), error->sqlCode());
+        return ERechazo(e.what());
+    ERechazo out(TextoRechazo(e, registro), error->code(), error->sqlCode());
     for (long c : error->codes())
         out.addCode(c);
     return out;
+}
+
+void MostrarRechazo(const std::exception &e)
+{
+    ShowCustomMessage(e.what(), "Error", mb::IconError);
 }
 
 }  // namespace framework

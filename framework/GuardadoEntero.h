@@ -2,42 +2,64 @@
 // A save of a record that writes several rows (its head row, then its
 // contacts, lines, satellites…) is all or nothing inside the caller's
 // transaction: when any row is refused, every row the save wrote is undone,
-// so a caller that shows the error and commits stores nothing of it. The
-// refusal reaches the caller as a db::Error with the engine's codes and a
-// Spanish text that names the record:
+// and what the save changed of the record in memory goes back with them (its
+// flags, a code it took, its row memories: framework::TRecuerdo), so a caller
+// that shows the error and commits stores nothing of it and the user can save
+// the record again. The refusal reaches the caller as a db::Error
+// (framework::ERechazo) with the engine's codes and a Spanish text that names
+// the record:
 //
 //     int TCliente::Actualizar(db::Statement &s) {
-//         return framework::GuardarEntero(s, Registro(), [&] { … every row … return rows; });
+//         return framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] { … every row … return rows; });
 //     }
 #include "db/Error.h"
 #include "db/Query.h"
 #include "framework/Abort.h"
 #include "framework/ErrorMostrado.h"
 #include "framework/MessageHook.h"
+#include "framework/Recuerdo.h"
 
 #include <exception>
+#include <functional>
+#include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 namespace framework {
 
+// A refused save as the user reads it: a Spanish text naming the record, the
+// engine's codes kept. A save inside another save's savepoint passes its
+// refusal out as it is, so the outer save does not name the record twice.
+class ERechazo : public db::Error {
+public:
+    using db::Error::Error;
+};
+
 // What a user reads of a refused write of `registro` ("Cliente 00003 «Bar
 // Pepe»"): another terminal holding the row and a key already taken are said
 // in Spanish; any other error keeps its text after a Spanish sentence. An
-// error whose text is already ours (no engine code) is kept as it is.
+// error whose text is already ours (no engine code) and a refusal already
+// worded (ERechazo) are kept as they are.
 std::string TextoRechazo(const std::exception &e, const std::string &registro);
 
 // The same refusal as an error to throw: the engine's codes kept, so callers
 // still tell a lock conflict or a lost connection apart.
-db::Error ErrorRechazo(const std::exception &e, const std::string &registro);
+ERechazo ErrorRechazo(const std::exception &e, const std::string &registro);
+
+// Thrown by a save that finds nothing to keep (a serving that took no line):
+// its rows are undone and its memory put back as for a refusal, but nothing
+// is reported and GuardarEntero returns the empty result (0).
+struct ESinGuardar {};
 
 // Runs save() inside a savepoint of the command's transaction (started when
-// idle). A throw undoes what save() wrote and reaches the caller as
-// ErrorRechazo; a user's cancel (EAbort) and an error whose box was already
-// shown (EErrorMostrado) are undone too and pass as they are. A normal return
-// keeps it. Returns what save() returns.
+// idle). A throw undoes what save() wrote, puts `memoria` back and reaches the
+// caller as ErrorRechazo; a user's cancel (EAbort) and an error whose box was
+// already shown (EErrorMostrado) are undone and put back too and pass as they
+// are; ESinGuardar is undone and put back and returns the empty result. A
+// normal return keeps it. Returns what save() returns.
 template <class F>
-decltype(auto) GuardarEntero(db::Command &c, const std::string &registro, F &&save)
+std::invoke_result_t<F> GuardarEntero(db::Command &c, const std::string &registro, const TRecuerdo &memoria, F &&save)
 {
     db::Savepoint sp(c.transaction());
     const auto deshacer = [&] {
@@ -47,11 +69,15 @@ decltype(auto) GuardarEntero(db::Command &c, const std::string &registro, F &&sa
         } catch (const db::Error &) {
             // The connection is gone: nothing of the save can have been kept.
         }
+        memoria.Restaurar();
     };
     try {
-        decltype(auto) result = std::forward<F>(save)();
+        std::invoke_result_t<F> result = std::forward<F>(save)();
         sp.release();
         return result;
+    } catch (const ESinGuardar &) {
+        deshacer();
+        return {};
     } catch (const EAbort &) {
         deshacer();
         throw;
@@ -64,23 +90,40 @@ decltype(auto) GuardarEntero(db::Command &c, const std::string &registro, F &&sa
     }
 }
 
-// The same for a save that reports its own refusal, as the documents and some
-// masters do: the refusal is undone, shown in an error box with the Spanish
-// text that names the record, and the save returns 0; a user's cancel and an
-// error already shown return 0 without a box.
+// The same for a save that changes nothing in memory before its rows are kept.
 template <class F>
-int GuardarEnteroMostrando(db::Command &c, const std::string &registro, F &&save)
+std::invoke_result_t<F> GuardarEntero(db::Command &c, const std::string &registro, F &&save)
+{
+    return GuardarEntero(c, registro, TRecuerdo{}, std::forward<F>(save));
+}
+
+// The error box a refusal is shown in by default ("Error").
+void MostrarRechazo(const std::exception &e);
+
+// The same for a save that reports its own refusal, as the documents and some
+// masters do: the refusal is undone, its memory put back, and shown by
+// `mostrar` with the Spanish text that names the record; a user's cancel and
+// an error already shown are undone without a box. The answer says whether
+// it was refused: no value then, otherwise what save() returned.
+template <class F>
+std::optional<std::invoke_result_t<F>> GuardarEnteroMostrando(
+    db::Command &c, const std::string &registro, const TRecuerdo &memoria, F &&save,
+    const std::function<void(const std::exception &)> &mostrar = MostrarRechazo)
 {
     try {
-        return GuardarEntero(c, registro, std::forward<F>(save));
+        return GuardarEntero(c, registro, memoria, std::forward<F>(save));
     } catch (const EAbort &) {
-        return 0;
     } catch (const EErrorMostrado &) {
-        return 0;
     } catch (const db::Error &e) {
-        ShowCustomMessage(e.what(), "Error", mb::IconError);
-        return 0;
+        mostrar(e);
     }
+    return std::nullopt;
+}
+
+template <class F>
+std::optional<std::invoke_result_t<F>> GuardarEnteroMostrando(db::Command &c, const std::string &registro, F &&save)
+{
+    return GuardarEnteroMostrando(c, registro, TRecuerdo{}, std::forward<F>(save));
 }
 
 }  // namespace framework

@@ -58,7 +58,7 @@ SqlParams TMagnitud::Parametros() const {
 }
 
 int TMagnitud::Insertar(db::Statement &s) {
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
         return RunWrite(
             s, {"INSERT INTO magnitud VALUES (UPPER(:magnitud_), :descripcion, :sexagesimal, :porcajas, :RETO_CODUD)"},
             Parametros());

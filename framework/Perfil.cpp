@@ -89,7 +89,7 @@ int TPerfil::Consultar(db::Query &q) {
 }
 
 int TPerfil::Insertar(db::Statement &s) {
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
         const int n = RunWrite(s, {"INSERT INTO PERFIL (PERFIL_, NOMBRE) VALUES (:PERFIL_, :NOMBRE_)"}, Parametros());
         GuardarPermisos(s);
         return n;
@@ -104,7 +104,7 @@ int TPerfil::Insertar(db::Statement &s) {
 int TPerfil::Actualizar(db::Statement &s) {
     SqlParams params = Parametros();
     fila_.Devolver(params);
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
         // The code stands in the SET list and in the WHERE clause: it cannot change.
         const int n =
             RunWrite(s, {"UPDATE PERFIL SET PERFIL_=:PERFIL_, NOMBRE=:NOMBRE_", "WHERE PERFIL_=:PERFIL_"}, params);

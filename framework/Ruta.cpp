@@ -39,7 +39,7 @@ int TRuta::Consultar(db::Query &q) {
 }
 
 int TRuta::Insertar(db::Statement &s) {
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
         return RunWrite(s, {"INSERT INTO RUTA ", " (ruta_,DESCRIPCION_ruta)", " VALUES (:RUTA_,:DESCRIPCION)"},
                         Parametros());
     });

@@ -183,6 +183,23 @@ std::string TObjetoGestion::NombreRegistro() const {
     return out;
 }
 
+// ---- What a refused save puts back ------------------------------------
+
+framework::TRecuerdo TObjetoGestion::Memoria() {
+    framework::TRecuerdo r;
+    Recordar(r);
+    return r;
+}
+
+void TObjetoGestion::Recordar(framework::TRecuerdo &r) {
+    r.Copia(Nuevo, Modificado, Cargado);
+    // Through the key's own operations, and only when the save changed it: a
+    // class whose key is several members writes them back its own way.
+    r.Y([this, clave = GetKeyValue()] {
+        if (!(GetKeyValue() == clave)) SetKeyValue(clave);
+    });
+}
+
 // ---- Next free code ----------------------------------------------------
 
 db::Value TObjetoGestion::GetPrimerCodigoLibre(db::Query &q) {

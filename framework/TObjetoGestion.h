@@ -17,6 +17,7 @@
 //     }
 #include "db/Query.h"
 #include "db/Value.h"
+#include "framework/Recuerdo.h"
 
 #include <cstdint>
 #include <memory>
@@ -77,6 +78,15 @@ public:
 
     // The record as a message names it: "Cliente 00003 «Bar Pepe»".
     std::string NombreRegistro() const;
+
+    // What a save of the record may change in its memory, taken now for
+    // framework::GuardarEntero to put back after a refusal (Recordar).
+    framework::TRecuerdo Memoria();
+    // Adds to `r` what a save changes of this record in memory: the root
+    // remembers its flags and its key (a code the save took goes back); a
+    // class whose save changes more (its row memories, what it holds) adds
+    // its own after the root's.
+    virtual void Recordar(framework::TRecuerdo &r);
 
     void SetNuevo(bool value) { Nuevo = value; }
     void SetModificado(bool value) { Modificado = value; }

@@ -235,7 +235,7 @@ int TCentrosAdministrativos::ConsultarOrganosProponentes(db::Query &q) {
 }
 
 int TCentrosAdministrativos::Insertar(db::Statement &s) {
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
         const int insertadas = RunWrite(s,
                             {"INSERT INTO FACE_CENTROS_ADMINISTRATIVOS ",
                              "(OC_CODIGO,OC_NOMBRE,OC_DIRECCION,OC_POBLACION,OC_CODPOSTAL,OC_PROVINCIA,OC_PAIS,",
@@ -256,7 +256,7 @@ int TCentrosAdministrativos::Insertar(db::Statement &s) {
 
 int TCentrosAdministrativos::Actualizar(db::Statement &s) {
     const SqlParams fila = Fila.Escritura(FilaParams(*this));
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
         const int actualizadas = RunWrite(s,
                             {"UPDATE FACE_CENTROS_ADMINISTRATIVOS SET ",
                              "OC_NOMBRE=:OC_NOMBRE,OC_DIRECCION=:OC_DIRECCION,OC_POBLACION=:OC_POBLACION,OC_CODPOSTAL=:OC_CODPOSTAL,OC_PROVINCIA=:OC_PROVINCIA,OC_PAIS=:OC_PAIS,",
@@ -275,7 +275,7 @@ int TCentrosAdministrativos::Actualizar(db::Statement &s) {
 }
 
 int TCentrosAdministrativos::Eliminar(db::Statement &s) {
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
         return RunWrite(s, {"DELETE FROM FACE_CENTROS_ADMINISTRATIVOS", kWhereClave}, ClaveParams());
     });
     SetNuevo(false);

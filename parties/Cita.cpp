@@ -166,7 +166,7 @@ SqlParams TCita::Parametros() const {
 }
 
 int TCita::Insertar(db::Statement &s) {
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
         const int insertadas = RunWrite(
             s,
             {"INSERT INTO CITA (cita_, vendedor_, cliente_, contacto, telefono, fecha_ini, fecha_fin,estado_, eventid, "
@@ -187,7 +187,7 @@ int TCita::Insertar(db::Statement &s) {
 
 int TCita::Actualizar(db::Statement &s) {
     const SqlParams fila = Fila.Escritura(Parametros());
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
         const int actualizadas = RunWrite(
             s,
             {"UPDATE CITA SET vendedor_ = :vendedor_, cliente_ = :cliente_, contacto = :contacto, telefono = :telefono, "
@@ -210,7 +210,7 @@ int TCita::Actualizar(db::Statement &s) {
 
 int TCita::Eliminar(db::Statement &s) {
     // The lines go first: a refused head keeps them.
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
         EliminarArticulos(s);
         return RunWrite(s, {"DELETE FROM CITA WHERE cita_ = :cita_"}, {{"cita_", cita_}});
     });

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <optional>
 #include <functional>
 #include <stdexcept>
 
@@ -398,7 +399,7 @@ int TCliente::Insertar(db::Statement &s) {
     if (FECHAALTA.days() == 0) SetFechaAlta(db::DateTime::now());
     int rows = 0;
     try {
-        rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
             PrepararFila(s, kInsercion, ParametrosFila(true));
             s.execute();
             const int insertadas = static_cast<int>(s.rowsAffected());
@@ -421,7 +422,7 @@ int TCliente::Insertar(db::Statement &s) {
 int TCliente::Actualizar(db::Statement &s) {
     const SqlParams fila = Fila.Escritura(ParametrosFila(false));
     // All or nothing: a refused satellite undoes the row and every satellite written before it.
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
         PrepararFila(s, LineasActualizacion(SaldoModificado), fila);
         s.execute();
         const int actualizadas = static_cast<int>(s.rowsAffected());
@@ -450,13 +451,20 @@ int TCliente::Actualizar(db::Statement &s) {
     return rows;
 }
 
+void TCliente::Recordar(framework::TRecuerdo &r) {
+    TObjetoGestion::Recordar(r);
+    for (const auto &d : DireccionesEnvio)
+        if (d) r.Copia(d->NUMERO);
+    for (const auto &c : Contactos)
+        if (c) r.Copia(c->NUMEROCONT_);
+}
+
 int TCliente::Eliminar(db::Statement &s) {
     // Everything of the customer goes with its row, and only after it, all
     // or nothing: a row that cannot go (another terminal holds it) keeps its
     // notes too, and a satellite that cannot go keeps the row. The next
     // customer given this code starts clean.
-    bool hecho = false;
-    const int rows = framework::GuardarEnteroMostrando(s, NombreRegistro(), [&] {
+    const std::optional<int> rows = framework::GuardarEnteroMostrando(s, NombreRegistro(), Memoria(), [&] {
         const int borradas = RunWrite(s, {"DELETE FROM CLIENTE WHERE CLIENTE_=:CODIGO"}, {{"CODIGO", CLIENTE_}});
         if (borradas > 0) {
             EliminarObservaciones(s);
@@ -466,12 +474,11 @@ int TCliente::Eliminar(db::Statement &s) {
             EliminarAutomoviles(s);
             Ficheros->Eliminar(s);
         }
-        hecho = true;
         return borradas;
     });
-    if (!hecho) return 0;
+    if (!rows) return 0;
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);
-    return rows;
+    return *rows;
 }

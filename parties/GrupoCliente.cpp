@@ -45,7 +45,7 @@ void TGrupoCliente::SetDatos(const db::Query &ds) {
 }
 
 int TGrupoCliente::Insertar(db::Statement &s) {
-    const int rows = framework::GuardarEntero(s, Registro(), [&] {
+    const int rows = framework::GuardarEntero(s, Registro(), Memoria(), [&] {
         return RunWrite(s,
                         {"INSERT INTO GRUPO_CLIENTE (GRUPO_CLIENTE_, DESC_GRUPO_CLIENTE, OBS_GRUPO_CLIENTE) VALUES "
                          "(:GRUPO_CLIENTE_, :DESC_GRUPO_CLIENTE, :OBS_GRUPO_CLIENTE)"},
@@ -65,7 +65,7 @@ int TGrupoCliente::Consultar(db::Query &q) {
 }
 
 int TGrupoCliente::Eliminar(db::Statement &s) {
-    const int rows = framework::GuardarEntero(s, Registro(), [&] {
+    const int rows = framework::GuardarEntero(s, Registro(), Memoria(), [&] {
         return RunWrite(s, {"DELETE FROM GRUPO_CLIENTE WHERE GRUPO_CLIENTE_ = :GRUPO_CLIENTE_"},
                         {{"GRUPO_CLIENTE_", GRUPO_CLIENTE_}});
     });

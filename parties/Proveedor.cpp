@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -380,7 +381,7 @@ int TProveedor::Insertar(db::Statement &s) {
     DIAPAGO1 = dias[0];
     DIAPAGO2 = dias[1];
     DIAPAGO3 = dias[2];
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
         framework::SetSql(
             s,
             {"INSERT INTO PROVEEDOR (PROVEEDOR_, NOMBRE, NIF, DIRECCION, POBLACION, PROVINCIA, CPOSTAL, PAIS, PAIS_, "
@@ -414,7 +415,7 @@ int TProveedor::Insertar(db::Statement &s) {
 int TProveedor::Actualizar(db::Statement &s) {
     const SqlParams fila = Fila.Escritura(ParametrosFila());
     // All or nothing: a refused contact or attachment undoes the row too.
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
         const int actualizadas = RunWrite(
             s,
             {"UPDATE PROVEEDOR SET nombre = :nombre, nif = :nif, direccion = :direccion, poblacion = :poblacion, cpostal "
@@ -450,24 +451,28 @@ int TProveedor::Actualizar(db::Statement &s) {
     return rows;
 }
 
+void TProveedor::Recordar(framework::TRecuerdo &r) {
+    TObjetoGestion::Recordar(r);
+    for (const auto &c : Contactos)
+        if (c) r.Copia(c->NUMEROCONT_);
+}
+
 int TProveedor::Eliminar(db::Statement &s) {
     // The contacts and files go with the row, so a later supplier given the
     // same code does not inherit them; a refusal of any keeps them all.
-    bool hecho = false;
-    const int rows = framework::GuardarEnteroMostrando(s, NombreRegistro(), [&] {
+    const std::optional<int> rows = framework::GuardarEnteroMostrando(s, NombreRegistro(), Memoria(), [&] {
         const int borradas = RunWrite(s, {"DELETE FROM PROVEEDOR WHERE PROVEEDOR_=:CODIGO"}, {{"CODIGO", PROVEEDOR_}});
         if (borradas > 0) {
             EliminarContactos(s);
             Ficheros->Eliminar(s);
         }
-        hecho = true;
         return borradas;
     });
-    if (!hecho) return 0;
+    if (!rows) return 0;
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);
-    return rows;
+    return *rows;
 }
 
 // ---- Balance -----------------------------------------------------------

@@ -68,6 +68,8 @@ public:
     // Deletes the row and, when there was one, its contacts and attachments.
     // An error is shown in the root's box and gives 0.
     int Eliminar(db::Statement &s) override;
+    // The root's memory and the numbers a save gives its new rows.
+    void Recordar(framework::TRecuerdo &r) override;
     db::Value GetKeyValue() const override { return db::Value(PROVEEDOR_); }
     void SetKeyValue(const db::Value &value) override { PROVEEDOR_ = value.toString(); }
     std::string GetDescripcion() const override { return NOMBRE; }

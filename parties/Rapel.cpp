@@ -165,7 +165,7 @@ SqlParams TRapel::Parametros() const {
 }
 
 int TRapel::Insertar(db::Statement &s) {
-    const int n = framework::GuardarEntero(s, NombreRegistro(), [&] {
+    const int n = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
         const int insertadas = RunWrite(s,
                          {"INSERT INTO RAPEL (RAPEL_, NOMBRE, CLIENTE_, FECHAINI, FECHAFIN, PERIODICIDAD, ARTICULO_, "
                           "SUBFAMILIA_, FAMILIA_, TIPO_RAPEL, IMPORTE_GENERADO, IMPORTE_PAGADO, REFERENCIA_PAGO, "
@@ -185,7 +185,7 @@ int TRapel::Insertar(db::Statement &s) {
 
 int TRapel::Actualizar(db::Statement &s) {
     const SqlParams fila = Fila.Escritura(Parametros());
-    const int n = framework::GuardarEntero(s, NombreRegistro(), [&] {
+    const int n = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
         const int actualizadas = RunWrite(s,
                          {"UPDATE RAPEL SET NOMBRE=:NOMBRE, CLIENTE_=:CLIENTE_, FECHAINI=:FECHAINI, FECHAFIN=:FECHAFIN, "
                           "PERIODICIDAD=:PERIODICIDAD, ARTICULO_=:ARTICULO_, SUBFAMILIA_=:SUBFAMILIA_, "
@@ -205,7 +205,7 @@ int TRapel::Actualizar(db::Statement &s) {
 
 int TRapel::Eliminar(db::Statement &s) {
     // The brackets go first: a refused head keeps them.
-    const int n = framework::GuardarEntero(s, NombreRegistro(), [&] {
+    const int n = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
         RunWrite(s, {"DELETE FROM RAPEL_TRAMO WHERE RAPEL_ = :rapel_"}, {{"rapel_", RAPEL_}});
         return RunWrite(s, {"DELETE FROM RAPEL WHERE RAPEL_ = :rapel_"}, {{"rapel_", RAPEL_}});
     });

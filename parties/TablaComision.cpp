@@ -170,7 +170,7 @@ SqlParams TTablaComision::Marcador() const {
 }
 
 int TTablaComision::Insertar(db::Statement &s) {
-    return framework::GuardarEntero(s, NombreRegistro(), [&] { return InsertarLineas(s); });
+    return framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] { return InsertarLineas(s); });
 }
 
 int TTablaComision::Consultar(db::Query &q) {
@@ -202,7 +202,7 @@ int TTablaComision::Actualizar(db::Statement &s) {
     bool borradas = false;
     int escritas = 0;
     try {
-        escritas = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        escritas = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
             RunWrite(s, {"DELETE FROM COMISIONVENDEDOR WHERE TABLACOMISION_ = :TABLACOMISION_"},
                      {{"TABLACOMISION_", static_cast<int>(TABLACOMISION_)}});
             borradas = true;

@@ -229,7 +229,7 @@ int TTarifaVenta::Consultar(db::Query &q) {
 }
 
 int TTarifaVenta::Insertar(db::Statement &s) {
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
         const int insertadas =
             RunWrite(s, {"INSERT INTO TARIFAVENTA (TARIFA_,DESCTARIFA) VALUES (:TARIFA_,:DESCTARIFA)"},
                      {{"TARIFA_", TARIFA_}, {"DESCTARIFA", DESCTARIFA}});
@@ -244,7 +244,7 @@ int TTarifaVenta::Insertar(db::Statement &s) {
 
 int TTarifaVenta::Actualizar(db::Statement &s) {
     const SqlParams fila = Fila.Escritura({{"DESCTARIFA", DESCTARIFA}, {"TARIFA_", TARIFA_}});
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
         const int actualizadas =
             RunWrite(s, {"UPDATE TARIFAVENTA SET DESCTARIFA = :DESCTARIFA", "WHERE TARIFA_ = :TARIFA_"}, fila);
         GuardarLineas(s);
@@ -257,13 +257,19 @@ int TTarifaVenta::Actualizar(db::Statement &s) {
 }
 
 int TTarifaVenta::Eliminar(db::Statement &s) {
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
         return RunWrite(s, {"DELETE FROM TARIFAVENTA WHERE TARIFA_ = :TARIFA_"}, {{"TARIFA_", TARIFA_}});
     });
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);
     return rows;
+}
+
+void TTarifaVenta::Recordar(framework::TRecuerdo &r) {
+    TObjetoGestion::Recordar(r);
+    for (const auto &l : Lineas)
+        if (l) r.Copia(l->NUMLIN_, l->Nuevo, l->Modificado, l->Cargado, l->FECHAALTA);
 }
 
 int TTarifaVenta::EliminarLineas(db::Statement &s) {

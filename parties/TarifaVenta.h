@@ -100,6 +100,8 @@ public:
     int Consultar(db::Query &q) override;
     // The header only: the lines stay until EliminarLineas.
     int Eliminar(db::Statement &s) override;
+    // The root's memory and the numbers a save gives its new rows.
+    void Recordar(framework::TRecuerdo &r) override;
     // The header, then the lines replaced (GuardarLineas), all or nothing as
     // Insertar. Returns the header's rows affected.
     int Actualizar(db::Statement &s) override;

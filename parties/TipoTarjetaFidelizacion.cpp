@@ -164,7 +164,7 @@ SqlParams TTipoTarjetaFidelizacion::Parametros() const {
 int TTipoTarjetaFidelizacion::Insertar(db::Statement &s) {
     int filas = 0;
     try {
-        filas = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        filas = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
             const int n = RunWrite(
                 s,
                 {"INSERT INTO FIDE_TIPO_TARJETA ",
@@ -200,7 +200,7 @@ int TTipoTarjetaFidelizacion::Insertar(db::Statement &s) {
 
 int TTipoTarjetaFidelizacion::Actualizar(db::Statement &s) {
     const SqlParams fila = Fila.Escritura(Parametros());
-    const int filas = framework::GuardarEntero(s, NombreRegistro(), [&] {
+    const int filas = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
         const int n = RunWrite(
             s,
             {"UPDATE FIDE_TIPO_TARJETA SET ",

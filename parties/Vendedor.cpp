@@ -203,7 +203,7 @@ SqlParams TVendedor::Parametros() const {
 }
 
 int TVendedor::Insertar(db::Statement &s) {
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
         const int insertadas = RunWrite(
             s,
             {"INSERT INTO VENDEDOR (VENDEDOR_, NOMBRE, COMISION, LOGIN, PASS, PIN, MAGNITUD_, COSTEMO, IMAGEN, TABLACOMISION, "
@@ -230,7 +230,7 @@ int TVendedor::Insertar(db::Statement &s) {
 int TVendedor::Actualizar(db::Statement &s) {
     if (Perfil->PERFIL_.empty()) throw std::runtime_error("Debe seleccionar un perfil");
     const SqlParams fila = Fila.Escritura(Parametros());
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
         const int actualizadas = RunWrite(
             s,
             {"UPDATE VENDEDOR SET NOMBRE = :NOMBRE, COMISION = :COMISION, LOGIN = :LOGIN, PASS = :PASS, PIN=:PIN, "
@@ -256,7 +256,7 @@ int TVendedor::Actualizar(db::Statement &s) {
 }
 
 int TVendedor::Eliminar(db::Statement &s) {
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
         return RunWrite(s, {"DELETE FROM VENDEDOR WHERE vendedor_ = :vendedor_"}, {{"vendedor_", VENDEDOR_}});
     });
     SetNuevo(false);

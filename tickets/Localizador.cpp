@@ -166,7 +166,7 @@ int TLocalizador::Insertar(db::Statement &s) {
     params.emplace_back("salon", Salon ? db::Value(Salon->SALON_) : db::Value());
     params.emplace_back("left", PIXELS_LEFT);
     params.emplace_back("top", PIXELS_TOP);
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
         return RunWrite(s,
                         {"INSERT INTO LOCALIZADOR (localizador_, CODIMAGEN_, tipo, DESCLOC, salon, tarifa, ncomensales, "
                          "pixels_left, pixels_top, pixels_width, pixels_height, font_name, font_color, font_size, "
@@ -203,7 +203,7 @@ int TLocalizador::Actualizar(db::Statement &s) {
 }
 
 int TLocalizador::Eliminar(db::Statement &s) {
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
         return RunWrite(s, {"DELETE FROM LOCALIZADOR WHERE localizador_ = :localizador_"},
                         {{"localizador_", LOCALIZADOR_}});
     });

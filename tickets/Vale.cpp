@@ -90,7 +90,7 @@ SqlParams TVale::Parametros() const {
 int TVale::Insertar(db::Statement &s) {
     SqlParams p = Parametros();
     p.emplace_back("IMPORTE_ORIG", IMPORTE);
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
         return RunWrite(s,
                         {"INSERT INTO VALE (VALE_, TIPO, IMPORTE, IMPORTE_ORIG, PORAPLICA, FECHAEXPED, "
                          "FECHACANCELACION, CADUCIDAD, CLIENTE_, CAJA_, SINCRONIZADO, TIMEUPDATE, DELEGACION, "

@@ -193,7 +193,7 @@ int TBanco::Insertar(db::Statement &s) {
         columnas += std::string(", ") + c.nombre;
         valores += std::string(", :") + c.nombre;
     }
-    const int rows = framework::GuardarEntero(s, Registro(), [&] {
+    const int rows = framework::GuardarEntero(s, Registro(), Memoria(), [&] {
         const int n = RunWrite(s, {"INSERT INTO BANCO (" + columnas + ", PROVINCIA_, PAIS_)",
                                    " VALUES (" + valores + ", :PROVINCIA_, :PAIS_)"},
                                RowParams());
@@ -212,7 +212,7 @@ int TBanco::Actualizar(db::Statement &s) {
     for (const Columna &c : kColumnas) asignaciones += std::string(c.nombre) + "=:" + c.nombre + ", ";
     SqlParams params = RowParams();
     fila_.Devolver(params);
-    const int rows = framework::GuardarEntero(s, Registro(), [&] {
+    const int rows = framework::GuardarEntero(s, Registro(), Memoria(), [&] {
         const int n = RunWrite(s, {"UPDATE BANCO SET " + asignaciones + "PROVINCIA_=:PROVINCIA_, PAIS_=:PAIS_",
                                    "WHERE ENTIDAD=:ENTIDAD AND SUCURSAL=:SUCURSAL"},
                                params);

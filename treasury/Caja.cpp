@@ -127,7 +127,7 @@ int TCaja::Insertar(db::Statement &s) {
     columnas.insert(columnas.end(), Columnas().begin(), Columnas().end());
     std::vector<std::string> valores;
     for (const auto &c : columnas) valores.push_back(":" + c);
-    const int n = framework::GuardarEntero(s, NombreRegistro(), [&] {
+    const int n = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
         return RunWrite(s, {"INSERT INTO CAJA (" + Join(columnas, ", ") + ")", "VALUES (" + Join(valores, ", ") + ")"},
                         Parametros(*this));
     });

@@ -67,7 +67,7 @@ SqlParams TConceptoMovimientoCaja::Parametros() const {
 }
 
 int TConceptoMovimientoCaja::Insertar(db::Statement &s) {
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
         return RunWrite(s,
                         {"INSERT INTO CONCEPTOMOVIMIENTOCAJA (CONCEPTO_, TIPOMOVIMIENTO, DESCRIPCIONCONCEPTO, "
                          "CTACONTABLE) VALUES (:CONCEPTO_, :TIPOMOVIMIENTO, :DESCRIPCION, :CTACONTABLE)"},

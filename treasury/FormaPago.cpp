@@ -159,7 +159,7 @@ int TFormaPago::Insertar(db::Statement &s) {
         columnas += "," + c;
         valores += ",:" + c;
     }
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
         return RunWrite(s, {"INSERT INTO FORMAPAGO ", "(" + columnas + ")", "VALUES (" + valores + ")"}, RowParams());
     });
     fila_.Olvidar();

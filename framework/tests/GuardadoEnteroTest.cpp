@@ -9,9 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -166,10 +170,10 @@ TEST_F(GuardadoEnteroTest, ACancelOrAnErrorAlreadyShownUndoesTheRowsAndPassesAsI
     EXPECT_EQ(Seen("SELECT NOMBRE FROM CABEZA WHERE ID = 1"), "antes");
 }
 
-// A save that reports its own refusal shows it once, in Spanish, and gives
-// 0 with nothing of it written; a cancel or an error already shown gives 0
-// without a box; a save that ends gives what it wrote.
-TEST_F(GuardadoEnteroTest, ASaveThatShowsItsRefusalGivesZeroAndWritesNothing)
+// A save that reports its own refusal shows it once, in Spanish, writes
+// nothing and answers that it was refused; a cancel or an error already
+// shown answers the same without a box; a save that ends gives what it wrote.
+TEST_F(GuardadoEnteroTest, ASaveThatShowsItsRefusalSaysSoAndWritesNothing)
 {
     testsupport::MessageRecorder mensajes;
     std::unique_ptr<db::Database> other = db_.connectAgain();
@@ -187,7 +191,7 @@ TEST_F(GuardadoEnteroTest, ASaveThatShowsItsRefusalGivesZeroAndWritesNothing)
                   Run("UPDATE FILA SET NOMBRE = 'después' WHERE ID = 2");
                   return 1;
               }),
-              0);
+              std::nullopt);
     ASSERT_EQ(mensajes.messages().size(), 1u);
     EXPECT_EQ(mensajes.last().message.find("No se ha guardado el albarán 3/103: otro terminal"), 0u)
         << mensajes.last().message;
@@ -195,14 +199,109 @@ TEST_F(GuardadoEnteroTest, ASaveThatShowsItsRefusalGivesZeroAndWritesNothing)
     EXPECT_EQ(Seen("SELECT NOMBRE FROM CABEZA WHERE ID = 1"), "antes");
 
     mensajes.clear();
-    EXPECT_EQ(guardar([]() -> int { Abort(); }), 0);
-    EXPECT_EQ(guardar([]() -> int { throw EErrorMostrado("ya mostrado"); }), 0);
+    EXPECT_EQ(guardar([]() -> int { Abort(); }), std::nullopt);
+    EXPECT_EQ(guardar([]() -> int { throw EErrorMostrado("ya mostrado"); }), std::nullopt);
     EXPECT_TRUE(mensajes.empty());
     EXPECT_EQ(Seen("SELECT NOMBRE FROM CABEZA WHERE ID = 1"), "antes");
 
-    EXPECT_EQ(guardar([] { return 1; }), 1);
+    // A save that writes nothing is not a refusal.
+    EXPECT_EQ(guardar([] { return 0; }), std::optional<int>(0));
+    EXPECT_EQ(guardar([] { return 1; }), std::optional<int>(1));
     EXPECT_EQ(Seen("SELECT NOMBRE FROM CABEZA WHERE ID = 1"), "después");
     EXPECT_TRUE(mensajes.empty());
+}
+
+// What the save changed in memory goes back wherever its rows go back, and
+// stays where they stay: the record then stands as before the save and can
+// be saved again.
+using Escribir = std::function<void(const std::string &)>;
+struct Final {
+    const char *name;
+    std::function<int(const Escribir &)> fin;  // after the save changed the record and wrote its head
+    bool guarda;               // the rows are kept
+};
+
+void PrintTo(const Final &f, std::ostream *os) { *os << f.name; }
+
+class GuardadoEnteroMemoria : public GuardadoEnteroTest, public ::testing::WithParamInterface<Final> {};
+
+TEST_P(GuardadoEnteroMemoria, PutsTheMemoryBackExactlyWhenItUndoesTheRows)
+{
+    const Final &f = GetParam();
+    testsupport::MessageRecorder mensajes;
+    int numero = 0;
+    bool nuevo = true;
+    std::string nombre = "antes";
+    std::vector<int> lineas = {1};
+    framework::TRecuerdo memoria;
+    memoria.Copia(numero, nuevo, nombre).Y([&, n = lineas.size()] { lineas.resize(n); });
+    const auto guardar = [&] {
+        return framework::GuardarEntero(*s_, "la ficha 1", memoria, [&] {
+            numero = 7;
+            nuevo = false;
+            nombre = "después";
+            lineas.push_back(2);
+            Run("UPDATE CABEZA SET NOMBRE = 'después' WHERE ID = 1");
+            return f.fin([&](const std::string &sql) { Run(sql); });
+        });
+    };
+    try {
+        EXPECT_EQ(guardar(), f.guarda ? 1 : 0);
+    } catch (const std::exception &) {
+        // Each way reaches the caller as it always does; the memory is the point here.
+    }
+    EXPECT_EQ(Seen("SELECT NOMBRE FROM CABEZA WHERE ID = 1"), f.guarda ? "después" : "antes");
+    EXPECT_EQ(numero, f.guarda ? 7 : 0);
+    EXPECT_EQ(nuevo, !f.guarda);
+    EXPECT_EQ(nombre, f.guarda ? "después" : "antes");
+    EXPECT_EQ(lineas, f.guarda ? std::vector<int>({1, 2}) : std::vector<int>({1}));
+    EXPECT_TRUE(mensajes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Finales, GuardadoEnteroMemoria,
+    ::testing::Values(
+        Final{"Kept",
+              [](const Escribir &run) {
+                  run("UPDATE FILA SET NOMBRE = 'después' WHERE ID = 2");
+                  return 1;
+              },
+              true},
+        Final{"RefusedByTheEngine",
+              [](const Escribir &run) {
+                  run("INSERT INTO FILA VALUES (1, 'repetida')");
+                  return 1;
+              },
+              false},
+        Final{"RefusedByARuleOfOurs",
+              [](const Escribir &) -> int { throw std::runtime_error("El menú no tiene platos"); }, false},
+        Final{"Cancelled", [](const Escribir &) -> int { Abort(); }, false},
+        Final{"AlreadyShown", [](const Escribir &) -> int { throw EErrorMostrado("ya mostrado"); }, false},
+        Final{"NothingToKeep", [](const Escribir &) -> int { throw framework::ESinGuardar(); }, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A save inside another whose refusal the inner one already worded reaches
+// the user once, naming the record the inner save wrote, the engine's codes
+// kept: the outer save passes it as it is.
+TEST_F(GuardadoEnteroTest, ARefusalAlreadyWordedPassesAnOuterSaveAsItIs)
+{
+    try {
+        framework::GuardarEntero(*s_, "la nueva factura de la serie 1", [&] {
+            Run("UPDATE CABEZA SET NOMBRE = 'después' WHERE ID = 1");
+            return framework::GuardarEntero(*s_, "la factura 1/5", [&] {
+                Run("INSERT INTO FILA VALUES (2, 'repetida')");
+                return 1;
+            });
+        });
+        FAIL() << "the save was not refused";
+    } catch (const db::Error &e) {
+        const std::string texto = e.what();
+        EXPECT_EQ(texto.rfind("No se ha guardado la factura 1/5: otro terminal acaba de guardar", 0), 0u) << texto;
+        EXPECT_EQ(texto.find("No se ha guardado", 1), std::string::npos) << texto;
+        EXPECT_TRUE(e.hasCode(db::isc::unique_key_violation)) << texto;
+        EXPECT_EQ(framework::TextoRechazo(e, "otra ficha"), texto);
+    }
+    EXPECT_EQ(Seen("SELECT NOMBRE FROM CABEZA WHERE ID = 1"), "antes");
 }
 
 TEST_F(GuardadoEnteroTest, NestedSavesUndoOnlyTheInnerOneWhenTheOuterCatchesIt)

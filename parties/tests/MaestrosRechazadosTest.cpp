@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -40,7 +41,18 @@ struct Rechazo {
     const char *motivo;        // why, in Spanish
     bool mostrado;             // the save shows its refusal and returns 0, rather than throwing it
     Accion accion = Accion::Actualizar;
+    // What else of the object the save changes before it is refused (the
+    // numbers it gives new rows), as text; none when nothing.
+    std::function<std::string(TObjetoGestion &)> mas = {};
 };
+
+// The object as the user had it: its flags, its key and `mas`. A refused
+// save must leave it so, to be saved again.
+std::string Memoria(TObjetoGestion &o, const std::function<std::string(TObjetoGestion &)> &mas) {
+    std::string m = std::string(o.Nuevo ? "nuevo" : "guardado") + (o.Modificado ? " modificado" : "") +
+                    (o.Cargado ? " cargado" : "") + " clave=" + o.GetKeyValue().toString();
+    return mas ? m + " " + mas(o) : m;
+}
 
 void PrintTo(const Rechazo &r, std::ostream *os) { *os << r.nombre; }
 
@@ -85,15 +97,22 @@ TEST_P(MaestrosRechazadosTest, LeavesEveryRowAsItWasAndSaysWhyInSpanish) {
             ASSERT_GT(objeto->Consultar(q), 0);
         }
         r.cambiar(*objeto);
+        const std::string antes = Memoria(*objeto, r.mas);
         int filas = -1;
-        switch (r.accion) {
-        case Accion::Insertar: filas = objeto->Insertar(s); break;
-        case Accion::Actualizar: filas = objeto->Actualizar(s); break;
-        case Accion::Eliminar: filas = objeto->Eliminar(s); break;
+        try {
+            switch (r.accion) {
+            case Accion::Insertar: filas = objeto->Insertar(s); break;
+            case Accion::Actualizar: filas = objeto->Actualizar(s); break;
+            case Accion::Eliminar: filas = objeto->Eliminar(s); break;
+            }
+        } catch (const std::exception &) {
+            EXPECT_EQ(Memoria(*objeto, r.mas), antes) << "the refused save left the object changed";
+            throw;
         }
         // Reached only by a save that shows its refusal.
         EXPECT_TRUE(r.mostrado) << "the save was not refused, or was shown instead of thrown";
         EXPECT_EQ(filas, 0);
+        EXPECT_EQ(Memoria(*objeto, r.mas), antes) << "the refused save left the object changed";
     };
     EXPECT_TRUE(testsupport::RechazoSinRastro(*db_, rechazo));
 }
@@ -181,7 +200,14 @@ const Rechazo kRechazos[] = {
          t.DESCTARIFA = "Minoristas";
          t.AddLinea().PTV = 3;
      },
-     "INSERT INTO TARIFASVENTA (TARIFA_, NUMLIN_) VALUES (2, 6)", "Tarifa venta 2 «Minoristas»", kClaveTomada, false},
+     "INSERT INTO TARIFASVENTA (TARIFA_, NUMLIN_) VALUES (2, 6)", "Tarifa venta 2 «Minoristas»", kClaveTomada, false,
+     Accion::Actualizar,
+     [](TObjetoGestion &o) {
+         std::string lineas;
+         for (const auto &l : Como<TTarifaVenta>(o).Lineas)
+             lineas += std::to_string(l->NUMLIN_) + (l->Nuevo ? " nueva; " : "; ");
+         return lineas;
+     }},
     // Its first write is refused: shown, as a table whose lines cannot be
     // deleted always was.
     {"TablaDeComisionesConUnaLineaRetenida", Leido<TTablaComision>(4),
