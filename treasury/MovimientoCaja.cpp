@@ -247,6 +247,7 @@ int TMovimientoCaja::Insertar(db::Statement &s) {
     TCaja &caja = CajaRequerida();
     // The number, the row, its portfolio movements and its split go in
     // together or not at all.
+    const framework::TRecuerdo memoria = Memoria();
     {
         // The number is the free one the scan found; the series' counter
         // moves on past it, but a counter the update did not reach (no
@@ -259,7 +260,7 @@ int TMovimientoCaja::Insertar(db::Statement &s) {
                                      std::to_string(caja.Serie.SERIE_));
         MOVIMIENTO_ = libre.toInt();
     }
-    const int rows = framework::GuardarEntero(s, Registro(), [&] {
+    const int rows = framework::GuardarEntero(s, Registro(), memoria, [&] {
         caja.Serie.ActualizarSigMovimientoCaja(s, MOVIMIENTO_ + 1);
         // Every parameter is a column of the same name, in the order of the list.
         const SqlParams params = Parametros();
@@ -281,6 +282,11 @@ int TMovimientoCaja::Insertar(db::Statement &s) {
     return rows;
 }
 
+void TMovimientoCaja::Recordar(framework::TRecuerdo &r) {
+    TObjetoGestion::Recordar(r);
+    r.Copia(MOVIMIENTO_);
+}
+
 int TMovimientoCaja::Actualizar(db::Statement &s) {
     std::string cuentas;
     for (const auto &c : kRecuento) cuentas += std::string(cuentas.empty() ? "" : ", ") + c.columna + " = :" + c.columna;
@@ -290,7 +296,7 @@ int TMovimientoCaja::Actualizar(db::Statement &s) {
     fila_.Devolver(params);
     const std::vector<SqlParams> split = FilasImportesFP();
     // The row and its split are rewritten together or not at all.
-    const int rows = framework::GuardarEntero(s, Registro(), [&] {
+    const int rows = framework::GuardarEntero(s, Registro(), Memoria(), [&] {
         const int n = RunWrite(
             s,
             {"UPDATE MOVIMIENTOCAJA SET FECHAHORA=:FECHAHORA, CONCEPTO_=:CONCEPTO_, DESCRIPCION=:DESCRIPCION, "

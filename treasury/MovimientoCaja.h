@@ -69,6 +69,8 @@ public:
     // (framework::TFilaLeida); SINCRONIZADO is "N" unless nothing changed.
     // All or nothing, as the insert.
     int Actualizar(db::Statement &s) override;
+    // The root's memory and the number an insert takes.
+    void Recordar(framework::TRecuerdo &r) override;
 
     int ClearMovimientosCartera();  // how many there were
     // The portfolio movements stored with this movement (its number, the

@@ -93,36 +93,40 @@ void TVencimiento::ElegirCodigo(db::Statement &s) {
     }
 }
 
-int TVencimiento::Insertar(db::Statement &s) {
-    ElegirCodigo(s);
-    return framework::GuardarEntero(s, Registro(), [&] { return InsertarConMovimiento(s); });
-}
-
-int TVencimiento::InsertarConMovimiento(db::Statement &s) {
-    SqlParams params = Parametros();
-    params.emplace_back("REMESADO", cartera::SN(REMESADO));
-    int rows = RunWrite(s,
-                        {"INSERT INTO VENCIMIENTO (VENCIMIENTO_,TIPO,FECHA,CONCEPTO,IMPORTE,ESTADO,REMESADO,TIPOPAGO,"
-                         "CONTABILIZADO,REFERENCIA,DEVUELTO, VENDEDOR_) VALUES (:VENCIMIENTO_,:TIPO,:FECHA,:CONCEPTO,"
-                         ":IMPORTE,:ESTADO,:REMESADO,:TIPOPAGO,:CONTABILIZADO,:REFERENCIA,:DEVUELTO, :VENDEDOR_)"},
-                        params);
-    ClearMovimientos();
-    Movimientos.push_back(CrearMovimiento());
-    Movimientos.back()->Insertar(s);
-    Fila.Olvidar();  // the row holds what was written
-    SetNuevo(false);
-    SetModificado(false);
-    SetCargado(false);
-    return rows;
-}
+int TVencimiento::Insertar(db::Statement &s) { return InsertarTodo(s, {}); }
 
 int TVencimiento::InsertarConLado(db::Statement &s, const std::vector<std::string> &sql,
                                   const std::function<SqlParams()> &params) {
+    return InsertarTodo(s, [&] { return RunWrite(s, sql, params()); });
+}
+
+void TVencimiento::Recordar(framework::TRecuerdo &r) {
+    TObjetoGestion::Recordar(r);
+    r.Copia(VENCIMIENTO_);
+}
+
+int TVencimiento::InsertarTodo(db::Statement &s, const std::function<int()> &lado) {
+    const framework::TRecuerdo memoria = Memoria();
     ElegirCodigo(s);
-    int rows = framework::GuardarEntero(s, Registro(), [&] {
-        InsertarConMovimiento(s);
-        return RunWrite(s, sql, params());
+    // The due date holds its movement only once every row is kept: a refused
+    // insert leaves it new, with the movements it held.
+    std::unique_ptr<TMovimientoCartera> movimiento;
+    const int rows = framework::GuardarEntero(s, Registro(), memoria, [&] {
+        SqlParams params = Parametros();
+        params.emplace_back("REMESADO", cartera::SN(REMESADO));
+        const int escritas = RunWrite(
+            s,
+            {"INSERT INTO VENCIMIENTO (VENCIMIENTO_,TIPO,FECHA,CONCEPTO,IMPORTE,ESTADO,REMESADO,TIPOPAGO,"
+             "CONTABILIZADO,REFERENCIA,DEVUELTO, VENDEDOR_) VALUES (:VENCIMIENTO_,:TIPO,:FECHA,:CONCEPTO,"
+             ":IMPORTE,:ESTADO,:REMESADO,:TIPOPAGO,:CONTABILIZADO,:REFERENCIA,:DEVUELTO, :VENDEDOR_)"},
+            params);
+        movimiento = CrearMovimiento();
+        movimiento->Insertar(s);
+        return lado ? lado() : escritas;
     });
+    ClearMovimientos();
+    Movimientos.push_back(std::move(movimiento));
+    Fila.Olvidar();  // the row holds what was written
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);
@@ -155,7 +159,7 @@ int TVencimiento::Eliminar(db::Statement &s) {
     // references are ours to take, so an id taken again starts without them.
     // Both or neither: a refused delete of the due date leaves its references.
     const SqlParams id = {{"VENCIMIENTO_", VENCIMIENTO_}};
-    int rows = framework::GuardarEntero(s, Registro(), [&] {
+    int rows = framework::GuardarEntero(s, Registro(), Memoria(), [&] {
         RunWrite(s, {"DELETE FROM REFERENCIASVTO WHERE VENCIMIENTO_=:VENCIMIENTO_"}, id);
         return RunWrite(s, {"DELETE FROM VENCIMIENTO WHERE VENCIMIENTO_=:VENCIMIENTO_"}, id);
     });

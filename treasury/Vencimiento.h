@@ -47,7 +47,8 @@ public:
     // the VENCIMIENTO insert. All or nothing in the caller's transaction: a
     // refused row leaves none of the others and throws a db::Error naming the
     // due date in Spanish ("No se ha guardado Vencimiento 0000050: …"), the
-    // engine's codes kept.
+    // engine's codes kept; the due date is then as before the insert (new,
+    // its id and movements as they were).
     int Insertar(db::Statement &s) override;
     int Consultar(db::Query &q) override = 0;
     // Refused when remitted, then when booked (a warning box, 0, nothing
@@ -61,6 +62,8 @@ public:
     // flag, a NULL, a column the kind's read does not take); a refusal is
     // thrown as Insertar's.
     int Actualizar(db::Statement &s) override;
+    // The root's memory and the id an insert takes.
+    void Recordar(framework::TRecuerdo &r) override;
 
     // The operations a due date adds, in this order.
     virtual int GetSiguienteNumero(db::Query &q) = 0;  // next instalment number within the document
@@ -181,6 +184,7 @@ protected:
 private:
     // An id of 0 or one already taken becomes the first free id.
     void ElegirCodigo(db::Statement &s);
-    // The VENCIMIENTO row and movement 1, the id settled; the rows of the first.
-    int InsertarConMovimiento(db::Statement &s);
+    // The id settled, the VENCIMIENTO row, movement 1 and then `lado` (the
+    // side row, when given), all or nothing; the rows of the last.
+    int InsertarTodo(db::Statement &s, const std::function<int()> &lado);
 };

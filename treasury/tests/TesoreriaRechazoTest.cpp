@@ -180,7 +180,14 @@ const Rechazo kRechazos[] = {
          cobro->Concepto->SetConcepto(5);
          cobro->HABER = 9;
          m->MovimientosCartera.push_back(std::move(cobro));
-         m->Insertar(c.s);
+         try {
+             m->Insertar(c.s);
+         } catch (const db::Error &) {
+             // Refused: the movement is new again, without the number it took.
+             EXPECT_EQ(m->MOVIMIENTO_, -1);
+             EXPECT_TRUE(m->Nuevo);
+             throw;
+         }
      },
      "Movimiento Caja 1", kClave},
     {"BancoCuyaCuentaTieneOtraTerminal", "UPDATE CUENTABANCARIA SET IBAN = 'ES02' WHERE CUENTA_ = 111",
@@ -246,7 +253,8 @@ TEST_P(VencimientoRechazadoTest, LeavesNothingOfTheDueDateAndNamesIt) {
     EXPECT_TRUE(testsupport::RechazoSinRastro(*db_, GetParam()));
 }
 
-// A new due date `id` of 25 (a customer's, or a supplier's with this code), inserted.
+// A new due date `id` of 25 (a customer's, or a supplier's with this code),
+// inserted; when refused, it must still be new, under its id, holding no movement.
 testsupport::LeerYGuardar Nuevo(int id, const char *proveedor = nullptr) {
     return [id, proveedor](db::Query &, db::Statement &s) {
         std::unique_ptr<TVencimiento> v;
@@ -264,7 +272,15 @@ testsupport::LeerYGuardar Nuevo(int id, const char *proveedor = nullptr) {
         v->SetConcepto("Vto. nuevo");
         v->SetImporte(25);
         v->SetNumero(1);
-        v->Insertar(s);
+        try {
+            v->Insertar(s);
+        } catch (const db::Error &) {
+            // Refused: the due date stands as the user left it, to be saved again.
+            EXPECT_TRUE(v->Nuevo);
+            EXPECT_EQ(v->VENCIMIENTO_, id);
+            EXPECT_TRUE(v->Movimientos.empty());
+            throw;
+        }
     };
 }
 
