@@ -35,16 +35,6 @@ std::string NombreFactura(const std::string &clase, const TDocumento &factura) {
     return "la nueva " + clase + (serie > 0 ? " de la serie " + std::to_string(serie) : std::string());
 }
 
-int GuardarEntera(db::Statement &s, const TDocumento &factura, const std::function<int()> &escribir,
-                  const std::function<void()> &restaurar) {
-    try {
-        return framework::GuardarEntero(s, factura.NombreDocumento(), escribir);
-    } catch (...) {
-        restaurar();
-        throw;
-    }
-}
-
 bool EliminarAlbaranAsociado(const TDocumento &factura) {
     if (factura.Interruptor != 0 || factura.FDIRECTA != 1) return false;
     return ShowCustomMessage("¿Eliminar albarán asociado?", "Eliminar factura directa",

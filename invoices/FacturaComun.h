@@ -41,16 +41,6 @@ int EscribirCabecera(TDocumento &factura, db::Statement &s, const std::vector<st
 // serie 3" (without a series, "la nueva factura").
 std::string NombreFactura(const std::string &clase, const TDocumento &factura);
 
-// An invoice's save or delete whole (framework::GuardarEntero naming the
-// invoice): `escribir` writes every row inside a savepoint of the statement's
-// transaction. A refusal undoes them, what the save changed in the invoice's
-// memory goes back (`restaurar`), and it reaches the caller as a db::Error
-// that names the invoice in Spanish, the engine's codes kept; a user's cancel
-// and an error already shown pass as they are, undone too. Otherwise what
-// `escribir` returned.
-int GuardarEntera(db::Statement &s, const TDocumento &factura, const std::function<int()> &escribir,
-                  const std::function<void()> &restaurar);
-
 // An invoice is inserted paid exactly when each of its delivery notes is
 // paid (also without notes).
 template <class Notas>

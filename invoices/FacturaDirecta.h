@@ -6,6 +6,7 @@
 // steps they share. Nothing here catches errors or commits.
 #include "db/Query.h"
 #include "documents/Documento.h"
+#include "framework/GuardadoEntero.h"
 #include "framework/NumeracionSerie.h"
 #include "framework/Serie.h"
 #include "invoices/FacturaComun.h"
@@ -27,11 +28,12 @@ int GuardarEntera(db::Statement &s, TDocumento &directa, Factura &factura, Albar
                   const std::function<int()> &escribir) {
     const stockdocs::TAntesDeGuardar<Albaran> nota(albaran);
     const TDocumentoAntesDeGuardar antesFactura(factura), antesDirecta(directa);
-    return facturas::GuardarEntera(s, factura, escribir, [&] {
+    return framework::GuardarEntero(s, factura.NombreDocumento(), framework::TRecuerdo().Y([&] {
         nota.Restaurar();
         antesFactura.Restaurar();
         antesDirecta.Restaurar();
-    });
+    }),
+                                    escribir);
 }
 
 // Rebuilds the invoice from the note: its note list emptied (Init), its

@@ -9,7 +9,7 @@
 // The portfolio also builds invoices that carry only their key, date,
 // supplier and reference. Reads take the caller's query and let its errors
 // reach the caller; nothing here commits. A save or delete is all or nothing
-// (facturas::GuardarEntera): a refusal undoes every row it wrote and reaches
+// (framework::GuardarEntero): a refusal undoes every row it wrote and reaches
 // the caller naming the invoice ("No se ha guardado la factura de compra
 // 3/60: …").
 #include "documents/DocumentoCompra.h"
@@ -197,7 +197,7 @@ private:
     // The writes of Insertar and Actualizar, each run whole.
     int EscribirNueva(db::Statement &s);
     int EscribirGuardada(db::Statement &s);
-    // `escribir` whole (facturas::GuardarEntera): a refusal puts back what
+    // `escribir` whole (framework::GuardarEntero): a refusal puts back what
     // the save changed in the invoice's memory.
     int GuardarEntera(db::Statement &s, const std::function<int()> &escribir);
     // What VincularAlbaranes writes in the note's ENTRADAALMACEN row.

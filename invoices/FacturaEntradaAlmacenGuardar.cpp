@@ -5,6 +5,7 @@
 #include "invoices/FacturaEntradaAlmacen.h"
 
 #include "catalogue/Iva.h"
+#include "framework/GuardadoEntero.h"
 #include "framework/Serie.h"
 #include "invoices/FacturaComun.h"
 #include "parties/Proveedor.h"
@@ -77,7 +78,8 @@ SqlParams TFacturaEntradaAlmacen::Columnas() const {
 
 int TFacturaEntradaAlmacen::GuardarEntera(db::Statement &s, const std::function<int()> &escribir) {
     const TDocumentoAntesDeGuardar antes(*this);
-    return facturas::GuardarEntera(s, *this, escribir, [&] { antes.Restaurar(); });
+    return framework::GuardarEntero(s, NombreDocumento(), framework::TRecuerdo().Y([&] { antes.Restaurar(); }),
+                                    escribir);
 }
 
 int TFacturaEntradaAlmacen::Insertar(db::Statement &s) {

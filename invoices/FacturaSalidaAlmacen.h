@@ -10,7 +10,7 @@
 // The reads run on the caller's query; related objects are read on a second
 // query of the same transaction. Nothing here shows a message: errors reach
 // the caller, except the groups of columns that older tables may lack. A
-// save or delete is all or nothing (facturas::GuardarEntera): a refusal
+// save or delete is all or nothing (framework::GuardarEntero): a refusal
 // undoes every row it wrote, puts back what it changed in the invoice's
 // memory and reaches the caller naming the invoice ("No se ha guardado la
 // factura 3/60: …").
@@ -300,7 +300,7 @@ protected:
         TDocumentoAntesDeGuardar documento_;
         std::size_t anticipos_, portadores_;  // the advances gathered before
     };
-    // `escribir` whole (facturas::GuardarEntera), the memory put back on a refusal.
+    // `escribir` whole (framework::GuardarEntero), the memory put back on a refusal.
     int GuardarEntera(db::Statement &s, const std::function<int()> &escribir);
 
 private:

@@ -3,6 +3,7 @@
 // runs on the caller's transaction; errors reach the caller and nothing commits.
 #include "catalogue/Iva.h"
 #include "catalogue/TipoVenta.h"
+#include "framework/GuardadoEntero.h"
 #include "framework/Redondeo.h"
 #include "framework/Serie.h"
 #include "framework/StrUtils.h"
@@ -190,7 +191,8 @@ void TFacturaSalidaAlmacen::TAntesDeGuardar::Restaurar() const {
 
 int TFacturaSalidaAlmacen::GuardarEntera(db::Statement &s, const std::function<int()> &escribir) {
     const TAntesDeGuardar antes(*this);
-    return facturas::GuardarEntera(s, *this, escribir, [&] { antes.Restaurar(); });
+    return framework::GuardarEntero(s, NombreDocumento(), framework::TRecuerdo().Y([&] { antes.Restaurar(); }),
+                                    escribir);
 }
 
 int TFacturaSalidaAlmacen::Insertar(db::Statement &s) {

@@ -209,7 +209,7 @@ private:
     // The writes of Insertar and Actualizar, each run whole.
     int EscribirNueva(db::Statement &s);
     int EscribirGuardada(db::Statement &s);
-    // `escribir` whole (facturas::GuardarEntera): a refusal puts back what
+    // `escribir` whole (framework::GuardarEntero): a refusal puts back what
     // the save changed in the invoice's memory.
     int GuardarEntera(db::Statement &s, const std::function<int()> &escribir);
     // The customer's surnames as the row read stored them, and whose they

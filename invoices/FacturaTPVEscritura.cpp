@@ -2,10 +2,11 @@
 // FACTURA_FP and its receivable with the customer's balance, the delete with
 // its guard, the single-column rewrites and the totals computed before a
 // save. Everything runs in the caller's transaction. A save or delete is all
-// or nothing (facturas::GuardarEntera): a refusal undoes every row it wrote
+// or nothing (framework::GuardarEntero): a refusal undoes every row it wrote
 // and reaches the caller naming the invoice in Spanish.
 #include "invoices/FacturaTPV.h"
 
+#include "framework/GuardadoEntero.h"
 #include "framework/MessageHook.h"
 #include "framework/Serie.h"
 #include "framework/StrUtils.h"
@@ -113,7 +114,8 @@ SqlParams TFacturaTPV::Columnas() const {
 
 int TFacturaTPV::GuardarEntera(db::Statement &s, const std::function<int()> &escribir) {
     const TDocumentoAntesDeGuardar antes(*this);
-    return facturas::GuardarEntera(s, *this, escribir, [&] { antes.Restaurar(); });
+    return framework::GuardarEntero(s, NombreDocumento(), framework::TRecuerdo().Y([&] { antes.Restaurar(); }),
+                                    escribir);
 }
 
 int TFacturaTPV::Insertar(db::Statement &s) {

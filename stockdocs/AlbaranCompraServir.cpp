@@ -10,6 +10,7 @@
 #include "catalogue/Iva.h"
 #include "framework/Abort.h"
 #include "framework/Magnitud.h"
+#include "framework/GuardadoEntero.h"
 #include "framework/MessageHook.h"
 #include "framework/Serie.h"
 #include "framework/StrUtils.h"
@@ -58,8 +59,13 @@ int TAlbaranCompra::ServirDocumento(TEntradaAlmacen *origen, db::Query &q, db::S
     const std::string proveedorAntes =
         pedido && pedido->PosibleProveedor->Proveedor ? pedido->PosibleProveedor->Proveedor->PROVEEDOR_ : std::string();
 
-    return stockdocs::ServirEntero(
-        s.transaction(), *this, Lineas, fuentes, pedido,
+    db::Statement orden(s.transaction());
+    return framework::GuardarEntero(
+        orden, NombreDocumento(), stockdocs::MemoriaDeServir(*this, Lineas, fuentes, pedido).Y([&] {
+            // A supplier made of the prospect went with the rest.
+            if (pedido && pedido->PosibleProveedor->Proveedor)
+                pedido->PosibleProveedor->Proveedor->SetCodigo(proveedorAntes);
+        }),
         [&] {
             if (stockdocs::SinLineas(Lineas)) {
                 TomarCabecera(*origen, q, true);
@@ -68,7 +74,7 @@ int TAlbaranCompra::ServirDocumento(TEntradaAlmacen *origen, db::Query &q, db::S
                     if (!pedido->PosibleProveedor->POSIBLEPROVEEDOR_.empty()) ProveedorDelPosible(*pedido, q, s);
                 }
             } else if (Serie->SERIE_ != origen->Serie->SERIE_ || Proveedor->PROVEEDOR_ != origen->Proveedor->PROVEEDOR_) {
-                return 0;
+                throw framework::ESinGuardar();
             }
 
             for (TLineaAlmacen *l : fuentes) {
@@ -95,11 +101,6 @@ int TAlbaranCompra::ServirDocumento(TEntradaAlmacen *origen, db::Query &q, db::S
             }
             stockdocs::GuardarEnlaces(s, Lineas);
             return 1;
-        },
-        [&] {
-            // A supplier made of the prospect went with the rest.
-            if (pedido && pedido->PosibleProveedor->Proveedor)
-                pedido->PosibleProveedor->Proveedor->SetCodigo(proveedorAntes);
         });
 }
 

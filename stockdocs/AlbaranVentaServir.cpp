@@ -8,6 +8,7 @@
 #include "catalogue/Iva.h"
 #include "catalogue/SubFamilia.h"
 #include "framework/Abort.h"
+#include "framework/GuardadoEntero.h"
 #include "framework/MessageHook.h"
 #include "framework/Serie.h"
 #include "framework/TObjetoGestion.h"
@@ -44,8 +45,12 @@ int TAlbaranVenta::ServirLinea(TLineaAlmacen *linea, db::Query &q, double cantid
     auto clienteDelPosible = [&]() { return posible && posible->Cliente ? posible->Cliente->CLIENTE_ : 0; };
     const int clienteAntes = clienteDelPosible();
 
-    return stockdocs::ServirEntero(
-        tr, *this, Lineas, {linea}, pedido,
+    db::Statement orden(tr);
+    return framework::GuardarEntero(
+        orden, NombreDocumento(), stockdocs::MemoriaDeServir(*this, Lineas, {linea}, pedido).Y([&] {
+            // A customer made of the prospect went with the rest.
+            if (posible && posible->Cliente) posible->Cliente->SetCodigo(clienteAntes);
+        }),
         [&] {
             db::Statement trabajo(tr);
             if (SinLineas()) {
@@ -61,17 +66,17 @@ int TAlbaranVenta::ServirLinea(TLineaAlmacen *linea, db::Query &q, double cantid
                     } else if (!ConvertirPosibleCliente(*posible, q, trabajo)) {
                         // No customer to serve to: the order, its prospect and
                         // its lines stay as they were.
-                        return 0;
+                        throw framework::ESinGuardar();
                     }
                 }
                 // A header that did not go in (its box already shown) takes no
                 // line: booking the quantity on the order would serve it into nothing.
-                if (Insertar(trabajo) == 0) return 0;
+                if (Insertar(trabajo) == 0) throw framework::ESinGuardar();
             } else {
                 const bool mismaSerie = Serie->SERIE_ == origen.Serie->SERIE_;
                 const bool mismoCliente = Cliente.CLIENTE_ == origen.Cliente.CLIENTE_ ||
                                           (pedido && Cliente.CLIENTE_ == clienteDelPosible());
-                if (!mismaSerie || !mismoCliente) return 0;
+                if (!mismaSerie || !mismoCliente) throw framework::ESinGuardar();
             }
 
             SetModificado(true);
@@ -86,10 +91,6 @@ int TAlbaranVenta::ServirLinea(TLineaAlmacen *linea, db::Query &q, double cantid
             if (pedido) stockdocs::GuardarServidoPedido(trabajo, *pedido, 'S');
             GuardarEnlaces(trabajo);
             return 1;
-        },
-        [&] {
-            // A customer made of the prospect went with the rest.
-            if (posible && posible->Cliente) posible->Cliente->SetCodigo(clienteAntes);
         });
 }
 

@@ -2,8 +2,6 @@
 
 #include "catalogue/Articulo.h"
 #include "catalogue/Desglose.h"
-#include "framework/Abort.h"
-#include "framework/ErrorMostrado.h"
 #include "framework/GuardadoEntero.h"
 #include "framework/Serie.h"
 #include "framework/TObjetoGestion.h"
@@ -38,24 +36,6 @@ int EscribirCabecera(TDocumento &doc, db::Statement &s, const std::vector<std::s
 
 int GuardarEntero(db::Statement &s, const TDocumento &doc, const std::function<int()> &escribir) {
     return framework::GuardarEntero(s, doc.NombreDocumento(), escribir);
-}
-
-int GuardarMostrandoCon(db::Statement &s, const TDocumento &doc, const std::function<int()> &escribir,
-                        const std::function<void(const std::exception &)> &mostrar,
-                        const std::function<void()> &restaurar) {
-    try {
-        return GuardarEntero(s, doc, escribir);
-    } catch (const EAbort &) {
-        restaurar();
-        return 0;
-    } catch (const EErrorMostrado &) {
-        restaurar();
-        return 0;
-    } catch (const std::exception &e) {
-        restaurar();
-        mostrar(e);
-        return 0;
-    }
 }
 
 }  // namespace stockdocs

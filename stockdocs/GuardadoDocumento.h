@@ -11,6 +11,7 @@
 #include "db/Query.h"
 #include "documents/Documento.h"
 #include "framework/FilaLeida.h"
+#include "framework/GuardadoEntero.h"
 #include "stockdocs/AnticiposDocumento.h"
 #include "stockdocs/LineaAlmacen.h"
 
@@ -72,26 +73,23 @@ private:
 };
 
 // A save that throws its refusal (a delete, a serving): `escribir` writes
-// every row inside a savepoint of the statement's transaction; a refusal
-// undoes them and reaches the caller as a db::Error naming the document in
-// Spanish, the engine's codes kept.
+// every row inside a savepoint of the statement's transaction
+// (framework::GuardarEntero); a refusal undoes them and reaches the caller as
+// a db::Error naming the document in Spanish, the engine's codes kept.
 int GuardarEntero(db::Statement &s, const TDocumento &doc, const std::function<int()> &escribir);
 
-// The same for a save that reports its own refusal: after the undo, what the
-// save changed in the document goes back (`restaurar`) and the refusal
-// reaches `mostrar` (the document's box); the save then gives 0. A user's
-// cancel and an error already shown are undone and give 0 without a box.
-// Otherwise what `escribir` returned.
-int GuardarMostrandoCon(db::Statement &s, const TDocumento &doc, const std::function<int()> &escribir,
-                        const std::function<void(const std::exception &)> &mostrar,
-                        const std::function<void()> &restaurar);
-
-// GuardarMostrandoCon putting back what TAntesDeGuardar took of the document.
+// A save that reports its own refusal (framework::GuardarEnteroMostrando):
+// after the undo, what the save changed in the document goes back (what
+// TAntesDeGuardar took of it) and the refusal reaches `mostrar` (the
+// document's box); the save then gives 0, as after a user's cancel or an
+// error already shown. Otherwise what `escribir` returned.
 template <class Documento>
 int GuardarMostrando(db::Statement &s, Documento &doc, const std::function<int()> &escribir,
                      const std::function<void(const std::exception &)> &mostrar) {
     const TAntesDeGuardar<Documento> antes(doc);
-    return GuardarMostrandoCon(s, doc, escribir, mostrar, [&] { antes.Restaurar(); });
+    return framework::GuardarEnteroMostrando(s, doc.NombreDocumento(),
+                                             framework::TRecuerdo().Y([&] { antes.Restaurar(); }), escribir, mostrar)
+        .value_or(0);
 }
 
 }  // namespace stockdocs

@@ -3,8 +3,6 @@
 #include "catalogue/Almacen.h"
 #include "db/Transaction.h"
 #include "documents/Documento.h"
-#include "framework/Abort.h"
-#include "framework/GuardadoEntero.h"
 #include "framework/Serie.h"
 #include "framework/TObjetoGestion.h"
 #include "stockdocs/EntradaAlmacen.h"
@@ -296,34 +294,11 @@ struct AntesDeServir {
 
 }  // namespace
 
-namespace {
-
-// A serving that took nothing: undone as a user's cancel is.
-struct SinServir : EAbort {};
-
-}  // namespace
-
-int ServirEntero(db::Transaction &tr, TDocumento &nota, ListaLineas &lineasNota,
-                 const std::vector<TLineaAlmacen *> &servidas, TDocumento *pedido, const std::function<int()> &servir,
-                 const std::function<void()> &restaurar) {
-    const AntesDeServir antes(nota, lineasNota, servidas, pedido);
-    const auto deshacer = [&] {
-        antes.Restaurar();
-        if (restaurar) restaurar();
-    };
-    db::Statement orden(tr);
-    try {
-        return framework::GuardarEntero(orden, nota.NombreDocumento(), [&] {
-            if (servir() != 1) throw SinServir();
-            return 1;
-        });
-    } catch (const SinServir &) {
-        deshacer();
-        return 0;
-    } catch (...) {
-        deshacer();
-        throw;
-    }
+framework::TRecuerdo MemoriaDeServir(TDocumento &nota, ListaLineas &lineasNota,
+                                     const std::vector<TLineaAlmacen *> &servidas, TDocumento *pedido) {
+    framework::TRecuerdo r;
+    r.Y([antes = AntesDeServir(nota, lineasNota, servidas, pedido)] { antes.Restaurar(); });
+    return r;
 }
 
 }  // namespace stockdocs

@@ -5,6 +5,7 @@
 // tables: 'S' LINEASALIDA (goods out), 'E' LINEAENTRADA (goods in), with the
 // intrastat rows and the line references of that side.
 #include "db/Query.h"
+#include "framework/Recuerdo.h"
 #include "stockdocs/LineaAlmacen.h"
 
 #include <functional>
@@ -60,17 +61,14 @@ TLineaAlmacen &AnadirLineaEnlazada(ListaLineas &lineas, TLineaAlmacen &origen, T
 // pointer into the document.
 void GuardarEnlaces(db::Statement &s, ListaLineas &lineas);
 
-// One serving of order lines into a note, kept whole or not at all
-// (framework::GuardarEntero): `servir` runs inside a savepoint of the
-// transaction, and its 1 keeps what it wrote (the note's header, a party made
-// of the prospect, the served lines, the order's state, the references); 0
-// or a throw undoes all of it, and in memory the note's flags and lines, the
-// served lines (`servidas`) and the order's state are as they were
-// (`restaurar` puts back what else the serving changed). A refusal reaches
-// the caller as a db::Error naming the note in Spanish; an error already
-// shown and an abort stay as they were.
-int ServirEntero(db::Transaction &tr, TDocumento &nota, ListaLineas &lineasNota,
-                 const std::vector<TLineaAlmacen *> &servidas, TDocumento *pedido, const std::function<int()> &servir,
-                 const std::function<void()> &restaurar = {});
+// What one serving of order lines into a note changes in memory: the note's
+// flags and lines, the served lines (`servidas`: their served quantity and
+// state, their link) and the order's state. The serving runs in
+// framework::GuardarEntero with it (and whatever else it changes), and ends
+// with framework::ESinGuardar where it takes nothing: every row it wrote (the
+// note's header, a party made of the prospect, the served lines, the order's
+// state, the references) is then undone, and the memory put back.
+framework::TRecuerdo MemoriaDeServir(TDocumento &nota, ListaLineas &lineasNota,
+                                     const std::vector<TLineaAlmacen *> &servidas, TDocumento *pedido);
 
 }  // namespace stockdocs

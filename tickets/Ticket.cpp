@@ -65,47 +65,23 @@ std::string TTicket::NombreReservado() const { return "el ticket reservado " + s
 // ---- All or nothing -------------------------------------------------------------
 
 int TTicket::GuardarEntero(db::Statement &s, const std::string &registro, const std::function<int()> &escribir) {
-    const int numero = Numero, numLinea = NumLinea;
-    const bool nuevo = Nuevo, modificado = Modificado, cargado = CargadoAparcado;
-    const int ticketAparcado = TicketAparcado, serieAparcado = SerieAparcado, cajaAparcado = CajaAparcado;
-    const int ticketDef = TicketDef, serieDef = SerieDef;
-    const double debe = Cliente.DEBE, haber = Cliente.HABER, saldo = Cliente.SALDO;
-    std::vector<std::pair<TLineaVenta *, int>> lineas;
+    framework::TRecuerdo memoria;
+    memoria.Copia(Numero, NumLinea, Nuevo, Modificado, CargadoAparcado, TicketAparcado, SerieAparcado, CajaAparcado,
+                  TicketDef, SerieDef, Cliente.DEBE, Cliente.HABER, Cliente.SALDO);
     if (Lineas)
         for (const auto &l : *Lineas)
-            if (l) lineas.emplace_back(l.get(), l->NUM_LIN);
-    struct Pedido {
-        int ticket, serie;
-        bool aparcado;
-        std::string estado;
-    };
-    std::optional<Pedido> pedido;
-    if (PedidoSinqro) pedido = Pedido{PedidoSinqro->Ticket, PedidoSinqro->Serie, PedidoSinqro->Aparcado, PedidoSinqro->Estado};
-    try {
-        return framework::GuardarEntero(s, registro, escribir);
-    } catch (...) {
-        Numero = numero;
-        NumLinea = numLinea;
-        Nuevo = nuevo;
-        Modificado = modificado;
-        CargadoAparcado = cargado;
-        TicketAparcado = ticketAparcado;
-        SerieAparcado = serieAparcado;
-        CajaAparcado = cajaAparcado;
-        TicketDef = ticketDef;
-        SerieDef = serieDef;
-        Cliente.DEBE = debe;
-        Cliente.HABER = haber;
-        Cliente.SALDO = saldo;
-        for (const auto &[linea, numLin] : lineas) linea->NUM_LIN = numLin;
-        if (pedido && PedidoSinqro) {
-            PedidoSinqro->Ticket = pedido->ticket;
-            PedidoSinqro->Serie = pedido->serie;
-            PedidoSinqro->Aparcado = pedido->aparcado;
-            PedidoSinqro->Estado = pedido->estado;
-        }
-        throw;
-    }
+            if (l) memoria.Copia(l->NUM_LIN);
+    if (PedidoSinqro)
+        // Put back on the order the ticket holds then, whichever object holds it.
+        memoria.Y([this, ticket = PedidoSinqro->Ticket, serie = PedidoSinqro->Serie,
+                   aparcado = PedidoSinqro->Aparcado, estado = PedidoSinqro->Estado] {
+            if (!PedidoSinqro) return;
+            PedidoSinqro->Ticket = ticket;
+            PedidoSinqro->Serie = serie;
+            PedidoSinqro->Aparcado = aparcado;
+            PedidoSinqro->Estado = estado;
+        });
+    return framework::GuardarEntero(s, registro, memoria, escribir);
 }
 
 // ---- Lines and reset ----------------------------------------------------------
