@@ -285,7 +285,7 @@ std::vector<VencimientoGuardado> VencimientosGuardados(db::Statement &s, const T
     for (q.first(); !q.eof(); q.next())
         guardados.push_back({q.field("VENCIMIENTO_").asInteger(), q.field("IMPORTE").asFloat(),
                              q.field("CLIENTE_").asInteger(),
-                             q.field("COBROS").asInteger() > 0 || q.field("REMESADO").asString() == "S"});
+                             q.field("COBROS").asInteger() > 0 || MarcaSi(q.field("REMESADO").asString())});
     q.close();
     return guardados;
 }
@@ -475,7 +475,7 @@ void RecalcularRapelesVenta(TDocumentoVenta &doc, db::Statement &s, const db::Da
              "AND (ARTICULO_ = :ARTICULO_ OR FAMILIA_ = :FAMILIA_ OR SUBFAMILIA_ = :SUBFAMILIA_) ",
              "AND (FECHAINI <= :FECHA AND :FECHA <= FECHAFIN) ",
              // A closed agreement earns nothing more (one never closed reads open).
-             "AND (CERRADO IS NULL OR CERRADO <> 'S') ", "ORDER BY R.RAPEL_"},
+             "AND (CERRADO IS NULL OR NOT " + SqlMarcaSi("CERRADO") + ") ", "ORDER BY R.RAPEL_"},
             {{"CLIENTE_", doc.Cliente.CLIENTE_},
              {"ARTICULO_", CodigoONulo(articulo.ARTICULO_)},
              {"FAMILIA_", CodigoONulo(articulo.Familia ? articulo.Familia->FAMILIA_ : std::string())},

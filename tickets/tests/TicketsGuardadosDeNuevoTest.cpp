@@ -283,16 +283,18 @@ TEST_F(TicketsGuardadosDeNuevoTest, LowerCaseFlagsStayThroughASaveThatChangesSom
               "ss/Otra");
 }
 
-// A flag the user changes is stored as the program writes it.
+// A flag the user changes is stored as the program writes it: a lower-case
+// 's' reads as set, and the user clears it.
 TEST_F(TicketsGuardadosDeNuevoTest, AFlagTheUserChangesIsStored) {
     Exec("UPDATE TICKET SET VALIDADO = 's', ENVIADO_EMAIL = 's' WHERE TICKET_ = 41");
     TTicket cerrado;
     cerrado.SetNumero(41);
     cerrado.SetSerie(3);
     ASSERT_EQ(cerrado.Consultar(*q_), 1);
-    cerrado.SetEnviadoEmail(true);
+    EXPECT_TRUE(cerrado.GetEnviadoEmail());
+    cerrado.SetEnviadoEmail(false);
     cerrado.Guardar(*s_);
-    EXPECT_EQ(Scalar("SELECT VALIDADO || ENVIADO_EMAIL FROM TICKET WHERE TICKET_ = 41").toString(), "sS");
+    EXPECT_EQ(Scalar("SELECT VALIDADO || ENVIADO_EMAIL FROM TICKET WHERE TICKET_ = 41").toString(), "sN");
 }
 
 // Remarks another terminal left NULL, which the user fills with a text that
