@@ -96,7 +96,7 @@ std::vector<Tabla> TablasDe(const Clase &c) {
         // The register's series; the amount left on account is what the
         // receivable owes.
         r.insert(r.end(), {"CLIENTE_", "CAJA_", "TIPO_FACTURA", "CUENTA"});
-        return {{"FACTURA", cabecera, r}};
+        return {{"FACTURA", cabecera, r}, {"FACTURA_FP", cabecera, {}}};
     }
     }
     return {};

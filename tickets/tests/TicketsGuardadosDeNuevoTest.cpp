@@ -86,7 +86,8 @@ std::vector<Tabla> TablasDe(Clase c, Dejadas como) {
         if (como == Dejadas::Nulos) cabecera.push_back("CUENTA");
         if (como == Dejadas::Nulos || como == Dejadas::CodigosSinFila) cabecera.push_back("CLIENTE_");
         return {{"TICKET", "TICKET_ = 41 AND SERIE_ = 3", cabecera},
-                {"LINEAVENTA", "TICKET_ = 41 AND SERIE_ = 3", linea}};
+                {"LINEAVENTA", "TICKET_ = 41 AND SERIE_ = 3", linea},
+                {"TICKET_FP", "TICKET_ = 41 AND SERIE_ = 3", {}}};
     case Clase::Aparcado:
         // The parked read joins the ticket's customer: without it no ticket is read.
         cabecera.push_back("CLIENTE_");
