@@ -217,7 +217,11 @@ int TVendedor::Insertar(db::Statement &s) {
              ":USRTAGID, :DEPARTAMENTO_, :GOOGLE_CALENDAR_ID, :AVISO_ACCIONES, :AVISO_ANTELACION_MIN, :EMAILCC, "
              ":FECHAALTA, :FECHABAJA, :CTACONTABLE, :PERFIL_,:REPARTIDOR,:VISIBLETACTIL)"},
             Parametros());
+        // A deleted seller's default values and files stay behind (other
+        // programs delete the row alone too): a seller given its code starts
+        // with its own. After the row, so a code still taken removes nothing.
         GuardarDefValues(s);
+        Ficheros->Eliminar(s);
         Ficheros->Guardar(s);
         return insertadas;
     });
