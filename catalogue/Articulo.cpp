@@ -86,7 +86,7 @@ SqlParams ValoresUpdate(SqlParams valores) {
 
 db::Value TextoONulo(const std::string &texto) { return texto.empty() ? db::Value() : db::Value(texto); }
 db::Value SN(bool value) { return db::Value(value ? "S" : "N"); }
-bool EsS(const db::Query &ds, const char *columna) { return ds.field(columna).asString() == "S"; }
+bool EsS(const db::Query &ds, const char *columna) { return MarcaSi(ds.field(columna).asString()); }
 
 template <class L>
 int Limpiar(L &lista) {

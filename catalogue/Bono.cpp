@@ -114,7 +114,7 @@ void TBono::CargarComponentes(db::Query &q) {
         TArticulo &componente = AddComponente();
         componente.SetCodigo(q.field("articulo_").asString());
         componente.SetFactor(q.field("factor").asFloat());
-        componente.SetAfectaStock(q.field("AFECTA_STOCK").asString() == "S");
+        componente.SetAfectaStock(MarcaSi(q.field("AFECTA_STOCK").asString()));
     }
     q.close();
 }

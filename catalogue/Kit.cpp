@@ -120,7 +120,7 @@ void TKit::AddComponenteLigero(const db::Query &q, const std::string &columnaNom
     componente.SetCodigo(q.field("articulo_").asString());
     componente.SetNombre(q.field(columnaNombre).asString());
     componente.SetFactor(q.field("factor").asFloat());
-    componente.SetAfectaStock(q.field("AFECTA_STOCK").asString() == "S");
+    componente.SetAfectaStock(MarcaSi(q.field("AFECTA_STOCK").asString()));
     componente.SetDisponibilidad(q.field("DISPONIBILIDAD").asInteger() != 0);
     componente.CANTDISPONIBLE = q.field("CANTDISPONIBLE").asFloat();
 }

@@ -285,7 +285,7 @@ int TMenuTPV::Consultar(db::Query &q) {
         LeerCantidadEnMenu(*plato, q.field("AMCANTIDAD"));
         plato->SetOrdArt(static_cast<std::int16_t>(q.field("MORDART").asInteger()));
         plato->SetExtrasAuto(q.field("extrasauto").asInteger() != 0);
-        plato->SetAfectaStock(q.field("AFECTA_STOCK").asString() == "S");
+        plato->SetAfectaStock(MarcaSi(q.field("AFECTA_STOCK").asString()));
         plato->TIEMPOPREPARACION = q.field("TIEMPOPREPARACION").asInteger();
         plato->Grupo = grupo;
 

@@ -8,6 +8,7 @@
 #include "catalogue/SubFamilia.h"
 #include "documents/DocumentoVenta.h"
 #include "framework/FormatSettings.h"
+#include "framework/StrUtils.h"
 #include "tickets/LineaVenta.h"
 
 #include <cmath>
@@ -363,10 +364,10 @@ void TOferta::SetDatosComunes(const db::Query &ds) {
     if (ds.hasField("FECHAFIN")) FECHAFIN = ds.field("FECHAFIN").asDateTime();
     if (ds.hasField("HORAFIN")) HORAFIN = ds.field("HORAFIN").asDateTime();
     if (ds.hasField("CODIGO_PROMOCION")) CODIGO_PROMOCION = ds.field("CODIGO_PROMOCION").asString();
-    if (ds.hasField("SINCRONIZADO")) SINCRONIZADO = ds.field("SINCRONIZADO").asString() == "S";
-    if (ds.hasField("ACUMULA_POR_ART")) ACUMULA_POR_ART = ds.field("ACUMULA_POR_ART").asString() == "S";
+    if (ds.hasField("SINCRONIZADO")) SINCRONIZADO = MarcaSi(ds.field("SINCRONIZADO").asString());
+    if (ds.hasField("ACUMULA_POR_ART")) ACUMULA_POR_ART = MarcaSi(ds.field("ACUMULA_POR_ART").asString());
     if (ds.hasField("TEXTO_MAILING")) TEXTO_MAILING = ds.field("TEXTO_MAILING").asString();
-    if (ds.hasField("ENVIADA")) ENVIADA = ds.field("ENVIADA").asString() == "S";
+    if (ds.hasField("ENVIADA")) ENVIADA = MarcaSi(ds.field("ENVIADA").asString());
     if (ds.hasField("DIASEMANA")) SetDiasSemana(ds.field("DIASEMANA").asString());
 }
 

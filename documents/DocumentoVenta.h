@@ -3,6 +3,7 @@
 // point-of-sale invoices and sales invoices. The ticket and the point-of-sale
 // invoice create its line list and its payment split.
 #include "documents/Documento.h"
+#include "framework/FilaLeida.h"
 #include "tickets/Localizador.h"
 #include "treasury/Turno.h"
 #include "parties/Vendedor.h"
@@ -80,6 +81,9 @@ public:
     std::string ID_TERMINAL_COBRO;
     std::unique_ptr<TListaLineasVenta> Lineas;        // or none; an entry may be empty
     std::unique_ptr<TConjuntoImportesFP> ImportesFP;  // or none
+    // The payment rows as read (TICKET_FP, FACTURA_FP), which a save writes
+    // back where the entry is unchanged.
+    framework::TFilasLeidas PagosLeidos;
     db::DateTime FECHACIERRE;
     double PORCOMI_VENDEDOR = 0.0;
     double PORDTO = 0.0;

@@ -2,6 +2,7 @@
 
 #include "framework/GuardadoEntero.h"
 #include "framework/MessageHook.h"
+#include "framework/StrUtils.h"
 
 #include <exception>
 #include <set>
@@ -230,7 +231,7 @@ void TSerie::Init() {
 void TSerie::SetDatos(const db::Query &ds) {
     auto texto = [&](const char *c, std::string &campo) { campo = ds.field(c).asString(); };
     auto entero = [&](const char *c, int &campo) { campo = ds.field(c).asInteger(); };
-    auto flag = [&](const char *c, bool &campo) { campo = ds.field(c).asString() == "S"; };
+    auto flag = [&](const char *c, bool &campo) { campo = MarcaSi(ds.field(c).asString()); };
     auto textoSiHay = [&](const char *c, std::string &campo) {
         if (ds.hasField(c)) texto(c, campo);
     };

@@ -197,6 +197,15 @@ std::string NormaliseCode(const std::string &code, int length) {
     return PadZeros(StripLeadingChar(RemoveSpaces(code), '0'), length);
 }
 
+bool MarcaSi(const std::string &marca) {
+    const std::string t = Trim(marca);
+    return t == "S" || t == "s";
+}
+
+bool MarcaSi(char marca) { return MarcaSi(std::string(1, marca)); }
+
+std::string SqlMarcaSi(const std::string &columna) { return "(UPPER(TRIM(" + columna + ")) = 'S')"; }
+
 std::string PadZeros(const std::string &text, int length) {
     long long missing = static_cast<long long>(length) - static_cast<long long>(Utf8Length(text));
     return missing > 0 ? std::string(static_cast<std::size_t>(missing), '0') + text : text;

@@ -48,6 +48,15 @@ std::string RemoveSpaces(const std::string &text);  // trimmed, without any blan
 std::string NormaliseCode(const std::string &code, int length);
 std::string PadZeros(const std::string &text, int length);
 std::string Capitalize(const std::string &text);  // "pLATO" -> "Plato"; "" stays ""
+// Whether a yes/no column holds yes: "S" in either case, blanks around it
+// ignored, for the suite's other programs store 's' or a padded 'S' too. Every
+// flag that decides a write (stock applied, served, collected, finished) is
+// read through it; what is written back is left to the row's memory.
+bool MarcaSi(const std::string &marca);
+bool MarcaSi(char marca);
+// The same inside a statement: the SQL condition that the column holds yes,
+// "(UPPER(TRIM(V.COBRADO)) = 'S')"; NULL is not yes.
+std::string SqlMarcaSi(const std::string &columna);
 // "#,##0.00;-#,##0.00" for (2, true), "#,##0.###;-#,##0.###" for (3, false);
 // a negative count means 2. For FormatFloat.
 std::string NumberFormatMask(int decimals, bool fixed);

@@ -96,7 +96,7 @@ void TFacturaEntradaAlmacen::SetDatos(const db::Query &ds) {
     db::Query aux(ds.transaction());
     FilaCabecera.Leer(ds);
     const auto real = [&ds](const char *columna) { return ds.field(columna).asFloat(); };
-    const auto marca = [&ds](const char *columna) { return ds.field(columna).asString() == "S"; };
+    const auto marca = [&ds](const char *columna) { return MarcaSi(ds.field(columna).asString()); };
 
     if (ds.hasField("FDIRECTA")) FDIRECTA = ds.field("FDIRECTA").asInteger();
     Serie->SetSerie(ds.field("SERIEFAC_").asInteger());

@@ -6,6 +6,7 @@
 #include "db/StatementPool.h"
 #include "framework/Redondeo.h"
 #include "framework/Serie.h"
+#include "framework/StrUtils.h"
 #include "invoices/FacturaComun.h"
 #include "parties/Proveedor.h"
 #include "parties/Vendedor.h"
@@ -162,7 +163,7 @@ void TFacturaEntradaAlmacen::CalcularTotales(db::Query &) {
     TOTALIVA_TASAS = Centimos(TOTALIVA_TASAS);
     TOTALRECARGO_TASAS = Centimos(TOTALRECARGO_TASAS);
 
-    if (Proveedor->CEE == 'S' || Proveedor->TIPOOPER == "04") {
+    if (MarcaSi(Proveedor->CEE) || Proveedor->TIPOOPER == "04") {
         // A Community supplier or an exempt operation: no VAT on the invoice.
         Total = TOTALBASE + ImporteRecFinanciero;
         TOTALBASE = Total;

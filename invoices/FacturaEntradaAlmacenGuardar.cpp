@@ -7,6 +7,7 @@
 #include "catalogue/Iva.h"
 #include "framework/GuardadoEntero.h"
 #include "framework/Serie.h"
+#include "framework/StrUtils.h"
 #include "invoices/FacturaComun.h"
 #include "parties/Proveedor.h"
 #include "stockdocs/EntradaAlmacen.h"
@@ -206,7 +207,8 @@ bool TFacturaEntradaAlmacen::ComprobarEliminable(db::Statement &s) {
     return facturas::ComprobarEliminable(
         s, *this,
         {"SELECT VP.VENCIMIENTO_", "FROM VENCIMIENTOPAGO VP", "JOIN VENCIMIENTO V ON V.VENCIMIENTO_=VP.VENCIMIENTO_",
-         "WHERE (VP.SERIE_=:SERIE_ AND VP.FACTURA_=:FACTURA_) AND (VP.PAGADO='S' OR V.REMESADO='S')"},
+         "WHERE (VP.SERIE_=:SERIE_ AND VP.FACTURA_=:FACTURA_) AND (" + SqlMarcaSi("VP.PAGADO") + " OR " +
+             SqlMarcaSi("V.REMESADO") + ")"},
         "pagados");
 }
 

@@ -116,7 +116,7 @@ char PrimerCaracter(const db::Field &f) {
     return texto.empty() ? '\0' : texto.front();
 }
 
-bool Marcado(const db::Query &ds, const char *columna) { return ds.field(columna).asString() == "S"; }
+bool Marcado(const db::Query &ds, const char *columna) { return MarcaSi(ds.field(columna).asString()); }
 
 }  // namespace
 

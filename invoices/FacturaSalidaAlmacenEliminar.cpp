@@ -4,6 +4,7 @@
 // and its due dates, advance references, e-invoice extension and row go.
 // Every statement runs on the caller's transaction; errors reach the caller.
 #include "framework/Serie.h"
+#include "framework/StrUtils.h"
 #include "invoices/FacturaComun.h"
 #include "invoices/FacturaSalidaAlmacen.h"
 #include "stockdocs/SalidaAlmacen.h"
@@ -17,13 +18,15 @@ namespace {
 // The invoice's collected or remitted due dates.
 const std::vector<std::string> kVencimientosLiquidados = {
     "SELECT VC.VENCIMIENTO_", "FROM VENCIMIENTOCOBRO VC", "JOIN VENCIMIENTO V ON V.VENCIMIENTO_=VC.VENCIMIENTO_",
-    "WHERE (VC.SERIE_=:SERIE_ AND VC.FACTURA_=:FACTURA_) AND (VC.COBRADO='S' OR V.REMESADO='S')"};
+    "WHERE (VC.SERIE_=:SERIE_ AND VC.FACTURA_=:FACTURA_) AND (" + SqlMarcaSi("VC.COBRADO") + " OR " +
+        SqlMarcaSi("V.REMESADO") + ")"};
 
 // Those, or with a movement past the first.
 const std::vector<std::string> kVencimientosConMovimientos = {
     "SELECT VC.VENCIMIENTO_", "FROM VENCIMIENTOCOBRO VC", "JOIN VENCIMIENTO V ON V.VENCIMIENTO_=VC.VENCIMIENTO_",
-    "WHERE (VC.SERIE_=:SERIE_ AND VC.FACTURA_=:FACTURA_) AND (VC.COBRADO='S' OR V.REMESADO='S' OR EXISTS (SELECT 1 "
-    "FROM MOVIMIENTOCARTERA M WHERE M.VENCIMIENTO_=VC.VENCIMIENTO_ AND M.NUMERO>1))"};
+    "WHERE (VC.SERIE_=:SERIE_ AND VC.FACTURA_=:FACTURA_) AND (" + SqlMarcaSi("VC.COBRADO") + " OR " +
+        SqlMarcaSi("V.REMESADO") +
+        " OR EXISTS (SELECT 1 FROM MOVIMIENTOCARTERA M WHERE M.VENCIMIENTO_=VC.VENCIMIENTO_ AND M.NUMERO>1))"};
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "invoices/FacturaTPV.h"
 
 #include "framework/Serie.h"
+#include "framework/StrUtils.h"
 #include "tickets/LecturaLineasVenta.h"
 #include "tickets/LineaVenta.h"
 #include "tickets/TicketSql.h"
@@ -82,7 +83,7 @@ void TFacturaTPV::SetDatos(const db::Query &ds) {
     FilaCabecera.Leer(ds);
     db::Query work(ds.transaction());
     auto f = [&ds](const char *name) { return ds.field(name); };
-    auto flag = [&ds](const char *name) { return ds.field(name).asString() == "S"; };
+    auto flag = [&ds](const char *name) { return MarcaSi(ds.field(name).asString()); };
 
     Numero = f("FACTURA_").asInteger();
     Turno.SetTurno(f("TURNO").asInteger());

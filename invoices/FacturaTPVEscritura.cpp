@@ -175,7 +175,7 @@ int TFacturaTPV::Eliminar(db::Statement &s) {
                            "JOIN VENCIMIENTO V ON V.VENCIMIENTO_=VT.VENCIMIENTO_",
                            "WHERE (VT.SERIE_=:SERIE_ AND VT.FACTURA_=:FACTURA_) AND ",
                            "(((SELECT MAX(MC.NUMERO) FROM MOVIMIENTOCARTERA MC WHERE "
-                           "MC.VENCIMIENTO_=VT.VENCIMIENTO_)>1) OR V.REMESADO='S')"},
+                           "MC.VENCIMIENTO_=VT.VENCIMIENTO_)>1) OR " + SqlMarcaSi("V.REMESADO") + ")"},
                           Clave());
         q.open();
         cobrado = !q.isEmpty();

@@ -3,6 +3,7 @@
 #include "framework/GuardadoEntero.h"
 #include "catalogue/Familia.h"
 #include "catalogue/SubFamilia.h"
+#include "framework/StrUtils.h"
 #include "parties/Cliente.h"
 
 #include <cmath>
@@ -140,7 +141,7 @@ void TRapel::SetDatos(const db::Query &ds) {
     IMPORTE_PAGADO = ds.field("importe_pagado").asFloat();
     CANTIDAD_VENDIDA = ds.field("cantidad_vendida").asFloat();
     REFERENCIA_PAGO = ds.field("referencia_pago").asString();
-    CERRADO = ds.field("cerrado").asString() == "S";
+    CERRADO = MarcaSi(ds.field("cerrado").asString());
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
@@ -350,7 +351,8 @@ void TRapel::CalcularImporteGenerado(db::Query &q, double, double, double, doubl
         "LEFT JOIN SALIDAALMACEN SA ON SA.TIPO_=LS.TIPO_ AND SA.SERIE_=LS.SERIE_ AND SA.NUMEROSALIDA_=LS.NUMERO_ ",
         "LEFT JOIN CLIENTE C ON C.CLIENTE_ = SA.CLIENTE_ ",
         "LEFT JOIN ARTICULO A ON A.ARTICULO_ = LS.ARTICULO_ ",
-        "WHERE (SA.TIPO_=10 AND SA.STOCK = 'S') AND (:FECHAINICIAL <= SA.FECHA AND SA.FECHA <= :FECHAFINAL) ",
+        "WHERE (SA.TIPO_=10 AND " + SqlMarcaSi("SA.STOCK") +
+            ") AND (:FECHAINICIAL <= SA.FECHA AND SA.FECHA <= :FECHAFINAL) ",
         "AND (C.CLIENTE_ = :CLIENTE_) "};
     if (!columna.empty()) sql.push_back(filtro("LS"));
     sql.insert(sql.end(),

@@ -6,6 +6,7 @@
 #include "catalogue/Iva.h"
 #include "catalogue/SubFamilia.h"
 #include "framework/FilasNumeradas.h"
+#include "framework/StrUtils.h"
 
 #include <stdexcept>
 
@@ -131,7 +132,7 @@ void TLineaTarifaVenta::SetDatos(const db::Query &ds) {
     FECHAALTA = ds.field("FECHAALTA").asDateTime();
     FECHAINICIAL = ds.field("FECHAINICIAL").asDateTime();
     FECHAFINAL = ds.field("FECHAFINAL").asDateTime();
-    PERIODOACTIVO = ds.field("PERIODOACTIVO").asString() == "S";
+    PERIODOACTIVO = MarcaSi(ds.field("PERIODOACTIVO").asString());
     CONCEPTO = ds.field("CONCEPTO").asString();
 
     if (ds.field("IVA_").isNull())

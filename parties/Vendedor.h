@@ -27,7 +27,8 @@ public:
     // Units, department, commission table, province and country get their codes only.
     void SetDatos(const db::Query &ds) override;
     // Row, default values and attached files, all or nothing: a refusal
-    // reaches the caller in Spanish, naming the seller.
+    // reaches the caller in Spanish, naming the seller. Default values and
+    // files a deleted seller of the same code left are replaced.
     int Insertar(db::Statement &s) override;
     // The row, both units in full, the default values and the attached files;
     // department, commission table, province and country keep their codes only.

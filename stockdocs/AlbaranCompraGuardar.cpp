@@ -88,7 +88,7 @@ void TAlbaranCompra::CalcularTotales(db::Query &) {
     TOTALIVA += IVAPORTES;
     TOTALRECARGO += RECPORTES;
     IMPRETENCION = IMPRETENCION - IMPRETENCION * PORDTO / 100;
-    if (Proveedor->CEE != 'S' && Proveedor->TIPOOPER != "04") {
+    if (!MarcaSi(Proveedor->CEE) && Proveedor->TIPOOPER != "04") {
         SUBTOTAL = RedondeoSimple(SUBTOTAL);
         TOTALBASE = RedondeoSimple(TOTALBASE);
         TOTALIVA = RedondeoSimple(TOTALIVA);

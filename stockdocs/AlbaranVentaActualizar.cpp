@@ -4,6 +4,7 @@
 
 #include "framework/MessageHook.h"
 #include "framework/Serie.h"
+#include "framework/StrUtils.h"
 #include "framework/TObjetoGestion.h"
 #include "parties/TarjetaFidelizacion.h"
 #include "stockdocs/AnticiposDocumento.h"
@@ -130,7 +131,7 @@ int TAlbaranVenta::EscribirGuardado(db::Statement &s) {
 
     if (Facturado) {
         const SqlParams factura = {{"SERIEFAC_", SERIEFAC_}, {"NUMEROFAC_", NUMEROFAC_}};
-        auto contar = [&](const char *columna, const char *condicion) {
+        auto contar = [&](const char *columna, const std::string &condicion) {
             framework::SetSql(q,
                               {std::string("SELECT COUNT(*) AS ") + columna, "FROM SALIDAALMACEN S",
                                std::string("WHERE S.SERIEFAC_=:SERIEFAC_ AND S.NUMEROFAC_=:NUMEROFAC_") + condicion},
@@ -140,7 +141,7 @@ int TAlbaranVenta::EscribirGuardado(db::Statement &s) {
             q.close();
             return n;
         };
-        const int cobrados = contar("NUMALB_COBRADOS", " AND S.COBRADO='S'");
+        const int cobrados = contar("NUMALB_COBRADOS", " AND " + SqlMarcaSi("S.COBRADO"));
         const int todos = contar("NUMALBS_FACTURA", "");
         framework::SetSql(s,
                           {cobrados == todos ? "UPDATE FACTURA SET COBRADO='S' WHERE FACTURA_=:NUMEROFAC_ AND "

@@ -11,6 +11,7 @@
 #include "framework/GuardadoEntero.h"
 #include "framework/MessageHook.h"
 #include "framework/Serie.h"
+#include "framework/StrUtils.h"
 #include "framework/TObjetoGestion.h"
 #include "parties/PosibleCliente.h"
 #include "parties/Rapel.h"
@@ -177,7 +178,8 @@ void TAlbaranVenta::RecalcularRapeles(db::Statement &s, bool registrar) {
             busqueda,
             {"SELECT * FROM RAPEL R", "WHERE (CLIENTE_ = :CLIENTE_) ",
              "AND (ARTICULO_ = :ARTICULO_ OR FAMILIA_ = :FAMILIA_ OR SUBFAMILIA_ = :SUBFAMILIA_) ",
-             "AND (FECHAINI <= :FECHA AND :FECHA <= FECHAFIN) ", "AND (CERRADO <> 'S') ", "ORDER BY RAPEL_ ASC "},
+             "AND (FECHAINI <= :FECHA AND :FECHA <= FECHAFIN) ", "AND (NOT " + SqlMarcaSi("CERRADO") + ") ",
+             "ORDER BY RAPEL_ ASC "},
             {{"CLIENTE_", Cliente.CLIENTE_},
              {"ARTICULO_", CodigoONulo(articulo.ARTICULO_)},
              {"FAMILIA_", CodigoONulo(articulo.Familia ? articulo.Familia->FAMILIA_ : std::string())},

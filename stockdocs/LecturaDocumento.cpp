@@ -72,7 +72,7 @@ void LeerColumnasLinea(TLineaAlmacen &l, const db::Query &q) {
         l.SetEsManoObra(false);
         l.SetVendedorManoObra("");
     } else {
-        l.SetEsManoObra(q.field("ES_MANO_OBRA").asString() == "S");
+        l.SetEsManoObra(MarcaSi(q.field("ES_MANO_OBRA").asString()));
         l.SetVendedorManoObra(q.field("VENDEDOR_").asString());
     }
 }
@@ -193,7 +193,7 @@ void LeerLineasDocumento(db::Query &q, const TLecturaLineas &lectura) {
         // its last supplier, and the line writes back what it holds.
         if (a.Magnitud) {
             a.Magnitud->SetCodigo(texto("MAGNITUD_"));
-            a.Magnitud->SetPorCajas(texto("PORCAJAS") == "S");
+            a.Magnitud->SetPorCajas(MarcaSi(texto("PORCAJAS")));
         }
         if (a.SubFamilia) a.SubFamilia->SetCodigo(texto("SUBFAMILIA_"));
         if (a.Familia) a.Familia->SetCodigo(texto("FAMILIA_"));

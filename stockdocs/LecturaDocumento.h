@@ -8,6 +8,7 @@
 #include "catalogue/Iva.h"
 #include "db/DateTime.h"
 #include "db/Query.h"
+#include "framework/StrUtils.h"
 #include "framework/TObjetoGestion.h"
 
 #include <exception>
@@ -27,9 +28,9 @@ struct TPicture;
 
 namespace stockdocs {
 
-// A column of the current row: a flag set exactly when it holds "S", a
+// A column of the current row: a flag (MarcaSi: "S" in either case), a
 // number, a text, a date (an empty one for NULL).
-inline bool Marca(const db::Query &ds, const char *campo) { return ds.field(campo).asString() == "S"; }
+inline bool Marca(const db::Query &ds, const char *campo) { return MarcaSi(ds.field(campo).asString()); }
 inline double Real(const db::Query &ds, const char *campo) { return ds.field(campo).asFloat(); }
 inline int Entero(const db::Query &ds, const char *campo) { return ds.field(campo).asInteger(); }
 inline std::string Texto(const db::Query &ds, const char *campo) { return ds.field(campo).asString(); }

@@ -13,6 +13,7 @@
 #include "catalogue/Tasa.h"
 #include "framework/Magnitud.h"
 #include "framework/Serie.h"
+#include "framework/StrUtils.h"
 #include "framework/TObjetoGestion.h"
 #include "parties/Proveedor.h"
 #include "stockdocs/EntradaAlmacen.h"
@@ -167,11 +168,11 @@ DatosIntrastat Intrastat(const TLineaAlmacen &l) {
     DatosIntrastat d;
     if (l.DocumentoVenta) {
         const TCliente &c = l.DocumentoVenta->Cliente;
-        d = {c.CEE == 'S', c.INTST_CONDICIONES_, c.INTST_NATURALEZA_, c.INTST_TRANSPORTE_, c.INTST_PUERTO_,
+        d = {MarcaSi(c.CEE), c.INTST_CONDICIONES_, c.INTST_NATURALEZA_, c.INTST_TRANSPORTE_, c.INTST_PUERTO_,
              c.INTST_REG_};
     } else if (l.DocumentoCompra && l.DocumentoCompra->Proveedor) {
         const TProveedor &p = *l.DocumentoCompra->Proveedor;
-        d = {p.CEE == 'S', p.INTST_CONDICIONES_, p.INTST_NATURALEZA_, p.INTST_TRANSPORTE_, p.INTST_PUERTO_,
+        d = {MarcaSi(p.CEE), p.INTST_CONDICIONES_, p.INTST_NATURALEZA_, p.INTST_TRANSPORTE_, p.INTST_PUERTO_,
              p.INTST_REG_};
     }
     return d;

@@ -51,7 +51,7 @@ int TPedidoCliente::SetDatos(const db::Query &ds) {
     ANTICIPO = ds.field("ANTICIPO").asFloat();
     ANTICIPOTOTAL = ds.field("ANTICIPOTOTAL").asFloat();
     CargarAnticipos(aux);
-    FINALIZADO = ds.field("FINALIZADO").asString() == "S";
+    FINALIZADO = MarcaSi(ds.field("FINALIZADO").asString());
     return 0;
 }
 

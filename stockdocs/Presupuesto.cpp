@@ -108,7 +108,7 @@ int TPresupuesto::SetDatos(const db::Query &ds) {
         SetEstadoPedido(entero("PEDIDO"));
         PosibleCliente->SetCodigo(entero("POSIBLECLIENTE_"));
         PosibleCliente->Consultar(aux);
-        FINALIZADO = ds.field("FINALIZADO").asString() == "S";
+        FINALIZADO = MarcaSi(ds.field("FINALIZADO").asString());
     } catch (const EAbort &) {
         throw;
     } catch (const std::exception &e) {

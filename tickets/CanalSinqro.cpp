@@ -44,9 +44,9 @@ void TCanalSinqro::SetDatos(const db::Query &ds) {
     if (hay("DESCRIPCION")) Descripcion = texto("DESCRIPCION");
     if (hay("CLIENTE_") && !ds.field("CLIENTE_").isNull()) Cliente->SetCodigo(ds.field("CLIENTE_").asInteger());
     if (hay("LOCALIZADOR_") && !ds.field("LOCALIZADOR_").isNull()) Localizador->SetCodigo(texto("LOCALIZADOR_"));
-    if (hay("ACEPTA_AUTO")) AceptaAuto = texto("ACEPTA_AUTO") == "S";
-    if (hay("COMANDA_AUTO")) ComandaAuto = texto("COMANDA_AUTO") == "S";
-    if (hay("AVISO")) Aviso = texto("AVISO") == "S";
+    if (hay("ACEPTA_AUTO")) AceptaAuto = MarcaSi(texto("ACEPTA_AUTO"));
+    if (hay("COMANDA_AUTO")) ComandaAuto = MarcaSi(texto("COMANDA_AUTO"));
+    if (hay("AVISO")) Aviso = MarcaSi(texto("AVISO"));
     if (hay("FORMA_PAGO")) FormaPago = Trim(texto("FORMA_PAGO"));
     SetCargado(true);
     SetNuevo(false);

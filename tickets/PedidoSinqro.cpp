@@ -89,7 +89,7 @@ void TPedidoSinqro::SetDatos(const db::Query &ds) {
     SinqId = ds.field("SINQ_ID").asString();
     Tipo = ds.field("TIPO").asString();
     Estado = ds.field("ESTADO").asString();
-    Aparcado = ds.field("APARCADO").asString() == "S";
+    Aparcado = MarcaSi(ds.field("APARCADO").asString());
     Cliente->SetCodigo(ds.field("CLIENTE_FINAL_").asInteger());
     Canal->SetCodigo(ds.field("CANAL_").asInteger());
     Fecha = ds.field("FECHA").asDateTime();

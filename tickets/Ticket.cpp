@@ -2,6 +2,7 @@
 
 #include "framework/GuardadoEntero.h"
 #include "framework/Serie.h"
+#include "framework/StrUtils.h"
 #include "tickets/ConjuntoDocsVenta.h"
 #include "tickets/LineaVenta.h"
 #include "tickets/PedidoSinqro.h"
@@ -198,7 +199,7 @@ void TTicket::SetDatos(const db::Query &ds) {
     RecordarCabecera(ds, "TICKET");
     db::Query work(ds.transaction());
     auto f = [&ds](const char *name) { return ds.field(name); };
-    auto flag = [&ds](const char *name) { return ds.field(name).asString() == "S"; };
+    auto flag = [&ds](const char *name) { return MarcaSi(ds.field(name).asString()); };
 
     LeerTurno(ds);
     SetSerie(f("SERIE_").asInteger());

@@ -176,7 +176,8 @@ int TTicket::ConsultarAparcado(db::Query &q) {
         {kCabeceraAparcado, ", SP.SINQ_ID",
          "FROM TICKET_APARCADO TA JOIN CLIENTE C ON TA.CLIENTE_=C.CLIENTE_ LEFT JOIN LOCALIZADOR L ON "
          "TA.LOCALIZADOR=L.LOCALIZADOR_",
-         "LEFT JOIN SINQRO_PEDIDO SP ON TA.TICKET_=SP.TICKET_ AND TA.SERIE_=SP.SERIE_ AND SP.APARCADO='S'",
+         "LEFT JOIN SINQRO_PEDIDO SP ON TA.TICKET_=SP.TICKET_ AND TA.SERIE_=SP.SERIE_ AND " +
+             SqlMarcaSi("SP.APARCADO"),
          "WHERE TA.TICKET_ = :TICKET_ AND TA.SERIE_ = :SERIE_ "},
         {{"TICKET_", Numero}, {"SERIE_", GetSerie()}});
 }
@@ -200,14 +201,14 @@ int TTicket::LeerAparcado(db::Query &q, const std::vector<std::string> &sql, con
         SetDatosAparcado(q);
         const auto f = [&q](const char *n) { return q.field(n); };
         SetValidado(false);
-        ValidadoAparcado = f("VALIDADO").asString() == "S";
+        ValidadoAparcado = MarcaSi(f("VALIDADO").asString());
         TicketAparcado = f("TICKET_").asInteger();
         SerieAparcado = f("SERIE_").asInteger();
         CajaAparcado = f("CAJA_").asInteger();
         MaxOrdenEnviado = f("MAXORDENVIADO").asInteger();
         TicketDef = f("TICKET_DEF").asInteger();
         SerieDef = f("SERIE_DEF").asInteger();
-        ImpresoBorrador = f("IMPRESOBORRADOR").asString() == "S";
+        ImpresoBorrador = MarcaSi(f("IMPRESOBORRADOR").asString());
         EstadoPrep = f("ESTADO_PREP").isNull() ? "0" : f("ESTADO_PREP").asString();
         if (q.hasField("SINQ_ID")) {
             // The order's read runs on this query: the header row ends here.
@@ -232,7 +233,7 @@ int TTicket::LeerAparcado(db::Query &q, const std::vector<std::string> &sql, con
 
 void TTicket::SetDatosAparcado(const db::Query &ds) {
     const auto f = [&ds](const char *name) { return ds.field(name); };
-    const auto flag = [&ds](const char *name) { return ds.field(name).asString() == "S"; };
+    const auto flag = [&ds](const char *name) { return MarcaSi(ds.field(name).asString()); };
     const auto has = [&ds](const char *name) { return ds.hasField(name); };
 
     RecordarCabecera(ds, "TICKET_APARCADO");

@@ -171,7 +171,7 @@ TArticulo &LeerPlato(db::Query &q, Consultas &c, TLineaVenta &l, TGrupo &grupo, 
     plato.SetFactor(f("FACTORV").asFloat());
     const double cantidad = f("CANTIDAD").asFloat();
     plato.CantidadComponente = cantidad == 0 ? 1 : std::fabs(cantidad);
-    plato.SetAfectaStock(f("AFECTA_STOCK").asString() == "S");
+    plato.SetAfectaStock(MarcaSi(f("AFECTA_STOCK").asString()));
     if (lectura != TTicket::Lectura::Reservado) {
         plato.SetDisponibilidad(f("DISPONIBILIDAD").asInteger() != 0);
         plato.CANTDISPONIBLE = f("CANTDISPONIBLE").asFloat();
@@ -179,7 +179,7 @@ TArticulo &LeerPlato(db::Query &q, Consultas &c, TLineaVenta &l, TGrupo &grupo, 
     if (lectura == TTicket::Lectura::Aparcado) {
         // What the kitchen has of the dish; a dish never numbered reads -1.
         plato.SetOrdEnviado(f("ORDENVIADO").asInteger() != 0);
-        plato.SetComandaImpresa(f("COMANDAIMPRESA").asString() == "S");
+        plato.SetComandaImpresa(MarcaSi(f("COMANDAIMPRESA").asString()));
         plato.SetActCom(f("ACTCOM").asInteger() != 0);
         const int numLinComanda = f("NUM_LIN_COMANDA").asInteger();
         plato.SetNumLinComanda(numLinComanda == 0 ? -1 : numLinComanda);
@@ -322,10 +322,10 @@ int LeerLineasVenta(db::Query &q, TDocumentoVenta &doc, LecturaLineas lectura) {
             l.SetImpDto(cantidad != 0 ? l.CUANTIADTO / cantidad : 0);
         }
         l.SetCantidad(f("CANTIDAD").asFloat());
-        l.SetInvitacion(f("INVITACION").asString() == "S");
+        l.SetInvitacion(MarcaSi(f("INVITACION").asString()));
         l.SetPrecio(f("PRECIO").asFloat());
         if (aparcado) l.PRECIO_TAR = f("PRECIO_TAR").asFloat();
-        l.SetEnOferta(f("ENOFERTA").asString() == "S");
+        l.SetEnOferta(MarcaSi(f("ENOFERTA").asString()));
         articulo.SetPrecioCoste(f("PRECIOCOSTE").asFloat());
         l.SetBase(f("BASE").asFloat());
         l.SetIva(f("IVA").asFloat());
@@ -367,7 +367,7 @@ int LeerLineasVenta(db::Query &q, TDocumentoVenta &doc, LecturaLineas lectura) {
         }
         // Printed for the kitchen sends the whole quantity; the stored units
         // sent, read next, have the last word.
-        if (aparcado) l.SetComandaImpresa(f("COMANDAIMPRESA").asString() == "S");
+        if (aparcado) l.SetComandaImpresa(MarcaSi(f("COMANDAIMPRESA").asString()));
         if (!reservado) l.SetUdsComanda(f("UDS_COMANDA").asFloat());
         if (aparcado) {
             if (f("ORDENVIADO").asInteger() != 0) l.SetOrdEnviado(true);

@@ -113,6 +113,22 @@ int ContarLineasVenta(const TDocumentoVenta &doc) {
 
 // ---- Payments ---------------------------------------------------------------------
 
+namespace {
+
+// The row of the document's payment entry `i` as a save writes it.
+SqlParams FilaPago(const TDocumentoVenta &doc, const TablasVenta &t, int i) {
+    const TImporteFP &entrada = *doc.ImportesFP->GetItem(i);
+    SqlParams p = Clave(doc, t.columna);
+    p.insert(p.end(), {{"NUMERO", std::to_string(i)},
+                       {"FORMAPAGO_", static_cast<int>(entrada.FormaPago->GetCodigo())},
+                       {"DESCFORMAPAGO", entrada.FormaPago->GetDescFormaPago()},
+                       {"CTACONTABLEFP", tickets::TextoONulo(entrada.CuentaDeFila())},
+                       {"IMPORTE", entrada.Importe}});
+    return p;
+}
+
+}  // namespace
+
 int ConsultarPagosVenta(db::Query &q, TDocumentoVenta &doc, const TablasVenta &t) {
     doc.ImportesFP->ClearImportes();
     doc.InitImportesFP(0.0);
@@ -128,7 +144,15 @@ int ConsultarPagosVenta(db::Query &q, TDocumentoVenta &doc, const TablasVenta &t
                        "WHERE P.SERIE_=:SERIE_ AND P." + t.columna + "=:" + t.columna, "ORDER BY P.NUMERO ASC;"},
                       Clave(doc, t.columna));
     q.open();
-    for (q.first(); !q.eof(); q.next()) doc.ImportesFP->AddImporteFila(q);
+    // Each row is kept as read, so that a save writes back what the row held
+    // where the payment is unchanged (a NULL description stays NULL).
+    doc.PagosLeidos.Olvidar();
+    for (q.first(); !q.eof(); q.next()) {
+        doc.ImportesFP->AddImporteFila(q);
+        const int i = doc.ImportesFP->GetCount() - 1;
+        doc.PagosLeidos.Leer(q, FilaPago(doc, t, i), {"SERIE_", t.columna, "NUMERO"},
+                             {{"DESCFORMAPAGO", "DESCRIPCION"}, {"CTACONTABLEFP", "CUENTAPROPIA"}});
+    }
     const int n = q.recordCount();
     q.close();
     return n;
@@ -136,21 +160,15 @@ int ConsultarPagosVenta(db::Query &q, TDocumentoVenta &doc, const TablasVenta &t
 
 int InsertarPagosVenta(db::Statement &s, const TDocumentoVenta &doc, const TablasVenta &t) {
     const int n = doc.ImportesFP->GetCount();
-    for (int i = 0; i < n; ++i) {
-        const TImporteFP &entrada = *doc.ImportesFP->GetItem(i);
-        SqlParams p = Clave(doc, t.columna);
-        const std::string cuenta = entrada.CuentaDeFila();
-        p.insert(p.end(), {{"NUMERO", std::to_string(i)},
-                           {"FORMAPAGO_", static_cast<int>(entrada.FormaPago->GetCodigo())},
-                           {"DESCFORMAPAGO", entrada.FormaPago->GetDescFormaPago()},
-                           {"CTACONTABLEFP", tickets::TextoONulo(cuenta)},
-                           {"IMPORTE", entrada.Importe}});
+    std::vector<SqlParams> filas;
+    for (int i = 0; i < n; ++i) filas.push_back(FilaPago(doc, t, i));
+    doc.PagosLeidos.Devolver(filas);
+    for (const SqlParams &p : filas)
         tickets::Ejecutar(s,
                           {"INSERT INTO " + t.pagos + " (SERIE_, " + t.columna +
                            ", NUMERO, FORMAPAGO_, DESCFORMAPAGO, CTACONTABLEFP, IMPORTE) VALUES (:SERIE_, :" +
                            t.columna + ", :NUMERO, :FORMAPAGO_, :DESCFORMAPAGO, :CTACONTABLEFP, :IMPORTE)"},
                           p);
-    }
     return n;
 }
 
@@ -285,7 +303,7 @@ std::vector<VencimientoGuardado> VencimientosGuardados(db::Statement &s, const T
     for (q.first(); !q.eof(); q.next())
         guardados.push_back({q.field("VENCIMIENTO_").asInteger(), q.field("IMPORTE").asFloat(),
                              q.field("CLIENTE_").asInteger(),
-                             q.field("COBROS").asInteger() > 0 || q.field("REMESADO").asString() == "S"});
+                             q.field("COBROS").asInteger() > 0 || MarcaSi(q.field("REMESADO").asString())});
     q.close();
     return guardados;
 }
@@ -475,7 +493,7 @@ void RecalcularRapelesVenta(TDocumentoVenta &doc, db::Statement &s, const db::Da
              "AND (ARTICULO_ = :ARTICULO_ OR FAMILIA_ = :FAMILIA_ OR SUBFAMILIA_ = :SUBFAMILIA_) ",
              "AND (FECHAINI <= :FECHA AND :FECHA <= FECHAFIN) ",
              // A closed agreement earns nothing more (one never closed reads open).
-             "AND (CERRADO IS NULL OR CERRADO <> 'S') ", "ORDER BY R.RAPEL_"},
+             "AND (CERRADO IS NULL OR NOT " + SqlMarcaSi("CERRADO") + ") ", "ORDER BY R.RAPEL_"},
             {{"CLIENTE_", doc.Cliente.CLIENTE_},
              {"ARTICULO_", CodigoONulo(articulo.ARTICULO_)},
              {"FAMILIA_", CodigoONulo(articulo.Familia ? articulo.Familia->FAMILIA_ : std::string())},

@@ -7,6 +7,7 @@
 // the work is done once here. Every statement runs on the caller's
 // transaction and errors reach the caller.
 #include "documents/DocumentoVenta.h"
+#include "framework/StrUtils.h"
 
 #include <functional>
 #include <memory>
@@ -52,7 +53,7 @@ void LeerColumnasOpcionalesVenta(Doc &doc, const db::Query &ds) {
     if (has("TFIDE_MOV_PUNTOS")) doc.SetPuntosFidelizacion(f("TFIDE_MOV_PUNTOS").asInteger());
     if (has("TPVPC_CECABANK")) doc.TpvpcCecabank = f("TPVPC_CECABANK").asString();
     if (has("TPVPC_REDSYS")) doc.TpvpcRedsys = f("TPVPC_REDSYS").asString();
-    if (has("ENVIADO_EMAIL")) doc.EnviadoEmail = f("ENVIADO_EMAIL").asString() == "S";
+    if (has("ENVIADO_EMAIL")) doc.EnviadoEmail = MarcaSi(f("ENVIADO_EMAIL").asString());
     if (has("REPARTIDOR_")) {
         doc.Repartidor->SetVendedor(f("REPARTIDOR_").asString());
         if (has("NOMREPARTIDOR")) doc.Repartidor->SetNombre(f("NOMREPARTIDOR").asString());

@@ -160,7 +160,7 @@ int TBanco::CargarCuentas(db::Query &q, bool soloPropias) {
         "SELECT C.ENTIDAD, C.SUCURSAL, C.CUENTA_, C.DC, C.CTACONTABLE, C.PROPIA, C.IBAN",
         "FROM CUENTABANCARIA C JOIN BANCO B ON C.ENTIDAD=B.ENTIDAD AND C.SUCURSAL=B.SUCURSAL",
         "WHERE C.ENTIDAD=:ENTIDAD AND C.SUCURSAL=:SUCURSAL"};
-    if (soloPropias) sql.push_back("AND C.PROPIA='S'");
+    if (soloPropias) sql.push_back("AND " + SqlMarcaSi("C.PROPIA"));
     sql.push_back("ORDER BY C.ENTIDAD ASC, C.SUCURSAL ASC, C.CUENTA_ ASC;");
     framework::SetSql(q, sql, {{"ENTIDAD", ENTIDAD}, {"SUCURSAL", SUCURSAL}});
     q.open();

@@ -1,6 +1,7 @@
 #include "treasury/Cartera.h"
 
 #include "framework/Serie.h"
+#include "framework/StrUtils.h"
 #include "invoices/FacturaEntradaAlmacen.h"
 #include "invoices/FacturaSalidaRectificativa.h"
 #include "invoices/FacturaTPV.h"
@@ -48,7 +49,7 @@ void Abrir(db::Query &q, const TProveedor *proveedor) {
     q.open();
 }
 
-bool EsS(const db::Query &q, const char *columna) { return q.field(columna).asString() == "S"; }
+bool EsS(const db::Query &q, const char *columna) { return MarcaSi(q.field(columna).asString()); }
 
 // The instalment number of the due date: the second NUMERO of the row (the
 // side table's); the movement takes the first (its own).
@@ -153,7 +154,9 @@ int TCarteraCobros::LoadVencimientos(db::Query &q, bool soloPendientes) {
               "LEFT OUTER JOIN FACTURA F ON V.SERIE_=F.SERIE_ AND V.FACTURA_=F.FACTURA_ ",
               "LEFT OUTER JOIN FACTURA F2 ON F.SERIE_=F2.SERIEFRA_RECTIFICADA_ AND F.FACTURA_=F2.NUMFRA_RECTIFICADA_ "});
     if (Cliente) q.sql().add("WHERE V.CLIENTE_=:CLIENTE_");
-    if (soloPendientes) q.sql().add(Contiene(q.sql(), "WHERE") ? "AND V.COBRADO='N'" : "WHERE V.COBRADO='N'");
+    // Pending: stored 'N' in either case (NULL is neither).
+    if (soloPendientes)
+        q.sql().add(std::string(Contiene(q.sql(), "WHERE") ? "AND " : "WHERE ") + "UPPER(TRIM(V.COBRADO))='N'");
     q.sql().add("ORDER BY M.VENCIMIENTO_ ASC, M.NUMERO ASC, M.FECHA DESC");
     Abrir(q, Cliente);
 

@@ -115,7 +115,7 @@ void TMovimientoCaja::SetDatos(const db::Query &ds) {
     CONTADO = ds.field("Contado").asFloat();
     for (const auto &c : kRecuento) (*Recuento).*c.campo = ds.field(c.columna).asInteger();
     TARJETA = ds.field("Tarjeta").asFloat();
-    CONTABILIZADO = ds.field("CONTABILIZADO").asString() == "S";
+    CONTABILIZADO = MarcaSi(ds.field("CONTABILIZADO").asString());
     CTACONTABLE = ds.field("CTACONTABLE").asString();
     if (!ds.field("CLIENTE_").isNull()) {
         Cliente = std::make_unique<TCliente>();

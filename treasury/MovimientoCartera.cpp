@@ -73,7 +73,7 @@ void TMovimientoCartera::SetDatos(const db::Query &ds) {
     DEBE = ds.field("DEBE").asFloat();
     HABER = ds.field("HABER").asFloat();
     CONTRAPARTIDA = ds.field("CONTRAPARTIDA").asString();
-    CONTABILIZADO = ds.field("CONTABILIZADO").asString() == "S";
+    CONTABILIZADO = MarcaSi(ds.field("CONTABILIZADO").asString());
     SUBTIPO = cartera::FirstChar(ds.field("SUBTIPO"));
     USADO = ds.field("USADO").asFloat();
     if (!ds.field("VTO_REF").isNull()) VTO_REF = ds.field("VTO_REF").asInteger();
@@ -206,12 +206,12 @@ int TMovimientoCartera::Actualizar(db::Statement &s) {
 int TMovimientoCartera::Eliminar(db::Statement &s) {
     if (Vencimiento && NUMERO == 1) {
         const char tipoVto = Vencimiento->GetTipo();
-        if (tipoVto == 'C' && Vencimiento->GetSaldado() == 'S') {
+        if (tipoVto == 'C' && MarcaSi(Vencimiento->GetSaldado())) {
             Rechazar(Format("No se puede eliminar un movimiento de un vencimiento cobrado (%0.7d)",
                             Vencimiento->VENCIMIENTO_));
             return 0;
         }
-        if (tipoVto == 'P' && Vencimiento->GetSaldado() == 'S') {
+        if (tipoVto == 'P' && MarcaSi(Vencimiento->GetSaldado())) {
             Rechazar(Format("No se puede eliminar un movimiento de un vencimiento pagado (%0.7d)",
                             Vencimiento->VENCIMIENTO_));
             return 0;

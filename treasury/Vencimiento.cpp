@@ -49,11 +49,11 @@ void TVencimiento::SetDatos(const db::Query &ds) {
     IMPORTE = ds.field("IMPORTE").asFloat();
     TIPOPAGO = ds.field("TIPOPAGO").asString();
     ESTADO = cartera::FirstChar(ds.field("ESTADO"));
-    REMESADO = ds.field("REMESADO").asString() == "S";
-    CONTABILIZADO = ds.field("CONTABILIZADO").asString() == "S";
+    REMESADO = MarcaSi(ds.field("REMESADO").asString());
+    CONTABILIZADO = MarcaSi(ds.field("CONTABILIZADO").asString());
     REFERENCIA = ds.field("REFERENCIA").asString();
     if (GetTipo() == 'A' || GetTipo() == 'B') SetDatosReferencia(ds);
-    DEVUELTO = ds.field("DEVUELTO").asString() == "S";
+    DEVUELTO = MarcaSi(ds.field("DEVUELTO").asString());
     // A movement's seller, when the row carries one, wins; its NULL does not
     // fall back to the due date's own.
     if (ds.hasField("MOV_VENDEDOR_")) {
@@ -171,7 +171,7 @@ int TVencimiento::Eliminar(db::Statement &s) {
 
 int TVencimiento::EliminarDeFactura(db::Statement &s, const std::string &caption, const std::string &textoSaldado,
                                     bool conFactura, int serieFactura, int numeroFactura) {
-    if (GetSaldado() == 'S') {
+    if (MarcaSi(GetSaldado())) {
         Rechazar(caption, Format(textoSaldado, VENCIMIENTO_));
         return 0;
     }

@@ -59,6 +59,20 @@ TEST(StrUtils, CodesAndText) {
         EXPECT_EQ(Utf8Left(c.input, static_cast<std::size_t>(c.length)), c.expected) << "'" << c.input << "'";
 }
 
+TEST(StrUtils, AYesFlagIsReadWithoutCaseOrBlanks) {
+    struct Case {
+        std::string marca;
+        bool si;
+    };
+    for (const Case &c : {Case{"S", true}, Case{"s", true}, Case{" s", true}, Case{"S ", true}, Case{"\ts\r\n", true},
+                          Case{"N", false}, Case{"n", false}, Case{"", false}, Case{" ", false}, Case{"SI", false},
+                          Case{"X", false}, Case{"1", false}, Case{"S S", false}}) {
+        EXPECT_EQ(MarcaSi(c.marca), c.si) << "'" << c.marca << "'";
+        if (c.marca.size() == 1) EXPECT_EQ(MarcaSi(c.marca[0]), c.si) << "'" << c.marca << "'";
+    }
+    EXPECT_FALSE(MarcaSi('\0'));
+}
+
 TEST(StrUtils, NumberFormatMask) {
     EXPECT_EQ(NumberFormatMask(2, true), "#,##0.00;-#,##0.00");
     EXPECT_EQ(NumberFormatMask(3, false), "#,##0.###;-#,##0.###");

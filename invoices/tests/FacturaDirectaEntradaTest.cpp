@@ -10,6 +10,7 @@
 #include "invoices/FacturaEntradaAlmacen.h"
 #include "parties/Proveedor.h"
 #include "stockdocs/AlbaranCompra.h"
+#include "testsupport/Marcas.h"
 #include "testsupport/MasterDbTest.h"
 
 #include <gtest/gtest.h>
@@ -80,14 +81,37 @@ protected:
         return d.GetNumero();
     }
 
-    // A stored payable of invoice 3/numero with its paid and remitted flags.
-    void VencimientoGuardado(int numero, bool pagado, bool remesado) {
+    // The direct invoice of that note and number read back into a fresh object.
+    std::unique_ptr<TFacturaDirectaEntrada> Leida(int nota, int numero) {
+        auto d = std::make_unique<TFacturaDirectaEntrada>();
+        d->Albaran->Serie->SetSerie(3);
+        d->Albaran->SetNumero(nota);
+        d->Factura->Serie->SetSerie(3);
+        d->Factura->SetNumero(numero);
+        EXPECT_EQ(d->Consultar(*q_), 1);
+        return d;
+    }
+
+    // A stored payable of invoice 3/numero with its paid and remitted flags
+    // as stored.
+    void VencimientoGuardado(int numero, const std::string &pagado, const std::string &remesado) {
         Exec("INSERT INTO VENCIMIENTO (VENCIMIENTO_, TIPO, FECHA, CONCEPTO, IMPORTE, REMESADO) VALUES (901, 'P', "
              "'2026-05-01', 'Vto', 48.4, '" +
-             std::string(remesado ? "S" : "N") + "')");
+             remesado + "')");
         Exec("INSERT INTO VENCIMIENTOPAGO (VENCIMIENTO_, PROVEEDOR_, SERIE_, FACTURA_, NUMERO, PAGADO) VALUES (901, "
              "'P1', 3, " +
-             std::to_string(numero) + ", 1, '" + (pagado ? "S" : "N") + "')");
+             std::to_string(numero) + ", 1, '" + pagado + "')");
+    }
+
+    // The fixture as it started: no note, new invoice or due date.
+    void Vaciar() {
+        Exec("DELETE FROM VENCIMIENTOPAGO");
+        Exec("DELETE FROM VENCIMIENTO");
+        Exec("DELETE FROM LINEAENTRADA");
+        Exec("DELETE FROM ENTRADAALMACEN");
+        Exec("DELETE FROM FACTURACOMPRA WHERE FACTURA_ NOT IN (5, 6)");
+        Exec("UPDATE SERIE SET SIGFACTURACOMPRA = 5, SIGALBARANCOMPRA = 1");
+        Exec("UPDATE ARTALMACEN SET STOCK = 100");
     }
 
     static inline const db::DateTime kFecha = db::DateTime::fromParts(2026, 3, 2, 10, 0);
@@ -192,12 +216,8 @@ TEST_F(FacturaDirectaEntradaTest, ReadBackChangedAndSavedUpdatesTheSameNoteAndIn
     const int numero = Insertada(original);
     const int nota = original.Albaran->GetNumero();
 
-    TFacturaDirectaEntrada d;
-    d.Albaran->Serie->SetSerie(3);
-    d.Albaran->SetNumero(nota);
-    d.Factura->Serie->SetSerie(3);
-    d.Factura->SetNumero(numero);
-    ASSERT_EQ(d.Consultar(*q_), 1);
+    const auto leida = Leida(nota, numero);
+    TFacturaDirectaEntrada &d = *leida;
     EXPECT_FALSE(d.GetNuevo());
     EXPECT_FALSE(d.GetModificado());
     EXPECT_EQ(d.GetNumero(), numero);
@@ -264,18 +284,45 @@ TEST_F(FacturaDirectaEntradaTest, SavingAnInvoiceDeletedMeanwhileWritesNothing) 
     }
 }
 
+// The note's stock flag as other programs store it: set in either case, the
+// goods are in, so the invoice saved unchanged moves nothing and keeps the
+// flag as stored, and its delete takes the goods out once; not set ('N',
+// 'n', NULL), the save brings them in and its delete takes them out.
+TEST_F(FacturaDirectaEntradaTest, TheNotesStockFlagIsReadWithoutCase) {
+    for (const testsupport::MarcaGuardada &m : testsupport::MarcasGuardadas()) {
+        SCOPED_TRACE(m.literal);
+        TFacturaDirectaEntrada original;
+        const int numero = Insertada(original);
+        const int nota = original.Albaran->GetNumero();
+        Exec(std::string("UPDATE ENTRADAALMACEN SET STOCK = ") + m.literal);
+        // Not set: the goods were never brought in.
+        if (!m.si) Exec("UPDATE ARTALMACEN SET STOCK = 100");
+
+        EXPECT_EQ(Leida(nota, numero)->Guardar(*s_), 1);
+        EXPECT_DOUBLE_EQ(Stock(), 104);
+        EXPECT_EQ(ColumnaNota(nota, "STOCK").toString(), m.si ? m.texto : "S");
+
+        EXPECT_EQ(Leida(nota, numero)->Eliminar(*s_), 1);
+        EXPECT_EQ(Notas(), 0);
+        EXPECT_DOUBLE_EQ(Stock(), 100);
+        Vaciar();
+    }
+}
+
 // A paid or remitted due date refuses the delete before anything changes;
 // without one the note's stock is undone and note, invoice and due dates go.
 TEST_F(FacturaDirectaEntradaTest, DeleteChecksTheDueDatesFirst) {
     struct Caso {
         const char *nombre;
-        bool pagado, remesado;
+        const char *pagado, *remesado;  // as stored
         bool eliminada;
     };
     const Caso casos[] = {
-        {"paid", true, false, false},
-        {"remitted", false, true, false},
-        {"pending", false, false, true},
+        {"paid", "S", "N", false},
+        {"paid, as other programs store it", "s", "N", false},
+        {"remitted", "N", "S", false},
+        {"remitted, as other programs store it", "N", "s", false},
+        {"pending", "N", "N", true},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -302,13 +349,7 @@ TEST_F(FacturaDirectaEntradaTest, DeleteChecksTheDueDatesFirst) {
             EXPECT_DOUBLE_EQ(Stock(), 104);
         }
 
-        Exec("DELETE FROM VENCIMIENTOPAGO");
-        Exec("DELETE FROM VENCIMIENTO");
-        Exec("DELETE FROM LINEAENTRADA");
-        Exec("DELETE FROM ENTRADAALMACEN");
-        Exec("DELETE FROM FACTURACOMPRA WHERE FACTURA_ NOT IN (5, 6)");
-        Exec("UPDATE SERIE SET SIGFACTURACOMPRA = 5, SIGALBARANCOMPRA = 1");
-        Exec("UPDATE ARTALMACEN SET STOCK = 100");
+        Vaciar();
     }
 }
 

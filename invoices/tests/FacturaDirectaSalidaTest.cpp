@@ -11,6 +11,7 @@
 #include "stockdocs/AlbaranVenta.h"
 #include "stockdocs/LineaAlmacen.h"
 #include "testsupport/Instantanea.h"
+#include "testsupport/Marcas.h"
 #include "testsupport/MasterDbTest.h"
 #include "treasury/FormaPago.h"
 #include "treasury/VencimientoCobro.h"
@@ -414,6 +415,29 @@ TEST_F(FacturaDirectaSalidaTest, SavingAnInvoiceReadBackUpdatesItsNote) {
     }
 }
 
+// The note's stock flag as other programs store it: set in either case, the
+// goods are out, so the invoice saved unchanged moves nothing and keeps the
+// flag as stored, and its delete puts the goods back once; not set ('N',
+// 'n', NULL), the save takes them out and its delete puts them back.
+TEST_F(FacturaDirectaSalidaTest, TheNotesStockFlagIsReadWithoutCase) {
+    for (const testsupport::MarcaGuardada &m : testsupport::MarcasGuardadas()) {
+        SCOPED_TRACE(m.literal);
+        Vaciar();
+        const int numero = Insertada();
+        Exec(std::string("UPDATE SALIDAALMACEN SET STOCK = ") + m.literal);
+        // Not set: the goods were never taken out.
+        if (!m.si) Exec("UPDATE ARTALMACEN SET STOCK = 100");
+
+        EXPECT_EQ(Leida(numero)->Guardar(*s_), 1);
+        EXPECT_EQ(Stock(), 97);
+        EXPECT_EQ(Scalar("SELECT STOCK FROM SALIDAALMACEN").toString(), m.si ? m.texto : "S");
+
+        EXPECT_EQ(Leida(numero)->Eliminar(*s_), 1);
+        EXPECT_EQ(Contar("SALIDAALMACEN"), 0);
+        EXPECT_EQ(Stock(), 100);
+    }
+}
+
 // An update writes the due dates again with the balance they move: after
 // one and after two updates, whether the invoice was read back (it holds
 // none) or still holds those it was inserted with, the receivables and the
@@ -590,8 +614,11 @@ TEST_F(FacturaDirectaSalidaTest, DeleteIsRefusedFirstWhileADueDateIsSettled) {
     };
     const Caso casos[] = {
         {"collected", "UPDATE VENCIMIENTOCOBRO SET COBRADO='S' WHERE NUMERO=1"},
+        {"collected, as other programs store it", "UPDATE VENCIMIENTOCOBRO SET COBRADO='s' WHERE NUMERO=1"},
         {"remitted", "UPDATE VENCIMIENTO SET REMESADO='S' WHERE VENCIMIENTO_ IN (SELECT VENCIMIENTO_ FROM "
                      "VENCIMIENTOCOBRO WHERE NUMERO=2)"},
+        {"remitted, as other programs store it", "UPDATE VENCIMIENTO SET REMESADO='s' WHERE VENCIMIENTO_ IN (SELECT "
+                                                 "VENCIMIENTO_ FROM VENCIMIENTOCOBRO WHERE NUMERO=2)"},
         {"accepted", ""},
     };
     for (const Caso &c : casos) {

@@ -96,7 +96,7 @@ std::vector<Tabla> TablasDe(const Clase &c) {
         // The register's series; the amount left on account is what the
         // receivable owes.
         r.insert(r.end(), {"CLIENTE_", "CAJA_", "TIPO_FACTURA", "CUENTA"});
-        return {{"FACTURA", cabecera, r}};
+        return {{"FACTURA", cabecera, r}, {"FACTURA_FP", cabecera, {}}};
     }
     }
     return {};
@@ -148,8 +148,8 @@ INSTANTIATE_TEST_SUITE_P(Clases, FacturaDejadaPorOtros,
                                     testsupport::Nombre(std::get<1>(info.param));
                          });
 
-// A flag another program wrote in lower case ('s': set, for a program that
-// reads it without case) stays set through an unchanged save.
+// A flag another program wrote in lower case ('s') reads as set and stays as
+// stored through an unchanged save; a user who clears it stores "N".
 struct Bandera {
     const char *nombre;
     Clase clase;
@@ -177,15 +177,16 @@ TEST_P(BanderaEnMinusculas, ALowerCaseFlagStaysSetThroughAnUnchangedSave) {
     ASSERT_EQ(d->Consultar(*q_), 1);
     ASSERT_EQ(d->Guardar(*s_), 1);
     EXPECT_EQ(Scalar("SELECT " + std::string(b.columna) + " FROM " + tabla + " WHERE " + donde).toString(), "s");
-    // This program reads only "S" as set: a user who sets it stores "S".
+    const bool validado = std::string(b.columna) == "VALIDADO";
+    EXPECT_TRUE(validado ? d->GetValidado() : d->GetEnviadoEmail());
     auto otra = facturas_libros::Nueva(b.clase, b.clase.numero);
     ASSERT_EQ(otra->Consultar(*q_), 1);
-    if (std::string(b.columna) == "VALIDADO")
-        otra->SetValidado(true);
+    if (validado)
+        otra->SetValidado(false);
     else
-        otra->SetEnviadoEmail(true);
+        otra->SetEnviadoEmail(false);
     ASSERT_EQ(otra->Guardar(*s_), 1);
-    EXPECT_EQ(Scalar("SELECT " + std::string(b.columna) + " FROM " + tabla + " WHERE " + donde).toString(), "S");
+    EXPECT_EQ(Scalar("SELECT " + std::string(b.columna) + " FROM " + tabla + " WHERE " + donde).toString(), "N");
 }
 
 INSTANTIATE_TEST_SUITE_P(Banderas, BanderaEnMinusculas, ::testing::ValuesIn(Banderas()),

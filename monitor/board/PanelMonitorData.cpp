@@ -1,6 +1,7 @@
 #include "monitor/board/PanelMonitorData.h"
 
 #include "framework/MessageHook.h"
+#include "framework/StrUtils.h"
 #include "monitor/board/BoardSummary.h"
 #include "monitor/board/RefreshTrace.h"
 
@@ -300,7 +301,7 @@ bool TPanelMonitorData::IsTicketLocked(int serie, int ticket, std::string &termi
     BoardQuery::SetTicketLock(q, serie, ticket);
     q.open();
     bool locked = false;
-    if (!q.isEmpty() && q.field("VALIDADO").asString() == "S") {
+    if (!q.isEmpty() && MarcaSi(q.field("VALIDADO").asString())) {
         locked = true;
         terminal = q.field("ID_TERMINAL").asString();
     }

@@ -4,10 +4,13 @@
 #include "framework/FicherosAdjuntos.h"
 #include "framework/Magnitud.h"
 #include "parties/Vendedor.h"
+#include "testsupport/Marcas.h"
 #include "testsupport/MasterDbTest.h"
 #include "parties/TablaComision.h"
 
+#include <functional>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -149,6 +152,56 @@ TEST_F(VendedorTest, RoundTrip) {
     EXPECT_EQ(otro.Consultar(*q_), 0);
 }
 
+// A seller deleted, by this program or by another, leaves its default values
+// and attached files; a new seller given its code starts with its own alone,
+// and an insert refused because the code is taken leaves the holder's.
+TEST_F(VendedorTest, ANewSellerGivenADeletedOnesCodeInheritsNothing) {
+    struct Caso {
+        const char *nombre;
+        std::function<void(TVendedor &)> eliminar;
+    };
+    const Caso casos[] = {
+        {"deleted here", [this](TVendedor &v) { ASSERT_EQ(v.Eliminar(*s_), 1); }},
+        {"deleted by another program", [this](TVendedor &) { Exec("DELETE FROM VENDEDOR WHERE VENDEDOR_ = 'V1'"); }},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        TVendedor viejo;
+        Rellenar(viejo);
+        ASSERT_EQ(viejo.Insertar(*s_), 1);
+        c.eliminar(viejo);
+        ASSERT_EQ(Scalar("SELECT COUNT(*) FROM FICHERO_VENDEDOR WHERE VENDEDOR_ = 'V1'").toInt(), 1);
+
+        TVendedor nuevo;
+        nuevo.Init();
+        nuevo.SetVendedor("V1");
+        nuevo.SetNombre("Berta");
+        nuevo.Perfil->SetPerfil("CAM");
+        auto f = std::make_unique<TFicheroAdjunto>();
+        f->PATH = "/docs/berta.pdf";
+        nuevo.Ficheros->Add(std::move(f));
+        ASSERT_EQ(nuevo.Insertar(*s_), 1);
+
+        TVendedor leido;
+        leido.SetVendedor("V1");
+        ASSERT_EQ(leido.Consultar(*q_), 1);
+        EXPECT_EQ(leido.GetDescripcion(), "Berta");
+        ASSERT_EQ(leido.Ficheros->GetCount(), 1);
+        EXPECT_EQ(leido.Ficheros->GetItem(0)->PATH, "/docs/berta.pdf");
+        EXPECT_EQ(leido.DefValues->SERIE_, 0);
+        EXPECT_EQ(leido.DefValues->ALMACEN_, "");
+
+        TVendedor repetido;
+        Rellenar(repetido);
+        EXPECT_THROW(repetido.Insertar(*s_), std::exception);
+        EXPECT_EQ(Scalar("SELECT LIST(PATH) FROM FICHERO_VENDEDOR").toString(), "/docs/berta.pdf");
+
+        Exec("DELETE FROM FICHERO_VENDEDOR");
+        Exec("DELETE FROM VEND_DEFVAL");
+        Exec("DELETE FROM VENDEDOR");
+    }
+}
+
 TEST_F(VendedorTest, EmptyValuesAreWrittenAsNull) {
     TVendedor v;
     v.Init();
@@ -218,14 +271,19 @@ TEST_F(VendedorTest, AnOlderTableWithoutTheNewerColumnsStillLoads) {
     q_->close();
 }
 
-TEST_F(VendedorTest, OnlyAnUpperCaseSGivesNotices) {
-    Exec("INSERT INTO VENDEDOR (VENDEDOR_, NOMBRE, AVISO_ACCIONES, PERFIL_) VALUES ('V4', 'x', 's', NULL)");
-    TVendedor v;
-    v.SetVendedor("V4");
-    ASSERT_EQ(v.Consultar(*q_), 1);
-    EXPECT_FALSE(v.AVISO_ACCIONES);
-    EXPECT_EQ(v.Perfil->PERFIL_, "");
-    EXPECT_EQ(v.Magnitud->MAGNITUD_, "");
+// "S" in either case gives notices, as other programs store it.
+TEST_F(VendedorTest, AnSInEitherCaseGivesNotices) {
+    for (const testsupport::MarcaGuardada &m : testsupport::MarcasGuardadas()) {
+        Exec(std::string("INSERT INTO VENDEDOR (VENDEDOR_, NOMBRE, AVISO_ACCIONES, PERFIL_) VALUES ('V4', 'x', ") +
+             m.literal + ", NULL)");
+        TVendedor v;
+        v.SetVendedor("V4");
+        ASSERT_EQ(v.Consultar(*q_), 1);
+        EXPECT_EQ(v.AVISO_ACCIONES, m.si) << m.literal;
+        EXPECT_EQ(v.Perfil->PERFIL_, "");
+        EXPECT_EQ(v.Magnitud->MAGNITUD_, "");
+        Exec("DELETE FROM VENDEDOR");
+    }
 }
 
 TEST(Vendedor, AssignCopiesTheSellerAndSharesTheProfile) {

@@ -86,7 +86,8 @@ std::vector<Tabla> TablasDe(Clase c, Dejadas como) {
         if (como == Dejadas::Nulos) cabecera.push_back("CUENTA");
         if (como == Dejadas::Nulos || como == Dejadas::CodigosSinFila) cabecera.push_back("CLIENTE_");
         return {{"TICKET", "TICKET_ = 41 AND SERIE_ = 3", cabecera},
-                {"LINEAVENTA", "TICKET_ = 41 AND SERIE_ = 3", linea}};
+                {"LINEAVENTA", "TICKET_ = 41 AND SERIE_ = 3", linea},
+                {"TICKET_FP", "TICKET_ = 41 AND SERIE_ = 3", {}}};
     case Clase::Aparcado:
         // The parked read joins the ticket's customer: without it no ticket is read.
         cabecera.push_back("CLIENTE_");
@@ -283,16 +284,18 @@ TEST_F(TicketsGuardadosDeNuevoTest, LowerCaseFlagsStayThroughASaveThatChangesSom
               "ss/Otra");
 }
 
-// A flag the user changes is stored as the program writes it.
+// A flag the user changes is stored as the program writes it: a lower-case
+// 's' reads as set, and the user clears it.
 TEST_F(TicketsGuardadosDeNuevoTest, AFlagTheUserChangesIsStored) {
     Exec("UPDATE TICKET SET VALIDADO = 's', ENVIADO_EMAIL = 's' WHERE TICKET_ = 41");
     TTicket cerrado;
     cerrado.SetNumero(41);
     cerrado.SetSerie(3);
     ASSERT_EQ(cerrado.Consultar(*q_), 1);
-    cerrado.SetEnviadoEmail(true);
+    EXPECT_TRUE(cerrado.GetEnviadoEmail());
+    cerrado.SetEnviadoEmail(false);
     cerrado.Guardar(*s_);
-    EXPECT_EQ(Scalar("SELECT VALIDADO || ENVIADO_EMAIL FROM TICKET WHERE TICKET_ = 41").toString(), "sS");
+    EXPECT_EQ(Scalar("SELECT VALIDADO || ENVIADO_EMAIL FROM TICKET WHERE TICKET_ = 41").toString(), "sN");
 }
 
 // Remarks another terminal left NULL, which the user fills with a text that
