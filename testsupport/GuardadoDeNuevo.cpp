@@ -83,12 +83,15 @@ LeerYGuardar Maestro(std::function<std::unique_ptr<TObjetoGestion>()> nuevo, int
         db::Statement s(tr);
         try {
             rechazo.guardar(q, s);
-            if (mensajes.messages().size() == 1)
+            if (mensajes.messages().size() == 1) {
                 texto = mensajes.last().message;
-            else
+                if (rechazo.aviso == Aviso::Lanzado) fallos += "the refusal was shown in a box, not thrown\n";
+            } else {
                 fallos += "the save was not refused with one box or a throw:\n" + Mensajes(mensajes);
+            }
         } catch (const db::Error &e) {
             texto = e.what();
+            if (rechazo.aviso == Aviso::EnCaja) fallos += "the refusal was thrown, not shown in its box\n";
             if (e.code() == 0) fallos += "the refusal lost the engine's codes\n";
             if (!mensajes.empty()) fallos += "the thrown refusal was shown too:\n" + Mensajes(mensajes);
         } catch (const std::exception &e) {
@@ -134,6 +137,15 @@ std::string Nombre(Dejadas como) {
     case Dejadas::Sincronizadas: return "Sincronizadas";
     case Dejadas::CodigosSinFila: return "CodigosSinFila";
     case Dejadas::Extremos: return "Extremos";
+    }
+    return "?";
+}
+
+std::string Nombre(Accion accion) {
+    switch (accion) {
+    case Accion::Actualizar: return "Actualizar";
+    case Accion::Eliminar: return "Eliminar";
+    case Accion::Insertar: return "Insertar";
     }
     return "?";
 }
@@ -279,6 +291,24 @@ std::vector<std::string> DejarComoOtros(db::Transaction &tr, const std::string &
         s.close();
     }
     return cambiadas;
+}
+
+::testing::AssertionResult DejarComoOtros(db::Transaction &tr, const std::vector<Tabla> &tablas, Dejadas como) {
+    std::string cambiadas;
+    for (const Tabla &t : tablas)
+        for (const std::string &columna : DejarComoOtros(tr, t.nombre, t.condicion, como, t.respetar))
+            cambiadas += (cambiadas.empty() ? "" : ", ") + t.nombre + "." + columna;
+    if (cambiadas.empty())
+        return ::testing::AssertionFailure() << "the way " << Nombre(como)
+                                             << " changed no column of the record's tables: list it where it applies";
+    return ::testing::AssertionSuccess() << "the way " << Nombre(como) << " changed " << cambiadas;
+}
+
+std::vector<Dejadas> LasDemas(const std::vector<Dejadas> &aplican) {
+    std::vector<Dejadas> demas;
+    for (Dejadas como : TodasLasDejadas())
+        if (std::find(aplican.begin(), aplican.end(), como) == aplican.end()) demas.push_back(como);
+    return demas;
 }
 
 }  // namespace testsupport

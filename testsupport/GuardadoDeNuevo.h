@@ -11,6 +11,9 @@
 //   flags, codes that name no row, trailing blanks, dates with times,
 //   SINCRONIZADO 'S', every optional column NULL, the columns' extremes), one
 //   way at a time, for every kind's table of cases to apply to its fixture.
+//   A kind lists the ways that change something of its rows; each case
+//   requires that its way did (a way that changes nothing would repeat the
+//   plain round trip), and the kind's other ways must change nothing.
 //
 //     TEST_P(ClienteGuardadoDeNuevo, AFreshObjectReadsItAndSavesItUnchanged) {
 //         testsupport::DejarComoOtros(*tr_, "CLIENTE", "CLIENTE_ = 3", GetParam());
@@ -32,6 +35,8 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <tuple>
+#include <type_traits>
 #include <vector>
 
 namespace testsupport {
@@ -53,6 +58,9 @@ LeerYGuardar Maestro(std::function<std::unique_ptr<TObjetoGestion>()> nuevo, int
 ::testing::AssertionResult GuardadoDeNuevo(db::Transaction &tr, const LeerYGuardar &pasada,
                                            const std::vector<std::string> &excluir = {});
 
+// How a refusal reaches the caller: either way, or one of them.
+enum class Aviso { LanzadoOEnCaja, Lanzado, EnCaja };
+
 struct Rechazo {
     // What another terminal runs and holds uncommitted while the save runs:
     // an UPDATE of a row the save writes after others. Empty: nobody holds a
@@ -64,7 +72,23 @@ struct Rechazo {
     std::string registro;
     // Why, as the message says it (empty: not checked).
     std::string motivo = {};
+    // Thrown to the caller, shown in one box (the save returning), or either.
+    Aviso aviso = Aviso::LanzadoOEnCaja;
 };
+
+// A fresh object of `T` holding only its key: `clave` is the key's value
+// (what SetKeyValue takes) or a function that gives the object its key.
+template <class T, class Clave>
+std::function<std::unique_ptr<TObjetoGestion>()> Con(Clave clave) {
+    return [clave] {
+        auto objeto = std::make_unique<T>();
+        if constexpr (std::is_invocable_v<const Clave &, T &>)
+            clave(*objeto);
+        else
+            objeto->SetKeyValue(db::Value(clave));
+        return std::unique_ptr<TObjetoGestion>(std::move(objeto));
+    };
+}
 
 // The fixture's rows must be committed (the other terminal sees only those).
 // In a transaction of its own on `base`: the caller first writes a row of
@@ -77,6 +101,33 @@ struct Rechazo {
 // caller's row is removed at the end, so the fixture serves the next case as
 // it was.
 ::testing::AssertionResult RechazoSinRastro(TestDatabase &base, const Rechazo &rechazo);
+
+// What the user does to a document while another terminal holds a row the
+// save writes (or stores a document under the number the new one takes).
+enum class Accion { Actualizar, Eliminar, Insertar };
+
+std::string Nombre(Accion accion);
+
+// A kind of document and what the user does to it, for a table of refused saves.
+template <class Clase>
+struct Rechazado {
+    Clase clase;
+    Accion accion;
+};
+
+template <class Clase>
+void PrintTo(const Rechazado<Clase> &r, std::ostream *os) {
+    *os << ::testing::PrintToString(r.clase) << "_" << testsupport::Nombre(r.accion);
+}
+
+// Every kind with each thing the user does, in order.
+template <class Clase>
+std::vector<Rechazado<Clase>> Rechazados(const std::vector<Clase> &clases) {
+    std::vector<Rechazado<Clase>> casos;
+    for (const Clase &c : clases)
+        for (Accion a : {Accion::Actualizar, Accion::Eliminar, Accion::Insertar}) casos.push_back({c, a});
+    return casos;
+}
 
 // How other programs of the suite leave rows this library reads and saves.
 enum class Dejadas {
@@ -103,5 +154,54 @@ const std::vector<Dejadas> &TodasLasDejadas();
 // whose way changes nothing shows nothing.
 std::vector<std::string> DejarComoOtros(db::Transaction &tr, const std::string &tabla, const std::string &condicion,
                                         Dejadas como, const std::vector<std::string> &respetar = {});
+
+// A table a record owns: its rows of the record (an SQL condition) and the
+// columns every way leaves alone (upper case), each for its reason.
+struct Tabla {
+    std::string nombre;
+    std::string condicion;
+    std::vector<std::string> respetar = {};
+};
+
+// Leaves the record's tables as `como` says. Succeeds naming the columns
+// the way changed ("TABLA.COLUMNA"); fails when it changed none, as the
+// round trip that follows would be the plain one again and could not fail
+// where that one passes.
+::testing::AssertionResult DejarComoOtros(db::Transaction &tr, const std::vector<Tabla> &tablas, Dejadas como);
+
+// The ways not in `aplican`, in order: those a kind's table leaves out,
+// which must change nothing of its tables.
+std::vector<Dejadas> LasDemas(const std::vector<Dejadas> &aplican);
+
+// A table of cases with the ways each applies (`dejadas(caso)`): a
+// (case, way) pair per way a case lists.
+template <class Casos, class DejadasDe>
+auto ConSusDejadas(const Casos &casos, DejadasDe dejadas) {
+    using Caso = std::decay_t<decltype(*std::begin(casos))>;
+    std::vector<std::tuple<Caso, Dejadas>> pares;
+    for (const Caso &caso : casos)
+        for (Dejadas como : dejadas(caso)) pares.emplace_back(caso, como);
+    return pares;
+}
+
+namespace detalle {
+template <class Caso>
+std::string TextoDeCaso(const Caso &caso) {
+    return ::testing::PrintToString(caso);
+}
+template <class Caso>
+std::string TextoDeCaso(const std::tuple<Caso, Dejadas> &par) {
+    return detalle::TextoDeCaso(std::get<0>(par)) + "_" + testsupport::Nombre(std::get<1>(par));
+}
+}  // namespace detalle
+
+// The name of a case of a table as its PrintTo shows it; of a (case, way)
+// pair, the case's and the way's joined by "_".
+struct NombreDeCaso {
+    template <class Info>
+    std::string operator()(const Info &info) const {
+        return detalle::TextoDeCaso(info.param);
+    }
+};
 
 }  // namespace testsupport

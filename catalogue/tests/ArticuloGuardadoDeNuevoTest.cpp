@@ -17,7 +17,6 @@
 #include "framework/Magnitud.h"
 #include "parties/Proveedor.h"
 #include "testsupport/GuardadoDeNuevo.h"
-#include "testsupport/Instantanea.h"
 #include "testsupport/MasterDbTest.h"
 
 #include <functional>
@@ -25,9 +24,6 @@
 #include <vector>
 
 namespace {
-
-using testsupport::Diferencias;
-using testsupport::TomarInstantanea;
 
 class ArticuloGuardadoDeNuevoTest : public MasterDbTest<> {
 protected:
@@ -146,15 +142,12 @@ void PrintTo(const Caso &c, std::ostream *os) { *os << c.nombre; }
 class ArticuloGuardadoDeNuevo : public ArticuloGuardadoDeNuevoTest, public ::testing::WithParamInterface<Caso> {};
 
 TEST_P(ArticuloGuardadoDeNuevo, AFreshObjectReadsItAndSavesItUnchanged) {
-    const Caso &c = GetParam();
-    const auto antes = TomarInstantanea(*tr_);
-    for (int vez = 1; vez <= 2; ++vez) {
+    EXPECT_TRUE(testsupport::GuardadoDeNuevo(*tr_, [&c = GetParam()](db::Query &q, db::Statement &s) {
         ArticuloSuelto a = Nuevo(c.codigo, c.perfil);
-        ASSERT_EQ(a->Consultar(*q_), 1);
+        ASSERT_EQ(a->Consultar(q), 1);
         EXPECT_FALSE(a->Nuevo);
-        EXPECT_EQ(c.guardar(*a, *s_, *q_), 1);
-        EXPECT_EQ(Diferencias(antes, TomarInstantanea(*tr_)), "") << "save " << vez;
-    }
+        EXPECT_EQ(c.guardar(*a, s, q), 1);
+    }));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -186,19 +179,25 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.nombre); });
 
 // The breakdown of 'A1' and its rows (values, stock, bar codes) as each other
-// program leaves them: a fresh article reads it and saves it again, twice.
+// program leaves them, each way that changes something of them: a fresh
+// article reads it and saves it again, twice.
+using enum testsupport::Dejadas;
+const std::vector<testsupport::Dejadas> kDejadasDesglose = {Nulos, Blancos, FechasConHora, CodigosSinFila, Extremos};
+
+std::vector<testsupport::Tabla> TablasDelDesglose() {
+    const std::string desglose = "ARTICULO_ = 'A1' AND DESGLOSE_ = 1";
+    // A value, a warehouse or a bar code that names no row is not this breakdown's.
+    return {{"DESGLOSE", desglose},
+            {"DESG_PROP_VAL", desglose, {"PROPIEDAD_", "VALOR_"}},
+            {"DESG_ALMACEN", desglose},
+            {"CODIGOBARRAS", desglose, {"ARTICULO_", "DESGLOSE_"}}};
+}
+
 class DesgloseDejadoPorOtros : public ArticuloGuardadoDeNuevoTest,
                                public ::testing::WithParamInterface<testsupport::Dejadas> {};
 
 TEST_P(DesgloseDejadoPorOtros, AFreshArticleReadsItAndSavesItUnchanged) {
-    const std::string desglose = "ARTICULO_ = 'A1' AND DESGLOSE_ = 1";
-    // A value, a warehouse or a bar code that names no row is not this breakdown's.
-    for (const auto &[tabla, respetar] : std::vector<std::pair<std::string, std::vector<std::string>>>{
-             {"DESGLOSE", {}},
-             {"DESG_PROP_VAL", {"PROPIEDAD_", "VALOR_"}},
-             {"DESG_ALMACEN", {}},
-             {"CODIGOBARRAS", {"ARTICULO_", "DESGLOSE_"}}})
-        testsupport::DejarComoOtros(*tr_, tabla, desglose, GetParam(), respetar);
+    ASSERT_TRUE(testsupport::DejarComoOtros(*tr_, TablasDelDesglose(), GetParam()));
     EXPECT_TRUE(testsupport::GuardadoDeNuevo(*tr_, [](db::Query &q, db::Statement &s) {
         ArticuloSuelto a = Nuevo("A1");
         ASSERT_EQ(a->Consultar(q), 1);
@@ -206,8 +205,14 @@ TEST_P(DesgloseDejadoPorOtros, AFreshArticleReadsItAndSavesItUnchanged) {
     }));
 }
 
-INSTANTIATE_TEST_SUITE_P(Desgloses, DesgloseDejadoPorOtros, ::testing::ValuesIn(testsupport::TodasLasDejadas()),
+INSTANTIATE_TEST_SUITE_P(Desgloses, DesgloseDejadoPorOtros, ::testing::ValuesIn(kDejadasDesglose),
                          [](const auto &info) { return testsupport::Nombre(info.param); });
+
+// The ways the breakdown leaves out change nothing of its rows.
+TEST_F(ArticuloGuardadoDeNuevoTest, TheWaysTheBreakdownLeavesOutChangeNothingOfItsRows) {
+    for (testsupport::Dejadas como : testsupport::LasDemas(kDejadasDesglose))
+        EXPECT_FALSE(testsupport::DejarComoOtros(*tr_, TablasDelDesglose(), como));
+}
 
 // The two columns the article never reads keep what other terminals wrote,
 // whatever the article changes.

@@ -110,11 +110,8 @@ protected:
 TEST_P(GuardadoRechazadoTest, LeavesEveryRowAsItWasAndSaysWhyInSpanish) {
     const Rechazo &r = GetParam();
     // These saves report a refusal by throwing it.
-    const Guardado lanzado = [guardar = r.guardar](db::Query &q, db::Statement &s) {
-        guardar(q, s);
-        ADD_FAILURE() << "the save returned instead of throwing its refusal";
-    };
-    EXPECT_TRUE(testsupport::RechazoSinRastro(*db_, {r.retenida ? r.retenida : "", lanzado, r.registro, r.porque}));
+    EXPECT_TRUE(testsupport::RechazoSinRastro(
+        *db_, {r.retenida ? r.retenida : "", r.guardar, r.registro, r.porque, testsupport::Aviso::Lanzado}));
 }
 
 INSTANTIATE_TEST_SUITE_P(

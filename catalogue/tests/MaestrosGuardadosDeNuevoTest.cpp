@@ -24,6 +24,7 @@
 #include "testsupport/MasterDbTest.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -104,7 +105,9 @@ protected:
         Exec("INSERT INTO PACK (PACK_, NOMBRE) VALUES ('PACK1', NULL)");
         Exec("INSERT INTO ARTPACK (PACK_, ARTICULO_, FACTOR, IVA_) VALUES ('PACK1', 'A2', 3, 7)");
         Exec("INSERT INTO ARTICULO (ARTICULO_, NOMBRE, PRECIOCOSTE) VALUES ('PACK1', NULL, 1.5)");
-        Exec("INSERT INTO BONO (BONO_, NOMBRE, DIASCADUCIDAD) VALUES ('BONO1', 'Diez cafés', NULL)");
+        // The voucher holds a value in each of its own columns, for each way
+        // other programs leave them to change.
+        Exec("INSERT INTO BONO (BONO_, NOMBRE, DIASCADUCIDAD) VALUES ('BONO1', 'Diez cafés', 30)");
         Exec("INSERT INTO ARTBONO (BONO_, ARTICULO_, FACTOR) VALUES ('BONO1', 'A2', 10)");
         Exec("INSERT INTO ARTICULO (ARTICULO_, NOMBRE, PRECIOCOSTE) VALUES ('BONO1', 'Diez cafés', 5)");
         Exec("INSERT INTO MENU (MENU_, NOMBRE, NPLATOS, FIJO, ARTINDIVIDUAL) VALUES ('MEN1', NULL, NULL, NULL, NULL)");
@@ -115,13 +118,9 @@ protected:
     }
 };
 
-// A table a record owns, its rows of the record and the columns every way
-// of other programs leaves alone.
-struct Tabla {
-    std::string nombre;
-    std::string condicion;
-    std::vector<std::string> respetar = {};
-};
+using testsupport::Con;
+using testsupport::Dejadas;
+using testsupport::Tabla;
 
 struct Caso {
     const char *nombre;
@@ -133,15 +132,6 @@ struct Caso {
 };
 
 void PrintTo(const Caso &c, std::ostream *os) { *os << c.nombre; }
-
-template <class T, class F>
-std::function<std::unique_ptr<TObjetoGestion>()> Con(F &&clave) {
-    return [clave] {
-        auto o = std::make_unique<T>();
-        clave(*o);
-        return std::unique_ptr<TObjetoGestion>(std::move(o));
-    };
-}
 
 class MaestroGuardadoDeNuevo : public MaestrosGuardadosDeNuevoTest, public ::testing::WithParamInterface<Caso> {};
 
@@ -172,17 +162,41 @@ const Caso kCasos[] = {
     Caso{"SetMenu", Con<TMenuTPV>([](TMenuTPV &o) { o.SetCodigo("MEN1"); })},
 };
 
-INSTANTIATE_TEST_SUITE_P(Maestros, MaestroGuardadoDeNuevo, ::testing::ValuesIn(kCasos),
-                         [](const auto &info) { return std::string(info.param.nombre); });
+// The ways other programs leave the rows of a record whose tables are
+// listed that change something of them.
+const std::map<std::string, std::vector<Dejadas>> kDejadas = {
+    {"VatType", {Dejadas::Nulos, Dejadas::Extremos}},
+    {"Voucher", {Dejadas::Nulos, Dejadas::Extremos}},
+};
 
-// The same records as each other program leaves their rows.
+std::vector<Dejadas> DejadasDe(const Caso &c) {
+    const auto dejadas = kDejadas.find(c.nombre);
+    return dejadas == kDejadas.end() ? std::vector<Dejadas>{} : dejadas->second;
+}
+
+INSTANTIATE_TEST_SUITE_P(Maestros, MaestroGuardadoDeNuevo, ::testing::ValuesIn(kCasos), testsupport::NombreDeCaso());
+
+// The same records as each other program leaves their rows, each way that
+// changes something of them.
 class MaestroDejadoPorOtros : public MaestrosGuardadosDeNuevoTest,
-                              public ::testing::WithParamInterface<std::tuple<Caso, testsupport::Dejadas>> {};
+                              public ::testing::WithParamInterface<std::tuple<Caso, Dejadas>> {};
 
 TEST_P(MaestroDejadoPorOtros, AFreshObjectReadsItAndSavesItUnchanged) {
     const auto &[caso, como] = GetParam();
-    for (const Tabla &t : caso.tablas) testsupport::DejarComoOtros(*tr_, t.nombre, t.condicion, como, t.respetar);
+    ASSERT_TRUE(testsupport::DejarComoOtros(*tr_, caso.tablas, como));
     EXPECT_TRUE(testsupport::GuardadoDeNuevo(*tr_, testsupport::Maestro(caso.nuevo)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Maestros, MaestroDejadoPorOtros,
+                         ::testing::ValuesIn(testsupport::ConSusDejadas(kCasos, DejadasDe)),
+                         testsupport::NombreDeCaso());
+
+// The ways a record whose tables are listed leaves out change nothing of its rows.
+class MaestroDejadoDeLado : public MaestrosGuardadosDeNuevoTest, public ::testing::WithParamInterface<Caso> {};
+
+TEST_P(MaestroDejadoDeLado, TheWaysItLeavesOutChangeNothingOfItsRows) {
+    for (Dejadas como : testsupport::LasDemas(DejadasDe(GetParam())))
+        EXPECT_FALSE(testsupport::DejarComoOtros(*tr_, GetParam().tablas, como));
 }
 
 std::vector<Caso> ConTablas() {
@@ -192,13 +206,7 @@ std::vector<Caso> ConTablas() {
     return casos;
 }
 
-INSTANTIATE_TEST_SUITE_P(Maestros, MaestroDejadoPorOtros,
-                         ::testing::Combine(::testing::ValuesIn(ConTablas()),
-                                            ::testing::ValuesIn(testsupport::TodasLasDejadas())),
-                         [](const auto &info) {
-                             return std::string(std::get<0>(info.param).nombre) + "_" +
-                                    testsupport::Nombre(std::get<1>(info.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(Maestros, MaestroDejadoDeLado, ::testing::ValuesIn(ConTablas()), testsupport::NombreDeCaso());
 
 // An extra that shows its article's name shows the new one after a rename,
 // though its group was saved meanwhile; a name given to it is stored.

@@ -82,6 +82,26 @@ TEST_F(GuardadoDeNuevoTest, EachWayLeavesTheRowAsThoseProgramsDo) {
     }
 }
 
+// A record's tables left as a way says: the case goes on only where the way
+// changed a column of them (the columns kept are not changes), and names
+// what it changed; a kind's other ways are the rest, in order.
+TEST_F(GuardadoDeNuevoTest, ATableOfCasesGoesOnOnlyWhereTheWayChangedSomething) {
+    const std::vector<testsupport::Tabla> vacia = {{"FICHA", "K = 2"}};
+    const auto nada = testsupport::DejarComoOtros(*tr_, vacia, Dejadas::Nulos);
+    EXPECT_FALSE(nada);
+    EXPECT_NE(std::string(nada.message()).find("Nulos changed no column"), std::string::npos) << nada.message();
+
+    const auto blancos = testsupport::DejarComoOtros(*tr_, {{"FICHA", "K = 2"}, {"LINEA", "K = 1"}}, Dejadas::Blancos);
+    EXPECT_TRUE(blancos);
+    EXPECT_EQ(std::string(blancos.message()), "the way Blancos changed FICHA.OBLIG, LINEA.NOMBRE");
+    tr_->rollback();
+
+    EXPECT_FALSE(testsupport::DejarComoOtros(*tr_, {{"FICHA", "K = 2", {"OBLIG"}}}, Dejadas::Blancos));
+    EXPECT_EQ(testsupport::LasDemas({Dejadas::Extremos, Dejadas::Nulos}),
+              (std::vector<Dejadas>{Dejadas::Minusculas, Dejadas::Blancos, Dejadas::FechasConHora,
+                                    Dejadas::Sincronizadas, Dejadas::CodigosSinFila}));
+}
+
 // A record that reads NULL as an empty text and writes what it holds: its
 // unchanged save turns the NULL into a value.
 struct Ficha {
@@ -182,6 +202,20 @@ TEST_F(GuardadoDeNuevoTest, TheRefusalPassesASaveThatLeavesNothingAndNamesWhatAn
     ASSERT_FALSE(otroMotivo);
     EXPECT_NE(std::string(otroMotivo.message()).find("does not say «acaba de guardar"), std::string::npos)
         << otroMotivo.message();
+
+    using testsupport::Aviso;
+    EXPECT_TRUE(testsupport::RechazoSinRastro(*db_, {retenida, guardar(true, false), "la ficha 1", "", Aviso::Lanzado}));
+    EXPECT_TRUE(testsupport::RechazoSinRastro(*db_, {retenida, guardar(true, true), "la ficha 1", "", Aviso::EnCaja}));
+    const auto noEnCaja =
+        testsupport::RechazoSinRastro(*db_, {retenida, guardar(true, false), "la ficha 1", "", Aviso::EnCaja});
+    ASSERT_FALSE(noEnCaja);
+    EXPECT_NE(std::string(noEnCaja.message()).find("thrown, not shown in its box"), std::string::npos)
+        << noEnCaja.message();
+    const auto noLanzado =
+        testsupport::RechazoSinRastro(*db_, {retenida, guardar(true, true), "la ficha 1", "", Aviso::Lanzado});
+    ASSERT_FALSE(noLanzado);
+    EXPECT_NE(std::string(noLanzado.message()).find("shown in a box, not thrown"), std::string::npos)
+        << noLanzado.message();
 
     const auto guardada = testsupport::RechazoSinRastro(*db_, {"", guardar(true, false), "la ficha 1"});
     ASSERT_FALSE(guardada);

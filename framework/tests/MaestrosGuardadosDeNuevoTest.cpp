@@ -18,13 +18,16 @@
 #include "testsupport/MasterDbTest.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <tuple>
 
 namespace {
 
+using testsupport::Con;
 using testsupport::Dejadas;
+using enum testsupport::Dejadas;
 
 struct Caso {
     const char *nombre;
@@ -32,6 +35,8 @@ struct Caso {
     const char *condicion;  // and that row
     std::function<std::unique_ptr<TObjetoGestion>()> nuevo;  // holding only its key
 };
+
+std::vector<testsupport::Tabla> Fila(const Caso &c) { return {{c.tabla, c.condicion}}; }
 
 void PrintTo(const Caso &c, std::ostream *os) { *os << c.nombre; }
 
@@ -76,13 +81,14 @@ TEST_P(MaestroGuardadoDeNuevo, AFreshObjectReadsItAndSavesItUnchanged) {
     EXPECT_TRUE(testsupport::GuardadoDeNuevo(*tr_, testsupport::Maestro(GetParam().nuevo)));
 }
 
-// The same record as each other program leaves it.
+// The same record as each other program leaves it, each way that changes
+// something of its row.
 class MaestroDejadoPorOtros : public MaestrosGuardadosDeNuevoTest,
                               public ::testing::WithParamInterface<std::tuple<Caso, Dejadas>> {};
 
 TEST_P(MaestroDejadoPorOtros, AFreshObjectReadsItAndSavesItUnchanged) {
     const auto &[caso, como] = GetParam();
-    testsupport::DejarComoOtros(*tr_, caso.tabla, caso.condicion, como);
+    ASSERT_TRUE(testsupport::DejarComoOtros(*tr_, Fila(caso), como));
     EXPECT_TRUE(testsupport::GuardadoDeNuevo(*tr_, testsupport::Maestro(caso.nuevo)));
 }
 
@@ -102,15 +108,6 @@ TEST_F(MaestrosGuardadosDeNuevoTest, ASeriesSavedKeepsTheNumberingOtherTerminals
               (std::vector<std::string>{"Tienda centro|301|55|60|Cádiz|5"}));
 }
 
-template <class T, class K>
-std::function<std::unique_ptr<TObjetoGestion>()> Con(K clave) {
-    return [clave] {
-        auto o = std::make_unique<T>();
-        o->SetKeyValue(db::Value(clave));
-        return std::unique_ptr<TObjetoGestion>(std::move(o));
-    };
-}
-
 const Caso kCasos[] = {
     {"RutaSoloClave", "RUTA", "RUTA_ = 'R1'", Con<TRuta>("R1")},
     {"RutaExtremos", "RUTA", "RUTA_ = 'ZZZZZ'", Con<TRuta>("ZZZZZ")},
@@ -125,39 +122,69 @@ const Caso kCasos[] = {
      [] { return std::unique_ptr<TObjetoGestion>(std::make_unique<TUsuario>()); }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Maestros, MaestroGuardadoDeNuevo, ::testing::ValuesIn(kCasos),
-                         [](const auto &info) { return std::string(info.param.nombre); });
+// The ways other programs leave a record's row that change something of it;
+// a record not listed holds nothing any way changes (NULL in every column
+// but its key: its plain round trip is its case).
+const std::map<std::string, std::vector<Dejadas>> kDejadas = {
+    {"RutaExtremos", {Nulos}},
+    {"MagnitudEnMinusculas", {Nulos, Minusculas, Blancos, Extremos}},
+    {"DepartamentoExtremos", {Nulos, Blancos, Extremos}},
+    {"SerieSoloClave", {CodigosSinFila}},
+    {"SerieDeOtroPrograma", {Nulos, Minusculas, Blancos, CodigosSinFila, Extremos}},
+};
+
+std::vector<Dejadas> DejadasDe(const Caso &c) {
+    const auto dejadas = kDejadas.find(c.nombre);
+    return dejadas == kDejadas.end() ? std::vector<Dejadas>{} : dejadas->second;
+}
+
+// The ways a record leaves out change nothing of its row.
+TEST_P(MaestroGuardadoDeNuevo, TheWaysItLeavesOutChangeNothingOfItsRow) {
+    for (Dejadas como : testsupport::LasDemas(DejadasDe(GetParam())))
+        EXPECT_FALSE(testsupport::DejarComoOtros(*tr_, Fila(GetParam()), como));
+}
+
+INSTANTIATE_TEST_SUITE_P(Maestros, MaestroGuardadoDeNuevo, ::testing::ValuesIn(kCasos), testsupport::NombreDeCaso());
 INSTANTIATE_TEST_SUITE_P(Maestros, MaestroDejadoPorOtros,
-                         ::testing::Combine(::testing::ValuesIn(kCasos),
-                                            ::testing::ValuesIn(testsupport::TodasLasDejadas())),
-                         [](const auto &info) {
-                             return std::string(std::get<0>(info.param).nombre) + "_" +
-                                    testsupport::Nombre(std::get<1>(info.param));
-                         });
+                         ::testing::ValuesIn(testsupport::ConSusDejadas(kCasos, DejadasDe)),
+                         testsupport::NombreDeCaso());
 
 // The suite's list of connections, as another program leaves its rows: a
-// path in the form that program writes, a logo this one cannot read.
-class ConexionesGuardadasDeNuevoTest : public MasterDbTest<testsupport::Schema::Suite>,
-                                       public ::testing::WithParamInterface<Dejadas> {};
+// path in the form that program writes, a logo this one cannot read; each
+// way that changes something of the full row.
+const std::vector<Dejadas> kDejadasConexion = {Nulos, Blancos, Extremos};
 
-TEST_P(ConexionesGuardadasDeNuevoTest, AFreshObjectReadsItAndSavesItUnchanged) {
-    Exec("INSERT INTO CONEXIONBD (ID) VALUES (2)");
-    testsupport::DejarComoOtros(*tr_, "CONEXIONBD", "ID = 2", Dejadas::Nulos);
-    Exec("INSERT INTO CONEXIONBD VALUES (3, 'Restaurante', '192.168.1.10', 3050, "
-         "'\"C:\\\\Datos\\\\RESTAURANTE.FDB\"', 0, X'00010203', 7)");
-    testsupport::DejarComoOtros(*tr_, "CONEXIONBD", "ID = 3", GetParam());
+class ConexionesGuardadasDeNuevoTest : public MasterDbTest<testsupport::Schema::Suite> {
+protected:
+    void SetUp() override {
+        MasterDbTest::SetUp();
+        Exec("INSERT INTO CONEXIONBD (ID) VALUES (2)");
+        testsupport::DejarComoOtros(*tr_, "CONEXIONBD", "ID = 2", Dejadas::Nulos);
+        Exec("INSERT INTO CONEXIONBD VALUES (3, 'Restaurante', '192.168.1.10', 3050, "
+             "'\"C:\\\\Datos\\\\RESTAURANTE.FDB\"', 0, X'00010203', 7)");
+    }
+    const std::vector<testsupport::Tabla> completa_ = {{"CONEXIONBD", "ID = 3"}};
+};
+
+class ConexionDejadaPorOtros : public ConexionesGuardadasDeNuevoTest, public ::testing::WithParamInterface<Dejadas> {};
+
+TEST_P(ConexionDejadaPorOtros, AFreshObjectReadsItAndSavesItUnchanged) {
+    ASSERT_TRUE(testsupport::DejarComoOtros(*tr_, completa_, GetParam()));
     for (const int id : {2, 3}) {
         SCOPED_TRACE(id);
-        EXPECT_TRUE(testsupport::GuardadoDeNuevo(*tr_, testsupport::Maestro([id] {
-            auto c = std::make_unique<TConexionBD>();
-            c->ID = id;
-            return std::unique_ptr<TObjetoGestion>(std::move(c));
-        })));
+        EXPECT_TRUE(testsupport::GuardadoDeNuevo(*tr_, testsupport::Maestro(Con<TConexionBD>([id](TConexionBD &c) {
+            c.ID = id;
+        }))));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Conexiones, ConexionesGuardadasDeNuevoTest,
-                         ::testing::ValuesIn(testsupport::TodasLasDejadas()),
+INSTANTIATE_TEST_SUITE_P(Conexiones, ConexionDejadaPorOtros, ::testing::ValuesIn(kDejadasConexion),
                          [](const auto &info) { return testsupport::Nombre(info.param); });
+
+// The ways the connections leave out change nothing of the full row.
+TEST_F(ConexionesGuardadasDeNuevoTest, TheWaysLeftOutChangeNothingOfTheRow) {
+    for (Dejadas como : testsupport::LasDemas(kDejadasConexion))
+        EXPECT_FALSE(testsupport::DejarComoOtros(*tr_, completa_, como));
+}
 
 }  // namespace

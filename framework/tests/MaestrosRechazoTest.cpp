@@ -1,16 +1,14 @@
 // A master's save that another terminal's unfinished change of one of its
 // rows refuses leaves every row as it was in the caller's transaction, the
-// rows it had written before included, and says why in Spanish, naming the
-// record: thrown to the caller, or shown in the series' own box.
-#include "db/Error.h"
+// rows it had written before included, and nothing once the caller commits;
+// it says why in Spanish, naming the record: thrown to the caller, or shown
+// in the series' own box.
 #include "framework/Departamento.h"
 #include "framework/Magnitud.h"
 #include "framework/Perfil.h"
 #include "framework/Ruta.h"
 #include "framework/Serie.h"
-#include "testsupport/Filas.h"
-#include "testsupport/Instantanea.h"
-#include "testsupport/MessageRecorder.h"
+#include "testsupport/GuardadoDeNuevo.h"
 #include "testsupport/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -21,69 +19,51 @@
 
 namespace {
 
-using testsupport::Diferencias;
-using testsupport::Instantanea;
+using testsupport::Aviso;
 
 struct Rechazo {
     const char *nombre;
     const char *otraTerminal;  // the row another terminal holds, uncommitted
-    // Reads, changes and saves; what the save returned.
-    std::function<int(db::Query &, db::Statement &)> guardar;
+    testsupport::LeerYGuardar guardar;  // reads, changes and saves
     const char *registro;  // how the message names the record
-    bool enCaja;           // shown in a box (and 0 returned) instead of thrown
+    Aviso aviso;           // thrown, or shown in the series' own box (and 0 returned)
 };
 
 void PrintTo(const Rechazo &r, std::ostream *os) { *os << r.nombre; }
 
+// The masters committed once for the suite: another terminal sees them, and
+// a refused save leaves them as they were for the next case.
 class MaestrosRechazoTest : public ::testing::TestWithParam<Rechazo> {
 protected:
-    void SetUp() override {
-        db_.exec("INSERT INTO RUTA VALUES ('R1', 'Norte')");
-        db_.exec("INSERT INTO MAGNITUD VALUES ('KG', 'Kilo', 'N', 'N', NULL)");
-        db_.exec("INSERT INTO DEPARTAMENTO VALUES ('COC', 'Cocina', NULL)");
-        db_.exec("INSERT INTO PERFIL VALUES ('COCINA', 'Cocina')");
-        db_.exec("INSERT INTO PERF_PERM (PERFIL_, PERMISO_, VALOR) VALUES ('COCINA', 'MONITOR', 8)");
-        db_.exec("INSERT INTO SERIE (SERIE_, DESCRIPCION) VALUES (3, 'Tienda')");
+    static void SetUpTestSuite() {
+        db_ = std::make_unique<testsupport::TestDatabase>();
+        db_->exec("INSERT INTO RUTA VALUES ('R1', 'Norte')");
+        db_->exec("INSERT INTO MAGNITUD VALUES ('KG', 'Kilo', 'N', 'N', NULL)");
+        db_->exec("INSERT INTO DEPARTAMENTO VALUES ('COC', 'Cocina', NULL)");
+        db_->exec("INSERT INTO PERFIL VALUES ('COCINA', 'Cocina')");
+        db_->exec("INSERT INTO PERF_PERM (PERFIL_, PERMISO_, VALOR) VALUES ('COCINA', 'MONITOR', 8)");
+        db_->exec("INSERT INTO SERIE (SERIE_, DESCRIPCION) VALUES (3, 'Tienda')");
     }
-    testsupport::TestDatabase db_;
-    testsupport::MessageRecorder messages_;
+    static void TearDownTestSuite() { db_.reset(); }
+    static inline std::unique_ptr<testsupport::TestDatabase> db_;
 };
 
 TEST_P(MaestrosRechazoTest, LeavesEveryRowAsItWasAndSaysWhyInSpanish) {
     const Rechazo &c = GetParam();
-    testsupport::OtraTerminal otra(db_, c.otraTerminal);
-    db::Transaction tr(db_.db());
-    db::Query q(tr);
-    db::Statement s(tr);
-    const Instantanea antes = testsupport::TomarInstantanea(tr);
-    std::string texto;
-    try {
-        EXPECT_EQ(c.guardar(q, s), 0);
-        ASSERT_TRUE(c.enCaja) << "the save was not refused";
-        ASSERT_EQ(messages_.messages().size(), 1u);
-        texto = messages_.last().message;
-    } catch (const db::Error &e) {
-        EXPECT_FALSE(c.enCaja);
-        texto = e.what();
-    }
-    EXPECT_NE(texto.find(std::string("No se ha guardado ") + c.registro), std::string::npos) << texto;
-    EXPECT_NE(texto.find("otro terminal está cambiando ahora estos datos"), std::string::npos) << texto;
-    EXPECT_EQ(texto.find("conflict"), std::string::npos) << texto;
-    const std::string cambios = Diferencias(antes, testsupport::TomarInstantanea(tr));
-    EXPECT_TRUE(cambios.empty()) << cambios;
-    tr.rollback();
+    EXPECT_TRUE(testsupport::RechazoSinRastro(
+        *db_, {c.otraTerminal, c.guardar, c.registro, "otro terminal está cambiando ahora estos datos", c.aviso}));
 }
 
 // Reads the record `clave` names, changes it and saves it.
+// A refusal shown in a box returns 0.
 template <class T>
-std::function<int(db::Query &, db::Statement &)> LeerCambiarGuardar(std::function<void(T &)> clave,
-                                                                   std::function<void(T &)> cambio) {
+testsupport::LeerYGuardar LeerCambiarGuardar(std::function<void(T &)> clave, std::function<void(T &)> cambio) {
     return [clave, cambio](db::Query &q, db::Statement &s) {
         T o;
         clave(o);
-        if (o.Consultar(q) < 1) return -1;
+        ASSERT_GT(o.Consultar(q), 0);
         cambio(o);
-        return o.Actualizar(s);
+        EXPECT_EQ(o.Actualizar(s), 0);
     };
 }
 
@@ -103,23 +83,22 @@ const Rechazo kRechazos[] = {
                                      permiso->VALOR = 10;
                                      p.Permisos->Add(std::move(permiso));
                                  }),
-     "Perfil de usuario COCINA", false},
+     "Perfil de usuario COCINA «Cocina caliente»", Aviso::Lanzado},
     {"RutaConOtraTerminal", "UPDATE RUTA SET DESCRIPCION_RUTA = 'Sur'",
-     LeerCambiarGuardar<TRuta>(Clave<TRuta>("R1"), [](TRuta &r) { r.DESCRIPCION = "Este"; }), "Ruta R1", false},
+     LeerCambiarGuardar<TRuta>(Clave<TRuta>("R1"), [](TRuta &r) { r.DESCRIPCION = "Este"; }), "Ruta R1 «Este»", Aviso::Lanzado},
     {"MagnitudConOtraTerminal", "UPDATE MAGNITUD SET DESCRIPCION = 'Kilos'",
      LeerCambiarGuardar<TMagnitud>(Clave<TMagnitud>("KG"), [](TMagnitud &m) { m.SetPorCajas(true); }),
-     "Magnitud KG", false},
+     "Magnitud KG «Kilo»", Aviso::Lanzado},
     {"DepartamentoConOtraTerminal", "UPDATE DEPARTAMENTO SET DESCRIPCION = 'Sala'",
      LeerCambiarGuardar<TDepartamento>(Clave<TDepartamento>("COC"),
                                        [](TDepartamento &d) { d.SetObservaciones("Turno de noche"); }),
-     "Departamento COC", false},
+     "Departamento COC «Cocina»", Aviso::Lanzado},
     {"SerieConOtraTerminal", "UPDATE SERIE SET SIGALBARANVENTA = 9",
      LeerCambiarGuardar<TSerie>([](TSerie &serie) { serie.SetSerie(3); },
                                 [](TSerie &serie) { serie.DESCRIPCION = "Tienda centro"; }),
-     "Serie 3", true},
+     "Serie 3 «Tienda centro»", Aviso::EnCaja},
 };
 
-INSTANTIATE_TEST_SUITE_P(Rechazos, MaestrosRechazoTest, ::testing::ValuesIn(kRechazos),
-                         [](const auto &info) { return std::string(info.param.nombre); });
+INSTANTIATE_TEST_SUITE_P(Rechazos, MaestrosRechazoTest, ::testing::ValuesIn(kRechazos), testsupport::NombreDeCaso());
 
 }  // namespace

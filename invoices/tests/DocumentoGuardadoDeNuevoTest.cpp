@@ -21,6 +21,7 @@
 #include "stockdocs/LineaAlmacen.h"
 #include "stockdocs/tests/DocumentosPrueba.h"
 #include "stockdocs/tests/LineaAlmacenDb.h"
+#include "testsupport/GuardadoDeNuevo.h"
 #include "testsupport/Instantanea.h"
 #include "testsupport/MasterDbTest.h"
 #include "treasury/VencimientoCobro.h"
@@ -706,27 +707,21 @@ protected:
     }
 
     // Read and saved by one fresh object, then by another: nothing changes,
-    // or, for a save to be refused, nothing is written.
+    // or, for a save to be refused, nothing is written (it says why in one
+    // box and returns 0).
     void GuardarDeNuevo(const Caso &c) {
-        const Instantanea antes = Foto(*tr_);
-        for (const char *objeto : {"el primer objeto", "un segundo objeto"}) {
-            SCOPED_TRACE(objeto);
+        EXPECT_TRUE(testsupport::GuardadoDeNuevo(*tr_, [&c](db::Query &q, db::Statement &s) {
             std::unique_ptr<TDocumento> d = c.nuevo();
-            ASSERT_GE(d->Consultar(*q_), 1);
-            ASSERT_TRUE(messages_.empty()) << messages_.last().message;
+            ASSERT_GE(d->Consultar(q), 1);
             EXPECT_FALSE(d->GetNuevo());  // a save updates what was read
-            const int filas = d->Guardar(*s_);  // the user's save: the totals first
             if (c.guardado) {
-                EXPECT_GE(filas, 1);
-                EXPECT_TRUE(messages_.empty()) << messages_.last().message;
-            } else {
-                EXPECT_EQ(filas, 0);
-                EXPECT_FALSE(messages_.empty());
+                EXPECT_GE(d->Guardar(s), 1);  // the user's save: the totals first
+                return;
             }
-            messages_.clear();
-            const std::string cambios = Diferencias(antes, Foto(*tr_));
-            EXPECT_TRUE(cambios.empty()) << cambios;
-        }
+            testsupport::MessageRecorder rechazo;
+            EXPECT_EQ(d->Guardar(s), 0);
+            EXPECT_EQ(rechazo.messages().size(), 1u);
+        }));
     }
 
     // ---- Direct invoices, made by this program ---------------------------------------
@@ -828,7 +823,6 @@ protected:
     }
 };
 
-// Read and saved by one fresh object, then by another: nothing changes.
 TEST_P(DocumentoGuardadoDeNuevoTest, AFreshObjectReadsItAndSavesItUnchanged) { GuardarDeNuevo(GetParam()); }
 
 // The customer made exempt from VAT after the books were saved: an invoiced

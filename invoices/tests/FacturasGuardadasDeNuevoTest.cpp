@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -25,14 +24,8 @@ namespace {
 using facturas_libros::Clase;
 using facturas_libros::Tipo;
 using testsupport::Dejadas;
-
-// A table a kind owns, its rows of the kind's invoice and the columns every
-// way leaves alone, each for its reason.
-struct Tabla {
-    std::string nombre;
-    std::string condicion;
-    std::vector<std::string> respetar;
-};
+using testsupport::Tabla;
+using enum testsupport::Dejadas;
 
 // The totals a save computes again from the notes or lines: any other value
 // is rewritten by design.
@@ -67,6 +60,15 @@ std::vector<std::string> Mas(std::vector<std::string> a, const std::vector<std::
     return a;
 }
 
+// The ways other programs leave a kind's rows that change something of them:
+// a sales invoice's save sends its row and its note's again (SINCRONIZADO
+// below), a purchase invoice's rows have none.
+std::vector<Dejadas> DejadasDe(const Clase &c) {
+    return c.tipo == Tipo::TPV ? testsupport::TodasLasDejadas() : testsupport::LasDemas({Sincronizadas});
+}
+
+// The tables a kind owns, their rows of its invoice and the columns every
+// way leaves alone, each for its reason.
 std::vector<Tabla> TablasDe(const Clase &c) {
     const std::string cabecera = facturas_libros::ClaveCabecera(c);
     switch (c.tipo) {
@@ -128,25 +130,28 @@ TEST_P(FacturaGuardadaDeNuevo, AFreshObjectReadsItAndSavesItUnchanged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Clases, FacturaGuardadaDeNuevo, ::testing::ValuesIn(facturas_libros::Clases()),
-                         [](const auto &info) { return std::string(info.param.nombre); });
+                         testsupport::NombreDeCaso());
 
-// The same invoice as each other program leaves its rows.
+// The same invoice as each other program leaves its rows, each way that
+// changes something of them.
 class FacturaDejadaPorOtros : public FacturasGuardadasDeNuevoTest,
                               public ::testing::WithParamInterface<std::tuple<Clase, Dejadas>> {};
 
 TEST_P(FacturaDejadaPorOtros, AFreshObjectReadsItAndSavesItUnchanged) {
     const auto &[clase, como] = GetParam();
-    for (const Tabla &t : TablasDe(clase)) testsupport::DejarComoOtros(*tr_, t.nombre, t.condicion, como, t.respetar);
+    ASSERT_TRUE(testsupport::DejarComoOtros(*tr_, TablasDe(clase), como));
     EXPECT_TRUE(testsupport::GuardadoDeNuevo(*tr_, Pasada(clase)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Clases, FacturaDejadaPorOtros,
-                         ::testing::Combine(::testing::ValuesIn(facturas_libros::Clases()),
-                                            ::testing::ValuesIn(testsupport::TodasLasDejadas())),
-                         [](const auto &info) {
-                             return std::string(std::get<0>(info.param).nombre) + "_" +
-                                    testsupport::Nombre(std::get<1>(info.param));
-                         });
+                         ::testing::ValuesIn(testsupport::ConSusDejadas(facturas_libros::Clases(), DejadasDe)),
+                         testsupport::NombreDeCaso());
+
+// The ways a kind leaves out change nothing of its rows.
+TEST_P(FacturaGuardadaDeNuevo, TheWaysItLeavesOutChangeNothingOfItsRows) {
+    for (Dejadas como : testsupport::LasDemas(DejadasDe(GetParam())))
+        EXPECT_FALSE(testsupport::DejarComoOtros(*tr_, TablasDe(GetParam()), como));
+}
 
 // A flag another program wrote in lower case ('s') reads as set and stays as
 // stored through an unchanged save; a user who clears it stores "N".
@@ -206,25 +211,8 @@ protected:
     }
 };
 
-enum class Accion { Actualizar, Eliminar, Insertar };
-
-struct Rechazada {
-    Clase clase;
-    Accion accion;
-};
-
-void PrintTo(const Rechazada &r, std::ostream *os) {
-    *os << r.clase.nombre << (r.accion == Accion::Actualizar ? "_Actualizar"
-                              : r.accion == Accion::Eliminar ? "_Eliminar"
-                                                             : "_Insertar");
-}
-
-std::vector<Rechazada> Rechazadas() {
-    std::vector<Rechazada> casos;
-    for (const Clase &c : facturas_libros::Clases())
-        for (Accion a : {Accion::Actualizar, Accion::Eliminar, Accion::Insertar}) casos.push_back({c, a});
-    return casos;
-}
+using testsupport::Accion;
+using Rechazada = testsupport::Rechazado<Clase>;
 
 // A row the update writes after the header: the note it links, or the
 // point-of-sale invoice's second line.
@@ -320,11 +308,8 @@ TEST_P(FacturaRechazada, TheSaveIsRefusedWholeAndNamed) {
     EXPECT_TRUE(testsupport::RechazoSinRastro(*db_, r));
 }
 
-INSTANTIATE_TEST_SUITE_P(Clases, FacturaRechazada, ::testing::ValuesIn(Rechazadas()), [](const auto &info) {
-    std::ostringstream os;
-    PrintTo(info.param, &os);
-    return os.str();
-});
+INSTANTIATE_TEST_SUITE_P(Clases, FacturaRechazada, ::testing::ValuesIn(testsupport::Rechazados(facturas_libros::Clases())),
+                         testsupport::NombreDeCaso());
 
 // A save refused while another terminal holds a later row, saved again once
 // it is let go, stores what the user changed.
@@ -355,6 +340,6 @@ TEST_P(FacturaGuardadaTrasRechazo, SavedAgainOnceLetGoItStoresWhatTheUserChanged
 }
 
 INSTANTIATE_TEST_SUITE_P(Clases, FacturaGuardadaTrasRechazo, ::testing::ValuesIn(facturas_libros::Clases()),
-                         [](const auto &info) { return std::string(info.param.nombre); });
+                         testsupport::NombreDeCaso());
 
 }  // namespace

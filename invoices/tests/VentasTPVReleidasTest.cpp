@@ -14,6 +14,7 @@
 #include "framework/Magnitud.h"
 #include "invoices/FacturaTPV.h"
 #include "parties/Cliente.h"
+#include "testsupport/GuardadoDeNuevo.h"
 #include "testsupport/Instantanea.h"
 #include "tickets/tests/LineasPrueba.h"
 #include "tickets/tests/TicketAbiertoPrueba.h"
@@ -290,30 +291,32 @@ protected:
 
     // The document read by a fresh object and saved again as it was read.
     enum class Clase { Cerrado, Aparcado, Reservado, Factura };
-    void ReleerYGuardar(Clase clase, int numero, int serie) {
-        if (clase == Clase::Factura) {
-            TFacturaTPV f;
-            f.SetNumero(numero);
-            f.SetSerie(serie);
-            ASSERT_EQ(f.Consultar(*q_), 1);
-            f.Guardar(*s_);
-            return;
-        }
-        TTicket t;
-        t.SetNumero(numero);
-        t.SetSerie(serie);
-        if (clase == Clase::Aparcado) {
-            ASSERT_GT(t.ConsultarAparcado(*q_), 0);
-            ASSERT_EQ(t.ActualizarAparcado(*s_), 1);
-            return;
-        }
-        if (clase == Clase::Reservado) {
-            ASSERT_EQ(t.ConsultarReservado(*q_), 1);
-            ASSERT_EQ(t.ActualizarReservado(*s_), 1);
-            return;
-        }
-        ASSERT_EQ(t.Consultar(*q_), 1);
-        t.Guardar(*s_);
+    static testsupport::LeerYGuardar Pasada(Clase clase, int numero, int serie) {
+        return [=](db::Query &q, db::Statement &s) {
+            if (clase == Clase::Factura) {
+                TFacturaTPV f;
+                f.SetNumero(numero);
+                f.SetSerie(serie);
+                ASSERT_EQ(f.Consultar(q), 1);
+                f.Guardar(s);
+                return;
+            }
+            TTicket t;
+            t.SetNumero(numero);
+            t.SetSerie(serie);
+            if (clase == Clase::Aparcado) {
+                ASSERT_GT(t.ConsultarAparcado(q), 0);
+                ASSERT_EQ(t.ActualizarAparcado(s), 1);
+                return;
+            }
+            if (clase == Clase::Reservado) {
+                ASSERT_EQ(t.ConsultarReservado(q), 1);
+                ASSERT_EQ(t.ActualizarReservado(s), 1);
+                return;
+            }
+            ASSERT_EQ(t.Consultar(q), 1);
+            t.Guardar(s);
+        };
     }
 };
 
@@ -395,9 +398,7 @@ TEST_F(VentasTPVReleidasTest, ADocumentReadAndSavedAgainUnchangedLeavesEveryRowA
         const std::string vuelcaImpuestos = "UPDATE CLIENTE SET EXENTOIVA = IIF(EXENTOIVA = 'S', 'N', 'S'), "
                                             "CONRECARGO = IIF(CONRECARGO = 'S', 'N', 'S') WHERE CLIENTE_ = 15";
         Exec(vuelcaImpuestos);
-        const testsupport::Instantanea antes = TomarInstantanea(*tr_);
-        ReleerYGuardar(c.clase, c.numero, c.serie);
-        EXPECT_EQ("", Diferencias(antes, TomarInstantanea(*tr_)));
+        EXPECT_TRUE(testsupport::GuardadoDeNuevo(*tr_, Pasada(c.clase, c.numero, c.serie)));
         Exec(vuelcaImpuestos);  // as they stood at the sale, for the next case
     }
 }

@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -36,16 +37,11 @@
 
 namespace {
 
+using testsupport::Con;
 using testsupport::Dejadas;
+using testsupport::Tabla;
 using Nuevo = std::function<std::unique_ptr<TObjetoGestion>()>;
-
-// A table the record owns, its rows of the record, and the columns every
-// way leaves alone (each for its reason).
-struct Tabla {
-    std::string nombre;
-    std::string condicion;
-    std::vector<std::string> respetar = {};
-};
+using enum testsupport::Dejadas;
 
 struct Caso {
     const char *nombre;
@@ -56,39 +52,20 @@ struct Caso {
 
 void PrintTo(const Caso &c, std::ostream *os) { *os << c.nombre; }
 
-template <class T, class Clave>
-Nuevo Con(Clave clave) {
-    return [clave] {
-        auto objeto = std::make_unique<T>();
-        objeto->SetKeyValue(db::Value(clave));
-        return std::unique_ptr<TObjetoGestion>(std::move(objeto));
-    };
-}
-
 Nuevo Estado(int codigo) {
-    return [codigo] {
-        auto estado = std::make_unique<TEstadoCita>();
-        estado->SetCodigo(codigo);
-        return std::unique_ptr<TObjetoGestion>(std::move(estado));
-    };
+    return Con<TEstadoCita>([codigo](TEstadoCita &e) { e.SetCodigo(codigo); });
 }
 
 Nuevo Cita(int codigo) {
-    return [codigo] {
-        auto cita = std::make_unique<TCita>();
-        cita->cita_ = codigo;
-        return std::unique_ptr<TObjetoGestion>(std::move(cita));
-    };
+    return Con<TCita>([codigo](TCita &c) { c.cita_ = codigo; });
 }
 
 Nuevo Centros(const char *oc, const char *og, const char *ut) {
-    return [=] {
-        auto centros = std::make_unique<TCentrosAdministrativos>();
-        centros->OC_CODIGO = oc;
-        centros->OG_CODIGO = og;
-        centros->UT_CODIGO = ut;
-        return std::unique_ptr<TObjetoGestion>(std::move(centros));
-    };
+    return Con<TCentrosAdministrativos>([=](TCentrosAdministrativos &c) {
+        c.OC_CODIGO = oc;
+        c.OG_CODIGO = og;
+        c.UT_CODIGO = ut;
+    });
 }
 
 // A customer's own rows: its head and every satellite it reads and writes.
@@ -152,32 +129,73 @@ const Caso kCasos[] = {
     {"VehiculoDeColumnasNulas", Con<TAutomovil>(std::string("9999ZZZ")), {{"AUTOMOVIL", "MATRICULA_ = '9999ZZZ'"}}},
 };
 
+// The ways other programs leave a record's rows that change something of
+// them; a record not listed holds nothing any way changes (NULL in every
+// column but its key: its plain round trip is its case).
+const std::map<std::string, std::vector<Dejadas>> kDejadas = {
+    {"ClienteConSusFilas", {Nulos, Minusculas, Blancos, FechasConHora, CodigosSinFila, Extremos}},
+    {"ClienteDeColumnasNulas", {Nulos, Blancos, Sincronizadas, CodigosSinFila, Extremos}},
+    {"Proveedor", {Nulos, Minusculas, Blancos, FechasConHora, CodigosSinFila, Extremos}},
+    {"ProveedorDeColumnasNulas", {CodigosSinFila}},
+    {"Vendedor", {Nulos, Minusculas, Blancos, FechasConHora, CodigosSinFila, Extremos}},
+    {"VendedorDeColumnasNulas", {CodigosSinFila}},
+    {"GrupoDeClientes", {Nulos, Blancos, Extremos}},
+    {"FormaDeEnvio", {Nulos, Blancos, CodigosSinFila, Extremos}},
+    {"FormaDeEnvioDeColumnasNulas", {CodigosSinFila}},
+    {"TarifaConLineas", {Nulos, Minusculas, Blancos, FechasConHora, CodigosSinFila, Extremos}},
+    {"TablaDeComisiones", {Nulos, Blancos, CodigosSinFila, Extremos}},
+    {"TablaDeComisionesVacia", {CodigosSinFila}},
+    {"Rapel", {Nulos, Minusculas, Blancos, CodigosSinFila, Extremos}},
+    {"RapelDeColumnasNulas", {CodigosSinFila}},
+    {"PosibleCliente", {Nulos, Blancos, CodigosSinFila, Extremos}},
+    {"PosibleClienteDeColumnasNulas", {CodigosSinFila}},
+    {"PosibleProveedor", {Nulos, Blancos, CodigosSinFila, Extremos}},
+    {"PosibleProveedorDeColumnasNulas", {CodigosSinFila}},
+    {"Cita", {Nulos, Minusculas, Blancos, FechasConHora, CodigosSinFila, Extremos}},
+    {"CitaDeColumnasNulas", {CodigosSinFila}},
+    {"EstadoDeCita", {Nulos, Blancos, Extremos}},
+    {"TipoDeTarjeta", {Nulos, Minusculas, Blancos, FechasConHora, CodigosSinFila, Extremos}},
+    {"TarjetaDeFidelizacion", {Nulos, Minusculas, Blancos, FechasConHora, CodigosSinFila, Extremos}},
+    {"TarjetaDeFidelizacionDeColumnasNulas", {Nulos, Blancos, Sincronizadas, CodigosSinFila, Extremos}},
+    {"CentrosAdministrativos", {Nulos, Blancos, Extremos}},
+    {"VehiculoDeCliente", {Nulos, Blancos, CodigosSinFila, Extremos}},
+    {"VehiculoDeSubcuenta", {Nulos, Blancos, CodigosSinFila, Extremos}},
+    {"VehiculoDeColumnasNulas", {CodigosSinFila}},
+};
+
+std::vector<Dejadas> DejadasDe(const Caso &c) {
+    const auto dejadas = kDejadas.find(c.nombre);
+    return dejadas == kDejadas.end() ? std::vector<Dejadas>{} : dejadas->second;
+}
+
 class MaestroGuardadoDeNuevo : public MaestrosDeOtraTerminalTest, public ::testing::WithParamInterface<Caso> {};
 
 TEST_P(MaestroGuardadoDeNuevo, AFreshObjectReadsItAndSavesItUnchanged) {
     EXPECT_TRUE(testsupport::GuardadoDeNuevo(*tr_, testsupport::Maestro(GetParam().nuevo, GetParam().filas)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Maestros, MaestroGuardadoDeNuevo, ::testing::ValuesIn(kCasos),
-                         [](const auto &info) { return std::string(info.param.nombre); });
+INSTANTIATE_TEST_SUITE_P(Maestros, MaestroGuardadoDeNuevo, ::testing::ValuesIn(kCasos), testsupport::NombreDeCaso());
 
-// The same record as each other program leaves its rows.
+// The same record as each other program leaves its rows, each way that
+// changes something of them.
 class MaestroDejadoPorOtros : public MaestrosDeOtraTerminalTest,
                               public ::testing::WithParamInterface<std::tuple<Caso, Dejadas>> {};
 
 TEST_P(MaestroDejadoPorOtros, AFreshObjectReadsItAndSavesItUnchanged) {
     const auto &[caso, como] = GetParam();
-    for (const Tabla &t : caso.tablas) testsupport::DejarComoOtros(*tr_, t.nombre, t.condicion, como, t.respetar);
+    ASSERT_TRUE(testsupport::DejarComoOtros(*tr_, caso.tablas, como));
     EXPECT_TRUE(testsupport::GuardadoDeNuevo(*tr_, testsupport::Maestro(caso.nuevo, caso.filas)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Maestros, MaestroDejadoPorOtros,
-                         ::testing::Combine(::testing::ValuesIn(kCasos),
-                                            ::testing::ValuesIn(testsupport::TodasLasDejadas())),
-                         [](const auto &info) {
-                             return std::string(std::get<0>(info.param).nombre) + "_" +
-                                    testsupport::Nombre(std::get<1>(info.param));
-                         });
+                         ::testing::ValuesIn(testsupport::ConSusDejadas(kCasos, DejadasDe)),
+                         testsupport::NombreDeCaso());
+
+// The ways a record leaves out change nothing of its rows.
+TEST_P(MaestroGuardadoDeNuevo, TheWaysItLeavesOutChangeNothingOfItsRows) {
+    for (Dejadas como : testsupport::LasDemas(DejadasDe(GetParam())))
+        EXPECT_FALSE(testsupport::DejarComoOtros(*tr_, GetParam().tablas, como));
+}
 
 // A value another program of the suite stores, which an older save rewrote:
 // the row as that program leaves it, read and saved unchanged, keeps it.
@@ -225,7 +243,6 @@ const Guardado kGuardados[] = {
      "SELECT DESGLOSE_ FROM ARTCITA WHERE CITA_ = 10 AND ORDEN = 0", "4", Cita(10)},
 };
 
-INSTANTIATE_TEST_SUITE_P(Valores, ValorDeOtroPrograma, ::testing::ValuesIn(kGuardados),
-                         [](const auto &info) { return std::string(info.param.nombre); });
+INSTANTIATE_TEST_SUITE_P(Valores, ValorDeOtroPrograma, ::testing::ValuesIn(kGuardados), testsupport::NombreDeCaso());
 
 }  // namespace

@@ -19,7 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -28,14 +27,8 @@ namespace {
 
 using libros::Clase;
 using testsupport::Dejadas;
-
-// A table a kind owns, its rows of the kind's document and the columns every
-// way leaves alone, each for its reason.
-struct Tabla {
-    std::string nombre;
-    std::string condicion;
-    std::vector<std::string> respetar;
-};
+using testsupport::Tabla;
+using enum testsupport::Dejadas;
 
 // The amounts a save computes again from the lines' quantities, prices,
 // discounts and rates, and those inputs: at their extremes the sums
@@ -54,6 +47,12 @@ const std::vector<std::string> kImportesCabecera = {
     "TOTALRECARGO_TASAS", "NUMBULTOS", "PORDTO",            "PORRECFINANCIERO", "PORTES",           "TOTALIMPESPECIAL",
     "IMPIVAIMPESPECIAL", "RECIMPESPECIAL", "PORIMPESPECIAL", "ANTICIPO", "ANTICIPOTOTAL"};
 
+// The ways other programs leave a kind's rows that change something of them:
+// the header's SINCRONIZADO is the save's (below), its other rows have none.
+std::vector<Dejadas> DejadasDe(const Clase &) { return testsupport::LasDemas({Sincronizadas}); }
+
+// The tables a kind owns, their rows of its document and the columns the way
+// leaves alone, each for its reason.
 std::vector<Tabla> TablasDe(const Clase &c, Dejadas como) {
     const std::string lineas = libros::ClaveLineas(c);
     const std::string n = std::to_string(c.numero), t = std::to_string(c.tipo);
@@ -121,25 +120,28 @@ TEST_P(DocumentoGuardadoDeNuevo, AFreshObjectReadsItAndSavesItUnchanged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Clases, DocumentoGuardadoDeNuevo, ::testing::ValuesIn(libros::Clases()),
-                         [](const auto &info) { return std::string(info.param.nombre); });
+                         testsupport::NombreDeCaso());
 
-// The same document as each other program leaves its rows.
+// The same document as each other program leaves its rows, each way that
+// changes something of them.
 class DocumentoDejadoPorOtros : public DocumentosGuardadosDeNuevoTest,
                                 public ::testing::WithParamInterface<std::tuple<Clase, Dejadas>> {};
 
 TEST_P(DocumentoDejadoPorOtros, AFreshObjectReadsItAndSavesItUnchanged) {
     const auto &[clase, como] = GetParam();
-    for (const Tabla &t : TablasDe(clase, como)) testsupport::DejarComoOtros(*tr_, t.nombre, t.condicion, como, t.respetar);
+    ASSERT_TRUE(testsupport::DejarComoOtros(*tr_, TablasDe(clase, como), como));
     EXPECT_TRUE(testsupport::GuardadoDeNuevo(*tr_, Pasada(clase)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Clases, DocumentoDejadoPorOtros,
-                         ::testing::Combine(::testing::ValuesIn(libros::Clases()),
-                                            ::testing::ValuesIn(testsupport::TodasLasDejadas())),
-                         [](const auto &info) {
-                             return std::string(std::get<0>(info.param).nombre) + "_" +
-                                    testsupport::Nombre(std::get<1>(info.param));
-                         });
+                         ::testing::ValuesIn(testsupport::ConSusDejadas(libros::Clases(), DejadasDe)),
+                         testsupport::NombreDeCaso());
+
+// The ways a kind leaves out change nothing of its rows.
+TEST_P(DocumentoGuardadoDeNuevo, TheWaysItLeavesOutChangeNothingOfItsRows) {
+    for (Dejadas como : testsupport::LasDemas(DejadasDe(GetParam())))
+        EXPECT_FALSE(testsupport::DejarComoOtros(*tr_, TablasDe(GetParam(), como), como));
+}
 
 // Remarks another terminal left NULL, which the user fills with a text that
 // looks empty: the text is stored.
@@ -184,26 +186,8 @@ protected:
     }
 };
 
-// What the user does and what another terminal holds meanwhile.
-enum class Accion { Actualizar, Eliminar, Insertar };
-
-struct Rechazado {
-    Clase clase;
-    Accion accion;
-};
-
-void PrintTo(const Rechazado &r, std::ostream *os) {
-    *os << r.clase.nombre << (r.accion == Accion::Actualizar ? "_Actualizar"
-                              : r.accion == Accion::Eliminar ? "_Eliminar"
-                                                             : "_Insertar");
-}
-
-std::vector<Rechazado> Rechazados() {
-    std::vector<Rechazado> casos;
-    for (const Clase &c : libros::Clases())
-        for (Accion a : {Accion::Actualizar, Accion::Eliminar, Accion::Insertar}) casos.push_back({c, a});
-    return casos;
-}
+using testsupport::Accion;
+using Rechazado = testsupport::Rechazado<Clase>;
 
 class DocumentoRechazado : public DocumentosRechazadosTest, public ::testing::WithParamInterface<Rechazado> {};
 
@@ -274,11 +258,8 @@ TEST_P(DocumentoRechazado, TheSaveIsRefusedWholeAndNamed) {
     EXPECT_TRUE(testsupport::RechazoSinRastro(*db_, r));
 }
 
-INSTANTIATE_TEST_SUITE_P(Clases, DocumentoRechazado, ::testing::ValuesIn(Rechazados()), [](const auto &info) {
-    std::ostringstream os;
-    PrintTo(info.param, &os);
-    return os.str();
-});
+INSTANTIATE_TEST_SUITE_P(Clases, DocumentoRechazado, ::testing::ValuesIn(testsupport::Rechazados(libros::Clases())),
+                         testsupport::NombreDeCaso());
 
 // A save refused while another terminal holds a line gives back what it
 // changed in the document too (the rows its lines hold, what it remembers of
@@ -342,6 +323,6 @@ TEST_P(DocumentoGuardadoTrasRechazo, SavedAgainOnceLetGoItStoresWhatTheUserChang
 }
 
 INSTANTIATE_TEST_SUITE_P(Clases, DocumentoGuardadoTrasRechazo, ::testing::ValuesIn(libros::Clases()),
-                         [](const auto &info) { return std::string(info.param.nombre); });
+                         testsupport::NombreDeCaso());
 
 }  // namespace

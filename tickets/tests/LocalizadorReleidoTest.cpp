@@ -64,13 +64,20 @@ void Lugares(db::Transaction &tr) {
 struct CasoLugar {
     const char *nombre;
     const char *codigo;
+    // The ways other programs leave its row that change something of it.
+    std::vector<Dejadas> dejadas;
 };
+
+std::vector<testsupport::Tabla> Fila(const CasoLugar &lugar) {
+    return {{"LOCALIZADOR", std::string("LOCALIZADOR_ = '") + lugar.codigo + "'"}};
+}
 
 void PrintTo(const CasoLugar &c, std::ostream *os) { *os << c.nombre; }
 
-const CasoLugar kLugares[] = {{"MesaDeLaTerraza", "M01"},
-                              {"BarraDeLaTerraza", "B01"},
-                              {"LugarSinSalonDeColumnasNulas", "X01"}};
+using enum testsupport::Dejadas;
+const CasoLugar kLugares[] = {{"MesaDeLaTerraza", "M01", {Nulos, Blancos, CodigosSinFila, Extremos}},
+                              {"BarraDeLaTerraza", "B01", {Nulos, Blancos, CodigosSinFila, Extremos}},
+                              {"LugarSinSalonDeColumnasNulas", "X01", {CodigosSinFila}}};
 
 testsupport::LeerYGuardar Pasada(const std::string &codigo) {
     return testsupport::Maestro([codigo] {
@@ -94,26 +101,29 @@ TEST_P(LugarGuardadoDeNuevo, AFreshObjectReadsItAndSavesItUnchanged) {
     EXPECT_TRUE(testsupport::GuardadoDeNuevo(*tr_, Pasada(GetParam().codigo)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Lugares, LugarGuardadoDeNuevo, ::testing::ValuesIn(kLugares),
-                         [](const auto &info) { return std::string(info.param.nombre); });
+INSTANTIATE_TEST_SUITE_P(Lugares, LugarGuardadoDeNuevo, ::testing::ValuesIn(kLugares), testsupport::NombreDeCaso());
 
-// The same place as each other program leaves its row.
+// The same place as each other program leaves its row, each way that
+// changes something of it.
 class LugarDejadoPorOtros : public LocalizadorReleidoTest,
                             public ::testing::WithParamInterface<std::tuple<CasoLugar, Dejadas>> {};
 
 TEST_P(LugarDejadoPorOtros, AFreshObjectReadsItAndSavesItUnchanged) {
     const auto &[lugar, como] = GetParam();
-    testsupport::DejarComoOtros(*tr_, "LOCALIZADOR", std::string("LOCALIZADOR_ = '") + lugar.codigo + "'", como);
+    ASSERT_TRUE(testsupport::DejarComoOtros(*tr_, Fila(lugar), como));
     EXPECT_TRUE(testsupport::GuardadoDeNuevo(*tr_, Pasada(lugar.codigo)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Lugares, LugarDejadoPorOtros,
-                         ::testing::Combine(::testing::ValuesIn(kLugares),
-                                            ::testing::ValuesIn(testsupport::TodasLasDejadas())),
-                         [](const auto &info) {
-                             return std::string(std::get<0>(info.param).nombre) + "_" +
-                                    testsupport::Nombre(std::get<1>(info.param));
-                         });
+                         ::testing::ValuesIn(testsupport::ConSusDejadas(kLugares,
+                                                                        [](const CasoLugar &c) { return c.dejadas; })),
+                         testsupport::NombreDeCaso());
+
+// The ways a place leaves out change nothing of its row.
+TEST_P(LugarGuardadoDeNuevo, TheWaysItLeavesOutChangeNothingOfItsRow) {
+    for (Dejadas como : testsupport::LasDemas(GetParam().dejadas))
+        EXPECT_FALSE(testsupport::DejarComoOtros(*tr_, Fila(GetParam()), como));
+}
 
 // A style number no single style reads as (7: every terminal draws it in the
 // style it knows) and a visibility of 5 stay as stored: written NULL, the

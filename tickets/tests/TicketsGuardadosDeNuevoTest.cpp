@@ -39,18 +39,21 @@ const char *NombreDe(Clase c) {
     return "";
 }
 
+void PrintTo(Clase c, std::ostream *os) { *os << NombreDe(c); }
+
 const std::vector<Clase> &Clases() {
     static const std::vector<Clase> todas = {Clase::Cerrado, Clase::Aparcado, Clase::Reservado};
     return todas;
 }
 
-// A table a kind owns, its rows of the kind's ticket and the columns every
-// way leaves alone, each for its reason.
-struct Tabla {
-    std::string nombre;
-    std::string condicion;
-    std::vector<std::string> respetar;
-};
+using testsupport::Tabla;
+using enum testsupport::Dejadas;
+
+// The ways other programs leave a kind's rows that change something of them:
+// a reserved ticket has no SINCRONIZADO.
+std::vector<Dejadas> DejadasDe(Clase c) {
+    return c == Clase::Reservado ? testsupport::LasDemas({Sincronizadas}) : testsupport::TodasLasDejadas();
+}
 
 // The amounts a save computes again from the lines (and the discount and
 // amounts those sums start from): at their extremes the sums overflow.
@@ -66,6 +69,8 @@ const std::vector<std::string> kImportesLinea = {"CANTIDAD", "PRECIO",     "PREC
                                                  "BASE",     "IVA",        "CUANTIAIVA", "RECARGO",   "COMISION",
                                                  "PORCOMISION", "UDS_COMANDA", "FACTORV",  "CAJAS"};
 
+// The tables a kind owns, their rows of its ticket and the columns the way
+// leaves alone, each for its reason.
 std::vector<Tabla> TablasDe(Clase c, Dejadas como) {
     // The save writes the number of lines it holds.
     std::vector<std::string> cabecera = {"NUMLINEAS"};
@@ -233,27 +238,28 @@ TEST_P(TicketGuardadoDeNuevo, AFreshObjectReadsItAndSavesItUnchanged) {
     EXPECT_TRUE(testsupport::GuardadoDeNuevo(*tr_, Pasada(GetParam())));
 }
 
-INSTANTIATE_TEST_SUITE_P(Clases, TicketGuardadoDeNuevo, ::testing::ValuesIn(Clases()),
-                         [](const auto &info) { return std::string(NombreDe(info.param)); });
+INSTANTIATE_TEST_SUITE_P(Clases, TicketGuardadoDeNuevo, ::testing::ValuesIn(Clases()), testsupport::NombreDeCaso());
 
-// The same ticket as each other program leaves its rows.
+// The same ticket as each other program leaves its rows, each way that
+// changes something of them.
 class TicketDejadoPorOtros : public TicketsGuardadosDeNuevoTest,
                              public ::testing::WithParamInterface<std::tuple<Clase, Dejadas>> {};
 
 TEST_P(TicketDejadoPorOtros, AFreshObjectReadsItAndSavesItUnchanged) {
     const auto &[clase, como] = GetParam();
-    for (const Tabla &t : TablasDe(clase, como))
-        testsupport::DejarComoOtros(*tr_, t.nombre, t.condicion, como, t.respetar);
+    ASSERT_TRUE(testsupport::DejarComoOtros(*tr_, TablasDe(clase, como), como));
     EXPECT_TRUE(testsupport::GuardadoDeNuevo(*tr_, Pasada(clase)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Clases, TicketDejadoPorOtros,
-                         ::testing::Combine(::testing::ValuesIn(Clases()),
-                                            ::testing::ValuesIn(testsupport::TodasLasDejadas())),
-                         [](const auto &info) {
-                             return std::string(NombreDe(std::get<0>(info.param))) + "_" +
-                                    testsupport::Nombre(std::get<1>(info.param));
-                         });
+                         ::testing::ValuesIn(testsupport::ConSusDejadas(Clases(), DejadasDe)),
+                         testsupport::NombreDeCaso());
+
+// The ways a kind leaves out change nothing of its rows.
+TEST_P(TicketGuardadoDeNuevo, TheWaysItLeavesOutChangeNothingOfItsRows) {
+    for (Dejadas como : testsupport::LasDemas(DejadasDe(GetParam())))
+        EXPECT_FALSE(testsupport::DejarComoOtros(*tr_, TablasDe(GetParam(), como), como));
+}
 
 // Flags another program wrote in lower case stay as they were through a
 // save that changes something else: a validated, e-mailed ticket stays so

@@ -5,10 +5,8 @@
 // ten-thousandth of a second, a register left NULL), one at the columns'
 // extremes. A save refused by
 // another terminal leaves the row as it was and says why in Spanish.
-#include "db/Error.h"
 #include "testsupport/GuardadoDeNuevo.h"
 #include "testsupport/Filas.h"
-#include "testsupport/Instantanea.h"
 #include "testsupport/MasterDbTest.h"
 #include "tickets/Vale.h"
 
@@ -17,9 +15,6 @@
 #include <string>
 
 namespace {
-
-using testsupport::Diferencias;
-using testsupport::Instantanea;
 
 class ValeGuardadoDeNuevoTest : public MasterDbTest<>, public ::testing::WithParamInterface<int> {
 protected:
@@ -36,17 +31,8 @@ protected:
 };
 
 TEST_P(ValeGuardadoDeNuevoTest, AFreshObjectReadsItAndSavesItUnchanged) {
-    const Instantanea antes = testsupport::TomarInstantanea(*tr_);
-    for (const char *vez : {"primera", "segunda"}) {
-        SCOPED_TRACE(vez);
-        TVale vale;
-        vale.VALE_ = GetParam();
-        ASSERT_EQ(vale.Consultar(*q_), 1);
-        EXPECT_FALSE(vale.Nuevo);
-        EXPECT_EQ(vale.Actualizar(*s_), 1);
-        const std::string cambios = Diferencias(antes, testsupport::TomarInstantanea(*tr_));
-        EXPECT_TRUE(cambios.empty()) << cambios;
-    }
+    EXPECT_TRUE(testsupport::GuardadoDeNuevo(
+        *tr_, testsupport::Maestro(testsupport::Con<TVale>([numero = GetParam()](TVale &v) { v.VALE_ = numero; }))));
 }
 
 INSTANTIATE_TEST_SUITE_P(Vales, ValeGuardadoDeNuevoTest, ::testing::Values(1, 2, 9999));
@@ -65,43 +51,38 @@ TEST_F(ValeGuardadoDeNuevoTest, AChangeAfterTheReadIsStored) {
 }
 
 // Refused: the voucher another terminal is changing, and the number another
-// terminal drew at the same time.
-TEST(ValeRechazoTest, LeavesTheRowAsItWasAndSaysWhyInSpanish) {
-    testsupport::TestDatabase db;
-    db.exec("INSERT INTO VALE (VALE_, IMPORTE, OBSERVACIONES) VALUES (2, 10, 'Original')");
-    struct Caso {
-        const char *otraTerminal;
-        bool nuevo;
-        const char *porque;
-    } casos[] = {
-        {"UPDATE VALE SET IMPORTE = 11 WHERE VALE_ = 2", false, "otro terminal está cambiando ahora estos datos"},
-        {"INSERT INTO VALE (VALE_, IMPORTE) VALUES (3, 1)", true, "otro terminal acaba de guardar"},
-    };
-    for (const Caso &c : casos) {
-        SCOPED_TRACE(c.otraTerminal);
-        testsupport::OtraTerminal otra(db, c.otraTerminal);
-        db::Transaction tr(db.db());
-        db::Query q(tr);
-        db::Statement s(tr);
-        const Instantanea antes = testsupport::TomarInstantanea(tr);
-        TVale vale;
-        vale.VALE_ = c.nuevo ? 3 : 2;
-        if (!c.nuevo) {
-            ASSERT_EQ(vale.Consultar(q), 1);
-        }
-        vale.OBSERVACIONES = "Cambiado";
-        try {
-            c.nuevo ? vale.Insertar(s) : vale.Actualizar(s);
-            ADD_FAILURE() << "the save was not refused";
-        } catch (const db::Error &e) {
-            const std::string texto = e.what();
-            EXPECT_NE(texto.find("No se ha guardado Vale " + std::to_string(vale.VALE_)), std::string::npos) << texto;
-            EXPECT_NE(texto.find(c.porque), std::string::npos) << texto;
-        }
-        const std::string cambios = Diferencias(antes, testsupport::TomarInstantanea(tr));
-        EXPECT_TRUE(cambios.empty()) << cambios;
-        tr.rollback();
+// terminal is storing at the same time. Thrown, leaving nothing.
+class ValeRechazoTest : public MasterDbTest<> {
+protected:
+    static void SetUpTestSuite() {
+        MasterDbTest::SetUpTestSuite();
+        db_->exec("INSERT INTO VALE (VALE_, IMPORTE, OBSERVACIONES) VALUES (2, 10, 'Original')");
     }
+
+    // Voucher `numero`, read when it is stored, given a remark and saved.
+    static testsupport::LeerYGuardar Cambiado(int numero, bool nuevo) {
+        return [numero, nuevo](db::Query &q, db::Statement &s) {
+            TVale vale;
+            vale.VALE_ = numero;
+            if (!nuevo) {
+                ASSERT_EQ(vale.Consultar(q), 1);
+            }
+            vale.OBSERVACIONES = "Cambiado";
+            nuevo ? vale.Insertar(s) : vale.Actualizar(s);
+        };
+    }
+};
+
+TEST_F(ValeRechazoTest, AVoucherAnotherTerminalIsChangingLeavesTheRowAsItWasAndSaysWhyInSpanish) {
+    EXPECT_TRUE(testsupport::RechazoSinRastro(
+        *db_, {"UPDATE VALE SET IMPORTE = 11 WHERE VALE_ = 2", Cambiado(2, false), "Vale 2",
+               "otro terminal está cambiando ahora estos datos", testsupport::Aviso::Lanzado}));
+}
+
+TEST_F(ValeRechazoTest, ANumberAnotherTerminalIsStoringLeavesNothingAndSaysWhyInSpanish) {
+    EXPECT_TRUE(testsupport::RechazoSinRastro(
+        *db_, {"INSERT INTO VALE (VALE_, IMPORTE) VALUES (3, 1)", Cambiado(3, true), "Vale 3",
+               "otro terminal acaba de guardar", testsupport::Aviso::Lanzado}));
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 // listed are tried again as each other program leaves their rows.
 #include "testsupport/GuardadoDeNuevo.h"
 #include "testsupport/Filas.h"
-#include "testsupport/Instantanea.h"
 #include "testsupport/MasterDbTest.h"
 #include "treasury/Banco.h"
 #include "treasury/Caja.h"
@@ -30,6 +29,7 @@
 #include "treasury/tests/CarteraPrueba.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -37,8 +37,6 @@
 
 namespace {
 
-using testsupport::Diferencias;
-using testsupport::Instantanea;
 
 // What the cases' objects hang from: the shift of register 2 (series 7,
 // warehouse A1) whose movements are read, and the due dates of the
@@ -60,17 +58,14 @@ struct Duenos {
     TBanco banco;  // the branch of the accounts read on their own
 };
 
-// A table a record owns, its rows of the record and the columns every way
-// of other programs leaves alone.
-struct Tabla {
-    std::string nombre;
-    std::string condicion;
-    std::vector<std::string> respetar = {};
-};
+using testsupport::Dejadas;
+using enum testsupport::Dejadas;
+using testsupport::Tabla;
+using Nuevo = std::function<std::unique_ptr<TObjetoGestion>(Duenos &)>;
 
 struct Caso {
     const char *nombre;
-    std::function<std::unique_ptr<TObjetoGestion>(Duenos &)> nuevo;  // holding only its key
+    Nuevo nuevo;  // holding only its key
     std::vector<Tabla> tablas = {};  // for the ways other programs leave them (none: not tried yet)
 };
 
@@ -208,7 +203,16 @@ protected:
              "DEVUELTO = 'S', VENDEDOR_ = 'V1' WHERE VENCIMIENTO_ = 50");
     }
 
-    Instantanea Foto() { return testsupport::TomarInstantanea(*tr_); }
+    // A fresh object reads the record and saves it: stored and unchanged, it updates its row.
+    testsupport::LeerYGuardar Pasada(const Nuevo &nuevo) {
+        return [this, nuevo](db::Query &q, db::Statement &s) {
+            std::unique_ptr<TObjetoGestion> o = nuevo(duenos_);
+            ASSERT_GT(o->Consultar(q), 0);
+            ASSERT_FALSE(o->Nuevo) << "a record read is stored: saving it updates its row";
+            EXPECT_FALSE(o->Modificado);
+            EXPECT_EQ(o->Actualizar(s), 1);
+        };
+    }
 
     // A caller's save: an object that reads as new is inserted.
     int Guardar(TObjetoGestion &o) { return o.Nuevo ? o.Insertar(*s_) : o.Actualizar(*s_); }
@@ -219,18 +223,7 @@ protected:
 class TesoreriaGuardadaDeNuevoTest : public TesoreriaLibros, public ::testing::WithParamInterface<Caso> {};
 
 TEST_P(TesoreriaGuardadaDeNuevoTest, AFreshObjectReadsItAndSavesItUnchanged) {
-    const Instantanea antes = Foto();
-    for (const char *vez : {"primera", "segunda"}) {
-        SCOPED_TRACE(vez);
-        std::unique_ptr<TObjetoGestion> o = GetParam().nuevo(duenos_);
-        ASSERT_GT(o->Consultar(*q_), 0);
-        EXPECT_FALSE(o->Nuevo) << "a record read is stored: saving it updates its row";
-        EXPECT_FALSE(o->Modificado);
-        EXPECT_EQ(Guardar(*o), 1);
-        EXPECT_TRUE(messages_.empty()) << messages_.last().message;
-        const std::string cambios = Diferencias(antes, Foto());
-        EXPECT_TRUE(cambios.empty()) << cambios;
-    }
+    EXPECT_TRUE(testsupport::GuardadoDeNuevo(*tr_, Pasada(GetParam().nuevo)));
 }
 
 // What is changed after the read is stored, and only that: the rest of the
@@ -280,40 +273,37 @@ TEST_F(TesoreriaGuardadaDeNuevoTest, ABranchDeletesOnlyTheAccountsItReadAndNoLon
               (std::vector<std::string>{"555|5|ES55", "9223372036854775807|99|ES00"}));
 }
 
+// A record that hangs from none of the owners.
 template <class T>
-std::function<std::unique_ptr<TObjetoGestion>(Duenos &)> Con(std::function<void(T &)> clave) {
-    return [clave](Duenos &) {
-        auto o = std::make_unique<T>();
-        clave(*o);
-        return std::unique_ptr<TObjetoGestion>(std::move(o));
-    };
+Nuevo Suelto(std::function<void(T &)> clave) {
+    return [nuevo = testsupport::Con<T>(std::move(clave))](Duenos &) { return nuevo(); };
 }
 
-std::function<std::unique_ptr<TObjetoGestion>(Duenos &)> FormaPago(int codigo) {
-    return Con<TFormaPago>([codigo](TFormaPago &f) { f.FORMAPAGO_ = static_cast<std::int16_t>(codigo); });
+Nuevo FormaPago(int codigo) {
+    return Suelto<TFormaPago>([codigo](TFormaPago &f) { f.FORMAPAGO_ = static_cast<std::int16_t>(codigo); });
 }
 
-std::function<std::unique_ptr<TObjetoGestion>(Duenos &)> Banco(int entidad, int sucursal) {
-    return Con<TBanco>([=](TBanco &b) {
+Nuevo Banco(int entidad, int sucursal) {
+    return Suelto<TBanco>([=](TBanco &b) {
         b.ENTIDAD = entidad;
         b.SUCURSAL = sucursal;
     });
 }
 
-std::function<std::unique_ptr<TObjetoGestion>(Duenos &)> Caja(int codigo) {
-    return Con<TCaja>([codigo](TCaja &c) { c.SetCodigo(codigo); });
+Nuevo Caja(int codigo) {
+    return Suelto<TCaja>([codigo](TCaja &c) { c.SetCodigo(codigo); });
 }
 
 template <class T>
-std::function<std::unique_ptr<TObjetoGestion>(Duenos &)> ConceptoCartera(int codigo) {
-    return Con<T>([codigo](T &c) { c.SetConcepto(codigo); });
+Nuevo ConceptoCartera(int codigo) {
+    return Suelto<T>([codigo](T &c) { c.SetConcepto(codigo); });
 }
 
-std::function<std::unique_ptr<TObjetoGestion>(Duenos &)> ConceptoCaja(int codigo) {
-    return Con<TConceptoMovimientoCaja>([codigo](TConceptoMovimientoCaja &c) { c.CONCEPTO_ = codigo; });
+Nuevo ConceptoCaja(int codigo) {
+    return Suelto<TConceptoMovimientoCaja>([codigo](TConceptoMovimientoCaja &c) { c.CONCEPTO_ = codigo; });
 }
 
-std::function<std::unique_ptr<TObjetoGestion>(Duenos &)> MovimientoCaja(int numero) {
+Nuevo MovimientoCaja(int numero) {
     return [numero](Duenos &d) {
         auto m = std::make_unique<TMovimientoCaja>();
         m->Conjunto = d.turno.MovimientosCaja.get();
@@ -323,7 +313,7 @@ std::function<std::unique_ptr<TObjetoGestion>(Duenos &)> MovimientoCaja(int nume
 }
 
 template <class T>
-std::function<std::unique_ptr<TObjetoGestion>(Duenos &)> MovimientoCartera(prueba::VtoDeTipo Duenos::*vto, int numero) {
+Nuevo MovimientoCartera(prueba::VtoDeTipo Duenos::*vto, int numero) {
     return [vto, numero](Duenos &d) {
         auto m = std::make_unique<T>();
         m->SetVencimiento(&(d.*vto));
@@ -333,7 +323,7 @@ std::function<std::unique_ptr<TObjetoGestion>(Duenos &)> MovimientoCartera(prueb
 }
 
 // An account read and saved on its own, as a customer's or supplier's.
-std::function<std::unique_ptr<TObjetoGestion>(Duenos &)> CuentaBancaria(std::int64_t numero) {
+Nuevo CuentaBancaria(std::int64_t numero) {
     return [numero](Duenos &d) {
         auto c = std::make_unique<TCuentaBancaria>();
         c->SetBanco(&d.banco);
@@ -343,8 +333,8 @@ std::function<std::unique_ptr<TObjetoGestion>(Duenos &)> CuentaBancaria(std::int
 }
 
 template <class T>
-std::function<std::unique_ptr<TObjetoGestion>(Duenos &)> Vencimiento(int id) {
-    return Con<T>([id](T &v) { v.SetCodigo(id); });
+Nuevo Vencimiento(int id) {
+    return Suelto<T>([id](T &v) { v.SetCodigo(id); });
 }
 
 const Caso kCasos[] = {
@@ -385,22 +375,44 @@ const Caso kCasos[] = {
      {{"VENCIMIENTO", "VENCIMIENTO_ = 83"}, {"VTOANTIPAGO", "VENCIMIENTO_ = 83", {"PROVEEDOR_"}}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Registros, TesoreriaGuardadaDeNuevoTest, ::testing::ValuesIn(kCasos),
-                         [](const auto &info) { return std::string(info.param.nombre); });
+// The ways other programs leave the rows of a record whose tables are
+// listed that change something of them.
+const std::map<std::string, std::vector<Dejadas>> kDejadas = {
+    {"VencimientoCobroContabilizado", {Nulos, Minusculas, Blancos, CodigosSinFila, Extremos}},
+    {"VencimientoPagoSoloClave", {Nulos, Minusculas, Blancos, CodigosSinFila}},
+    {"VencimientoTPVDevuelto", {Nulos, Minusculas, Blancos, CodigosSinFila, Extremos}},
+    {"AnticipoCobro", {Nulos, Minusculas, Blancos, CodigosSinFila, Extremos}},
+    {"AnticipoPago", {Nulos, Minusculas, Blancos, CodigosSinFila, Extremos}},
+};
 
-// The same records as each other program leaves their rows.
+std::vector<Dejadas> DejadasDe(const Caso &c) {
+    const auto dejadas = kDejadas.find(c.nombre);
+    return dejadas == kDejadas.end() ? std::vector<Dejadas>{} : dejadas->second;
+}
+
+INSTANTIATE_TEST_SUITE_P(Registros, TesoreriaGuardadaDeNuevoTest, ::testing::ValuesIn(kCasos), testsupport::NombreDeCaso());
+
+// The same records as each other program leaves their rows, each way that
+// changes something of them.
 class TesoreriaDejadaPorOtros : public TesoreriaLibros,
-                                public ::testing::WithParamInterface<std::tuple<Caso, testsupport::Dejadas>> {};
+                                public ::testing::WithParamInterface<std::tuple<Caso, Dejadas>> {};
 
 TEST_P(TesoreriaDejadaPorOtros, AFreshObjectReadsItAndSavesItUnchanged) {
     const auto &[caso, como] = GetParam();
-    for (const Tabla &t : caso.tablas) testsupport::DejarComoOtros(*tr_, t.nombre, t.condicion, como, t.respetar);
-    EXPECT_TRUE(testsupport::GuardadoDeNuevo(*tr_, [&](db::Query &q, db::Statement &s) {
-        std::unique_ptr<TObjetoGestion> o = caso.nuevo(duenos_);
-        ASSERT_GT(o->Consultar(q), 0);
-        ASSERT_FALSE(o->Nuevo) << "a record read is stored: saving it updates its row";
-        EXPECT_EQ(o->Actualizar(s), 1);
-    }));
+    ASSERT_TRUE(testsupport::DejarComoOtros(*tr_, caso.tablas, como));
+    EXPECT_TRUE(testsupport::GuardadoDeNuevo(*tr_, Pasada(caso.nuevo)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Registros, TesoreriaDejadaPorOtros,
+                         ::testing::ValuesIn(testsupport::ConSusDejadas(kCasos, DejadasDe)),
+                         testsupport::NombreDeCaso());
+
+// The ways a record whose tables are listed leaves out change nothing of its rows.
+class TesoreriaDejadaDeLado : public TesoreriaLibros, public ::testing::WithParamInterface<Caso> {};
+
+TEST_P(TesoreriaDejadaDeLado, TheWaysItLeavesOutChangeNothingOfItsRows) {
+    for (Dejadas como : testsupport::LasDemas(DejadasDe(GetParam())))
+        EXPECT_FALSE(testsupport::DejarComoOtros(*tr_, GetParam().tablas, como));
 }
 
 std::vector<Caso> ConTablas() {
@@ -410,12 +422,6 @@ std::vector<Caso> ConTablas() {
     return casos;
 }
 
-INSTANTIATE_TEST_SUITE_P(Registros, TesoreriaDejadaPorOtros,
-                         ::testing::Combine(::testing::ValuesIn(ConTablas()),
-                                            ::testing::ValuesIn(testsupport::TodasLasDejadas())),
-                         [](const auto &info) {
-                             return std::string(std::get<0>(info.param).nombre) + "_" +
-                                    testsupport::Nombre(std::get<1>(info.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(Registros, TesoreriaDejadaDeLado, ::testing::ValuesIn(ConTablas()), testsupport::NombreDeCaso());
 
 }  // namespace

@@ -4,13 +4,9 @@
 // written before, and says why in Spanish, naming the record. The caller
 // that reports the error and commits keeps its own work and nothing of the
 // save.
-#include "db/Error.h"
 #include "parties/Cliente.h"
 #include "parties/Proveedor.h"
-#include "testsupport/Filas.h"
 #include "testsupport/GuardadoDeNuevo.h"
-#include "testsupport/Instantanea.h"
-#include "testsupport/MessageRecorder.h"
 #include "testsupport/TestDatabase.h"
 #include "treasury/Banco.h"
 #include "treasury/Caja.h"
@@ -30,13 +26,9 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace {
-
-using testsupport::Diferencias;
-using testsupport::Instantanea;
 
 // The books every case starts from, committed, so that another terminal
 // sees them: cash movement 12 of series 7 with a split of two rows, bank
@@ -64,10 +56,9 @@ void Libros(testsupport::TestDatabase &db) {
     db.exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, TIPO_, DEBE) VALUES (50, 1, 'C', 30)");
 }
 
-// What a case works with: the caller's transaction, its query and statement,
-// and the shift the cash movements hang from.
-struct Caller {
-    explicit Caller(db::Database &db) : tr(db), q(tr), s(tr) {
+// The shift the cash movements hang from, and movement `numero` of it.
+struct Caja {
+    Caja() {
         turno.SetTurno(3);
         turno.SetFechaApertura(db::DateTime::fromParts(2026, 5, 2, 8, 30));
         turno.Caja->SetCodigo(2);
@@ -80,70 +71,49 @@ struct Caller {
         m->MOVIMIENTO_ = numero;
         return m;
     }
-    db::Transaction tr;
-    db::Query q;
-    db::Statement s;
     TTurno turno;
 };
 
 struct Rechazo {
     const char *nombre;
     const char *otraTerminal;  // the row another terminal holds; none for a key taken
-    std::function<void(Caller &)> guardar;  // reads, changes and saves: refused
-    const char *registro;                   // how the message names the record
-    const char *porque;                     // what it says of the cause
+    testsupport::LeerYGuardar guardar;  // reads, changes and saves: refused
+    const char *registro;               // how the message names the record
+    const char *porque;                 // what it says of the cause
 };
 
 void PrintTo(const Rechazo &r, std::ostream *os) { *os << r.nombre; }
 
+// The books committed once for the suite: a refused save leaves them as
+// they were for the next case.
 class TesoreriaRechazoTest : public ::testing::TestWithParam<Rechazo> {
 protected:
-    void SetUp() override { Libros(db_); }
-    testsupport::TestDatabase db_;
-    testsupport::MessageRecorder messages_;
+    static void SetUpTestSuite() {
+        db_ = std::make_unique<testsupport::TestDatabase>();
+        Libros(*db_);
+    }
+    static void TearDownTestSuite() { db_.reset(); }
+    static inline std::unique_ptr<testsupport::TestDatabase> db_;
 };
 
+// Thrown to the caller, which has written a row of its own before the save:
+// it stays, and nothing of the save, once the caller reports the refusal
+// and commits.
 TEST_P(TesoreriaRechazoTest, LeavesEveryRowAsItWasAndSaysWhyInSpanish) {
     const Rechazo &c = GetParam();
-    std::optional<testsupport::OtraTerminal> otra;
-    if (c.otraTerminal) otra.emplace(db_, c.otraTerminal);
-    Caller caller(db_.db());
-    // The caller's own work in the same transaction, before the save.
-    caller.s.sql().add("UPDATE SERIE SET DESCRIPCION = 'Caja principal' WHERE SERIE_ = 7");
-    caller.s.execute();
-    caller.s.close();
-    const Instantanea antes = testsupport::TomarInstantanea(caller.tr);
-    try {
-        c.guardar(caller);
-        FAIL() << "the save was not refused";
-    } catch (const db::Error &e) {
-        const std::string texto = e.what();
-        EXPECT_NE(texto.find(std::string("No se ha guardado ") + c.registro), std::string::npos) << texto;
-        EXPECT_NE(texto.find(c.porque), std::string::npos) << texto;
-        EXPECT_EQ(texto.find("violation"), std::string::npos) << texto;
-        EXPECT_EQ(texto.find("conflict"), std::string::npos) << texto;
-    }
-    EXPECT_TRUE(messages_.empty());
-    const std::string cambios = Diferencias(antes, testsupport::TomarInstantanea(caller.tr));
-    EXPECT_TRUE(cambios.empty()) << cambios;
-    // The caller reports it and commits: its own work is stored, nothing of the save.
-    caller.tr.commit();
-    otra.reset();
-    db::Transaction despues(db_.db());
-    const std::string guardado = Diferencias(antes, testsupport::TomarInstantanea(despues));
-    despues.rollback();
-    EXPECT_TRUE(guardado.empty()) << guardado;
+    EXPECT_TRUE(testsupport::RechazoSinRastro(*db_, {c.otraTerminal ? c.otraTerminal : "", c.guardar, c.registro,
+                                                     c.porque, testsupport::Aviso::Lanzado}));
 }
 
 // Reads the record `clave` names, changes it and saves it.
 template <class T>
-std::function<void(Caller &)> LeerCambiarGuardar(std::function<void(T &)> clave, std::function<void(T &)> cambio) {
-    return [clave, cambio](Caller &c) {
+testsupport::LeerYGuardar LeerCambiarGuardar(std::function<void(T &)> clave, std::function<void(T &)> cambio) {
+    return [clave, cambio](db::Query &q, db::Statement &s) {
         T o;
         clave(o);
-        ASSERT_GT(o.Consultar(c.q), 0);
+        ASSERT_GT(o.Consultar(q), 0);
         cambio(o);
-        o.Actualizar(c.s);
+        o.Actualizar(s);
     };
 }
 
@@ -152,26 +122,28 @@ constexpr const char *kClave = "otro terminal acaba de guardar un registro con l
 
 const Rechazo kRechazos[] = {
     {"MovimientoDeCajaCuyoSplitTieneOtraTerminal", "UPDATE MOVIMIENTOCAJA_FP SET IMPORTE = 6 WHERE NUMERO = '1'",
-     [](Caller &c) {
-         auto m = c.Movimiento(12);
-         ASSERT_EQ(m->Consultar(c.q), 1);
+     [](db::Query &q, db::Statement &s) {
+         Caja caja;
+         auto m = caja.Movimiento(12);
+         ASSERT_EQ(m->Consultar(q), 1);
          m->IMPORTE = 25;
          m->ImportesFP->GetItem(1)->Importe = 10;
-         m->Actualizar(c.s);
+         m->Actualizar(s);
      },
      "Movimiento Caja 12", kOcupado},
     {"MovimientoDeCajaNuevoCuyoSplitTieneLaClaveTomada", nullptr,
-     [](Caller &c) {
+     [](db::Query &q, db::Statement &s) {
          // Number 1 is free in MOVIMIENTOCAJA, but an old split row holds its
          // key. The collection it records on a due date is written before
          // the split: it must not stay either.
-         auto m = c.Movimiento(-1);
+         Caja caja;
+         auto m = caja.Movimiento(-1);
          m->Concepto->CONCEPTO_ = 4;
          m->IMPORTE = 9;
-         c.q.sql().add("SELECT * FROM FORMAPAGO WHERE FORMAPAGO_ = 3");
-         c.q.open();
-         m->ImportesFP->AddImporte(c.q, 9);
-         c.q.close();
+         q.sql().add("SELECT * FROM FORMAPAGO WHERE FORMAPAGO_ = 3");
+         q.open();
+         m->ImportesFP->AddImporte(q, 9);
+         q.close();
          prueba::VtoDeTipo vto('T');
          vto.VENCIMIENTO_ = 50;
          auto cobro = std::make_unique<TMvtoCarteraCobro>();
@@ -181,7 +153,7 @@ const Rechazo kRechazos[] = {
          cobro->HABER = 9;
          m->MovimientosCartera.push_back(std::move(cobro));
          try {
-             m->Insertar(c.s);
+             m->Insertar(s);
          } catch (const db::Error &) {
              // Refused: the movement is new again, without the number it took.
              EXPECT_EQ(m->MOVIMIENTO_, -1);
@@ -191,18 +163,18 @@ const Rechazo kRechazos[] = {
      },
      "Movimiento Caja 1", kClave},
     {"BancoCuyaCuentaTieneOtraTerminal", "UPDATE CUENTABANCARIA SET IBAN = 'ES02' WHERE CUENTA_ = 111",
-     [](Caller &c) {
+     [](db::Query &q, db::Statement &s) {
          TBanco b;
          b.SetKeyValues({2100, 1});
-         ASSERT_EQ(b.Consultar(c.q), 1);
+         ASSERT_EQ(b.Consultar(q), 1);
          b.NOMBREENTIDAD = "Banco Uno y Medio";
          b.GetCuenta(0)->IBAN = "ES03";
          b.GetCuenta(0)->SetModificado(true);
-         b.Actualizar(c.s);
+         b.Actualizar(s);
      },
-     "Banco 2100/1", kOcupado},
+     "Banco 2100/1 «Banco Uno y Medio»", kOcupado},
     {"BancoNuevoCuyaCuentaTieneLaClaveTomada", nullptr,
-     [](Caller &c) {
+     [](db::Query &, db::Statement &s) {
          TBanco b;
          b.Init();
          b.SetKeyValues({2100, 9});
@@ -211,24 +183,23 @@ const Rechazo kRechazos[] = {
          cuenta->Init();
          cuenta->SetCuenta(333);
          b.AddCuenta(std::move(cuenta));
-         b.Insertar(c.s);
+         b.Insertar(s);
      },
-     "Banco 2100/9", kClave},
+     "Banco 2100/9 «Banco Nueve»", kClave},
     {"FormaDePagoConOtraTerminal", "UPDATE FORMAPAGO SET DESCRIPCION = 'Bizum 2' WHERE FORMAPAGO_ = 3",
      LeerCambiarGuardar<TFormaPago>([](TFormaPago &f) { f.SetCodigo(3); },
                                     [](TFormaPago &f) { f.DESCRIPCION = "Bizum 3"; }),
-     "Forma Pago 3", kOcupado},
+     "Forma Pago 3 «Bizum 3»", kOcupado},
     {"CajaConOtraTerminal", "UPDATE CAJA SET NOMBRE = 'Terraza' WHERE CAJA_ = 2",
      LeerCambiarGuardar<TCaja>([](TCaja &caja) { caja.SetCodigo(2); }, [](TCaja &caja) { caja.NOMBRE = "Salón"; }),
-     "Caja 2", kOcupado},
+     "Caja 2 «Salón»", kOcupado},
     {"ConceptoDeCarteraConOtraTerminal", "UPDATE CONCEPTOCARTERA SET DESCRIPCION = 'Cobro 2' WHERE CONCEPTO_ = 5",
      LeerCambiarGuardar<TConceptoCarteraCliente>([](TConceptoCarteraCliente &c) { c.SetConcepto(5); },
                                                  [](TConceptoCarteraCliente &c) { c.SetDescripcion("Cobro 3"); }),
-     "Concepto Cartera Cliente 5", kOcupado},
+     "Concepto Cartera Cliente 5 «Cobro 3»", kOcupado},
 };
 
-INSTANTIATE_TEST_SUITE_P(Rechazos, TesoreriaRechazoTest, ::testing::ValuesIn(kRechazos),
-                         [](const auto &info) { return std::string(info.param.nombre); });
+INSTANTIATE_TEST_SUITE_P(Rechazos, TesoreriaRechazoTest, ::testing::ValuesIn(kRechazos), testsupport::NombreDeCaso());
 
 // A due date's rows (its VENCIMIENTO row, its first portfolio movement, its
 // side row; its references when deleted) are written all or nothing: a
