@@ -253,8 +253,6 @@ void TFCustomMessageBox::showEvent(QShowEvent *event) {
         const QRect g = screen->geometry();
         move(g.left() + (g.width() - width()) / 2, g.top() + (g.height() - height()) / 2);
     }
-    raise();
-    activateWindow();
     QWidget *focus = focusTarget_;
     if (!focus) {
         for (TBitBtnWithColor *b : {FM_OK, FM_YES, FM_NO, FM_CANCEL})

@@ -235,8 +235,6 @@ void TFTouchBaseForm::showEvent(QShowEvent *event) {
         restoreFormState();
     }
     QDialog::showEvent(event);
-    raise();
-    activateWindow();
 }
 
 void TFTouchBaseForm::done(int result) {
