@@ -7,6 +7,7 @@
 #include "testsupport/TestDatabase.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -87,7 +88,8 @@ inline QString screenshotPath(const QString &name) {
 }
 
 // The visible controls under `under` (buttons, drop-down, edit and spin
-// boxes, labels that show a text or a picture), how many they are, and those
+// boxes, labels that show a text or a picture, scroll areas but not what
+// they hold), how many they are, and those
 // not lying whole inside every widget that holds them up to their window and
 // inside `screen` (global coordinates), each named for the failure message.
 struct ControlsOnScreen {
@@ -101,8 +103,16 @@ inline ControlsOnScreen controlsOnScreen(const QWidget *under, const QRect &scre
     for (const QWidget *w : under->findChildren<QWidget *>()) {
         if (!w->isVisible())
             continue;
+        // What a scroll area holds is seen by scrolling: the area itself must be whole.
+        bool scrolled = false;
+        for (const QWidget *p = w->parentWidget(); p && p != top && !scrolled; p = p->parentWidget())
+            if (const auto *area = qobject_cast<const QAbstractScrollArea *>(p->parentWidget()))
+                scrolled = area->viewport() == p;
+        if (scrolled)
+            continue;
         const auto *label = qobject_cast<const QLabel *>(w);
         const bool control = qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QComboBox *>(w) ||
+                             qobject_cast<const QAbstractScrollArea *>(w) ||
                              qobject_cast<const QAbstractSpinBox *>(w) ||
                              (qobject_cast<const QLineEdit *>(w) &&
                               !qobject_cast<const QAbstractSpinBox *>(w->parentWidget()) &&

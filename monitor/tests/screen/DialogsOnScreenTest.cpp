@@ -133,6 +133,7 @@ struct Dialog {
     const char *className;
     std::function<void(World &, QWidget *board)> open;
     std::function<std::vector<std::function<void(QDialog &)>>()> pages = {};
+    const char *variant = "";  // a second row of one class: what it tries
 };
 
 // What the dialogs read: a business database with sellers, kitchen monitors
@@ -165,7 +166,7 @@ struct World {
     }
 };
 
-void PrintTo(const Dialog &dialog, std::ostream *out) { *out << dialog.className; }
+void PrintTo(const Dialog &dialog, std::ostream *out) { *out << dialog.className << dialog.variant; }
 
 const std::vector<Dialog> &Dialogs()
 {
@@ -175,6 +176,16 @@ const std::vector<Dialog> &Dialogs()
              ShowCustomMessage("No se ha podido imprimir el plato listo: la impresora «Cocina» no responde.",
                                "Zeltora", mb::IconWarning | mb::YesNo);
          }},
+        {.className = "TFCustomMessageBox",
+         .open =
+             [](World &, QWidget *) {
+                 // Longer than the screen is high: dishes a printer could not
+                 // take, one a line, as a kitchen may select them.
+                 std::string message = "No se han impreso:";
+                 for (int i = 1; i <= 45; ++i) message += "\n«Plato del día número " + std::to_string(i) + "»";
+                 ShowCustomMessage(message, "Zeltora", mb::IconError);
+             },
+         .variant = "Long"},
         {"TFTecladoEstandar",
          [](World &, QWidget *) { InputBox("Zeltora", "Texto de la incidencia", "Sin sal"); }},
         {"TFTouchSplash",
@@ -336,7 +347,7 @@ protected:
             form->setGeometry(size);
         }
         const QString name = QStringLiteral("on-screen-%1%2.png")
-                                 .arg(QString::fromStdString(GetParam().className),
+                                 .arg(QString::fromStdString(std::string(GetParam().className) + GetParam().variant),
                                       page.empty() ? QString() : QStringLiteral("-") + QString::fromStdString(page));
         QGuiApplication::primaryScreen()->grabWindow(0).save(wintest::ScreenshotPath(name));
     }
@@ -378,7 +389,9 @@ TEST_P(OnTheScreen, OpensAboveTheBoardWithTheInputAndFitsTheScreen)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryDialog, OnTheScreen, ::testing::ValuesIn(Dialogs()),
-                         [](const ::testing::TestParamInfo<Dialog> &info) { return std::string(info.param.className); });
+                         [](const ::testing::TestParamInfo<Dialog> &info) {
+                             return std::string(info.param.className) + info.param.variant;
+                         });
 
 // Every class of the program's folders that is a dialog (a QDialog, directly
 // or through another such class) has its row in the table, or is named among
