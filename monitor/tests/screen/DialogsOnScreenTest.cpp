@@ -325,7 +325,11 @@ protected:
         SCOPED_TRACE(page);
         const xcb_window_t id = dialog.winId();
         const bool settled = wintest::WaitFor(
-            [&] { return Mapped(id) && InputFocus() == id && BoardPixelsOver(dialog.frameGeometry()) == 0; }, 5000);
+            [&] {
+                return Mapped(id) && InputFocus() == id && QApplication::activeWindow() == &dialog &&
+                       BoardPixelsOver(dialog.frameGeometry()) == 0;
+            },
+            10000);
         const std::vector<xcb_window_t> stack = Stacking();
         EXPECT_GT(Place(stack, id), Place(stack, board->winId())) << "beneath the board";
         EXPECT_EQ(BoardPixelsOver(dialog.frameGeometry()), 0) << "the board shows where the dialog is";
