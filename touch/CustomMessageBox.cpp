@@ -13,6 +13,9 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QScroller>
 
 namespace {
 std::function<void(int)> &MessageSound() {
@@ -175,7 +178,37 @@ void TFCustomMessageBox::PrepareLayout() {
         Mensaje->setFixedHeight(Mensaje->heightForWidth(Mensaje->width()));
         labelWidth = Mensaje->width();
     }
-    const int extra = std::max(0, Mensaje->height() - designedLabelHeight_);
+    int extra = std::max(0, Mensaje->height() - designedLabelHeight_);
+    // A message taller than the screen scrolls inside the box, so that its
+    // buttons stay on the screen: a box nobody can answer holds the program.
+    const int maxHeight = screen ? screen->availableGeometry().height() - 40 : 1200;
+    const bool scrolls = kClientHeight + extra > maxHeight;
+    if (scrolls) {
+        extra = std::max(0, maxHeight - kClientHeight);
+        if (!scrollMsg_) {
+            scrollMsg_ = new QScrollArea(PanelMsg);
+            scrollMsg_->setObjectName("scrollMensaje");
+            scrollMsg_->setFrameShape(QFrame::NoFrame);
+            scrollMsg_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            scrollMsg_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            scrollMsg_->setPalette(PanelMsg->palette());
+            scrollMsg_->viewport()->setAutoFillBackground(false);
+            QScroller::grabGesture(scrollMsg_->viewport(), QScroller::LeftMouseButtonGesture);
+        }
+        if (scrollMsg_->widget() != Mensaje)
+            scrollMsg_->setWidget(Mensaje);
+        const int bar = scrollMsg_->verticalScrollBar()->sizeHint().width();
+        scrollMsg_->setGeometry(kLabelLeft, kLabelTop, labelWidth + bar, designedLabelHeight_ + extra);
+        scrollMsg_->verticalScrollBar()->setValue(0);
+        scrollMsg_->show();
+        labelWidth += bar;
+    } else if (scrollMsg_ && scrollMsg_->widget() == Mensaje) {
+        scrollMsg_->takeWidget();
+        Mensaje->setParent(PanelMsg);
+        Mensaje->move(kLabelLeft, kLabelTop);
+        Mensaje->show();
+        scrollMsg_->hide();
+    }
     const int w = std::max(kMinWidth, labelWidth + kClientWidth - 260);
     const int h = kClientHeight + extra;
     setFixedSize(w, h);
@@ -253,8 +286,6 @@ void TFCustomMessageBox::showEvent(QShowEvent *event) {
         const QRect g = screen->geometry();
         move(g.left() + (g.width() - width()) / 2, g.top() + (g.height() - height()) / 2);
     }
-    raise();
-    activateWindow();
     QWidget *focus = focusTarget_;
     if (!focus) {
         for (TBitBtnWithColor *b : {FM_OK, FM_YES, FM_NO, FM_CANCEL})

@@ -16,6 +16,7 @@
 
 class QLabel;
 class QProgressBar;
+class QScrollArea;
 class TBitBtnWithColor;
 class TBusyAnimation;
 class TGPanel;
@@ -75,6 +76,7 @@ private:
     int iconType_ = 0, soundPlayed_ = 0;
     QWidget *focusTarget_ = nullptr;
     int designedLabelHeight_ = 0;
+    QScrollArea *scrollMsg_ = nullptr;  // holds the message while it is taller than the screen
 };
 
 // The framework's message hook on the touch message box (and the input box on

@@ -117,6 +117,9 @@ void TFTouchBaseForm::FitToScreen(const QRect &area) {
     if (area.isEmpty())
         return;
     resize(designed_.boundedTo(area.size()));
+    // At once, hidden or not: a dialog fitted while it is made lays its
+    // controls out in the panels as they will be shown.
+    layoutPanels();
     move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
 }
 
@@ -232,8 +235,6 @@ void TFTouchBaseForm::showEvent(QShowEvent *event) {
         restoreFormState();
     }
     QDialog::showEvent(event);
-    raise();
-    activateWindow();
 }
 
 void TFTouchBaseForm::done(int result) {

@@ -107,6 +107,10 @@ TFAddIncidencia::TFAddIncidencia(QWidget *owner, std::string &incidencia, db::Tr
     touch::Anchor(btnAceptar, Qt::RightEdge | Qt::BottomEdge);
     connect(btnAceptar, &QPushButton::clicked, this, &TFAddIncidencia::btnAceptarClick);
 
+    // On a screen smaller than the design (a 1024 x 768 touch screen) the
+    // dialog takes the screen's size: its title, total line, accept and exit
+    // buttons stay whole; the incidents' grid is laid out in what is left.
+    FitToScreen(ScreenArea());
     layoutMain();
     ApplyColourScheme();
 

@@ -52,7 +52,8 @@ TEST_F(AddIncidencia, StoredTextsBecomeButtons) {
     EXPECT_EQ(dialog.windowTitle(), "Añadir Incidencia");
     EXPECT_EQ(dialog.Title(), "INCIDENCIAS");
     EXPECT_EQ(dialog.objectName(), "FAddIncidencia");
-    EXPECT_EQ(dialog.size(), QSize(1018, 794));
+    EXPECT_EQ(dialog.DesignedSize(), QSize(1018, 794));
+    EXPECT_EQ(dialog.size(), dialog.DesignedSize().boundedTo(dialog.ScreenArea().size())) << "no larger than its screen";
     EXPECT_TRUE(dialog.spTouchKB->isHidden());
     EXPECT_EQ(dialog.pnBusqueda->Color_1(), QColor(8, 158, 95));
     EXPECT_EQ(dialog.LBTotalIncidencias->text(), "4");

@@ -195,35 +195,14 @@ TEST_F(Settings, TheDialogAndEveryControlStayInsideTheScreen)
             EXPECT_EQ(d.size(), QSize(1098, 758));
             EXPECT_EQ(d.geometry().center().x(), screen.center().x());
         }
-        // A widget whole inside every widget that holds it, the dialog included.
-        const auto whole = [&](const QWidget *w) {
-            QRect r(w->mapTo(&d, QPoint(0, 0)), w->size());
-            const QRect all = r;
-            for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
-                r &= QRect(p->mapTo(&d, QPoint(0, 0)), p->size());
-                if (p == &d) break;
-            }
-            return r == all;
-        };
         int controls = 0;
         for (QPushButton *page : {d.btnKorvane, d.btnFuncion, d.btnImpresion, d.btnPersonalizacion}) {
             page->click();
             QCoreApplication::processEvents();
-            for (QWidget *w : d.findChildren<QWidget *>()) {
-                if (!w->isVisible()) continue;
-                if (!qobject_cast<QAbstractButton *>(w) && !qobject_cast<QComboBox *>(w) &&
-                    !qobject_cast<QLineEdit *>(w) && !qobject_cast<QAbstractSpinBox *>(w) &&
-                    !qobject_cast<TColorPickerBox *>(w))
-                    continue;
-                if (qobject_cast<QLineEdit *>(w) && qobject_cast<QAbstractSpinBox *>(w->parentWidget())) continue;
-                ++controls;
-                EXPECT_TRUE(whole(w)) << page->text().toStdString() << ": " << w->metaObject()->className() << " "
-                                      << w->objectName().toStdString() << " "
-                                      << (qobject_cast<QAbstractButton *>(w)
-                                              ? qobject_cast<QAbstractButton *>(w)->text().toStdString()
-                                              : std::string())
-                                      << " cut";
-            }
+            const touchtest::ControlsOnScreen shown = touchtest::controlsOnScreen(&d, screen);
+            controls += shown.controls;
+            for (const std::string &cut : shown.cut)
+                ADD_FAILURE() << page->text().toStdString() << ": " << cut << " cut";
             d.grab().save(wintest::ScreenshotPath(
                 QString::fromStdString("settings-" + name + "-" + page->objectName().toStdString() + ".png")));
         }

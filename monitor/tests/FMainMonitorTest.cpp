@@ -1179,13 +1179,6 @@ TEST_F(MainWindow, TheBottomBarKeepsEveryControlOnTheScreen)
 {
     k.Exec("DELETE FROM ZELTORA WHERE CODMON_='BAR'");
     Start(1024, 768);
-    const auto whole = [&](const QWidget *w) {
-        QRect r(w->mapTo(window.get(), QPoint(0, 0)), w->size());
-        const QRect all = r;
-        for (const QWidget *p = w->parentWidget(); p && p != window.get(); p = p->parentWidget())
-            r &= QRect(p->mapTo(window.get(), QPoint(0, 0)), p->size());
-        return r == all && window->rect().contains(all);
-    };
     for (const QSize screen : {QSize(1024, 768), QSize(1280, 800), QSize(1920, 1080)}) {
         const std::string name = std::to_string(screen.width()) + "x" + std::to_string(screen.height());
         SCOPED_TRACE(name);
@@ -1193,21 +1186,18 @@ TEST_F(MainWindow, TheBottomBarKeepsEveryControlOnTheScreen)
         wintest::Pump(50);
         Settle();
         ASSERT_EQ(window->size(), screen);
-        int controls = 0;
-        for (QWidget *w : window->pnControles->findChildren<QWidget *>()) {
-            if (!w->isVisible()) continue;
-            if (!qobject_cast<QAbstractButton *>(w) && !qobject_cast<QComboBox *>(w)) continue;
-            ++controls;
-            EXPECT_TRUE(whole(w)) << w->metaObject()->className() << " " << w->objectName().toStdString() << " "
-                                  << w->toolTip().toStdString() << " cut or off the screen";
-        }
+        const touchtest::ControlsOnScreen shown =
+            touchtest::controlsOnScreen(window->pnControles, QRect(window->mapToGlobal(QPoint(0, 0)), screen));
+        const int controls = shown.controls;
+        for (const std::string &cut : shown.cut) ADD_FAILURE() << cut << " cut or off the screen";
         for (QToolBar *bar : {window->actbEstados, window->actbScroll, window->ActionToolBar2}) {
             for (QAction *a : bar->actions()) {
                 if (a->isSeparator() || !a->isVisible()) continue;
                 QWidget *button = bar->widgetForAction(a);
                 ASSERT_NE(button, nullptr) << a->text().toStdString();
                 EXPECT_TRUE(button->isVisible()) << a->text().toStdString() << " not on its bar";
-                EXPECT_TRUE(whole(button)) << a->text().toStdString() << " cut or off the screen";
+                EXPECT_TRUE(window->pnControles->isAncestorOf(button))
+                    << a->text().toStdString() << " outside the bar whose controls are checked whole";
             }
             if (auto *more = bar->findChild<QWidget *>(QStringLiteral("qt_toolbar_ext_button"))) {
                 EXPECT_FALSE(more->isVisible()) << bar->objectName().toStdString() << " hides actions in a menu";

@@ -11,6 +11,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <functional>
@@ -106,6 +109,43 @@ TEST(MessageBox, SizeFollowsTheMessage) {
     box.Prepare(std::string(80, 'W'), "", 0, 0, false, false);
     EXPECT_GT(box.width(), 400);
     EXPECT_EQ(box.width(), box.Mensaje->width() + 394 - 260);
+}
+
+// A message taller than the screen (a list of dishes, an engine's long
+// error) scrolls inside the box: the box stays on the screen with its
+// buttons, the whole message in it; a short one afterwards is laid out plain.
+TEST(MessageBox, AMessageTallerThanTheScreenScrollsWithTheButtonsOnIt) {
+    testsupport::qtApp();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    TFCustomMessageBox plain;
+    plain.Prepare("Corto", "", mb::YesNo, 0, false, false);
+    TFCustomMessageBox box;
+    std::string message = "No se han impreso:";
+    const int lines = 2 * screen.height() / QFontMetrics(box.Mensaje->font()).lineSpacing();
+    for (int i = 1; i <= lines; ++i)
+        message += "\n«Plato del día número " + std::to_string(i) + "»";
+    box.Prepare(message, "", mb::YesNo, 0, false, false);
+    box.show();
+    QCoreApplication::processEvents();
+    EXPECT_LE(box.height(), screen.height());
+    EXPECT_TRUE(screen.contains(box.geometry()));
+    for (QWidget *button : {static_cast<QWidget *>(box.FM_YES), static_cast<QWidget *>(box.FM_NO)})
+        EXPECT_TRUE(box.rect().contains(QRect(button->mapTo(&box, QPoint(0, 0)), button->size())))
+            << button->objectName().toStdString();
+    auto *area = box.findChild<QScrollArea *>("scrollMensaje");
+    ASSERT_NE(area, nullptr);
+    EXPECT_TRUE(area->isVisible());
+    EXPECT_EQ(area->widget(), box.Mensaje);
+    EXPECT_EQ(box.Mensaje->text().toStdString(), message) << "the whole message";
+    EXPECT_GE(area->viewport()->height() + area->verticalScrollBar()->maximum(), box.Mensaje->height())
+        << "its last line reached by scrolling";
+    box.hide();
+
+    box.Prepare("Corto", "", mb::YesNo, 0, false, false);
+    EXPECT_EQ(box.Mensaje->parentWidget(), box.PanelMsg);
+    EXPECT_FALSE(area->isVisibleTo(&box));
+    EXPECT_EQ(box.size(), plain.size());
+    EXPECT_EQ(box.Mensaje->geometry(), plain.Mensaje->geometry());
 }
 
 TEST(MessageBox, EmptyCaptionShowsTheApplicationTitle) {

@@ -4,6 +4,7 @@
 #include "touch/GPanel.h"
 #include "touch/TouchBaseForm.h"
 #include "touch/TouchScreen.h"
+#include "touch/WindowFront.h"
 
 #include "TouchTestEnv.h"
 #include "testsupport/XmlPastBounds.h"
@@ -264,6 +265,41 @@ TEST_F(TouchBaseForm, EscapeDoesNotCloseAndTheCloseBoxCancels) {
         form.close();
     });
     EXPECT_EQ(form.exec(), 2);
+}
+
+// Which windows come to the front as they are shown, and which of those take
+// the input (the program's screens run on X servers without a window manager
+// too: monitor/tests/screen runs every dialog there).
+TEST(WindowFront, DialogsAndPopUpsComeToTheFrontTheMainWindowDoesNot) {
+    testsupport::qtApp();
+    QWidget board(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    QWidget child(&board);
+    struct Case {
+        const char *name;
+        Qt::WindowFlags flags;
+        bool withoutActivating;
+        bool front, input;
+    } cases[] = {
+        {"a dialog", Qt::Dialog | Qt::FramelessWindowHint, false, true, true},
+        {"a dialog that stays on top", Qt::Dialog | Qt::WindowStaysOnTopHint, false, true, true},
+        {"a tool window", Qt::Tool, false, true, true},
+        {"a splash", Qt::SplashScreen, false, true, true},
+        {"a pop-up: it grabs the input itself", Qt::Popup, false, true, false},
+        {"a dialog shown without activating", Qt::Dialog, true, true, false},
+        {"a dialog that takes no focus", Qt::Dialog | Qt::WindowDoesNotAcceptFocus, false, true, false},
+        {"a main window", Qt::Window, false, false, false},
+        {"a tooltip", Qt::ToolTip, false, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window(&board, c.flags);
+        window.setAttribute(Qt::WA_ShowWithoutActivating, c.withoutActivating);
+        EXPECT_EQ(touch::ComesToTheFront(&window), c.front);
+        EXPECT_EQ(touch::TakesTheInput(&window), c.input);
+    }
+    EXPECT_FALSE(touch::ComesToTheFront(&board));
+    EXPECT_FALSE(touch::ComesToTheFront(&child)) << "not a window";
+    EXPECT_FALSE(touch::TakesTheInput(&child));
 }
 
 TEST(SecondMonitor, ChosenScreenCorner) {

@@ -6,8 +6,14 @@
 #include "testsupport/QtTestApp.h"
 #include "testsupport/TestDatabase.h"
 
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTimer>
 #include <QWidget>
 
@@ -16,6 +22,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace touchtest {
 
@@ -78,6 +85,62 @@ inline QString screenshotPath(const QString &name) {
     const QString dir = env && *env ? QString::fromLocal8Bit(env) : QDir::currentPath() + "/screenshots";
     QDir().mkpath(dir);
     return dir + "/" + name;
+}
+
+// The visible controls under `under` (buttons, drop-down, edit and spin
+// boxes, labels that show a text or a picture, scroll areas but not what
+// they hold), how many they are, and those
+// not lying whole inside every widget that holds them up to their window and
+// inside `screen` (global coordinates), each named for the failure message.
+struct ControlsOnScreen {
+    int controls = 0;
+    std::vector<std::string> cut;
+};
+inline ControlsOnScreen controlsOnScreen(const QWidget *under, const QRect &screen) {
+    ControlsOnScreen out;
+    const QWidget *top = under->window();
+    const auto global = [](const QWidget *w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+    for (const QWidget *w : under->findChildren<QWidget *>()) {
+        if (!w->isVisible())
+            continue;
+        // What a scroll area holds is seen by scrolling: the area itself must be whole.
+        bool scrolled = false;
+        for (const QWidget *p = w->parentWidget(); p && p != top && !scrolled; p = p->parentWidget())
+            if (const auto *area = qobject_cast<const QAbstractScrollArea *>(p->parentWidget()))
+                scrolled = area->viewport() == p;
+        if (scrolled)
+            continue;
+        const auto *label = qobject_cast<const QLabel *>(w);
+        const bool control = qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QComboBox *>(w) ||
+                             qobject_cast<const QAbstractScrollArea *>(w) ||
+                             qobject_cast<const QAbstractSpinBox *>(w) ||
+                             (qobject_cast<const QLineEdit *>(w) &&
+                              !qobject_cast<const QAbstractSpinBox *>(w->parentWidget()) &&
+                              !qobject_cast<const QComboBox *>(w->parentWidget())) ||
+                             (label && (!label->text().isEmpty() || !label->pixmap().isNull()));
+        if (!control)
+            continue;
+        ++out.controls;
+        const QRect all = global(w);
+        QRect shown = all & screen;
+        for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
+            shown &= global(p);
+            if (p == top)
+                break;
+        }
+        if (shown != all) {
+            QString text;
+            if (const auto *b = qobject_cast<const QAbstractButton *>(w))
+                text = b->text().isEmpty() ? b->toolTip() : b->text();
+            else if (label)
+                text = label->text();
+            out.cut.push_back(std::string(w->metaObject()->className()) + " " + w->objectName().toStdString() + " \"" +
+                              text.toStdString() + "\" at " + std::to_string(all.x()) + "," + std::to_string(all.y()) +
+                              " " + std::to_string(all.width()) + " x " + std::to_string(all.height()) +
+                              ", shown " + std::to_string(shown.width()) + " x " + std::to_string(shown.height()));
+        }
+    }
+    return out;
 }
 
 }  // namespace touchtest

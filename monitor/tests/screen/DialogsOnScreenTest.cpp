@@ -1,0 +1,434 @@
+// Every dialog the kitchen program opens, on a real X server of 1024 x 768
+// without a window manager, as kiosk machines run (ctest starts this program
+// under xvfb-run): each opens over the full-screen board, above it, with the
+// input, and every control of it whole on the screen.
+//
+// The table names each dialog class the program can open; a test reads the
+// sources for every dialog class there is, so a new one fails here until it
+// has its row.
+#include "catalogue/Zeltora.h"
+#include "db/Query.h"
+#include "framework/MessageHook.h"
+#include "framework/Usuario.h"
+#include "monitor/dialogs/AddIncidencia.h"
+#include "monitor/dialogs/ColorPickerBox.h"
+#include "monitor/dialogs/FConfigMonitor.h"
+#include "monitor/dialogs/FTouchSplash.h"
+#include "monitor/dialogs/TouchLogin.h"
+#include "monitor/startup/ConfigMonitor.h"
+#include "parties/Vendedor.h"
+#include "touch/CustomMessageBox.h"
+#include "touch/PINPad.h"
+#include "touch/SelectorConjunto.h"
+#include "touch/TouchImages.h"
+#include "update/FActualizar.h"
+#include "update/FYesNoDialog.h"
+#include "update/VekoClient.h"
+
+#include "monitor/tests/WindowTestEnv.h"
+
+#include <QColorDialog>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPushButton>
+#include <QScreen>
+#include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <regex>
+#include <set>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The board's picture: magenta and green pixels in turn, a pattern no dialog
+// paints, so that two of its pixels side by side inside a dialog's place on
+// the screen are the board showing through.
+QColor BoardPixel(int x, int y) { return (x + y) % 2 ? QColor(0, 255, 0) : QColor(255, 0, 255); }
+
+QBrush BoardPicture()
+{
+    QImage tile(2, 2, QImage::Format_RGB32);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x) tile.setPixelColor(x, y, BoardPixel(x, y));
+    return QBrush(tile);
+}
+
+xcb_connection_t *X()
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+// The program's top-level windows as the X server stacks them, bottom first.
+std::vector<xcb_window_t> Stacking()
+{
+    std::vector<xcb_window_t> out;
+    xcb_connection_t *c = X();
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, screen->root), nullptr);
+    if (!tree) return out;
+    const xcb_window_t *children = xcb_query_tree_children(tree);
+    out.assign(children, children + xcb_query_tree_children_length(tree));
+    free(tree);
+    return out;
+}
+
+bool Mapped(xcb_window_t w)
+{
+    xcb_connection_t *c = X();
+    xcb_get_window_attributes_reply_t *a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
+    const bool mapped = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+    free(a);
+    return mapped;
+}
+
+xcb_window_t InputFocus()
+{
+    xcb_connection_t *c = X();
+    xcb_get_input_focus_reply_t *f = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    const xcb_window_t w = f ? f->focus : XCB_NONE;
+    free(f);
+    return w;
+}
+
+int Place(const std::vector<xcb_window_t> &stack, xcb_window_t w)
+{
+    const auto it = std::find(stack.begin(), stack.end(), w);
+    return it == stack.end() ? -1 : static_cast<int>(it - stack.begin());
+}
+
+// The board's pixels the screen shows inside the dialog's place (the board
+// stands at the screen's origin).
+int BoardPixelsOver(const QRect &place)
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect area = place & screen->geometry();
+    const QImage shot = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+    const auto board = [&](int x, int y) {
+        return shot.pixelColor(x, y).rgb() == BoardPixel(area.x() + x, area.y() + y).rgb();
+    };
+    int n = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x + 1 < shot.width(); ++x)
+            if (board(x, y) && board(x + 1, y)) ++n;
+    return n;
+}
+
+struct World;
+
+// One dialog of the program: its class, how the program opens it (modally,
+// over `board`), and the actions that show each of its pages (none: one page).
+struct Dialog {
+    const char *className;
+    std::function<void(World &, QWidget *board)> open;
+    std::function<std::vector<std::function<void(QDialog &)>>()> pages = {};
+    const char *variant = "";  // a second row of one class: what it tries
+};
+
+// What the dialogs read: a business database with sellers, kitchen monitors
+// and incidents, the suite's database, the settings file, the updates file.
+struct World {
+    wintest::ProgramFolders folders;
+    testsupport::TestDatabase business{testsupport::Schema::Business};
+    testsupport::TestDatabase suite{testsupport::Schema::Suite};
+    std::unique_ptr<TConfigMonitor> settings;
+    TPlantillaVendedores sellers;
+    TUsuario user;
+    std::unique_ptr<TImageList> nav32 = touch::MakeNavImageList(32), nav48 = touch::MakeNavImageList(48);
+
+    World()
+    {
+        suite.exec("INSERT INTO CONEXIONBD (ID, DESCRIPCION, IP, PORT, PATH) VALUES (1, 'Bar Central', '', 3050, 'a')");
+        business.exec("INSERT INTO ZELTORA (CODMON_, DESCMON, MODO) VALUES ('COC', 'Cocina', 0)");
+        business.exec("INSERT INTO ZELTORA (CODMON_, DESCMON, MODO) VALUES ('BAR', 'Barra', 1)");
+        business.exec("INSERT INTO VENDEDOR (VENDEDOR_, NOMBRE, LOGIN, PASS, PIN, PERFIL_) VALUES "
+                      "('01', 'Ana', 'ana', 'pw1', '1111', 'COC')");
+        business.exec("INSERT INTO VENDEDOR (VENDEDOR_, NOMBRE, LOGIN, PASS, PIN, PERFIL_) VALUES "
+                      "('02', 'Luis', 'luis', '', '', 'COC')");
+        int id = 1;
+        for (const char *t : {"'Quemado'", "'Falta producto'", "'Cliente alérgico: sin frutos secos'"})
+            business.exec("INSERT INTO LINEACOMANDA (IDCOMANDA, DESC_INCIDENCIA) VALUES (" + std::to_string(id++) + ", " +
+                          t + ")");
+        settings = std::make_unique<TConfigMonitor>(folders.Dir().file("Zeltora.ini"));
+        db::Query q(business.tr());
+        sellers.Cargar(q);
+    }
+};
+
+void PrintTo(const Dialog &dialog, std::ostream *out) { *out << dialog.className << dialog.variant; }
+
+const std::vector<Dialog> &Dialogs()
+{
+    static const std::vector<Dialog> dialogs{
+        {"TFCustomMessageBox",
+         [](World &, QWidget *) {
+             ShowCustomMessage("No se ha podido imprimir el plato listo: la impresora «Cocina» no responde.",
+                               "Zeltora", mb::IconWarning | mb::YesNo);
+         }},
+        {.className = "TFCustomMessageBox",
+         .open =
+             [](World &, QWidget *) {
+                 // Longer than the screen is high: dishes a printer could not
+                 // take, one a line, as a kitchen may select them.
+                 std::string message = "No se han impreso:";
+                 for (int i = 1; i <= 45; ++i) message += "\n«Plato del día número " + std::to_string(i) + "»";
+                 ShowCustomMessage(message, "Zeltora", mb::IconError);
+             },
+         .variant = "Long"},
+        {"TFTecladoEstandar",
+         [](World &, QWidget *) { InputBox("Zeltora", "Texto de la incidencia", "Sin sal"); }},
+        {"TFTouchSplash",
+         [](World &, QWidget *) {
+             // As the program's about box: the one splash, shown at start-up
+             // before the board was made and hidden once the board was up.
+             ASSERT_NE(FTouchSplash, nullptr);
+             FTouchSplash->AcercaDe = true;
+             FTouchSplash->exec();
+         }},
+        {"TFConfigMonitor",
+         [](World &w, QWidget *board) {
+             TConfigMonitorArgs args;
+             args.Settings = w.settings.get();
+             args.Suite = &w.suite.tr();
+             args.Business = &w.business.tr();
+             args.ReloadSuite = [] {};
+             TFConfigMonitor dialog(board, args);
+             dialog.exec();
+         },
+         [] {
+             std::vector<std::function<void(QDialog &)>> pages;
+             for (const char *page : {"btnKorvane", "btnFuncion", "btnImpresion", "btnPersonalizacion"})
+                 pages.push_back([page](QDialog &d) {
+                     auto *button = d.findChild<QPushButton *>(page);
+                     ASSERT_NE(button, nullptr) << page;
+                     button->click();
+                 });
+             return pages;
+         }},
+        {"TFAddIncidencia",
+         [](World &w, QWidget *board) {
+             std::string incident;
+             TFAddIncidencia dialog(board, incident, w.business.tr(), w.nav32.get(), w.nav48.get());
+             dialog.exec();
+         }},
+        {"TFTouchLogin",
+         [](World &w, QWidget *board) {
+             const TTouchLoginArgs args{w.user, w.sellers, w.business.tr(), false, w.settings.get(), QColor(8, 158, 95),
+                                        "Restaurante Demo", w.nav32.get(), w.nav48.get(), nullptr};
+             TFTouchLogin::Run(board, args);
+         }},
+        {"TFPINPad",
+         [](World &, QWidget *board) {
+             std::string secret;
+             TFPINPad pad(board, std::nullopt, &secret);
+             pad.exec();
+         }},
+        {"TFSelectorConjunto",
+         [](World &w, QWidget *board) {
+             TFSelectorConjunto selector(board, w.business.tr(), w.nav32.get(), w.nav48.get());
+             selector.Select(QStringLiteral("MONITORES"), std::make_unique<TConjuntoMonitores>());
+         }},
+        {"QColorDialog", [](World &, QWidget *board) { TColorPickerBox::ChooseColor(board, clNone); }},
+        {"TFActualizar",
+         [](World &w, QWidget *board) {
+             // A service that refuses at once: the dialog says so and waits.
+             std::ofstream(w.folders.Dir().file("veko.ini"))
+                 << "[Server]\nURL=https://127.0.0.1:1/datasnap/rest/TVEKO/IsAlive\n";
+             TdmVEKOClient client;
+             client.SetIniFolder(w.folders.Dir().path());
+             std::string installer;
+             TVersion installed;
+             TFActualizar dialog(board, nullptr, installer, "ZELT", &installed);
+             dialog.ClientFactory = [&client] { return &client; };
+             dialog.exec();
+         }},
+        {"TFYesNoDialog",
+         [](World &, QWidget *board) {
+             TFYesNoDialog dialog(board);
+             dialog.exec();
+         }},
+    };
+    return dialogs;
+}
+
+// Dialog classes of the sources that the kitchen program never opens.
+const std::map<std::string, std::string> &NotOpened()
+{
+    static const std::map<std::string, std::string> classes{
+        {"TFTouchBaseForm", "the touch dialogs' base"},
+        {"TTouchPopup", "the pop-up pads' base"},
+        {"TFConfiguracionCR", "the report launcher's settings: the kitchen prints its slips without it"},
+        {"TFConfiguracionCR_Tactil", "the report launcher's settings: the kitchen prints its slips without it"},
+        {"TReportPreview", "the kitchen prints its slips without a preview"},
+    };
+    return classes;
+}
+
+std::string SourceDir()
+{
+    if (const char *s = std::getenv("ZEL_SOURCE_DIR")) return s;
+    return ZEL_SOURCE_DIR_DEFAULT;
+}
+
+class OnTheScreen : public ::testing::TestWithParam<Dialog> {
+protected:
+    static void SetUpTestSuite() { testsupport::qtApp(); }
+
+    void SetUp() override
+    {
+        ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run under an X server (ctest: xvfb-run)";
+        ASSERT_NE(X(), nullptr);
+        ASSERT_EQ(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 1024, 768));
+        InstallTouchMessageHook();
+        TFConfigMonitor::PrinterNames = [] { return std::vector<std::string>{"Cocina", "Barra"}; };
+        // As the program starts: the splash first, then the board, full
+        // screen and frameless, over it; the splash hidden once the board is up.
+        splash = std::make_unique<TFTouchSplash>();
+        FTouchSplash = splash.get();
+        splash->show();
+        ASSERT_TRUE(wintest::WaitFor([&] { return Mapped(splash->winId()); }));
+        board = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint);
+        board->setAutoFillBackground(true);
+        QPalette pal = board->palette();
+        pal.setBrush(QPalette::Window, BoardPicture());
+        board->setPalette(pal);
+        board->setGeometry(QGuiApplication::primaryScreen()->geometry());
+        board->show();
+        splash->hide();
+        board->activateWindow();
+        ASSERT_TRUE(wintest::WaitFor([&] { return Mapped(board->winId()) && QApplication::activeWindow() == board.get(); }));
+    }
+
+    void TearDown() override
+    {
+        board.reset();
+        FTouchSplash = nullptr;
+        splash.reset();
+        TFConfigMonitor::PrinterNames = savedPrinters;
+    }
+
+    // The dialog above the board on the X server, the screen showing it and
+    // not the board there, the input its; every control whole on the screen.
+    void Check(QDialog &dialog, const std::string &page)
+    {
+        SCOPED_TRACE(page);
+        const xcb_window_t id = dialog.winId();
+        const bool settled = wintest::WaitFor(
+            [&] {
+                return Mapped(id) && InputFocus() == id && QApplication::activeWindow() == &dialog &&
+                       BoardPixelsOver(dialog.frameGeometry()) == 0;
+            },
+            10000);
+        const std::vector<xcb_window_t> stack = Stacking();
+        EXPECT_GT(Place(stack, id), Place(stack, board->winId())) << "beneath the board";
+        EXPECT_EQ(BoardPixelsOver(dialog.frameGeometry()), 0) << "the board shows where the dialog is";
+        EXPECT_EQ(InputFocus(), id) << "the input is not the dialog's";
+        EXPECT_EQ(QApplication::activeWindow(), &dialog);
+        EXPECT_TRUE(settled);
+
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        EXPECT_TRUE(screen.contains(dialog.frameGeometry()))
+            << "the dialog at " << dialog.x() << "," << dialog.y() << " " << dialog.width() << " x " << dialog.height();
+        const touchtest::ControlsOnScreen controls = touchtest::controlsOnScreen(&dialog, screen);
+        EXPECT_GT(controls.controls, 0);
+        for (const std::string &cut : controls.cut) ADD_FAILURE() << cut << ": cut or off the screen";
+        // Where the screen is large enough a touch dialog keeps its designed size.
+        if (auto *form = qobject_cast<TFTouchBaseForm *>(&dialog)) {
+            const QRect size = form->geometry();
+            form->FitToScreen(QRect(0, 0, 1920, 1080));
+            EXPECT_EQ(form->size(), form->DesignedSize());
+            form->setGeometry(size);
+        }
+        const QString name = QStringLiteral("on-screen-%1%2.png")
+                                 .arg(QString::fromStdString(std::string(GetParam().className) + GetParam().variant),
+                                      page.empty() ? QString() : QStringLiteral("-") + QString::fromStdString(page));
+        QGuiApplication::primaryScreen()->grabWindow(0).save(wintest::ScreenshotPath(name));
+    }
+
+    std::unique_ptr<TFTouchSplash> splash;
+    std::unique_ptr<QWidget> board;
+    std::function<std::vector<std::string>()> savedPrinters = TFConfigMonitor::PrinterNames;
+};
+
+TEST_P(OnTheScreen, OpensAboveTheBoardWithTheInputAndFitsTheScreen)
+{
+    const Dialog &row = GetParam();
+    World world;
+    wintest::ModalWatchdog guard;
+    bool checked = false;
+    wintest::When(
+        [] {
+            QWidget *modal = QApplication::activeModalWidget();
+            return modal && modal->isVisible() && qobject_cast<QDialog *>(modal);
+        },
+        [&] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            EXPECT_EQ(std::string(dialog->metaObject()->className()), row.className);
+            Check(*dialog, "");
+            if (row.pages) {
+                int n = 0;
+                for (const auto &show : row.pages()) {
+                    show(*dialog);
+                    wintest::Pump(20);
+                    Check(*dialog, std::to_string(++n));
+                }
+            }
+            checked = true;
+            dialog->reject();
+        });
+    row.open(world, board.get());
+    EXPECT_TRUE(checked) << "no dialog opened";
+    EXPECT_TRUE(board->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryDialog, OnTheScreen, ::testing::ValuesIn(Dialogs()),
+                         [](const ::testing::TestParamInfo<Dialog> &info) {
+                             return std::string(info.param.className) + info.param.variant;
+                         });
+
+// Every class of the program's folders that is a dialog (a QDialog, directly
+// or through another such class) has its row in the table, or is named among
+// those the program never opens.
+TEST(EveryDialogOfTheProgram, HasItsRowOnTheScreen)
+{
+    const std::regex declaration(R"(class\s+(\w+)\s*(?:final\s*)?:\s*public\s+(\w+))");
+    std::map<std::string, std::string> base;
+    for (const char *folder : {"touch", "monitor", "update", "reports"}) {
+        for (const auto &entry : fs::recursive_directory_iterator(fs::path(SourceDir()) / folder)) {
+            if (entry.path().extension() != ".h" || entry.path().string().find("/tests/") != std::string::npos)
+                continue;
+            std::ifstream in(entry.path());
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            for (std::sregex_iterator m(text.begin(), text.end(), declaration), end; m != end; ++m)
+                base[(*m)[1]] = (*m)[2];
+        }
+    }
+    ASSERT_GT(base.size(), 20u) << "the sources under " << SourceDir();
+    std::set<std::string> rows;
+    for (const Dialog &d : Dialogs()) rows.insert(d.className);
+    std::set<std::string> dialogs;
+    for (const auto &[name, parent] : base) {
+        std::string up = parent;
+        for (int depth = 0; depth < 10 && up != "QDialog" && base.count(up); ++depth) up = base.at(up);
+        if (up == "QDialog") dialogs.insert(name);
+    }
+    EXPECT_TRUE(dialogs.count("TFAddIncidencia") && dialogs.count("TFPINPad")) << "the sources read as they are";
+    for (const std::string &name : dialogs)
+        EXPECT_TRUE(rows.count(name) || NotOpened().count(name))
+            << name << " is a dialog without its row in the table of OnTheScreen";
+    for (const std::string &name : rows)
+        EXPECT_TRUE(dialogs.count(name) || name.rfind("Q", 0) == 0) << name << " is no dialog class of the sources";
+}
+
+}  // namespace

@@ -1,0 +1,24 @@
+#pragma once
+// Every dialog, box and pop-up of a program that links the touch kit comes
+// above the program's other windows and takes the input as it is shown, with
+// or without a window manager. Kiosk machines often run an X server alone:
+// nothing there raises a window or gives it the focus but the program itself,
+// and X maps a window shown again where it stood when it was hidden (the
+// splash, made before the board and shown again as the about box, would open
+// beneath it, modal and out of sight, the board frozen behind it).
+//
+// A filter on the application object does it for every window as it is
+// shown, installed when the application object is made, so that no dialog
+// (of the kit, of the program, or Qt's own) can miss it.
+class QWidget;
+
+namespace touch {
+
+// Whether a window being shown is brought to the front (dialogs, tool
+// windows, pop-ups, splashes: not the program's main windows nor tooltips),
+// and whether it also takes the input (not pop-ups, which grab it, nor a
+// window shown without activating or that takes no focus).
+bool ComesToTheFront(const QWidget *window);
+bool TakesTheInput(const QWidget *window);
+
+}  // namespace touch
