@@ -47,7 +47,6 @@
 #include "monitor/dialogs/TouchLogin.h"
 #include "monitor/startup/MonitorData.h"
 #include "monitor/startup/MonitorStartupUiQt.h"
-#include "monitor/startup/ProgramEntry.h"
 #include "monitor/widgets/PanelMonitor.h"
 #include "monitor/board/RefreshTrace.h"
 #include "testsupport/ChildProcess.h"
@@ -454,8 +453,6 @@ void Run(const Options &o, const KitchenDemo &demo, const std::string &trace, Ti
 }  // namespace
 
 int main(int argc, char **argv) {
-    // The program's allocator, as its entry sets it (the memory figure is the program's).
-    UnSoloMontonDeMemoria();
     Options o;
     const fs::path self = fs::canonical("/proc/self/exe");
     o.generator = (self.parent_path().parent_path() / "tools" / "zeltora-generator").string();

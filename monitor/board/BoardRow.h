@@ -66,6 +66,43 @@ struct BoardRow {
     static std::vector<BoardRow> ReadAll(db::Query &q);
 };
 
+// The rows of one read of the board, shared by whoever keeps them (the
+// board's data, a build under way, the board on screen) instead of each
+// keeping a copy: a thousand open lines are about a megabyte of rows. Never
+// changed once made; a change makes new rows (Changed).
+class BoardRows {
+public:
+    BoardRows() = default;
+    BoardRows(std::vector<BoardRow> rows)  // NOLINT: rows read become shared rows
+        : rows_(std::make_shared<const std::vector<BoardRow>>(std::move(rows)))
+    {
+    }
+    const std::vector<BoardRow> &Get() const { return rows_ ? *rows_ : None(); }
+    operator const std::vector<BoardRow> &() const { return Get(); }  // NOLINT
+    std::size_t size() const { return Get().size(); }
+    bool empty() const { return Get().empty(); }
+    const BoardRow &operator[](std::size_t i) const { return Get()[i]; }
+    std::vector<BoardRow>::const_iterator begin() const { return Get().begin(); }
+    std::vector<BoardRow>::const_iterator end() const { return Get().end(); }
+    // These rows with `change` made to each, as new rows: those who keep
+    // the old ones keep them as they were.
+    template <class Change>
+    BoardRows Changed(Change change) const
+    {
+        std::vector<BoardRow> rows = Get();
+        for (BoardRow &row : rows) change(row);
+        return BoardRows(std::move(rows));
+    }
+
+private:
+    static const std::vector<BoardRow> &None()
+    {
+        static const std::vector<BoardRow> none;
+        return none;
+    }
+    std::shared_ptr<const std::vector<BoardRow>> rows_;
+};
+
 // Reads rows of one board result: finds its columns once. A column the result
 // lacks reads as empty, 0 or null.
 class BoardRowReader {

@@ -343,8 +343,9 @@ WriteResult TPanelMonitorData::LineDragDrop(const TLineaComandaData &dragged, TL
         statement_.close();
         CommitChange(tr, UncertainChange{{{dragged, dragged.MoveWrite(move)}, {target, target.MoveWrite(move)}}, true});
         // The rows read keep what the move renumbered, until they are read again.
-        for (BoardRow &r : Rows)
+        Rows = Rows.Changed([&move](BoardRow &r) {
             move.Apply(r.IdComanda, r.NumLin, r.Grupo.value_or(""), r.NumLinMenu, r.NumLinComanda);
+        });
         return WriteResult::Done;
     } catch (const std::exception &e) {
         RollbackQuietly(tr);

@@ -139,7 +139,7 @@ public:
     bool CheckDatabaseInPlace();
 
     // What the last refresh produced.
-    std::vector<BoardRow> Rows;                  // in board order
+    BoardRows Rows;                              // in board order
     std::vector<SummaryGroup> Summary;           // menus only when ResumenDesglosado is on
     std::vector<SummaryGroup> SummaryALaCarte;   // filled only when ResumenDesglosado is on
     bool ShowALaCarte = false;                   // the second list is visible

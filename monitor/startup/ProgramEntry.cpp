@@ -29,7 +29,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <malloc.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -187,8 +186,6 @@ std::string ProblemaAjustes(const std::string &carpeta, const std::string &fiche
     return {};
 }
 
-void UnSoloMontonDeMemoria() { ::mallopt(M_ARENA_MAX, 1); }
-
 void CompartirConElGrupo()
 {
     // rwx for the owner and the group, nothing for others.
@@ -251,7 +248,6 @@ void SinPantallaEnVezDeAbortar(QtMsgType tipo, const QMessageLogContext &context
 
 int ZeltoraMain(int argc, char **argv)
 {
-    UnSoloMontonDeMemoria();
     CompartirConElGrupo();
     // At SIGTERM, SIGINT or SIGHUP the application is told to quit; if it has
     // not ended a few seconds later the process ends anyway.

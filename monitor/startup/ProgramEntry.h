@@ -74,12 +74,3 @@ std::string ProblemaAjustes(const std::string &carpeta, const std::string &fiche
 // the group may read them (the settings keep the database password). Sets the
 // process's umask so; the first thing the program does.
 void CompartirConElGrupo();
-
-// The C library's allocator gives every thread that allocates a heap of its
-// own, and keeps what is freed there as the process's: each read of the
-// board, made on the reader's thread, left its several megabytes of rows and
-// layout in a heap beside the GUI thread's (about 4 MB with a thousand open
-// lines). Every thread shares one heap instead, so what one frees the next
-// read or build reuses. The first thing the program does (and the benchmarks
-// that stand in for it), before any thread starts.
-void UnSoloMontonDeMemoria();

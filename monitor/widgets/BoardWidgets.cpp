@@ -82,16 +82,17 @@ void TPaintedText::Draw(QPainter &p, const QColor &color) const
     if (Text.isEmpty()) return;
     p.setFont(Font);
     p.setPen(color);
-    if (laidOutText_ != Text || !(laidOutFont_ == Font)) {
-        laidOut_.setText(Text);
-        laidOut_.setTextFormat(Qt::PlainText);
-        laidOut_.prepare(QTransform(), Font);
+    if (!laidOut_ || laidOutText_ != Text || !(laidOutFont_ == Font)) {
+        if (!laidOut_) laidOut_.emplace();
+        laidOut_->setText(Text);
+        laidOut_->setTextFormat(Qt::PlainText);
+        laidOut_->prepare(QTransform(), Font);
         laidOutText_ = Text;
         laidOutFont_ = Font;
     }
     // Autosized labels are as wide as their text: nothing is clipped.
-    const qreal x = AlignRight ? Rect.x() + Rect.width() - laidOut_.size().width() : Rect.x();
-    DrawLaidOut(p, QPointF(x, Rect.y()), laidOut_);
+    const qreal x = AlignRight ? Rect.x() + Rect.width() - laidOut_->size().width() : Rect.x();
+    DrawLaidOut(p, QPointF(x, Rect.y()), *laidOut_);
 }
 
 void TPaintedText::SetText(const QString &text)
@@ -130,15 +131,16 @@ void TBoardPanel::paintEvent(QPaintEvent *)
         f.setBold(true);
         p.setFont(f);
         p.setPen(Qt::black);
-        if (caption_.text() != Caption) {
-            caption_.setText(Caption);
-            caption_.setTextFormat(Qt::PlainText);
-            caption_.prepare(QTransform(), f);
+        if (!caption_ || caption_->text() != Caption) {
+            if (!caption_) caption_.emplace();
+            caption_->setText(Caption);
+            caption_->setTextFormat(Qt::PlainText);
+            caption_->prepare(QTransform(), f);
         }
-        const QSizeF size = caption_.size();
+        const QSizeF size = caption_->size();
         p.drawStaticText(QPointF(inner.x() + (inner.width() - size.width()) / 2,
                                  inner.y() + (inner.height() - size.height()) / 2),
-                         caption_);
+                         *caption_);
         return;
     }
     if (color_ != clNone) p.fillRect(rect(), BoardQColor(color_));
@@ -398,13 +400,14 @@ void TLineLabel::paintEvent(QPaintEvent *)
     const QFont f = ShownFont();
     p.setFont(f);
     p.setPen(ShownColor());
-    if (shownStyle_ != look_.Style) {
-        shownText_.setText(line_->Ellipsis ? QFontMetrics(f).elidedText(text_, Qt::ElideRight, label.width()) : text_);
-        shownText_.setTextFormat(Qt::PlainText);
-        shownText_.prepare(QTransform(), f);
+    if (!shownText_ || shownStyle_ != look_.Style) {
+        if (!shownText_) shownText_.emplace();
+        shownText_->setText(line_->Ellipsis ? QFontMetrics(f).elidedText(text_, Qt::ElideRight, label.width()) : text_);
+        shownText_->setTextFormat(Qt::PlainText);
+        shownText_->prepare(QTransform(), f);
         shownStyle_ = look_.Style;
     }
-    DrawLaidOut(p, label.topLeft(), shownText_);
+    DrawLaidOut(p, label.topLeft(), *shownText_);
     for (const std::optional<TPaintedText> *t : {&quantity_, &course_, &diner_, &time_})
         if (*t) (*t)->Draw(p, (*t)->Color);
 }

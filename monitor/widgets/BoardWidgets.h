@@ -40,8 +40,10 @@ struct TPaintedText {
 
 private:
     // The text laid out once for its font: boards are painted far more often
-    // than their texts change.
-    mutable QStaticText laidOut_;
+    // than their texts change. Made at the first paint: most labels of a
+    // board are never in sight, and each laid-out text costs a few hundred
+    // bytes.
+    mutable std::optional<QStaticText> laidOut_;
     mutable QString laidOutText_;
     mutable QFont laidOutFont_;
 };
@@ -75,7 +77,7 @@ protected:
 private:
     Mark mark_;
     TColor color_ = BoardColor::Panel;
-    QStaticText caption_;
+    std::optional<QStaticText> caption_;  // made at the first paint
 };
 
 // The header of an order panel: its labels, the blink of the place change and
@@ -193,7 +195,9 @@ private:
     const LayoutLine *line_;
     QFont font_;
     QString text_;
-    mutable QStaticText shownText_;  // the text as shown: elided for its width and style
+    // The text as shown, elided for its width and style: made at the first
+    // paint (see TPaintedText).
+    mutable std::optional<QStaticText> shownText_;
     mutable int shownStyle_ = -1;
     LineLook look_;
     TColor labelColor_;

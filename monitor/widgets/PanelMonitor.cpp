@@ -47,7 +47,7 @@ struct TPanelMonitor::Staged {
     std::vector<std::unique_ptr<TLabelComanda>> Widgets;     // per line
     std::vector<std::unique_ptr<TLabelTimer>> Timers;        // per panel
     std::size_t Next = 0;
-    std::vector<BoardRow> Rows;  // what it lays out
+    BoardRows Rows;              // what it lays out
     std::optional<Ask> From;     // the refresh it shows; none for a build asked directly
     bool SameRows = false;       // the rows on screen, completed or laid out again
     double BuildMs = 0;
@@ -367,7 +367,7 @@ void TPanelMonitor::Show(Ready ready)
 
 // ---- building ----------------------------------------------------------------
 
-void TPanelMonitor::BuildBoard(const std::vector<BoardRow> &rows)
+void TPanelMonitor::BuildBoard(BoardRows rows)
 {
     StartBuild(rows, std::nullopt, false);
 }
@@ -386,7 +386,7 @@ void TPanelMonitor::Relayout()
     StartBuild(shownRows_, std::nullopt, true, nullptr, false, true);
 }
 
-void TPanelMonitor::StartBuild(const std::vector<BoardRow> &rows, const std::optional<Ask> &from, bool sliced,
+void TPanelMonitor::StartBuild(const BoardRows &rows, const std::optional<Ask> &from, bool sliced,
                                std::shared_ptr<PreparedLayout> prepared, bool deferred, bool sameRows)
 {
     const std::int64_t start = TRefreshTrace::NowNs();
@@ -685,7 +685,7 @@ void TPanelMonitor::ClearBoard()
     move(0, y());
     layout_ = TBoardLayout{};
     layout_.HostWidth = width();
-    shownRows_.clear();
+    shownRows_ = BoardRows();
 }
 
 std::vector<TLabelComanda *> TPanelMonitor::LinesOfPanel(const QString &hint) const
@@ -796,8 +796,9 @@ void TPanelMonitor::LineDragDrop(TLineLabel *target)
             TLineaComandaData &d = widgets_->GetItem(i)->Data;
             move.Apply(d.IdComanda, d.NumLin, d.Grupo, d.NumLinMenu, d.NumLinComanda);
         }
-        for (BoardRow &row : shownRows_)
+        shownRows_ = shownRows_.Changed([&move](BoardRow &row) {
             move.Apply(row.IdComanda, row.NumLin, row.Grupo.value_or(""), row.NumLinMenu, row.NumLinComanda);
+        });
         // Rows read before the move are older than it; a build of the rows
         // on screen starts again from them as the move left them.
         if (inFlight_) inFlightDropped_ = true;

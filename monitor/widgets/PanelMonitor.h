@@ -163,7 +163,7 @@ public:
     // ---- Building ----
     // Builds the board from rows in board order, here and now (panels whose
     // content did not change keep their widgets).
-    void BuildBoard(const std::vector<BoardRow> &rows);
+    void BuildBoard(BoardRows rows);
     // Lays the rows on screen out again for the board's size, without reading
     // them again (the database may be out of reach); the selection stays.
     void Relayout();
@@ -270,7 +270,7 @@ private:
     void AfterHandlers(std::function<void()> f);
     // Building in slices; deferred, the first slice waits for the event loop too.
     // sameRows: the rows on screen, built again (the selection stays).
-    void StartBuild(const std::vector<BoardRow> &rows, const std::optional<Ask> &from, bool sliced,
+    void StartBuild(const BoardRows &rows, const std::optional<Ask> &from, bool sliced,
                     std::shared_ptr<PreparedLayout> prepared = nullptr, bool deferred = false,
                     bool sameRows = false);
     // The width of the board's part on screen (its parent's).
@@ -317,7 +317,7 @@ private:
     // The board on screen: its layout, one widget and one key per panel, the
     // line widgets, and the elapsed-time timers (with each panel's, or none).
     TBoardLayout layout_;
-    std::vector<BoardRow> shownRows_;  // what the layout was made of
+    BoardRows shownRows_;  // what the layout was made of
     std::vector<TBoardPanel *> panels_;
     std::vector<std::string> keys_;
     std::vector<TLabelTimer *> timerOf_;
