@@ -17,8 +17,10 @@
 // "stop -> listening again" shows. Then a second monitor reaches the server
 // through a relay, which falls silent run after run, as a server whose
 // machine lost its power or whose cable went (nothing closed, nothing
-// answered, its port taking no connection), and answers again a second after
-// the banner showed. As soon as the red banner goes away the cook taps
+// answered), and answers again a second after the banner showed: its port
+// refusing new connections, answering no handshake at all (as a machine
+// that is off does), and taking them with nothing answering after (a server
+// process that hangs while its machine's kernel goes on). As soon as the red banner goes away the cook taps
 // "Listo" on a dish on the screen (again after 50 ms while it is not saved).
 //
 //   stop -> banner            the server told to stop -> the monitor's banner
@@ -26,7 +28,9 @@
 //   listening -> banner gone  the server takes connections again -> banner hidden
 //   listening -> first board  ... -> end of the first board refresh after it
 //   listening -> tap stored   ... -> the cook's tap committed
-//   silent -> banner          the relay falls silent -> the banner shown
+//   silent -> banner          the relay falls silent (silent server: its port
+//                             refusing; server answering no handshake; hung
+//                             server) -> the banner shown
 //   answering -> ...          the relay answers again -> banner gone, first
 //                             board, tap stored (as from listening above)
 //   floor: first attach       the server takes connections again after a stop
@@ -71,6 +75,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -259,18 +264,35 @@ public:
             for (int i = 0; i < o_.runs; ++i) Outage(monitor, same, stop, same ? samePort : otherPort);
         Quit(monitor);
 
-        // A monitor that reaches the server through a relay, which falls silent.
-        const std::string l = label_ + ", silent server: ";
-        Figure silent{l + "silent -> banner", o_.orders, lines_, {}, "ms", "-"};
-        Run quiet{{}, {l + "answering -> banner gone", o_.orders, lines_, {}, "ms", kBack},
-                  {l + "answering -> first board", o_.orders, lines_, {}, "ms", kBack},
-                  {l + "answering -> tap stored", o_.orders, lines_, {}, "ms", kBack},
-                  {}};
+        // A monitor that reaches the server through a relay, which falls
+        // silent: its port refusing new connections, answering no handshake
+        // (a machine off, a cable gone), or taking them with nothing
+        // answering after (a hung server process).
+        using Silence = testsupport::TcpRelay::Silence;
+        struct Quiet {
+            Silence how;
+            Figure silent;
+            Run back;
+        };
+        std::vector<Quiet> quiets;
+        for (const auto &[how, name] : {std::pair{Silence::Refused, "silent server"},
+                                        std::pair{Silence::Unanswered, "server answering no handshake"},
+                                        std::pair{Silence::Hung, "hung server"}}) {
+            const std::string l = label_ + ", " + name + ": ";
+            quiets.push_back({how,
+                              {l + "silent -> banner", o_.orders, lines_, {}, "ms", "-"},
+                              {{},
+                               {l + "answering -> banner gone", o_.orders, lines_, {}, "ms", kBack},
+                               {l + "answering -> first board", o_.orders, lines_, {}, "ms", kBack},
+                               {l + "answering -> tap stored", o_.orders, lines_, {}, "ms", kBack},
+                               {}}});
+        }
         {
             testsupport::TcpRelay relay(server_.port());
             demo_.UsarServidor("127.0.0.1", relay.port(), server_.password());
             Monitor through = StartMonitor("-relay");
-            for (int i = 0; i < o_.runs; ++i) Silence(through, relay, silent, quiet);
+            for (Quiet &q : quiets)
+                for (int i = 0; i < o_.runs; ++i) Silent(through, relay, q.how, q.silent, q.back);
             Quit(through);
             demo_.UsarServidor("127.0.0.1", server_.port(), server_.password());
         }
@@ -283,10 +305,12 @@ public:
             Print(r->tap);
             if (r == &otherPort) Print(r->settings);
         }
-        Print(silent);
-        Print(quiet.gone);
-        Print(quiet.board);
-        Print(quiet.tap);
+        for (const Quiet &q : quiets) {
+            Print(q.silent);
+            Print(q.back.gone);
+            Print(q.back.board);
+            Print(q.back.tap);
+        }
         Print(Floor());
     }
 
@@ -344,14 +368,16 @@ private:
         Sleep(1500);  // the refreshes after the tap
     }
 
-    // The relay falls silent until a second after the banner, then answers.
+    // The relay falls silent in the way asked until a second after the
+    // banner, then answers.
     template <class RunFigures>
-    void Silence(const Monitor &monitor, testsupport::TcpRelay &relay, Figure &silent, RunFigures &f)
+    void Silent(const Monitor &monitor, testsupport::TcpRelay &relay, testsupport::TcpRelay::Silence how,
+                Figure &silent, RunFigures &f)
     {
         monitor.Command("arm");
         Sleep(200);
         const long long held = TRefreshTrace::NowNs();
-        relay.hold();
+        relay.hold(how);
         const std::optional<long long> banner = monitor.WaitFor("banner", held, std::chrono::seconds(60));
         if (!banner) {
             relay.resume();

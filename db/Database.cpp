@@ -19,6 +19,8 @@
 #include <condition_variable>
 #include <map>
 #include <thread>
+#include <variant>
+#include <vector>
 
 namespace db {
 
@@ -163,6 +165,53 @@ private:
     bool started_ = false;
 };
 
+// An attachment made on a thread of its own, waited for at most `bound`: a
+// server that does not answer holds that thread alone, which lets go of the
+// attachment should it come after all. The engine's refusal as it came; no
+// answer in time is none.
+std::optional<std::variant<IAttachment *, Error>> attachWithin(const std::string &connectionString, std::vector<unsigned char> dpb,
+                                                std::chrono::milliseconds bound)
+{
+    struct Attaching {
+        std::mutex m;
+        std::condition_variable cv;
+        bool done = false, late = false;
+        std::variant<IAttachment *, Error> made{nullptr};
+    };
+    auto state = std::make_shared<Attaching>();
+    std::thread([state, connectionString, dpb = std::move(dpb)] {
+        detail::Status st;
+        IAttachment *att = provider()->attachDatabase(&st, connectionString.c_str(),
+                                                      static_cast<unsigned>(dpb.size()), dpb.data());
+        std::variant<IAttachment *, Error> made{att};
+        if (st.failed()) {
+            if (att)
+                att->release();
+            made = st.error();
+        }
+        std::unique_lock<std::mutex> lock(state->m);
+        if (state->late) {
+            lock.unlock();
+            if (IAttachment **a = std::get_if<IAttachment *>(&made); a && *a) {
+                detail::Status gone;
+                (*a)->detach(&gone);
+                if (gone.failed())
+                    (*a)->release();
+            }
+            return;
+        }
+        state->made = std::move(made);
+        state->done = true;
+        state->cv.notify_all();
+    }).detach();
+    std::unique_lock<std::mutex> lock(state->m);
+    if (!state->cv.wait_for(lock, bound, [&] { return state->done; })) {
+        state->late = true;
+        return std::nullopt;
+    }
+    return std::move(state->made);
+}
+
 }  // namespace
 
 Database::AnswerDeadline::AnswerDeadline(Database &db)
@@ -171,7 +220,7 @@ Database::AnswerDeadline::AnswerDeadline(Database &db)
     bool server = false;
     {
         std::lock_guard<std::mutex> lock(db.handle_);
-        server = !db.knockHost_.empty();
+        server = !db.serverHost_.empty();
     }
     if (server)
         id_ = Deadlines::instance().add(db, Deadlines::Clock::now() + db.answerDeadline());
@@ -261,7 +310,7 @@ Database::Address Database::parse(const std::string &s)
     return a;
 }
 
-void Database::attach(bool create, int pageSize, const std::string &charset)
+void Database::attach(bool create, int pageSize, const std::string &charset, std::chrono::milliseconds bound)
 {
     if (att_ && lost_)
         disconnect();
@@ -290,12 +339,33 @@ void Database::attach(bool create, int pageSize, const std::string &charset)
         const unsigned len = dpb->getBufferLength(&st);
         const unsigned char *buf = dpb->getBuffer(&st);
         st.check();
-        IAttachment *att = create ? provider()->createDatabase(&st, connectionString_.c_str(), len, buf)
-                                  : provider()->attachDatabase(&st, connectionString_.c_str(), len, buf);
-        if (st.failed()) {
-            if (att)
-                att->release();
-            Error e = st.error();
+        IAttachment *att = nullptr;
+        std::optional<Error> refused;
+        if (!create && bound.count() > 0 && !address.host.empty()) {
+            // The client library's own timeout does not bound a handshake
+            // that goes unanswered, nor a server whose kernel takes the
+            // connection while its process does not answer.
+            std::optional<std::variant<IAttachment *, Error>> made =
+                attachWithin(connectionString_, std::vector<unsigned char>(buf, buf + len), bound);
+            if (!made)
+                throw Error("El servidor de datos no ha contestado a la conexión en " + std::to_string(bound.count()) +
+                                " ms: " + connectionString_,
+                            isc::network_error);
+            if (IAttachment **a = std::get_if<IAttachment *>(&*made))
+                att = *a;
+            else
+                refused = std::get<Error>(*made);
+        } else {
+            att = create ? provider()->createDatabase(&st, connectionString_.c_str(), len, buf)
+                         : provider()->attachDatabase(&st, connectionString_.c_str(), len, buf);
+            if (st.failed()) {
+                if (att)
+                    att->release();
+                refused = st.error();
+            }
+        }
+        if (refused) {
+            const Error &e = *refused;
             if (e.code() == isc::network_error && !address.host.empty()) {
                 if (const std::string why = loopbackRefusalCause(address); !why.empty()) {
                     Error explained(std::string(e.what()) + "\n\n" + why, e.code(), e.sqlCode());
@@ -325,12 +395,12 @@ void Database::attach(bool create, int pageSize, const std::string &charset)
 
 void Database::connect()
 {
-    attach(false, 0, {});
+    attach(false, 0, {}, std::chrono::seconds(connectTimeout_));
 }
 
 void Database::createDatabase(int pageSize, const std::string &defaultCharset)
 {
-    attach(true, pageSize, defaultCharset);
+    attach(true, pageSize, defaultCharset, {});
 }
 
 void Database::releaseChildren()
@@ -353,6 +423,10 @@ void Database::releaseStatements(const Command *keep)
 
 void Database::disconnect()
 {
+    {
+        std::lock_guard<std::mutex> lock(besideMutex_);
+        beside_.reset();
+    }
     if (!att_)
         return;
     // A server that no longer answers holds none of the goodbyes longer.
@@ -370,19 +444,16 @@ void Database::disconnect()
 void Database::setHandle(IAttachment *att)
 {
     std::string host;
-    int port = 0;
     if (att) {
         try {
-            const Address a = parse(connectionString_);
-            host = a.host;
-            port = a.port ? a.port : 3050;
+            host = parse(connectionString_).host;
         } catch (const Error &) {
         }
     }
     std::lock_guard<std::mutex> lock(handle_);
     att_ = att;
-    knockHost_ = std::move(host);
-    knockPort_ = port;
+    serverHost_ = std::move(host);
+    target_ = att ? Target{connectionString_, user_, password_, role_} : Target{};
 }
 
 void Database::abandon()
@@ -391,7 +462,7 @@ void Database::abandon()
     IAttachment *att = nullptr;
     {
         std::lock_guard<std::mutex> lock(handle_);
-        if (knockHost_.empty())
+        if (serverHost_.empty())
             return;  // a file of this machine: no server to wait for
         att = att_;
         if (att)
@@ -445,7 +516,7 @@ bool Database::pingLocked(Error *why)
     if (silent) {
         lost_ = true;
         if (why)
-            *why = silentError(answerDeadline_);
+            *why = silentError(answerDeadline());
     } else if (st.failed()) {
         lost_ = true;
         if (why)
@@ -485,24 +556,63 @@ bool Database::pingFromAnyThread(Error *why)
     // Held through the ping, so it never meets the owner's calls, nor a
     // close. Not attached (yet, or closed by the owner) is no outage.
     EngineLock lock(engine_, std::defer_lock);
-    if (lock.try_lock_for(answerDeadline_))
+    if (lock.try_lock_for(answerDeadline()))
         return att_ || lost_ ? pingLocked(why) : true;
     // Another thread's call has been under way that long: a long statement,
-    // or a server that no longer answers. Its port tells them apart.
+    // or a server that no longer answers. The database's own answer tells
+    // them apart, not the kernel's: a hung server's kernel takes connections.
     if (!lost_) {
-        std::string host;
-        int port = 0;
+        bool server = false;
         {
             std::lock_guard<std::mutex> handle(handle_);
-            host = knockHost_;
-            port = knockPort_;
+            server = !serverHost_.empty();
         }
-        if (host.empty() || knock(host, port, answerDeadline_))
+        if (!server || answersBeside())
             return true;
         abandon();
     }
     if (why)
-        *why = silentError(answerDeadline_);
+        *why = silentError(answerDeadline());
+    return false;
+}
+
+bool Database::answersBeside()
+{
+    Target target;
+    {
+        std::lock_guard<std::mutex> handle(handle_);
+        target = target_;
+    }
+    std::lock_guard<std::mutex> lock(besideMutex_);
+    if (beside_ && (beside_->connectionString() != target.connectionString || beside_->user() != target.user))
+        beside_.reset();  // of a connection made elsewhere since
+    // One kept from an earlier question may have been closed by the server
+    // since (restarted meanwhile): made anew once.
+    for (int round = 0; round < 2; ++round) {
+        if (!beside_) {
+            auto d = std::make_unique<Database>(target.connectionString, target.user, target.password);
+            d->setRole(target.role);
+            // Whether the database answers, asked as a ping asks: within the
+            // deadline (whole seconds for the client library's own timeout).
+            const std::chrono::milliseconds deadline = answerDeadline_;
+            d->setConnectTimeout(static_cast<int>(std::chrono::ceil<std::chrono::seconds>(deadline).count()));
+            d->setAnswerDeadline(deadline);
+            try {
+                d->attach(false, 0, {}, deadline);
+            } catch (const Error &) {
+                return false;
+            }
+            beside_ = std::move(d);
+            return true;
+        }
+        const auto asked = std::chrono::steady_clock::now();
+        if (beside_->ping())
+            return true;
+        const bool silent = std::chrono::steady_clock::now() - asked >= answerDeadline();
+        beside_.reset();
+        if (silent)
+            return false;
+    }
     return false;
 }
 

@@ -42,8 +42,11 @@ public:
     void setRole(std::string r) { role_ = std::move(r); }
     const std::string &role() const { return role_; }
 
-    // Seconds a connect may take to reach a server (0: the client's default,
-    // which can be minutes for a host that does not answer).
+    // Seconds a connect to a server may take (0: the client's default, which
+    // can be minutes for a host that does not answer). When set, the attach
+    // runs on a thread of its own and connect() gives up at the timeout (a
+    // connection lost), whatever the server does meanwhile: a host that
+    // answers no handshake, a server process that hangs.
     void setConnectTimeout(int seconds) { connectTimeout_ = seconds; }
     int connectTimeout() const { return connectTimeout_; }
 
@@ -89,9 +92,13 @@ public:
     // lost before; true when it answers, and when it is not connected (the
     // owner's doing, not this check's to judge). Never throws. It waits for
     // a call under way at most the answer deadline: a call that takes longer
-    // is the server's silence when the server's port no longer takes a TCP
-    // connection either (the connection is abandoned), else a long
-    // statement (true). `why` (when given) gets the error of a false.
+    // is a long statement (true) when the database answers a ping on an
+    // attachment of its own beside this one (made then within the answer
+    // deadline, and kept for the next such question until disconnect),
+    // else the server's
+    // silence (the connection is abandoned): a server whose kernel still
+    // takes connections while its process hangs does not answer the ping.
+    // `why` (when given) gets the error of a false.
     bool pingFromAnyThread(Error *why = nullptr);
     // Held through every call into the client library on this connection,
     // whichever thread makes it (the owner's statements and transactions,
@@ -172,7 +179,8 @@ private:
     friend class EventAlerter;
     friend class Command;
     void releaseStatements(const class Command *keep);  // all but keep's current statement
-    void attach(bool create, int pageSize, const std::string &charset);
+    // bound: how long the attachment to a server may take (0: the client library's own wait).
+    void attach(bool create, int pageSize, const std::string &charset, std::chrono::milliseconds bound);
     void releaseChildren();
     std::string connectionString_;
     std::string user_ = "SYSDBA";
@@ -182,12 +190,20 @@ private:
     Firebird::IAttachment *att_ = nullptr;
     // att_ is set and closed, and every call on it made, under it (lockEngine).
     mutable std::recursive_timed_mutex engine_;
-    // Guards att_'s changes and the server's address for another thread
+    // Guards att_'s changes and the server's name for another thread
     // that cannot wait for engine_ (abandon, pingFromAnyThread).
     mutable std::mutex handle_;
-    std::string knockHost_;  // under handle_: the server's, empty for a file of this machine
-    int knockPort_ = 0;      // under handle_
-    std::chrono::milliseconds answerDeadline_{3000};
+    std::string serverHost_;  // under handle_: the server's, empty for a file of this machine
+    // Set by the owner, read by the threads that ping.
+    std::atomic<std::chrono::milliseconds> answerDeadline_{std::chrono::milliseconds(3000)};
+    struct Target {
+        std::string connectionString, user, password, role;
+    };
+    Target target_;  // under handle_: what the connection open now was made with
+    // Whether the database answers on an attachment beside this one.
+    bool answersBeside();
+    std::mutex besideMutex_;
+    std::unique_ptr<Database> beside_;  // under besideMutex_
     void setHandle(Firebird::IAttachment *att);  // under engine_
     bool pingLocked(Error *why);
     std::atomic<bool> lost_{false};  // the event alerter's thread sets it too

@@ -2,11 +2,13 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <set>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -14,6 +16,8 @@
 namespace testsupport {
 
 namespace {
+
+constexpr int kBacklog = 16;
 
 sockaddr_in Loopback(int port)
 {
@@ -66,7 +70,7 @@ bool TcpRelay::Listen(int port)
     ::setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     sockaddr_in addr = Loopback(port);
     socklen_t len = sizeof addr;
-    if (::bind(listen_, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || ::listen(listen_, 16) != 0 ||
+    if (::bind(listen_, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || ::listen(listen_, kBacklog) != 0 ||
         ::getsockname(listen_, reinterpret_cast<sockaddr *>(&addr), &len) != 0) {
         ::close(listen_);
         listen_ = -1;
@@ -92,10 +96,11 @@ void TcpRelay::Wake()
     (void)!::write(wake_[1], &byte, 1);
 }
 
-void TcpRelay::hold()
+void TcpRelay::hold(Silence how)
 {
     std::unique_lock<std::mutex> lock(mutex_);
     held_ = true;
+    how_ = how;
     Wake();
     cutDone_.wait(lock, [this] { return silent_; });
 }
@@ -122,40 +127,117 @@ bool TcpRelay::waitForCut(std::chrono::milliseconds within)
     return cutDone_.wait_for(lock, within, [this] { return cutMade_; });
 }
 
+void TcpRelay::FillQueue()
+{
+    // The smallest queue the kernel keeps (one connection, or as many as
+    // were waiting already).
+    ::listen(listen_, 0);
+    const sockaddr_in addr = Loopback(port_);
+    auto queued = [this](tcp_info &info) {
+        socklen_t length = sizeof info;
+        return ::getsockopt(listen_, IPPROTO_TCP, TCP_INFO, &info, &length) == 0;
+    };
+    for (;;) {
+        // A listening socket's tcp_info: its queue now, and how long it may grow.
+        tcp_info info{};
+        if (!queued(info) || info.tcpi_unacked > info.tcpi_sacked) return;
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0) return;
+        fillers_.push_back(fd);
+        const unsigned before = info.tcpi_unacked;
+        if (::connect(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) != 0 && errno != EINPROGRESS)
+            return;
+        // Queued once the handshake is done on both sides.
+        for (int waited = 0; waited < 2000 && queued(info) && info.tcpi_unacked == before; ++waited)
+            ::usleep(1000);
+        if (info.tcpi_unacked == before) return;
+    }
+}
+
+void TcpRelay::DrainQueue(std::vector<int> &clients)
+{
+    std::set<int> own;
+    for (const int fd : fillers_) {
+        sockaddr_in local{};
+        socklen_t length = sizeof local;
+        if (::getsockname(fd, reinterpret_cast<sockaddr *>(&local), &length) == 0) own.insert(ntohs(local.sin_port));
+    }
+    for (;;) {
+        pollfd waiting{listen_, POLLIN, 0};
+        if (::poll(&waiting, 1, 0) != 1) break;
+        sockaddr_in peer{};
+        socklen_t length = sizeof peer;
+        const int client = ::accept(listen_, reinterpret_cast<sockaddr *>(&peer), &length);
+        if (client < 0) break;
+        if (own.count(ntohs(peer.sin_port)))
+            ::close(client);
+        else
+            clients.push_back(client);
+    }
+    for (const int fd : fillers_) ::close(fd);
+    fillers_.clear();
+    ::listen(listen_, kBacklog);
+}
+
 void TcpRelay::Run()
 {
     std::vector<Pair> pairs;
+    // Taken while hung: passed on once the server answers again, with what
+    // they sent meanwhile.
+    std::vector<int> taken;
     std::vector<char> buffer(64 * 1024);
+    auto passOn = [&](int client) {
+        Pair p;
+        p.client = client;
+        p.server = ::socket(AF_INET, SOCK_STREAM, 0);
+        const sockaddr_in server = Loopback(serverPort_);
+        if (p.server < 0 || ::connect(p.server, reinterpret_cast<const sockaddr *>(&server), sizeof server) != 0) {
+            // The server is away: the client meets a connection closed at once.
+            p.Close();
+            return;
+        }
+        pairs.push_back(p);
+    };
     while (!stop_) {
         {
             std::unique_lock<std::mutex> lock(mutex_);
             if (held_ != silent_) {
                 // Silent: nothing read nor written, the bytes wait in the
-                // sockets; the port refuses, as a machine that is off
-                // answers no one. Back: the same port listens again.
+                // sockets; new connections meet the silence's kind. Back:
+                // the port takes connections as before.
+                bool listening = true;
                 if (held_) {
-                    ::close(listen_);
-                    listen_ = -1;
-                } else if (!Listen(port_)) {
-                    break;
+                    kept_ = how_;
+                    if (kept_ == Silence::Refused) {
+                        ::close(listen_);
+                        listen_ = -1;
+                    } else if (kept_ == Silence::Unanswered) {
+                        FillQueue();
+                    }
+                } else if (kept_ == Silence::Refused) {
+                    listening = Listen(port_);
+                } else if (kept_ == Silence::Unanswered) {
+                    std::vector<int> clients;
+                    DrainQueue(clients);
+                    for (const int c : clients) passOn(c);
+                } else {
+                    for (const int c : taken) passOn(c);
+                    taken.clear();
                 }
                 silent_ = held_;
                 cutDone_.notify_all();
-            }
-            if (silent_) {
-                lock.unlock();
-                pollfd wake{wake_[0], POLLIN, 0};
-                ::poll(&wake, 1, -1);
-                char drain[64];
-                (void)!::read(wake_[0], drain, sizeof drain);
-                continue;
+                if (!listening) break;
             }
         }
-        std::vector<pollfd> fds{{listen_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-        for (const Pair &p : pairs) {
-            fds.push_back({p.client, POLLIN, 0});
-            fds.push_back({p.server, POLLIN, 0});
-        }
+        const bool silent = silent_;  // written by this thread alone
+        // Hung, the kernel's part goes on: connections are taken, and kept.
+        const bool accepting = listen_ >= 0 && (!silent || kept_ == Silence::Hung);
+        std::vector<pollfd> fds{{accepting ? listen_ : -1, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+        if (!silent)
+            for (const Pair &p : pairs) {
+                fds.push_back({p.client, POLLIN, 0});
+                fds.push_back({p.server, POLLIN, 0});
+            }
         if (::poll(fds.data(), fds.size(), -1) < 0) {
             if (errno == EINTR) continue;
             break;
@@ -164,10 +246,10 @@ void TcpRelay::Run()
         if (fds[1].revents & POLLIN) {
             char drain[64];
             (void)!::read(wake_[0], drain, sizeof drain);
-            continue;  // asked to hold, or to stop
+            continue;  // asked to hold, to resume or to stop
         }
         bool cut = false;
-        for (std::size_t i = 0; i < pairs.size() && !cut; ++i) {
+        for (std::size_t i = 0; i < pairs.size() && !cut && !silent; ++i) {
             Pair &p = pairs[i];
             for (const bool fromServer : {false, true}) {
                 const pollfd &f = fds[2 + 2 * i + (fromServer ? 1 : 0)];
@@ -206,20 +288,18 @@ void TcpRelay::Run()
         }
         std::erase_if(pairs, [](const Pair &p) { return p.client < 0; });
         if (fds[0].revents & POLLIN) {
-            Pair p;
-            p.client = ::accept(listen_, nullptr, nullptr);
-            if (p.client < 0) continue;
-            p.server = ::socket(AF_INET, SOCK_STREAM, 0);
-            const sockaddr_in server = Loopback(serverPort_);
-            if (p.server < 0 || ::connect(p.server, reinterpret_cast<const sockaddr *>(&server), sizeof server) != 0) {
-                // The server is away: the client meets a connection closed at once.
-                p.Close();
-                continue;
-            }
-            pairs.push_back(p);
+            const int client = ::accept(listen_, nullptr, nullptr);
+            if (client < 0) continue;
+            if (silent)
+                taken.push_back(client);
+            else
+                passOn(client);
         }
     }
     for (Pair &p : pairs) p.Close();
+    for (const int c : taken) ::close(c);
+    for (const int fd : fillers_) ::close(fd);
+    fillers_.clear();
 }
 
 }  // namespace testsupport

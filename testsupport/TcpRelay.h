@@ -12,17 +12,22 @@
 // away). A server stopped with connections of its own still open keeps its
 // port for a minute after: close those first (onCut may).
 //
-// It can also go silent, as a server whose machine lost its power or whose
-// cable went: hold() stops passing bytes either way without closing
-// anything, and its port takes no new connection; resume() passes on what
-// was held (what a client sent before closing its end included, as TCP
-// delivers it once the way is back) and goes on.
+// It can also go silent: hold() stops passing bytes either way without
+// closing anything; resume() passes on what was held (what a client sent
+// before closing its end included, as TCP delivers it once the way is back)
+// and goes on. What a new connection meets meanwhile is the silence's kind:
+// its port refuses it (a server program that is not running), nothing
+// answers it at all, not even the handshake, so the client's connect waits
+// (a machine that lost its power, a cable gone), or the handshake is
+// answered and nothing after it (a server process that hangs while its
+// machine's kernel goes on: what it was sent is answered once it goes on).
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace testsupport {
 
@@ -43,14 +48,24 @@ public:
     // Until the armed cut is made and onCut has returned (false when it
     // takes longer).
     bool waitForCut(std::chrono::milliseconds within);
+    enum class Silence {
+        Refused,     // the port refuses new connections
+        Unanswered,  // a new connection's handshake goes unanswered
+        Hung,        // new connections are taken, nothing is answered
+    };
     // Silent from now on (once the relay's thread has seen it, before this returns).
-    void hold();
+    void hold(Silence how = Silence::Refused);
     void resume();
 
 private:
     void Run();
     void Wake();
     bool Listen(int port);
+    // Unanswered: the port's queue of connections not yet taken is filled
+    // with the relay's own, so the kernel drops every later handshake.
+    void FillQueue();
+    // Back from Unanswered: the relay's own taken and closed, the others kept.
+    void DrainQueue(std::vector<int> &clients);
     int serverPort_;
     int port_ = 0;
     int listen_ = -1;
@@ -62,6 +77,9 @@ private:
     bool cutMade_ = false;  // under mutex_
     bool held_ = false;     // under mutex_: asked
     bool silent_ = false;   // under mutex_: the relay's thread holds
+    Silence how_ = Silence::Refused;  // under mutex_: the silence asked
+    Silence kept_ = Silence::Refused;  // the relay's thread's: the silence it keeps
+    std::vector<int> fillers_;  // the relay's thread's: its own connections in the queue
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };

@@ -9,9 +9,11 @@
 #include "testsupport/TestDatabase.h"
 
 #include <atomic>
+#include <csignal>
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace dbtest {
 
@@ -19,11 +21,16 @@ class CutServer {
 public:
     CutServer() : path_(server_.createDatabase("cut.fdb", testsupport::Schema::Empty)), relay_(server_.port()) {}
 
+    // A connection through the relay, not made yet.
+    std::unique_ptr<db::Database> database()
+    {
+        return std::make_unique<db::Database>("127.0.0.1/" + std::to_string(relay_.port()) + ":" + path_, "SYSDBA",
+                                              server_.password());
+    }
     // A new connection through the relay.
     std::unique_ptr<db::Database> connect()
     {
-        auto d = std::make_unique<db::Database>("127.0.0.1/" + std::to_string(relay_.port()) + ":" + path_, "SYSDBA",
-                                                server_.password());
+        auto d = database();
         d->connect();
         return d;
     }
@@ -35,16 +42,52 @@ public:
     }
     bool waitForCut() { return relay_.waitForCut(std::chrono::seconds(20)); }
     // The server falls silent behind the relay (nothing closed, nothing
-    // answered, its port taking no connection), and answers again.
-    void hold() { relay_.hold(); }
+    // answered; new connections meet the silence's kind, refused by
+    // default), and answers again.
+    void hold(testsupport::TcpRelay::Silence how = testsupport::TcpRelay::Silence::Refused) { relay_.hold(how); }
     void resume() { relay_.resume(); }
+    // The server's process stopped, as one that hangs (a frozen disk): its
+    // machine's kernel still takes connections, nothing answers them; and
+    // let go on.
+    void stopProcess() { Signal(SIGSTOP); }
+    void continueProcess() { Signal(SIGCONT); }
     // A connection of the server's own, not through the relay.
     std::unique_ptr<db::Database> connectDirect() { return server_.connect(path_); }
 
 private:
+    void Signal(int signal)
+    {
+        for (const long pid : server_.processes()) ::kill(static_cast<pid_t>(pid), signal);
+    }
     testsupport::PrivateServer server_;
     std::string path_;
     testsupport::TcpRelay relay_;
 };
+
+// A server that does not answer, in each of the ways one may not: how it
+// falls quiet and how it answers again.
+struct QuietServer {
+    const char *what;
+    void (*quiet)(CutServer &);
+    void (*back)(CutServer &);
+};
+
+inline const std::vector<QuietServer> &QuietServers()
+{
+    static const std::vector<QuietServer> ways{
+        {"a machine that answers no handshake (off, or its cable gone)",
+         [](CutServer &s) { s.hold(testsupport::TcpRelay::Silence::Unanswered); }, [](CutServer &s) { s.resume(); }},
+        {"a server whose kernel takes connections while its process does not answer",
+         [](CutServer &s) { s.hold(testsupport::TcpRelay::Silence::Hung); }, [](CutServer &s) { s.resume(); }},
+        {"a server process stopped", [](CutServer &s) { s.stopProcess(); }, [](CutServer &s) { s.continueProcess(); }},
+    };
+    return ways;
+}
+
+// The ways of a server that hangs: its kernel takes connections.
+inline std::vector<QuietServer> HungServers()
+{
+    return {QuietServers()[1], QuietServers()[2]};
+}
 
 }  // namespace dbtest

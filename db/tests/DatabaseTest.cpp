@@ -440,6 +440,105 @@ TEST(DatabaseServer, AnOwnersCallASilentServerHoldsIsEndedByAPingFromAnotherThre
     EXPECT_EQ(Lost([&] { SelectOne(d); }), "");
 }
 
+namespace {
+
+// Runs `call` on a thread of its own: what it threw ("lost", "" or another
+// error's text) and how long it took; when it is still running after
+// `within`, the server answers again (so that it ends) and the answer is
+// "still waiting".
+std::pair<std::string, long> CallWithin(const std::function<void()> &call, std::chrono::milliseconds within,
+                                        const std::function<void()> &answerAgain)
+{
+    const Clock::time_point start = Clock::now();
+    std::atomic<bool> done{false};
+    std::string outcome;
+    long ms = 0;
+    std::thread t([&] {
+        outcome = Lost(call);
+        ms = MsSince(start);
+        done = true;
+    });
+    while (!done && Clock::now() - start < within) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const bool ended = done;
+    if (!ended) answerAgain();
+    t.join();
+    return {ended ? outcome : "still waiting", ms};
+}
+
+}  // namespace
+
+// A connect to a server that does not answer (no handshake at all, or a
+// handshake and nothing after it) gives up at the connection's own timeout,
+// as a lost connection: the client library's own waited minutes for an
+// unanswered handshake whatever its timeout, and for ever for a hung
+// process. Once the server answers again the connection is made as before.
+TEST(DatabaseServer, AConnectToAServerThatDoesNotAnswerEndsAtItsTimeout)
+{
+    dbtest::CutServer server;
+    for (const dbtest::QuietServer &c : dbtest::QuietServers()) {
+        SCOPED_TRACE(c.what);
+        const std::unique_ptr<Database> d = server.database();
+        d->setConnectTimeout(1);
+        // As the server answers, the connect goes through.
+        d->connect();
+        SelectOne(*d);
+        d->disconnect();
+
+        c.quiet(server);
+        const auto [outcome, ms] = CallWithin([&] { d->connect(); }, std::chrono::seconds(15), [&] { c.back(server); });
+        EXPECT_EQ(outcome, "lost");
+        EXPECT_LT(ms, 8000) << "the connect waited past its timeout";
+        EXPECT_FALSE(d->connected());
+        if (outcome != "still waiting") c.back(server);
+
+        d->connect();
+        EXPECT_EQ(Lost([&] { SelectOne(*d); }), "");
+    }
+}
+
+// The owner's call on a server whose process hangs while its kernel still
+// takes connections: another thread's ping waits the deadline for its turn,
+// asks the database on an attachment of its own, gets no answer and
+// abandons the connection, which ends the owner's call as a lost connection
+// (the kernel's handshake is no answer of the database's). Once the server
+// answers again, connect() makes the connection anew.
+TEST(DatabaseServer, AnOwnersCallAHungServerHoldsIsEndedByAPingFromAnotherThread)
+{
+    dbtest::CutServer server;
+    for (const dbtest::QuietServer &c : dbtest::HungServers()) {
+        SCOPED_TRACE(c.what);
+        const std::unique_ptr<Database> connection = server.connect();
+        Database &d = *connection;
+        d.setAnswerDeadline(std::chrono::milliseconds(500));
+        SelectOne(d);
+
+        c.quiet(server);
+        std::atomic<bool> pinged{false};
+        bool answered = true;
+        Error why("");
+        std::thread ping([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the owner's call waits for its answer
+            answered = d.pingFromAnyThread(&why);
+            pinged = true;
+        });
+        // Should the ping take the hung server for a long statement, the
+        // owner's call would wait for it: the server answers again then.
+        const auto [owner, ms] = CallWithin([&] { SelectOne(d); }, std::chrono::seconds(15), [&] {
+            while (!pinged) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            c.back(server);
+        });
+        ping.join();
+        EXPECT_FALSE(answered) << "a hung server taken for a long statement";
+        EXPECT_TRUE(why.connectionLost()) << why.what();
+        EXPECT_EQ(owner, "lost");
+        EXPECT_LT(ms, 10000);
+        EXPECT_FALSE(d.connected());
+        if (owner != "still waiting") c.back(server);
+        d.connect();
+        EXPECT_EQ(Lost([&] { SelectOne(d); }), "");
+    }
+}
+
 // A call that takes longer than the deadline on a server that answers (here
 // an update waiting for another connection's lock on its row) is no
 // silence: a ping from another thread that cannot have its turn in time

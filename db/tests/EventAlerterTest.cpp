@@ -502,3 +502,72 @@ TEST(EventServer, ASilentServerIsReportedLostWithinTheDeadline)
         listen.disconnect();
     }
 }
+
+// A server whose process hangs while its kernel still takes connections,
+// under a registered alerter and the owner's call waiting on the same
+// connection: the alerter's check cannot have its turn, asks the database on
+// an attachment of its own, gets no answer and says once that the connection
+// is lost (the kernel's handshake is no answer of the database's); the
+// owner's call ends as a lost connection with it. Once the server answers
+// again, a new connection's registration delivers again.
+TEST(EventServer, AHungServerUnderTheOwnersCallIsReportedLostByTheAlerter)
+{
+    dbtest::CutServer server;
+    const std::unique_ptr<Database> direct = server.connectDirect();
+    for (const dbtest::QuietServer &c : dbtest::HungServers()) {
+        SCOPED_TRACE(c.what);
+        const std::unique_ptr<Database> connection = server.connect();
+        Database &listen = *connection;
+        listen.setAnswerDeadline(500ms);
+        Owner owner;
+        EventAlerter alerter(listen);
+        owner.attach(alerter);
+        int lost = 0;
+        alerter.setLostHandler([&](const Error &) { ++lost; });
+        alerter.setCheckInterval(100ms);
+        alerter.setEvents({"MUDO"});
+        alerter.registerEvents();
+        owner.pumpFor(200ms);
+
+        c.quiet(server);
+        std::atomic<bool> ended{false};
+        std::string call = "running";
+        std::thread owners([&] {
+            try {
+                Transaction tr(listen);
+                Query q(tr);
+                q.sql().add("SELECT 1 FROM RDB$DATABASE");
+                q.open();
+                q.close();
+                tr.commit();
+                call = "answered";
+            } catch (const Error &e) {
+                call = e.connectionLost() ? "lost" : e.what();
+            }
+            ended = true;
+        });
+        const bool told = owner.pumpUntil([&] { return lost > 0; }, 15s);
+        EXPECT_TRUE(told) << "the hung server taken for a long statement";
+        // The call ends on its own once the connection is given up.
+        const bool callEnded = owner.pumpUntil([&] { return ended.load(); }, 5s);
+        c.back(server);
+        owners.join();
+        EXPECT_TRUE(callEnded) << "the owner's call waited for the hung server";
+        EXPECT_EQ(call, "lost");
+        owner.pumpFor(300ms);
+        EXPECT_EQ(lost, 1);
+        EXPECT_FALSE(alerter.registered());
+        alerter.unregisterEvents();
+
+        listen.connect();
+        alerter.registerEvents();
+        owner.pumpFor(200ms);
+        const int before = owner.count("MUDO");
+        Poster poster(*direct);
+        poster.post({"MUDO"});
+        poster.commit();
+        EXPECT_TRUE(owner.pumpUntil([&] { return owner.count("MUDO") > before; }, 10s));
+        alerter.unregisterEvents();
+        listen.disconnect();
+    }
+}

@@ -17,6 +17,7 @@ TBoardConnection::TBoardConnection(const db::Database &like)
     : TBoardConnection(like.connectionString(), like.user(), like.password(), like.role())
 {
     db_.setConnectTimeout(like.connectTimeout());
+    db_.setAnswerDeadline(like.answerDeadline());
 }
 
 TBoardConnection::~TBoardConnection()
@@ -61,20 +62,26 @@ void TBoardConnection::WaitPrepared()
 void TBoardConnection::Open()
 {
     WaitPrepared();
-    std::optional<std::array<std::string, 4>> follow;
+    std::optional<Like> follow;
     {
         std::lock_guard<std::mutex> lock(followMutex_);
+        if (abandoned_) throw db_.lostError();
         follow.swap(follow_);
     }
-    if (follow && ((*follow)[0] != db_.connectionString() || (*follow)[1] != db_.user() ||
-                   (*follow)[2] != db_.password() || (*follow)[3] != db_.role())) {
-        db_.disconnect();
-        // Lines held from another server are not this one's.
-        if (reads_) reads_->Lines().Invalidate();
-        db_.setConnectionString((*follow)[0]);
-        db_.setUser((*follow)[1]);
-        db_.setPassword((*follow)[2]);
-        db_.setRole((*follow)[3]);
+    if (follow) {
+        const std::array<std::string, 4> &names = follow->Names;
+        if (names[0] != db_.connectionString() || names[1] != db_.user() || names[2] != db_.password() ||
+            names[3] != db_.role()) {
+            db_.disconnect();
+            // Lines held from another server are not this one's.
+            if (reads_) reads_->Lines().Invalidate();
+            db_.setConnectionString(names[0]);
+            db_.setUser(names[1]);
+            db_.setPassword(names[2]);
+            db_.setRole(names[3]);
+        }
+        db_.setConnectTimeout(follow->ConnectTimeout);
+        db_.setAnswerDeadline(follow->AnswerDeadline);
     }
     if (!db_.connected()) db_.connect();
 }
@@ -82,7 +89,19 @@ void TBoardConnection::Open()
 void TBoardConnection::Follow(const db::Database &like)
 {
     std::lock_guard<std::mutex> lock(followMutex_);
-    follow_ = std::array<std::string, 4>{like.connectionString(), like.user(), like.password(), like.role()};
+    follow_ = Like{{like.connectionString(), like.user(), like.password(), like.role()},
+                   like.connectTimeout(),
+                   like.answerDeadline()};
+    abandoned_ = false;
+}
+
+void TBoardConnection::Abandon()
+{
+    {
+        std::lock_guard<std::mutex> lock(followMutex_);
+        abandoned_ = true;
+    }
+    db_.abandon();
 }
 
 void TBoardConnection::Close()

@@ -70,19 +70,29 @@ public:
     db::Transaction &ReadTransaction();
     TBoardReads &Reads();
     // From any thread: the next Open attaches with these settings (a server
-    // found at another address after an outage); the attachment open now is
-    // closed then if they differ.
+    // found at another address after an outage), its connect timeout and
+    // answer deadline included; the attachment open now is closed then if
+    // they name another place or user. Ends an Abandon.
     void Follow(const db::Database &like);
     // From any thread, without waiting: the attachment open now is given up
     // (db::Database::abandon), so a read waiting on a server gone silent ends
-    // at once; the next Open attaches anew.
-    void Abandon() { db_.abandon(); }
+    // at once; until Follow says where the database answers again, Open
+    // makes no attachment (it throws the connection lost at once): a read
+    // asked for meanwhile never waits on a server that does not answer.
+    void Abandon();
 
 private:
     void WaitPrepared();
     db::Database db_;
     std::mutex followMutex_;
-    std::optional<std::array<std::string, 4>> follow_;  // connection string, user, password, role
+    // What Follow asked for, under followMutex_.
+    struct Like {
+        std::array<std::string, 4> Names;  // connection string, user, password, role
+        int ConnectTimeout = 0;
+        std::chrono::milliseconds AnswerDeadline{0};
+    };
+    std::optional<Like> follow_;
+    bool abandoned_ = false;  // under followMutex_
     std::unique_ptr<db::Transaction> tr_;
     std::unique_ptr<TBoardReads> reads_;
     std::thread preparing_;

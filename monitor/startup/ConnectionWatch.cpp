@@ -141,6 +141,7 @@ void TConnectionWatch::ReportLost()
     if (lost_) return;
     lost_ = true;
     attempts_ = 0;
+    answeredBefore_ = false;
     pause_ = FirstPause;
     {
         std::lock_guard<std::mutex> lock(checkMutex_);
@@ -163,9 +164,10 @@ void TConnectionWatch::Retry()
 
 void TConnectionWatch::Wait()
 {
-    const int left = MsUntil(due_);
-    knockNext_ = KnockInterval.count() > 0 && left > KnockInterval.count();
-    timer_->start(knockNext_ ? static_cast<int>(KnockInterval.count()) : left);
+    // Knocking, an attempt waits for a knock answered (StartKnock and
+    // KnockDone); else it comes when due.
+    knockNext_ = KnockInterval.count() > 0;
+    timer_->start(knockNext_ ? static_cast<int>(KnockInterval.count()) : MsUntil(due_));
 }
 
 void TConnectionWatch::StartKnock()
@@ -202,10 +204,18 @@ void TConnectionWatch::KnockDone(bool answered)
 {
     running_ = false;
     if (!lost_) return;
-    if (answered)
-        StartAttempt();
-    else
+    if (!answered) {
+        answeredBefore_ = false;
         Wait();
+    } else if (answeredBefore_ && Clock::now() < due_) {
+        // They took connections before and the attempt failed all the same
+        // (a server whose process does not answer, a database refused):
+        // not again before the pause ends.
+        Wait();
+    } else {
+        answeredBefore_ = true;
+        StartAttempt();
+    }
 }
 
 std::vector<TConnectionWatch::Place> TConnectionWatch::Places()

@@ -22,19 +22,25 @@
 // the settings may name another server or port by then, and the business
 // database's row in the suite's CONEXIONBD another address) and connects
 // afresh to each there, on a thread of its own, each connect bounded by
-// ConnectTimeoutSeconds (side by side, but for a database whose address is
-// read from another; meanwhile that one is also tried side by side where it
-// was, and kept when the address read is the same). After a failed attempt
-// the next one comes after a pause that starts at FirstPause and doubles up
-// to MaxPause; during the pause the servers the places name are knocked at
-// every KnockInterval (a TCP connection to their port, no attachment), and a
-// knock that every one of them answers starts the attempt at once: a server
-// that listens again is found within KnockInterval and one round of
-// connects (within MaxPause when there is no server to knock at). Once all of
-// them answer, the watched connections take over the connections the attempt
-// made, at the address it found, and OnBack runs (the owner registers its
-// events again, points the board's reader at the same address and reloads
-// everything).
+// ConnectTimeoutSeconds whatever the server does (side by side, but for a
+// database whose address is read from another; meanwhile that one is also
+// tried side by side where it was, and kept when the address read is the
+// same). No attempt is made before every server the places name has
+// answered a knock (a TCP connection to its port, no attachment, given up
+// after at most max(KnockInterval, 250 ms)): they are knocked every
+// KnockInterval, and the first knock all of them answer starts an attempt at
+// once, so a server that answers again after any silence, even one whose
+// machine answered no connection at all, is found within a knock and one
+// round of connects. After a failed attempt the next one waits for a pause
+// too (it starts at FirstPause and doubles up to MaxPause) while the servers
+// go on answering the knocks (they take connections, but their databases do
+// not answer: a server process that hangs); a knock unanswered ends that. With
+// no server to knock at (a file of this machine, an address this does not
+// read) or no knocks (KnockInterval 0), the attempts come after each pause.
+// Once all of them answer, the watched connections take over the connections
+// the attempt made, at the address it found, and OnBack runs (the owner
+// registers its events again, points the board's reader at the same address
+// and reloads everything).
 #include <QObject>
 
 #include <chrono>
@@ -132,6 +138,7 @@ private:
     std::vector<Watched> watched_;
     QTimer *timer_;
     bool knockNext_ = false;  // what the timer starts: a knock, else an attempt
+    bool answeredBefore_ = false;  // an attempt was started by a knock answered, and none went unanswered since
     std::chrono::steady_clock::time_point due_;  // the next attempt
     std::thread attempt_;
     bool running_ = false;  // an attempt's (or a knock's) thread is at work

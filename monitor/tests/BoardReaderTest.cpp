@@ -7,6 +7,8 @@
 #include "monitor/board/BoardReader.h"
 #include "monitor/board/PanelMonitorData.h"
 #include "monitor/tests/KitchenFixture.h"
+#include "monitor/tests/KitchenServer.h"
+#include "testsupport/TcpRelay.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <thread>
 
 using kitchen::KitchenWorld;
 
@@ -33,9 +36,11 @@ db::TransactionOptions MeetsUncommittedChanges()
 
 // A reader whose results wait in a queue of the test's thread.
 struct Reader {
-    explicit Reader(KitchenWorld &w)
+    explicit Reader(KitchenWorld &w) : Reader(w.Db().db()) {}
+    // On a connection made like `like`.
+    explicit Reader(const db::Database &like)
     {
-        auto connection = std::make_unique<TBoardConnection>(w.Db().db());
+        auto connection = std::make_unique<TBoardConnection>(like);
         connection->ReadTransaction().setOptions(MeetsUncommittedChanges());
         reader = std::make_unique<TBoardReader>(
             std::move(connection), [this](std::function<void()> f) { f(); },
@@ -193,4 +198,78 @@ TEST(BoardReader, TheWindowsOwnReadIsReadAgainOnceAfterALockAndThenTellsTheCookI
             EXPECT_FALSE(b.data.Read(request).Rows.empty()) << "once the other station is done, the next read reads";
         }
     }
+}
+
+// The server's machine goes off (or its cable): nothing answers, not even a
+// new connection's handshake. Once the reader's attachment is given up (the
+// window does so as the watch finds the outage), a board asked for meanwhile
+// is answered at once as the connection lost, with no attachment tried at a
+// server that answers nothing; once told where the database answers again,
+// the reader reads there. An attachment it does try is bounded by its
+// connection's connect timeout, whatever the server does (here a server
+// whose kernel takes connections while nothing answers them).
+TEST(BoardReader, ABoardAskedForWhileTheServerIsAwayHoldsTheReaderNoLonger)
+{
+    KitchenWorld w;
+    testsupport::TempDir dir;
+    kitchen::KitchenServer served(w, dir.file("Zeltora.ini"));
+    testsupport::TcpRelay relay(served.server->port());
+    db::Database like("127.0.0.1/" + std::to_string(relay.port()) + ":" + served.business, "SYSDBA",
+                      served.server->password());
+    // Long enough for a loaded machine's attachment.
+    like.setConnectTimeout(3);
+    Reader r(like);
+    const TBoardReader::Result first = r.ReadBoard();
+    ASSERT_TRUE(first.Snapshot) << first.Error;
+
+    // Should the reader wait for the server, the server answers again.
+    std::mutex m;
+    std::condition_variable cv;
+    bool answered = false, done = false;
+    std::thread guard;
+    auto guardFor = [&](testsupport::TcpRelay::Silence how) {
+        relay.hold(how);
+        answered = done = false;
+        guard = std::thread([&] {
+            std::unique_lock<std::mutex> lock(m);
+            if (!cv.wait_for(lock, std::chrono::seconds(15), [&] { return done; })) {
+                answered = true;
+                relay.resume();
+            }
+        });
+    };
+    // Whether the server had to answer for the read to end.
+    auto endGuard = [&] {
+        {
+            std::lock_guard<std::mutex> lock(m);
+            done = true;
+        }
+        cv.notify_all();
+        guard.join();
+        return answered;
+    };
+
+    guardFor(testsupport::TcpRelay::Silence::Unanswered);
+    r.reader->Connection().Abandon();
+    const auto asked = std::chrono::steady_clock::now();
+    const TBoardReader::Result away = r.ReadBoard();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
+    EXPECT_FALSE(endGuard()) << "the read waited for a server that answers nothing";
+    EXPECT_TRUE(away.ConnectionLost) << away.Error;
+    EXPECT_FALSE(away.Snapshot);
+    EXPECT_LT(ms.count(), 5000);
+    relay.resume();
+    r.reader->Connection().Follow(like);
+    const TBoardReader::Result again = r.ReadBoard();
+    EXPECT_TRUE(again.Snapshot) << again.Error;
+
+    guardFor(testsupport::TcpRelay::Silence::Hung);
+    r.reader->Connection().Abandon();
+    r.reader->Connection().Follow(like);
+    const TBoardReader::Result hung = r.ReadBoard();
+    EXPECT_FALSE(endGuard()) << "the reader's attachment waited for a hung server";
+    EXPECT_TRUE(hung.ConnectionLost) << hung.Error;
+    relay.resume();
+    const TBoardReader::Result last = r.ReadBoard();
+    EXPECT_TRUE(last.Snapshot) << last.Error;
 }

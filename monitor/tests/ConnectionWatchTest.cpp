@@ -14,7 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <csignal>
 #include <functional>
+#include <mutex>
+#include <thread>
 #include <iostream>
 #include <stdexcept>
 
@@ -100,12 +105,11 @@ TEST(ConnectionWatch, ToldOnceRetriedUntilTheServerIsBackThenMadeAnew)
         EXPECT_FALSE(first->connected());
         EXPECT_FALSE(second->connected()) << "every watched connection is suspect";
 
-        // While the server is away the watch keeps trying, and the caller
-        // never waits for it.
-        QElapsedTimer t;
-        t.start();
+        // While the server is away the watch knocks at its port, and makes
+        // no attempt at one that takes no connection; the caller never
+        // waits for it.
         PumpUntil([] { return false; }, 1500);
-        EXPECT_GE(watch.Attempts(), 2);  // after 250 and 750 ms
+        EXPECT_EQ(watch.Attempts(), 0) << "an attempt at a port that takes no connection";
         EXPECT_EQ(back, outage - 1);
 
         server.start();
@@ -122,8 +126,8 @@ TEST(ConnectionWatch, ToldOnceRetriedUntilTheServerIsBackThenMadeAnew)
     }
 }
 
-// A pause never grows past its cap: an outage of any length ends within one
-// pause (plus a connect) of the server's return.
+// A pause never grows past its cap: without knocks, an outage of any length
+// ends within one pause (plus a connect) of the server's return.
 TEST(ConnectionWatch, TheRetryPauseIsCapped)
 {
     testsupport::qtApp();
@@ -131,6 +135,7 @@ TEST(ConnectionWatch, TheRetryPauseIsCapped)
     const std::string a = server.createDatabase("a.fdb", testsupport::Schema::Empty);
     auto d = server.connect(a);
     TConnectionWatch watch;
+    watch.KnockInterval = std::chrono::milliseconds(0);
     watch.FirstPause = std::chrono::milliseconds(20);
     watch.MaxPause = std::chrono::milliseconds(100);
     watch.Watch(*d);
@@ -275,7 +280,7 @@ TEST(ConnectionWatch, EachAttemptLooksForTheDatabasesAnew)
     watch.ReportLost();
     PumpUntil([] { return false; }, 1500);
     EXPECT_EQ(back, 0) << "nothing answers where they were";
-    EXPECT_GE(watch.Attempts(), 2);
+    EXPECT_EQ(watch.Attempts(), 0) << "an attempt where nothing answers a knock";
 
     // The first one's place changes; the second's is read from it.
     firstAddress = server.address(a);
@@ -381,3 +386,135 @@ TEST(ConnectionWatch, TheDatabaseWhoseAddressIsReadIsAttachedWhereItWasMeanwhile
 }
 
 }  // namespace
+
+// The server's machine goes off (or its cable): nothing answers, not even a
+// new connection's handshake. The watch makes no attempt while no knock is
+// answered (an attempt's connect would wait minutes for a handshake, and
+// every later knock and attempt behind it), and once the server answers
+// again the connection is made anew within a knock and a connect.
+TEST(ConnectionWatch, AMachineThatAnswersNoHandshakeIsNotAttemptedUntilItAnswersAKnock)
+{
+    testsupport::qtApp();
+    testsupport::PrivateServer server;
+    const std::string a = server.createDatabase("a.fdb", testsupport::Schema::Empty);
+    testsupport::TcpRelay relay(server.port());
+    db::Database d("127.0.0.1/" + std::to_string(relay.port()) + ":" + a, "SYSDBA", server.password());
+    d.connect();
+    TConnectionWatch watch;
+    watch.CheckInterval = std::chrono::milliseconds(100);
+    watch.AnswerDeadline = std::chrono::milliseconds(1000);
+    watch.Watch(d);
+    int lost = 0, back = 0;
+    watch.OnLost = [&] { ++lost; };
+    watch.OnBack = [&] { ++back; };
+    ASSERT_TRUE(PumpUntil([&] { return watch.Checks() >= 1; }, 10000));
+
+    relay.hold(testsupport::TcpRelay::Silence::Unanswered);
+    ASSERT_TRUE(PumpUntil([&] { return lost == 1; }, 10000)) << "the silent server went unnoticed";
+    // Past several pauses (250 ms doubled up to 1 s).
+    PumpUntil([] { return false; }, 3000);
+    EXPECT_EQ(watch.Attempts(), 0) << "an attempt at a machine that answered no knock";
+    EXPECT_EQ(back, 0);
+
+    relay.resume();
+    QElapsedTimer answering;
+    answering.start();
+    ASSERT_TRUE(PumpUntil([&] { return back == 1; }, 60000));
+    const qint64 backMs = answering.elapsed();
+    std::cout << "back " << backMs << " ms after the server answered again\n";
+    EXPECT_LT(backMs, 5000) << "found long after it answered";
+    EXPECT_EQ(One(d), 1);
+}
+
+// The server's process hangs (a frozen disk, a stopped process) while its
+// machine's kernel still takes connections, and the owner's call waits on
+// it: the watch's check cannot have its turn, asks the database on an
+// attachment of its own and gets no answer, so the connection is abandoned
+// and the owner's call ends as a lost connection (the kernel's handshake is
+// no answer of the database's). Meanwhile the knocks are answered but every
+// attempt ends at its bound; once the server goes on, the connection is
+// made anew.
+TEST(ConnectionWatch, AnOwnersCallOnAHungServerEndsAndTheConnectionIsMadeAnewOnceItGoesOn)
+{
+    testsupport::qtApp();
+    struct Hang {
+        const char *what;
+        bool stopProcess;  // else the relay's: taken, never answered
+    };
+    for (const Hang &h : {Hang{"taken, never answered", false}, Hang{"a server process stopped", true}}) {
+        SCOPED_TRACE(h.what);
+        testsupport::PrivateServer server;
+        const std::string a = server.createDatabase("a.fdb", testsupport::Schema::Empty);
+        testsupport::TcpRelay relay(server.port());
+        auto signal = [&](int sig) {
+            for (const long pid : server.processes()) ::kill(static_cast<pid_t>(pid), sig);
+        };
+        auto quiet = [&] {
+            if (h.stopProcess)
+                signal(SIGSTOP);
+            else
+                relay.hold(testsupport::TcpRelay::Silence::Hung);
+        };
+        std::atomic<bool> answering{false};
+        auto goOn = [&] {
+            if (answering.exchange(true)) return;
+            if (h.stopProcess)
+                signal(SIGCONT);
+            else
+                relay.resume();
+        };
+        db::Database d("127.0.0.1/" + std::to_string(relay.port()) + ":" + a, "SYSDBA", server.password());
+        d.connect();
+        TConnectionWatch watch;
+        watch.CheckInterval = std::chrono::milliseconds(100);
+        watch.AnswerDeadline = std::chrono::milliseconds(1000);
+        watch.ConnectTimeoutSeconds = 1;
+        watch.Watch(d);
+        int lost = 0, back = 0;
+        watch.OnLost = [&] { ++lost; };
+        watch.OnBack = [&] { ++back; };
+        ASSERT_TRUE(PumpUntil([&] { return watch.Checks() >= 1; }, 10000));
+
+        quiet();
+        // Should the hung server be taken for a long statement, the owner's
+        // call would wait for it: it goes on then.
+        std::mutex m;
+        std::condition_variable cv;
+        bool callEnded = false;
+        std::thread guard([&] {
+            std::unique_lock<std::mutex> lock(m);
+            if (!cv.wait_for(lock, std::chrono::seconds(20), [&] { return callEnded; })) goOn();
+        });
+        QElapsedTimer call;
+        call.start();
+        bool callLost = false;
+        try {
+            One(d);
+        } catch (const std::exception &e) {
+            callLost = watch.Report(e);
+        }
+        const qint64 callMs = call.elapsed();
+        {
+            std::lock_guard<std::mutex> lock(m);
+            callEnded = true;
+        }
+        cv.notify_all();
+        guard.join();
+        EXPECT_FALSE(answering) << "the owner's call waited until the server went on";
+        EXPECT_TRUE(callLost);
+        EXPECT_LT(callMs, 10000);
+        ASSERT_TRUE(PumpUntil([&] { return lost == 1; }, 10000));
+        PumpUntil([] { return false; }, 2500);
+        EXPECT_EQ(back, 0) << "a hung server taken for one that answers";
+
+        goOn();
+        QElapsedTimer goneOn;
+        goneOn.start();
+        ASSERT_TRUE(PumpUntil([&] { return back == 1; }, 30000));
+        std::cout << "back " << goneOn.elapsed() << " ms after the server went on, after " << watch.Attempts()
+                  << " attempts\n";
+        EXPECT_LT(goneOn.elapsed(), 5000) << "found long after it went on";
+        EXPECT_EQ(One(d), 1);
+        EXPECT_EQ(lost, 1);
+    }
+}

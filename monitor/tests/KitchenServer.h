@@ -15,25 +15,41 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace kitchen {
 
 class KitchenServer {
 public:
-    KitchenServer(KitchenWorld &k, std::string iniPath) : business(k.Db().path()), ini_(std::move(iniPath))
+    // `systemHere`: the system databases are files of this machine (the
+    // settings name no server), the business database alone on the server.
+    KitchenServer(KitchenWorld &k, std::string iniPath, bool systemHere = false)
+        : business(k.Db().path()), ini_(std::move(iniPath))
     {
         k.Db().db().disconnect();
         server = std::make_unique<testsupport::PrivateServer>(true);
-        server->createDatabase("KORVANE.SISTEMA.FDB", testsupport::Schema::Suite);
-        server->createDatabase("ZELT.SISTEMA.FDB", testsupport::Schema::Monitor);
+        if (systemHere) {
+            here_ = std::make_unique<testsupport::TempDir>();
+            for (const auto &[file, schema] : {std::pair{"KORVANE.SISTEMA.FDB", testsupport::Schema::Suite},
+                                               std::pair{"ZELT.SISTEMA.FDB", testsupport::Schema::Monitor}}) {
+                db::Database d(here_->file(file));
+                testsupport::createSchemaDatabase(d, schema);
+            }
+        } else {
+            server->createDatabase("KORVANE.SISTEMA.FDB", testsupport::Schema::Suite);
+            server->createDatabase("ZELT.SISTEMA.FDB", testsupport::Schema::Monitor);
+        }
         Suite("INSERT INTO CONEXIONBD (ID, DESCRIPCION, IP, PORT, PATH) VALUES (1, 'Bar Central', '127.0.0.1', "
               ":PORT, :P)",
               server->port());
         std::filesystem::create_directories(std::filesystem::path(ini_).parent_path());
-        std::ofstream(ini_) << "[Sistema]\r\nIPServidor=127.0.0.1\r\nPortServidor=" << server->port()
-                            << "\r\nRutaBD=" << server->root() << "\r\nUsuarioBD=SYSDBA\r\nPasswordBD="
-                            << server->password() << "\r\n";
+        std::ofstream(ini_) << "[Sistema]\r\nIPServidor=" << (here_ ? "" : "127.0.0.1")
+                            << "\r\nPortServidor=" << server->port() << "\r\nRutaBD=" << SystemFolder()
+                            << "\r\nUsuarioBD=SYSDBA\r\nPasswordBD=" << server->password() << "\r\n";
     }
+
+    // Where the system databases are.
+    std::string SystemFolder() const { return here_ ? here_->path() : server->root(); }
 
     // The server's port now, in the settings and the CONEXIONBD row (a server
     // started on another port, as the demo's set-up writes it).
@@ -53,7 +69,13 @@ private:
     // A statement on the suite's system database with a port and the business file.
     void Suite(const std::string &sql, int port)
     {
-        auto d = server->connect(server->root() + "/KORVANE.SISTEMA.FDB");
+        std::unique_ptr<db::Database> d;
+        if (here_) {
+            d = std::make_unique<db::Database>(here_->file("KORVANE.SISTEMA.FDB"));
+            d->connect();
+        } else {
+            d = server->connect(server->root() + "/KORVANE.SISTEMA.FDB");
+        }
         db::Transaction t(*d);
         db::Statement s(t);
         s.sql().add(sql);
@@ -63,6 +85,7 @@ private:
         t.commit();
     }
     std::string ini_;
+    std::unique_ptr<testsupport::TempDir> here_;
 };
 
 }  // namespace kitchen

@@ -32,12 +32,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -64,7 +68,7 @@ protected:
         k.Exec("DELETE FROM ZELTORA WHERE CODMON_='BAR'");
         k.Exec("INSERT INTO USR (LOGIN, PASS) VALUES ('admin', 'clave')");
         // The kitchen's file is the server's from now on.
-        served = std::make_unique<kitchen::KitchenServer>(k, IniPath());
+        served = std::make_unique<kitchen::KitchenServer>(k, IniPath(), SystemHere());
         business = served->business;
         server = served->server.get();
         // Reached where the case says (a relay's port, or the server's own).
@@ -100,6 +104,8 @@ protected:
     std::string IniPath() const { return folders.Common() + "/Tolvar Roruverizoz/Zeltora/Zeltora.ini"; }
     // The port of the server the settings and the CONEXIONBD row name.
     virtual int ClientPort() { return server->port(); }
+    // The system databases files of this machine, the business database alone on the server.
+    virtual bool SystemHere() const { return false; }
 
     void Settle()
     {
@@ -146,6 +152,11 @@ protected:
                             " AND NUM_LIN_COMANDA = " + std::to_string(l.NumLinComanda) + " AND ESEXTRA = 0");
     }
 
+    int Messages(const std::string &text) const
+    {
+        return static_cast<int>(std::count_if(messages.messages().begin(), messages.messages().end(),
+                                              [&](const auto &m) { return m.message == text; }));
+    }
     int NotSavedMessages() const
     {
         int n = 0;
@@ -186,6 +197,22 @@ protected:
                   << std::endl;
         Settle();
         EXPECT_EQ(window->DatabaseNotice(), "");
+    }
+
+    // The server answers again (since `since`): how long until the watch
+    // made the connections anew and the board was read after (a read asked
+    // after `asked` reads, and ended); -1 when not within a minute.
+    qint64 FirstBoardAfter(const QElapsedTimer &since, int asked, const char *what)
+    {
+        const bool madeAnew = wintest::WaitFor([&] { return back == 1; }, 60000);
+        const qint64 backMs = since.elapsed();
+        const bool read = madeAnew && wintest::WaitFor(
+                                          [&] { return window->Board->ReadsAsked() > asked && window->Board->RefreshIdle(); },
+                                          60000);
+        std::cout << "[ benchmark ] " << what << ": connections made anew " << backMs << " ms after, the first board "
+                  << since.elapsed() << " ms after" << std::endl;
+        EXPECT_TRUE(madeAnew && read) << what;
+        return madeAnew && read ? since.elapsed() : -1;
     }
 
     // Another station finishes the paella, telling the monitors or not.
@@ -390,11 +417,6 @@ protected:
     {
         LoseTheServerWhen(kitchen::KitchenWorld::kCommitsRefused, "1", kitchen::KitchenWorld::kArmCommitRefusal);
     }
-    int Messages(const std::string &text) const
-    {
-        return static_cast<int>(std::count_if(messages.messages().begin(), messages.messages().end(),
-                                              [&](const auto &m) { return m.message == text; }));
-    }
     // "Listo" on the croquetas, the server lost once it stored them.
     void TapAndLoseTheAnswer()
     {
@@ -505,16 +527,12 @@ TEST_F(ServerLostMidWrite, AFinishedDishTakenBackWhoseCommitNeverCameIsToldAsNot
 // answered, its port taking no connection, until it answers again.
 class ServerGoesSilent : public ServerOutage {
 protected:
+    void SilentThenBack(testsupport::TcpRelay::Silence how);
     std::unique_ptr<testsupport::TcpRelay> relay;
     int ClientPort() override
     {
         if (!relay) relay = std::make_unique<testsupport::TcpRelay>(server->port());
         return relay->port();
-    }
-    int Messages(const std::string &text) const
-    {
-        return static_cast<int>(std::count_if(messages.messages().begin(), messages.messages().end(),
-                                              [&](const auto &m) { return m.message == text; }));
     }
     // The calls of the kitchen's procedure that announce a line's change, committed.
     std::string Announced(const kitchen::Linea &l)
@@ -527,10 +545,13 @@ protected:
 // The watch's check gives up on the silent server within its deadline and the
 // banner shows; the window's thread is never held longer than that, not even
 // by the cook's "Listo" on the croquetas as the check waits, which is told
-// not saved or uncertain. Once the server answers again the board comes back
-// as after any outage, the croquetas stored at most once and as the cook was
-// told, and the board is live.
-TEST_F(ServerGoesSilent, TheBannerWithinTheDeadlineAndTheBoardBackOnceItAnswers)
+// not saved or uncertain. No attempt goes to the server while its port
+// answers no knock, and a board the cook asks for meanwhile holds nothing
+// up. Once the server answers again the board comes back as after any
+// outage (within a knock, a connect and a read, however new connections met
+// the silence), the croquetas stored at most once and as the cook was told,
+// and the board is live.
+void ServerGoesSilent::SilentThenBack(testsupport::TcpRelay::Silence how)
 {
     // The window's thread turns: how long it ever stood still.
     QElapsedTimer beat;
@@ -541,7 +562,7 @@ TEST_F(ServerGoesSilent, TheBannerWithinTheDeadlineAndTheBoardBackOnceItAnswers)
     const std::string was = Stored(k.Croquetas);
     ASSERT_EQ(Announced(k.Croquetas), "0");
 
-    relay->hold();
+    relay->hold(how);
     QElapsedTimer held;
     held.start();
     beat.start();
@@ -562,8 +583,20 @@ TEST_F(ServerGoesSilent, TheBannerWithinTheDeadlineAndTheBoardBackOnceItAnswers)
               << "stood still at most " << stood << " ms" << std::endl;
     EXPECT_LT(stood, 10000) << "the window waited for a server that does not answer";
     EXPECT_EQ(back, 0);
+    // The cook asks for the board meanwhile; several pauses of the watch pass.
+    window->acRefrescar->trigger();
+    wintest::Pump(3000);
+    EXPECT_EQ(window->Connection->Attempts(), 0) << "an attempt at a server whose port answered no knock";
+    EXPECT_EQ(back, 0);
 
+    const int asked = window->Board->ReadsAsked();
     relay->resume();
+    QElapsedTimer answering;
+    answering.start();
+    const qint64 boardMs = FirstBoardAfter(answering, asked, "a silent server answering again");
+    // Generous: a loaded machine attaches slowly (the goal is the benchmark's).
+    EXPECT_GE(boardMs, 0);
+    EXPECT_LT(boardMs, 25000) << "the board came back long after the server answered";
     ExpectBack(1, "a silent server answering again");
     if (uncertain) {
         // Told what is stored: the answer once the server is back.
@@ -588,6 +621,137 @@ TEST_F(ServerGoesSilent, TheBannerWithinTheDeadlineAndTheBoardBackOnceItAnswers)
         ASSERT_NE(Line(k.Croquetas.IdLin), nullptr);
         EXPECT_TRUE(Line(k.Croquetas.IdLin)->Selected) << "chosen until stored";
     }
+    ExpectLive(k.Entrecot);
+    EXPECT_EQ(lost, 1);
+}
+
+// Its port refusing new connections (its server program gone).
+TEST_F(ServerGoesSilent, TheBannerWithinTheDeadlineAndTheBoardBackOnceItAnswers)
+{
+    SilentThenBack(testsupport::TcpRelay::Silence::Refused);
+}
+
+// Its machine off (or its cable gone): nothing answers a new connection's
+// handshake either.
+TEST_F(ServerGoesSilent, AMachineThatAnswersNoHandshakeShowsTheBannerAndTheBoardBackOnceItAnswers)
+{
+    SilentThenBack(testsupport::TcpRelay::Silence::Unanswered);
+}
+
+// The business database alone on a server whose processes hang (stopped,
+// as on a frozen disk) while its kernel still takes connections; the system
+// databases are files of this machine, which go on answering.
+class ServerHangs : public ServerOutage {
+protected:
+    bool SystemHere() const override { return true; }
+    void SetUp() override
+    {
+        ServerOutage::SetUp();
+        // Short, as a test's: the window holds no call longer.
+        data->TPVDB.setAnswerDeadline(std::chrono::milliseconds(1000));
+    }
+    void TearDown() override
+    {
+        GoOn();
+        ServerOutage::TearDown();
+    }
+    void Stop()
+    {
+        for (const long pid : server->processes()) ::kill(static_cast<pid_t>(pid), SIGSTOP);
+        stopped = true;
+    }
+    void GoOn()
+    {
+        if (!stopped.exchange(false))
+            return;
+        for (const long pid : server->processes()) ::kill(static_cast<pid_t>(pid), SIGCONT);
+    }
+    std::atomic<bool> stopped{false};
+};
+
+// The cook's "Listo" on the croquetas waits on the hung server: the watch
+// tells it from a long statement by the database's own answer (none), not
+// the kernel's, so the call ends, the banner shows and the cook is told the
+// tap is not saved or uncertain; the window's thread is held no longer than
+// the deadlines. Once the server goes on, the board comes back within a
+// knock, a connect and a read, the croquetas stored at most once and as the
+// cook was told, and the board is live.
+TEST_F(ServerHangs, ATapOnAHungServerShowsTheBannerAndTheBoardBackOnceItGoesOn)
+{
+    QElapsedTimer beat;
+    qint64 stood = 0;
+    QTimer ticker;
+    ticker.setInterval(20);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { stood = std::max(stood, beat.restart()); });
+    const std::string was = Stored(k.Croquetas);
+    // Should the window wait for the hung server, the server goes on.
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    std::thread guard([&] {
+        std::unique_lock<std::mutex> lock(m);
+        if (!cv.wait_for(lock, std::chrono::seconds(30), [&] { return done; })) GoOn();
+    });
+    auto endGuard = [&] {
+        {
+            std::lock_guard<std::mutex> lock(m);
+            done = true;
+        }
+        cv.notify_all();
+        if (guard.joinable()) guard.join();
+    };
+
+    Stop();
+    QElapsedTimer hung;
+    hung.start();
+    beat.start();
+    ticker.start();
+    const int notSaved = NotSavedMessages();
+    Tap(k.Croquetas);
+    const bool banner = wintest::WaitFor([&] { return lost == 1; }, 20000);
+    const qint64 lostMs = hung.elapsed();
+    const bool stillHung = stopped;
+    endGuard();
+    ASSERT_TRUE(banner) << "the hung server was never seen";
+    EXPECT_TRUE(stillHung) << "the banner came only once the server went on";
+    EXPECT_EQ(window->DatabaseNotice(), TFMainMonitor::kNoConnectionMessage);
+    ASSERT_TRUE(wintest::WaitFor(
+        [&] { return NotSavedMessages() > notSaved || Messages(TPanelMonitorData::kUncertainMessage) > 0; }, 20000))
+        << "the tap was neither told unsaved nor uncertain";
+    const bool uncertain = Messages(TPanelMonitorData::kUncertainMessage) > 0;
+    wintest::Pump(500);
+    ticker.stop();
+    std::cout << "[ benchmark ] a hung server: the banner " << lostMs << " ms after it hung, the window stood "
+              << "still at most " << stood << " ms" << std::endl;
+    EXPECT_LT(stood, 10000) << "the window waited for a hung server";
+    EXPECT_EQ(back, 0);
+    window->acRefrescar->trigger();
+    wintest::Pump(1500);
+    EXPECT_EQ(back, 0) << "a hung server taken for one that answers";
+
+    const int asked = window->Board->ReadsAsked();
+    GoOn();
+    QElapsedTimer goneOn;
+    goneOn.start();
+    const qint64 boardMs = FirstBoardAfter(goneOn, asked, "a hung server going on");
+    EXPECT_GE(boardMs, 0);
+    EXPECT_LT(boardMs, 25000) << "the board came back long after the server went on";
+    ExpectBack(1, "a hung server going on");
+    if (uncertain) {
+        auto told = [&] {
+            int n = 0;
+            for (const auto &msg : messages.messages())
+                if (msg.message.rfind(TPanelMonitorData::kUncertainStored, 0) == 0 ||
+                    msg.message.rfind(TPanelMonitorData::kUncertainNotStored, 0) == 0)
+                    ++n;
+            return n;
+        };
+        ASSERT_TRUE(wintest::WaitFor([&] { return told() == 1; }, 5000))
+            << (messages.empty() ? std::string("no message") : messages.last().message);
+    } else {
+        EXPECT_EQ(Stored(k.Croquetas), was) << "told not saved, but stored";
+    }
+    Settle();
     ExpectLive(k.Entrecot);
     EXPECT_EQ(lost, 1);
 }

@@ -820,6 +820,9 @@ void TFMainMonitor::CreateBoard()
     // thread: the one made ready during the sign-in.
     std::unique_ptr<TBoardConnection> reads = data_.TakeBoardConnection();
     Board->UseReader(reads ? std::move(reads) : std::make_unique<TBoardConnection>(data_.TPVDB));
+    // Made during the sign-in, before the watch bounded the program's
+    // connects: its next attachment is bounded as theirs are.
+    Board->Reader()->Connection().Follow(data_.TPVDB);
     Board->GestureRecognizer = [](const std::vector<QPointF> &stroke) { return gesture::Recognize(stroke); };
     Board->SetData(BoardData.get());
     Board->SetMonitor(*Monitor);
