@@ -759,4 +759,42 @@ TEST_F(FacturaDirectaSalidaTest, AnInvoiceRefusedAfterItsNoteUndoesTheNoteAndIts
     EXPECT_EQ(Stock(), stock - 3);
 }
 
+// Another program refuses every new invoice (its trigger raises its own
+// exception).
+class FacturaDirectaSalidaRechazadaTest : public FacturaDirectaSalidaTest {
+protected:
+    static void SetUpTestSuite() {
+        FacturaDirectaSalidaTest::SetUpTestSuite();
+        db_->exec("CREATE EXCEPTION FACTURA_CERRADA 'Ejercicio cerrado por la asesoría'");
+        db_->exec("CREATE TRIGGER FACTURA_CERRADA FOR FACTURA BEFORE INSERT AS BEGIN EXCEPTION FACTURA_CERRADA; END");
+    }
+};
+
+// The invoice's own save words the refusal, naming the invoice by the number
+// it took; the direct invoice's save around it passes it on as it is, so the
+// user reads one refusal, with the other program's reason and the engine's
+// codes, and nothing is written.
+TEST_F(FacturaDirectaSalidaRechazadaTest, ARefusalOfAnotherProgramNamesTheInvoiceOnce) {
+    const std::string numero = Scalar("SELECT SIGUIENTEFACTURA FROM SERIE WHERE SERIE_=3").toString();
+    const std::string antes = Escrito();
+    TFacturaDirectaSalida d;
+    Nueva(d);
+    ASSERT_EQ(d.Factura->GetNumero(), 0);
+    try {
+        d.Guardar(*s_);
+        ADD_FAILURE() << "the save was not refused";
+    } catch (const db::Error &e) {
+        const std::string texto = e.what();
+        EXPECT_EQ(texto.rfind("No se ha guardado la factura 3/" + numero + ": la base de datos lo ha rechazado.", 0),
+                  0u)
+            << texto;
+        EXPECT_EQ(texto.find("No se ha guardado", 1), std::string::npos) << texto;
+        EXPECT_NE(texto.find("Ejercicio cerrado por la asesoría"), std::string::npos) << texto;
+        EXPECT_NE(e.code(), 0) << "the engine's codes are kept";
+    }
+    EXPECT_EQ(Escrito(), antes);
+    EXPECT_TRUE(d.GetNuevo());
+    EXPECT_EQ(d.Factura->GetNumero(), 0);
+}
+
 }  // namespace
