@@ -64,22 +64,28 @@ void Libros(testsupport::TestDatabase &db) {
     db.exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, TIPO_, DEBE) VALUES (50, 1, 'C', 30)");
 }
 
+// The shift the books' cash movements hang from.
+void TurnoDeLosLibros(TTurno &turno) {
+    turno.SetTurno(3);
+    turno.SetFechaApertura(db::DateTime::fromParts(2026, 5, 2, 8, 30));
+    turno.Caja->SetCodigo(2);
+    turno.Caja->Serie.SetSerie(7);
+    turno.Caja->Almacen.SetCodigo("A1");
+}
+
+// Cash movement `numero` of the shift.
+std::unique_ptr<TMovimientoCaja> MovimientoDe(TTurno &turno, int numero) {
+    auto m = std::make_unique<TMovimientoCaja>();
+    m->Conjunto = turno.MovimientosCaja.get();
+    m->MOVIMIENTO_ = numero;
+    return m;
+}
+
 // What a case works with: the caller's transaction, its query and statement,
 // and the shift the cash movements hang from.
 struct Caller {
-    explicit Caller(db::Database &db) : tr(db), q(tr), s(tr) {
-        turno.SetTurno(3);
-        turno.SetFechaApertura(db::DateTime::fromParts(2026, 5, 2, 8, 30));
-        turno.Caja->SetCodigo(2);
-        turno.Caja->Serie.SetSerie(7);
-        turno.Caja->Almacen.SetCodigo("A1");
-    }
-    std::unique_ptr<TMovimientoCaja> Movimiento(int numero) {
-        auto m = std::make_unique<TMovimientoCaja>();
-        m->Conjunto = turno.MovimientosCaja.get();
-        m->MOVIMIENTO_ = numero;
-        return m;
-    }
+    explicit Caller(db::Database &db) : tr(db), q(tr), s(tr) { TurnoDeLosLibros(turno); }
+    std::unique_ptr<TMovimientoCaja> Movimiento(int numero) { return MovimientoDe(turno, numero); }
     db::Transaction tr;
     db::Query q;
     db::Statement s;
@@ -222,6 +228,51 @@ const Rechazo kRechazos[] = {
 
 INSTANTIATE_TEST_SUITE_P(Rechazos, TesoreriaRechazoTest, ::testing::ValuesIn(kRechazos),
                          [](const auto &info) { return std::string(info.param.nombre); });
+
+// A cash movement's delete takes its split with it, or leaves both: a split
+// left under a freed number is read by the next movement of the series as
+// its own. The refusal is shown, naming the movement in Spanish.
+struct Retenida {
+    const char *nombre;
+    const char *sql;  // another terminal's uncommitted UPDATE
+};
+
+void PrintTo(const Retenida &r, std::ostream *os) { *os << r.nombre; }
+
+class MovimientoCajaEliminadoTest : public ::testing::TestWithParam<Retenida> {
+protected:
+    static void SetUpTestSuite() {
+        db_ = std::make_unique<testsupport::TestDatabase>();
+        Libros(*db_);
+    }
+    static void TearDownTestSuite() { db_.reset(); }
+    static inline std::unique_ptr<testsupport::TestDatabase> db_;
+};
+
+TEST_P(MovimientoCajaEliminadoTest, LeavesTheMovementWithItsSplitAndNamesIt) {
+    testsupport::Rechazo rechazo;
+    rechazo.retenida = GetParam().sql;
+    rechazo.guardar = [](db::Query &q, db::Statement &s) {
+        TTurno turno;
+        TurnoDeLosLibros(turno);
+        auto m = MovimientoDe(turno, 12);
+        ASSERT_EQ(m->Consultar(q), 1);
+        m->Eliminar(s);
+    };
+    rechazo.registro = "Movimiento Caja 12";
+    rechazo.motivo = kOcupado;
+    EXPECT_TRUE(testsupport::RechazoSinRastro(*db_, rechazo));
+}
+
+// The movement's row goes first, its split after it.
+INSTANTIATE_TEST_SUITE_P(
+    OtraTerminal, MovimientoCajaEliminadoTest,
+    ::testing::Values(
+        Retenida{"TheMovementHeld",
+                 "UPDATE MOVIMIENTOCAJA SET DESCRIPCION = 'Retirada 2' WHERE SERIE_ = 7 AND MOVIMIENTO_ = 12"},
+        Retenida{"ASplitRowHeld",
+                 "UPDATE MOVIMIENTOCAJA_FP SET IMPORTE = 14 WHERE SERIE_ = 7 AND MOVIMIENTO_ = 12 AND NUMERO = '1'"}),
+    [](const auto &info) { return std::string(info.param.nombre); });
 
 // A due date's rows (its VENCIMIENTO row, its first portfolio movement, its
 // side row; its references when deleted) are written all or nothing: a
