@@ -3,6 +3,7 @@
 #include "catalogue/Familia.h"
 #include "catalogue/Iva.h"
 #include "catalogue/SubFamilia.h"
+#include "framework/GuardadoEntero.h"
 #include "framework/Magnitud.h"
 #include "framework/StrUtils.h"
 
@@ -104,12 +105,14 @@ SqlParams TAlmacen::Parametros() const {
 int TAlmacen::Insertar(db::Statement &s) {
     SqlParams valores = Parametros();
     Fila.Devolver(valores);
-    const int rows = RunWrite(s,
-                              {"INSERT INTO ALMACEN (almacen_, nombre, direccion, poblacion, cpostal, provincia, pais, "
-                               "telefono1, telefono2, fax, email, provincia_, pais_, DAZUDAZED, IDDISPOSITIVO)",
-                               "VALUES (:almacen_, :nombre, :direccion, :poblacion, :cpostal, :provincia, :pais, "
-                               ":telefono1, :telefono2, :fax, :email, :provincia_, :pais_, :DAZUDAZED, :IDDISPOSITIVO)"},
-                              valores);
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        return RunWrite(s,
+                        {"INSERT INTO ALMACEN (almacen_, nombre, direccion, poblacion, cpostal, provincia, pais, "
+                         "telefono1, telefono2, fax, email, provincia_, pais_, DAZUDAZED, IDDISPOSITIVO)",
+                         "VALUES (:almacen_, :nombre, :direccion, :poblacion, :cpostal, :provincia, :pais, "
+                         ":telefono1, :telefono2, :fax, :email, :provincia_, :pais_, :DAZUDAZED, :IDDISPOSITIVO)"},
+                        valores);
+    });
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);
@@ -117,15 +120,13 @@ int TAlmacen::Insertar(db::Statement &s) {
 }
 
 int TAlmacen::Actualizar(db::Statement &s) {
-    SqlParams valores = Parametros();
-    Fila.Devolver(valores);
-    const int rows = RunWrite(s,
+    const int rows = Fila.Actualizar(s, NombreRegistro(),
                               {"UPDATE ALMACEN SET nombre = :nombre, direccion = :direccion, poblacion = :poblacion, "
                                "cpostal = :cpostal, provincia = :provincia, pais = :pais, telefono1 = :telefono1, "
                                "telefono2 = :telefono2, fax = :fax, email = :email, provincia_=:provincia_, "
                                "pais_=:pais_, DAZUDAZED=:DAZUDAZED, iddispositivo=:iddispositivo WHERE almacen_ = "
                                ":almacen_"},
-                              valores);
+                              Parametros());
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);

@@ -806,12 +806,20 @@ int TArticulo::Actualizar(db::Statement &s) {
 }
 
 int TArticulo::Eliminar(db::Statement &s) {
-    for (const char *tabla : {"ARTALMACEN", "CODIGOBARRAS", "REFSPROVEEDOR"}) {
-        RunWrite(s, {std::string("DELETE FROM ") + tabla + " WHERE articulo_ = :articulo_"},
-                 {{"articulo_", ARTICULO_}});
-        s.sql().clear();
-    }
-    return TObjetoGestion::Eliminar(s);
+    // Its stock rows, bar codes and supplier references go with the article
+    // or stay with it: a refusal of its own row is thrown as theirs is.
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        for (const char *tabla : {"ARTALMACEN", "CODIGOBARRAS", "REFSPROVEEDOR"}) {
+            RunWrite(s, {std::string("DELETE FROM ") + tabla + " WHERE articulo_ = :articulo_"},
+                     {{"articulo_", ARTICULO_}});
+            s.sql().clear();
+        }
+        return EliminarFila(s);
+    });
+    SetNuevo(false);
+    SetModificado(false);
+    SetCargado(false);
+    return rows;
 }
 
 // ---- Bare articles ----------------------------------------------------------

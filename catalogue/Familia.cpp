@@ -1,5 +1,6 @@
 #include "catalogue/Familia.h"
 
+#include "framework/GuardadoEntero.h"
 #include "framework/StrUtils.h"
 
 namespace {
@@ -58,8 +59,10 @@ SqlParams TFamilia::Parametros() const {
 }
 
 int TFamilia::Insertar(db::Statement &s) {
-    int rows = RunWrite(s, {"INSERT INTO FAMILIA VALUES (UPPER(:familia_), :nombre, :ctacon_ventas, :ctacon_compras)"},
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        return RunWrite(s, {"INSERT INTO FAMILIA VALUES (UPPER(:familia_), :nombre, :ctacon_ventas, :ctacon_compras)"},
                         Parametros());
+    });
     // The row is keyed by the upper-case code: keep the object on it, so that
     // Actualizar and Consultar find the row just stored.
     FAMILIA_ = UpperCase(FAMILIA_);
@@ -70,12 +73,11 @@ int TFamilia::Insertar(db::Statement &s) {
 }
 
 int TFamilia::Actualizar(db::Statement &s) {
-    SqlParams valores = Parametros();
-    Fila.Devolver(valores);
-    int rows = RunWrite(s,
-                        {"UPDATE FAMILIA SET nombre = :nombre, ctacon = :ctacon_ventas, ctacon_compras = :ctacon_compras "
-                         "WHERE familia_ = :familia_"},
-                        valores);
+    const int rows = Fila.Actualizar(
+        s, NombreRegistro(),
+        {"UPDATE FAMILIA SET nombre = :nombre, ctacon = :ctacon_ventas, ctacon_compras = :ctacon_compras "
+         "WHERE familia_ = :familia_"},
+        Parametros());
     SetNuevo(false);
     SetModificado(false);
     SetCargado(true);

@@ -3,6 +3,7 @@
 #include "catalogue/Familia.h"
 #include "catalogue/Iva.h"
 #include "catalogue/SubFamilia.h"
+#include "framework/GuardadoEntero.h"
 #include "framework/Magnitud.h"
 #include "framework/StrUtils.h"
 
@@ -54,8 +55,11 @@ bool TKit::Existe(db::Query &q) {
 
 int TKit::EliminarKit(db::Statement &s, const std::string &tablaLineas) {
     const std::string donde = " WHERE " + CamposClave + " = :codigo_";
-    if (!tablaLineas.empty()) RunWrite(s, {"DELETE FROM " + tablaLineas + donde}, {{"codigo_", CODIGO}});
-    const int rows = RunWrite(s, {"DELETE FROM " + NombreTabla + donde}, {{"codigo_", CODIGO}});
+    // The lines go with the kit's row or stay with it.
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        if (!tablaLineas.empty()) RunWrite(s, {"DELETE FROM " + tablaLineas + donde}, {{"codigo_", CODIGO}});
+        return RunWrite(s, {"DELETE FROM " + NombreTabla + donde}, {{"codigo_", CODIGO}});
+    });
     LimpiarComponentes();
     Guardado(true);
     return rows;

@@ -1,5 +1,7 @@
 #include "catalogue/Marca.h"
 
+#include "framework/GuardadoEntero.h"
+
 TMarca::TMarca() {
     NombreObjeto = "Marca";
     TipoObjeto = "MARCA";
@@ -36,8 +38,11 @@ void TMarca::SetDatos(const db::Query &ds) {
 SqlParams TMarca::Parametros() const { return {{"MARCA_", MARCA_}, {"MARCA", MARCA}, {"DESCRIPCION", DESCRIPCION}}; }
 
 int TMarca::Insertar(db::Statement &s) {
-    int rows = RunWrite(s, {"INSERT INTO MARCA ", " (MARCA_,MARCA, DESCRIPCION)", " VALUES (:MARCA_,:MARCA,:DESCRIPCION)"},
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        return RunWrite(s,
+                        {"INSERT INTO MARCA ", " (MARCA_,MARCA, DESCRIPCION)", " VALUES (:MARCA_,:MARCA,:DESCRIPCION)"},
                         Parametros());
+    });
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);
@@ -45,10 +50,10 @@ int TMarca::Insertar(db::Statement &s) {
 }
 
 int TMarca::Actualizar(db::Statement &s) {
-    SqlParams valores = Parametros();
-    Fila.Devolver(valores);
-    int rows = RunWrite(s, {"UPDATE MARCA SET MARCA=:MARCA,DESCRIPCION = :DESCRIPCION WHERE MARCA_ = :MARCA_"},
-                        valores);
+    const int rows =
+        Fila.Actualizar(s, NombreRegistro(),
+                        {"UPDATE MARCA SET MARCA=:MARCA,DESCRIPCION = :DESCRIPCION WHERE MARCA_ = :MARCA_"},
+                        Parametros());
     SetNuevo(false);
     SetModificado(false);
     SetCargado(true);

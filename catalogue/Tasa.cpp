@@ -1,6 +1,7 @@
 #include "catalogue/Tasa.h"
 
 #include "framework/StrUtils.h"
+#include "framework/GuardadoEntero.h"
 
 namespace {
 db::Value CodigoIva(const TIva &iva) { return iva.IVA_ > 0 ? db::Value(iva.IVA_) : db::Value(); }
@@ -65,32 +66,37 @@ SqlParams TTasa::Parametros() const {
 }
 
 int TTasa::Insertar(db::Statement &s) {
-    int rows = RunWrite(s,
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        return RunWrite(s,
                         {"INSERT INTO TASAS (TASA_, NOMBRE_TASA, IVAVENTA_TASA_, IVACOMPRA_TASA_, PORCENTAJE_TASA, "
                          "IMPORTE_TASA, TASA_INCLUIDA, CCVENTA_TASA, CCCOMPRA_TASA)",
                          "VALUES (:TASA_, :NOMBRE_TASA, :IVAVENTA_TASA_, :IVACOMPRA_TASA_, :PORCENTAJE_TASA, "
                          ":IMPORTE_TASA, :TASA_INCLUIDA, :CCVENTA_TASA, :CCCOMPRA_TASA)"},
                         Parametros());
+    });
     SetNuevo(false);
     SetModificado(false);
     return rows;
 }
 
 int TTasa::Actualizar(db::Statement &s) {
-    int rows = RunWrite(s,
+    const int rows =
+        Fila.Actualizar(s, NombreRegistro(),
                         {"UPDATE TASAS SET NOMBRE_TASA=:NOMBRE_TASA, IVAVENTA_TASA_=:IVAVENTA_TASA_, "
                          "IVACOMPRA_TASA_=:IVACOMPRA_TASA_, ",
                          "PORCENTAJE_TASA=:PORCENTAJE_TASA, IMPORTE_TASA=:IMPORTE_TASA, TASA_INCLUIDA=:TASA_INCLUIDA, "
                          "CCVENTA_TASA=:CCVENTA_TASA, CCCOMPRA_TASA=:CCCOMPRA_TASA",
                          "WHERE TASA_=:TASA_"},
-                        Fila.Escritura(Parametros()));
+                        Parametros());
     SetNuevo(false);
     SetModificado(false);
     return rows;
 }
 
 int TTasa::Eliminar(db::Statement &s) {
-    int rows = RunWrite(s, {"DELETE FROM TASAS WHERE TASA_ = :TASA_"}, {{"TASA_", TASA_}});
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        return RunWrite(s, {"DELETE FROM TASAS WHERE TASA_ = :TASA_"}, {{"TASA_", TASA_}});
+    });
     SetNuevo(false);
     SetModificado(false);
     return rows;

@@ -1,5 +1,6 @@
 #include "catalogue/TipoVenta.h"
 
+#include "framework/GuardadoEntero.h"
 #include "framework/StrUtils.h"
 
 TTipoVenta::TTipoVenta() {
@@ -36,8 +37,11 @@ int TTipoVenta::Consultar(db::Query &q) {
 }
 
 int TTipoVenta::Insertar(db::Statement &s) {
-    int rows = RunWrite(s, {"INSERT INTO TIPOVENTA(TIPOVENTA_,DESCTIPOVENTA) VALUES (UPPER(:TIPOVENTA_), :descripcion)"},
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        return RunWrite(s,
+                        {"INSERT INTO TIPOVENTA(TIPOVENTA_,DESCTIPOVENTA) VALUES (UPPER(:TIPOVENTA_), :descripcion)"},
                         {{"TIPOVENTA_", TIPOVENTA_}, {"descripcion", DESCTIPOVENTA}});
+    });
     // The row is keyed by the upper-case code: keep the object on it.
     TIPOVENTA_ = UpperCase(TIPOVENTA_);
     SetNuevo(false);
@@ -47,8 +51,10 @@ int TTipoVenta::Insertar(db::Statement &s) {
 }
 
 int TTipoVenta::Actualizar(db::Statement &s) {
-    int rows = RunWrite(s, {"UPDATE TIPOVENTA SET DESCTIPOVENTA = :descripcion WHERE TIPOVENTA_ = :TIPOVENTA_"},
-                        Fila.Escritura({{"TIPOVENTA_", TIPOVENTA_}, {"descripcion", DESCTIPOVENTA}}));
+    const int rows =
+        Fila.Actualizar(s, NombreRegistro(),
+                        {"UPDATE TIPOVENTA SET DESCTIPOVENTA = :descripcion WHERE TIPOVENTA_ = :TIPOVENTA_"},
+                        {{"TIPOVENTA_", TIPOVENTA_}, {"descripcion", DESCTIPOVENTA}});
     SetNuevo(false);
     SetModificado(false);
     SetCargado(true);
@@ -56,7 +62,9 @@ int TTipoVenta::Actualizar(db::Statement &s) {
 }
 
 int TTipoVenta::Eliminar(db::Statement &s) {
-    int rows = RunWrite(s, {"DELETE FROM TIPOVENTA WHERE TIPOVENTA_ = :TIPOVENTA_"}, {{"TIPOVENTA_", TIPOVENTA_}});
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        return RunWrite(s, {"DELETE FROM TIPOVENTA WHERE TIPOVENTA_ = :TIPOVENTA_"}, {{"TIPOVENTA_", TIPOVENTA_}});
+    });
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);

@@ -1,6 +1,7 @@
 #include "framework/TObjetoGestion.h"
 
 #include "framework/CodigoLibre.h"
+#include "framework/GuardadoEntero.h"
 #include "framework/MessageHook.h"
 #include "framework/StrUtils.h"
 
@@ -155,16 +156,20 @@ int TObjetoGestion::Eliminar(db::Statement &s) { return EliminarFilas(s).value_o
 
 std::optional<int> TObjetoGestion::EliminarFilas(db::Statement &s) {
     try {
-        int rows = RunWrite(s, {"DELETE FROM " + NombreTabla + " WHERE " + CamposClave + "=:CODIGO"},
-                            {{"CODIGO", KeyParam()}});
+        // Inside a savepoint: what a trigger of the row wrote goes with a refusal too.
+        const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] { return EliminarFila(s); });
         SetNuevo(false);
         SetModificado(false);
         SetCargado(false);
         return rows;
-    } catch (const std::exception &e) {
-        ShowError(Format("Eliminar - %s\n\n%s", NombreObjeto, e.what()));
+    } catch (const db::Error &e) {
+        ShowError(e.what());
         return std::nullopt;
     }
+}
+
+int TObjetoGestion::EliminarFila(db::Statement &s) {
+    return RunWrite(s, {"DELETE FROM " + NombreTabla + " WHERE " + CamposClave + "=:CODIGO"}, {{"CODIGO", KeyParam()}});
 }
 
 int TObjetoGestion::Insertar(db::Statement &) { return 0; }

@@ -127,9 +127,13 @@ protected:
     // The key as the generic statements bind it: a missing key is the empty text.
     db::Value KeyParam() const;
     // The generic delete of Eliminar: the rows affected, or no value when it
-    // failed (the error box has then been shown). For a class that must not
-    // go on after a failed delete.
+    // was refused (the error box, in Spanish naming the record, has then been
+    // shown). For a class that must not go on after a failed delete.
     std::optional<int> EliminarFilas(db::Statement &s);
+    // Its one DELETE of the record's row, for a delete that writes more rows
+    // inside its own framework::GuardarEntero: errors reach the caller and
+    // the flags are left to it.
+    int EliminarFila(db::Statement &s);
     // Next, Prior, First and Last end here: the key of the browse data set's
     // current record becomes the object's key. The generic form reads the
     // key column as text into SetKeyValue; a class whose key is not one

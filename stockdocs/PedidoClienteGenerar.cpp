@@ -4,6 +4,7 @@
 
 #include "catalogue/Almacen.h"
 #include "catalogue/Iva.h"
+#include "framework/GuardadoEntero.h"
 #include "framework/Serie.h"
 #include "framework/TObjetoGestion.h"
 #include "parties/PosibleCliente.h"
@@ -41,25 +42,29 @@ int TPedidoCliente::GenerarDocumento(TSalidaAlmacen *presupuesto, db::Query &q) 
             PorRecFinanciero = presupuesto->PorRecFinanciero;
             if (const auto *p = dynamic_cast<const TPresupuesto *>(presupuesto)) Subcuenta->Assign(*p->Subcuenta);
         }
-        for (auto &l : presupuesto->Lineas) {
-            if (!l || l->PEDIDO == 1) continue;
-            TLineaAlmacen &linea = *l;
-            linea.CargarImagen(q);
-            TLineaAlmacen &nueva = AnadirLineaEnlazada(linea);
-            linea.ConsultarConPropiedades(q, false);
-            const double pedida = linea.CANT_PEDIDA;  // as stored
-            const double pendiente = linea.CANTIDAD - pedida;
-            // The quote line holds what is stored once this order is booked,
-            // so saving the quote afterwards keeps its ordered quantity and
-            // state instead of opening the quantity to a second order.
-            linea.SetCantPedida(pedida + pendiente);
-            if (linea.CANT_PEDIDA >= linea.CANTIDAD) linea.SetPedido(1);
-            nueva.SetCantPedida(pendiente);
-            nueva.CANTIDAD = pendiente;
-            linea.SumarCantPedida(trabajo, pendiente);
-        }
-        GuardarEnlaces(trabajo);
-        resultado = 1;
+        // The quote's ordered quantities and the links are stored together or
+        // not at all.
+        resultado = framework::GuardarEntero(trabajo, presupuesto->NombreDocumento(), [&] {
+            for (auto &l : presupuesto->Lineas) {
+                if (!l || l->PEDIDO == 1) continue;
+                TLineaAlmacen &linea = *l;
+                linea.CargarImagen(q);
+                TLineaAlmacen &nueva = AnadirLineaEnlazada(linea);
+                linea.ConsultarConPropiedades(q, false);
+                const double pedida = linea.CANT_PEDIDA;  // as stored
+                const double pendiente = linea.CANTIDAD - pedida;
+                // The quote line holds what is stored once this order is booked,
+                // so saving the quote afterwards keeps its ordered quantity and
+                // state instead of opening the quantity to a second order.
+                linea.SetCantPedida(pedida + pendiente);
+                if (linea.CANT_PEDIDA >= linea.CANTIDAD) linea.SetPedido(1);
+                nueva.SetCantPedida(pendiente);
+                nueva.CANTIDAD = pendiente;
+                linea.SumarCantPedida(trabajo, pendiente);
+            }
+            GuardarEnlaces(trabajo);
+            return 1;
+        });
     }
     const auto *p = dynamic_cast<const TPresupuesto *>(presupuesto);
     const db::DateTime entrega = p ? p->FECHAENTREGA : db::DateTime();
@@ -81,9 +86,11 @@ int TPedidoCliente::ServirLinea(TLineaAlmacen *linea, db::Query &q, double canti
     nueva.SetCantPedida(cantidad);
     linea->SetCantPedida(linea->CANT_PEDIDA + cantidad);
     CalcularDescuentosLinea(nueva);
-    linea->SumarCantPedida(trabajo, cantidad);
-    GuardarEnlaces(trabajo);
-    return 1;
+    return framework::GuardarEntero(trabajo, origen.NombreDocumento(), [&] {
+        linea->SumarCantPedida(trabajo, cantidad);
+        GuardarEnlaces(trabajo);
+        return 1;
+    });
 }
 
 double TPedidoCliente::GetImportePendiente(db::Query &q) { return stockdocs::ImportePendiente(q, *this, 'S'); }

@@ -7,6 +7,7 @@
 #include "catalogue/Almacen.h"
 #include "catalogue/Articulo.h"
 #include "catalogue/Iva.h"
+#include "framework/GuardadoEntero.h"
 #include "framework/Serie.h"
 #include "parties/PosibleProveedor.h"
 #include "parties/Proveedor.h"
@@ -37,23 +38,27 @@ int TPedidoCompra::GenerarDocumento(TEntradaAlmacen *propuesta, db::Query &q) {
             tomar = Serie->SERIE_ == propuesta->Serie->SERIE_ &&
                     Proveedor->PROVEEDOR_ == propuesta->Proveedor->PROVEEDOR_;
         if (tomar) {
-            for (const auto &origen : propuesta->Lineas) {
-                if (!origen || origen->PEDIDO == 1) continue;
-                origen->CargarImagen(q);
-                TLineaAlmacen &nueva = stockdocs::AnadirLineaEnlazada(Lineas, *origen, *this);
-                // What other orders took of it since the quote was read.
-                origen->ConsultarConPropiedades(q, false);
-                const double pendiente = origen->CANTIDAD - origen->CANT_PEDIDA;
-                // The member follows what is now stored, so that saving the
-                // quote keeps it.
-                origen->CANT_PEDIDA += pendiente;
-                if (origen->CANT_PEDIDA >= origen->CANTIDAD) origen->PEDIDO = 1;
-                nueva.CANT_PEDIDA = pendiente;
-                nueva.CANTIDAD = pendiente;
-                origen->SumarCantPedida(s, pendiente);
-            }
-            stockdocs::GuardarEnlaces(s, Lineas);
-            resultado = 1;
+            // The quote's ordered quantities and the links are stored together
+            // or not at all.
+            resultado = framework::GuardarEntero(s, propuesta->NombreDocumento(), [&] {
+                for (const auto &origen : propuesta->Lineas) {
+                    if (!origen || origen->PEDIDO == 1) continue;
+                    origen->CargarImagen(q);
+                    TLineaAlmacen &nueva = stockdocs::AnadirLineaEnlazada(Lineas, *origen, *this);
+                    // What other orders took of it since the quote was read.
+                    origen->ConsultarConPropiedades(q, false);
+                    const double pendiente = origen->CANTIDAD - origen->CANT_PEDIDA;
+                    // The member follows what is now stored, so that saving the
+                    // quote keeps it.
+                    origen->CANT_PEDIDA += pendiente;
+                    if (origen->CANT_PEDIDA >= origen->CANTIDAD) origen->PEDIDO = 1;
+                    nueva.CANT_PEDIDA = pendiente;
+                    nueva.CANTIDAD = pendiente;
+                    origen->SumarCantPedida(s, pendiente);
+                }
+                stockdocs::GuardarEnlaces(s, Lineas);
+                return 1;
+            });
         }
     }
     FECHAPREVRECEPCION = db::DateTime();
@@ -77,9 +82,11 @@ int TPedidoCompra::AgregarLineaPropuesta(TLineaAlmacen *linea, db::Query &q, dou
     nueva.CANT_PEDIDA = cantidad;
     linea->CANT_PEDIDA += cantidad;
     CalcularDescuentosLinea(nueva);
-    linea->SumarCantPedida(s, cantidad);
-    stockdocs::GuardarEnlaces(s, Lineas);
-    return 1;
+    return framework::GuardarEntero(s, origen->NombreDocumento(), [&] {
+        linea->SumarCantPedida(s, cantidad);
+        stockdocs::GuardarEnlaces(s, Lineas);
+        return 1;
+    });
 }
 
 int TPedidoCompra::AddLineaPedido(TLineaAlmacen *linea, db::Query &q, db::Statement &s, double cantidad) {
@@ -114,8 +121,11 @@ int TPedidoCompra::AddLineaPedido(TLineaAlmacen *linea, db::Query &q, db::Statem
     nueva.PRECIO = linea->Articulo.PRECIOCOSTE;
     nueva.CANTIDAD = cantidad;
     linea->COMPRADO = 1;
-    linea->ActualizarCantComprada(s, cantidad);
-    nueva.InsertarReferencias(s, &nueva, linea);
-    nueva.InsertarReferencias(s, linea, &nueva);
-    return 1;
+    // The sales line's bought quantity and the links go together or not at all.
+    return framework::GuardarEntero(s, venta->NombreDocumento(), [&] {
+        linea->ActualizarCantComprada(s, cantidad);
+        nueva.InsertarReferencias(s, &nueva, linea);
+        nueva.InsertarReferencias(s, linea, &nueva);
+        return 1;
+    });
 }

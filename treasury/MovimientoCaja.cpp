@@ -16,6 +16,7 @@
 #include "treasury/VencimientoTPV.h"
 
 #include <climits>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -146,36 +147,42 @@ bool TMovimientoCaja::Existe(db::Query &q) {
 int TMovimientoCaja::Eliminar(db::Statement &s) {
     const int serie = GetSerieCaja();
     try {
-        // A movement that collected or paid due dates stays: its portfolio
-        // movements are the due dates' balances, and the next movement given
-        // its number would read them as its own.
-        db::Query q(s.transaction());
-        framework::SetSql(q,
-                          {"SELECT FIRST 1 1 FROM MOVIMIENTOCARTERA "
-                           "WHERE MOVIMIENTOCAJA_=:MOVIMIENTO_ AND SERIE_MOV_=:SERIE_"},
-                          {{"SERIE_", serie}, {"MOVIMIENTO_", MOVIMIENTO_}});
-        q.open();
-        const bool conCartera = !q.eof();
-        q.close();
-        if (conCartera) {
-            ShowCustomMessage(Format("No se puede eliminar el movimiento de caja %d ya que tiene movimientos de "
-                                     "cartera (cobros o pagos de vencimientos)",
-                                     MOVIMIENTO_),
-                              "Eliminar movimiento de caja", mb::Ok | mb::IconWarning);
-            return 0;
-        }
-        int rows = RunWrite(s, {"DELETE FROM MOVIMIENTOCAJA WHERE SERIE_=:SERIE_ AND MOVIMIENTO_=:MOVIMIENTO_"},
-                            {{"SERIE_", serie}, {"MOVIMIENTO_", MOVIMIENTO_}});
-        // The split goes with the row: the next movement of the series takes
-        // the freed number, and would neither save its own split over these
-        // rows nor read its own payments back.
-        if (rows > 0) EliminarImportesFP(s);
+        // The row and its split go together or stay together; no value: the
+        // movement is kept, and the user was told why.
+        const std::optional<int> rows = framework::GuardarEntero(s, Registro(), [&]() -> std::optional<int> {
+            // A movement that collected or paid due dates stays: its portfolio
+            // movements are the due dates' balances, and the next movement given
+            // its number would read them as its own.
+            db::Query q(s.transaction());
+            framework::SetSql(q,
+                              {"SELECT FIRST 1 1 FROM MOVIMIENTOCARTERA "
+                               "WHERE MOVIMIENTOCAJA_=:MOVIMIENTO_ AND SERIE_MOV_=:SERIE_"},
+                              {{"SERIE_", serie}, {"MOVIMIENTO_", MOVIMIENTO_}});
+            q.open();
+            const bool conCartera = !q.eof();
+            q.close();
+            if (conCartera) {
+                ShowCustomMessage(Format("No se puede eliminar el movimiento de caja %d ya que tiene movimientos de "
+                                         "cartera (cobros o pagos de vencimientos)",
+                                         MOVIMIENTO_),
+                                  "Eliminar movimiento de caja", mb::Ok | mb::IconWarning);
+                return std::nullopt;
+            }
+            const int n = RunWrite(s, {"DELETE FROM MOVIMIENTOCAJA WHERE SERIE_=:SERIE_ AND MOVIMIENTO_=:MOVIMIENTO_"},
+                                   {{"SERIE_", serie}, {"MOVIMIENTO_", MOVIMIENTO_}});
+            // The split goes with the row: the next movement of the series takes
+            // the freed number, and would neither save its own split over these
+            // rows nor read its own payments back.
+            if (n > 0) EliminarImportesFP(s);
+            return n;
+        });
+        if (!rows) return 0;
         SetNuevo(false);
         SetModificado(false);
         SetCargado(false);
-        return rows;
-    } catch (const std::exception &e) {
-        MostrarError(Format("Eliminar - %s\n\n%s", NombreObjeto, e.what()));
+        return *rows;
+    } catch (const db::Error &e) {
+        MostrarError(e.what());
         return 0;
     }
 }

@@ -65,6 +65,11 @@ void Catalogo(testsupport::TestDatabase &db) {
              "INSERT INTO ARTMENU (MENU_, ORDGRUPO, ARTICULO_, CANTIDAD, DESCRIPCION, GORDART) VALUES ('MEN1', 0, "
              "'A1', 1, 'Primeros', 0)",
              "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, PRECIOCOSTE) VALUES ('MEN1', 'Menú', 1)",
+             // An article with every row its delete removes.
+             "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, PRECIOCOSTE) VALUES ('A2', 'Tinto', 1)",
+             "INSERT INTO ARTALMACEN (ARTICULO_, ALMACEN_, STOCK) VALUES ('A2', '01', 4)",
+             "INSERT INTO CODIGOBARRAS (CODIGO_, ARTICULO_) VALUES ('8400000000022', 'A2')",
+             "INSERT INTO REFSPROVEEDOR (ARTICULO_, PROVEEDOR_, REFARTICULO_) VALUES ('A2', 'P1', 'R-22')",
          })
         db.exec(sql);
 }
@@ -92,6 +97,24 @@ struct Rechazo {
 };
 
 void PrintTo(const Rechazo &r, std::ostream *os) { *os << r.nombre; }
+
+// A record read by a fresh object and deleted.
+template <class T>
+Guardado Eliminado(std::function<void(T &)> clave) {
+    return [clave](db::Query &q, db::Statement &s) {
+        T o;
+        clave(o);
+        ASSERT_GT(o.Consultar(q), 0);
+        o.Eliminar(s);
+    };
+}
+
+void ArticuloA2(db::Query &q, db::Statement &s) {
+    ArticuloSuelto a = CrearArticuloSuelto(TFamiliaSubFamilia::Separada);
+    a->SetCodigo("A2");
+    ASSERT_EQ(a->Consultar(q), 1);
+    a->Eliminar(s);
+}
 
 const char *const Retenida = "otro terminal está cambiando ahora estos datos";
 const char *const Tomada = "otro terminal acaba de guardar un registro con la misma clave";
@@ -172,7 +195,24 @@ INSTANTIATE_TEST_SUITE_P(
                 "Subfamilia SUB «Tapas»", Retenida},
         Rechazo{"PropertyWithAValueHeld", "UPDATE VALOR_PROP SET ORDEN = 3 WHERE PROPIEDAD_ = 'TALLA'",
                 Leido<TPropiedad>([](TPropiedad &o) { o.SetCodigo("TALLA"); }), "Propiedad TALLA «Tallas»",
-                Retenida}),
+                Retenida},
+        // The deletes: their satellite rows go first, the record's own row last.
+        Rechazo{"ArticleDeleteWithItsRowHeld", "UPDATE ARTICULO SET PRECIOCOSTE = 2 WHERE ARTICULO_ = 'A2'",
+                ArticuloA2, "Artículo A2 «Tinto»", Retenida},
+        Rechazo{"ArticleDeleteWithASupplierReferenceHeld",
+                "UPDATE REFSPROVEEDOR SET PROVEEDORHABITUAL_ = 'P1' WHERE ARTICULO_ = 'A2'", ArticuloA2,
+                "Artículo A2 «Tinto»", Retenida},
+        Rechazo{"PackDeleteWithItsRowHeld", "UPDATE PACK SET NOMBRE = 'Pack 2' WHERE PACK_ = 'PACK1'",
+                Eliminado<TPack>([](TPack &o) { o.SetCodigo("PACK1"); }), "Pack de artículos PACK1 «Pack»",
+                Retenida},
+        Rechazo{"MenuDeleteWithItsRowHeld", "UPDATE MENU SET NPLATOS = 2 WHERE MENU_ = 'MEN1'",
+                Eliminado<TMenuTPV>([](TMenuTPV &o) { o.SetCodigo("MEN1"); }), "Menú MEN1 «Menú»", Retenida},
+        Rechazo{"CombinedArticleDeleteWithItsRowHeld",
+                "UPDATE COMBINADO SET NOMBRE = 'Bocata' WHERE COMBINADO_ = 'COMB1'",
+                Eliminado<TCombinado>([](TCombinado &o) { o.SetCodigo("COMB1"); }), "Combinado COMB1 «Bocadillo»",
+                Retenida},
+        Rechazo{"VoucherDeleteWithItsRowHeld", "UPDATE BONO SET DIASCADUCIDAD = 60 WHERE BONO_ = 'BONO1'",
+                Eliminado<TBono>([](TBono &o) { o.SetCodigo("BONO1"); }), "Bono BONO1 «Bono»", Retenida}),
     [](const auto &info) { return std::string(info.param.nombre); });
 
 }  // namespace

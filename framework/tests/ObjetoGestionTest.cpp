@@ -402,7 +402,7 @@ TEST_F(ObjetoGestionTest, ErrorsAreShownInTheirBoxes) {
     EXPECT_EQ(o.Eliminar(*s_), 0);
     ASSERT_EQ(messages_.messages().size(), 3u);
     const std::string &text = messages_.last().message;
-    const std::string head = "Eliminar - Código\n\n";
+    const std::string head = "No se ha guardado Código A: la base de datos lo ha rechazado.\n\n";
     ASSERT_GT(text.size(), head.size());
     EXPECT_EQ(text.substr(0, head.size()), head);
     EXPECT_NE(text.find("NO_EXISTE"), std::string::npos) << text;  // the engine's message follows
@@ -414,7 +414,7 @@ TEST_F(ObjetoGestionTest, ErrorsAreShownInTheirBoxes) {
     EXPECT_TRUE(o.Modificado);
 }
 
-TEST_F(ObjetoGestionTest, ARefusedDeleteShowsTheEnginesMessage) {
+TEST_F(ObjetoGestionTest, ARefusedDeleteIsShownNamingTheRecordInSpanish) {
     db_->exec("CREATE TABLE HIJO (CODIGO_ VARCHAR(14) REFERENCES CODIGO (CODIGO_))");
     Store("CODIGO", {"P"});
     db_->exec("INSERT INTO HIJO VALUES ('P')");
@@ -422,7 +422,9 @@ TEST_F(ObjetoGestionTest, ARefusedDeleteShowsTheEnginesMessage) {
     o.Codigo = "P";
     EXPECT_EQ(o.Eliminar(*s_), 0);
     ASSERT_EQ(messages_.messages().size(), 1u);
-    EXPECT_NE(messages_.last().message.find("FOREIGN KEY"), std::string::npos) << messages_.last().message;
+    const std::string &texto = messages_.last().message;
+    EXPECT_EQ(texto.rfind("No se ha guardado Código P: ", 0), 0u) << texto;
+    EXPECT_EQ(texto.find("FOREIGN KEY"), std::string::npos) << texto;  // the engine's English stays out
     tr_->rollback();
     db_->exec("DROP TABLE HIJO");
 }

@@ -6,6 +6,7 @@
 #include "parties/Vendedor.h"
 #include "stockdocs/PedidoCliente.h"
 #include "stockdocs/Presupuesto.h"
+#include "testsupport/GuardadoDeNuevo.h"
 #include "testsupport/MasterDbTest.h"
 
 #include <gtest/gtest.h>
@@ -275,6 +276,35 @@ TEST_F(PedidoClienteGenerarTest, ThePendingAmountFollowsTheServedState) {
         pedido.SetEstadoServido(c.servido);
         EXPECT_NEAR(pedido.GetImportePendiente(*q_), c.pendiente, 1e-9);
     }
+}
+
+// What an order takes of a quote is stored at once, all of it or none:
+// another terminal holding a quote line the order reaches after others
+// leaves every row as it was, and the user reads why in Spanish, naming the
+// quote. The fixture's rows are committed, so the other terminal sees them.
+class PedidoClienteGenerarRechazadoTest : public PedidoClienteGenerarTest {};
+
+TEST_F(PedidoClienteGenerarRechazadoTest, AQuoteLineHeldLeavesTheQuoteAndItsLinksAsTheyWere) {
+    TPresupuesto &entero = Presupuesto({0, 0});
+    TPresupuesto &porLinea = Presupuesto({0});
+    tr_->commit();
+    testsupport::Rechazo rechazo;
+    rechazo.retenida = "UPDATE LINEASALIDA SET PRECIO = 11 WHERE TIPO_ = 8 AND NUMERO_ = 12 AND NUM_LIN = 1";
+    rechazo.registro = "el presupuesto de venta 3/12";
+    rechazo.motivo = "otro terminal está cambiando ahora estos datos";
+    rechazo.guardar = [&entero](db::Query &q, db::Statement &) {
+        TPedidoCliente pedido;
+        pedido.GenerarDocumento(&entero, q);
+    };
+    EXPECT_TRUE(testsupport::RechazoSinRastro(*db_, rechazo));
+    // One line, taken alone.
+    rechazo.retenida = "UPDATE LINEASALIDA SET PRECIO = 11 WHERE TIPO_ = 8 AND NUMERO_ = 13";
+    rechazo.registro = "el presupuesto de venta 3/13";
+    rechazo.guardar = [&porLinea](db::Query &q, db::Statement &) {
+        TPedidoCliente pedido;
+        pedido.ServirLinea(porLinea.Lineas[0].get(), q, 4);
+    };
+    EXPECT_TRUE(testsupport::RechazoSinRastro(*db_, rechazo));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "stockdocs/PedidoCliente.h"
 #include "stockdocs/PedidoCompra.h"
 #include "stockdocs/PropuestaCompra.h"
+#include "testsupport/GuardadoDeNuevo.h"
 #include "testsupport/MasterDbTest.h"
 #include "testsupport/MessageRecorder.h"
 
@@ -656,6 +657,61 @@ TEST_F(PedidoCompraTest, SavingTheQuoteAfterAnOrderKeepsItsQuantities) {
     EXPECT_EQ(otro.GenerarDocumento(propuesta.get(), q), 0);
     EXPECT_TRUE(otro.Lineas.empty());
     EXPECT_TRUE(cajas.empty());
+}
+
+// What an order takes of a quote or of a sales line is stored at once, all
+// of it or none: another terminal holding a source line leaves every row as
+// it was, and the user reads why in Spanish, naming the source document. The
+// fixture's rows are committed, so the other terminal sees them.
+class PedidoCompraRechazadoTest : public PedidoCompraTest {};
+
+TEST_F(PedidoCompraRechazadoTest, ASourceLineHeldLeavesEveryRowAsItWas) {
+    auto entera = Propuesta({0, 0});
+    auto porLinea = Propuesta({0}, 4);
+    Exec("INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CANTIDAD, PRECIO) "
+         "VALUES (9, 3, 5, 0, 'ART1', 7, 9)");
+    tr_->commit();
+    const std::string ocupado = "otro terminal está cambiando ahora estos datos";
+    struct Caso {
+        const char *nombre;
+        std::string retenida;
+        std::string registro;
+        testsupport::LeerYGuardar guardar;
+    };
+    const Caso casos[] = {
+        {"whole quote, its second line held", "UPDATE LINEAENTRADA SET PRECIO = 5 WHERE SERIE_ = 3 AND NUM_LIN = 1",
+         "el presupuesto de compra 3/20",
+         [&](db::Query &q, db::Statement &) {
+             TPedidoCompra pedido;
+             pedido.GenerarDocumento(entera.get(), q);
+         }},
+        {"one quote line", "UPDATE LINEAENTRADA SET PRECIO = 5 WHERE SERIE_ = 4", "el presupuesto de compra 4/20",
+         [&](db::Query &q, db::Statement &) {
+             TPedidoCompra pedido;
+             pedido.AgregarLineaPropuesta(porLinea->Lineas[0].get(), q, 5);
+         }},
+        {"a sales line bought", "UPDATE LINEASALIDA SET PRECIO = 8 WHERE TIPO_ = 9 AND NUMERO_ = 5",
+         "el pedido de venta 3/5",
+         [](db::Query &q, db::Statement &s) {
+             TPedidoCliente venta;
+             venta.Serie->SetSerie(3);
+             venta.SetNumero(5);
+             venta.Almacen->SetCodigo("A1");
+             TLineaAlmacen linea;
+             linea.DocumentoVenta = &venta;
+             linea.Articulo.SetCodigo("ART1");
+             linea.Articulo.GetProveedor().SetCodigo("P1");
+             linea.SetCantidad(7);
+             linea.NUM_LIN = 0;
+             linea.SetNumLinArt(0);
+             TPedidoCompra pedido;
+             pedido.AddLineaPedido(&linea, q, s, 4);
+         }},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        EXPECT_TRUE(testsupport::RechazoSinRastro(*db_, {c.retenida, c.guardar, c.registro, ocupado}));
+    }
 }
 
 }  // namespace

@@ -201,6 +201,50 @@ const Rechazo kRechazos[] = {
 
 INSTANTIATE_TEST_SUITE_P(Rechazos, TesoreriaRechazoTest, ::testing::ValuesIn(kRechazos), testsupport::NombreDeCaso());
 
+// A cash movement's delete takes its split with it, or leaves both: a split
+// left under a freed number is read by the next movement of the series as
+// its own. The refusal is shown, naming the movement in Spanish.
+struct Retenida {
+    const char *nombre;
+    const char *sql;  // another terminal's uncommitted UPDATE
+};
+
+void PrintTo(const Retenida &r, std::ostream *os) { *os << r.nombre; }
+
+class MovimientoCajaEliminadoTest : public ::testing::TestWithParam<Retenida> {
+protected:
+    static void SetUpTestSuite() {
+        db_ = std::make_unique<testsupport::TestDatabase>();
+        Libros(*db_);
+    }
+    static void TearDownTestSuite() { db_.reset(); }
+    static inline std::unique_ptr<testsupport::TestDatabase> db_;
+};
+
+TEST_P(MovimientoCajaEliminadoTest, LeavesTheMovementWithItsSplitAndNamesIt) {
+    testsupport::Rechazo rechazo;
+    rechazo.retenida = GetParam().sql;
+    rechazo.guardar = [](db::Query &q, db::Statement &s) {
+        Caja caja;
+        auto m = caja.Movimiento(12);
+        ASSERT_EQ(m->Consultar(q), 1);
+        m->Eliminar(s);
+    };
+    rechazo.registro = "Movimiento Caja 12";
+    rechazo.motivo = kOcupado;
+    EXPECT_TRUE(testsupport::RechazoSinRastro(*db_, rechazo));
+}
+
+// The movement's row goes first, its split after it.
+INSTANTIATE_TEST_SUITE_P(
+    OtraTerminal, MovimientoCajaEliminadoTest,
+    ::testing::Values(
+        Retenida{"TheMovementHeld",
+                 "UPDATE MOVIMIENTOCAJA SET DESCRIPCION = 'Retirada 2' WHERE SERIE_ = 7 AND MOVIMIENTO_ = 12"},
+        Retenida{"ASplitRowHeld",
+                 "UPDATE MOVIMIENTOCAJA_FP SET IMPORTE = 14 WHERE SERIE_ = 7 AND MOVIMIENTO_ = 12 AND NUMERO = '1'"}),
+    [](const auto &info) { return std::string(info.param.nombre); });
+
 // A due date's rows (its VENCIMIENTO row, its first portfolio movement, its
 // side row; its references when deleted) are written all or nothing: a
 // refusal on any of them leaves none, and names the due date in Spanish.
