@@ -68,7 +68,9 @@ TEST(StrUtils, AYesFlagIsReadWithoutCaseOrBlanks) {
                           Case{"N", false}, Case{"n", false}, Case{"", false}, Case{" ", false}, Case{"SI", false},
                           Case{"X", false}, Case{"1", false}, Case{"S S", false}}) {
         EXPECT_EQ(MarcaSi(c.marca), c.si) << "'" << c.marca << "'";
-        if (c.marca.size() == 1) EXPECT_EQ(MarcaSi(c.marca[0]), c.si) << "'" << c.marca << "'";
+        if (c.marca.size() == 1) {
+            EXPECT_EQ(MarcaSi(c.marca[0]), c.si) << "'" << c.marca << "'";
+        }
     }
     EXPECT_FALSE(MarcaSi('\0'));
 }
