@@ -129,6 +129,13 @@ db::Value TFilaLeida::Almacenado(const std::string &columna) const {
     return it == fila_.end() ? db::Value() : it->second;
 }
 
+SqlParams TFilaLeida::Intacta() const {
+    SqlParams valores;
+    for (const auto &[parametro, c] : columnas_)
+        valores.emplace_back(parametro, !c.clave && c.guardado ? *c.guardado : c.comoLeido);
+    return valores;
+}
+
 void TFilasLeidas::Leer(const db::Query &ds, const SqlParams &escritura, const std::vector<std::string> &clave,
                         const ColumnasDeParametros &columnas) {
     filas_.emplace_back(reenvio_).Leer(ds, escritura, clave, columnas);
@@ -139,15 +146,31 @@ void TFilasLeidas::Leer(const SqlParams &fila, const SqlParams &escritura, const
     filas_.emplace_back(reenvio_).Leer(fila, escritura, clave, columnas);
 }
 
-void TFilasLeidas::Devolver(std::vector<SqlParams> &filas) const {
+std::vector<std::size_t> TFilasLeidas::Parejas(const std::vector<SqlParams> &filas) const {
+    std::vector<std::size_t> parejas(filas.size(), filas_.size());
     std::vector<bool> tomada(filas_.size(), false);
-    for (SqlParams &valores : filas)
+    for (std::size_t f = 0; f < filas.size(); ++f)
         for (std::size_t i = 0; i < filas_.size(); ++i) {
-            if (tomada[i] || !filas_[i].MismaFila(valores)) continue;
-            filas_[i].Devolver(valores);
+            if (tomada[i] || !filas_[i].MismaFila(filas[f])) continue;
+            parejas[f] = i;
             tomada[i] = true;
             break;
         }
+    return parejas;
+}
+
+void TFilasLeidas::Devolver(std::vector<SqlParams> &filas) const {
+    const std::vector<std::size_t> parejas = Parejas(filas);
+    for (std::size_t f = 0; f < filas.size(); ++f)
+        if (parejas[f] < filas_.size()) filas_[parejas[f]].Devolver(filas[f]);
+}
+
+std::vector<SqlParams> TFilasLeidas::NoTomadas(const std::vector<SqlParams> &filas) const {
+    const std::vector<std::size_t> parejas = Parejas(filas);
+    std::vector<SqlParams> restantes;
+    for (std::size_t i = 0; i < filas_.size(); ++i)
+        if (std::find(parejas.begin(), parejas.end(), i) == parejas.end()) restantes.push_back(filas_[i].Intacta());
+    return restantes;
 }
 
 void TFilasLeidas::Devolver(SqlParams &fila) const {

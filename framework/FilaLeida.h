@@ -92,6 +92,10 @@ public:
     bool MismaFila(const SqlParams &valores) const;
     // The column's stored value (NULL when the row did not have it).
     db::Value Almacenado(const std::string &columna) const;
+    // The write that leaves the row read as it was: each parameter of the
+    // read's write with what the row held (its key, and a parameter the row
+    // had no column for, as bound right after the read). Empty before Escritos.
+    SqlParams Intacta() const;
 
     // One parameter as the read left it.
     struct Columna {
@@ -131,8 +135,14 @@ public:
     void Devolver(std::vector<SqlParams> &filas) const;
     // The same for one row written alone.
     void Devolver(SqlParams &fila) const;
+    // The rows read that none of `filas` takes (as Devolver pairs them),
+    // each as it was (TFilaLeida::Intacta), in the order read.
+    std::vector<SqlParams> NoTomadas(const std::vector<SqlParams> &filas) const;
 
 private:
+    // For each list of values, the row read it takes (none: filas_.size()).
+    std::vector<std::size_t> Parejas(const std::vector<SqlParams> &filas) const;
+
     Reenvio reenvio_;
     std::vector<TFilaLeida> filas_;
 };

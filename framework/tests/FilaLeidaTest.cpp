@@ -197,6 +197,21 @@ TEST_F(FilaLeidaTest, SatelliteRowsKeptFromTheirValuesTakeBackTheirOwn) {
     EXPECT_EQ(escritas[2][1].second, db::Value(""));
 }
 
+// The rows read that no write takes, each as it was stored (a column the
+// row did not have as its write bound it), in the order read.
+TEST_F(FilaLeidaTest, SatelliteRowsNoWriteTakesComeBackAsStored) {
+    framework::TFilasLeidas leidas;
+    leidas.Leer(SqlParams{{"CLAVE", "X"}, {"NOTA", db::Value()}}, {{"CLAVE", "X"}, {"NOTA", ""}, {"OTRA", 1}}, {"CLAVE"});
+    leidas.Leer(SqlParams{{"CLAVE", "Y"}, {"NOTA", "y "}}, {{"CLAVE", "Y"}, {"NOTA", "y"}}, {"CLAVE"});
+    leidas.Leer(SqlParams{{"CLAVE", "W"}, {"NOTA", "w "}}, {{"CLAVE", "W"}, {"NOTA", "w"}}, {"CLAVE"});
+    const std::vector<SqlParams> escritas = {{{"CLAVE", "Y"}, {"NOTA", "otra"}}, {{"CLAVE", "Z"}, {"NOTA", ""}}};
+    const std::vector<SqlParams> restantes = leidas.NoTomadas(escritas);
+    ASSERT_EQ(restantes.size(), 2u);
+    EXPECT_EQ(Texto(restantes[0]), "CLAVE=X NOTA=NULL OTRA=1 ");
+    EXPECT_EQ(Texto(restantes[1]), "CLAVE=W NOTA=w  ");
+    EXPECT_TRUE(leidas.NoTomadas({{{"CLAVE", "X"}}, {{"CLAVE", "Y"}}, {{"CLAVE", "W"}}}).empty());
+}
+
 TEST_F(FilaLeidaTest, NothingReadNothingReturned) {
     Registro r;
     r.codigo = "A";
