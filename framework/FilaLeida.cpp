@@ -14,6 +14,14 @@ bool Nombrado(const std::vector<std::string> &nombres, const std::string &mayusc
                        [&](const std::string &n) { return UpperCase(n) == mayusculas; });
 }
 
+// The rule of a row every save sends again: an update writes 'N' to its
+// SINCRONIZADO, whatever the record binds.
+void Reenviar(Reenvio reenvio, SqlParams &valores) {
+    if (reenvio != Reenvio::Siempre) return;
+    for (auto &[nombre, valor] : valores)
+        if (UpperCase(nombre) == "SINCRONIZADO") valor = "N";
+}
+
 }  // namespace
 
 void TFilaLeida::Leer(const db::Query &ds) {
@@ -78,6 +86,7 @@ TFilaLeida::Trato TFilaLeida::TratoDe(const std::string &parametro, const std::v
 }
 
 void TFilaLeida::Devolver(SqlParams &valores, const std::vector<std::string> &marcas) const {
+    Reenviar(reenvio_, valores);
     if (!MismaFila(valores)) return;
     bool todoComoSeLeyo = true;
     for (auto &[nombre, valor] : valores) {
@@ -161,8 +170,10 @@ std::vector<std::size_t> TFilasLeidas::Parejas(const std::vector<SqlParams> &fil
 
 void TFilasLeidas::Devolver(std::vector<SqlParams> &filas) const {
     const std::vector<std::size_t> parejas = Parejas(filas);
-    for (std::size_t f = 0; f < filas.size(); ++f)
+    for (std::size_t f = 0; f < filas.size(); ++f) {
         if (parejas[f] < filas_.size()) filas_[parejas[f]].Devolver(filas[f]);
+        else Reenviar(reenvio_, filas[f]);
+    }
 }
 
 std::vector<SqlParams> TFilasLeidas::NoTomadas(const std::vector<SqlParams> &filas) const {

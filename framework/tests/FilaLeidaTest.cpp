@@ -223,7 +223,8 @@ TEST_F(FilaLeidaTest, NothingReadNothingReturned) {
 // A mark set by any change keeps its stored value only while nothing else
 // changed; the rest as for any write of the row read. SINCRONIZADO is such a
 // mark for every master without being named; a document sends its row again
-// at every save, so its own value always stands.
+// at every update, so its SINCRONIZADO is 'N' whatever it binds, its row read
+// or not.
 TEST_F(FilaLeidaTest, AMarkKeepsItsStoredValueOnlyWhileNothingElseChanged) {
     struct Caso {
         const char *que;
@@ -238,6 +239,10 @@ TEST_F(FilaLeidaTest, AMarkKeepsItsStoredValueOnlyWhileNothingElseChanged) {
         {"switched off", Escribe(1, "", 0, "N"), "K=1 NOMBRE=NULL ACTIVO=0 SINCRONIZADO=N ",
          "K=1 NOMBRE=NULL ACTIVO=0 SINCRONIZADO=N "},
         {"another row", Escribe(2, "", 1, "N"), "K=2 NOMBRE= ACTIVO=1 SINCRONIZADO=N ",
+         "K=2 NOMBRE= ACTIVO=1 SINCRONIZADO=N "},
+        {"bound as sent", Escribe(1, "", 1, "S"), "K=1 NOMBRE=NULL ACTIVO=5 SINCRONIZADO=S ",
+         "K=1 NOMBRE=NULL ACTIVO=5 SINCRONIZADO=N "},
+        {"another row bound as sent", Escribe(2, "", 1, "S"), "K=2 NOMBRE= ACTIVO=1 SINCRONIZADO=S ",
          "K=2 NOMBRE= ACTIVO=1 SINCRONIZADO=N "},
     };
     framework::TFilaLeida maestro;
