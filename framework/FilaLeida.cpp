@@ -14,6 +14,14 @@ bool Nombrado(const std::vector<std::string> &nombres, const std::string &mayusc
                        [&](const std::string &n) { return UpperCase(n) == mayusculas; });
 }
 
+// The rule of a row every save sends again: an update writes 'N' to its
+// SINCRONIZADO, whatever the record binds.
+void Reenviar(Reenvio reenvio, SqlParams &valores) {
+    if (reenvio != Reenvio::Siempre) return;
+    for (auto &[nombre, valor] : valores)
+        if (UpperCase(nombre) == "SINCRONIZADO") valor = "N";
+}
+
 }  // namespace
 
 void TFilaLeida::Leer(const db::Query &ds) {
@@ -78,6 +86,7 @@ TFilaLeida::Trato TFilaLeida::TratoDe(const std::string &parametro, const std::v
 }
 
 void TFilaLeida::Devolver(SqlParams &valores, const std::vector<std::string> &marcas) const {
+    Reenviar(reenvio_, valores);
     if (!MismaFila(valores)) return;
     bool todoComoSeLeyo = true;
     for (auto &[nombre, valor] : valores) {
@@ -129,6 +138,13 @@ db::Value TFilaLeida::Almacenado(const std::string &columna) const {
     return it == fila_.end() ? db::Value() : it->second;
 }
 
+SqlParams TFilaLeida::Intacta() const {
+    SqlParams valores;
+    for (const auto &[parametro, c] : columnas_)
+        valores.emplace_back(parametro, !c.clave && c.guardado ? *c.guardado : c.comoLeido);
+    return valores;
+}
+
 void TFilasLeidas::Leer(const db::Query &ds, const SqlParams &escritura, const std::vector<std::string> &clave,
                         const ColumnasDeParametros &columnas) {
     filas_.emplace_back(reenvio_).Leer(ds, escritura, clave, columnas);
@@ -139,15 +155,33 @@ void TFilasLeidas::Leer(const SqlParams &fila, const SqlParams &escritura, const
     filas_.emplace_back(reenvio_).Leer(fila, escritura, clave, columnas);
 }
 
-void TFilasLeidas::Devolver(std::vector<SqlParams> &filas) const {
+std::vector<std::size_t> TFilasLeidas::Parejas(const std::vector<SqlParams> &filas) const {
+    std::vector<std::size_t> parejas(filas.size(), filas_.size());
     std::vector<bool> tomada(filas_.size(), false);
-    for (SqlParams &valores : filas)
+    for (std::size_t f = 0; f < filas.size(); ++f)
         for (std::size_t i = 0; i < filas_.size(); ++i) {
-            if (tomada[i] || !filas_[i].MismaFila(valores)) continue;
-            filas_[i].Devolver(valores);
+            if (tomada[i] || !filas_[i].MismaFila(filas[f])) continue;
+            parejas[f] = i;
             tomada[i] = true;
             break;
         }
+    return parejas;
+}
+
+void TFilasLeidas::Devolver(std::vector<SqlParams> &filas) const {
+    const std::vector<std::size_t> parejas = Parejas(filas);
+    for (std::size_t f = 0; f < filas.size(); ++f) {
+        if (parejas[f] < filas_.size()) filas_[parejas[f]].Devolver(filas[f]);
+        else Reenviar(reenvio_, filas[f]);
+    }
+}
+
+std::vector<SqlParams> TFilasLeidas::NoTomadas(const std::vector<SqlParams> &filas) const {
+    const std::vector<std::size_t> parejas = Parejas(filas);
+    std::vector<SqlParams> restantes;
+    for (std::size_t i = 0; i < filas_.size(); ++i)
+        if (std::find(parejas.begin(), parejas.end(), i) == parejas.end()) restantes.push_back(filas_[i].Intacta());
+    return restantes;
 }
 
 void TFilasLeidas::Devolver(SqlParams &fila) const {

@@ -17,8 +17,9 @@
 // row was sent to the terminals that copy it, follows one rule for every
 // record (`Reenvio`): a master saved unchanged keeps its stored mark, and a
 // save that changes anything writes what the record binds; a document is
-// rewritten whole by every save, so every save sends it again and its own
-// value ('N') always stands.
+// rewritten whole by every save, so every update sends it again: its
+// SINCRONIZADO is 'N', whatever the document binds and whether or not it
+// was read (Devolver applies the rule; an insert writes what it binds).
 //
 //     void TMarca::SetDatos(const db::Query &ds) { …; Fila.Leer(ds, Parametros(), {"MARCA_"}); }
 //     int TMarca::Actualizar(db::Statement &s) { return Fila.Actualizar(s, NombreRegistro(), sql, Parametros()); }
@@ -43,7 +44,7 @@ using ColumnasDeParametros = std::map<std::string, std::string>;
 // How a save treats the row's SINCRONIZADO column.
 enum class Reenvio {
     AlCambiar,  // a master: kept while nothing else changed
-    Siempre,    // a document: never given back, every save sends it again
+    Siempre,    // a document: never given back, every update writes 'N'
 };
 
 class TFilaLeida {
@@ -70,7 +71,8 @@ public:
     // every parameter still as it was right after the read takes the row's
     // own value, and each of `marcas` (SINCRONIZADO among them, unless every
     // save sends the row again) too when nothing else changed. Otherwise, or
-    // after nothing was read, nothing changes.
+    // after nothing was read, nothing changes, but for the rule of a row
+    // every save sends again: its SINCRONIZADO is 'N' in any case.
     void Devolver(SqlParams &valores, const std::vector<std::string> &marcas = {}) const;
     // The values to write: Devolver on a copy.
     SqlParams Escritura(SqlParams valores) const {
@@ -92,6 +94,10 @@ public:
     bool MismaFila(const SqlParams &valores) const;
     // The column's stored value (NULL when the row did not have it).
     db::Value Almacenado(const std::string &columna) const;
+    // The write that leaves the row read as it was: each parameter of the
+    // read's write with what the row held (its key, and a parameter the row
+    // had no column for, as bound right after the read). Empty before Escritos.
+    SqlParams Intacta() const;
 
     // One parameter as the read left it.
     struct Columna {
@@ -131,8 +137,14 @@ public:
     void Devolver(std::vector<SqlParams> &filas) const;
     // The same for one row written alone.
     void Devolver(SqlParams &fila) const;
+    // The rows read that none of `filas` takes (as Devolver pairs them),
+    // each as it was (TFilaLeida::Intacta), in the order read.
+    std::vector<SqlParams> NoTomadas(const std::vector<SqlParams> &filas) const;
 
 private:
+    // For each list of values, the row read it takes (none: filas_.size()).
+    std::vector<std::size_t> Parejas(const std::vector<SqlParams> &filas) const;
+
     Reenvio reenvio_;
     std::vector<TFilaLeida> filas_;
 };

@@ -276,11 +276,9 @@ int TFacturaSalidaAlmacen::EscribirGuardada(db::Statement &s) {
     if (Vencimientos.empty() && AnticipoTotal == 0) sql.push_back(",COBRADO=:COBRADO");
     sql.push_back(" WHERE SERIE_=:SERIE_ AND FACTURA_=:FACTURA_");
 
-    // A rewritten row is to be synchronised again; what the invoice leaves
-    // as read goes back as the row held it.
+    // What the invoice leaves as read goes back as the row held it; the row
+    // is sent again (FilaCabecera's Reenvio).
     SqlParams valores = Columnas();
-    for (auto &[nombre, valor] : valores)
-        if (nombre == "SINCRONIZADO") valor = "N";
     FilaCabecera.Devolver(valores);
     const int filas = facturas::EscribirCabecera(*this, s, sql, valores, "FV_FIRMA", "FV_FECHAFIRMA");
     // No row: the invoice is not stored (or another object deleted it).

@@ -244,8 +244,8 @@ SqlParams TAlbaranVenta::ParametrosCabecera(bool insercion) const {
                        {"DESCTIPOVENTA", conTipoVenta ? db::Value(TipoVenta->DESCTIPOVENTA) : db::Value()},
                        {"TFIDE_NUMERO_", conTarjeta ? db::Value(TarjetaFidelizacion) : db::Value()},
                        {"TFIDE_MOV_PUNTOS", conTarjeta ? db::Value(PuntosFidelizacion) : db::Value()},
-                       // A rewritten row is to be synchronised again.
-                       {"SINCRONIZADO", insercion ? Marca(Sincronizado) : "N"}});
+                       // An update sends the row again (FilaCabecera's Reenvio).
+                       {"SINCRONIZADO", Marca(Sincronizado)}});
     return p;
 }
 

@@ -11,6 +11,7 @@
 #include "treasury/ConceptoCartera.h"
 #include "treasury/MovimientoCartera.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -117,9 +118,12 @@ int BorrarAnticipo(db::Statement &s, int id) {
 db::Value TerceroAnticipos(const TSalidaAlmacen &doc) { return doc.Cliente.CLIENTE_; }
 db::Value TerceroAnticipos(const TEntradaAlmacen &doc) { return doc.Proveedor->PROVEEDOR_; }
 
-TAnticipoLeido EstadoAnticipo(const TVtoAnticipo &a, const db::Value &tercero) {
-    return {a.FECHA.date(),      a.IMPORTE, a.TIPOPAGO, a.REFERENCIA, a.Vendedor.VENDEDOR_,
-            tercero.isNull() ? std::string() : tercero.toString(), a.CON_CARTERA, a.NUMERO};
+SqlParams EscrituraAnticipo(const TVtoAnticipo &a, const db::Value &tercero, const TLadoAnticipos &lado) {
+    SqlParams p = a.Parametros();
+    p.insert(p.end(), {{lado.tercero, tercero},
+                       {"NUMERO", static_cast<int>(a.NUMERO)},
+                       {"CON_CARTERA", a.CON_CARTERA == 0 ? db::Value() : db::Value(a.CON_CARTERA)}});
+    return p;
 }
 
 std::set<int> AnticiposGuardados(db::Query &q, const TDocumento &doc, const TLadoAnticipos &lado) {
@@ -162,28 +166,40 @@ bool InsertarSegundoMovimiento(db::Query &aux, db::Statement &s, TVtoAnticipo &a
     return InsertarMovimientoAnticipo(aux, s, a, std::move(m), lado);
 }
 
-void ReescribirAnticipo(db::Statement &s, db::Query &aux, TVtoAnticipo &a, const db::Value &tercero,
+namespace {
+
+// One row's UPDATE over the columns in `columnas` (none: nothing run).
+void EscribirColumnas(db::Statement &s, const std::string &tabla, SqlParams columnas, const std::string &donde,
+                      const SqlParams &clave) {
+    if (columnas.empty()) return;
+    const std::vector<std::string> sql = tickets::TextoUpdate(tabla, columnas, donde);
+    columnas.insert(columnas.end(), clave.begin(), clave.end());
+    tickets::Ejecutar(s, sql, columnas);
+}
+
+}  // namespace
+
+void ActualizarAnticipo(db::Statement &s, db::Query &aux, TVtoAnticipo &a, const db::Value &tercero,
                         const TLadoAnticipos &lado) {
-    const db::Value id = a.VENCIMIENTO_;
-    const db::Value vendedor = a.Vendedor.VENDEDOR_.empty() ? db::Value() : db::Value(a.Vendedor.VENDEDOR_);
-    tickets::Ejecutar(s,
-                      {"UPDATE VENCIMIENTO SET FECHA=:FECHA, IMPORTE=:IMPORTE, TIPOPAGO=:TIPOPAGO, "
-                       "REFERENCIA=:REFERENCIA, VENDEDOR_=:VENDEDOR_ WHERE VENCIMIENTO_=:VENCIMIENTO_"},
-                      {{"FECHA", a.FECHA.date()},
-                       {"IMPORTE", a.IMPORTE},
-                       {"TIPOPAGO", a.TIPOPAGO},
-                       {"REFERENCIA", a.REFERENCIA},
-                       {"VENDEDOR_", vendedor},
-                       {"VENCIMIENTO_", id}});
-    tickets::Ejecutar(s,
-                      {std::string("UPDATE ") + lado.tabla + " SET " + lado.tercero + "=:TERCERO, NUMERO=:NUMERO " +
-                       "WHERE VENCIMIENTO_=:VENCIMIENTO_"},
-                      {{"TERCERO", tercero}, {"NUMERO", static_cast<int>(a.NUMERO)}, {"VENCIMIENTO_", id}});
+    const SqlParams escritos = EscrituraAnticipo(a, tercero, lado);
+    const auto cambiado = [&](const std::string &parametro) { return !a.Fila.ComoSeLeyo(parametro, escritos); };
+    if (std::none_of(escritos.begin(), escritos.end(), [&](const auto &p) { return cambiado(p.first); })) return;
+
+    a.Actualizar(s);
+    const SqlParams id = {{"VENCIMIENTO_", a.VENCIMIENTO_}};
+    const std::string donde = "WHERE VENCIMIENTO_=:VENCIMIENTO_";
+    SqlParams ladoFila;
+    if (cambiado(lado.tercero)) ladoFila.emplace_back(lado.tercero, tercero);
+    if (cambiado("NUMERO")) ladoFila.emplace_back("NUMERO", static_cast<int>(a.NUMERO));
+    EscribirColumnas(s, lado.tabla, ladoFila, donde, id);
+
+    const bool fecha = cambiado("FECHA"), importe = cambiado("IMPORTE"), concepto = cambiado("CON_CARTERA");
     // Movement 1 books the whole amount on the side's opening column.
-    tickets::Ejecutar(s,
-                      {std::string("UPDATE MOVIMIENTOCARTERA SET FECHA=:FECHA, ") + (a.EsCliente() ? "DEBE" : "HABER") +
-                       "=:IMPORTE WHERE VENCIMIENTO_=:VENCIMIENTO_ AND NUMERO=1"},
-                      {{"FECHA", a.FECHA.date()}, {"IMPORTE", a.IMPORTE}, {"VENCIMIENTO_", id}});
+    SqlParams primero;
+    if (fecha) primero.emplace_back("FECHA", a.FECHA.date());
+    if (importe) primero.emplace_back(a.EsCliente() ? "DEBE" : "HABER", a.IMPORTE);
+    EscribirColumnas(s, "MOVIMIENTOCARTERA", primero, donde + " AND NUMERO=1", id);
+
     const std::unique_ptr<TMovimientoCartera> segundo = a.CrearMovimiento();
     TMovimientoCartera &m = *segundo;
     m.SetVencimiento(&a);
@@ -191,17 +207,25 @@ void ReescribirAnticipo(db::Statement &s, db::Query &aux, TVtoAnticipo &a, const
     m.Concepto->Consultar(aux);
     m.DEBE = m.HABER = 0;
     m.SetImporte(a.IMPORTE);
-    tickets::Ejecutar(s,
-                      {"UPDATE MOVIMIENTOCARTERA SET FECHA=:FECHA, CONCEPTO_=:CONCEPTO_, DEBE=:DEBE, HABER=:HABER, ",
-                       "CONTRAPARTIDA=:CONTRAPARTIDA, VENDEDOR_=:VENDEDOR_ WHERE VENCIMIENTO_=:VENCIMIENTO_ AND NUMERO=2"},
-                      {{"FECHA", a.FECHA.date()},
-                       {"CONCEPTO_", a.CON_CARTERA == 0 ? db::Value() : db::Value(a.CON_CARTERA)},
-                       {"DEBE", m.DEBE},
-                       {"HABER", m.HABER},
-                       {"CONTRAPARTIDA", m.Concepto->CONTRAPARTIDA.empty() ? db::Value()
-                                                                           : db::Value(m.Concepto->CONTRAPARTIDA)},
-                       {"VENDEDOR_", vendedor},
-                       {"VENCIMIENTO_", id}});
+    SqlParams movimiento2;
+    if (fecha) movimiento2.emplace_back("FECHA", a.FECHA.date());
+    if (concepto) {
+        movimiento2.emplace_back("CONCEPTO_", a.CON_CARTERA == 0 ? db::Value() : db::Value(a.CON_CARTERA));
+        movimiento2.emplace_back("CONTRAPARTIDA", m.Concepto->CONTRAPARTIDA.empty()
+                                                      ? db::Value()
+                                                      : db::Value(m.Concepto->CONTRAPARTIDA));
+    }
+    if (importe || concepto) movimiento2.insert(movimiento2.end(), {{"DEBE", m.DEBE}, {"HABER", m.HABER}});
+    if (cambiado("VENDEDOR_"))
+        movimiento2.emplace_back("VENDEDOR_", a.Vendedor.VENDEDOR_.empty() ? db::Value() : db::Value(a.Vendedor.VENDEDOR_));
+    EscribirColumnas(s, "MOVIMIENTOCARTERA", movimiento2, donde + " AND NUMERO=2", id);
+    RecordarEscritura(a, escritos);
+}
+
+void RecordarEscritura(TVtoAnticipo &a, const SqlParams &escritos) {
+    SqlParams guardados = escritos;
+    a.Fila.Devolver(guardados);
+    a.Fila.Leer(guardados, escritos, {"VENCIMIENTO_"});
 }
 
 void ComprobarAnticipo(TDocumento &doc, double anticipoTotal) {

@@ -6,7 +6,6 @@
 #include "db/Query.h"
 #include "treasury/VtoAnticipo.h"
 
-#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -73,18 +72,6 @@ int BorrarAnticipo(db::Statement &s, int id);
 db::Value TerceroAnticipos(const TSalidaAlmacen &doc);
 db::Value TerceroAnticipos(const TEntradaAlmacen &doc);
 
-// How an own advance stood when its document read it or last wrote it: what
-// the document's save writes of it (and the document's party, which its side
-// row names). An advance that still stands so is not written again.
-struct TAnticipoLeido {
-    db::DateTime fecha;
-    double importe = 0;
-    std::string tipoPago, referencia, vendedor, tercero;
-    int conCartera = 0, numero = 0;
-    bool operator==(const TAnticipoLeido &) const = default;
-};
-using TAnticiposLeidos = std::map<int, TAnticipoLeido>;
-
 // What each side's advances are stored in: the side table, its column of
 // the document's number and of the party, the side letter of REFERENCIASVTO.
 struct TLadoAnticipos {
@@ -102,9 +89,13 @@ inline constexpr TLadoAnticipos kAnticiposEntrada{"VTOANTIPAGO", "NUMEROENTRADA_
 inline const TLadoAnticipos &LadoAnticipos(const TSalidaAlmacen &) { return kAnticiposSalida; }
 inline const TLadoAnticipos &LadoAnticipos(const TEntradaAlmacen &) { return kAnticiposEntrada; }
 
-// The advance as its document's save writes it, with the document's party
-// (`tercero`, as its side row holds it).
-TAnticipoLeido EstadoAnticipo(const TVtoAnticipo &anticipo, const db::Value &tercero);
+// What a document's save writes of an own advance, by parameter: its
+// VENCIMIENTO row's (TVencimiento::Parametros), then the party its side row
+// names (`tercero`, the document's, under the side's column), its number in
+// the document (NUMERO) and its portfolio concept (CON_CARTERA, NULL for
+// none), which movement 2 carries. The advance's row memory
+// (TVencimiento::Fila) keeps them as the document read or last wrote them.
+SqlParams EscrituraAnticipo(const TVtoAnticipo &anticipo, const db::Value &tercero, const TLadoAnticipos &lado);
 
 // The ids of the advances stored as taken on the document.
 std::set<int> AnticiposGuardados(db::Query &q, const TDocumento &doc, const TLadoAnticipos &lado);
@@ -128,36 +119,51 @@ void ComprobarAnticiposQuitados(db::Query &q, const Documento &doc) {
     ComprobarAnticiposQuitados(q, doc, presentes, LadoAnticipos(doc));
 }
 
-// A stored advance that changed, rewritten in place: its VENCIMIENTO row's
-// date, amount, payment type, reference and seller; its side row's party and
-// number; the date and amount of movement 1; the date, concept, amount (on
-// the concept's side), counter-entry and seller of movement 2. What others
-// wrote stays: its concept text, movement 2's used amount, later movements
-// and applications.
-void ReescribirAnticipo(db::Statement &s, db::Query &aux, TVtoAnticipo &anticipo, const db::Value &tercero,
+// A stored advance written again in place, only where it changed since its
+// document read it or last wrote it (nothing at all when it did not): its
+// VENCIMIENTO row through the due date's own save, which gives back what the
+// row held for every value still as read (a NULL reference or seller stays
+// NULL); its side row's party and number; the date and amount of movement 1;
+// the date, concept, amount (on the concept's side), counter-entry and seller
+// of movement 2, each where the advance changed what it comes from. What
+// others wrote stays: its concept text, movement 2's used amount, later
+// movements and applications. The advance then remembers what it wrote.
+void ActualizarAnticipo(db::Statement &s, db::Query &aux, TVtoAnticipo &anticipo, const db::Value &tercero,
                         const TLadoAnticipos &lado);
+
+// What the advance's rows hold once written with `escritos`
+// (EscrituraAnticipo) becomes its row memory.
+void RecordarEscritura(TVtoAnticipo &anticipo, const SqlParams &escritos);
 
 // InsertarMovimientoAnticipo with a new movement of the advance's side
 // carrying its seller.
 bool InsertarSegundoMovimiento(db::Query &aux, db::Statement &s, TVtoAnticipo &anticipo, char lado);
 
-// The own advances' states as they now stand (TAnticipoLeido).
+// The end of a document's read of its own advances: each remembers what
+// its document's save would write of it now (EscrituraAnticipo), beside the
+// row it was read from.
 template <class Documento>
-void RecordarAnticipos(Documento &doc) {
+void RecordarLectura(Documento &doc) {
     const db::Value tercero = TerceroAnticipos(doc);
-    doc.AnticiposLeidos.clear();
     for (const auto &a : doc.Anticipos)
-        if (a) doc.AnticiposLeidos[a->VENCIMIENTO_] = EstadoAnticipo(*a, tercero);
+        if (a) a->Fila.Escritos(EscrituraAnticipo(*a, tercero, LadoAnticipos(doc)), {"VENCIMIENTO_"});
+}
+
+// The own advances just inserted remember what they wrote.
+template <class Documento>
+void RecordarInsertados(Documento &doc) {
+    const db::Value tercero = TerceroAnticipos(doc);
+    for (const auto &a : doc.Anticipos)
+        if (a) RecordarEscritura(*a, EscrituraAnticipo(*a, tercero, LadoAnticipos(doc)));
 }
 
 // A stored document's own advances written again: each one stored that it
-// still holds stays the row it is (rewritten in place only when it changed
-// since it was read), those it no longer holds go (ComprobarAnticiposQuitados
-// refuses first when one of them was used), those it did not hold are
-// stored with their concept text and movement 2. A delivery note then writes
-// again the applications of other documents' advances to it, which are its
-// own; what applies its advances elsewhere (invoices, notes) stays. The
-// stored state of every advance is remembered.
+// still holds stays the row it is (ActualizarAnticipo), those it no longer
+// holds go (ComprobarAnticiposQuitados refuses first when one of them was
+// used), those it did not hold are stored with their concept text and
+// movement 2. A delivery note then writes again the applications of other
+// documents' advances to it, which are its own; what applies its advances
+// elsewhere (invoices, notes) stays. Every advance written remembers it.
 template <class Documento>
 void ActualizarAnticipos(db::Statement &s, Documento &doc) {
     const TLadoAnticipos &lado = LadoAnticipos(doc);
@@ -177,9 +183,7 @@ void ActualizarAnticipos(db::Statement &s, Documento &doc) {
             nuevos.push_back(a.get());
             continue;
         }
-        const auto leido = doc.AnticiposLeidos.find(a->VENCIMIENTO_);
-        if (leido == doc.AnticiposLeidos.end() || !(leido->second == EstadoAnticipo(*a, tercero)))
-            ReescribirAnticipo(s, aux, *a, tercero, lado);
+        ActualizarAnticipo(s, aux, *a, tercero, lado);
     }
     for (auto *a : nuevos) {
         if (!a->Documento || a->Documento->GetNumero() == 0) a->SetDocumento(&doc);
@@ -190,8 +194,10 @@ void ActualizarAnticipos(db::Statement &s, Documento &doc) {
         EliminarAplicacionesLeidas(s, doc, lado.es);
         doc.GuardarReferenciasAnticipos(s);
     }
-    for (auto *a : nuevos) InsertarSegundoMovimiento(aux, s, *a, lado.es);
-    RecordarAnticipos(doc);
+    for (auto *a : nuevos) {
+        InsertarSegundoMovimiento(aux, s, *a, lado.es);
+        RecordarEscritura(*a, EscrituraAnticipo(*a, tercero, lado));
+    }
 }
 
 // A new delivery note's advances: any stored under its key go, then its own
@@ -203,7 +209,7 @@ void GuardarAnticiposNuevos(db::Statement &s, Documento &doc) {
         doc.GuardarAnticipos(s);
     else if (!doc.ReferenciasAnticipos.empty())
         doc.GuardarReferenciasAnticipos(s);
-    RecordarAnticipos(doc);
+    RecordarInsertados(doc);
 }
 
 // An order's advances in its save: an update's through ActualizarAnticipos;
@@ -217,7 +223,7 @@ void GuardarAnticiposPedido(db::Statement &s, Documento &doc, bool actualizacion
     }
     doc.EliminarAnticipos(s);
     if (!doc.Anticipos.empty()) doc.GuardarAnticipos(s);
-    RecordarAnticipos(doc);
+    RecordarInsertados(doc);
 }
 
 // A delivery note's advance may not exceed its total, both compared by

@@ -164,9 +164,6 @@ public:
     std::vector<std::unique_ptr<TLineaAlmacen>> Lineas;  // in order; an entry may be empty
     std::unique_ptr<TFormaPago> FormaPago;  // FORMAPAGO_
     std::vector<std::unique_ptr<TVtoAnticipoPago>> Anticipos;  // paid on this document
-    // The own advances as read or last written, by id: a save rewrites only
-    // those that changed since (stockdocs::ActualizarAnticipos).
-    stockdocs::TAnticiposLeidos AnticiposLeidos;
     double BASE1 = 0, BASE2 = 0, BASE3 = 0, BASEEXENTA = 0;
     std::string CodigoVendedor;  // the seller's code as the header was read
     // The header row as the document read it (Consultar): its saves

@@ -56,7 +56,7 @@ int TEntradaAlmacen::CargarAnticipos(db::Query &q) {
         Anticipos.push_back(std::move(a));
     }
     q.close();
-    stockdocs::RecordarAnticipos(*this);
+    stockdocs::RecordarLectura(*this);
 
     const bool albaran = Tipo == 10;
     framework::SetSql(

@@ -14,10 +14,13 @@
 #include "framework/GuardadoEntero.h"
 #include "stockdocs/AnticiposDocumento.h"
 #include "stockdocs/LineaAlmacen.h"
+#include "treasury/VtoAnticipoCobro.h"
+#include "treasury/VtoAnticipoPago.h"
 
 #include <exception>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TDesglose;
@@ -55,20 +58,22 @@ int EscribirCabecera(TDocumento &doc, db::Statement &s, const std::vector<std::s
 template <class Documento>
 class TAntesDeGuardar {
 public:
-    explicit TAntesDeGuardar(Documento &d) : d_(d), documento_(d), anticipos_(d.AnticiposLeidos) {
+    explicit TAntesDeGuardar(Documento &d) : documento_(d) {
+        for (auto &a : d.Anticipos)
+            if (a) anticipos_.emplace_back(a.get(), a->Fila);
         for (auto &l : d.Lineas)
             if (l) lineas_.emplace_back(*l);
     }
     void Restaurar() const {
         documento_.Restaurar();
-        d_.AnticiposLeidos = anticipos_;
+        for (const auto &[anticipo, fila] : anticipos_) anticipo->Fila = fila;
         for (const TLineaAntesDeGuardar &l : lineas_) l.Restaurar();
     }
 
 private:
-    Documento &d_;
     TDocumentoAntesDeGuardar documento_;  // what every document's save changes
-    TAnticiposLeidos anticipos_;
+    // What each own advance remembers of its rows.
+    std::vector<std::pair<TVencimiento *, framework::TFilaLeida>> anticipos_;
     std::vector<TLineaAntesDeGuardar> lineas_;
 };
 

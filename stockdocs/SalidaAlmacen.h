@@ -158,9 +158,6 @@ public:
     std::vector<std::unique_ptr<TVtoAnticipoCobro>> ReferenciasAnticipos;
     std::unique_ptr<TFormaPago> FormaPago;  // FORMAPAGO_
     std::vector<std::unique_ptr<TVtoAnticipoCobro>> Anticipos;  // taken on this document
-    // The own advances as read or last written, by id: a save rewrites only
-    // those that changed since (stockdocs::ActualizarAnticipos).
-    stockdocs::TAnticiposLeidos AnticiposLeidos;
     std::vector<std::unique_ptr<TLineaAlmacen>> Lineas;  // in order; an entry may be empty
     double BASE1 = 0, BASE2 = 0, BASE3 = 0, BASEEXENTA = 0;
     std::string CodigoVendedor;  // the seller's code as the header was read

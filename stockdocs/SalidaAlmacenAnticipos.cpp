@@ -48,7 +48,7 @@ void TSalidaAlmacen::CargarAnticipos(db::Query &q) {
         Anticipos.push_back(std::move(a));
     }
     q.close();
-    stockdocs::RecordarAnticipos(*this);
+    stockdocs::RecordarLectura(*this);
 
     const bool albaran = Tipo == 10;
     framework::SetSql(

@@ -110,7 +110,8 @@ void TLineaVenta::RecordarFila(const void *parte, db::Query &q, bool impresa) {
     fila.udsComanda = fila.conUds ? q.field("UDS_COMANDA").asFloat() : 0;
     fila.impresa = impresa;
     fila.articulo = q.field("ARTICULO_").asString();
-    fila.valores.clear();
+    fila.valores.Olvidar();
+    fila.valoresLeidos.clear();
     if (!q.hasField("PROPIEDAD_")) return;
     const db::Query::Bookmark aqui = q.bookmark();
     const int numLin = q.field("NUM_LIN").asInteger();
@@ -118,17 +119,15 @@ void TLineaVenta::RecordarFila(const void *parte, db::Query &q, bool impresa) {
     const bool conSerie = q.hasField("SERIE_VALOR");
     for (; !q.eof() && q.field("NUM_LIN").asInteger() == numLin; q.next()) {
         if (q.field("PROPIEDAD_").isNull()) continue;
-        fila.valores.push_back({q.field("PROPIEDAD_").asString(), q.field("DESGLOSE_").value(),
-                                conArticulo ? q.field("ARTICULO_VALOR").value() : q.field("ARTICULO_").value(),
-                                q.field("VALOR_").value(), q.field("VALOR_LIN").value(),
-                                conSerie ? q.field("SERIE_VALOR").value() : db::Value()});
+        SqlParams valor = {{"PROPIEDAD_", q.field("PROPIEDAD_").asString()},
+                           {"DESGLOSE_", q.field("DESGLOSE_").value()},
+                           {"ARTICULO_", q.field(conArticulo ? "ARTICULO_VALOR" : "ARTICULO_").value()},
+                           {"VALOR_", q.field("VALOR_").value()},
+                           {"VALOR_LIN", q.field("VALOR_LIN").value()}};
+        if (conSerie) valor.emplace_back("SERIE_", q.field("SERIE_VALOR").value());
+        fila.valoresLeidos.push_back(std::move(valor));
     }
     q.gotoBookmark(aqui);
-}
-
-const TLineaVenta::FilaDeParte *TLineaVenta::FilaDe(const void *parte) const {
-    const auto it = FilasLeidas.find(parte);
-    return it == FilasLeidas.end() ? nullptr : &it->second;
 }
 
 int TLineaVenta::CargarExtra(const db::Query &ds, TArticulo &articulo) {

@@ -225,36 +225,35 @@ public:
     // a NULL, a lower-case flag, a code that names no row), the units a
     // dish or extra row had sent to the kitchen with the printed mark they
     // went with (kept while the part's mark is the same), and the property
-    // value rows under the row (each value written with the article code it
-    // had, and the rows no breakdown of the part writes kept while the row's
-    // article is the same).
-    struct ValorLeido {
-        std::string propiedad;  // PROPIEDAD_
-        db::Value desglose, articulo, valor, descripcion;  // DESGLOSE_, ARTICULO_, VALOR_, VALOR_LIN
-        // SERIE_, when the reading names it (SERIE_VALOR): a reserved
-        // line's key has no series, so its property rows keep theirs.
-        db::Value serie;
-    };
+    // value rows under the row (framework::TFilasLeidas, by property: each
+    // row written again gives back what it held where the part did not
+    // change it, the article code it had among them; the rows no breakdown
+    // of the part writes are kept as they were while the row's article is
+    // the same). SERIE_ of a property row is kept where the reading names it
+    // (SERIE_VALOR): a reserved line's key has no series.
     struct FilaDeParte {
         framework::TFilaLeida fila;         // the row, and what its write bound right after the read
         bool conUds = false;                // the row had UDS_COMANDA
         bool impresa = false;               // the printed mark its units went with
         double udsComanda = 0;
         std::string articulo;               // the row's ARTICULO_
-        std::vector<ValorLeido> valores;
+        framework::TFilasLeidas valores;
+        // The property rows as stored, by column, until the line is read
+        // whole (RecordarEscritos).
+        std::vector<SqlParams> valoresLeidos;
     };
     // Records the current row of a line reading for `parte`, with the
     // printed mark that decides its units sent; the property rows are those
     // of the same NUM_LIN from here on (V.ARTICULO_ read as ARTICULO_VALOR
-    // when the reading names it). The reading stays on the row.
+    // when the reading names it, V.SERIE_ as SERIE_VALOR). The reading stays
+    // on the row.
     void RecordarFila(const void *parte, db::Query &q, bool impresa);
-    // What was recorded for `parte`; nullptr for a part never read.
-    const FilaDeParte *FilaDe(const void *parte) const;
     std::map<const void *, FilaDeParte> FilasLeidas;
     // Once the line is read whole: what writing it again to the table it was
     // read from binds for each row, right now, given to each part's row
-    // (TFilaLeida::Escritos); nothing is run and nothing of the line changes.
-    // The rows' numbers (NUM_LIN, NUM_LIN_REF) are the writing's own.
+    // (TFilaLeida::Escritos) and property rows (TFilasLeidas::Leer); nothing
+    // is run and nothing of the line changes. The rows' numbers (NUM_LIN,
+    // NUM_LIN_REF) are the writing's own.
     void RecordarEscritos(db::Transaction &tr);
     // The line table the rows were read from and the document's number and
     // series there (an empty table: never read). Set by the line readings.

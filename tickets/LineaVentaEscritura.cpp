@@ -318,64 +318,108 @@ TDocumentoVenta &DocumentoDe(TLineaVenta &linea) {
     return *linea.Documento;
 }
 
-// One property row: the row's key, then the property, breakdown, article,
-// value and its text.
-void InsertarPropiedad(db::Statement &s, const std::string &tabla, Tabla t, const ClaveDocumento &clave, int numLin,
-                       const std::string &propiedad, const db::Value &desglose, const db::Value &articulo,
-                       const db::Value &valor, const db::Value &descripcion) {
-    Preparar(s,
-             {"INSERT INTO ", "VAL_PROP_" + tabla,
-              t == Tabla::Factura ? " (CAJA_, SERIE_, FACTURA_, NUM_LIN, PROPIEDAD_, DESGLOSE_, ARTICULO_, VALOR_, VALOR_LIN"
-                                  : " (CAJA_, SERIE_, TICKET_, NUM_LIN, PROPIEDAD_, DESGLOSE_, ARTICULO_, VALOR_, VALOR_LIN",
-              ")", " VALUES(", ":CAJA_,:SERIE_,:TICKET_,:NUM_LIN,:PROPIEDAD_,:DESGLOSE_,:ARTICULO_,:VALOR_,:VALOR_LIN",
-              ")"},
-             {{"CAJA_", clave.caja},
-              {"SERIE_", clave.serie},
-              {"TICKET_", clave.ndoc},
-              {"NUM_LIN", numLin},
-              {"PROPIEDAD_", propiedad},
-              {"DESGLOSE_", desglose},
-              {"ARTICULO_", articulo},
-              {"VALOR_", valor},
-              {"VALOR_LIN", descripcion}});
-    s.execute();
-}
-
-// The property rows under the row just written for `articulo`: one per
-// value of its breakdown (none without one), each with the article code its
-// row had when read; then, while the row is of the article it was read
-// with, the rows read that no value of the breakdown writes, as they were.
-void InsertarPropiedades(db::Statement &s, const std::string &tabla, Tabla t, const ClaveDocumento &clave,
-                         int numLin, const TDesglose *desglose, const TArticulo &articulo,
-                         const TLineaVenta::FilaDeParte *leida) {
-    const bool mismoArticulo = leida && leida->articulo == articulo.ARTICULO_;
-    auto leido = [&](const std::string &propiedad) -> const TLineaVenta::ValorLeido * {
-        if (!mismoArticulo) return nullptr;
-        for (const auto &v : leida->valores)
-            if (v.propiedad == propiedad) return &v;
-        return nullptr;
-    };
-    // A reserved line's key has no series: its rows keep the one they had.
-    auto claveDe = [&](const TLineaVenta::ValorLeido *v) {
-        ClaveDocumento c = clave;
-        if (t == Tabla::Reservado && v && !v->serie.isNull()) c.serie = v->serie.toInt();
-        return c;
-    };
-    std::vector<std::string> escritas;
+// The property rows under a row written for `articulo`, as the write binds
+// them (NUM_LIN aside, the writing's own): one per value of its breakdown,
+// none without one.
+std::vector<SqlParams> FilasPropiedades(const ClaveDocumento &clave, const TDesglose *desglose,
+                                        const TArticulo &articulo) {
+    std::vector<SqlParams> filas;
     for (int i = 0; desglose && i < desglose->GetNumValores(); ++i) {
         const TValorPropiedad &valor = *desglose->GetValor(i);
-        const std::string propiedad = valor.Propiedad ? valor.Propiedad->PROPIEDAD_ : std::string();
-        const TLineaVenta::ValorLeido *antes = leido(propiedad);
-        InsertarPropiedad(s, tabla, t, claveDe(antes), numLin, propiedad,
-                          desglose->SinValoresVariables() ? desglose->DESGLOSE_ : 0,
-                          antes ? antes->articulo : db::Value(articulo.ARTICULO_), valor.VALOR, valor.DESCRIPCION);
-        escritas.push_back(propiedad);
+        filas.push_back({{"CAJA_", clave.caja},
+                         {"SERIE_", clave.serie},
+                         {"TICKET_", clave.ndoc},
+                         {"PROPIEDAD_", valor.Propiedad ? valor.Propiedad->PROPIEDAD_ : std::string()},
+                         {"DESGLOSE_", desglose->SinValoresVariables() ? desglose->DESGLOSE_ : 0},
+                         {"ARTICULO_", articulo.ARTICULO_},
+                         {"VALOR_", valor.VALOR},
+                         {"VALOR_LIN", valor.DESCRIPCION}});
     }
-    if (!mismoArticulo) return;
-    for (const auto &v : leida->valores)
-        if (std::find(escritas.begin(), escritas.end(), v.propiedad) == escritas.end())
-            InsertarPropiedad(s, tabla, t, claveDe(&v), numLin, v.propiedad, v.desglose, v.articulo, v.valor,
-                              v.descripcion);
+    return filas;
+}
+
+db::Value Propiedad(const SqlParams &fila) {
+    for (const auto &[nombre, valor] : fila)
+        if (nombre == "PROPIEDAD_") return valor;
+    return db::Value();
+}
+
+// A property row read as the write would write it kept: the document's key,
+// a series the row kept (a reserved line's key has none), what it held.
+SqlParams FilaIntacta(const ClaveDocumento &clave, Tabla t, const SqlParams &leida) {
+    SqlParams fila = {{"CAJA_", clave.caja}, {"TICKET_", clave.ndoc}};
+    db::Value serie = clave.serie;
+    for (const auto &[nombre, valor] : leida) {
+        if (nombre == "SERIE_") {
+            if (t == Tabla::Reservado && !valor.isNull()) serie = valor;
+        } else if (nombre != "CAJA_" && nombre != "TICKET_") {
+            fila.emplace_back(nombre, valor);
+        }
+    }
+    fila.emplace_back("SERIE_", serie);
+    return fila;
+}
+
+// The rehearsal's part for the property rows of `leida`: each row read is
+// remembered with what the write binds for its property, a row no value of
+// the breakdown writes with itself, kept.
+void RecordarPropiedades(TLineaVenta::FilaDeParte &leida, const ClaveDocumento &clave, Tabla t,
+                         const std::vector<SqlParams> &filas) {
+    leida.valores.Olvidar();
+    std::vector<bool> tomada(leida.valoresLeidos.size(), false);
+    const auto leer = [&](std::size_t i, const SqlParams &escrita) {
+        leida.valores.Leer(leida.valoresLeidos[i], escrita, {"PROPIEDAD_"});
+        tomada[i] = true;
+    };
+    for (const SqlParams &escrita : filas)
+        for (std::size_t i = 0; i < tomada.size(); ++i)
+            if (!tomada[i] && Propiedad(leida.valoresLeidos[i]) == Propiedad(escrita)) {
+                leer(i, escrita);
+                break;
+            }
+    for (std::size_t i = 0; i < tomada.size(); ++i)
+        if (!tomada[i]) leer(i, FilaIntacta(clave, t, leida.valoresLeidos[i]));
+    leida.valoresLeidos.clear();
+}
+
+// The property rows under the row just written for `articulo`
+// (FilasPropiedades), each giving back what its row read held where the
+// line did not change it; then, while the row is of the article it was read
+// with, the rows read that no value of the breakdown writes, as they were.
+// In a rehearsal, remembered instead (RecordarPropiedades).
+void InsertarPropiedades(db::Statement &s, const std::string &tabla, Tabla t, const ClaveDocumento &clave,
+                         int numLin, const TDesglose *desglose, const TArticulo &articulo,
+                         TLineaVenta::FilaDeParte *leida) {
+    std::vector<SqlParams> filas = FilasPropiedades(clave, desglose, articulo);
+    if (ensayo) {
+        if (leida) RecordarPropiedades(*leida, clave, t, filas);
+        return;
+    }
+    if (leida) {
+        const std::vector<SqlParams> intactas = leida->valores.NoTomadas(filas);
+        leida->valores.Devolver(filas);
+        if (leida->articulo == articulo.ARTICULO_)
+            for (const SqlParams &intacta : intactas) filas.push_back(FilaIntacta(clave, t, intacta));
+    }
+    const std::string columnas = "PROPIEDAD_, DESGLOSE_, ARTICULO_, VALOR_, VALOR_LIN";
+    for (SqlParams &fila : filas) {
+        fila.emplace_back("NUM_LIN", numLin);
+        Preparar(s,
+                 {"INSERT INTO ", "VAL_PROP_" + tabla,
+                  std::string(t == Tabla::Factura ? " (CAJA_, SERIE_, FACTURA_, NUM_LIN, " : " (CAJA_, SERIE_, TICKET_, NUM_LIN, ") +
+                      columnas,
+                  ")", " VALUES(", ":CAJA_,:SERIE_,:TICKET_,:NUM_LIN,:PROPIEDAD_,:DESGLOSE_,:ARTICULO_,:VALOR_,:VALOR_LIN",
+                  ")"},
+                 fila);
+        s.execute();
+    }
+}
+
+// The memory of `parte`'s rows, when the rows written are those it was read from.
+TLineaVenta::FilaDeParte *FilaLeida(TLineaVenta &l, const void *parte, bool mismas) {
+    if (!mismas) return nullptr;
+    const auto it = l.FilasLeidas.find(parte);
+    return it == l.FilasLeidas.end() ? nullptr : &it->second;
 }
 
 }  // namespace
@@ -387,7 +431,7 @@ int TLineaVenta::Insertar(db::Statement &s, const std::string &tabla) {
     TDesglose *desglose = Articulo.Desgloses->GetSeleccionado();
 
     const bool mismas = MismasFilas(*this, tabla, t, clave);
-    const FilaDeParte *leida = mismas ? FilaDe(&Articulo) : nullptr;
+    FilaDeParte *leida = FilaLeida(*this, &Articulo, mismas);
     Fila f = FilaComun(clave, *this);
     CodigosArticulo(f, Articulo);
     f["IVA_"] = Articulo.Iva ? Articulo.Iva->IVA_ : 0;
@@ -439,6 +483,7 @@ int TLineaVenta::Insertar(db::Statement &s, const std::string &tabla) {
     NUM_LIN = doc.NumLinea++;
     f["NUM_LIN"] = NUM_LIN;
     if (ensayo) {
+        InsertarPropiedades(s, tabla, t, clave, NUM_LIN, desglose, Articulo, leida);
         if (Menu) InsertarMenu(s, tabla);
         if (!Articulo.Extras.empty()) InsertarExtras(s, tabla, Articulo, NUM_LIN, std::string());
         return 0;
@@ -473,7 +518,7 @@ int TLineaVenta::InsertarMenu(db::Statement &s, const std::string &tabla) {
             // written, not when read.
             if (t == Tabla::Aparcado && plato.NUM_LIN_COMANDA < 0 && !ensayo)
                 plato.SetNumLinComanda(grupo.GetNumLinComandaLibre(r, NUM_LIN_ART));
-            const FilaDeParte *leida = mismas ? FilaDe(&plato) : nullptr;
+            FilaDeParte *leida = FilaLeida(*this, &plato, mismas);
             Fila f = FilaComun(clave, *this);
             CodigosArticulo(f, plato);
             f["IVA_"] = 0;
@@ -502,10 +547,8 @@ int TLineaVenta::InsertarMenu(db::Statement &s, const std::string &tabla) {
             FilaComoSeLeyo(*this, &plato, f, mismas);
             const int numLin = doc.NumLinea++;
             f["NUM_LIN"] = numLin;
-            if (!ensayo) {
-                Escribir(s, tabla, t, ColumnasDe(t).plato, f, leida);
-                InsertarPropiedades(s, tabla, t, clave, numLin, plato.Desgloses->GetSeleccionado(), plato, leida);
-            }
+            if (!ensayo) Escribir(s, tabla, t, ColumnasDe(t).plato, f, leida);
+            InsertarPropiedades(s, tabla, t, clave, numLin, plato.Desgloses->GetSeleccionado(), plato, leida);
             if (!plato.Extras.empty()) InsertarExtras(s, tabla, plato, numLin, grupo.NOMBRE);
         }
     }
@@ -522,7 +565,7 @@ int TLineaVenta::InsertarExtras(db::Statement &s, const std::string &tabla, cons
     int filas = 0;
     int cajas = 0;
     for (const auto &extra : padre.Extras) {
-        const FilaDeParte *leida = mismas ? FilaDe(extra.get()) : nullptr;
+        const FilaDeParte *leida = FilaLeida(*this, extra.get(), mismas);
         Fila f = FilaComun(clave, *this);
         if (extra->Articulo) CodigosArticulo(f, *extra->Articulo);
         if (t == Tabla::Temp) {

@@ -99,6 +99,9 @@ public:
     // factura > 0, else by series alone. 0 when nothing.
     double GetSumaUsado(db::Query &q, int tipoDoc, int serieDoc, int numDoc, int factura, char es);
 
+    // The parameters of the VENCIMIENTO insert and update.
+    SqlParams Parametros() const;
+
     void SetCodigo(int value) { VENCIMIENTO_ = value; }
     void SetFecha(db::DateTime value) { FECHA = value; }
     void SetNumero(std::uint16_t value) { NUMERO = value; }
@@ -154,8 +157,6 @@ protected:
     // Writes the settled flag with `sql` (parameters :<columna> and
     // :VENCIMIENTO_); marked loaded.
     int EscribirSaldado(db::Statement &s, const std::string &sql, const std::string &columna, char valor);
-    // The parameters of the VENCIMIENTO insert and update.
-    SqlParams Parametros() const;
     // How a refusal names the due date: its kind's name and its id ("Vencimiento cobro 0000050").
     std::string Registro() const;
     // The end of a kind's read: what Actualizar binds now is what the read

@@ -197,6 +197,21 @@ TEST_F(FilaLeidaTest, SatelliteRowsKeptFromTheirValuesTakeBackTheirOwn) {
     EXPECT_EQ(escritas[2][1].second, db::Value(""));
 }
 
+// The rows read that no write takes, each as it was stored (a column the
+// row did not have as its write bound it), in the order read.
+TEST_F(FilaLeidaTest, SatelliteRowsNoWriteTakesComeBackAsStored) {
+    framework::TFilasLeidas leidas;
+    leidas.Leer(SqlParams{{"CLAVE", "X"}, {"NOTA", db::Value()}}, {{"CLAVE", "X"}, {"NOTA", ""}, {"OTRA", 1}}, {"CLAVE"});
+    leidas.Leer(SqlParams{{"CLAVE", "Y"}, {"NOTA", "y "}}, {{"CLAVE", "Y"}, {"NOTA", "y"}}, {"CLAVE"});
+    leidas.Leer(SqlParams{{"CLAVE", "W"}, {"NOTA", "w "}}, {{"CLAVE", "W"}, {"NOTA", "w"}}, {"CLAVE"});
+    const std::vector<SqlParams> escritas = {{{"CLAVE", "Y"}, {"NOTA", "otra"}}, {{"CLAVE", "Z"}, {"NOTA", ""}}};
+    const std::vector<SqlParams> restantes = leidas.NoTomadas(escritas);
+    ASSERT_EQ(restantes.size(), 2u);
+    EXPECT_EQ(Texto(restantes[0]), "CLAVE=X NOTA=NULL OTRA=1 ");
+    EXPECT_EQ(Texto(restantes[1]), "CLAVE=W NOTA=w  ");
+    EXPECT_TRUE(leidas.NoTomadas({{{"CLAVE", "X"}}, {{"CLAVE", "Y"}}, {{"CLAVE", "W"}}}).empty());
+}
+
 TEST_F(FilaLeidaTest, NothingReadNothingReturned) {
     Registro r;
     r.codigo = "A";
@@ -208,7 +223,8 @@ TEST_F(FilaLeidaTest, NothingReadNothingReturned) {
 // A mark set by any change keeps its stored value only while nothing else
 // changed; the rest as for any write of the row read. SINCRONIZADO is such a
 // mark for every master without being named; a document sends its row again
-// at every save, so its own value always stands.
+// at every update, so its SINCRONIZADO is 'N' whatever it binds, its row read
+// or not.
 TEST_F(FilaLeidaTest, AMarkKeepsItsStoredValueOnlyWhileNothingElseChanged) {
     struct Caso {
         const char *que;
@@ -223,6 +239,10 @@ TEST_F(FilaLeidaTest, AMarkKeepsItsStoredValueOnlyWhileNothingElseChanged) {
         {"switched off", Escribe(1, "", 0, "N"), "K=1 NOMBRE=NULL ACTIVO=0 SINCRONIZADO=N ",
          "K=1 NOMBRE=NULL ACTIVO=0 SINCRONIZADO=N "},
         {"another row", Escribe(2, "", 1, "N"), "K=2 NOMBRE= ACTIVO=1 SINCRONIZADO=N ",
+         "K=2 NOMBRE= ACTIVO=1 SINCRONIZADO=N "},
+        {"bound as sent", Escribe(1, "", 1, "S"), "K=1 NOMBRE=NULL ACTIVO=5 SINCRONIZADO=S ",
+         "K=1 NOMBRE=NULL ACTIVO=5 SINCRONIZADO=N "},
+        {"another row bound as sent", Escribe(2, "", 1, "S"), "K=2 NOMBRE= ACTIVO=1 SINCRONIZADO=S ",
          "K=2 NOMBRE= ACTIVO=1 SINCRONIZADO=N "},
     };
     framework::TFilaLeida maestro;

@@ -20,9 +20,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -75,23 +77,25 @@ protected:
                  "'2026-03-04 10:00:00', 100, 80, 80, 'R-7', 'N')");
         // Advance 500 of 50: 20 of it used by invoice 41 (and, taken on an
         // order, 15 applied to note 8), a later movement 3 booked on it.
-        // Advance 501 of 30: used by nothing.
         Guardado(exec, 500, 50, 20);
         exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, TIPO_, CONCEPTO_, FECHA, CONCEPTO, DEBE, HABER, "
              "SUBTIPO, CONTABILIZADO) VALUES (500, 3, '" + lado + "', 6, '2026-03-20', 'Devolución', " +
              (kCompra ? "0, 2" : "2, 0") + ", 'A', 'S')");
         Referencia(exec, 500, "NULL", "NULL", "41", 20);
         if (Tipo() == 9) Referencia(exec, 500, "10", "8", "NULL", 15);
-        Guardado(exec, 501, 30, 0);
+        // Advance 501 of 30: used by nothing; another program left its row
+        // without a reference or a seller, and V1 on its movement 2.
+        Guardado(exec, 501, 30, 0, "NULL", "'V1'");
     }
 
     template <class Exec>
-    static void Guardado(const Exec &exec, int id, double importe, double usado) {
+    static void Guardado(const Exec &exec, int id, double importe, double usado, const std::string &referencia = "''",
+                         const std::string &vendedorMovimiento = "NULL") {
         const std::string i = std::to_string(id), imp = std::to_string(importe);
         const char *palabra = Tipo() == 9 ? "Pedido" : "Albarán";
         const std::string concepto = std::string("Anticipo ") + palabra + " 0003/0000007";
         exec("INSERT INTO VENCIMIENTO (VENCIMIENTO_, TIPO, FECHA, CONCEPTO, IMPORTE, TIPOPAGO, REFERENCIA) VALUES (" + i +
-             ", '" + (kCompra ? "B" : "A") + "', '2026-03-01', '" + concepto + "', " + imp + ", 'EF', '')");
+             ", '" + (kCompra ? "B" : "A") + "', '2026-03-01', '" + concepto + "', " + imp + ", 'EF', " + referencia + ")");
         if (kCompra)
             exec("INSERT INTO VTOANTIPAGO (VENCIMIENTO_, PROVEEDOR_, SERIE_, NUMEROENTRADA_, TIPO_, NUMERO) VALUES (" + i +
                  ", 'P1', 3, 7, " + std::to_string(Tipo()) + ", " + std::to_string(id - 499) + ")");
@@ -103,8 +107,9 @@ protected:
              i + ", 1, '" + lado + "', '2026-03-01', '" + concepto + "', " + (kCompra ? "0, " + imp : imp + ", 0") +
              ", 'A')");
         exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, TIPO_, CONCEPTO_, FECHA, CONCEPTO, DEBE, HABER, "
-             "CONTRAPARTIDA, SUBTIPO, USADO) VALUES (" + i + ", 2, '" + lado + "', 5, '2026-03-01', '" + concepto +
-             "', " + (kCompra ? imp + ", 0" : "0, " + imp) + ", '43800000', 'A', " + std::to_string(usado) + ")");
+             "CONTRAPARTIDA, SUBTIPO, USADO, VENDEDOR_) VALUES (" + i + ", 2, '" + lado + "', 5, '2026-03-01', '" +
+             concepto + "', " + (kCompra ? imp + ", 0" : "0, " + imp) + ", '43800000', 'A', " + std::to_string(usado) +
+             ", " + vendedorMovimiento + ")");
     }
 
     template <class Exec>
@@ -138,6 +143,21 @@ protected:
 
     std::string Cabecera(const char *columna) {
         return Columna(std::string("SELECT ") + columna + (kCompra ? " FROM ENTRADAALMACEN" : " FROM SALIDAALMACEN"));
+    }
+
+    // Advance 501's row (amount, reference, seller), then its movements 1
+    // and 2 (the amount on the column each books it, seller), apart by "|".
+    std::string Anticipo501() {
+        std::string filas = Columna("SELECT CAST(IMPORTE AS INTEGER) || ' ' || COALESCE(REFERENCIA, 'NULL') || ' ' || "
+                                    "COALESCE(VENDEDOR_, 'NULL') FROM VENCIMIENTO WHERE VENCIMIENTO_=501");
+        for (int numero : {1, 2}) {
+            // Movement 1 books the amount on the side's opening column, movement 2 on the other.
+            const bool debe = (numero == 1) != kCompra;
+            filas += "|" + Columna(std::string("SELECT CAST(") + (debe ? "DEBE" : "HABER") +
+                                   " AS INTEGER) || ' ' || COALESCE(VENDEDOR_, 'NULL') FROM MOVIMIENTOCARTERA "
+                                   "WHERE VENCIMIENTO_=501 AND NUMERO=" + std::to_string(numero));
+        }
+        return filas;
     }
 
     static Anticipo &De(Documento &d, int id) {
@@ -190,6 +210,51 @@ TYPED_TEST(AnticiposGuardadosDeNuevoTest, AChangedAdvanceIsRewrittenInPlace) {
     EXPECT_EQ(this->Columna("SELECT COUNT(*) FROM REFERENCIASVTO WHERE VENCIMIENTO_=500"),
               this->tipo_ == 9 ? "2" : "1");
     EXPECT_EQ(this->Columna("SELECT COUNT(*) FROM VENCIMIENTO"), "2");
+}
+
+// Advance 501 as another program left it (no reference, no seller on its
+// row, V1 on its movement 2), one of its values changed: its rows take that
+// change and keep every other column as it was stored. Each case changes a
+// column the plain save keeps.
+TYPED_TEST(AnticiposGuardadosDeNuevoTest, AChangedAdvanceKeepsWhatItsUserLeft) {
+    using Anticipo = typename TestFixture::Anticipo;
+    struct Caso {
+        const char *nombre;
+        std::function<void(Anticipo &)> cambiar;
+        // Its row (amount, reference, seller), then movements 1 and 2
+        // (amount, seller) as the save leaves them.
+        std::string fila, primero, segundo;
+    };
+    const std::vector<Caso> casos = {
+        {"importe", [](Anticipo &a) { a.SetImporte(25); }, "25 NULL NULL", "25 NULL", "25 V1"},
+        {"referencia", [](Anticipo &a) { a.SetReferencia("R-1"); }, "30 R-1 NULL", "30 NULL", "30 V1"},
+        {"vendedor", [](Anticipo &a) { a.Vendedor.SetVendedor("V2"); }, "30 NULL V2", "30 NULL", "30 V2"},
+    };
+    ASSERT_EQ(this->Anticipo501(), "30 NULL NULL|30 NULL|30 V1");
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        db::Savepoint sp(*this->tr_);
+        auto d = this->Leido();
+        c.cambiar(TestFixture::De(*d, 501));
+        EXPECT_EQ(d->Actualizar(*this->s_), 1);
+        EXPECT_TRUE(this->messages_.empty()) << this->messages_.last().message;
+        EXPECT_EQ(this->Anticipo501(), c.fila + "|" + c.primero + "|" + c.segundo);
+        sp.rollback();
+    }
+}
+
+// Advance 501's amount changed, saved, then put back and saved again: its
+// rows hold the amount put back, and still what its user left.
+TYPED_TEST(AnticiposGuardadosDeNuevoTest, AnAdvancePutBackIsStoredAsItWas) {
+    auto d = this->Leido();
+    auto &a = TestFixture::De(*d, 501);
+    a.SetImporte(25);
+    EXPECT_EQ(d->Actualizar(*this->s_), 1);
+    ASSERT_EQ(this->Anticipo501(), "25 NULL NULL|25 NULL|25 V1");
+    a.SetImporte(30);
+    EXPECT_EQ(d->Actualizar(*this->s_), 1);
+    EXPECT_TRUE(this->messages_.empty()) << this->messages_.last().message;
+    EXPECT_EQ(this->Anticipo501(), "30 NULL NULL|30 NULL|30 V1");
 }
 
 // Advance 501, used by nothing, taken out of the document: it goes with its

@@ -614,7 +614,8 @@ TEST_F(LecturaLineasTest, ALineKeepsTheFactorItsBreakdownWasSoldWith) {
 // Lines read back and written again in place store the rows they read,
 // also what other terminals and later passes left in them: NULL or empty
 // codes, NULL VAT types on dish and extra rows, a property value row of an
-// article code the line no longer sells or of no article, a rebate recorded
+// article code the line no longer sells or of no article, one without its
+// text or breakdown, one of no breakdown with nothing but its key, a rebate recorded
 // or undone by the stock pass, dishes and their extras marked sent to the
 // kitchen. The lines: A (plain), the menu MEN with dish P1 (extra X1) and
 // P2, and CAM with its stored breakdown.
@@ -632,6 +633,10 @@ TEST_F(LecturaLineasTest, LinesReadAndWrittenAgainStoreTheRowsTheyRead) {
          {"INSERT INTO VAL_PROP_LINEAVENTA (CAJA_, SERIE_, TICKET_, NUM_LIN, PROPIEDAD_, DESGLOSE_, ARTICULO_, "
           "VALOR_, VALOR_LIN) VALUES (2, 3, 41, 0, 'TALLA', 0, 'VIEJO', 'XL', 'Muy grande')"}},
         {"a property value of no article", {"UPDATE VAL_PROP_LINEAVENTA SET ARTICULO_ = NULL WHERE PROPIEDAD_ = 'COLOR'"}},
+        {"a property value without its text or breakdown",
+         {"UPDATE VAL_PROP_LINEAVENTA SET VALOR_LIN = NULL, DESGLOSE_ = NULL WHERE PROPIEDAD_ = 'COLOR'"}},
+        {"a property row of no breakdown, all NULL",
+         {"INSERT INTO VAL_PROP_LINEAVENTA (CAJA_, SERIE_, TICKET_, NUM_LIN, PROPIEDAD_) VALUES (2, 3, 41, 0, 'TALLA')"}},
         {"a rebate recorded", {"UPDATE LINEAVENTA SET RAPEL_GENERADO = 2.5, RAPEL_CODIGO = 7 WHERE ARTICULO_ = 'A'"}},
         {"a rebate undone", {"UPDATE LINEAVENTA SET RAPEL_GENERADO = 0, RAPEL_CODIGO = 0 WHERE ARTICULO_ = 'A'"}},
         {"dishes sent to the kitchen",
