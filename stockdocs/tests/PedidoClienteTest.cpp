@@ -290,7 +290,7 @@ TEST_F(PedidoClienteTest, ARefusedBaseInsertWritesNothingOfTheOrder) {
 }
 
 // A failure after the header row (an advance that does not fit its
-// column): the whole save is undone and shown once, naming the order, which
+// column): the whole save is undone and shown once, and the order
 // stays new.
 TEST_F(PedidoClienteTest, AFailureAfterTheHeaderLeavesNothingOfTheOrderAndIsShownOnce) {
     auto p = Pedido();
@@ -301,11 +301,11 @@ TEST_F(PedidoClienteTest, AFailureAfterTheHeaderLeavesNothingOfTheOrderAndIsShow
     avisos_ = 0;
     EXPECT_EQ(p->Insertar(*s_), 0);
     ASSERT_EQ(messages_.messages().size(), 1u);
-    EXPECT_EQ(messages_.last().message.rfind("Save - Pedido de Venta: \n\nNo se ha guardado el nuevo pedido de venta de "
-                                             "la serie 3: ",
-                                             0),
-              0u)
-        << messages_.last().message;
+    // The advance's own save words the refusal, naming the advance; the
+    // order's save passes it on as it is, not naming a record twice.
+    const std::string &mensaje = messages_.last().message;
+    EXPECT_EQ(mensaje.rfind("Save - Pedido de Venta: \n\nNo se ha guardado Anticipo Cobro ", 0), 0u) << mensaje;
+    EXPECT_EQ(mensaje.find("No se ha guardado", mensaje.find("No se ha guardado") + 1), std::string::npos) << mensaje;
     EXPECT_EQ(Contar("SALIDAALMACEN", "TIPO_ = 9"), 0);
     EXPECT_EQ(Contar("LINEASALIDA", "TIPO_ = 9"), 0);
     EXPECT_EQ(Scalar("SELECT SIGPEDIDOVENTA FROM SERIE WHERE SERIE_ = 3").toInt(), contador);
