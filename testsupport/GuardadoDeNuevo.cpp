@@ -311,4 +311,21 @@ std::vector<Dejadas> LasDemas(const std::vector<Dejadas> &aplican) {
     return demas;
 }
 
+::testing::AssertionResult LasDemasNoCambian(db::Transaction &tr,
+                                             const std::function<std::vector<Tabla>(Dejadas)> &tablas,
+                                             const std::vector<Dejadas> &aplican) {
+    std::string cambiaron;
+    for (Dejadas como : LasDemas(aplican)) {
+        const auto dejada = DejarComoOtros(tr, tablas(como), como);
+        if (dejada) cambiaron += std::string(dejada.message()) + "\n";
+    }
+    if (cambiaron.empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "ways the kind leaves out change its rows:\n" << cambiaron;
+}
+
+::testing::AssertionResult LasDemasNoCambian(db::Transaction &tr, const std::vector<Tabla> &tablas,
+                                             const std::vector<Dejadas> &aplican) {
+    return LasDemasNoCambian(tr, [&tablas](Dejadas) { return tablas; }, aplican);
+}
+
 }  // namespace testsupport

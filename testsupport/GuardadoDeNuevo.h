@@ -169,9 +169,17 @@ struct Tabla {
 // where that one passes.
 ::testing::AssertionResult DejarComoOtros(db::Transaction &tr, const std::vector<Tabla> &tablas, Dejadas como);
 
-// The ways not in `aplican`, in order: those a kind's table leaves out,
-// which must change nothing of its tables.
+// The ways not in `aplican`, in order: those a kind's table leaves out.
 std::vector<Dejadas> LasDemas(const std::vector<Dejadas> &aplican);
+
+// The ways a kind leaves out change nothing of its tables (`tablas(como)`:
+// the tables as that way keeps them); fails naming each way that changed
+// something and what, a way its list should name.
+::testing::AssertionResult LasDemasNoCambian(db::Transaction &tr,
+                                             const std::function<std::vector<Tabla>(Dejadas)> &tablas,
+                                             const std::vector<Dejadas> &aplican);
+::testing::AssertionResult LasDemasNoCambian(db::Transaction &tr, const std::vector<Tabla> &tablas,
+                                             const std::vector<Dejadas> &aplican);
 
 // A table of cases with the ways each applies (`dejadas(caso)`): a
 // (case, way) pair per way a case lists.
@@ -182,6 +190,17 @@ auto ConSusDejadas(const Casos &casos, DejadasDe dejadas) {
     for (const Caso &caso : casos)
         for (Dejadas como : dejadas(caso)) pares.emplace_back(caso, como);
     return pares;
+}
+
+// The cases of a table that list their tables (`caso.tablas`): those tried
+// as other programs leave their rows.
+template <class Casos>
+auto ConTablas(const Casos &casos) {
+    using Caso = std::decay_t<decltype(*std::begin(casos))>;
+    std::vector<Caso> con;
+    for (const Caso &caso : casos)
+        if (!caso.tablas.empty()) con.push_back(caso);
+    return con;
 }
 
 namespace detalle {

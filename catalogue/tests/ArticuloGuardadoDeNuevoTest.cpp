@@ -210,8 +210,7 @@ INSTANTIATE_TEST_SUITE_P(Desgloses, DesgloseDejadoPorOtros, ::testing::ValuesIn(
 
 // The ways the breakdown leaves out change nothing of its rows.
 TEST_F(ArticuloGuardadoDeNuevoTest, TheWaysTheBreakdownLeavesOutChangeNothingOfItsRows) {
-    for (testsupport::Dejadas como : testsupport::LasDemas(kDejadasDesglose))
-        EXPECT_FALSE(testsupport::DejarComoOtros(*tr_, TablasDelDesglose(), como));
+    EXPECT_TRUE(testsupport::LasDemasNoCambian(*tr_, TablasDelDesglose(), kDejadasDesglose));
 }
 
 // The two columns the article never reads keep what other terminals wrote,

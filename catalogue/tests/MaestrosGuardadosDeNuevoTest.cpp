@@ -195,18 +195,11 @@ INSTANTIATE_TEST_SUITE_P(Maestros, MaestroDejadoPorOtros,
 class MaestroDejadoDeLado : public MaestrosGuardadosDeNuevoTest, public ::testing::WithParamInterface<Caso> {};
 
 TEST_P(MaestroDejadoDeLado, TheWaysItLeavesOutChangeNothingOfItsRows) {
-    for (Dejadas como : testsupport::LasDemas(DejadasDe(GetParam())))
-        EXPECT_FALSE(testsupport::DejarComoOtros(*tr_, GetParam().tablas, como));
+    EXPECT_TRUE(testsupport::LasDemasNoCambian(*tr_, GetParam().tablas, DejadasDe(GetParam())));
 }
 
-std::vector<Caso> ConTablas() {
-    std::vector<Caso> casos;
-    for (const Caso &c : kCasos)
-        if (!c.tablas.empty()) casos.push_back(c);
-    return casos;
-}
-
-INSTANTIATE_TEST_SUITE_P(Maestros, MaestroDejadoDeLado, ::testing::ValuesIn(ConTablas()), testsupport::NombreDeCaso());
+INSTANTIATE_TEST_SUITE_P(Maestros, MaestroDejadoDeLado, ::testing::ValuesIn(testsupport::ConTablas(kCasos)),
+                         testsupport::NombreDeCaso());
 
 // An extra that shows its article's name shows the new one after a rename,
 // though its group was saved meanwhile; a name given to it is stored.

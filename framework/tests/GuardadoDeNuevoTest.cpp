@@ -97,6 +97,14 @@ TEST_F(GuardadoDeNuevoTest, ATableOfCasesGoesOnOnlyWhereTheWayChangedSomething) 
     tr_->rollback();
 
     EXPECT_FALSE(testsupport::DejarComoOtros(*tr_, {{"FICHA", "K = 2", {"OBLIG"}}}, Dejadas::Blancos));
+    tr_->rollback();
+    const std::vector<testsupport::Tabla> lineas = {{"LINEA", "K = 1"}};
+    EXPECT_TRUE(testsupport::LasDemasNoCambian(*tr_, lineas, {Dejadas::Nulos, Dejadas::Blancos, Dejadas::Extremos}));
+    const auto cambian = testsupport::LasDemasNoCambian(*tr_, lineas, {Dejadas::Nulos, Dejadas::Extremos});
+    ASSERT_FALSE(cambian);
+    EXPECT_NE(std::string(cambian.message()).find("the way Blancos changed LINEA.NOMBRE"), std::string::npos)
+        << cambian.message();
+    tr_->rollback();
     EXPECT_EQ(testsupport::LasDemas({Dejadas::Extremos, Dejadas::Nulos}),
               (std::vector<Dejadas>{Dejadas::Minusculas, Dejadas::Blancos, Dejadas::FechasConHora,
                                     Dejadas::Sincronizadas, Dejadas::CodigosSinFila}));
@@ -204,7 +212,8 @@ TEST_F(GuardadoDeNuevoTest, TheRefusalPassesASaveThatLeavesNothingAndNamesWhatAn
         << otroMotivo.message();
 
     using testsupport::Aviso;
-    EXPECT_TRUE(testsupport::RechazoSinRastro(*db_, {retenida, guardar(true, false), "la ficha 1", "", Aviso::Lanzado}));
+    EXPECT_TRUE(
+        testsupport::RechazoSinRastro(*db_, {retenida, guardar(true, false), "la ficha 1", "", Aviso::Lanzado}));
     EXPECT_TRUE(testsupport::RechazoSinRastro(*db_, {retenida, guardar(true, true), "la ficha 1", "", Aviso::EnCaja}));
     const auto noEnCaja =
         testsupport::RechazoSinRastro(*db_, {retenida, guardar(true, false), "la ficha 1", "", Aviso::EnCaja});

@@ -140,8 +140,7 @@ std::vector<Dejadas> DejadasDe(const Caso &c) {
 
 // The ways a record leaves out change nothing of its row.
 TEST_P(MaestroGuardadoDeNuevo, TheWaysItLeavesOutChangeNothingOfItsRow) {
-    for (Dejadas como : testsupport::LasDemas(DejadasDe(GetParam())))
-        EXPECT_FALSE(testsupport::DejarComoOtros(*tr_, Fila(GetParam()), como));
+    EXPECT_TRUE(testsupport::LasDemasNoCambian(*tr_, Fila(GetParam()), DejadasDe(GetParam())));
 }
 
 INSTANTIATE_TEST_SUITE_P(Maestros, MaestroGuardadoDeNuevo, ::testing::ValuesIn(kCasos), testsupport::NombreDeCaso());
@@ -183,8 +182,7 @@ INSTANTIATE_TEST_SUITE_P(Conexiones, ConexionDejadaPorOtros, ::testing::ValuesIn
 
 // The ways the connections leave out change nothing of the full row.
 TEST_F(ConexionesGuardadasDeNuevoTest, TheWaysLeftOutChangeNothingOfTheRow) {
-    for (Dejadas como : testsupport::LasDemas(kDejadasConexion))
-        EXPECT_FALSE(testsupport::DejarComoOtros(*tr_, completa_, como));
+    EXPECT_TRUE(testsupport::LasDemasNoCambian(*tr_, completa_, kDejadasConexion));
 }
 
 }  // namespace

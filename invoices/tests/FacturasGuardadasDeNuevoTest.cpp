@@ -149,8 +149,7 @@ INSTANTIATE_TEST_SUITE_P(Clases, FacturaDejadaPorOtros,
 
 // The ways a kind leaves out change nothing of its rows.
 TEST_P(FacturaGuardadaDeNuevo, TheWaysItLeavesOutChangeNothingOfItsRows) {
-    for (Dejadas como : testsupport::LasDemas(DejadasDe(GetParam())))
-        EXPECT_FALSE(testsupport::DejarComoOtros(*tr_, TablasDe(GetParam()), como));
+    EXPECT_TRUE(testsupport::LasDemasNoCambian(*tr_, TablasDe(GetParam()), DejadasDe(GetParam())));
 }
 
 // A flag another program wrote in lower case ('s') reads as set and stays as
@@ -308,7 +307,8 @@ TEST_P(FacturaRechazada, TheSaveIsRefusedWholeAndNamed) {
     EXPECT_TRUE(testsupport::RechazoSinRastro(*db_, r));
 }
 
-INSTANTIATE_TEST_SUITE_P(Clases, FacturaRechazada, ::testing::ValuesIn(testsupport::Rechazados(facturas_libros::Clases())),
+INSTANTIATE_TEST_SUITE_P(Clases, FacturaRechazada,
+                         ::testing::ValuesIn(testsupport::Rechazados(facturas_libros::Clases())),
                          testsupport::NombreDeCaso());
 
 // A save refused while another terminal holds a later row, saved again once

@@ -193,8 +193,7 @@ INSTANTIATE_TEST_SUITE_P(Maestros, MaestroDejadoPorOtros,
 
 // The ways a record leaves out change nothing of its rows.
 TEST_P(MaestroGuardadoDeNuevo, TheWaysItLeavesOutChangeNothingOfItsRows) {
-    for (Dejadas como : testsupport::LasDemas(DejadasDe(GetParam())))
-        EXPECT_FALSE(testsupport::DejarComoOtros(*tr_, GetParam().tablas, como));
+    EXPECT_TRUE(testsupport::LasDemasNoCambian(*tr_, GetParam().tablas, DejadasDe(GetParam())));
 }
 
 // A value another program of the suite stores, which an older save rewrote:

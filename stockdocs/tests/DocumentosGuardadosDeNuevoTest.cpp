@@ -139,8 +139,8 @@ INSTANTIATE_TEST_SUITE_P(Clases, DocumentoDejadoPorOtros,
 
 // The ways a kind leaves out change nothing of its rows.
 TEST_P(DocumentoGuardadoDeNuevo, TheWaysItLeavesOutChangeNothingOfItsRows) {
-    for (Dejadas como : testsupport::LasDemas(DejadasDe(GetParam())))
-        EXPECT_FALSE(testsupport::DejarComoOtros(*tr_, TablasDe(GetParam(), como), como));
+    EXPECT_TRUE(testsupport::LasDemasNoCambian(
+        *tr_, [&c = GetParam()](Dejadas como) { return TablasDe(c, como); }, DejadasDe(GetParam())));
 }
 
 // Remarks another terminal left NULL, which the user fills with a text that

@@ -121,8 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Lugares, LugarDejadoPorOtros,
 
 // The ways a place leaves out change nothing of its row.
 TEST_P(LugarGuardadoDeNuevo, TheWaysItLeavesOutChangeNothingOfItsRow) {
-    for (Dejadas como : testsupport::LasDemas(GetParam().dejadas))
-        EXPECT_FALSE(testsupport::DejarComoOtros(*tr_, Fila(GetParam()), como));
+    EXPECT_TRUE(testsupport::LasDemasNoCambian(*tr_, Fila(GetParam()), GetParam().dejadas));
 }
 
 // A style number no single style reads as (7: every terminal draws it in the

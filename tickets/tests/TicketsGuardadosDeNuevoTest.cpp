@@ -257,8 +257,8 @@ INSTANTIATE_TEST_SUITE_P(Clases, TicketDejadoPorOtros,
 
 // The ways a kind leaves out change nothing of its rows.
 TEST_P(TicketGuardadoDeNuevo, TheWaysItLeavesOutChangeNothingOfItsRows) {
-    for (Dejadas como : testsupport::LasDemas(DejadasDe(GetParam())))
-        EXPECT_FALSE(testsupport::DejarComoOtros(*tr_, TablasDe(GetParam(), como), como));
+    EXPECT_TRUE(testsupport::LasDemasNoCambian(
+        *tr_, [c = GetParam()](Dejadas como) { return TablasDe(c, como); }, DejadasDe(GetParam())));
 }
 
 // Flags another program wrote in lower case stay as they were through a

@@ -390,7 +390,8 @@ std::vector<Dejadas> DejadasDe(const Caso &c) {
     return dejadas == kDejadas.end() ? std::vector<Dejadas>{} : dejadas->second;
 }
 
-INSTANTIATE_TEST_SUITE_P(Registros, TesoreriaGuardadaDeNuevoTest, ::testing::ValuesIn(kCasos), testsupport::NombreDeCaso());
+INSTANTIATE_TEST_SUITE_P(Registros, TesoreriaGuardadaDeNuevoTest, ::testing::ValuesIn(kCasos),
+                         testsupport::NombreDeCaso());
 
 // The same records as each other program leaves their rows, each way that
 // changes something of them.
@@ -411,17 +412,10 @@ INSTANTIATE_TEST_SUITE_P(Registros, TesoreriaDejadaPorOtros,
 class TesoreriaDejadaDeLado : public TesoreriaLibros, public ::testing::WithParamInterface<Caso> {};
 
 TEST_P(TesoreriaDejadaDeLado, TheWaysItLeavesOutChangeNothingOfItsRows) {
-    for (Dejadas como : testsupport::LasDemas(DejadasDe(GetParam())))
-        EXPECT_FALSE(testsupport::DejarComoOtros(*tr_, GetParam().tablas, como));
+    EXPECT_TRUE(testsupport::LasDemasNoCambian(*tr_, GetParam().tablas, DejadasDe(GetParam())));
 }
 
-std::vector<Caso> ConTablas() {
-    std::vector<Caso> casos;
-    for (const Caso &c : kCasos)
-        if (!c.tablas.empty()) casos.push_back(c);
-    return casos;
-}
-
-INSTANTIATE_TEST_SUITE_P(Registros, TesoreriaDejadaDeLado, ::testing::ValuesIn(ConTablas()), testsupport::NombreDeCaso());
+INSTANTIATE_TEST_SUITE_P(Registros, TesoreriaDejadaDeLado, ::testing::ValuesIn(testsupport::ConTablas(kCasos)),
+                         testsupport::NombreDeCaso());
 
 }  // namespace
