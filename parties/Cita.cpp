@@ -2,7 +2,6 @@
 
 #include "framework/GuardadoEntero.h"
 #include "catalogue/Desglose.h"
-#include "framework/StrUtils.h"
 #include "parties/Cliente.h"
 #include "parties/EstadoCita.h"
 #include "parties/Vendedor.h"
@@ -91,7 +90,7 @@ void TCita::SetDatos(const db::Query &ds) {
         eventid = ds.field("EventId").asString();
         eventcalendarid = ds.field("EventCalendarId").asString();
         eventsequence = ds.field("EventSequence").asInteger();
-        enviada = MarcaSi(ds.field("enviada").asString());
+        enviada = ds.field("enviada").asString() == "S";
         email = ds.field("email").asString();
         id = ds.field("id").asString();
         observaciones = ds.field("observaciones").asString();

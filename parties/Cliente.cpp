@@ -59,9 +59,9 @@ Columna Doble(const char *col, double TCliente::*m) {
 Columna Fecha(const char *col, db::DateTime TCliente::*m) {
     return {col, [col, m](TCliente &c, const db::Query &ds) { c.*m = F(ds, col).asDateTime(); }};
 }
-// Set for "S" in either case (MarcaSi).
+// True exactly for the text "S".
 Columna SiNo(const char *col, bool TCliente::*m) {
-    return {col, [col, m](TCliente &c, const db::Query &ds) { c.*m = MarcaSi(F(ds, col).asString()); }};
+    return {col, [col, m](TCliente &c, const db::Query &ds) { c.*m = F(ds, col).asString() == "S"; }};
 }
 Columna Caracter(const char *col, char TCliente::*m) {
     return {col, [col, m](TCliente &c, const db::Query &ds) { c.*m = PrimerCaracter(F(ds, col)); }};
