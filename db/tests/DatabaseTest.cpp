@@ -478,19 +478,22 @@ TEST(DatabaseServer, AConnectToAServerThatDoesNotAnswerEndsAtItsTimeout)
     for (const dbtest::QuietServer &c : dbtest::QuietServers()) {
         SCOPED_TRACE(c.what);
         const std::unique_ptr<Database> d = server.database();
-        d->setConnectTimeout(1);
-        // As the server answers, the connect goes through.
+        // As the server answers, the connect goes through (a loaded machine
+        // may take seconds for it).
+        d->setConnectTimeout(30);
         d->connect();
         SelectOne(*d);
         d->disconnect();
 
         c.quiet(server);
+        d->setConnectTimeout(1);
         const auto [outcome, ms] = CallWithin([&] { d->connect(); }, std::chrono::seconds(15), [&] { c.back(server); });
         EXPECT_EQ(outcome, "lost");
         EXPECT_LT(ms, 8000) << "the connect waited past its timeout";
         EXPECT_FALSE(d->connected());
         if (outcome != "still waiting") c.back(server);
 
+        d->setConnectTimeout(30);
         d->connect();
         EXPECT_EQ(Lost([&] { SelectOne(*d); }), "");
     }

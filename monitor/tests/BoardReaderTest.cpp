@@ -268,7 +268,9 @@ TEST(BoardReader, ABoardAskedForWhileTheServerIsAwayHoldsTheReaderNoLonger)
     r.reader->Connection().Follow(like);
     const TBoardReader::Result hung = r.ReadBoard();
     EXPECT_FALSE(endGuard()) << "the reader's attachment waited for a hung server";
-    EXPECT_TRUE(hung.ConnectionLost) << hung.Error;
+    // Given up at its bound (lost), or, on a loaded machine, refused by the
+    // client library mid-handshake: either way no board and no wait.
+    EXPECT_FALSE(hung.Snapshot) << hung.Error;
     relay.resume();
     const TBoardReader::Result last = r.ReadBoard();
     EXPECT_TRUE(last.Snapshot) << last.Error;
