@@ -84,9 +84,10 @@ struct Rechazo {
 
 void PrintTo(const Rechazo &r, std::ostream *os) { *os << r.nombre; }
 
-// The books committed once for the suite: a refused save leaves them as
+// The books committed once for a suite: a refused save leaves them as
 // they were for the next case.
-class TesoreriaRechazoTest : public ::testing::TestWithParam<Rechazo> {
+template <class Caso>
+class ConLibros : public ::testing::TestWithParam<Caso> {
 protected:
     static void SetUpTestSuite() {
         db_ = std::make_unique<testsupport::TestDatabase>();
@@ -95,6 +96,8 @@ protected:
     static void TearDownTestSuite() { db_.reset(); }
     static inline std::unique_ptr<testsupport::TestDatabase> db_;
 };
+
+class TesoreriaRechazoTest : public ConLibros<Rechazo> {};
 
 // Thrown to the caller, which has written a row of its own before the save:
 // it stays, and nothing of the save, once the caller reports the refusal
@@ -211,15 +214,7 @@ struct Retenida {
 
 void PrintTo(const Retenida &r, std::ostream *os) { *os << r.nombre; }
 
-class MovimientoCajaEliminadoTest : public ::testing::TestWithParam<Retenida> {
-protected:
-    static void SetUpTestSuite() {
-        db_ = std::make_unique<testsupport::TestDatabase>();
-        Libros(*db_);
-    }
-    static void TearDownTestSuite() { db_.reset(); }
-    static inline std::unique_ptr<testsupport::TestDatabase> db_;
-};
+class MovimientoCajaEliminadoTest : public ConLibros<Retenida> {};
 
 TEST_P(MovimientoCajaEliminadoTest, LeavesTheMovementWithItsSplitAndNamesIt) {
     testsupport::Rechazo rechazo;
