@@ -10,7 +10,9 @@
 # <build folder>/<program>.results/; each case's test then reports its case
 # (zel_case_result) and passes, fails or is skipped as the case did. A case's
 # test requires its batch as a fixture, so `ctest -R <case>` runs that batch
-# first. To run one case alone: <program> --gtest_filter=<case>.
+# first. The test "<program>#<n> verdict" fails when any case of its batch
+# did, so a selection of batches alone (ctest -R '^<folder>') says so too.
+# To run one case alone: <program> --gtest_filter=<case>.
 #
 # Cases matching the ALONE patterns (gtest filter syntax, e.g.
 # "ClassicEngine.*:Other.Case") still get a process of their own, for cases

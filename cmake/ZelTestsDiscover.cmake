@@ -109,7 +109,13 @@ function(zel_write_tests_file)
         " [==[--zel_results=${A_RESULTS}]==] --zel_case_timeout=${A_CASE_TIMEOUT})\n"
         "set_tests_properties([==[${batch}]==] PROPERTIES FIXTURES_SETUP [==[${batch}]==] TIMEOUT ${A_TIMEOUT}"
         " WORKING_DIRECTORY [==[${A_WORKING_DIRECTORY}]==] ENVIRONMENT [==[${A_ENVIRONMENT}]==])\n"
-        "${reports}")
+        "${reports}"
+        # The batch passes whatever its cases did; this one fails when any of
+        # them failed, so that selecting batches alone cannot look green.
+        "add_test([==[${batch} verdict]==] [==[${A_REPORTER}]==] --batch [==[${A_RESULTS}/${batch}.cases]==]"
+        " [==[${A_RESULTS}]==] [==[${A_EXECUTABLE}]==])\n"
+        "set_tests_properties([==[${batch} verdict]==] PROPERTIES FIXTURES_REQUIRED [==[${batch}]==]"
+        " WORKING_DIRECTORY [==[${A_WORKING_DIRECTORY}]==])\n")
     endforeach()
   endif()
   file(WRITE "${A_TESTS_FILE}" "${script}")
