@@ -310,8 +310,14 @@ private:
 using mainmonitor::StatusBarWidget;
 using mainmonitor::SummaryPanel;
 
+void TFMainMonitor::PlaceOnScreen(QWidget &window)
+{
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) window.setGeometry(screen->availableGeometry());
+    window.setWindowState(Qt::WindowMaximized);
+}
+
 TFMainMonitor::TFMainMonitor(TMonitorData &data, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), data_(data)
+    : QWidget(parent, kWindowFlags), data_(data)
 {
     FMainMonitor = this;
     setObjectName(kFormName);
@@ -436,9 +442,7 @@ TFMainMonitor::TFMainMonitor(TMonitorData &data, QWidget *parent)
     // 10. The save right (a failure to read it is the window's own to show).
     ReadSaveRight();
 
-    // Designed maximised: the whole screen even where no window manager maximises it.
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
-    setWindowState(Qt::WindowMaximized);
+    PlaceOnScreen(*this);
 
     RestoreLayoutHeights();
     actionTimer_ = new QTimer(this);

@@ -58,6 +58,11 @@ class TFMainMonitor : public QWidget {
     Q_OBJECT
 public:
     static constexpr const char *kCaption = "Korvane | Zeltora";
+    // The board is a frameless window over the whole screen, maximised even
+    // where no window manager maximises it. The dialogs' test on a bare X
+    // server stands its board so too.
+    static constexpr Qt::WindowFlags kWindowFlags = Qt::Window | Qt::FramelessWindowHint;
+    static void PlaceOnScreen(QWidget &window);
 
     // Chooses the monitor (the selector when several exist and none is the
     // default), subscribes to its events and creates the board; the first

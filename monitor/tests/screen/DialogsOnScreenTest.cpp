@@ -16,6 +16,7 @@
 #include "monitor/dialogs/FTouchSplash.h"
 #include "monitor/dialogs/TouchLogin.h"
 #include "monitor/startup/ConfigMonitor.h"
+#include "monitor/window/FMainMonitor.h"
 #include "parties/Vendedor.h"
 #include "touch/CustomMessageBox.h"
 #include "touch/PINPad.h"
@@ -298,12 +299,12 @@ protected:
         FTouchSplash = splash.get();
         splash->show();
         ASSERT_TRUE(wintest::WaitFor([&] { return Mapped(splash->winId()); }));
-        board = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint);
+        board = std::make_unique<QWidget>(nullptr, TFMainMonitor::kWindowFlags);
         board->setAutoFillBackground(true);
         QPalette pal = board->palette();
         pal.setBrush(QPalette::Window, BoardPicture());
         board->setPalette(pal);
-        board->setGeometry(QGuiApplication::primaryScreen()->geometry());
+        TFMainMonitor::PlaceOnScreen(*board);
         board->show();
         splash->hide();
         board->activateWindow();
