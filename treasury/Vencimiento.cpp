@@ -293,9 +293,10 @@ void TVencimiento::AddMovimientoRef(db::Query &q, const TMovimientoCartera &orig
     m.SUBTIPO = 'F';
 
     // The movement and the settled mark it brings, both or neither; the list
-    // takes the movement once stored.
+    // takes the movement once stored, and a refusal gives the due date back
+    // its mark and flags.
     db::Statement s(q.transaction());
-    framework::GuardarEntero(s, destino.Registro(), [&] {
+    framework::GuardarEntero(s, destino.Registro(), destino.Memoria(), [&] {
         m.Insertar(s);
         if (destino.EstaSaldado(q)) destino.MarcarSaldado(s);
         return 0;
