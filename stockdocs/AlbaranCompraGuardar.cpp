@@ -227,7 +227,7 @@ void TAlbaranCompra::RecordarCabecera() {
 }
 
 int TAlbaranCompra::Eliminar(db::Statement &s) {
-    const int filas = stockdocs::GuardarEntero(s, *this, [&] {
+    const int filas = stockdocs::EliminarEntero(s, *this, [&] {
         EliminarReferencias(s);
         EliminarAnticipos(s);
         return tickets::Ejecutar(

@@ -166,7 +166,7 @@ int TAlbaranVenta::EscribirGuardado(db::Statement &s) {
 int TAlbaranVenta::Eliminar(db::Statement &s) {
     if (PuntosFidelizacion != 0)
         throw std::runtime_error("No se pueden eliminar documentos con movimiento de puntos de fidelización");
-    const int filas = stockdocs::GuardarEntero(s, *this, [&] {
+    const int filas = stockdocs::EliminarEntero(s, *this, [&] {
         EliminarReferencias(s);
         EliminarAnticipos(s);  // with the references in both directions
         framework::SetSql(s,

@@ -84,10 +84,22 @@ private:
 // caller as a db::Error naming the document in Spanish, the engine's codes
 // kept.
 template <class Documento>
-int GuardarEntero(db::Statement &s, Documento &doc, const std::function<int()> &escribir) {
+int EscribirEntero(db::Statement &s, Documento &doc, framework::Escritura escritura,
+                   const std::function<int()> &escribir) {
     const TAntesDeGuardar<Documento> antes(doc);
-    return framework::GuardarEntero(s, doc.NombreDocumento(), framework::TRecuerdo().Y([&] { antes.Restaurar(); }),
-                                    escribir);
+    return framework::EscribirEntero(s, doc.NombreDocumento(), escritura,
+                                     framework::TRecuerdo().Y([&] { antes.Restaurar(); }), escribir);
+}
+
+template <class Documento>
+int GuardarEntero(db::Statement &s, Documento &doc, const std::function<int()> &escribir) {
+    return EscribirEntero(s, doc, framework::Escritura::Guardar, escribir);
+}
+
+// The same for a delete: its refusal says the document was not deleted.
+template <class Documento>
+int EliminarEntero(db::Statement &s, Documento &doc, const std::function<int()> &escribir) {
+    return EscribirEntero(s, doc, framework::Escritura::Eliminar, escribir);
 }
 
 // A save that reports its own refusal (framework::GuardarEnteroMostrando):

@@ -80,7 +80,7 @@ int TPedidoCliente::EliminarReferencias(db::Statement &s) {
 }
 
 int TPedidoCliente::Eliminar(db::Statement &s) {
-    const int filas = stockdocs::GuardarEntero(s, *this, [&] {
+    const int filas = stockdocs::EliminarEntero(s, *this, [&] {
         EliminarReferencias(s);
         EliminarAnticipos(s);
         EliminarReferenciasAnticipos(s);

@@ -74,7 +74,7 @@ int TPedidoCompra::EliminarReferencias(db::Statement &s) {
 }
 
 int TPedidoCompra::Eliminar(db::Statement &s) {
-    const int filas = stockdocs::GuardarEntero(s, *this, [&] {
+    const int filas = stockdocs::EliminarEntero(s, *this, [&] {
         EliminarReferencias(s);
         EliminarAnticipos(s);
         EliminarReferenciasAnticipos(s);

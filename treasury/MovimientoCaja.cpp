@@ -153,7 +153,7 @@ int TMovimientoCaja::Eliminar(db::Statement &s) {
     try {
         // The row and its split go together or stay together; no value: the
         // movement is kept, and the user was told why.
-        const std::optional<int> rows = framework::GuardarEntero(s, Registro(), [&]() -> std::optional<int> {
+        const std::optional<int> rows = framework::EliminarEntero(s, Registro(), [&]() -> std::optional<int> {
             // A movement that collected or paid due dates stays: its portfolio
             // movements are the due dates' balances, and the next movement given
             // its number would read them as its own.

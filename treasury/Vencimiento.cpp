@@ -159,7 +159,7 @@ int TVencimiento::Eliminar(db::Statement &s) {
     // references are ours to take, so an id taken again starts without them.
     // Both or neither: a refused delete of the due date leaves its references.
     const SqlParams id = {{"VENCIMIENTO_", VENCIMIENTO_}};
-    int rows = framework::GuardarEntero(s, Registro(), Memoria(), [&] {
+    int rows = framework::EliminarEntero(s, Registro(), Memoria(), [&] {
         RunWrite(s, {"DELETE FROM REFERENCIASVTO WHERE VENCIMIENTO_=:VENCIMIENTO_"}, id);
         return RunWrite(s, {"DELETE FROM VENCIMIENTO WHERE VENCIMIENTO_=:VENCIMIENTO_"}, id);
     });

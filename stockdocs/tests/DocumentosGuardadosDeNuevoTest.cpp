@@ -222,6 +222,7 @@ TEST_P(DocumentoRechazado, TheSaveIsRefusedWholeAndNamed) {
         r.retenida = std::string("UPDATE ") + libros::Cabecera(c) + " SET REFERENCIA = 'otra' WHERE " +
                      libros::ClaveCabecera(c);
         r.registro = c.registro;
+        r.accion = Accion::Eliminar;
         r.guardar = [c](db::Query &q, db::Statement &s) {
             auto d = libros::Nuevo(c, c.numero);
             ASSERT_EQ(d->Consultar(q), 1);

@@ -233,6 +233,7 @@ TEST_P(MovimientoCajaEliminadoTest, LeavesTheMovementWithItsSplitAndNamesIt) {
     };
     rechazo.registro = "Movimiento Caja 12";
     rechazo.motivo = kOcupado;
+    rechazo.accion = testsupport::Accion::Eliminar;
     EXPECT_TRUE(testsupport::RechazoSinRastro(*db_, rechazo));
 }
 
@@ -345,7 +346,8 @@ const testsupport::Rechazo kRechazosVencimiento[] = {
                              ASSERT_EQ(v.Consultar(q), 1);
                              v.Eliminar(s);
                          },
-                         "Vencimiento cobro 0000060", "otro terminal está cambiando ahora estos datos"},
+                         "Vencimiento cobro 0000060", "otro terminal está cambiando ahora estos datos",
+                         testsupport::Aviso::LanzadoOEnCaja, testsupport::Accion::Eliminar},
 };
 
 const char *const kRechazosVencimientoNombres[] = {
