@@ -808,7 +808,7 @@ int TArticulo::Actualizar(db::Statement &s) {
 int TArticulo::Eliminar(db::Statement &s) {
     // Its stock rows, bar codes and supplier references go with the article
     // or stay with it: a refusal of its own row is thrown as theirs is.
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+    const int rows = framework::EliminarEntero(s, NombreRegistro(), [&] {
         for (const char *tabla : {"ARTALMACEN", "CODIGOBARRAS", "REFSPROVEEDOR"}) {
             RunWrite(s, {std::string("DELETE FROM ") + tabla + " WHERE articulo_ = :articulo_"},
                      {{"articulo_", ARTICULO_}});

@@ -64,7 +64,7 @@ int TIva::Actualizar(db::Statement &s) {
 }
 
 int TIva::Eliminar(db::Statement &s) {
-    int rows = framework::GuardarEntero(
+    int rows = framework::EliminarEntero(
         s, NombreRegistro(), Memoria(), [&] { return RunWrite(s, {"DELETE FROM iva WHERE iva_ = :iva_"}, {{"iva_", IVA_}}); });
     SetNuevo(false);
     SetModificado(false);

@@ -56,7 +56,7 @@ bool TKit::Existe(db::Query &q) {
 int TKit::EliminarKit(db::Statement &s, const std::string &tablaLineas) {
     const std::string donde = " WHERE " + CamposClave + " = :codigo_";
     // The lines go with the kit's row or stay with it.
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+    const int rows = framework::EliminarEntero(s, NombreRegistro(), [&] {
         if (!tablaLineas.empty()) RunWrite(s, {"DELETE FROM " + tablaLineas + donde}, {{"codigo_", CODIGO}});
         return RunWrite(s, {"DELETE FROM " + NombreTabla + donde}, {{"codigo_", CODIGO}});
     });

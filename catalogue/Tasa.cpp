@@ -93,7 +93,7 @@ int TTasa::Actualizar(db::Statement &s) {
 }
 
 int TTasa::Eliminar(db::Statement &s) {
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+    const int rows = framework::EliminarEntero(s, NombreRegistro(), [&] {
         return RunWrite(s, {"DELETE FROM TASAS WHERE TASA_ = :TASA_"}, {{"TASA_", TASA_}});
     });
     SetNuevo(false);

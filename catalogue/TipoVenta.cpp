@@ -62,7 +62,7 @@ int TTipoVenta::Actualizar(db::Statement &s) {
 }
 
 int TTipoVenta::Eliminar(db::Statement &s) {
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
+    const int rows = framework::EliminarEntero(s, NombreRegistro(), [&] {
         return RunWrite(s, {"DELETE FROM TIPOVENTA WHERE TIPOVENTA_ = :TIPOVENTA_"}, {{"TIPOVENTA_", TIPOVENTA_}});
     });
     SetNuevo(false);

@@ -36,16 +36,24 @@ public:
     using db::Error::Error;
 };
 
+// What the refused write was: a save (an insert or an update) or a delete.
+// A delete is said as one ("No se ha eliminado …"), and a row another record
+// still names is its cause, not a datum another terminal deleted.
+enum class Escritura { Guardar, Eliminar };
+
 // What a user reads of a refused write of `registro` ("Cliente 00003 «Bar
-// Pepe»"): another terminal holding the row and a key already taken are said
-// in Spanish; any other error keeps its text after a Spanish sentence. An
-// error whose text is already ours (no engine code) and a refusal already
-// worded (ERechazo) are kept as they are.
-std::string TextoRechazo(const std::exception &e, const std::string &registro);
+// Pepe»"): another terminal holding the row, a key already taken and, for a
+// delete, another record still using it are said in Spanish; any other error
+// keeps its text after a Spanish sentence. An error whose text is already
+// ours (no engine code) and a refusal already worded (ERechazo) are kept as
+// they are.
+std::string TextoRechazo(const std::exception &e, const std::string &registro,
+                         Escritura escritura = Escritura::Guardar);
 
 // The same refusal as an error to throw: the engine's codes kept, so callers
 // still tell a lock conflict or a lost connection apart.
-ERechazo ErrorRechazo(const std::exception &e, const std::string &registro);
+ERechazo ErrorRechazo(const std::exception &e, const std::string &registro,
+                      Escritura escritura = Escritura::Guardar);
 
 // Thrown by a save that finds nothing to keep (a serving that took no line):
 // its rows are undone and its memory put back as for a refusal, but nothing
@@ -57,9 +65,11 @@ struct ESinGuardar {};
 // caller as ErrorRechazo; a user's cancel (EAbort) and an error whose box was
 // already shown (EErrorMostrado) are undone and put back too and pass as they
 // are; ESinGuardar is undone and put back and returns the empty result. A
-// normal return keeps it. Returns what save() returns.
+// normal return keeps it. Returns what save() returns. A delete says so in
+// its refusal (EliminarEntero).
 template <class F>
-std::invoke_result_t<F> GuardarEntero(db::Command &c, const std::string &registro, const TRecuerdo &memoria, F &&save)
+std::invoke_result_t<F> EscribirEntero(db::Command &c, const std::string &registro, Escritura escritura,
+                                       const TRecuerdo &memoria, F &&save)
 {
     db::Savepoint sp(c.transaction());
     const auto deshacer = [&] {
@@ -86,8 +96,14 @@ std::invoke_result_t<F> GuardarEntero(db::Command &c, const std::string &registr
         throw;
     } catch (const std::exception &e) {
         deshacer();
-        throw ErrorRechazo(e, registro);
+        throw ErrorRechazo(e, registro, escritura);
     }
+}
+
+template <class F>
+std::invoke_result_t<F> GuardarEntero(db::Command &c, const std::string &registro, const TRecuerdo &memoria, F &&save)
+{
+    return EscribirEntero(c, registro, Escritura::Guardar, memoria, std::forward<F>(save));
 }
 
 // The same for a save that changes nothing in memory before its rows are kept.
@@ -95,6 +111,20 @@ template <class F>
 std::invoke_result_t<F> GuardarEntero(db::Command &c, const std::string &registro, F &&save)
 {
     return GuardarEntero(c, registro, TRecuerdo{}, std::forward<F>(save));
+}
+
+// A delete of the record's rows, all or nothing as a save, its refusal said
+// as a delete's.
+template <class F>
+std::invoke_result_t<F> EliminarEntero(db::Command &c, const std::string &registro, const TRecuerdo &memoria, F &&save)
+{
+    return EscribirEntero(c, registro, Escritura::Eliminar, memoria, std::forward<F>(save));
+}
+
+template <class F>
+std::invoke_result_t<F> EliminarEntero(db::Command &c, const std::string &registro, F &&save)
+{
+    return EliminarEntero(c, registro, TRecuerdo{}, std::forward<F>(save));
 }
 
 // The error box a refusal is shown in by default ("Error").
@@ -106,18 +136,35 @@ void MostrarRechazo(const std::exception &e);
 // an error already shown are undone without a box. The answer says whether
 // it was refused: no value then, otherwise what save() returned.
 template <class F>
-std::optional<std::invoke_result_t<F>> GuardarEnteroMostrando(
-    db::Command &c, const std::string &registro, const TRecuerdo &memoria, F &&save,
-    const std::function<void(const std::exception &)> &mostrar = MostrarRechazo)
+std::optional<std::invoke_result_t<F>> EscribirEnteroMostrando(
+    db::Command &c, const std::string &registro, Escritura escritura, const TRecuerdo &memoria, F &&save,
+    const std::function<void(const std::exception &)> &mostrar)
 {
     try {
-        return GuardarEntero(c, registro, memoria, std::forward<F>(save));
+        return EscribirEntero(c, registro, escritura, memoria, std::forward<F>(save));
     } catch (const EAbort &) {
     } catch (const EErrorMostrado &) {
     } catch (const db::Error &e) {
         mostrar(e);
     }
     return std::nullopt;
+}
+
+template <class F>
+std::optional<std::invoke_result_t<F>> GuardarEnteroMostrando(
+    db::Command &c, const std::string &registro, const TRecuerdo &memoria, F &&save,
+    const std::function<void(const std::exception &)> &mostrar = MostrarRechazo)
+{
+    return EscribirEnteroMostrando(c, registro, Escritura::Guardar, memoria, std::forward<F>(save), mostrar);
+}
+
+// A delete that shows its own refusal, said as a delete's.
+template <class F>
+std::optional<std::invoke_result_t<F>> EliminarEnteroMostrando(
+    db::Command &c, const std::string &registro, const TRecuerdo &memoria, F &&save,
+    const std::function<void(const std::exception &)> &mostrar = MostrarRechazo)
+{
+    return EscribirEnteroMostrando(c, registro, Escritura::Eliminar, memoria, std::forward<F>(save), mostrar);
 }
 
 template <class F>

@@ -157,7 +157,7 @@ int TObjetoGestion::Eliminar(db::Statement &s) { return EliminarFilas(s).value_o
 std::optional<int> TObjetoGestion::EliminarFilas(db::Statement &s) {
     try {
         // Inside a savepoint: what a trigger of the row wrote goes with a refusal too.
-        const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] { return EliminarFila(s); });
+        const int rows = framework::EliminarEntero(s, NombreRegistro(), [&] { return EliminarFila(s); });
         SetNuevo(false);
         SetModificado(false);
         SetCargado(false);

@@ -131,7 +131,7 @@ protected:
     // shown). For a class that must not go on after a failed delete.
     std::optional<int> EliminarFilas(db::Statement &s);
     // Its one DELETE of the record's row, for a delete that writes more rows
-    // inside its own framework::GuardarEntero: errors reach the caller and
+    // inside its own framework::EliminarEntero: errors reach the caller and
     // the flags are left to it.
     int EliminarFila(db::Statement &s);
     // Next, Prior, First and Last end here: the key of the browse data set's

@@ -25,15 +25,16 @@ namespace facturas::directa {
 // caller thrown as the invoice's own refusals do.
 template <class Factura, class Albaran>
 int GuardarEntera(db::Statement &s, TDocumento &directa, Factura &factura, Albaran &albaran,
-                  const std::function<int()> &escribir) {
+                  const std::function<int()> &escribir,
+                  framework::Escritura escritura = framework::Escritura::Guardar) {
     const stockdocs::TAntesDeGuardar<Albaran> nota(albaran);
     const TDocumentoAntesDeGuardar antesFactura(factura), antesDirecta(directa);
-    return framework::GuardarEntero(s, factura.NombreDocumento(), framework::TRecuerdo().Y([&] {
+    return framework::EscribirEntero(s, factura.NombreDocumento(), escritura, framework::TRecuerdo().Y([&] {
         nota.Restaurar();
         antesFactura.Restaurar();
         antesDirecta.Restaurar();
     }),
-                                    escribir);
+                                     escribir);
 }
 
 // Rebuilds the invoice from the note: its note list emptied (Init), its
@@ -101,11 +102,14 @@ void CalcularTotales(TDocumento &directa, Factura &factura, Albaran &albaran, db
 template <class Factura, class Albaran>
 int Eliminar(db::Statement &s, TDocumento &directa, Factura &factura, Albaran &albaran) {
     if (!factura.ComprobarEliminable(s)) return 0;
-    return GuardarEntera(s, directa, factura, albaran, [&] {
-        albaran.DeshacerStock(s);
-        albaran.Eliminar(s);
-        return factura.Eliminar(s);
-    });
+    return GuardarEntera(
+        s, directa, factura, albaran,
+        [&] {
+            albaran.DeshacerStock(s);
+            albaran.Eliminar(s);
+            return factura.Eliminar(s);
+        },
+        framework::Escritura::Eliminar);
 }
 
 // After the invoice was read: the direct invoice mirrors its total, series

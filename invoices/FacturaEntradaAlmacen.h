@@ -14,6 +14,7 @@
 // 3/60: …").
 #include "documents/DocumentoCompra.h"
 #include "framework/FilaLeida.h"
+#include "framework/GuardadoEntero.h"
 
 #include <functional>
 #include <memory>
@@ -199,7 +200,9 @@ private:
     int EscribirGuardada(db::Statement &s);
     // `escribir` whole (framework::GuardarEntero): a refusal puts back what
     // the save changed in the invoice's memory.
-    int GuardarEntera(db::Statement &s, const std::function<int()> &escribir);
+    // A delete says so in its refusal.
+    int GuardarEntera(db::Statement &s, const std::function<int()> &escribir,
+                      framework::Escritura escritura = framework::Escritura::Guardar);
     // What VincularAlbaranes writes in the note's ENTRADAALMACEN row.
     SqlParams ParametrosVinculo(const TEntradaAlmacen &nota) const;
     // The invoice columns of its notes' ENTRADAALMACEN rows, as read.

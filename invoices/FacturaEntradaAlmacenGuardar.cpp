@@ -77,10 +77,11 @@ SqlParams TFacturaEntradaAlmacen::Columnas() const {
     return p;
 }
 
-int TFacturaEntradaAlmacen::GuardarEntera(db::Statement &s, const std::function<int()> &escribir) {
+int TFacturaEntradaAlmacen::GuardarEntera(db::Statement &s, const std::function<int()> &escribir,
+                                framework::Escritura escritura) {
     const TDocumentoAntesDeGuardar antes(*this);
-    return framework::GuardarEntero(s, NombreDocumento(), framework::TRecuerdo().Y([&] { antes.Restaurar(); }),
-                                    escribir);
+    return framework::EscribirEntero(s, NombreDocumento(), escritura,
+                                     framework::TRecuerdo().Y([&] { antes.Restaurar(); }), escribir);
 }
 
 int TFacturaEntradaAlmacen::Insertar(db::Statement &s) {
@@ -244,7 +245,7 @@ int TFacturaEntradaAlmacen::Eliminar(db::Statement &s) {
         return tickets::Ejecutar(s,
                                  {"delete from FACTURACOMPRA where FACTURA_ = :FACTURA_ AND SERIEFAC_ = :SERIEFAC_"},
                                  {{"FACTURA_", Numero}, {"SERIEFAC_", Serie->SERIE_}});
-    });
+    }, framework::Escritura::Eliminar);
 }
 
 int TFacturaEntradaAlmacen::ActualizarValidado(db::Statement &s) {

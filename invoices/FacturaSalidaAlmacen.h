@@ -20,6 +20,7 @@
 // delete in FacturaSalidaAlmacenEliminar.cpp.
 #include "documents/DocumentoVenta.h"
 #include "framework/FilaLeida.h"
+#include "framework/GuardadoEntero.h"
 
 #include <cstddef>
 #include <functional>
@@ -301,7 +302,9 @@ protected:
         std::size_t anticipos_, portadores_;  // the advances gathered before
     };
     // `escribir` whole (framework::GuardarEntero), the memory put back on a refusal.
-    int GuardarEntera(db::Statement &s, const std::function<int()> &escribir);
+    // A delete says so in its refusal.
+    int GuardarEntera(db::Statement &s, const std::function<int()> &escribir,
+                      framework::Escritura escritura = framework::Escritura::Guardar);
 
 private:
     SqlParams Clave() const;  // FACTURA_ and SERIE_ of this invoice

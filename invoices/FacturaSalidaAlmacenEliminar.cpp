@@ -75,5 +75,5 @@ int TFacturaSalidaAlmacen::Eliminar(db::Statement &s) {
         EliminarReferenciasAnticipos(s);
         EliminarAmpliacionFace(s);
         return tickets::Ejecutar(s, {"delete from FACTURA where FACTURA_ = :FACTURA_ AND SERIE_ = :SERIE_"}, Clave());
-    });
+    }, framework::Escritura::Eliminar);
 }

@@ -189,10 +189,11 @@ void TFacturaSalidaAlmacen::TAntesDeGuardar::Restaurar() const {
     if (f_.PortadoresAlbaranes.size() > portadores_) f_.PortadoresAlbaranes.resize(portadores_);
 }
 
-int TFacturaSalidaAlmacen::GuardarEntera(db::Statement &s, const std::function<int()> &escribir) {
+int TFacturaSalidaAlmacen::GuardarEntera(db::Statement &s, const std::function<int()> &escribir,
+                                framework::Escritura escritura) {
     const TAntesDeGuardar antes(*this);
-    return framework::GuardarEntero(s, NombreDocumento(), framework::TRecuerdo().Y([&] { antes.Restaurar(); }),
-                                    escribir);
+    return framework::EscribirEntero(s, NombreDocumento(), escritura,
+                                     framework::TRecuerdo().Y([&] { antes.Restaurar(); }), escribir);
 }
 
 int TFacturaSalidaAlmacen::Insertar(db::Statement &s) {

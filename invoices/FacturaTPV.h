@@ -11,6 +11,7 @@
 // Reads take the caller's query and let their errors reach the caller.
 #include "documents/DocumentoVenta.h"
 #include "framework/FilaLeida.h"
+#include "framework/GuardadoEntero.h"
 
 #include <functional>
 #include <memory>
@@ -211,7 +212,9 @@ private:
     int EscribirGuardada(db::Statement &s);
     // `escribir` whole (framework::GuardarEntero): a refusal puts back what
     // the save changed in the invoice's memory.
-    int GuardarEntera(db::Statement &s, const std::function<int()> &escribir);
+    // A delete says so in its refusal.
+    int GuardarEntera(db::Statement &s, const std::function<int()> &escribir,
+                      framework::Escritura escritura = framework::Escritura::Guardar);
     // The customer's surnames as the row read stored them, and whose they
     // were: written back while the invoice is that customer's, so that it
     // keeps what was invoiced rather than the customer's of today.

@@ -112,10 +112,11 @@ SqlParams TFacturaTPV::Columnas() const {
     return p;
 }
 
-int TFacturaTPV::GuardarEntera(db::Statement &s, const std::function<int()> &escribir) {
+int TFacturaTPV::GuardarEntera(db::Statement &s, const std::function<int()> &escribir,
+                                framework::Escritura escritura) {
     const TDocumentoAntesDeGuardar antes(*this);
-    return framework::GuardarEntero(s, NombreDocumento(), framework::TRecuerdo().Y([&] { antes.Restaurar(); }),
-                                    escribir);
+    return framework::EscribirEntero(s, NombreDocumento(), escritura,
+                                     framework::TRecuerdo().Y([&] { antes.Restaurar(); }), escribir);
 }
 
 int TFacturaTPV::Insertar(db::Statement &s) {
@@ -198,7 +199,7 @@ int TFacturaTPV::Eliminar(db::Statement &s) {
         // By the invoice's key, as its lines and receivables: the register it
         // was stored under is no part of it.
         return tickets::Ejecutar(s, {"DELETE FROM FACTURA WHERE factura_ = :FACTURA_ AND serie_ = :SERIE_"}, Clave());
-    });
+    }, framework::Escritura::Eliminar);
 }
 
 // ---- Lines and payments ---------------------------------------------------------------

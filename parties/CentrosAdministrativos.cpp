@@ -275,7 +275,7 @@ int TCentrosAdministrativos::Actualizar(db::Statement &s) {
 }
 
 int TCentrosAdministrativos::Eliminar(db::Statement &s) {
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
+    const int rows = framework::EliminarEntero(s, NombreRegistro(), Memoria(), [&] {
         return RunWrite(s, {"DELETE FROM FACE_CENTROS_ADMINISTRATIVOS", kWhereClave}, ClaveParams());
     });
     SetNuevo(false);

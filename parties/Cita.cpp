@@ -210,7 +210,7 @@ int TCita::Actualizar(db::Statement &s) {
 
 int TCita::Eliminar(db::Statement &s) {
     // The lines go first: a refused head keeps them.
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
+    const int rows = framework::EliminarEntero(s, NombreRegistro(), Memoria(), [&] {
         EliminarArticulos(s);
         return RunWrite(s, {"DELETE FROM CITA WHERE cita_ = :cita_"}, {{"cita_", cita_}});
     });

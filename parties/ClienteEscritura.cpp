@@ -464,7 +464,7 @@ int TCliente::Eliminar(db::Statement &s) {
     // or nothing: a row that cannot go (another terminal holds it) keeps its
     // notes too, and a satellite that cannot go keeps the row. The next
     // customer given this code starts clean.
-    const std::optional<int> rows = framework::GuardarEnteroMostrando(s, NombreRegistro(), Memoria(), [&] {
+    const std::optional<int> rows = framework::EliminarEnteroMostrando(s, NombreRegistro(), Memoria(), [&] {
         const int borradas = RunWrite(s, {"DELETE FROM CLIENTE WHERE CLIENTE_=:CODIGO"}, {{"CODIGO", CLIENTE_}});
         if (borradas > 0) {
             EliminarObservaciones(s);

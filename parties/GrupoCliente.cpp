@@ -65,7 +65,7 @@ int TGrupoCliente::Consultar(db::Query &q) {
 }
 
 int TGrupoCliente::Eliminar(db::Statement &s) {
-    const int rows = framework::GuardarEntero(s, Registro(), Memoria(), [&] {
+    const int rows = framework::EliminarEntero(s, Registro(), Memoria(), [&] {
         return RunWrite(s, {"DELETE FROM GRUPO_CLIENTE WHERE GRUPO_CLIENTE_ = :GRUPO_CLIENTE_"},
                         {{"GRUPO_CLIENTE_", GRUPO_CLIENTE_}});
     });

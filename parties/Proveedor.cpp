@@ -460,7 +460,7 @@ void TProveedor::Recordar(framework::TRecuerdo &r) {
 int TProveedor::Eliminar(db::Statement &s) {
     // The contacts and files go with the row, so a later supplier given the
     // same code does not inherit them; a refusal of any keeps them all.
-    const std::optional<int> rows = framework::GuardarEnteroMostrando(s, NombreRegistro(), Memoria(), [&] {
+    const std::optional<int> rows = framework::EliminarEnteroMostrando(s, NombreRegistro(), Memoria(), [&] {
         const int borradas = RunWrite(s, {"DELETE FROM PROVEEDOR WHERE PROVEEDOR_=:CODIGO"}, {{"CODIGO", PROVEEDOR_}});
         if (borradas > 0) {
             EliminarContactos(s);

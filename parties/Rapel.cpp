@@ -206,7 +206,7 @@ int TRapel::Actualizar(db::Statement &s) {
 
 int TRapel::Eliminar(db::Statement &s) {
     // The brackets go first: a refused head keeps them.
-    const int n = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
+    const int n = framework::EliminarEntero(s, NombreRegistro(), Memoria(), [&] {
         RunWrite(s, {"DELETE FROM RAPEL_TRAMO WHERE RAPEL_ = :rapel_"}, {{"rapel_", RAPEL_}});
         return RunWrite(s, {"DELETE FROM RAPEL WHERE RAPEL_ = :rapel_"}, {{"rapel_", RAPEL_}});
     });

@@ -258,7 +258,7 @@ int TTarifaVenta::Actualizar(db::Statement &s) {
 }
 
 int TTarifaVenta::Eliminar(db::Statement &s) {
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
+    const int rows = framework::EliminarEntero(s, NombreRegistro(), Memoria(), [&] {
         return RunWrite(s, {"DELETE FROM TARIFAVENTA WHERE TARIFA_ = :TARIFA_"}, {{"TARIFA_", TARIFA_}});
     });
     SetNuevo(false);

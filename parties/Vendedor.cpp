@@ -260,7 +260,7 @@ int TVendedor::Actualizar(db::Statement &s) {
 }
 
 int TVendedor::Eliminar(db::Statement &s) {
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
+    const int rows = framework::EliminarEntero(s, NombreRegistro(), Memoria(), [&] {
         return RunWrite(s, {"DELETE FROM VENDEDOR WHERE vendedor_ = :vendedor_"}, {{"vendedor_", VENDEDOR_}});
     });
     SetNuevo(false);

@@ -227,9 +227,7 @@ void TAlbaranCompra::RecordarCabecera() {
 }
 
 int TAlbaranCompra::Eliminar(db::Statement &s) {
-    Nuevo = false;
-    Modificado = false;
-    return stockdocs::GuardarEntero(s, *this, [&] {
+    const int filas = stockdocs::EliminarEntero(s, *this, [&] {
         EliminarReferencias(s);
         EliminarAnticipos(s);
         return tickets::Ejecutar(
@@ -238,6 +236,9 @@ int TAlbaranCompra::Eliminar(db::Statement &s) {
              "TIPO_ = :TIPO_"},
             {{"NUMEROENTRADA_", Numero}, {"SERIE_", Serie->SERIE_}, {"TIPO_", Tipo}});
     });
+    Nuevo = false;
+    Modificado = false;
+    return filas;
 }
 
 int TAlbaranCompra::EliminarReferencias(db::Statement &s) {

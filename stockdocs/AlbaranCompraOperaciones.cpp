@@ -14,11 +14,12 @@
 #include <memory>
 
 int TAlbaranCompra::ActualizarNumeracion(db::Statement &s, int serieAnterior, int numeroAnterior) {
-    Nuevo = false;
-    Modificado = false;
     try {
-        return stockdocs::GuardarEntero(
+        const int filas = stockdocs::GuardarEntero(
             s, *this, [&] { return stockdocs::RenumerarDocumento(s, *this, 'E', serieAnterior, numeroAnterior); });
+        Nuevo = false;
+        Modificado = false;
+        return filas;
     } catch (const EAbort &) {
         throw;
     } catch (const std::exception &e) {

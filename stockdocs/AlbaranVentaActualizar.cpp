@@ -75,10 +75,15 @@ int TAlbaranVenta::Actualizar(db::Statement &s) {
 
 int TAlbaranVenta::GuardarActualizacion(db::Statement &s, const std::function<int()> &escribir) {
     if (Tipo == 10 && !PrimerPasoNota(s)) return 0;
-    Nuevo = false;
-    Modificado = false;
-    return stockdocs::GuardarMostrando(s, *this, escribir,
-                                      [&](const std::exception &e) { MostrarFalloGuardar(Tipo, e, true); });
+    // The flags go inside the save: a refusal gives them back.
+    return stockdocs::GuardarMostrando(
+        s, *this,
+        [&] {
+            Nuevo = false;
+            Modificado = false;
+            return escribir();
+        },
+        [&](const std::exception &e) { MostrarFalloGuardar(Tipo, e, true); });
 }
 
 // Step by step on the statement's transaction: the checks of the insert, the
@@ -161,9 +166,7 @@ int TAlbaranVenta::EscribirGuardado(db::Statement &s) {
 int TAlbaranVenta::Eliminar(db::Statement &s) {
     if (PuntosFidelizacion != 0)
         throw std::runtime_error("No se pueden eliminar documentos con movimiento de puntos de fidelización");
-    Nuevo = false;
-    Modificado = false;
-    return stockdocs::GuardarEntero(s, *this, [&] {
+    const int filas = stockdocs::EliminarEntero(s, *this, [&] {
         EliminarReferencias(s);
         EliminarAnticipos(s);  // with the references in both directions
         framework::SetSql(s,
@@ -177,4 +180,7 @@ int TAlbaranVenta::Eliminar(db::Statement &s) {
                                   "NUMEROSALIDA_ = :NUMEROSALIDA_"},
                                  {{"TIPO_", Tipo}, {"SERIE_", Serie->SERIE_}, {"NUMEROSALIDA_", Numero}});
     });
+    Nuevo = false;
+    Modificado = false;
+    return filas;
 }

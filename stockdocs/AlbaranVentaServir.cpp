@@ -139,11 +139,12 @@ bool TAlbaranVenta::ConvertirPosibleCliente(TPosibleCliente &posible, db::Query 
 // ---- Renumbering ---------------------------------------------------------------------
 
 int TAlbaranVenta::ActualizarNumeracion(db::Statement &s, int serieAnterior, int numeroAnterior) {
-    SetNuevo(false);
-    SetModificado(false);
     try {
-        return stockdocs::GuardarEntero(
+        const int filas = stockdocs::GuardarEntero(
             s, *this, [&] { return stockdocs::RenumerarDocumento(s, *this, 'S', serieAnterior, numeroAnterior); });
+        Nuevo = false;
+        Modificado = false;
+        return filas;
     } catch (const EAbort &) {
         throw;
     } catch (const std::exception &e) {

@@ -34,8 +34,4 @@ int EscribirCabecera(TDocumento &doc, db::Statement &s, const std::vector<std::s
     return filas;
 }
 
-int GuardarEntero(db::Statement &s, const TDocumento &doc, const std::function<int()> &escribir) {
-    return framework::GuardarEntero(s, doc.NombreDocumento(), escribir);
-}
-
 }  // namespace stockdocs

@@ -77,11 +77,30 @@ private:
     std::vector<TLineaAntesDeGuardar> lineas_;
 };
 
-// A save that throws its refusal (a delete, a serving): `escribir` writes
-// every row inside a savepoint of the statement's transaction
-// (framework::GuardarEntero); a refusal undoes them and reaches the caller as
-// a db::Error naming the document in Spanish, the engine's codes kept.
-int GuardarEntero(db::Statement &s, const TDocumento &doc, const std::function<int()> &escribir);
+// A save that throws its refusal (a delete, a serving, a renumbering):
+// `escribir` writes every row inside a savepoint of the statement's
+// transaction (framework::GuardarEntero); a refusal undoes them, gives the
+// document back what the save changed of it (TAntesDeGuardar) and reaches the
+// caller as a db::Error naming the document in Spanish, the engine's codes
+// kept.
+template <class Documento>
+int EscribirEntero(db::Statement &s, Documento &doc, framework::Escritura escritura,
+                   const std::function<int()> &escribir) {
+    const TAntesDeGuardar<Documento> antes(doc);
+    return framework::EscribirEntero(s, doc.NombreDocumento(), escritura,
+                                     framework::TRecuerdo().Y([&] { antes.Restaurar(); }), escribir);
+}
+
+template <class Documento>
+int GuardarEntero(db::Statement &s, Documento &doc, const std::function<int()> &escribir) {
+    return EscribirEntero(s, doc, framework::Escritura::Guardar, escribir);
+}
+
+// The same for a delete: its refusal says the document was not deleted.
+template <class Documento>
+int EliminarEntero(db::Statement &s, Documento &doc, const std::function<int()> &escribir) {
+    return EscribirEntero(s, doc, framework::Escritura::Eliminar, escribir);
+}
 
 // A save that reports its own refusal (framework::GuardarEnteroMostrando):
 // after the undo, what the save changed in the document goes back (what

@@ -128,9 +128,6 @@ public:
     // when either is null. Returns the rows inserted. The line it is called
     // on plays no part.
     virtual int InsertarReferencias(db::Statement &s, TLineaAlmacen *a, TLineaAlmacen *b);
-    // With Referencias empty, nothing; otherwise every link this line holds
-    // is deleted and one row per entry written. Returns the rows inserted.
-    virtual int ActualizarReferencias(db::Statement &s);
     // Add to the stored CANT_SERVIDA or CANT_PEDIDA (a negative amount
     // subtracts); the member stays. Return the rows updated. The served
     // quantity takes the stored SERVIDO with it, derived as the update

@@ -148,20 +148,6 @@ int TLineaAlmacen::InsertarReferencias(db::Statement &s, TLineaAlmacen *a, TLine
                     params);
 }
 
-int TLineaAlmacen::ActualizarReferencias(db::Statement &s) {
-    if (Referencias.empty()) return 0;  // the stored links stay
-    Ejecutar(s,
-             {EsCompra() ? "DELETE FROM REFERENCIASENTRADA " : "DELETE FROM REFERENCIASSALIDA ",
-              "WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND NUMERO_=:NUMERO_ AND NUM_LIN=:NUM_LIN"},
-             ClaveLinea());
-    int filas = 0;
-    for (const auto &ref : Referencias) {
-        LineaEnlazada = ref.get();
-        filas += InsertarReferencias(s, this, LineaEnlazada);
-    }
-    return filas;
-}
-
 // ---- Quantities and rebate of the stored row ----------------------------------
 
 int TLineaAlmacen::SumarCantServida(db::Statement &s, double cantidad) {

@@ -80,9 +80,7 @@ int TPedidoCliente::EliminarReferencias(db::Statement &s) {
 }
 
 int TPedidoCliente::Eliminar(db::Statement &s) {
-    SetNuevo(false);
-    SetModificado(false);
-    return stockdocs::GuardarEntero(s, *this, [&] {
+    const int filas = stockdocs::EliminarEntero(s, *this, [&] {
         EliminarReferencias(s);
         EliminarAnticipos(s);
         EliminarReferenciasAnticipos(s);
@@ -90,4 +88,7 @@ int TPedidoCliente::Eliminar(db::Statement &s) {
             s, {"DELETE FROM SALIDAALMACEN WHERE NUMEROSALIDA_ = :NUMEROSALIDA_ AND SERIE_ = :SERIE_ AND TIPO_ = :TIPO_"},
             {{"NUMEROSALIDA_", Numero}, {"SERIE_", Serie->SERIE_}, {"TIPO_", Tipo}});
     });
+    SetNuevo(false);
+    SetModificado(false);
+    return filas;
 }

@@ -74,9 +74,7 @@ int TPedidoCompra::EliminarReferencias(db::Statement &s) {
 }
 
 int TPedidoCompra::Eliminar(db::Statement &s) {
-    SetNuevo(false);
-    SetModificado(false);
-    return stockdocs::GuardarEntero(s, *this, [&] {
+    const int filas = stockdocs::EliminarEntero(s, *this, [&] {
         EliminarReferencias(s);
         EliminarAnticipos(s);
         EliminarReferenciasAnticipos(s);
@@ -84,6 +82,9 @@ int TPedidoCompra::Eliminar(db::Statement &s) {
             s, {"DELETE FROM ENTRADAALMACEN WHERE NUMEROENTRADA_ = :NUMEROENTRADA_ AND SERIE_ = :SERIE_ AND TIPO_ = :TIPO_"},
             {{"NUMEROENTRADA_", Numero}, {"SERIE_", Serie->SERIE_}, {"TIPO_", Tipo}});
     });
+    SetNuevo(false);
+    SetModificado(false);
+    return filas;
 }
 
 // ---- Amounts -------------------------------------------------------------------------

@@ -103,7 +103,8 @@ LeerYGuardar Maestro(std::function<std::unique_ptr<TObjetoGestion>()> nuevo, int
         return ::testing::AssertionFailure() << "the read before the save failed";
     }
     if (!texto.empty()) {
-        if (texto.find("No se ha guardado " + rechazo.registro + ": ") == std::string::npos)
+        const std::string que = rechazo.accion == Accion::Eliminar ? "No se ha eliminado " : "No se ha guardado ";
+        if (texto.find(que + rechazo.registro + ": ") == std::string::npos)
             fallos += "the message does not name «" + rechazo.registro + "»: «" + texto + "»\n";
         if (texto.find(rechazo.motivo) == std::string::npos)
             fallos += "the message does not say «" + rechazo.motivo + "»: «" + texto + "»\n";

@@ -61,6 +61,10 @@ LeerYGuardar Maestro(std::function<std::unique_ptr<TObjetoGestion>()> nuevo, int
 // How a refusal reaches the caller: either way, or one of them.
 enum class Aviso { LanzadoOEnCaja, Lanzado, EnCaja };
 
+// What the user does to a document while another terminal holds a row the
+// save writes (or stores a document under the number the new one takes).
+enum class Accion { Actualizar, Eliminar, Insertar };
+
 struct Rechazo {
     // What another terminal runs and holds uncommitted while the save runs:
     // an UPDATE of a row the save writes after others. Empty: nobody holds a
@@ -68,12 +72,15 @@ struct Rechazo {
     std::string retenida;
     // The save, as a user makes it: a fresh object read, changed, saved.
     LeerYGuardar guardar;
-    // How the refusal names the record: "No se ha guardado <registro>: …".
+    // How the refusal names the record: "No se ha guardado <registro>: …"
+    // ("No se ha eliminado <registro>: …" for a delete).
     std::string registro;
     // Why, as the message says it (empty: not checked).
     std::string motivo = {};
     // Thrown to the caller, shown in one box (the save returning), or either.
     Aviso aviso = Aviso::LanzadoOEnCaja;
+    // What the refused write was: a delete says so.
+    Accion accion = Accion::Actualizar;
 };
 
 // A fresh object of `T` holding only its key: `clave` is the key's value
@@ -101,10 +108,6 @@ std::function<std::unique_ptr<TObjetoGestion>()> Con(Clave clave) {
 // caller's row is removed at the end, so the fixture serves the next case as
 // it was.
 ::testing::AssertionResult RechazoSinRastro(TestDatabase &base, const Rechazo &rechazo);
-
-// What the user does to a document while another terminal holds a row the
-// save writes (or stores a document under the number the new one takes).
-enum class Accion { Actualizar, Eliminar, Insertar };
 
 std::string Nombre(Accion accion);
 

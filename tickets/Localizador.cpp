@@ -203,7 +203,7 @@ int TLocalizador::Actualizar(db::Statement &s) {
 }
 
 int TLocalizador::Eliminar(db::Statement &s) {
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
+    const int rows = framework::EliminarEntero(s, NombreRegistro(), Memoria(), [&] {
         return RunWrite(s, {"DELETE FROM LOCALIZADOR WHERE localizador_ = :localizador_"},
                         {{"localizador_", LOCALIZADOR_}});
     });

@@ -226,8 +226,11 @@ int TBanco::Actualizar(db::Statement &s) {
 }
 
 int TBanco::Eliminar(db::Statement &s) {
-    int rows = RunWrite(s, {"DELETE FROM BANCO WHERE entidad=:entidad_ AND sucursal=:sucursal_"},
+    // In a savepoint: what the row's triggers write goes with a refusal too.
+    int rows = framework::EliminarEntero(s, Registro(), [&] {
+        return RunWrite(s, {"DELETE FROM BANCO WHERE entidad=:entidad_ AND sucursal=:sucursal_"},
                         {{"entidad_", ENTIDAD}, {"sucursal_", SUCURSAL}});
+    });
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);

@@ -106,8 +106,10 @@ int TConceptoCarteraLado::Actualizar(db::Statement &s) {
 }
 
 int TConceptoCarteraLado::Eliminar(db::Statement &s) {
-    int rows = RunWrite(s, {"DELETE FROM CONCEPTOCARTERA WHERE concepto_ = :concepto_ AND tipo_=:tipo_"},
+    int rows = framework::EliminarEntero(s, NombreRegistro(), [&] {
+        return RunWrite(s, {"DELETE FROM CONCEPTOCARTERA WHERE concepto_ = :concepto_ AND tipo_=:tipo_"},
                         {{"concepto_", CONCEPTO_}, {"tipo_", cartera::OneChar(Tipo)}});
+    });
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);

@@ -93,8 +93,10 @@ int TConceptoMovimientoCaja::Actualizar(db::Statement &s) {
 }
 
 int TConceptoMovimientoCaja::Eliminar(db::Statement &s) {
-    int rows = RunWrite(s, {"DELETE FROM CONCEPTOMOVIMIENTOCAJA WHERE CONCEPTO_ = :CONCEPTO_"},
+    int rows = framework::EliminarEntero(s, NombreRegistro(), [&] {
+        return RunWrite(s, {"DELETE FROM CONCEPTOMOVIMIENTOCAJA WHERE CONCEPTO_ = :CONCEPTO_"},
                         {{"CONCEPTO_", CONCEPTO_}});
+    });
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);

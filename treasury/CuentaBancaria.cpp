@@ -1,6 +1,7 @@
 #include "treasury/CuentaBancaria.h"
 
 #include "db/Error.h"
+#include "framework/GuardadoEntero.h"
 #include "treasury/Banco.h"
 
 #include <cmath>
@@ -134,9 +135,11 @@ int TCuentaBancaria::Actualizar(db::Statement &s) {
 }
 
 int TCuentaBancaria::Eliminar(db::Statement &s) {
-    int rows = RunWrite(
-        s, {"DELETE FROM CUENTABANCARIA WHERE ENTIDAD=:ENTIDAD AND SUCURSAL=:SUCURSAL AND CUENTA_=:CUENTA_"},
-        KeyParams("Eliminar"));
+    const SqlParams clave = KeyParams("Eliminar");
+    int rows = framework::EliminarEntero(s, NombreRegistro(), [&] {
+        return RunWrite(
+            s, {"DELETE FROM CUENTABANCARIA WHERE ENTIDAD=:ENTIDAD AND SUCURSAL=:SUCURSAL AND CUENTA_=:CUENTA_"}, clave);
+    });
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);

@@ -16,12 +16,16 @@
 #include "treasury/VencimientoTPV.h"
 
 #include <climits>
+#include <map>
 #include <optional>
 #include <stdexcept>
 
 namespace {
 
 void MostrarError(const std::string &texto) { ShowCustomMessage(texto, "Error", mb::IconError); }
+
+// Which split row a row written again is.
+const std::vector<std::string> kClaveSplit = {"SERIE_", "MOVIMIENTO_", "NUMERO"};
 
 // The fifteen counts, in the order of their columns.
 struct ColumnaRecuento {
@@ -149,7 +153,7 @@ int TMovimientoCaja::Eliminar(db::Statement &s) {
     try {
         // The row and its split go together or stay together; no value: the
         // movement is kept, and the user was told why.
-        const std::optional<int> rows = framework::GuardarEntero(s, Registro(), [&]() -> std::optional<int> {
+        const std::optional<int> rows = framework::EliminarEntero(s, Registro(), [&]() -> std::optional<int> {
             // A movement that collected or paid due dates stays: its portfolio
             // movements are the due dates' balances, and the next movement given
             // its number would read them as its own.
@@ -282,7 +286,7 @@ int TMovimientoCaja::Insertar(db::Statement &s) {
         return n;
     });
     fila_.Olvidar();
-    splitLeido_.reset();
+    filasSplit_.Olvidar();
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);
@@ -292,6 +296,12 @@ int TMovimientoCaja::Insertar(db::Statement &s) {
 void TMovimientoCaja::Recordar(framework::TRecuerdo &r) {
     TObjetoGestion::Recordar(r);
     r.Copia(MOVIMIENTO_);
+    // The insert stores the portfolio movements with it, each numbered
+    // within its due date.
+    for (auto &m : MovimientosCartera) {
+        m->Recordar(r);
+        r.Copia(m->NUMERO);
+    }
 }
 
 int TMovimientoCaja::Actualizar(db::Statement &s) {
@@ -302,6 +312,12 @@ int TMovimientoCaja::Actualizar(db::Statement &s) {
     // NULL, the head office's SINCRONIZADO while nothing changed).
     fila_.Devolver(params);
     const std::vector<SqlParams> split = FilasImportesFP();
+    // A split as it was read stays as its rows hold it: rows another
+    // terminal wrote (of a method deleted since, with NULLs, numbered its
+    // own way) are kept.
+    std::vector<SqlParams> splitGuardado = split;
+    filasSplit_.Devolver(splitGuardado);
+    const bool splitComoSeLeyo = ComoEstaGuardado(splitGuardado);
     // The row and its split are rewritten together or not at all.
     const int rows = framework::GuardarEntero(s, Registro(), Memoria(), [&] {
         const int n = RunWrite(
@@ -315,15 +331,13 @@ int TMovimientoCaja::Actualizar(db::Statement &s) {
              "WHERE CAJA_=:CAJA_ AND TURNO_=:TURNO_ AND ALMACEN_=:ALMACEN_ AND SERIE_=:SERIE_ AND "
              "FECHA_APERTURA_=:FECHA_APERTURA_ AND MOVIMIENTO_=:MOVIMIENTO_"},
             params);
-        // A split as it was read stays as its rows hold it: rows another
-        // terminal wrote (of a method deleted since, with NULLs) are kept.
-        if (!splitLeido_ || *splitLeido_ != split) {
+        if (!splitComoSeLeyo) {
             EliminarImportesFP(s);
-            InsertarImportesFP(s);
+            EscribirImportesFP(s, splitGuardado);
         }
         return n;
     });
-    splitLeido_ = split;
+    if (!splitComoSeLeyo) RecordarImportesFP(splitGuardado, split);
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
@@ -391,11 +405,34 @@ int TMovimientoCaja::CargarImportesFP(db::Query &q) {
                        "WHERE MFP.SERIE_=:SERIE_ AND MFP.MOVIMIENTO_=:MOVIMIENTO_", "ORDER BY MFP.NUMERO ASC;"},
                       {{"SERIE_", GetSerieCaja()}, {"MOVIMIENTO_", MOVIMIENTO_}});
     q.open();
-    for (q.first(); !q.eof(); q.next()) ImportesFP->AddImporteFila(q);
+    filasSplit_.Olvidar();
+    for (q.first(); !q.eof(); q.next()) {
+        ImportesFP->AddImporteFila(q);
+        filasSplit_.Leer(q, FilasImportesFP().back(), kClaveSplit,
+                         {{"DESCFORMAPAGO", "DESCRIPCION"}, {"CTACONTABLEFP", "CUENTAPROPIA"}});
+    }
     int count = q.recordCount();
     q.close();
-    splitLeido_ = FilasImportesFP();
     return count;
+}
+
+bool TMovimientoCaja::ComoEstaGuardado(const std::vector<SqlParams> &split) const {
+    // Every row read, as it was stored; column by column, whatever the order.
+    const std::vector<SqlParams> guardadas = filasSplit_.NoTomadas({});
+    const auto columnas = [](const SqlParams &fila) {
+        std::map<std::string, db::Value> c;
+        for (const auto &[nombre, valor] : fila) c.emplace(UpperCase(nombre), valor);
+        return c;
+    };
+    if (guardadas.size() != split.size()) return false;
+    for (std::size_t i = 0; i < split.size(); ++i)
+        if (columnas(guardadas[i]) != columnas(split[i])) return false;
+    return true;
+}
+
+void TMovimientoCaja::RecordarImportesFP(const std::vector<SqlParams> &guardadas, const std::vector<SqlParams> &escritas) {
+    filasSplit_.Olvidar();
+    for (std::size_t i = 0; i < guardadas.size(); ++i) filasSplit_.Leer(guardadas[i], escritas[i], kClaveSplit);
 }
 
 std::vector<SqlParams> TMovimientoCaja::FilasImportesFP() const {
@@ -417,13 +454,17 @@ std::vector<SqlParams> TMovimientoCaja::FilasImportesFP() const {
 
 int TMovimientoCaja::InsertarImportesFP(db::Statement &s) {
     const std::vector<SqlParams> filas = FilasImportesFP();
+    EscribirImportesFP(s, filas);
+    return static_cast<int>(filas.size());
+}
+
+void TMovimientoCaja::EscribirImportesFP(db::Statement &s, const std::vector<SqlParams> &filas) {
     for (const SqlParams &fila : filas)
         RunWrite(s,
                  {"INSERT INTO MOVIMIENTOCAJA_FP (SERIE_, MOVIMIENTO_, NUMERO, FORMAPAGO_, DESCFORMAPAGO, "
                   "CTACONTABLEFP, IMPORTE) VALUES (:SERIE_, :MOVIMIENTO_, :NUMERO, :FORMAPAGO_, "
                   ":DESCFORMAPAGO, :CTACONTABLEFP, :IMPORTE)"},
                  fila);
-    return static_cast<int>(filas.size());
 }
 
 void TMovimientoCaja::EliminarImportesFP(db::Statement &s) {

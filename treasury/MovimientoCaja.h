@@ -17,7 +17,6 @@
 #include "framework/TObjetoGestion.h"
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -125,10 +124,17 @@ private:
     std::string Registro() const;
     // The split's rows as InsertarImportesFP writes them.
     std::vector<SqlParams> FilasImportesFP() const;
+    void EscribirImportesFP(db::Statement &s, const std::vector<SqlParams> &filas);
+    // Whether the split's rows, as a write would store them, are the rows
+    // read as they were stored: then there is nothing to rewrite.
+    bool ComoEstaGuardado(const std::vector<SqlParams> &split) const;
+    // The split's rows stored as `guardadas`, which write `escritas`.
+    void RecordarImportesFP(const std::vector<SqlParams> &guardadas, const std::vector<SqlParams> &escritas);
     framework::TFilaLeida fila_;
     // The split's rows as read (or last written): an update rewrites them
-    // only when the split is no longer that.
-    std::optional<std::vector<SqlParams>> splitLeido_;
+    // only when the split is no longer that, and each row written again
+    // takes back what its stored row held where unchanged.
+    framework::TFilasLeidas filasSplit_;
     // The due dates the loaded portfolio movements point to, each built here.
     std::vector<std::unique_ptr<TVencimiento>> vencimientosCartera_;
 };

@@ -1,5 +1,6 @@
 #include "treasury/MovimientoCartera.h"
 
+#include "framework/GuardadoEntero.h"
 #include "framework/MessageHook.h"
 #include "framework/StrUtils.h"
 #include "treasury/Campos.h"
@@ -187,11 +188,13 @@ SqlParams TMovimientoCartera::ParametrosActualizar() const {
     return params;
 }
 
+std::string TMovimientoCartera::Registro() const {
+    return NombreObjeto + " " + std::to_string(VencimientoRequerido().VENCIMIENTO_) + "/" + std::to_string(NUMERO);
+}
+
 int TMovimientoCartera::Actualizar(db::Statement &s) {
-    const std::string registro =
-        NombreObjeto + " " + std::to_string(VencimientoRequerido().VENCIMIENTO_) + "/" + std::to_string(NUMERO);
     const int rows = fila_.Actualizar(
-        s, registro,
+        s, Registro(),
         {"UPDATE MOVIMIENTOCARTERA SET FECHA=:FECHA,TIPO_=:TIPO_,CONCEPTO_=:CONCEPTO_,CONCEPTO=:CONCEPTO,"
          "DEBE=:DEBE,HABER=:HABER,CONTABILIZADO=:CONTABILIZADO,CONTRAPARTIDA=:CONTRAPARTIDA,"
          "SUBTIPO=:SUBTIPO, USADO=:USADO, VTO_REF=:VTO_REF, NUM_REF=:NUM_REF, VENDEDOR_=:VENDEDOR_, "
@@ -226,8 +229,12 @@ int TMovimientoCartera::Eliminar(db::Statement &s) {
         Rechazar("No se puede eliminar un movimiento contabilizado");
         return 0;
     }
-    int rows = RunWrite(s, {"DELETE FROM MOVIMIENTOCARTERA WHERE vencimiento_ = :vencimiento_ AND numero=:numero"},
-                        {{"vencimiento_", VencimientoRequerido().VENCIMIENTO_}, {"numero", static_cast<int>(NUMERO)}});
+    const SqlParams clave = {{"vencimiento_", VencimientoRequerido().VENCIMIENTO_},
+                             {"numero", static_cast<int>(NUMERO)}};
+    int rows = framework::EliminarEntero(s, Registro(), [&] {
+        return RunWrite(s, {"DELETE FROM MOVIMIENTOCARTERA WHERE vencimiento_ = :vencimiento_ AND numero=:numero"},
+                        clave);
+    });
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);

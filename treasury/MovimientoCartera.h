@@ -108,6 +108,8 @@ private:
     // The update's: Parametros with the seller and the remittance.
     SqlParams ParametrosActualizar() const;
     framework::TFilaLeida fila_;
+    // "Movimiento Cartera 50/2": the movement as a refusal names it.
+    std::string Registro() const;
     const char Tipo;
 };
 

@@ -159,7 +159,7 @@ int TVencimiento::Eliminar(db::Statement &s) {
     // references are ours to take, so an id taken again starts without them.
     // Both or neither: a refused delete of the due date leaves its references.
     const SqlParams id = {{"VENCIMIENTO_", VENCIMIENTO_}};
-    int rows = framework::GuardarEntero(s, Registro(), Memoria(), [&] {
+    int rows = framework::EliminarEntero(s, Registro(), Memoria(), [&] {
         RunWrite(s, {"DELETE FROM REFERENCIASVTO WHERE VENCIMIENTO_=:VENCIMIENTO_"}, id);
         return RunWrite(s, {"DELETE FROM VENCIMIENTO WHERE VENCIMIENTO_=:VENCIMIENTO_"}, id);
     });
@@ -293,9 +293,10 @@ void TVencimiento::AddMovimientoRef(db::Query &q, const TMovimientoCartera &orig
     m.SUBTIPO = 'F';
 
     // The movement and the settled mark it brings, both or neither; the list
-    // takes the movement once stored.
+    // takes the movement once stored, and a refusal gives the due date back
+    // its mark and flags.
     db::Statement s(q.transaction());
-    framework::GuardarEntero(s, destino.Registro(), [&] {
+    framework::GuardarEntero(s, destino.Registro(), destino.Memoria(), [&] {
         m.Insertar(s);
         if (destino.EstaSaldado(q)) destino.MarcarSaldado(s);
         return 0;

@@ -106,6 +106,11 @@ int TVencimientoCobro::ActualizarCobrado(db::Statement &s) {
                            COBRADO);
 }
 
+void TVencimientoCobro::Recordar(framework::TRecuerdo &r) {
+    TVencimiento::Recordar(r);
+    r.Copia(COBRADO);
+}
+
 void TVencimientoCobro::MarcarSaldado(db::Statement &s) {
     COBRADO = 'S';
     ActualizarCobrado(s);

@@ -32,6 +32,8 @@ public:
     int EliminarMovimientos(db::Statement &s) override;
     char GetTipo() const override { return 'C'; }
     char GetSaldado() const override { return COBRADO; }
+    // The due date's memory and its COBRADO mark, which settling it sets.
+    void Recordar(framework::TRecuerdo &r) override;
 
     int ActualizarCobrado(db::Statement &s);
     void SetCobrado(char value) { COBRADO = value; }

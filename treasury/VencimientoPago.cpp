@@ -106,6 +106,11 @@ int TVencimientoPago::ActualizarPagado(db::Statement &s) {
                            PAGADO);
 }
 
+void TVencimientoPago::Recordar(framework::TRecuerdo &r) {
+    TVencimiento::Recordar(r);
+    r.Copia(PAGADO);
+}
+
 void TVencimientoPago::MarcarSaldado(db::Statement &s) {
     PAGADO = 'S';
     ActualizarPagado(s);

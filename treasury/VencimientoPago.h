@@ -27,6 +27,8 @@ public:
     int EliminarMovimientos(db::Statement &s) override;
     char GetTipo() const override { return 'P'; }
     char GetSaldado() const override { return PAGADO; }
+    // The due date's memory and its PAGADO mark, which settling it sets.
+    void Recordar(framework::TRecuerdo &r) override;
 
     int ActualizarPagado(db::Statement &s);
     void SetPagado(char value) { PAGADO = value; }

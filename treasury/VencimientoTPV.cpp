@@ -237,6 +237,11 @@ int TVencimientoTPV::ActualizarCobrado(db::Statement &s) {
                            COBRADO);
 }
 
+void TVencimientoTPV::Recordar(framework::TRecuerdo &r) {
+    TVencimiento::Recordar(r);
+    r.Copia(COBRADO);
+}
+
 void TVencimientoTPV::MarcarSaldado(db::Statement &s) {
     COBRADO = 'S';
     ActualizarCobrado(s);

@@ -59,6 +59,8 @@ public:
     int EliminarMovimientos(db::Statement &s) override;
     char GetTipo() const override { return 'T'; }
     char GetSaldado() const override { return COBRADO; }
+    // The due date's memory and its COBRADO mark, which settling it sets.
+    void Recordar(framework::TRecuerdo &r) override;
 
     // A copy of `origen`: id, date, instalment, concept, amount, payment
     // type, state, remitted, booked and reference, new copies (owned) of its

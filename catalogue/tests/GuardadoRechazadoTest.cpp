@@ -94,6 +94,7 @@ struct Rechazo {
     Guardado guardar;
     const char *registro;  // how the message names the record
     const char *porque;    // and why
+    bool eliminar = false; // a delete, said as one
 };
 
 void PrintTo(const Rechazo &r, std::ostream *os) { *os << r.nombre; }
@@ -134,7 +135,8 @@ TEST_P(GuardadoRechazadoTest, LeavesEveryRowAsItWasAndSaysWhyInSpanish) {
     const Rechazo &r = GetParam();
     // These saves report a refusal by throwing it.
     EXPECT_TRUE(testsupport::RechazoSinRastro(
-        *db_, {r.retenida ? r.retenida : "", r.guardar, r.registro, r.porque, testsupport::Aviso::Lanzado}));
+        *db_, {r.retenida ? r.retenida : "", r.guardar, r.registro, r.porque, testsupport::Aviso::Lanzado,
+               r.eliminar ? testsupport::Accion::Eliminar : testsupport::Accion::Actualizar}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -198,21 +200,21 @@ INSTANTIATE_TEST_SUITE_P(
                 Retenida},
         // The deletes: their satellite rows go first, the record's own row last.
         Rechazo{"ArticleDeleteWithItsRowHeld", "UPDATE ARTICULO SET PRECIOCOSTE = 2 WHERE ARTICULO_ = 'A2'",
-                ArticuloA2, "Artículo A2 «Tinto»", Retenida},
+                ArticuloA2, "Artículo A2 «Tinto»", Retenida, true},
         Rechazo{"ArticleDeleteWithASupplierReferenceHeld",
                 "UPDATE REFSPROVEEDOR SET PROVEEDORHABITUAL_ = 'P1' WHERE ARTICULO_ = 'A2'", ArticuloA2,
-                "Artículo A2 «Tinto»", Retenida},
+                "Artículo A2 «Tinto»", Retenida, true},
         Rechazo{"PackDeleteWithItsRowHeld", "UPDATE PACK SET NOMBRE = 'Pack 2' WHERE PACK_ = 'PACK1'",
                 Eliminado<TPack>([](TPack &o) { o.SetCodigo("PACK1"); }), "Pack de artículos PACK1 «Pack»",
-                Retenida},
+                Retenida, true},
         Rechazo{"MenuDeleteWithItsRowHeld", "UPDATE MENU SET NPLATOS = 2 WHERE MENU_ = 'MEN1'",
-                Eliminado<TMenuTPV>([](TMenuTPV &o) { o.SetCodigo("MEN1"); }), "Menú MEN1 «Menú»", Retenida},
+                Eliminado<TMenuTPV>([](TMenuTPV &o) { o.SetCodigo("MEN1"); }), "Menú MEN1 «Menú»", Retenida, true},
         Rechazo{"CombinedArticleDeleteWithItsRowHeld",
                 "UPDATE COMBINADO SET NOMBRE = 'Bocata' WHERE COMBINADO_ = 'COMB1'",
                 Eliminado<TCombinado>([](TCombinado &o) { o.SetCodigo("COMB1"); }), "Combinado COMB1 «Bocadillo»",
-                Retenida},
+                Retenida, true},
         Rechazo{"VoucherDeleteWithItsRowHeld", "UPDATE BONO SET DIASCADUCIDAD = 60 WHERE BONO_ = 'BONO1'",
-                Eliminado<TBono>([](TBono &o) { o.SetCodigo("BONO1"); }), "Bono BONO1 «Bono»", Retenida}),
+                Eliminado<TBono>([](TBono &o) { o.SetCodigo("BONO1"); }), "Bono BONO1 «Bono»", Retenida, true}),
     [](const auto &info) { return std::string(info.param.nombre); });
 
 }  // namespace

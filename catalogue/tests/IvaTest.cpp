@@ -250,7 +250,7 @@ const testsupport::Rechazo kRechazosIva[] = {
                          ""},
     testsupport::Rechazo{"UPDATE IVA SET REC = 0.5 WHERE IVA_ = 8",
                          Leido(8, [](TIva &iva, db::Statement &s) { iva.Eliminar(s); }), "Tipo de Iva 8 «5%»",
-                         kOcupado},
+                         kOcupado, testsupport::Aviso::LanzadoOEnCaja, testsupport::Accion::Eliminar},
 };
 
 const char *const kRechazosIvaNombres[] = {

@@ -130,6 +130,7 @@ TEST_P(MaestrosDeUnaFilaRechazadosTest, LeavesNothingAndNamesTheRecordInSpanish)
             o->Actualizar(s);
         };
         rechazo.registro = accion == Accion::Eliminar ? m.leido : m.cambiado;
+        if (accion == Accion::Eliminar) rechazo.accion = testsupport::Accion::Eliminar;
         rechazo.motivo = "otro terminal está cambiando ahora estos datos";
     }
     EXPECT_TRUE(testsupport::RechazoSinRastro(*db_, rechazo));

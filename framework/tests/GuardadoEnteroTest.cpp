@@ -4,6 +4,7 @@
 #include "db/Query.h"
 #include "db/Transaction.h"
 #include "framework/GuardadoEntero.h"
+#include "testsupport/Filas.h"
 #include "testsupport/MessageRecorder.h"
 #include "testsupport/TestDatabase.h"
 
@@ -92,13 +93,9 @@ class GuardadoEnteroRechazo : public GuardadoEnteroTest, public ::testing::WithP
 TEST_P(GuardadoEnteroRechazo, LeavesEveryRowAsItWasInTheCallersTransactionAndSaysWhyInSpanish)
 {
     const Rechazo &c = GetParam();
-    std::unique_ptr<db::Database> other = db_.connectAgain();
-    db::Transaction otherTr(*other);
-    db::Statement hold(otherTr);
-    if (c.otherHoldsRow2) {
-        hold.sql().add("UPDATE FILA SET NOMBRE = 'otro' WHERE ID = 2");
-        hold.execute();
-    }
+    std::optional<testsupport::OtraTerminal> otra;
+    if (c.otherHoldsRow2)
+        otra.emplace(db_, "UPDATE FILA SET NOMBRE = 'otro' WHERE ID = 2");
     // The caller had already written something of its own in the transaction.
     Run("INSERT INTO FILA VALUES (9, 'propia')");
     try {
@@ -118,8 +115,7 @@ TEST_P(GuardadoEnteroRechazo, LeavesEveryRowAsItWasInTheCallersTransactionAndSay
     EXPECT_EQ(Seen("SELECT COUNT(*) FROM FILA"), "3");
     // The caller reports the error and commits: its own write stays, nothing of the save.
     tr_->commit();
-    if (c.otherHoldsRow2)
-        otherTr.rollback();
+    otra.reset();
     EXPECT_EQ(db_.scalar("SELECT NOMBRE FROM CABEZA WHERE ID = 1").toString(), "antes");
     EXPECT_EQ(db_.scalar("SELECT NOMBRE FROM FILA WHERE ID = 1").toString(), "antes");
     EXPECT_EQ(db_.scalar("SELECT NOMBRE FROM FILA WHERE ID = 9").toString(), "propia");
@@ -135,6 +131,62 @@ INSTANTIATE_TEST_SUITE_P(
                 "otro terminal acaba de guardar un registro con la misma clave", false},
         Rechazo{"AnyOtherEngineError", "UPDATE FILA SET NOMBRE = 'demasiado largo para la columna' WHERE ID = 2",
                 false, "la base de datos lo ha rechazado", false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A delete's refusal says the record was not deleted, and a row another
+// record still names is said as such; the same engine error met by a save
+// keeps the save's words. Every row stays, the engine's codes are kept.
+struct Borrado {
+    const char *name;
+    bool eliminar;          // a delete, or a save
+    const char *second;     // the write after the first row went
+    bool otherHoldsRow2;    // another attachment holds row 2, uncommitted
+    const char *expected;   // how the message starts
+    long code;              // the engine's code it keeps (0: an update conflict)
+};
+
+class GuardadoEnteroBorrado : public GuardadoEnteroTest, public ::testing::WithParamInterface<Borrado> {};
+
+TEST_P(GuardadoEnteroBorrado, SaysWhatWasRefusedAndWhy)
+{
+    const Borrado &c = GetParam();
+    db_.exec("CREATE TABLE HIJA (ID INTEGER NOT NULL PRIMARY KEY, CABEZA_ INTEGER REFERENCES CABEZA (ID))");
+    db_.exec("INSERT INTO HIJA VALUES (1, 1)");
+    std::optional<testsupport::OtraTerminal> otra;
+    if (c.otherHoldsRow2)
+        otra.emplace(db_, "UPDATE FILA SET NOMBRE = 'otro' WHERE ID = 2");
+    const auto escribir = [&] {
+        Run("DELETE FROM FILA WHERE ID = 1");
+        Run(c.second);
+        return 2;
+    };
+    try {
+        if (c.eliminar)
+            framework::EliminarEntero(*s_, "Cliente 00003 «Bar Pepe»", escribir);
+        else
+            framework::GuardarEntero(*s_, "Cliente 00003 «Bar Pepe»", escribir);
+        FAIL() << "the write was not refused";
+    } catch (const db::Error &e) {
+        const std::string texto = e.what();
+        EXPECT_EQ(texto.rfind(c.expected, 0), 0u) << texto;
+        EXPECT_EQ(texto.find("FOREIGN"), std::string::npos) << texto;
+        EXPECT_EQ(texto.find("deadlock"), std::string::npos) << texto;
+        EXPECT_TRUE(c.code ? e.hasCode(c.code) : e.updateConflict()) << texto;
+    }
+    EXPECT_EQ(Seen("SELECT COUNT(*) FROM FILA"), "2");
+    EXPECT_EQ(Seen("SELECT COUNT(*) FROM CABEZA"), "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, GuardadoEnteroBorrado,
+    ::testing::Values(
+        Borrado{"DeleteOfARowAnotherRecordUses", true, "DELETE FROM CABEZA WHERE ID = 1", false,
+                "No se ha eliminado Cliente 00003 «Bar Pepe»: lo usa otro registro", db::isc::foreign_key},
+        Borrado{"DeleteOfARowAnotherTerminalHolds", true, "DELETE FROM FILA WHERE ID = 2", true,
+                "No se ha eliminado Cliente 00003 «Bar Pepe»: otro terminal está cambiando ahora estos datos", 0},
+        Borrado{"SaveNamingARowThatIsGone", false, "INSERT INTO HIJA VALUES (2, 7)", false,
+                "No se ha guardado Cliente 00003 «Bar Pepe»: otro terminal ha borrado un dato al que hace referencia",
+                db::isc::foreign_key}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(GuardadoEnteroTest, ARuleOfOursThrownInsideKeepsItsTextAndUndoesTheRows)

@@ -76,7 +76,7 @@ TEST_F(MagnitudTest, DeleteErrorsGoToTheMessageBox) {
     EXPECT_EQ(m.Eliminar(*s_), 0);
     ASSERT_EQ(messages_.messages().size(), 1u);
     EXPECT_EQ(messages_.last().caption, "Error");
-    EXPECT_EQ(messages_.last().message.rfind("No se ha guardado Magnitud KG", 0), 0u) << messages_.last().message;
+    EXPECT_EQ(messages_.last().message.rfind("No se ha eliminado Magnitud KG: lo usa otro registro", 0), 0u) << messages_.last().message;
     tr_->rollback();
     Exec("DROP TABLE MAGNITUD_HIJO");
     tr_->commit();

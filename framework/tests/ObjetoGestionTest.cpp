@@ -402,7 +402,7 @@ TEST_F(ObjetoGestionTest, ErrorsAreShownInTheirBoxes) {
     EXPECT_EQ(o.Eliminar(*s_), 0);
     ASSERT_EQ(messages_.messages().size(), 3u);
     const std::string &text = messages_.last().message;
-    const std::string head = "No se ha guardado Código A: la base de datos lo ha rechazado.\n\n";
+    const std::string head = "No se ha eliminado Código A: la base de datos lo ha rechazado.\n\n";
     ASSERT_GT(text.size(), head.size());
     EXPECT_EQ(text.substr(0, head.size()), head);
     EXPECT_NE(text.find("NO_EXISTE"), std::string::npos) << text;  // the engine's message follows
@@ -423,7 +423,9 @@ TEST_F(ObjetoGestionTest, ARefusedDeleteIsShownNamingTheRecordInSpanish) {
     EXPECT_EQ(o.Eliminar(*s_), 0);
     ASSERT_EQ(messages_.messages().size(), 1u);
     const std::string &texto = messages_.last().message;
-    EXPECT_EQ(texto.rfind("No se ha guardado Código P: ", 0), 0u) << texto;
+    // Said as a delete refused because another record still uses it, not as
+    // a save that met a datum another terminal deleted.
+    EXPECT_EQ(texto.rfind("No se ha eliminado Código P: lo usa otro registro", 0), 0u) << texto;
     EXPECT_EQ(texto.find("FOREIGN KEY"), std::string::npos) << texto;  // the engine's English stays out
     tr_->rollback();
     db_->exec("DROP TABLE HIJO");

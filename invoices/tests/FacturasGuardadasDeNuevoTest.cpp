@@ -269,6 +269,7 @@ TEST_P(FacturaRechazada, TheSaveIsRefusedWholeAndNamed) {
         r.retenida = "UPDATE " + tabla + " SET REFERENCIA = 'otra' WHERE " + facturas_libros::ClaveCabecera(c);
         r.registro = c.registro;
         r.motivo = "otro terminal";
+        r.accion = Accion::Eliminar;
         r.guardar = [c](db::Query &q, db::Statement &s) {
             auto d = facturas_libros::Nueva(c, c.numero);
             ASSERT_EQ(d->Consultar(q), 1);

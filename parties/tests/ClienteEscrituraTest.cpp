@@ -721,7 +721,7 @@ TEST(ClienteBorradoFallidoTest, ARowThatCannotGoKeepsItsNotesAndSatellites) {
     EXPECT_EQ(c.Eliminar(s), 0);
     ASSERT_EQ(mensajes.messages().size(), 1u);
     EXPECT_EQ(mensajes.last().caption, "Error");
-    EXPECT_EQ(mensajes.last().message.rfind("No se ha guardado Cliente 7001: otro terminal está cambiando", 0), 0u)
+    EXPECT_EQ(mensajes.last().message.rfind("No se ha eliminado Cliente 7001: otro terminal está cambiando", 0), 0u)
         << mensajes.last().message;
     EXPECT_EQ(filas(), antes);
     tr.rollback();

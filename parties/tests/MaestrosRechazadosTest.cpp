@@ -91,6 +91,7 @@ TEST_P(MaestrosRechazadosTest, LeavesEveryRowAsItWasAndSaysWhyInSpanish) {
     rechazo.retenida = r.otraTerminal;
     rechazo.registro = r.registro;
     rechazo.motivo = r.motivo;
+    if (r.accion == Accion::Eliminar) rechazo.accion = testsupport::Accion::Eliminar;
     rechazo.guardar = [&r](db::Query &q, db::Statement &s) {
         Objeto objeto = r.leer();
         if (r.accion != Accion::Insertar) {

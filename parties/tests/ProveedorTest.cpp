@@ -819,7 +819,7 @@ TEST(ProveedorBorradoFallidoTest, EliminarShowsItsErrorAndGivesZero) {
     EXPECT_EQ(p.Eliminar(s), 0);
     ASSERT_EQ(mensajes.messages().size(), 1u);
     EXPECT_EQ(mensajes.last().caption, "Error");
-    EXPECT_EQ(mensajes.last().message.rfind("No se ha guardado Proveedor W1: ", 0), 0u) << mensajes.last().message;
+    EXPECT_EQ(mensajes.last().message.rfind("No se ha eliminado Proveedor W1: ", 0), 0u) << mensajes.last().message;
     EXPECT_TRUE(p.Cargado);  // flags untouched
     EXPECT_EQ(testsupport::Filas(tr, "SELECT NOMBRE FROM PROVEEDOR WHERE PROVEEDOR_ = 'W1'"),
               std::vector<std::string>{"Sin ficheros"});

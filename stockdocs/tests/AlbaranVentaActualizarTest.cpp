@@ -370,7 +370,7 @@ TEST_F(AlbaranVentaActualizarTest, ACheckFailsWithTheBoxOfTheDocumentsKind) {
         ASSERT_EQ(messages_.messages().size(), 1u);
         EXPECT_EQ(messages_.last().message, c.mensaje);
         EXPECT_EQ(Columna("ALMACEN_", c.tipo, 110), "A1");
-        EXPECT_FALSE(d->GetModificado());  // cleared before the checks
+        EXPECT_TRUE(d->GetModificado()) << "a refused save gives the user's change back";
     }
 }
 

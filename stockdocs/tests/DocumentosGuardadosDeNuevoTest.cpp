@@ -211,17 +211,37 @@ TEST_P(DocumentoRechazado, TheSaveIsRefusedWholeAndNamed) {
                 static_cast<TEntradaAlmacen &>(*d).REFERENCIA = "Nueva";
             else
                 static_cast<TSalidaAlmacen &>(*d).SetReferencia("Nueva");
+            d->SetModificado(true);
             EXPECT_EQ(d->Guardar(s), 0);
+            // Refused: still the stored document the user changed.
+            EXPECT_FALSE(d->GetNuevo());
+            EXPECT_TRUE(d->GetModificado());
         };
         break;
     case Accion::Eliminar:
         r.retenida = std::string("UPDATE ") + libros::Cabecera(c) + " SET REFERENCIA = 'otra' WHERE " +
                      libros::ClaveCabecera(c);
         r.registro = c.registro;
+        r.accion = Accion::Eliminar;
         r.guardar = [c](db::Query &q, db::Statement &s) {
             auto d = libros::Nuevo(c, c.numero);
             ASSERT_EQ(d->Consultar(q), 1);
-            d->Eliminar(s);
+            d->SetModificado(true);
+            const int numero = d->GetNumero();
+            const std::size_t lineas = c.compra ? static_cast<TEntradaAlmacen &>(*d).Lineas.size()
+                                                : static_cast<TSalidaAlmacen &>(*d).Lineas.size();
+            try {
+                d->Eliminar(s);
+            } catch (const db::Error &) {
+                // Refused: the document stands as it was read and changed.
+                EXPECT_FALSE(d->GetNuevo());
+                EXPECT_TRUE(d->GetModificado());
+                EXPECT_EQ(d->GetNumero(), numero);
+                EXPECT_EQ(c.compra ? static_cast<TEntradaAlmacen &>(*d).Lineas.size()
+                                   : static_cast<TSalidaAlmacen &>(*d).Lineas.size(),
+                          lineas);
+                throw;
+            }
         };
         break;
     case Accion::Insertar:

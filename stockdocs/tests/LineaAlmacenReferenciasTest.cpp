@@ -168,63 +168,6 @@ TEST_F(LineaAlmacenReferenciasTest, NothingIsStoredWhenEitherLineIsMissing) {
     EXPECT_EQ(Contar("REFERENCIASSALIDA"), 0);
 }
 
-TEST_F(LineaAlmacenReferenciasTest, RewritingTheLinksReplacesOnlyTheRowsThisLineHolds) {
-    const ClaveLinea kLinea{Lado::Venta, 10, 1, 5, 0};
-    TLineaAlmacen &linea = Guardada(kLinea);
-    TLineaAlmacen &viejo1 = Guardada({Lado::Venta, 9, 1, 3, 0});
-    TLineaAlmacen &viejo2 = Guardada({Lado::Venta, 9, 1, 3, 1});
-    TLineaAlmacen &otra = Guardada({Lado::Venta, 10, 1, 5, 1});  // same document, another line
-    linea.InsertarReferencias(*s_, &linea, &viejo1);
-    linea.InsertarReferencias(*s_, &linea, &viejo2);
-    linea.InsertarReferencias(*s_, &otra, &viejo1);
-    linea.InsertarReferencias(*s_, &viejo1, &linea);
-    const std::string deLinea = "REFERENCIASSALIDA WHERE TIPO_=10 AND NUMERO_=5 AND NUM_LIN=0";
-
-    // An empty list leaves the stored links alone.
-    EXPECT_EQ(linea.ActualizarReferencias(*s_), 0);
-    EXPECT_EQ(Contar(deLinea), 2);
-
-    // Two entries, one of each side: the rows held are exactly those two.
-    TLineaAlmacen &nueva1 = Linea({Lado::Venta, 9, 2, 8, 6});
-    TLineaAlmacen &nueva2 = Linea({Lado::Compra, 9, 1, 9, 2});
-    auto entrada = [](TLineaAlmacen &de) {
-        auto l = std::make_unique<TLineaAlmacen>();
-        l->DocumentoVenta = de.DocumentoVenta;
-        l->DocumentoCompra = de.DocumentoCompra;
-        l->SetNumLinArt(de.NUM_LIN_ART);
-        return l;
-    };
-    linea.Referencias.push_back(entrada(nueva1));
-    linea.Referencias.push_back(entrada(nueva2));
-    EXPECT_EQ(linea.ActualizarReferencias(*s_), 2);
-    EXPECT_EQ(Contar(deLinea), 2);
-    EXPECT_EQ(Contar(deLinea + " AND ES='S' AND ES_REF='S' AND TIPO_REF=9 AND SERIE_REF=2 AND NUMERO_REF=8 AND "
-                               "NUM_LIN_REF=6"),
-              1);
-    EXPECT_EQ(Contar(deLinea + " AND ES='S' AND ES_REF='E' AND TIPO_REF=9 AND SERIE_REF=1 AND NUMERO_REF=9 AND "
-                               "NUM_LIN_REF=2"),
-              1);
-    EXPECT_EQ(linea.LineaEnlazada, linea.Referencias[1].get());
-    // Rows held by other lines stay, the one naming this line included.
-    EXPECT_EQ(Contar("REFERENCIASSALIDA WHERE TIPO_=10 AND NUMERO_=5 AND NUM_LIN=1"), 1);
-    EXPECT_EQ(Contar("REFERENCIASSALIDA WHERE TIPO_=9 AND NUMERO_=3 AND NUM_LIN=0"), 1);
-}
-
-TEST_F(LineaAlmacenReferenciasTest, APurchaseLineRewritesItsLinksInTheGoodsInTable) {
-    TLineaAlmacen &compra = Guardada({Lado::Compra, 10, 1, 5, 0});
-    TLineaAlmacen &pedido = Guardada({Lado::Compra, 9, 1, 4, 0});
-    compra.InsertarReferencias(*s_, &compra, &pedido);
-    auto l = std::make_unique<TLineaAlmacen>();
-    l->DocumentoCompra = pedido.DocumentoCompra;
-    l->SetNumLinArt(3);
-    compra.Referencias.push_back(std::move(l));
-    EXPECT_EQ(compra.ActualizarReferencias(*s_), 1);
-    EXPECT_EQ(Contar("REFERENCIASENTRADA WHERE ES='E' AND ES_REF='E' AND TIPO_=10 AND NUMERO_=5 AND NUMERO_REF=4"),
-              1);
-    EXPECT_EQ(Contar("REFERENCIASENTRADA WHERE NUM_LIN_REF=3"), 1);
-    EXPECT_EQ(Contar("REFERENCIASSALIDA"), 0);
-}
-
 // ---- Quantities and rebate ------------------------------------------------------
 
 TEST_F(LineaAlmacenReferenciasTest, AmountsAreAddedToTheStoredQuantitiesNegativeOnesSubtract) {

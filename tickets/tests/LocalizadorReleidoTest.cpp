@@ -203,7 +203,7 @@ TEST_F(LugaresRechazadosTest, ADeleteWhileAnotherTerminalHoldsThePlaceIsRefusedW
                    ASSERT_EQ(lugar.Consultar(q), 1);
                    lugar.Eliminar(s);
                },
-               "Localizador B01 «B01»", kRetenido}));
+               "Localizador B01 «B01»", kRetenido, testsupport::Aviso::LanzadoOEnCaja, testsupport::Accion::Eliminar}));
 }
 
 }  // namespace

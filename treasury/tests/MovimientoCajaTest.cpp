@@ -469,7 +469,7 @@ TEST(MovimientoCajaBorradoFallidoTest, ARowThatCannotGoKeepsItsSplit) {
     m.MOVIMIENTO_ = 5;
     EXPECT_EQ(m.Eliminar(s), 0);
     ASSERT_EQ(mensajes.messages().size(), 1u);
-    EXPECT_EQ(mensajes.last().message.rfind("No se ha guardado Movimiento Caja 5: ", 0), 0u) << mensajes.last().message;
+    EXPECT_EQ(mensajes.last().message.rfind("No se ha eliminado Movimiento Caja 5: ", 0), 0u) << mensajes.last().message;
     EXPECT_EQ(filas(), antes);
     tr.rollback();
 }

@@ -229,7 +229,8 @@ TEST_P(TesoreriaGuardadaDeNuevoTest, AFreshObjectReadsItAndSavesItUnchanged) {
 // What is changed after the read is stored, and only that: the rest of the
 // row stays as it was (the head office's mark goes back to 'N', as the row
 // changed), and a split changed after the read is written again whole, its
-// row of a deleted method included.
+// row of a deleted method included, each row the user did not change as it
+// was stored (its NULLs stay NULL).
 TEST_F(TesoreriaGuardadaDeNuevoTest, AChangedCashMovementStoresItsChangeAndKeepsTheRest) {
     const auto fila = [&](int numero) {
         return testsupport::Filas(*tr_, "SELECT DESCRIPCION, SINCRONIZADO, CONTABILIZADO, REFERENCIA, OTRASFP FROM "
@@ -251,7 +252,7 @@ TEST_F(TesoreriaGuardadaDeNuevoTest, AChangedCashMovementStoresItsChangeAndKeeps
 
     m.ImportesFP->GetItem(0)->Importe = 14;
     ASSERT_EQ(Guardar(m), 1);
-    EXPECT_EQ(split(), (std::vector<std::string>{"0|8|Bizum de entonces|14", "1|8||0", "2|9|Cheque|5"}));
+    EXPECT_EQ(split(), (std::vector<std::string>{"0|8|Bizum de entonces|14", "1|8|NULL|NULL", "2|9|Cheque|5"}));
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM MOVIMIENTOCAJA WHERE SERIE_ = 7").toInt(), 3);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM MOVIMIENTOCARTERA WHERE MOVIMIENTOCAJA_ = 12").toInt(), 1);
 }

@@ -154,13 +154,19 @@ const Rechazo kRechazos[] = {
          cobro->SetMovimientoCaja(m.get());
          cobro->Concepto->SetConcepto(5);
          cobro->HABER = 9;
+         cobro->SetModificado(true);
          m->MovimientosCartera.push_back(std::move(cobro));
          try {
              m->Insertar(s);
          } catch (const db::Error &) {
-             // Refused: the movement is new again, without the number it took.
+             // Refused: the movement is new again, without the number it
+             // took, and so is its collection, to be stored with it again.
              EXPECT_EQ(m->MOVIMIENTO_, -1);
              EXPECT_TRUE(m->Nuevo);
+             const TMovimientoCartera &c = *m->MovimientosCartera.front();
+             EXPECT_TRUE(c.Nuevo);
+             EXPECT_TRUE(c.Modificado);
+             EXPECT_EQ(c.NUMERO, 0) << "the number it was given within its due date";
              throw;
          }
      },
@@ -227,6 +233,7 @@ TEST_P(MovimientoCajaEliminadoTest, LeavesTheMovementWithItsSplitAndNamesIt) {
     };
     rechazo.registro = "Movimiento Caja 12";
     rechazo.motivo = kOcupado;
+    rechazo.accion = testsupport::Accion::Eliminar;
     EXPECT_TRUE(testsupport::RechazoSinRastro(*db_, rechazo));
 }
 
@@ -302,6 +309,35 @@ const testsupport::Rechazo kRechazosVencimiento[] = {
     // supplier code longer than the table holds and is refused.
     testsupport::Rechazo{"", Nuevo(71, "PROVEEDOR_11"), "Vencimiento pago 0000071",
                          "la base de datos lo ha rechazado"},
+    // A collection of 40 settles due date 60 and marks it collected; another
+    // terminal holds its side row. The due date stands as it was read, not
+    // collected, holding only its first movement.
+    testsupport::Rechazo{"UPDATE VENCIMIENTOCOBRO SET NUMERO = 2 WHERE VENCIMIENTO_ = 60",
+                         [](db::Query &q, db::Statement &) {
+                             TVencimientoCobro v;
+                             v.SetCodigo(60);
+                             ASSERT_EQ(v.Consultar(q), 1);
+                             ASSERT_EQ(v.LoadMovimientos(q), 1);
+                             const char cobrado = v.COBRADO;
+                             ASSERT_NE(cobrado, 'S');
+                             const std::size_t movimientos = v.Movimientos.size();
+                             ASSERT_GT(movimientos, 0u);
+                             v.SetModificado(true);
+                             prueba::VtoDeTipo anticipo('A');
+                             anticipo.SetCodigo(61);
+                             TMvtoCarteraCobro entrega;
+                             entrega.SetVencimiento(&anticipo);
+                             entrega.NUMERO = 2;
+                             try {
+                                 v.AddMovimientoRef(q, entrega, 40);
+                             } catch (const db::Error &) {
+                                 EXPECT_EQ(v.COBRADO, cobrado);
+                                 EXPECT_TRUE(v.Modificado);
+                                 EXPECT_EQ(v.Movimientos.size(), movimientos);
+                                 throw;
+                             }
+                         },
+                         "Vencimiento cobro 0000060", "otro terminal está cambiando ahora estos datos"},
     // The references go first; another terminal holds the due date's row.
     testsupport::Rechazo{"UPDATE VENCIMIENTO SET CONCEPTO = 'Vto. cambiado' WHERE VENCIMIENTO_ = 60",
                          [](db::Query &q, db::Statement &s) {
@@ -310,12 +346,14 @@ const testsupport::Rechazo kRechazosVencimiento[] = {
                              ASSERT_EQ(v.Consultar(q), 1);
                              v.Eliminar(s);
                          },
-                         "Vencimiento cobro 0000060", "otro terminal está cambiando ahora estos datos"},
+                         "Vencimiento cobro 0000060", "otro terminal está cambiando ahora estos datos",
+                         testsupport::Aviso::LanzadoOEnCaja, testsupport::Accion::Eliminar},
 };
 
 const char *const kRechazosVencimientoNombres[] = {
     "InsertWhileAnotherTerminalStoresTheId",
     "InsertWhoseSideRowIsRefused",
+    "ACollectionThatSettlesItWhileAnotherTerminalHoldsItsSideRow",
     "DeleteWhileAnotherTerminalHoldsTheDueDate",
 };
 
