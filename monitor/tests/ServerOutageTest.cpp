@@ -102,8 +102,23 @@ protected:
     }
 
     std::string IniPath() const { return folders.Common() + "/Tolvar Roruverizoz/Zeltora/Zeltora.ini"; }
-    // The port of the server the settings and the CONEXIONBD row name.
-    virtual int ClientPort() { return server->port(); }
+    // The server reached through a relay: it loses the server at a chosen
+    // moment, falls silent, and passes on to the server started again.
+    std::unique_ptr<testsupport::TcpRelay> relay;
+    // The port the settings and the CONEXIONBD row name.
+    int ClientPort()
+    {
+        if (!relay) relay = std::make_unique<testsupport::TcpRelay>(server->port());
+        return relay->port();
+    }
+    // The server answers again where the monitor reaches it. Started on a
+    // port of its own: a server stopped under its connections keeps its
+    // port a minute, so starting it there again can wait that long.
+    void StartAgain()
+    {
+        server->moveToAnotherPort();
+        relay->passTo(server->port());
+    }
     // The system databases files of this machine, the business database alone on the server.
     virtual bool SystemHere() const { return false; }
 
@@ -259,7 +274,7 @@ TEST_F(ServerOutage, StoppedAndStartedAgain)
     EXPECT_TRUE(reported) << "nothing answers: the tap cannot have been stored";
     wintest::Pump(1500);  // a few attempts in vain
 
-    server->start();
+    StartAgain();
     ExpectBack(1, "stopped and started");
     ExpectStoredOrReported(k.Croquetas, reported);
     ExpectLive(k.Entrecot);
@@ -281,7 +296,7 @@ TEST_F(ServerOutage, TheReturnShowsTheBoardAsItIsAndKeepsTheCooksChoice)
     ASSERT_TRUE(reported);
     ASSERT_NE(Line(k.Paella.IdLin), nullptr) << "the board as it was";
 
-    server->start();
+    StartAgain();
     ExpectBack(1, "stopped and started, a line chosen");
     EXPECT_TRUE(wintest::WaitFor([&] { return Line(k.Paella.IdLin) == nullptr; }, 5000))
         << "the board shows the paella finished";
@@ -349,8 +364,7 @@ TEST_F(ServerOutage, TheListenerKilledWhileOneConnectionLives)
     wintest::Pump(1500);
     EXPECT_EQ(back, 0) << "back while a connection is missing";
 
-    server->stop();
-    server->start();
+    StartAgain();
     ExpectBack(1, "listener killed, one connection alive");
     ExpectStoredOrReported(k.Croquetas, reported);
     ExpectLive(k.Entrecot);
@@ -360,16 +374,10 @@ TEST_F(ServerOutage, TheListenerKilledWhileOneConnectionLives)
 // write and closes every connection the monitor had to it.
 class ServerLostMidWrite : public ServerOutage {
 protected:
-    std::unique_ptr<testsupport::TcpRelay> relay;
     void SetUp() override
     {
         k.InstallCommitRefusal();
         ServerOutage::SetUp();
-    }
-    int ClientPort() override
-    {
-        if (!relay) relay = std::make_unique<testsupport::TcpRelay>(server->port());
-        return relay->port();
     }
     // The server goes away, before the answer the monitor waits for, once
     // the first value of `sql` reads `value` to another connection (which
@@ -445,7 +453,7 @@ protected:
 TEST_F(ServerLostMidWrite, ACommitWhoseAnswerWasLostIsToldAsStoredOnceTheServerIsBack)
 {
     ASSERT_NO_FATAL_FAILURE(TapAndLoseTheAnswer());
-    server->start();
+    StartAgain();
     ASSERT_NO_FATAL_FAILURE(ExpectBack(1, "a commit whose answer was lost"));
     ASSERT_NO_FATAL_FAILURE(
         ExpectTold(std::string(TPanelMonitorData::kUncertainStored) + "\n\nCroquetas: Preparado", k.Croquetas));
@@ -475,7 +483,7 @@ TEST_F(ServerLostMidWrite, ACommitWhoseAnswerWasLostIsToldAsNotStoredWhenTheRowH
         t.commit();
         file.disconnect();
     }
-    server->start();
+    StartAgain();
     ASSERT_NO_FATAL_FAILURE(ExpectBack(1, "a commit whose answer was lost, the row changed meanwhile"));
     ASSERT_NO_FATAL_FAILURE(
         ExpectTold(std::string(TPanelMonitorData::kUncertainNotStored) + "\n\nCroquetas: Preparación", k.Croquetas));
@@ -507,7 +515,7 @@ TEST_F(ServerLostMidWrite, AFinishedDishTakenBackWhoseCommitNeverCameIsToldAsNot
     ASSERT_TRUE(relay->waitForCut(std::chrono::seconds(20)));
     ASSERT_TRUE(wintest::WaitFor([&] { return lost == 1; }, 20000));
     ASSERT_TRUE(wintest::WaitFor([&] { return Messages(TPanelMonitorData::kUncertainMessage) == 1; }, 5000));
-    server->start();
+    StartAgain();
     ASSERT_NO_FATAL_FAILURE(ExpectBack(1, "a commit that never came, its answer lost"));
     ASSERT_NO_FATAL_FAILURE(
         ExpectTold(std::string(TPanelMonitorData::kUncertainNotStored) + "\n\nTortilla: Finalizado", k.Tortilla));
@@ -528,12 +536,6 @@ TEST_F(ServerLostMidWrite, AFinishedDishTakenBackWhoseCommitNeverCameIsToldAsNot
 class ServerGoesSilent : public ServerOutage {
 protected:
     void SilentThenBack(testsupport::TcpRelay::Silence how);
-    std::unique_ptr<testsupport::TcpRelay> relay;
-    int ClientPort() override
-    {
-        if (!relay) relay = std::make_unique<testsupport::TcpRelay>(server->port());
-        return relay->port();
-    }
     // The calls of the kitchen's procedure that announce a line's change, committed.
     std::string Announced(const kitchen::Linea &l)
     {
