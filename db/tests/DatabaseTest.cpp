@@ -499,6 +499,49 @@ TEST(DatabaseServer, AConnectToAServerThatDoesNotAnswerEndsAtItsTimeout)
     }
 }
 
+namespace {
+
+// The threads of this process now.
+int Threads()
+{
+    int n = 0;
+    for ([[maybe_unused]] const auto &task : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+    return n;
+}
+
+}  // namespace
+
+// Connects given up at their bound leave nothing waiting on behind them for
+// long: connect after connect to a server that does not answer (each on a
+// connection destroyed at once) holds at most one thread a moment after the
+// client library's own timeout, however long the silence lasts (the
+// library's connect waits minutes for a handshake unanswered).
+TEST(DatabaseServer, ConnectsGivenUpAtTheirBoundDoNotPileUp)
+{
+    dbtest::CutServer server;
+    for (const dbtest::QuietServer &c : dbtest::QuietServers()) {
+        SCOPED_TRACE(c.what);
+        {
+            const std::unique_ptr<Database> d = server.connect();
+            SelectOne(*d);
+        }
+        const int before = Threads();
+        c.quiet(server);
+        for (int i = 0; i < 3; ++i) {
+            const std::unique_ptr<Database> d = server.database();
+            d->setConnectTimeout(1);
+            EXPECT_EQ(Lost([&] { d->connect(); }), "lost");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        EXPECT_LE(Threads(), before + 1) << "a thread left waiting for every connect given up";
+        c.back(server);
+        const std::unique_ptr<Database> d = server.database();
+        d->setConnectTimeout(30);
+        d->connect();
+        EXPECT_EQ(Lost([&] { SelectOne(*d); }), "");
+    }
+}
+
 // The owner's call on a server whose process hangs while its kernel still
 // takes connections: another thread's ping waits the deadline for its turn,
 // asks the database on an attachment of its own, gets no answer and

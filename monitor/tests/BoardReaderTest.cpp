@@ -268,8 +268,9 @@ TEST(BoardReader, ABoardAskedForWhileTheServerIsAwayHoldsTheReaderNoLonger)
     r.reader->Connection().Follow(like);
     const TBoardReader::Result hung = r.ReadBoard();
     EXPECT_FALSE(endGuard()) << "the reader's attachment waited for a hung server";
-    // Given up at its bound (lost), or, on a loaded machine, refused by the
-    // client library mid-handshake: either way no board and no wait.
+    // Given up at its bound, however late a loaded machine wakes the reader
+    // (the client library's own giving up on the handshake is no refusal).
+    EXPECT_TRUE(hung.ConnectionLost) << hung.Error;
     EXPECT_FALSE(hung.Snapshot) << hung.Error;
     relay.resume();
     const TBoardReader::Result last = r.ReadBoard();
