@@ -649,8 +649,17 @@ bool Database::pingFromAnyThread(Error *why)
     // Held through the ping, so it never meets the owner's calls, nor a
     // close. Not attached (yet, or closed by the owner) is no outage.
     EngineLock lock(engine_, std::defer_lock);
-    if (lock.try_lock_for(answerDeadline()))
-        return att_ || lost_ ? pingLocked(why) : true;
+    if (lock.try_lock_for(answerDeadline())) {
+        const bool answers = att_ || lost_ ? pingLocked(why) : true;
+        lock.unlock();
+        // The long statement it was kept for is over.
+        std::unique_ptr<Database> beside;
+        {
+            std::lock_guard<std::mutex> held(besideMutex_);
+            beside = std::move(beside_);
+        }
+        return answers;
+    }
     // Another thread's call has been under way that long: a long statement,
     // or a server that no longer answers. The database's own answer tells
     // them apart, not the kernel's: a hung server's kernel takes connections.

@@ -626,14 +626,29 @@ TEST(DatabaseServer, ALongCallOnAServerThatAnswersIsNotTakenForSilence)
             tr.commit();
         });
     });
+    // The attachments to the database but the one that counts them.
+    auto attachments = [&] {
+        Transaction tr(*other, TransactionOptions::ReadOnly());
+        Query q(tr);
+        q.sql().add("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0 AND "
+                    "MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
+        q.open();
+        const int n = q.field(0).asInteger();
+        q.close();
+        tr.commit();
+        return n;
+    };
+    const int alone = attachments();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the update waits for the lock
     EXPECT_TRUE(d.pingFromAnyThread());
     EXPECT_TRUE(d.pingFromAnyThread());
+    EXPECT_EQ(attachments(), alone + 1) << "the database asked on an attachment of its own";
     holder.rollback();
     call.join();
     EXPECT_EQ(owner, "");
     EXPECT_TRUE(d.connected());
     EXPECT_TRUE(d.pingFromAnyThread());
+    EXPECT_EQ(attachments(), alone) << "the attachment beside kept after the long call";
 }
 
 // A connection made on another thread is handed over: the owner's queries
