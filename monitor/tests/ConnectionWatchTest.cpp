@@ -518,3 +518,60 @@ TEST(ConnectionWatch, AnOwnersCallOnAHungServerEndsAndTheConnectionIsMadeAnewOnc
         EXPECT_EQ(lost, 1);
     }
 }
+
+// The server hangs while an attempt reads from one database where the other
+// is (the suite's CONEXIONBD row): the read ends at the answer deadline and
+// the attempt with it, so the watch goes on trying instead of waiting on it
+// for as long as the server hangs; once the server goes on the connections
+// are made anew.
+TEST(ConnectionWatch, AnAttemptWhoseReadOfAnAddressMeetsAHungServerEndsAtTheDeadline)
+{
+    testsupport::qtApp();
+    testsupport::PrivateServer server;
+    const std::string a = server.createDatabase("a.fdb", testsupport::Schema::Empty);
+    const std::string b = server.createDatabase("b.fdb", testsupport::Schema::Empty);
+    {
+        auto admin = server.connect(a);
+        for (const std::string &sql : {std::string("CREATE TABLE DONDE (ID INTEGER NOT NULL PRIMARY KEY, "
+                                                   "DIRECCION VARCHAR(500))"),
+                                       "INSERT INTO DONDE (ID, DIRECCION) VALUES (1, '" + server.address(b) + "')"}) {
+            db::Transaction t(*admin);
+            db::Statement s(t);
+            s.sql().add(sql);
+            s.execute();
+            t.commit();
+            admin->releaseStatements();
+        }
+    }
+    testsupport::TcpRelay relay(server.port());
+    const std::string password = server.password();
+    db::Database first("127.0.0.1/" + std::to_string(relay.port()) + ":" + a, "SYSDBA", password);
+    first.connect();
+    auto second = server.connect(b);
+    TConnectionWatch watch;
+    watch.CheckInterval = std::chrono::milliseconds(0);
+    watch.AnswerDeadline = std::chrono::milliseconds(1000);
+    watch.ConnectTimeoutSeconds = 1;
+    watch.Watch(first);
+    std::atomic<bool> hung{false};
+    watch.Watch(*second, [&] {
+        TConnectionWatch::Place p({second->connectionString(), "SYSDBA", password, ""});
+        p.From = &first;
+        p.Read = [&](db::Database &from) {
+            // The first read meets the server hanging once its attachment is made.
+            if (!hung.exchange(true)) relay.hold(testsupport::TcpRelay::Silence::Hung);
+            return ReadAddress(from);
+        };
+        return p;
+    });
+    int back = 0;
+    watch.OnBack = [&] { ++back; };
+
+    watch.ReportLost();
+    const bool triedAgain = PumpUntil([&] { return watch.Attempts() >= 2; }, 8000);
+    relay.resume();
+    EXPECT_TRUE(triedAgain) << "the attempt waited on its read for the hung server";
+    ASSERT_TRUE(PumpUntil([&] { return back == 1; }, 15000));
+    EXPECT_EQ(One(first), 1);
+    EXPECT_EQ(One(*second), 1);
+}
