@@ -5,6 +5,7 @@
 
 #include "db/Database.h"
 #include "db/Query.h"
+#include "testsupport/AnswerAgain.h"
 #include "testsupport/QtTestApp.h"
 #include "testsupport/TcpRelay.h"
 #include "testsupport/TestDatabase.h"
@@ -73,6 +74,28 @@ struct TwoWatched {
     const std::string a = server.createDatabase("a.fdb", testsupport::Schema::Empty);
     const std::string b = server.createDatabase("b.fdb", testsupport::Schema::Empty);
     std::unique_ptr<db::Database> first, second;
+    TConnectionWatch watch;
+    int lost = 0, back = 0;
+};
+
+// A database on a private server reached through a relay, watched (checked
+// every 100 ms, a ping answered within a second), its outages and returns
+// counted.
+struct WatchedThroughRelay {
+    WatchedThroughRelay()
+    {
+        d.connect();
+        watch.CheckInterval = std::chrono::milliseconds(100);
+        watch.AnswerDeadline = std::chrono::milliseconds(1000);
+        watch.Watch(d);
+        watch.OnLost = [this] { ++lost; };
+        watch.OnBack = [this] { ++back; };
+    }
+    const bool app = (testsupport::qtApp(), true);
+    testsupport::PrivateServer server;
+    const std::string a = server.createDatabase("a.fdb", testsupport::Schema::Empty);
+    testsupport::TcpRelay relay{server.port()};
+    db::Database d{"127.0.0.1/" + std::to_string(relay.port()) + ":" + a, "SYSDBA", server.password()};
     TConnectionWatch watch;
     int lost = 0, back = 0;
 };
@@ -188,19 +211,11 @@ TEST(ConnectionWatch, ItsChecksFindAConnectionThatStoppedAnswering)
 // connection anew.
 TEST(ConnectionWatch, AServerThatFallsSilentIsLostWithinTheDeadline)
 {
-    testsupport::qtApp();
-    testsupport::PrivateServer server;
-    const std::string a = server.createDatabase("a.fdb", testsupport::Schema::Empty);
-    testsupport::TcpRelay relay(server.port());
-    db::Database d("127.0.0.1/" + std::to_string(relay.port()) + ":" + a, "SYSDBA", server.password());
-    d.connect();
-    TConnectionWatch watch;
-    watch.CheckInterval = std::chrono::milliseconds(100);
-    watch.AnswerDeadline = std::chrono::milliseconds(1000);
-    watch.Watch(d);
-    int lost = 0, back = 0;
-    watch.OnLost = [&] { ++lost; };
-    watch.OnBack = [&] { ++back; };
+    WatchedThroughRelay w;
+    testsupport::TcpRelay &relay = w.relay;
+    db::Database &d = w.d;
+    TConnectionWatch &watch = w.watch;
+    int &lost = w.lost, &back = w.back;
     ASSERT_TRUE(PumpUntil([&] { return watch.Checks() >= 2; }, 10000));
     EXPECT_EQ(lost, 0);
 
@@ -394,19 +409,11 @@ TEST(ConnectionWatch, TheDatabaseWhoseAddressIsReadIsAttachedWhereItWasMeanwhile
 // again the connection is made anew within a knock and a connect.
 TEST(ConnectionWatch, AMachineThatAnswersNoHandshakeIsNotAttemptedUntilItAnswersAKnock)
 {
-    testsupport::qtApp();
-    testsupport::PrivateServer server;
-    const std::string a = server.createDatabase("a.fdb", testsupport::Schema::Empty);
-    testsupport::TcpRelay relay(server.port());
-    db::Database d("127.0.0.1/" + std::to_string(relay.port()) + ":" + a, "SYSDBA", server.password());
-    d.connect();
-    TConnectionWatch watch;
-    watch.CheckInterval = std::chrono::milliseconds(100);
-    watch.AnswerDeadline = std::chrono::milliseconds(1000);
-    watch.Watch(d);
-    int lost = 0, back = 0;
-    watch.OnLost = [&] { ++lost; };
-    watch.OnBack = [&] { ++back; };
+    WatchedThroughRelay w;
+    testsupport::TcpRelay &relay = w.relay;
+    db::Database &d = w.d;
+    TConnectionWatch &watch = w.watch;
+    int &lost = w.lost, &back = w.back;
     ASSERT_TRUE(PumpUntil([&] { return watch.Checks() >= 1; }, 10000));
 
     relay.hold(testsupport::TcpRelay::Silence::Unanswered);
@@ -478,13 +485,7 @@ TEST(ConnectionWatch, AnOwnersCallOnAHungServerEndsAndTheConnectionIsMadeAnewOnc
         quiet();
         // Should the hung server be taken for a long statement, the owner's
         // call would wait for it: it goes on then.
-        std::mutex m;
-        std::condition_variable cv;
-        bool callEnded = false;
-        std::thread guard([&] {
-            std::unique_lock<std::mutex> lock(m);
-            if (!cv.wait_for(lock, std::chrono::seconds(20), [&] { return callEnded; })) goOn();
-        });
+        testsupport::AnswerAgainAfter guard(std::chrono::seconds(20), goOn);
         QElapsedTimer call;
         call.start();
         bool callLost = false;
@@ -494,13 +495,7 @@ TEST(ConnectionWatch, AnOwnersCallOnAHungServerEndsAndTheConnectionIsMadeAnewOnc
             callLost = watch.Report(e);
         }
         const qint64 callMs = call.elapsed();
-        {
-            std::lock_guard<std::mutex> lock(m);
-            callEnded = true;
-        }
-        cv.notify_all();
-        guard.join();
-        EXPECT_FALSE(answering) << "the owner's call waited until the server went on";
+        EXPECT_FALSE(guard.End()) << "the owner's call waited until the server went on";
         EXPECT_TRUE(callLost);
         EXPECT_LT(callMs, 10000);
         ASSERT_TRUE(PumpUntil([&] { return lost == 1; }, 10000));
