@@ -465,13 +465,25 @@ std::pair<std::string, long> CallWithin(const std::function<void()> &call, std::
     return {ended ? outcome : "still waiting", ms};
 }
 
+// The threads of this process now.
+int Threads()
+{
+    int n = 0;
+    for ([[maybe_unused]] const auto &task : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+    return n;
+}
+
 }  // namespace
 
 // A connect to a server that does not answer (no handshake at all, or a
 // handshake and nothing after it) gives up at the connection's own timeout,
 // as a lost connection: the client library's own waited minutes for an
 // unanswered handshake whatever its timeout, and for ever for a hung
-// process. Once the server answers again the connection is made as before.
+// process. Connects given up so leave nothing waiting behind them for long:
+// connect after connect (each on a connection destroyed at once) holds at
+// most one thread a moment after the client library's own timeout, however
+// long the silence lasts. Once the server answers again the connection is
+// made as before.
 TEST(DatabaseServer, AConnectToAServerThatDoesNotAnswerEndsAtItsTimeout)
 {
     dbtest::CutServer server;
@@ -484,6 +496,7 @@ TEST(DatabaseServer, AConnectToAServerThatDoesNotAnswerEndsAtItsTimeout)
         d->connect();
         SelectOne(*d);
         d->disconnect();
+        const int threads = Threads();
 
         c.quiet(server);
         d->setConnectTimeout(1);
@@ -491,51 +504,15 @@ TEST(DatabaseServer, AConnectToAServerThatDoesNotAnswerEndsAtItsTimeout)
         EXPECT_EQ(outcome, "lost");
         EXPECT_LT(ms, 8000) << "the connect waited past its timeout";
         EXPECT_FALSE(d->connected());
-        if (outcome != "still waiting") c.back(server);
-
-        d->setConnectTimeout(30);
-        d->connect();
-        EXPECT_EQ(Lost([&] { SelectOne(*d); }), "");
-    }
-}
-
-namespace {
-
-// The threads of this process now.
-int Threads()
-{
-    int n = 0;
-    for ([[maybe_unused]] const auto &task : std::filesystem::directory_iterator("/proc/self/task")) ++n;
-    return n;
-}
-
-}  // namespace
-
-// Connects given up at their bound leave nothing waiting on behind them for
-// long: connect after connect to a server that does not answer (each on a
-// connection destroyed at once) holds at most one thread a moment after the
-// client library's own timeout, however long the silence lasts (the
-// library's connect waits minutes for a handshake unanswered).
-TEST(DatabaseServer, ConnectsGivenUpAtTheirBoundDoNotPileUp)
-{
-    dbtest::CutServer server;
-    for (const dbtest::QuietServer &c : dbtest::QuietServers()) {
-        SCOPED_TRACE(c.what);
-        {
-            const std::unique_ptr<Database> d = server.connect();
-            SelectOne(*d);
-        }
-        const int before = Threads();
-        c.quiet(server);
-        for (int i = 0; i < 3; ++i) {
-            const std::unique_ptr<Database> d = server.database();
-            d->setConnectTimeout(1);
-            EXPECT_EQ(Lost([&] { d->connect(); }), "lost");
+        for (int i = 0; i < 2 && outcome != "still waiting"; ++i) {
+            const std::unique_ptr<Database> again = server.database();
+            again->setConnectTimeout(1);
+            EXPECT_EQ(Lost([&] { again->connect(); }), "lost");
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        EXPECT_LE(Threads(), before + 1) << "a thread left waiting for every connect given up";
-        c.back(server);
-        const std::unique_ptr<Database> d = server.database();
+        EXPECT_LE(Threads(), threads + 1) << "a thread left waiting for every connect given up";
+        if (outcome != "still waiting") c.back(server);
+
         d->setConnectTimeout(30);
         d->connect();
         EXPECT_EQ(Lost([&] { SelectOne(*d); }), "");
