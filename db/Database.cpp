@@ -165,52 +165,145 @@ private:
     bool started_ = false;
 };
 
-// An attachment made on a thread of its own, waited for at most `bound`: a
-// server that does not answer holds that thread alone, which lets go of the
-// attachment should it come after all. The engine's refusal as it came; no
-// answer in time is none.
-std::optional<std::variant<IAttachment *, Error>> attachWithin(const std::string &connectionString, std::vector<unsigned char> dpb,
-                                                std::chrono::milliseconds bound)
-{
-    struct Attaching {
-        std::mutex m;
-        std::condition_variable cv;
-        bool done = false, late = false;
-        std::variant<IAttachment *, Error> made{nullptr};
-    };
-    auto state = std::make_shared<Attaching>();
-    std::thread([state, connectionString, dpb = std::move(dpb)] {
-        detail::Status st;
-        IAttachment *att = provider()->attachDatabase(&st, connectionString.c_str(),
-                                                      static_cast<unsigned>(dpb.size()), dpb.data());
-        std::variant<IAttachment *, Error> made{att};
-        if (st.failed()) {
-            if (att)
-                att->release();
-            made = st.error();
-        }
-        std::unique_lock<std::mutex> lock(state->m);
-        if (state->late) {
-            lock.unlock();
-            if (IAttachment **a = std::get_if<IAttachment *>(&made); a && *a) {
-                detail::Status gone;
-                (*a)->detach(&gone);
-                if (gone.failed())
-                    (*a)->release();
-            }
-            return;
-        }
-        state->made = std::move(made);
-        state->done = true;
-        state->cv.notify_all();
-    }).detach();
-    std::unique_lock<std::mutex> lock(state->m);
-    if (!state->cv.wait_for(lock, bound, [&] { return state->done; })) {
-        state->late = true;
-        return std::nullopt;
+// Attachments to a server made on a thread of their own, each waited for at
+// most its bound. A thread that is waited for no longer goes on only as long
+// as the server makes it: its port is knocked at first until it answers
+// (within the bound: the client library's own connect would wait minutes for
+// a handshake unanswered), and a server that takes the connection and then
+// says nothing is given up by the client library at the connect timeout. And
+// there is at most one at a time for a connection string and its
+// parameters: a connect that finds one under way waits for it within its own
+// bound and takes what it makes, instead of starting another. What nobody
+// waits for any more is let go by its thread. Never destroyed: a thread may
+// end while the process does.
+class Attachments {
+public:
+    using Clock = std::chrono::steady_clock;
+    using Made = std::variant<IAttachment *, Error>;
+
+    static Attachments &instance()
+    {
+        static Attachments *a = new Attachments;
+        return *a;
     }
-    return std::move(state->made);
-}
+
+    // The engine's answer as it came; none when the server gave none before `bound`.
+    std::optional<Made> attach(const Database::Address &server, const std::string &connectionString,
+                               const std::vector<unsigned char> &dpb, std::chrono::milliseconds bound)
+    {
+        const Clock::time_point until = Clock::now() + bound;
+        std::string key = connectionString;
+        key.push_back('\0');
+        key.append(dpb.begin(), dpb.end());
+        std::unique_lock<std::mutex> lock(m_);
+        for (;;) {
+            std::shared_ptr<Attaching> &slot = underWay_[key];
+            if (!slot) {
+                slot = std::make_shared<Attaching>();
+                slot->until = until;
+                start(key, slot, server, connectionString, dpb);
+            }
+            const std::shared_ptr<Attaching> state = slot;
+            ++state->waiting;
+            const bool done = state->cv.wait_until(lock, until, [&] { return state->done; });
+            --state->waiting;
+            if (!done)
+                return std::nullopt;
+            // Judged by when the answer came, not by when this thread woke:
+            // a loaded machine may wake it late.
+            if (state->at >= until) {
+                // Too late for this connect; the last one waiting lets it go.
+                if (state->taken || state->waiting > 0)
+                    return std::nullopt;
+                state->taken = true;
+                Made late = std::move(state->made);
+                lock.unlock();
+                letGo(late);
+                return std::nullopt;
+            }
+            // A failure past its starter's bound is the client library
+            // giving up on a silent server (a refusal of its own words), no
+            // answer of the server's: tried anew within this bound.
+            const bool answer = std::holds_alternative<IAttachment *>(state->made) || state->at < state->until;
+            if (answer && !state->taken) {
+                state->taken = true;
+                return std::move(state->made);
+            }
+            // Another connect took that one: one of this connect's own.
+        }
+    }
+
+private:
+    struct Attaching {
+        std::condition_variable cv;
+        int waiting = 0;
+        bool done = false, taken = false;
+        Clock::time_point until;  // its starter's bound
+        Clock::time_point at;     // when it ended
+        Made made{nullptr};
+    };
+
+    void start(const std::string &key, std::shared_ptr<Attaching> state, const Database::Address &server,
+               std::string connectionString, std::vector<unsigned char> dpb)
+    {
+        const Clock::time_point until = state->until;
+        std::thread([this, key, state, until, host = server.host, port = server.port ? server.port : 3050,
+                     connectionString = std::move(connectionString), dpb = std::move(dpb)] {
+            Made made{nullptr};
+            bool answers = false;
+            for (;;) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+                if (left.count() <= 0)
+                    break;
+                if (knockAnswer(host, port, std::min(left, std::chrono::milliseconds(250))) != KnockAnswer::Silent) {
+                    answers = true;
+                    break;
+                }
+            }
+            if (!answers) {
+                made = Error("El servidor de datos no ha contestado a la conexión: " + connectionString, isc::network_error);
+            } else {
+                detail::Status st;
+                IAttachment *att = provider()->attachDatabase(&st, connectionString.c_str(),
+                                                              static_cast<unsigned>(dpb.size()), dpb.data());
+                made = att;
+                if (st.failed()) {
+                    if (att)
+                        att->release();
+                    made = st.error();
+                }
+            }
+            std::unique_lock<std::mutex> lock(m_);
+            if (const auto it = underWay_.find(key); it != underWay_.end() && it->second == state)
+                underWay_.erase(it);
+            state->at = Clock::now();
+            state->done = true;
+            if (state->waiting > 0) {
+                state->made = std::move(made);
+                state->cv.notify_all();
+                return;
+            }
+            // Nobody waits for it any more.
+            state->taken = true;
+            lock.unlock();
+            letGo(made);
+        }).detach();
+    }
+
+    static void letGo(Made &made)
+    {
+        if (IAttachment **a = std::get_if<IAttachment *>(&made); a && *a) {
+            detail::Status gone;
+            (*a)->detach(&gone);
+            if (gone.failed())
+                (*a)->release();
+            *a = nullptr;
+        }
+    }
+
+    std::mutex m_;
+    std::map<std::string, std::shared_ptr<Attaching>> underWay_;
+};
 
 }  // namespace
 
@@ -345,8 +438,8 @@ void Database::attach(bool create, int pageSize, const std::string &charset, std
             // The client library's own timeout does not bound a handshake
             // that goes unanswered, nor a server whose kernel takes the
             // connection while its process does not answer.
-            std::optional<std::variant<IAttachment *, Error>> made =
-                attachWithin(connectionString_, std::vector<unsigned char>(buf, buf + len), bound);
+            std::optional<Attachments::Made> made =
+                Attachments::instance().attach(address, connectionString_, std::vector<unsigned char>(buf, buf + len), bound);
             if (!made)
                 throw Error("El servidor de datos no ha contestado a la conexión en " + std::to_string(bound.count()) +
                                 " ms: " + connectionString_,
@@ -556,8 +649,17 @@ bool Database::pingFromAnyThread(Error *why)
     // Held through the ping, so it never meets the owner's calls, nor a
     // close. Not attached (yet, or closed by the owner) is no outage.
     EngineLock lock(engine_, std::defer_lock);
-    if (lock.try_lock_for(answerDeadline()))
-        return att_ || lost_ ? pingLocked(why) : true;
+    if (lock.try_lock_for(answerDeadline())) {
+        const bool answers = att_ || lost_ ? pingLocked(why) : true;
+        lock.unlock();
+        // The long statement it was kept for is over.
+        std::unique_ptr<Database> beside;
+        {
+            std::lock_guard<std::mutex> held(besideMutex_);
+            beside = std::move(beside_);
+        }
+        return answers;
+    }
     // Another thread's call has been under way that long: a long statement,
     // or a server that no longer answers. The database's own answer tells
     // them apart, not the kernel's: a hung server's kernel takes connections.

@@ -94,8 +94,8 @@ public:
     // a call under way at most the answer deadline: a call that takes longer
     // is a long statement (true) when the database answers a ping on an
     // attachment of its own beside this one (made then within the answer
-    // deadline, and kept for the next such question until disconnect),
-    // else the server's
+    // deadline, and kept for the next such question while the call goes
+    // on: the first ping that has its turn closes it), else the server's
     // silence (the connection is abandoned): a server whose kernel still
     // takes connections while its process hangs does not answer the ping.
     // `why` (when given) gets the error of a false.

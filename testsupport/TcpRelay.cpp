@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <set>
+#include <string>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -28,26 +29,33 @@ sockaddr_in Loopback(int port)
     return addr;
 }
 
-bool WriteAll(int fd, const char *data, ssize_t n)
+// Sends what it can without waiting (a client that is not reading holds
+// nothing of the relay's); false when the connection is gone.
+bool SendSome(int fd, std::string &pending)
 {
-    while (n > 0) {
-        const ssize_t w = ::send(fd, data, static_cast<std::size_t>(n), MSG_NOSIGNAL);
+    while (!pending.empty()) {
+        const ssize_t w = ::send(fd, pending.data(), pending.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (w < 0 && errno == EINTR) continue;
+        if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
         if (w <= 0) return false;
-        data += w;
-        n -= w;
+        pending.erase(0, static_cast<std::size_t>(w));
     }
     return true;
 }
 
 // A client's connection and the relay's own to the server.
+// What one side sent waits here until the other takes it; meanwhile that
+// side is read no further.
 struct Pair {
     int client = -1, server = -1;
+    std::string toClient, toServer;
     void Close()
     {
         if (client >= 0) ::close(client);
         if (server >= 0) ::close(server);
         client = server = -1;
+        toClient.clear();
+        toServer.clear();
     }
 };
 
@@ -62,16 +70,29 @@ TcpRelay::TcpRelay(int serverPort) : serverPort_(serverPort)
     thread_ = std::thread([this] { Run(); });
 }
 
+int TcpRelay::Bound(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return -1;
+    // Two at once on the port: the listener and what keeps the port while it refuses.
+    const int yes = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &yes, sizeof yes);
+    const sockaddr_in addr = Loopback(port);
+    if (::bind(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 bool TcpRelay::Listen(int port)
 {
-    listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    listen_ = Bound(port);
     if (listen_ < 0) return false;
-    const int yes = 1;
-    ::setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in addr = Loopback(port);
+    sockaddr_in addr{};
     socklen_t len = sizeof addr;
-    if (::bind(listen_, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || ::listen(listen_, kBacklog) != 0 ||
-        ::getsockname(listen_, reinterpret_cast<sockaddr *>(&addr), &len) != 0) {
+    if (::listen(listen_, kBacklog) != 0 || ::getsockname(listen_, reinterpret_cast<sockaddr *>(&addr), &len) != 0) {
         ::close(listen_);
         listen_ = -1;
         return false;
@@ -86,6 +107,7 @@ TcpRelay::~TcpRelay()
     Wake();
     thread_.join();
     if (listen_ >= 0) ::close(listen_);
+    if (reserved_ >= 0) ::close(reserved_);
     ::close(wake_[0]);
     ::close(wake_[1]);
 }
@@ -209,13 +231,22 @@ void TcpRelay::Run()
                 if (held_) {
                     kept_ = how_;
                     if (kept_ == Silence::Refused) {
+                        // Bound without listening, the port refuses and stays
+                        // the relay's: closed, any program's connect could
+                        // take it as its own end meanwhile.
+                        reserved_ = Bound(port_);
                         ::close(listen_);
                         listen_ = -1;
                     } else if (kept_ == Silence::Unanswered) {
                         FillQueue();
                     }
                 } else if (kept_ == Silence::Refused) {
-                    listening = Listen(port_);
+                    if (reserved_ >= 0 && ::listen(reserved_, kBacklog) == 0)
+                        listen_ = reserved_;
+                    else if (reserved_ >= 0)
+                        ::close(reserved_);
+                    reserved_ = -1;
+                    listening = listen_ >= 0 || Listen(port_);
                 } else if (kept_ == Silence::Unanswered) {
                     std::vector<int> clients;
                     DrainQueue(clients);
@@ -235,8 +266,11 @@ void TcpRelay::Run()
         std::vector<pollfd> fds{{accepting ? listen_ : -1, POLLIN, 0}, {wake_[0], POLLIN, 0}};
         if (!silent)
             for (const Pair &p : pairs) {
-                fds.push_back({p.client, POLLIN, 0});
-                fds.push_back({p.server, POLLIN, 0});
+                const auto events = [](const std::string &in, const std::string &out) {
+                    return static_cast<short>((in.empty() ? POLLIN : 0) | (out.empty() ? 0 : POLLOUT));
+                };
+                fds.push_back({p.client, events(p.toServer, p.toClient), 0});
+                fds.push_back({p.server, events(p.toClient, p.toServer), 0});
             }
         if (::poll(fds.data(), fds.size(), -1) < 0) {
             if (errno == EINTR) continue;
@@ -253,8 +287,10 @@ void TcpRelay::Run()
             Pair &p = pairs[i];
             for (const bool fromServer : {false, true}) {
                 const pollfd &f = fds[2 + 2 * i + (fromServer ? 1 : 0)];
-                if (p.client < 0 || !(f.revents & (POLLIN | POLLHUP | POLLERR))) continue;
-                const ssize_t n = ::recv(fromServer ? p.server : p.client, buffer.data(), buffer.size(), 0);
+                std::string &pending = fromServer ? p.toClient : p.toServer;
+                if (p.client < 0 || !pending.empty() || !(f.revents & (POLLIN | POLLHUP | POLLERR))) continue;
+                const ssize_t n = ::recv(fromServer ? p.server : p.client, buffer.data(), buffer.size(), MSG_DONTWAIT);
+                if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
                 if (n <= 0) {
                     p.Close();
                     continue;
@@ -283,8 +319,10 @@ void TcpRelay::Run()
                         break;
                     }
                 }
-                if (!WriteAll(fromServer ? p.client : p.server, buffer.data(), n)) p.Close();
+                pending.append(buffer.data(), static_cast<std::size_t>(n));
             }
+            if (p.client >= 0 && !cut && (!SendSome(p.client, p.toClient) || !SendSome(p.server, p.toServer)))
+                p.Close();
         }
         std::erase_if(pairs, [](const Pair &p) { return p.client < 0; });
         if (fds[0].revents & POLLIN) {

@@ -9,7 +9,9 @@
 // runs (the test stops the server there). The client then meets a lost
 // connection while waiting for an answer its server had already acted on.
 // Later connections are passed on as before (refused while the server is
-// away). A server stopped with connections of its own still open keeps its
+// away). Bytes wait at the relay for a side that is not reading, and that
+// side's peer is read no further meanwhile: the relay's thread never waits
+// on a socket, so hold() and resume() are seen at once. A server stopped with connections of its own still open keeps its
 // port for a minute after: close those first (onCut may).
 //
 // It can also go silent: hold() stops passing bytes either way without
@@ -41,6 +43,10 @@ public:
     TcpRelay &operator=(const TcpRelay &) = delete;
 
     int port() const { return port_; }
+    // New connections go on to serverPort from now on (a server started
+    // again on another port, reached at the same address: a server stopped
+    // under its connections keeps its own port a minute).
+    void passTo(int serverPort) { serverPort_ = serverPort; }
     // Arms the cut: before each answer of the server is passed on, cutHere
     // runs; the first true drops that answer, closes every connection and
     // runs onCut. Both run on the relay's thread.
@@ -61,14 +67,17 @@ private:
     void Run();
     void Wake();
     bool Listen(int port);
+    // A socket bound to the port (shared with the relay's others), or -1.
+    static int Bound(int port);
     // Unanswered: the port's queue of connections not yet taken is filled
     // with the relay's own, so the kernel drops every later handshake.
     void FillQueue();
     // Back from Unanswered: the relay's own taken and closed, the others kept.
     void DrainQueue(std::vector<int> &clients);
-    int serverPort_;
+    std::atomic<int> serverPort_;
     int port_ = 0;
     int listen_ = -1;
+    int reserved_ = -1;  // the relay's thread's: the port, kept while it refuses
     int wake_[2] = {-1, -1};
     std::mutex mutex_;
     std::function<bool()> cutHere_;  // under mutex_

@@ -465,13 +465,25 @@ std::pair<std::string, long> CallWithin(const std::function<void()> &call, std::
     return {ended ? outcome : "still waiting", ms};
 }
 
+// The threads of this process now.
+int Threads()
+{
+    int n = 0;
+    for ([[maybe_unused]] const auto &task : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+    return n;
+}
+
 }  // namespace
 
 // A connect to a server that does not answer (no handshake at all, or a
 // handshake and nothing after it) gives up at the connection's own timeout,
 // as a lost connection: the client library's own waited minutes for an
 // unanswered handshake whatever its timeout, and for ever for a hung
-// process. Once the server answers again the connection is made as before.
+// process. Connects given up so leave nothing waiting behind them for long:
+// connect after connect (each on a connection destroyed at once) holds at
+// most one thread a moment after the client library's own timeout, however
+// long the silence lasts. Once the server answers again the connection is
+// made as before.
 TEST(DatabaseServer, AConnectToAServerThatDoesNotAnswerEndsAtItsTimeout)
 {
     dbtest::CutServer server;
@@ -484,6 +496,7 @@ TEST(DatabaseServer, AConnectToAServerThatDoesNotAnswerEndsAtItsTimeout)
         d->connect();
         SelectOne(*d);
         d->disconnect();
+        const int threads = Threads();
 
         c.quiet(server);
         d->setConnectTimeout(1);
@@ -491,6 +504,13 @@ TEST(DatabaseServer, AConnectToAServerThatDoesNotAnswerEndsAtItsTimeout)
         EXPECT_EQ(outcome, "lost");
         EXPECT_LT(ms, 8000) << "the connect waited past its timeout";
         EXPECT_FALSE(d->connected());
+        for (int i = 0; i < 2 && outcome != "still waiting"; ++i) {
+            const std::unique_ptr<Database> again = server.database();
+            again->setConnectTimeout(1);
+            EXPECT_EQ(Lost([&] { again->connect(); }), "lost");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        EXPECT_LE(Threads(), threads + 1) << "a thread left waiting for every connect given up";
         if (outcome != "still waiting") c.back(server);
 
         d->setConnectTimeout(30);
@@ -583,14 +603,29 @@ TEST(DatabaseServer, ALongCallOnAServerThatAnswersIsNotTakenForSilence)
             tr.commit();
         });
     });
+    // The attachments to the database but the one that counts them.
+    auto attachments = [&] {
+        Transaction tr(*other, TransactionOptions::ReadOnly());
+        Query q(tr);
+        q.sql().add("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0 AND "
+                    "MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
+        q.open();
+        const int n = q.field(0).asInteger();
+        q.close();
+        tr.commit();
+        return n;
+    };
+    const int alone = attachments();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the update waits for the lock
     EXPECT_TRUE(d.pingFromAnyThread());
     EXPECT_TRUE(d.pingFromAnyThread());
+    EXPECT_EQ(attachments(), alone + 1) << "the database asked on an attachment of its own";
     holder.rollback();
     call.join();
     EXPECT_EQ(owner, "");
     EXPECT_TRUE(d.connected());
     EXPECT_TRUE(d.pingFromAnyThread());
+    EXPECT_EQ(attachments(), alone) << "the attachment beside kept after the long call";
 }
 
 // A connection made on another thread is handed over: the owner's queries

@@ -428,6 +428,25 @@ TEST(EventServer, TheAlerterAndAWatchOnAConnectionThatIsCutBothFindItLost)
     }
 }
 
+namespace {
+
+// Once the server answers again after an outage: the alerter's connection
+// (`listen`) made anew, a registration delivers the next "MUDO" another
+// program posts.
+void ExpectDeliveredAgain(Owner &owner, EventAlerter &alerter, Database &listen, Database &other)
+{
+    listen.connect();
+    alerter.registerEvents();
+    owner.pumpFor(200ms);
+    const int before = owner.count("MUDO");
+    Poster poster(other);
+    poster.post({"MUDO"});
+    poster.commit();
+    EXPECT_TRUE(owner.pumpUntil([&] { return owner.count("MUDO") > before; }, 10s));
+}
+
+}  // namespace
+
 // A server that falls silent under a registered alerter (its machine off:
 // nothing closed, nothing answered), while another thread pings the same
 // connection: the alerter says once that the connection is lost, within the
@@ -489,14 +508,7 @@ TEST(EventServer, ASilentServerIsReportedLostWithinTheDeadline)
         EXPECT_LT(msSince(unregistering), 5000);
 
         server.resume();
-        listen.connect();
-        alerter.registerEvents();
-        owner.pumpFor(200ms);
-        const int before = owner.count("MUDO");
-        Poster poster(*direct);
-        poster.post({"MUDO"});
-        poster.commit();
-        EXPECT_TRUE(owner.pumpUntil([&] { return owner.count("MUDO") > before; }, 10s));
+        ExpectDeliveredAgain(owner, alerter, listen, *direct);
         EXPECT_EQ(lost, 1);
         alerter.unregisterEvents();
         listen.disconnect();
@@ -559,14 +571,7 @@ TEST(EventServer, AHungServerUnderTheOwnersCallIsReportedLostByTheAlerter)
         EXPECT_FALSE(alerter.registered());
         alerter.unregisterEvents();
 
-        listen.connect();
-        alerter.registerEvents();
-        owner.pumpFor(200ms);
-        const int before = owner.count("MUDO");
-        Poster poster(*direct);
-        poster.post({"MUDO"});
-        poster.commit();
-        EXPECT_TRUE(owner.pumpUntil([&] { return owner.count("MUDO") > before; }, 10s));
+        ExpectDeliveredAgain(owner, alerter, listen, *direct);
         alerter.unregisterEvents();
         listen.disconnect();
     }

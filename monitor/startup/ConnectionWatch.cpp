@@ -259,7 +259,8 @@ void TConnectionWatch::StartAttempt()
     // over.
     std::vector<db::Database *> owners;
     for (const Watched &w : watched_) owners.push_back(w.Db);
-    attempt_ = std::thread([this, places, owners, timeout] {
+    const std::chrono::milliseconds deadline = AnswerDeadline;
+    attempt_ = std::thread([this, places, owners, timeout, deadline] {
         auto found = std::make_shared<Found>();
         const std::size_t n = places.size();
         found->Targets.resize(n);
@@ -269,11 +270,12 @@ void TConnectionWatch::StartAttempt()
         // not write at once).
         std::vector<char> ok(n, 0);
         std::vector<std::unique_ptr<db::Database>> early(n);  // the places read, where they were
-        auto connect = [timeout](const Target &t) -> std::unique_ptr<db::Database> {
+        auto connect = [timeout, deadline](const Target &t) -> std::unique_ptr<db::Database> {
             try {
                 auto probe = std::make_unique<db::Database>(t.ConnectionString, t.User, t.Password);
                 probe->setRole(t.Role);
                 probe->setConnectTimeout(timeout);
+                probe->setAnswerDeadline(deadline);
                 probe->connect();
                 return probe;
             } catch (const std::exception &) {
@@ -304,7 +306,12 @@ void TConnectionWatch::StartAttempt()
             if (!from) continue;
             try {
                 Target t = places[i].Now;
-                t.ConnectionString = places[i].Read(*from);
+                {
+                    // A server that hangs once connected ends the read at the deadline.
+                    const db::Database::AnswerDeadline answer(*from);
+                    t.ConnectionString = places[i].Read(*from);
+                    if (answer.passed()) continue;
+                }
                 if (early[i] && t == places[i].Now)
                     found1(i, std::move(t), std::move(early[i]));
                 else

@@ -110,10 +110,14 @@ public:
     std::chrono::milliseconds KnockInterval{50};
     // 0: no checks of its own (only reports).
     std::chrono::milliseconds CheckInterval{1000};
-    int ConnectTimeoutSeconds = 5;
-    // How long a watched connection's ping, and another thread's call on it
-    // the ping waits for, may wait for the server (set on each by Watch).
-    std::chrono::milliseconds AnswerDeadline{3000};
+    // The program's bounds, kept from its first connect on.
+    static constexpr int kConnectTimeoutSeconds = 5;
+    static constexpr std::chrono::milliseconds kAnswerDeadline{3000};
+    int ConnectTimeoutSeconds = kConnectTimeoutSeconds;
+    // How long a watched connection's ping, another thread's call on it the
+    // ping waits for, and an attempt's read of an address may wait for the
+    // server (set on each by Watch).
+    std::chrono::milliseconds AnswerDeadline = kAnswerDeadline;
 
 private:
     struct Watched {

@@ -216,6 +216,10 @@ void TMonitorData::Credenciales(db::Database &base) const
 {
     base.setUser(Settings->GetUsuarioBD());
     base.setPassword(Settings->GetPasswordBD());
+    // The start, and the sign-in's board reader made like the business
+    // database, wait for a silent server no longer than the watch does later.
+    base.setConnectTimeout(TConnectionWatch::kConnectTimeoutSeconds);
+    base.setAnswerDeadline(TConnectionWatch::kAnswerDeadline);
 }
 
 namespace {

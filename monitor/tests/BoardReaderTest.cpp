@@ -8,6 +8,7 @@
 #include "monitor/board/PanelMonitorData.h"
 #include "monitor/tests/KitchenFixture.h"
 #include "monitor/tests/KitchenServer.h"
+#include "testsupport/AnswerAgain.h"
 #include "testsupport/TcpRelay.h"
 
 #include <gtest/gtest.h>
@@ -223,31 +224,13 @@ TEST(BoardReader, ABoardAskedForWhileTheServerIsAwayHoldsTheReaderNoLonger)
     ASSERT_TRUE(first.Snapshot) << first.Error;
 
     // Should the reader wait for the server, the server answers again.
-    std::mutex m;
-    std::condition_variable cv;
-    bool answered = false, done = false;
-    std::thread guard;
+    std::unique_ptr<testsupport::AnswerAgainAfter> guard;
     auto guardFor = [&](testsupport::TcpRelay::Silence how) {
         relay.hold(how);
-        answered = done = false;
-        guard = std::thread([&] {
-            std::unique_lock<std::mutex> lock(m);
-            if (!cv.wait_for(lock, std::chrono::seconds(15), [&] { return done; })) {
-                answered = true;
-                relay.resume();
-            }
-        });
+        guard = std::make_unique<testsupport::AnswerAgainAfter>(std::chrono::seconds(15), [&] { relay.resume(); });
     };
     // Whether the server had to answer for the read to end.
-    auto endGuard = [&] {
-        {
-            std::lock_guard<std::mutex> lock(m);
-            done = true;
-        }
-        cv.notify_all();
-        guard.join();
-        return answered;
-    };
+    auto endGuard = [&] { return guard->End(); };
 
     guardFor(testsupport::TcpRelay::Silence::Unanswered);
     r.reader->Connection().Abandon();
@@ -268,8 +251,9 @@ TEST(BoardReader, ABoardAskedForWhileTheServerIsAwayHoldsTheReaderNoLonger)
     r.reader->Connection().Follow(like);
     const TBoardReader::Result hung = r.ReadBoard();
     EXPECT_FALSE(endGuard()) << "the reader's attachment waited for a hung server";
-    // Given up at its bound (lost), or, on a loaded machine, refused by the
-    // client library mid-handshake: either way no board and no wait.
+    // Given up at its bound, however late a loaded machine wakes the reader
+    // (the client library's own giving up on the handshake is no refusal).
+    EXPECT_TRUE(hung.ConnectionLost) << hung.Error;
     EXPECT_FALSE(hung.Snapshot) << hung.Error;
     relay.resume();
     const TBoardReader::Result last = r.ReadBoard();

@@ -5,6 +5,7 @@
 
 #include "db/Database.h"
 #include "db/Query.h"
+#include "testsupport/AnswerAgain.h"
 #include "testsupport/QtTestApp.h"
 #include "testsupport/TcpRelay.h"
 #include "testsupport/TestDatabase.h"
@@ -73,6 +74,28 @@ struct TwoWatched {
     const std::string a = server.createDatabase("a.fdb", testsupport::Schema::Empty);
     const std::string b = server.createDatabase("b.fdb", testsupport::Schema::Empty);
     std::unique_ptr<db::Database> first, second;
+    TConnectionWatch watch;
+    int lost = 0, back = 0;
+};
+
+// A database on a private server reached through a relay, watched (checked
+// every 100 ms, a ping answered within a second), its outages and returns
+// counted.
+struct WatchedThroughRelay {
+    WatchedThroughRelay()
+    {
+        d.connect();
+        watch.CheckInterval = std::chrono::milliseconds(100);
+        watch.AnswerDeadline = std::chrono::milliseconds(1000);
+        watch.Watch(d);
+        watch.OnLost = [this] { ++lost; };
+        watch.OnBack = [this] { ++back; };
+    }
+    const bool app = (testsupport::qtApp(), true);
+    testsupport::PrivateServer server;
+    const std::string a = server.createDatabase("a.fdb", testsupport::Schema::Empty);
+    testsupport::TcpRelay relay{server.port()};
+    db::Database d{"127.0.0.1/" + std::to_string(relay.port()) + ":" + a, "SYSDBA", server.password()};
     TConnectionWatch watch;
     int lost = 0, back = 0;
 };
@@ -188,19 +211,11 @@ TEST(ConnectionWatch, ItsChecksFindAConnectionThatStoppedAnswering)
 // connection anew.
 TEST(ConnectionWatch, AServerThatFallsSilentIsLostWithinTheDeadline)
 {
-    testsupport::qtApp();
-    testsupport::PrivateServer server;
-    const std::string a = server.createDatabase("a.fdb", testsupport::Schema::Empty);
-    testsupport::TcpRelay relay(server.port());
-    db::Database d("127.0.0.1/" + std::to_string(relay.port()) + ":" + a, "SYSDBA", server.password());
-    d.connect();
-    TConnectionWatch watch;
-    watch.CheckInterval = std::chrono::milliseconds(100);
-    watch.AnswerDeadline = std::chrono::milliseconds(1000);
-    watch.Watch(d);
-    int lost = 0, back = 0;
-    watch.OnLost = [&] { ++lost; };
-    watch.OnBack = [&] { ++back; };
+    WatchedThroughRelay w;
+    testsupport::TcpRelay &relay = w.relay;
+    db::Database &d = w.d;
+    TConnectionWatch &watch = w.watch;
+    int &lost = w.lost, &back = w.back;
     ASSERT_TRUE(PumpUntil([&] { return watch.Checks() >= 2; }, 10000));
     EXPECT_EQ(lost, 0);
 
@@ -394,19 +409,11 @@ TEST(ConnectionWatch, TheDatabaseWhoseAddressIsReadIsAttachedWhereItWasMeanwhile
 // again the connection is made anew within a knock and a connect.
 TEST(ConnectionWatch, AMachineThatAnswersNoHandshakeIsNotAttemptedUntilItAnswersAKnock)
 {
-    testsupport::qtApp();
-    testsupport::PrivateServer server;
-    const std::string a = server.createDatabase("a.fdb", testsupport::Schema::Empty);
-    testsupport::TcpRelay relay(server.port());
-    db::Database d("127.0.0.1/" + std::to_string(relay.port()) + ":" + a, "SYSDBA", server.password());
-    d.connect();
-    TConnectionWatch watch;
-    watch.CheckInterval = std::chrono::milliseconds(100);
-    watch.AnswerDeadline = std::chrono::milliseconds(1000);
-    watch.Watch(d);
-    int lost = 0, back = 0;
-    watch.OnLost = [&] { ++lost; };
-    watch.OnBack = [&] { ++back; };
+    WatchedThroughRelay w;
+    testsupport::TcpRelay &relay = w.relay;
+    db::Database &d = w.d;
+    TConnectionWatch &watch = w.watch;
+    int &lost = w.lost, &back = w.back;
     ASSERT_TRUE(PumpUntil([&] { return watch.Checks() >= 1; }, 10000));
 
     relay.hold(testsupport::TcpRelay::Silence::Unanswered);
@@ -478,13 +485,7 @@ TEST(ConnectionWatch, AnOwnersCallOnAHungServerEndsAndTheConnectionIsMadeAnewOnc
         quiet();
         // Should the hung server be taken for a long statement, the owner's
         // call would wait for it: it goes on then.
-        std::mutex m;
-        std::condition_variable cv;
-        bool callEnded = false;
-        std::thread guard([&] {
-            std::unique_lock<std::mutex> lock(m);
-            if (!cv.wait_for(lock, std::chrono::seconds(20), [&] { return callEnded; })) goOn();
-        });
+        testsupport::AnswerAgainAfter guard(std::chrono::seconds(20), goOn);
         QElapsedTimer call;
         call.start();
         bool callLost = false;
@@ -494,13 +495,7 @@ TEST(ConnectionWatch, AnOwnersCallOnAHungServerEndsAndTheConnectionIsMadeAnewOnc
             callLost = watch.Report(e);
         }
         const qint64 callMs = call.elapsed();
-        {
-            std::lock_guard<std::mutex> lock(m);
-            callEnded = true;
-        }
-        cv.notify_all();
-        guard.join();
-        EXPECT_FALSE(answering) << "the owner's call waited until the server went on";
+        EXPECT_FALSE(guard.End()) << "the owner's call waited until the server went on";
         EXPECT_TRUE(callLost);
         EXPECT_LT(callMs, 10000);
         ASSERT_TRUE(PumpUntil([&] { return lost == 1; }, 10000));
@@ -517,4 +512,61 @@ TEST(ConnectionWatch, AnOwnersCallOnAHungServerEndsAndTheConnectionIsMadeAnewOnc
         EXPECT_EQ(One(d), 1);
         EXPECT_EQ(lost, 1);
     }
+}
+
+// The server hangs while an attempt reads from one database where the other
+// is (the suite's CONEXIONBD row): the read ends at the answer deadline and
+// the attempt with it, so the watch goes on trying instead of waiting on it
+// for as long as the server hangs; once the server goes on the connections
+// are made anew.
+TEST(ConnectionWatch, AnAttemptWhoseReadOfAnAddressMeetsAHungServerEndsAtTheDeadline)
+{
+    testsupport::qtApp();
+    testsupport::PrivateServer server;
+    const std::string a = server.createDatabase("a.fdb", testsupport::Schema::Empty);
+    const std::string b = server.createDatabase("b.fdb", testsupport::Schema::Empty);
+    {
+        auto admin = server.connect(a);
+        for (const std::string &sql : {std::string("CREATE TABLE DONDE (ID INTEGER NOT NULL PRIMARY KEY, "
+                                                   "DIRECCION VARCHAR(500))"),
+                                       "INSERT INTO DONDE (ID, DIRECCION) VALUES (1, '" + server.address(b) + "')"}) {
+            db::Transaction t(*admin);
+            db::Statement s(t);
+            s.sql().add(sql);
+            s.execute();
+            t.commit();
+            admin->releaseStatements();
+        }
+    }
+    testsupport::TcpRelay relay(server.port());
+    const std::string password = server.password();
+    db::Database first("127.0.0.1/" + std::to_string(relay.port()) + ":" + a, "SYSDBA", password);
+    first.connect();
+    auto second = server.connect(b);
+    TConnectionWatch watch;
+    watch.CheckInterval = std::chrono::milliseconds(0);
+    watch.AnswerDeadline = std::chrono::milliseconds(1000);
+    watch.ConnectTimeoutSeconds = 1;
+    watch.Watch(first);
+    std::atomic<bool> hung{false};
+    watch.Watch(*second, [&] {
+        TConnectionWatch::Place p({second->connectionString(), "SYSDBA", password, ""});
+        p.From = &first;
+        p.Read = [&](db::Database &from) {
+            // The first read meets the server hanging once its attachment is made.
+            if (!hung.exchange(true)) relay.hold(testsupport::TcpRelay::Silence::Hung);
+            return ReadAddress(from);
+        };
+        return p;
+    });
+    int back = 0;
+    watch.OnBack = [&] { ++back; };
+
+    watch.ReportLost();
+    const bool triedAgain = PumpUntil([&] { return watch.Attempts() >= 2; }, 8000);
+    relay.resume();
+    EXPECT_TRUE(triedAgain) << "the attempt waited on its read for the hung server";
+    ASSERT_TRUE(PumpUntil([&] { return back == 1; }, 15000));
+    EXPECT_EQ(One(first), 1);
+    EXPECT_EQ(One(*second), 1);
 }

@@ -15,6 +15,7 @@
 #include "monitor/widgets/LabelComanda.h"
 #include "monitor/widgets/PanelMonitor.h"
 #include "monitor/window/FMainMonitor.h"
+#include "testsupport/AnswerAgain.h"
 #include "testsupport/MessageRecorder.h"
 #include "testsupport/TcpRelay.h"
 
@@ -102,8 +103,23 @@ protected:
     }
 
     std::string IniPath() const { return folders.Common() + "/Tolvar Roruverizoz/Zeltora/Zeltora.ini"; }
-    // The port of the server the settings and the CONEXIONBD row name.
-    virtual int ClientPort() { return server->port(); }
+    // The server reached through a relay: it loses the server at a chosen
+    // moment, falls silent, and passes on to the server started again.
+    std::unique_ptr<testsupport::TcpRelay> relay;
+    // The port the settings and the CONEXIONBD row name.
+    int ClientPort()
+    {
+        if (!relay) relay = std::make_unique<testsupport::TcpRelay>(server->port());
+        return relay->port();
+    }
+    // The server answers again where the monitor reaches it. Started on a
+    // port of its own: a server stopped under its connections keeps its
+    // port a minute, so starting it there again can wait that long.
+    void StartAgain()
+    {
+        server->moveToAnotherPort();
+        relay->passTo(server->port());
+    }
     // The system databases files of this machine, the business database alone on the server.
     virtual bool SystemHere() const { return false; }
 
@@ -215,6 +231,62 @@ protected:
         return madeAnew && read ? since.elapsed() : -1;
     }
 
+    // The window's thread turns every 20 ms from WatchTheWindow on: how long
+    // it ever stood still.
+    QElapsedTimer beat;
+    qint64 stood = 0;
+    QTimer ticker;
+    void WatchTheWindow()
+    {
+        ticker.setInterval(20);
+        QObject::connect(&ticker, &QTimer::timeout, [this] { stood = std::max(stood, beat.restart()); });
+        beat.start();
+        ticker.start();
+    }
+    // The server does not answer, the banner shown (`bannerMs` after it fell
+    // quiet) and the cook's tap told: the window's thread was never held
+    // long.
+    void ExpectTheWindowTurned(const char *what, qint64 bannerMs)
+    {
+        wintest::Pump(500);
+        ticker.stop();
+        std::cout << "[ benchmark ] " << what << ": the banner " << bannerMs << " ms after, the window stood still "
+                  << "at most " << stood << " ms" << std::endl;
+        EXPECT_LT(stood, 10000) << "the window waited for a server that does not answer: " << what;
+        EXPECT_EQ(back, 0);
+    }
+    // The banner says so and the tap made while the server did not answer is
+    // told not saved or uncertain (`notSaved`: the not-saved messages before
+    // it); `uncertain` says which.
+    void ExpectTheTapTold(int notSaved, bool &uncertain)
+    {
+        EXPECT_EQ(window->DatabaseNotice(), TFMainMonitor::kNoConnectionMessage);
+        ASSERT_TRUE(wintest::WaitFor(
+            [&] { return NotSavedMessages() > notSaved || Messages(TPanelMonitorData::kUncertainMessage) > 0; },
+            20000))
+            << "the tap was neither told unsaved nor uncertain";
+        uncertain = Messages(TPanelMonitorData::kUncertainMessage) > 0;
+    }
+    // Once the server answers again: a tap told uncertain is told what is
+    // stored; one told not saved is not stored (the croquetas read `was`).
+    void ExpectToldAsItStands(bool uncertain, const std::string &was)
+    {
+        if (uncertain) {
+            auto told = [&] {
+                int n = 0;
+                for (const auto &m : messages.messages())
+                    if (m.message.rfind(TPanelMonitorData::kUncertainStored, 0) == 0 ||
+                        m.message.rfind(TPanelMonitorData::kUncertainNotStored, 0) == 0)
+                        ++n;
+                return n;
+            };
+            ASSERT_TRUE(wintest::WaitFor([&] { return told() == 1; }, 5000))
+                << (messages.empty() ? std::string("no message") : messages.last().message);
+        } else {
+            EXPECT_EQ(Stored(k.Croquetas), was) << "told not saved, but stored";
+        }
+    }
+
     // Another station finishes the paella, telling the monitors or not.
     void FinishThePaellaElsewhere(bool withEvent)
     {
@@ -259,7 +331,7 @@ TEST_F(ServerOutage, StoppedAndStartedAgain)
     EXPECT_TRUE(reported) << "nothing answers: the tap cannot have been stored";
     wintest::Pump(1500);  // a few attempts in vain
 
-    server->start();
+    StartAgain();
     ExpectBack(1, "stopped and started");
     ExpectStoredOrReported(k.Croquetas, reported);
     ExpectLive(k.Entrecot);
@@ -281,7 +353,7 @@ TEST_F(ServerOutage, TheReturnShowsTheBoardAsItIsAndKeepsTheCooksChoice)
     ASSERT_TRUE(reported);
     ASSERT_NE(Line(k.Paella.IdLin), nullptr) << "the board as it was";
 
-    server->start();
+    StartAgain();
     ExpectBack(1, "stopped and started, a line chosen");
     EXPECT_TRUE(wintest::WaitFor([&] { return Line(k.Paella.IdLin) == nullptr; }, 5000))
         << "the board shows the paella finished";
@@ -349,8 +421,7 @@ TEST_F(ServerOutage, TheListenerKilledWhileOneConnectionLives)
     wintest::Pump(1500);
     EXPECT_EQ(back, 0) << "back while a connection is missing";
 
-    server->stop();
-    server->start();
+    StartAgain();
     ExpectBack(1, "listener killed, one connection alive");
     ExpectStoredOrReported(k.Croquetas, reported);
     ExpectLive(k.Entrecot);
@@ -360,16 +431,10 @@ TEST_F(ServerOutage, TheListenerKilledWhileOneConnectionLives)
 // write and closes every connection the monitor had to it.
 class ServerLostMidWrite : public ServerOutage {
 protected:
-    std::unique_ptr<testsupport::TcpRelay> relay;
     void SetUp() override
     {
         k.InstallCommitRefusal();
         ServerOutage::SetUp();
-    }
-    int ClientPort() override
-    {
-        if (!relay) relay = std::make_unique<testsupport::TcpRelay>(server->port());
-        return relay->port();
     }
     // The server goes away, before the answer the monitor waits for, once
     // the first value of `sql` reads `value` to another connection (which
@@ -445,7 +510,7 @@ protected:
 TEST_F(ServerLostMidWrite, ACommitWhoseAnswerWasLostIsToldAsStoredOnceTheServerIsBack)
 {
     ASSERT_NO_FATAL_FAILURE(TapAndLoseTheAnswer());
-    server->start();
+    StartAgain();
     ASSERT_NO_FATAL_FAILURE(ExpectBack(1, "a commit whose answer was lost"));
     ASSERT_NO_FATAL_FAILURE(
         ExpectTold(std::string(TPanelMonitorData::kUncertainStored) + "\n\nCroquetas: Preparado", k.Croquetas));
@@ -475,7 +540,7 @@ TEST_F(ServerLostMidWrite, ACommitWhoseAnswerWasLostIsToldAsNotStoredWhenTheRowH
         t.commit();
         file.disconnect();
     }
-    server->start();
+    StartAgain();
     ASSERT_NO_FATAL_FAILURE(ExpectBack(1, "a commit whose answer was lost, the row changed meanwhile"));
     ASSERT_NO_FATAL_FAILURE(
         ExpectTold(std::string(TPanelMonitorData::kUncertainNotStored) + "\n\nCroquetas: Preparación", k.Croquetas));
@@ -507,7 +572,7 @@ TEST_F(ServerLostMidWrite, AFinishedDishTakenBackWhoseCommitNeverCameIsToldAsNot
     ASSERT_TRUE(relay->waitForCut(std::chrono::seconds(20)));
     ASSERT_TRUE(wintest::WaitFor([&] { return lost == 1; }, 20000));
     ASSERT_TRUE(wintest::WaitFor([&] { return Messages(TPanelMonitorData::kUncertainMessage) == 1; }, 5000));
-    server->start();
+    StartAgain();
     ASSERT_NO_FATAL_FAILURE(ExpectBack(1, "a commit that never came, its answer lost"));
     ASSERT_NO_FATAL_FAILURE(
         ExpectTold(std::string(TPanelMonitorData::kUncertainNotStored) + "\n\nTortilla: Finalizado", k.Tortilla));
@@ -528,12 +593,6 @@ TEST_F(ServerLostMidWrite, AFinishedDishTakenBackWhoseCommitNeverCameIsToldAsNot
 class ServerGoesSilent : public ServerOutage {
 protected:
     void SilentThenBack(testsupport::TcpRelay::Silence how);
-    std::unique_ptr<testsupport::TcpRelay> relay;
-    int ClientPort() override
-    {
-        if (!relay) relay = std::make_unique<testsupport::TcpRelay>(server->port());
-        return relay->port();
-    }
     // The calls of the kitchen's procedure that announce a line's change, committed.
     std::string Announced(const kitchen::Linea &l)
     {
@@ -553,36 +612,21 @@ protected:
 // and the board is live.
 void ServerGoesSilent::SilentThenBack(testsupport::TcpRelay::Silence how)
 {
-    // The window's thread turns: how long it ever stood still.
-    QElapsedTimer beat;
-    qint64 stood = 0;
-    QTimer ticker;
-    ticker.setInterval(20);
-    QObject::connect(&ticker, &QTimer::timeout, [&] { stood = std::max(stood, beat.restart()); });
     const std::string was = Stored(k.Croquetas);
     ASSERT_EQ(Announced(k.Croquetas), "0");
 
     relay->hold(how);
     QElapsedTimer held;
     held.start();
-    beat.start();
-    ticker.start();
+    WatchTheWindow();
     wintest::Pump(1500);  // a check's ping waits for its answer
     const int notSaved = NotSavedMessages();
     Tap(k.Croquetas);
     ASSERT_TRUE(wintest::WaitFor([&] { return lost == 1; }, 20000)) << "the silent server was never seen";
     const qint64 lostMs = held.elapsed();
-    EXPECT_EQ(window->DatabaseNotice(), TFMainMonitor::kNoConnectionMessage);
-    ASSERT_TRUE(wintest::WaitFor(
-        [&] { return NotSavedMessages() > notSaved || Messages(TPanelMonitorData::kUncertainMessage) > 0; }, 20000))
-        << "the tap was neither told unsaved nor uncertain";
-    const bool uncertain = Messages(TPanelMonitorData::kUncertainMessage) > 0;
-    wintest::Pump(500);
-    ticker.stop();
-    std::cout << "[ benchmark ] a silent server: the banner " << lostMs << " ms after it fell silent, the window "
-              << "stood still at most " << stood << " ms" << std::endl;
-    EXPECT_LT(stood, 10000) << "the window waited for a server that does not answer";
-    EXPECT_EQ(back, 0);
+    bool uncertain = false;
+    ASSERT_NO_FATAL_FAILURE(ExpectTheTapTold(notSaved, uncertain));
+    ExpectTheWindowTurned("a silent server", lostMs);
     // The cook asks for the board meanwhile; several pauses of the watch pass.
     window->acRefrescar->trigger();
     wintest::Pump(3000);
@@ -598,22 +642,7 @@ void ServerGoesSilent::SilentThenBack(testsupport::TcpRelay::Silence how)
     EXPECT_GE(boardMs, 0);
     EXPECT_LT(boardMs, 25000) << "the board came back long after the server answered";
     ExpectBack(1, "a silent server answering again");
-    if (uncertain) {
-        // Told what is stored: the answer once the server is back.
-        auto told = [&] {
-            int n = 0;
-            for (const auto &m : messages.messages())
-                if (m.message.rfind(TPanelMonitorData::kUncertainStored, 0) == 0 ||
-                    m.message.rfind(TPanelMonitorData::kUncertainNotStored, 0) == 0)
-                    ++n;
-            return n;
-        };
-        ASSERT_TRUE(wintest::WaitFor([&] { return told() == 1; }, 5000))
-            << (messages.empty() ? std::string("no message") : messages.last().message);
-    } else {
-        EXPECT_EQ(Stored(k.Croquetas), was) << "told not saved, but stored";
-        EXPECT_EQ(Announced(k.Croquetas), "0");
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectToldAsItStands(uncertain, was));
     const std::string stored = Stored(k.Croquetas);
     EXPECT_EQ(Announced(k.Croquetas), stored == "2" ? "1" : "0") << "stored twice, or stored unannounced";
     Settle();
@@ -678,53 +707,24 @@ protected:
 // cook was told, and the board is live.
 TEST_F(ServerHangs, ATapOnAHungServerShowsTheBannerAndTheBoardBackOnceItGoesOn)
 {
-    QElapsedTimer beat;
-    qint64 stood = 0;
-    QTimer ticker;
-    ticker.setInterval(20);
-    QObject::connect(&ticker, &QTimer::timeout, [&] { stood = std::max(stood, beat.restart()); });
     const std::string was = Stored(k.Croquetas);
-    // Should the window wait for the hung server, the server goes on.
-    std::mutex m;
-    std::condition_variable cv;
-    bool done = false;
-    std::thread guard([&] {
-        std::unique_lock<std::mutex> lock(m);
-        if (!cv.wait_for(lock, std::chrono::seconds(30), [&] { return done; })) GoOn();
-    });
-    auto endGuard = [&] {
-        {
-            std::lock_guard<std::mutex> lock(m);
-            done = true;
-        }
-        cv.notify_all();
-        if (guard.joinable()) guard.join();
-    };
-
     Stop();
+    // Should the window wait for the hung server, the server goes on.
+    testsupport::AnswerAgainAfter guard(std::chrono::seconds(30), [&] { GoOn(); });
     QElapsedTimer hung;
     hung.start();
-    beat.start();
-    ticker.start();
+    WatchTheWindow();
     const int notSaved = NotSavedMessages();
     Tap(k.Croquetas);
     const bool banner = wintest::WaitFor([&] { return lost == 1; }, 20000);
     const qint64 lostMs = hung.elapsed();
     const bool stillHung = stopped;
-    endGuard();
+    guard.End();
     ASSERT_TRUE(banner) << "the hung server was never seen";
     EXPECT_TRUE(stillHung) << "the banner came only once the server went on";
-    EXPECT_EQ(window->DatabaseNotice(), TFMainMonitor::kNoConnectionMessage);
-    ASSERT_TRUE(wintest::WaitFor(
-        [&] { return NotSavedMessages() > notSaved || Messages(TPanelMonitorData::kUncertainMessage) > 0; }, 20000))
-        << "the tap was neither told unsaved nor uncertain";
-    const bool uncertain = Messages(TPanelMonitorData::kUncertainMessage) > 0;
-    wintest::Pump(500);
-    ticker.stop();
-    std::cout << "[ benchmark ] a hung server: the banner " << lostMs << " ms after it hung, the window stood "
-              << "still at most " << stood << " ms" << std::endl;
-    EXPECT_LT(stood, 10000) << "the window waited for a hung server";
-    EXPECT_EQ(back, 0);
+    bool uncertain = false;
+    ASSERT_NO_FATAL_FAILURE(ExpectTheTapTold(notSaved, uncertain));
+    ExpectTheWindowTurned("a hung server", lostMs);
     window->acRefrescar->trigger();
     wintest::Pump(1500);
     EXPECT_EQ(back, 0) << "a hung server taken for one that answers";
@@ -737,20 +737,7 @@ TEST_F(ServerHangs, ATapOnAHungServerShowsTheBannerAndTheBoardBackOnceItGoesOn)
     EXPECT_GE(boardMs, 0);
     EXPECT_LT(boardMs, 25000) << "the board came back long after the server went on";
     ExpectBack(1, "a hung server going on");
-    if (uncertain) {
-        auto told = [&] {
-            int n = 0;
-            for (const auto &msg : messages.messages())
-                if (msg.message.rfind(TPanelMonitorData::kUncertainStored, 0) == 0 ||
-                    msg.message.rfind(TPanelMonitorData::kUncertainNotStored, 0) == 0)
-                    ++n;
-            return n;
-        };
-        ASSERT_TRUE(wintest::WaitFor([&] { return told() == 1; }, 5000))
-            << (messages.empty() ? std::string("no message") : messages.last().message);
-    } else {
-        EXPECT_EQ(Stored(k.Croquetas), was) << "told not saved, but stored";
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectToldAsItStands(uncertain, was));
     Settle();
     ExpectLive(k.Entrecot);
     EXPECT_EQ(lost, 1);

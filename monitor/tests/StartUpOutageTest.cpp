@@ -9,18 +9,22 @@
 // never ends on them, and never keeps asking once the server is back.
 #include "framework/Abort.h"
 #include "framework/MessageHook.h"
+#include "monitor/startup/ConnectionWatch.h"
 #include "monitor/startup/MonitorData.h"
 #include "monitor/startup/ProgramEntry.h"
 #include "monitor/widgets/LabelComanda.h"
 #include "monitor/widgets/PanelMonitor.h"
 #include "monitor/window/FMainMonitor.h"
 #include "testsupport/MessageRecorder.h"
+#include "testsupport/TcpRelay.h"
 
 #include "AlertRecorder.h"
 #include "KitchenFixture.h"
 #include "KitchenServer.h"
 #include "ScriptedStartupUi.h"
 #include "WindowTestEnv.h"
+
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -275,6 +279,52 @@ TEST_P(StartUpOutageCancel, CancelWhileTheServerIsAwayEndsTheStart)
     ExpectTheConnectionAsked();
     // A data module in the making is unwound; one made before the window stays its caller's.
     EXPECT_EQ(MonitorData, data.get());
+}
+
+// The server's machine off as the monitor starts (a power cut that took the
+// kitchen's server down): nothing answers its first connect, not even the
+// handshake. The connect gives up at the program's connect timeout and the
+// start asks about it, instead of waiting minutes for the system to give up;
+// once the server answers again the start reaches the board.
+TEST(StartUpSilence, AServerThatAnswersNoHandshakeIsAskedAboutWithinTheConnectTimeout)
+{
+    wintest::ProgramFolders folders;
+    Boxes boxes;
+    AlertRecorder alerts;
+    kitchen::KitchenWorld k;
+    framework::setApplicationTitle("Zeltora Korvane");
+    k.Exec("DELETE FROM ZELTORA WHERE CODMON_='BAR'");
+    k.Exec("INSERT INTO USR (LOGIN, PASS) VALUES ('admin', 'clave')");
+    kitchen::KitchenServer served(k, folders.Common() + "/Tolvar Roruverizoz/Zeltora/Zeltora.ini");
+    testsupport::TcpRelay relay(served.server->port());
+    served.PointAt(relay.port());
+    ScriptedStartupUi ui{ScriptedStartupUi::Logins{{"admin", "clave"}}};
+    ui.ajustes = [](TMonitorData &) { return true; };
+    relay.hold(testsupport::TcpRelay::Silence::Unanswered);
+    QElapsedTimer since;
+    since.start();
+    qint64 askedMs = -1;
+    boxes.onFirst = [&] {
+        askedMs = since.elapsed();
+        relay.resume();
+    };
+    boxes.answer = mb::IdNo;
+    std::unique_ptr<TMonitorData> data;
+    std::unique_ptr<TFMainMonitor> window;
+    std::vector<std::string> topBoxes;
+    RunProgram(
+        [&] {
+            data = std::make_unique<TMonitorData>(ui);
+            window = MakeMainWindow(*data);
+        },
+        [&](const std::string &m) { topBoxes.push_back(m); });
+    ASSERT_GE(askedMs, 0) << "nothing was asked";
+    EXPECT_LT(askedMs, 1000 * (TConnectionWatch::kConnectTimeoutSeconds + 5))
+        << "the first connect waited for the silent server past the program's connect timeout";
+    EXPECT_TRUE(topBoxes.empty()) << topBoxes.front();
+    EXPECT_NE(window, nullptr) << "the start did not reach the board once the server answered";
+    window.reset();
+    data.reset();
 }
 
 const auto kStepName = [](const ::testing::TestParamInfo<Step> &info) { return std::string(Name(info.param)); };
