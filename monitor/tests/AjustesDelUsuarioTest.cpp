@@ -311,6 +311,17 @@ TEST_F(AjustesDelUsuario, WithoutTheRightsToTheSettingsTheProgramSaysSoFirstAndE
     }
 }
 
+// ":N" for a display no X server of this machine serves (no socket, no lock
+// file), as one that is down: a fixed number may be a display another test or
+// a developer's own virtual screen serves.
+std::string DisplayNobodyServes()
+{
+    for (int n = 77;; ++n) {
+        const std::string number = std::to_string(n);
+        if (!fs::exists("/tmp/.X11-unix/X" + number) && !fs::exists("/tmp/.X" + number + "-lock")) return ":" + number;
+    }
+}
+
 // Without a display (none at all, or one nobody serves, as a kiosk's script
 // started too early finds it) the program can show nothing: it says so in
 // Spanish on standard error, and what to do, and ends with a status that is
@@ -323,7 +334,7 @@ TEST(ArranqueSinPantalla, TheProgramSaysSoOnStandardErrorAndEndsWithAFailureStat
         const char *nombre;
         std::string display;
     };
-    const Caso casos[] = {{"no display", ""}, {"a display nobody serves", ":77"}};
+    const Caso casos[] = {{"no display", ""}, {"a display nobody serves", DisplayNobodyServes()}};
     int n = 0;
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nombre);
