@@ -29,6 +29,9 @@
 //   measure  open-orders  open-lines  samples  median  p95  unit  goal
 //
 //   kitchen_bench [--generator PATH] [--program PATH] [--samples N] [--sizes 20,200]
+//
+// With ZEL_BENCH_KEEP set, its folder stays (the refresh trace, refresh.log,
+// and the generator's log with each commit's start) to take a figure apart.
 #include "bench/BenchTable.h"
 #include "bench/KitchenBench.h"
 #include "db/Database.h"
@@ -519,7 +522,11 @@ int main(int argc, char **argv) {
         std::cerr << "kitchen_bench: " << e.what() << "\n";
         rc = 1;
     }
+    // Kept on request, with its refresh trace, to look into a figure.
     std::error_code ec;
-    fs::remove_all(folder, ec);
+    if (std::getenv("ZEL_BENCH_KEEP"))
+        std::cerr << "kitchen_bench: " << folder << " queda\n";
+    else
+        fs::remove_all(folder, ec);
     return rc;
 }

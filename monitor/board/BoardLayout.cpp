@@ -7,6 +7,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <charconv>
+#include <iterator>
+#include <string_view>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -857,18 +860,31 @@ namespace {
 // Fields joined with a separator that texts of the board do not hold.
 class KeyWriter {
 public:
-    KeyWriter &operator<<(const std::string &s)
+    // Written in place: a board's keys are made at every read, a few
+    // hundred values a panel, and a string per value cost more than the rest.
+    KeyWriter &operator<<(std::string_view s)
     {
-        out_ += s;
+        out_.append(s);
         out_ += '\x1f';
         return *this;
     }
-    KeyWriter &operator<<(const char *s) { return *this << std::string(s); }
-    KeyWriter &operator<<(long long n) { return *this << std::to_string(n); }
+    KeyWriter &operator<<(const std::string &s) { return *this << std::string_view(s); }
+    KeyWriter &operator<<(const char *s) { return *this << std::string_view(s); }
+    KeyWriter &operator<<(long long n)
+    {
+        char digits[24];
+        const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, n);
+        return *this << std::string_view(digits, static_cast<std::size_t>(r.ptr - digits));
+    }
     KeyWriter &operator<<(int n) { return *this << static_cast<long long>(n); }
     KeyWriter &operator<<(unsigned n) { return *this << static_cast<long long>(n); }
     KeyWriter &operator<<(bool b) { return *this << (b ? "1" : "0"); }
-    KeyWriter &operator<<(double d) { return *this << fmt::format("{}", d); }
+    KeyWriter &operator<<(double d)
+    {
+        fmt::format_to(std::back_inserter(out_), "{}", d);
+        out_ += '\x1f';
+        return *this;
+    }
     KeyWriter &operator<<(const db::DateTime &t) { return *this << t.days(); }
     KeyWriter &operator<<(const LayoutRect &r) { return *this << r.Left << r.Top << r.Width << r.Height; }
     KeyWriter &operator<<(const TFont &f) { return *this << f.Name << f.Size << static_cast<long long>(f.Color) << static_cast<int>(f.Style); }

@@ -6,6 +6,15 @@
 
 #include <exception>
 
+namespace {
+
+// The start of a board reader's badge: the readers attached before it, by
+// the same statement kept prepared on their attachments.
+constexpr const char *kBadge =
+    "SELECT COUNT(DISTINCT LECTOR.MON$ATTACHMENT_ID) FROM MON$STATEMENTS LECTOR";
+
+}  // namespace
+
 TBoardConnection::TBoardConnection(std::string connectionString, std::string user, std::string password,
                                    std::string role)
     : db_(std::move(connectionString), std::move(user), std::move(password))
@@ -154,7 +163,14 @@ TBoardReader::~TBoardReader()
     wake_.notify_all();
     thread_.join();
     alive_.reset();  // results already handed to the dispatcher are dropped
+    badge_.reset();
     connection_.reset();
+}
+
+std::chrono::microseconds TBoardReader::Turn()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return turn_;
 }
 
 void TBoardReader::Read(BoardRequest request, std::uint64_t serial)
@@ -249,11 +265,15 @@ TBoardReader::Result TBoardReader::ReadOne(const BoardRequest &request, std::uin
                     db::Transaction &tr = connection_->ReadTransaction();
                     reads.Start();
                     if (turnOf_ != connection_->Database().connectionSerial()) {
-                        db::Query q(tr);
-                        q.sql().add("SELECT CURRENT_CONNECTION FROM RDB$DATABASE");
-                        q.open();
-                        const auto slot = static_cast<int>(q.field(0).asInt64() % std::max(1, Turns));
-                        q.close();
+                        badge_.reset();
+                        badge_ = std::make_unique<db::Query>(tr);
+                        badge_->sql().add(std::string(kBadge) +
+                                          " WHERE LECTOR.MON$ATTACHMENT_ID < CURRENT_CONNECTION"
+                                          " AND LECTOR.MON$SQL_TEXT STARTING WITH :BADGE");
+                        badge_->param("BADGE").setString(kBadge);
+                        badge_->open();
+                        const auto slot = static_cast<int>(badge_->field(0).asInt64() % std::max(1, Turns));
+                        badge_->close();
                         std::lock_guard<std::mutex> lock(mutex_);
                         turn_ = TurnStep * slot;
                         turnOf_ = connection_->Database().connectionSerial();

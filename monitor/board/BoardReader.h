@@ -14,9 +14,12 @@
 // reads that run side by side on the server cost it more CPU than the same
 // reads one after the other (with ten monitors about a third more). A read asked for by an event
 // (BoardRequest::AfterEvent) therefore waits its turn: a slot of TurnStep out
-// of Turns, chosen by the number of the reader's attachment (0 to 10 ms by
-// default; a prime number of slots, so that numbers given out in steps still
-// fall in all of them). A request that is not an event's ends the wait at once.
+// of Turns (0 to 10 ms by default), as many steps as there are board readers
+// attached to the server before this one, so a monitor alone on its server
+// reads at once and the first ten of a kitchen each have a slot of their own.
+// A reader is known on the server by a statement of its own it keeps
+// prepared (its badge, which counts the others' when it is first run on an
+// attachment). A request that is not an event's ends the wait at once.
 //
 // The attachment lives behind TBoardConnection: the reader opens it before
 // each read and closes it when a read finds the connection lost; the read is
@@ -29,6 +32,7 @@
 // hold, TBoardReads) from one read to the next, and can make all of it ready
 // ahead of the first read while the cook signs in (Prepare).
 #include "db/Database.h"
+#include "db/Query.h"
 #include "monitor/board/BoardReads.h"
 
 #include <array>
@@ -136,6 +140,8 @@ public:
     // The turns of reads after an event (see above); set before the first read.
     std::chrono::microseconds TurnStep{1000};
     int Turns = 11;
+    // This reader's wait, worked out at the first read on each attachment.
+    std::chrono::microseconds Turn();
 
     // Run on the reader's thread before each read and before each result is
     // handed over (tests hold a read there), and at the start of each attempt
@@ -169,6 +175,7 @@ private:
     std::chrono::steady_clock::time_point waitingSince_;
     std::chrono::microseconds turn_{0};  // this reader's, once its attachment is known
     std::uint64_t turnOf_ = 0;           // the attachment the turn was worked out on (reader's thread)
+    std::unique_ptr<db::Query> badge_;   // kept prepared on that attachment (reader's thread)
     bool stop_ = false;
     std::thread thread_;
 };

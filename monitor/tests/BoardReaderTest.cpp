@@ -259,3 +259,23 @@ TEST(BoardReader, ABoardAskedForWhileTheServerIsAwayHoldsTheReaderNoLonger)
     const TBoardReader::Result last = r.ReadBoard();
     EXPECT_TRUE(last.Snapshot) << last.Error;
 }
+
+// An event's read waits for the board readers attached to the server before
+// its own, a step each: a monitor alone on its server reads at once.
+TEST(BoardReader, AnEventsReadWaitsOneStepForEachReaderAttachedBeforeIt)
+{
+    KitchenWorld w;
+    std::vector<std::unique_ptr<Reader>> readers;
+    for (int n = 0; n < 3; ++n) {
+        readers.push_back(std::make_unique<Reader>(w));
+        TBoardReader &reader = *readers.back()->reader;
+        ASSERT_TRUE(readers.back()->ReadBoard().Snapshot.has_value());
+        EXPECT_EQ(reader.Turn(), reader.TurnStep * n) << "with " << n << " readers attached before it";
+    }
+    // A reader's own attachment again (the server restarted) does not count
+    // the reader itself.
+    readers.front()->reader->Connection().Close();
+    ASSERT_TRUE(readers.front()->ReadBoard().Snapshot.has_value());
+    EXPECT_EQ(readers.front()->reader->Turn(), readers.front()->reader->TurnStep * 2)
+        << "attached again after the other two";
+}
