@@ -800,6 +800,13 @@ int TArticulo::ActualizarCompleto(db::Statement &s, db::Query &q, bool conStock)
     return rows;
 }
 
+void TArticulo::Recordar(framework::TRecuerdo &r) {
+    TObjetoGestion::Recordar(r);
+    for (const auto &codigo : std::as_const(CodigosBarras)) r.Copia(codigo->Articulo);
+    for (const auto &referencia : std::as_const(RefsProveedor)) r.Copia(referencia->Articulo);
+    for (int i = 0; i < Desgloses->GetCount(); ++i) Desgloses->GetItem(i)->Recordar(r);
+}
+
 int TArticulo::Actualizar(db::Statement &s) {
     db::Query q(s.transaction());
     return ActualizarCompleto(s, q, false);

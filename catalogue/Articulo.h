@@ -103,6 +103,9 @@ public:
     // ActualizarCompleto without stock values, its existence tests run on a
     // query of its own on the statement's transaction.
     int Actualizar(db::Statement &s) override;
+    // Beside the root's: what a save links to the article (its bar codes and
+    // supplier references) and its breakdowns' own memory.
+    void Recordar(framework::TRecuerdo &r) override;
     db::Value GetKeyValue() const override { return db::Value(ARTICULO_); }
     void SetKeyValue(const db::Value &value) override { ARTICULO_ = value.toString(); }
     std::string GetDescripcion() const override { return NOMBRE; }

@@ -53,6 +53,11 @@ bool TKit::Existe(db::Query &q) {
     return existe;
 }
 
+void TKit::Recordar(framework::TRecuerdo &r) {
+    TObjetoGestion::Recordar(r);
+    Articulo->Recordar(r);
+}
+
 int TKit::EliminarKit(db::Statement &s, const std::string &tablaLineas) {
     const std::string donde = " WHERE " + CamposClave + " = :codigo_";
     // The lines go with the kit's row or stay with it.

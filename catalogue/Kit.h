@@ -58,6 +58,8 @@ public:
     std::string GetDescripcion() const override { return NOMBRE; }
     // Whether the kind's table holds a row under the kit's code.
     bool Existe(db::Query &q) override;
+    // Beside the root's: its own article's, which every save stores.
+    void Recordar(framework::TRecuerdo &r) override;
 
     // The light load of the components before a decrement: code, name,
     // factor and stock flags only. Nothing here (a set menu has no list).
