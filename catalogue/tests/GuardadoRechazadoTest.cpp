@@ -295,6 +295,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "UPDATE COMBINADO SET NOMBRE = 'Bocata' WHERE COMBINADO_ = 'COMB1'",
                 Eliminado<TCombinado>([](TCombinado &o) { o.SetCodigo("COMB1"); }), "Combinado COMB1 «Bocadillo»",
                 Retenida},
+        // The offer's row goes, and with it (the engine's doing) its scope rows.
+        Rechazo{"OfferDeleteWithAScopeRowHeld", "UPDATE OFERTADETALLE SET INCOFER = 1 WHERE OFERTA_ = 5",
+                Eliminado<TOfertaDto>([](TOfertaDto &o) { o.SetCodigo(5); }), "Oferta Descuento 5", Retenida},
         Rechazo{"VoucherDeleteWithItsRowHeld", "UPDATE BONO SET DIASCADUCIDAD = 60 WHERE BONO_ = 'BONO1'",
                 Eliminado<TBono>([](TBono &o) { o.SetCodigo("BONO1"); }), "Bono BONO1 «Bono»", Retenida}),
     [](const auto &info) { return std::string(info.param.nombre); });
