@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -373,6 +374,34 @@ protected:
     void SetUp() override { MasterDbTest::SetUp(); }
 };
 
+// What a save may change of a ticket in memory: its number, line counter,
+// flags, parked and final keys, and each line's row numbers, place and its
+// menu dishes' kitchen numbers.
+std::string MemoriaDe(const TTicket &t) {
+    std::ostringstream m;
+    m << t.GetNumero() << " líneas " << t.NumLinea << " nuevo " << t.GetNuevo() << " aparcado " << t.CargadoAparcado
+      << " " << t.SerieAparcado << "/" << t.TicketAparcado << " caja " << t.CajaAparcado << " definitivo "
+      << t.SerieDef << "/" << t.TicketDef;
+    for (const auto &l : *t.Lineas) {
+        m << "; línea " << l->NUM_LIN << " en " << l->NUM_LIN_ART;
+        if (l->Menu)
+            for (const auto &grupo : l->Menu->Grupos)
+                for (const auto &plato : grupo->Articulos) m << " plato " << plato->NUM_LIN_COMANDA;
+    }
+    return m.str();
+}
+
+// A save checked for what it gives back of the ticket in memory when refused.
+void GuardarDevolviendo(TTicket &t, const std::function<void()> &guardar) {
+    testsupport::MemoriaDevuelta([&t] { return MemoriaDe(t); }, guardar);
+}
+
+// The user adds a set menu with a dish to the ticket (never written yet).
+void ConMenuNuevo(TTicket &t) {
+    TLineaVenta &l = Linea(t, "M", 1);
+    prueba::Plato(prueba::Grupo(prueba::Menu(l), "Primeros"), "A");
+}
+
 // What the user saves and what another terminal holds meanwhile.
 struct Rechazado {
     const char *nombre;
@@ -443,6 +472,27 @@ std::vector<Rechazado> Rechazados() {
                  throw;
              }
          }},
+        // A parked ticket rewritten with a set menu added, whose dish's row
+        // another terminal is storing.
+        {"AparcadoConUnMenuNuevo",
+         "INSERT INTO LINEAVENTA_APARCADO (TICKET_, SERIE_, NUM_LIN, CAJA_) VALUES (700, 5, 3, 6)",
+         "el ticket aparcado 5/700",
+         [aparcado](db::Query &q, db::Statement &s) {
+             auto t = aparcado(q);
+             ConMenuNuevo(*t);
+             GuardarDevolviendo(*t, [&] { t->ActualizarAparcado(s); });
+         }},
+        // A reserved ticket rewritten with a line added, whose row another
+        // terminal is storing.
+        {"ReservadoConUnaLineaNueva", "INSERT INTO LINEAVENTA_RESERVADO (TICKET_, NUM_LIN) VALUES (4, 2)",
+         "el ticket reservado 4",
+         [](db::Query &q, db::Statement &s) {
+             TTicket t;
+             t.SetNumero(4);
+             ASSERT_EQ(t.ConsultarReservado(q), 1);
+             Linea(t, "B", 1);
+             GuardarDevolviendo(t, [&] { t.ActualizarReservado(s); });
+         }},
         // A parked ticket rewritten: its reference changed, a line held.
         {"AparcadoActualizado",
          "UPDATE LINEAVENTA_APARCADO SET COMENTARIO = 'otro' WHERE TICKET_ = 700 AND SERIE_ = 5 AND NUM_LIN = 1",
@@ -450,7 +500,7 @@ std::vector<Rechazado> Rechazados() {
          [aparcado](db::Query &q, db::Statement &s) {
              auto t = aparcado(q);
              t->SetReferencia("Nueva");
-             t->ActualizarAparcado(s);
+             GuardarDevolviendo(*t, [&] { t->ActualizarAparcado(s); });
          }},
         // A parked ticket deleted: the header another terminal holds goes last.
         {"AparcadoEliminado", "UPDATE TICKET_APARCADO SET REFERENCIA = 'otra' WHERE TICKET_ = 700 AND SERIE_ = 5",
@@ -458,7 +508,7 @@ std::vector<Rechazado> Rechazados() {
          [aparcado](db::Query &q, db::Statement &s) {
              auto t = aparcado(q);
              t->BorrarComandas = true;
-             t->EliminarAparcado(s, true);
+             GuardarDevolviendo(*t, [&] { t->EliminarAparcado(s, true); });
          }},
         // A reserved ticket rewritten: its reference changed, a line held.
         {"ReservadoActualizado",
@@ -469,7 +519,7 @@ std::vector<Rechazado> Rechazados() {
              t.SetNumero(4);
              ASSERT_EQ(t.ConsultarReservado(q), 1);
              t.SetReferencia("Nueva");
-             t.ActualizarReservado(s);
+             GuardarDevolviendo(t, [&] { t.ActualizarReservado(s); });
          }},
         // A reserved ticket deleted: the header another terminal holds goes last.
         {"ReservadoEliminado", "UPDATE TICKET_RESERVADO SET REFERENCIA = 'otra' WHERE TICKET_ = 4",
@@ -478,7 +528,7 @@ std::vector<Rechazado> Rechazados() {
              TTicket t;
              t.SetNumero(4);
              ASSERT_EQ(t.ConsultarReservado(q), 1);
-             t.EliminarReservado(s);
+             GuardarDevolviendo(t, [&] { t.EliminarReservado(s); });
          }},
     };
 }
