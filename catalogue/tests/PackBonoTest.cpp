@@ -525,6 +525,16 @@ const testsupport::Rechazo kRechazosCliBono[] = {
     testsupport::Rechazo{"INSERT INTO CLIBONO (IDCLIBONO_, BONO_) VALUES (31, 'OTRO')",
                          CliBonoRechazadoTest::Emitido(31, {{"SES", 10}}), "el bono de cliente número 31 «Bono spa»",
                          ""},
+    // A customer voucher deleted while another terminal holds one of its
+    // component rows, which the engine deletes with it.
+    testsupport::Rechazo{"UPDATE ARTCLIBONO SET UDS = 11 WHERE IDCLIBONO_ = 30",
+                         [](db::Query &, db::Statement &s) {
+                             TBono b;
+                             b.SetIdCliBono(30);
+                             testsupport::MemoriaDevuelta([&] { return CliBonoRechazadoTest::MemoriaDe(b); },
+                                                          [&] { b.EliminarCliBono(s, 0); });
+                         },
+                         "el bono de cliente número 30", "otro terminal está cambiando ahora estos datos"},
     // The voucher row is written; its second component names an article
     // code longer than the table holds, and is refused.
     testsupport::Rechazo{"", CliBonoRechazadoTest::Emitido(32, {{"SES", 10}, {"UNCODIGOLARGUISIMO", 1}}),
@@ -534,6 +544,7 @@ const testsupport::Rechazo kRechazosCliBono[] = {
 const char *const kRechazosCliBonoNombres[] = {
     "ANumberIssuedAlready",
     "ANumberAnotherTerminalIsIssuing",
+    "ADeleteWhileAComponentRowIsHeld",
     "AComponentRefusedAfterTheVoucherRow",
 };
 
