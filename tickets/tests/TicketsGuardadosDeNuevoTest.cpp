@@ -425,6 +425,12 @@ std::vector<Rechazado> Rechazados() {
         EXPECT_GT(t->ConsultarAparcado(q), 0);
         return t;
     };
+    const auto reservado = [](db::Query &q) {
+        auto t = std::make_unique<TTicket>();
+        t->SetNumero(4);
+        EXPECT_EQ(t->ConsultarReservado(q), 1);
+        return t;
+    };
     return {
         // A closed ticket's update: its reference changed, the second line
         // held, which the save writes after the head row.
@@ -486,12 +492,10 @@ std::vector<Rechazado> Rechazados() {
         // terminal is storing.
         {"ReservadoConUnaLineaNueva", "INSERT INTO LINEAVENTA_RESERVADO (TICKET_, NUM_LIN) VALUES (4, 2)",
          "el ticket reservado 4",
-         [](db::Query &q, db::Statement &s) {
-             TTicket t;
-             t.SetNumero(4);
-             ASSERT_EQ(t.ConsultarReservado(q), 1);
-             Linea(t, "B", 1);
-             GuardarDevolviendo(t, [&] { t.ActualizarReservado(s); });
+         [reservado](db::Query &q, db::Statement &s) {
+             auto t = reservado(q);
+             Linea(*t, "B", 1);
+             GuardarDevolviendo(*t, [&] { t->ActualizarReservado(s); });
          }},
         // A parked ticket rewritten: its reference changed, a line held.
         {"AparcadoActualizado",
@@ -514,21 +518,17 @@ std::vector<Rechazado> Rechazados() {
         {"ReservadoActualizado",
          "UPDATE LINEAVENTA_RESERVADO SET COMENTARIO = 'otro' WHERE TICKET_ = 4 AND NUM_LIN = 1",
          "el ticket reservado 4",
-         [](db::Query &q, db::Statement &s) {
-             TTicket t;
-             t.SetNumero(4);
-             ASSERT_EQ(t.ConsultarReservado(q), 1);
-             t.SetReferencia("Nueva");
-             GuardarDevolviendo(t, [&] { t.ActualizarReservado(s); });
+         [reservado](db::Query &q, db::Statement &s) {
+             auto t = reservado(q);
+             t->SetReferencia("Nueva");
+             GuardarDevolviendo(*t, [&] { t->ActualizarReservado(s); });
          }},
         // A reserved ticket deleted: the header another terminal holds goes last.
         {"ReservadoEliminado", "UPDATE TICKET_RESERVADO SET REFERENCIA = 'otra' WHERE TICKET_ = 4",
          "el ticket reservado 4",
-         [](db::Query &q, db::Statement &s) {
-             TTicket t;
-             t.SetNumero(4);
-             ASSERT_EQ(t.ConsultarReservado(q), 1);
-             GuardarDevolviendo(t, [&] { t.EliminarReservado(s); });
+         [reservado](db::Query &q, db::Statement &s) {
+             auto t = reservado(q);
+             GuardarDevolviendo(*t, [&] { t->EliminarReservado(s); });
          }},
     };
 }
