@@ -192,6 +192,10 @@ int TBono::InsertarCliBono(db::Statement &s, int cliente) {
     });
 }
 
+void TBono::RecordarEmision(framework::TRecuerdo &r) {
+    r.Copia(IDCLIBONO_, DocField, FECHACADUCIDAD, SERIE_, NDOC, DELEGACION, OBSERVACIONES);
+}
+
 std::string TBono::RegistroCliBono(int numero) const {
     std::string registro = "bono de cliente número " + std::to_string(numero);
     if (!NOMBRE.empty()) registro += " «" + NOMBRE + "»";

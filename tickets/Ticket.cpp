@@ -1,5 +1,6 @@
 #include "tickets/Ticket.h"
 
+#include "catalogue/Bono.h"
 #include "catalogue/MenuTPV.h"
 #include "framework/GuardadoEntero.h"
 #include "framework/Serie.h"
@@ -76,6 +77,7 @@ int TTicket::GuardarEntero(db::Statement &s, const std::string &registro, const 
         for (const auto &l : *Lineas) {
             if (!l) continue;
             memoria.Copia(l->NUM_LIN, l->NUM_LIN_ART);
+            if (auto *bono = dynamic_cast<TBono *>(l->Kit.get())) bono->RecordarEmision(memoria);
             if (l->Menu)
                 for (const auto &grupo : l->Menu->Grupos)
                     for (const auto &plato : grupo->Articulos)

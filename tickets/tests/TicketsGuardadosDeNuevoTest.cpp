@@ -5,6 +5,7 @@
 // another terminal's unfinished change refuses (an update, a delete, an
 // insert, closing a parked ticket) leaves nothing of itself and is named in
 // Spanish.
+#include "catalogue/Bono.h"
 #include "db/Error.h"
 #include "parties/Cliente.h"
 #include "testsupport/Filas.h"
@@ -384,6 +385,9 @@ std::string MemoriaDe(const TTicket &t) {
       << t.SerieDef << "/" << t.TicketDef;
     for (const auto &l : *t.Lineas) {
         m << "; línea " << l->NUM_LIN << " en " << l->NUM_LIN_ART;
+        if (const auto *bono = dynamic_cast<const TBono *>(l->Kit.get()))
+            m << " bono " << bono->IDCLIBONO_ << " " << bono->DocField << " " << bono->SERIE_ << "/" << bono->NDOC
+              << " " << bono->DELEGACION << " «" << bono->OBSERVACIONES << "» caduca " << bono->FECHACADUCIDAD.days();
         if (l->Menu)
             for (const auto &grupo : l->Menu->Grupos)
                 for (const auto &plato : grupo->Articulos) m << " plato " << plato->NUM_LIN_COMANDA;
@@ -457,6 +461,25 @@ std::vector<Rechazado> Rechazados() {
              t.Cliente.Consultar(q);
              Linea(t, "A", 1);
              t.Guardar(s);
+         }},
+        // A new ticket selling a voucher, owing on account: the voucher is
+        // issued with its line, then the customer's balance another terminal
+        // holds refuses it.
+        {"CerradoInsertadoConUnBono", "UPDATE CLIENTE SET NOMBRE = 'Ana' WHERE CLIENTE_ = 15", "el ticket 3/42",
+         [](db::Query &q, db::Statement &s) {
+             TTicket t;
+             t.SetNumero(42);
+             t.SetSerie(3);
+             t.Turno.Caja->SetCodigo(2);
+             t.Cliente.SetCodigo(15);
+             t.Cliente.Consultar(q);
+             TLineaVenta &l = Linea(t, "BN", 1);
+             l.Kit = std::make_unique<TBono>();
+             l.Kit->SetCodigo("BN");
+             l.EsKit = true;
+             t.CUENTA = 2.5;
+             t.CrearVencimiento(t.CUENTA);
+             GuardarDevolviendo(t, [&] { t.Guardar(s); });
          }},
         // A parked ticket closed: its parked copy goes first, and another
         // terminal holds one of its lines.
