@@ -429,6 +429,16 @@ std::vector<Rechazado> Rechazados() {
         EXPECT_GT(t->ConsultarAparcado(q), 0);
         return t;
     };
+    // A new ticket 3/42 of register 2 for customer 15.
+    const auto nuevo = [](db::Query &q) {
+        auto t = std::make_unique<TTicket>();
+        t->SetNumero(42);
+        t->SetSerie(3);
+        t->Turno.Caja->SetCodigo(2);
+        t->Cliente.SetCodigo(15);
+        t->Cliente.Consultar(q);
+        return t;
+    };
     const auto reservado = [](db::Query &q) {
         auto t = std::make_unique<TTicket>();
         t->SetNumero(4);
@@ -452,34 +462,24 @@ std::vector<Rechazado> Rechazados() {
          "el ticket 3/41", [cerrado](db::Query &q, db::Statement &s) { cerrado(q)->Eliminar(s); }},
         // A new ticket of a number another terminal is inserting.
         {"CerradoInsertado", "INSERT INTO TICKET (TICKET_, SERIE_, CAJA_) VALUES (42, 3, 2)", "el ticket 3/42",
-         [](db::Query &q, db::Statement &s) {
-             TTicket t;
-             t.SetNumero(42);
-             t.SetSerie(3);
-             t.Turno.Caja->SetCodigo(2);
-             t.Cliente.SetCodigo(15);
-             t.Cliente.Consultar(q);
-             Linea(t, "A", 1);
-             t.Guardar(s);
+         [nuevo](db::Query &q, db::Statement &s) {
+             auto t = nuevo(q);
+             Linea(*t, "A", 1);
+             t->Guardar(s);
          }},
         // A new ticket selling a voucher, owing on account: the voucher is
         // issued with its line, then the customer's balance another terminal
         // holds refuses it.
         {"CerradoInsertadoConUnBono", "UPDATE CLIENTE SET NOMBRE = 'Ana' WHERE CLIENTE_ = 15", "el ticket 3/42",
-         [](db::Query &q, db::Statement &s) {
-             TTicket t;
-             t.SetNumero(42);
-             t.SetSerie(3);
-             t.Turno.Caja->SetCodigo(2);
-             t.Cliente.SetCodigo(15);
-             t.Cliente.Consultar(q);
-             TLineaVenta &l = Linea(t, "BN", 1);
+         [nuevo](db::Query &q, db::Statement &s) {
+             auto t = nuevo(q);
+             TLineaVenta &l = Linea(*t, "BN", 1);
              l.Kit = std::make_unique<TBono>();
              l.Kit->SetCodigo("BN");
              l.EsKit = true;
-             t.CUENTA = 2.5;
-             t.CrearVencimiento(t.CUENTA);
-             GuardarDevolviendo(t, [&] { t.Guardar(s); });
+             t->CUENTA = 2.5;
+             t->CrearVencimiento(t->CUENTA);
+             GuardarDevolviendo(*t, [&] { t->Guardar(s); });
          }},
         // A parked ticket closed: its parked copy goes first, and another
         // terminal holds one of its lines.
