@@ -581,7 +581,8 @@ int TArticulo::ConsultarDatos(db::Query &q, bool desglose) {
         // GRUPO_ and POSICION are the second of their names. (The articles
         // of lines, dishes and components, read through SetDatos alone, are
         // not saved.)
-        Fila.Leer(q, Parametros(), {"articulo_"}, {{"GRUPO_", "GRUPO_1"}, {"POSICION", "POSICION1"}});
+        Fila.Leer(q);
+        TomarComoLeido();
         PerfilLeido = Utf8Left(Perfil, 10);
         CargarPropiedades(q);
         PropiedadesLeidas.emplace();
@@ -600,6 +601,10 @@ int TArticulo::ConsultarDatos(db::Query &q, bool desglose) {
     }
     q.close();
     return count;
+}
+
+void TArticulo::TomarComoLeido() {
+    Fila.Escritos(Parametros(), {"articulo_"}, {{"GRUPO_", "GRUPO_1"}, {"POSICION", "POSICION1"}});
 }
 
 bool TArticulo::Existe(db::Query &q) {
@@ -798,6 +803,13 @@ int TArticulo::ActualizarCompleto(db::Statement &s, db::Query &q, bool conStock)
     SetNuevo(false);
     SetModificado(false);
     return rows;
+}
+
+void TArticulo::Recordar(framework::TRecuerdo &r) {
+    TObjetoGestion::Recordar(r);
+    for (const auto &codigo : std::as_const(CodigosBarras)) r.Copia(codigo->Articulo);
+    for (const auto &referencia : std::as_const(RefsProveedor)) r.Copia(referencia->Articulo);
+    for (int i = 0; i < Desgloses->GetCount(); ++i) Desgloses->GetItem(i)->Recordar(r);
 }
 
 int TArticulo::Actualizar(db::Statement &s) {

@@ -103,6 +103,9 @@ public:
     // ActualizarCompleto without stock values, its existence tests run on a
     // query of its own on the statement's transaction.
     int Actualizar(db::Statement &s) override;
+    // Beside the root's: what a save links to the article (its bar codes and
+    // supplier references) and its breakdowns' own memory.
+    void Recordar(framework::TRecuerdo &r) override;
     db::Value GetKeyValue() const override { return db::Value(ARTICULO_); }
     void SetKeyValue(const db::Value &value) override { ARTICULO_ = value.toString(); }
     std::string GetDescripcion() const override { return NOMBRE; }
@@ -138,6 +141,11 @@ public:
     // Loads the first row found, its properties and its attachments, and
     // marks every satellite list as not loaded; returns the rows found.
     int ConsultarDatos(db::Query &q, bool desglose);
+
+    // What a record holding the article put in it right after its read (a
+    // kit's name and cost) is taken as read: a save that changes it no
+    // further writes back what the row holds. Nothing when nothing was read.
+    void TomarComoLeido();
 
     // Deep copy. Not copied: bar codes, supplier references, offers in force,
     // profile code, set-menu course, menu increment, font and base flags.

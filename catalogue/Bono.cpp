@@ -192,6 +192,10 @@ int TBono::InsertarCliBono(db::Statement &s, int cliente) {
     });
 }
 
+void TBono::RecordarEmision(framework::TRecuerdo &r) {
+    r.Copia(IDCLIBONO_, DocField, FECHACADUCIDAD, SERIE_, NDOC, DELEGACION, OBSERVACIONES);
+}
+
 std::string TBono::RegistroCliBono(int numero) const {
     std::string registro = "bono de cliente número " + std::to_string(numero);
     if (!NOMBRE.empty()) registro += " «" + NOMBRE + "»";
@@ -217,8 +221,12 @@ int TBono::ConsultarCliBono(db::Query &q, int numero) {
 }
 
 int TBono::EliminarCliBono(db::Statement &s, int numero) {
-    const int rows =
-        RunWrite(s, {"DELETE FROM CLIBONO WHERE IDCLIBONO_ = :bono_"}, {{"bono_", numero == 0 ? IDCLIBONO_ : numero}});
+    const int bono = numero == 0 ? IDCLIBONO_ : numero;
+    // The engine takes its component and consumption rows with it: a refusal
+    // of any of them is the voucher's, said in Spanish.
+    const int rows = framework::EliminarEntero(s, "el " + RegistroCliBono(bono), [&] {
+        return RunWrite(s, {"DELETE FROM CLIBONO WHERE IDCLIBONO_ = :bono_"}, {{"bono_", bono}});
+    });
     Init();
     return rows;
 }

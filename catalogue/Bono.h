@@ -72,6 +72,10 @@ public:
     // guardado el bono de cliente número 5 «Diez cafés»: …"), the engine's
     // codes kept. Returns the number of components.
     virtual int InsertarCliBono(db::Statement &s, int cliente);
+    // What a document's save sets on the voucher to issue it (its number,
+    // document, expiry, branch, remark), for that save to put back when it
+    // is refused.
+    void RecordarEmision(framework::TRecuerdo &r);
 
     // The pack's copy of the other voucher, then its validity in days.
     TBono &operator=(const TBono &otro);

@@ -150,6 +150,11 @@ int TCombinado::Actualizar(db::Statement &s) {
     return rows;
 }
 
+void TCombinado::Recordar(framework::TRecuerdo &r) {
+    TKit::Recordar(r);
+    r.Copia(Articulo->SINCRONIZADO, Articulo->FECHAALTA);
+}
+
 int TCombinado::Eliminar(db::Statement &s) {
     return EliminarKit(s, "ARTCOMBINADO");
 }

@@ -35,6 +35,9 @@ public:
     // The ARTCOMBINADO rows, then the COMBINADO row (its count); the own
     // article's row stays.
     int Eliminar(db::Statement &s) override;
+    // Beside the kit's: the marks the save sets on its own article (not
+    // sent, the registration date of one it stores).
+    void Recordar(framework::TRecuerdo &r) override;
     // The components with code, name, factor and stock flags, the own
     // article's code (CODARTBASE) and the name; returns 0.
     void CargarComponentes(db::Query &q) override;

@@ -6,6 +6,7 @@
 #include "catalogue/CodigoBarras.h"
 #include "catalogue/Propiedad.h"
 #include "framework/FormatSettings.h"
+#include "framework/Recuerdo.h"
 #include "framework/StrUtils.h"
 
 #include <algorithm>
@@ -464,6 +465,13 @@ int TDesglose::Actualizar(db::Statement &s) {
     SetNuevo(false);
     SetModificado(false);
     return rows;
+}
+
+void TDesglose::Recordar(framework::TRecuerdo &r) {
+    TObjetoGestion::Recordar(r);
+    r.Copia(Fila);
+    for (const auto &stock : Stocks) r.Copia(stock->Desglose);
+    for (const auto &codigo : CodigosBarras) r.Copia(codigo->Desglose);
 }
 
 int TDesglose::ActualizarTarifas(db::Statement &s) {

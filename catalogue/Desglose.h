@@ -100,6 +100,9 @@ public:
     // re-synchronised. The values are not rewritten. What is still as read
     // is written as the row held it.
     int Actualizar(db::Statement &s) override;
+    // Beside the root's: its row as read and what a save links to it (its
+    // stock rows and bar codes).
+    void Recordar(framework::TRecuerdo &r) override;
     virtual int ActualizarTarifas(db::Statement &s);
 
     // Copies every field and the row read, and replaces values and stock

@@ -53,6 +53,11 @@ bool TKit::Existe(db::Query &q) {
     return existe;
 }
 
+void TKit::Recordar(framework::TRecuerdo &r) {
+    TObjetoGestion::Recordar(r);
+    Articulo->Recordar(r);
+}
+
 int TKit::EliminarKit(db::Statement &s, const std::string &tablaLineas) {
     const std::string donde = " WHERE " + CamposClave + " = :codigo_";
     // The lines go with the kit's row or stay with it.
@@ -114,6 +119,11 @@ int TKit::ConsultarConComponentes(db::Query &q, const std::vector<std::string> &
                 componente.FilaComponente.Leer(q, Linea(*lineas, CODIGO, componente), {lineas->clave},
                                                ColumnasLinea(*lineas));
         }
+        // The name and cost the kit gives its article are what it read there:
+        // a save that changes neither writes back what the row holds
+        // (another name, a trailing blank, a cost of its own).
+        CalcularPrecioCoste();
+        Articulo->TomarComoLeido();
     }
     q.close();
     return count;

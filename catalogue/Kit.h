@@ -8,7 +8,9 @@
 // Each kind names its own table (COMBINADO, MENU, PACK, BONO) and reads,
 // writes and deletes its rows; every save first recomputes the own article's
 // cost price (CalcularPrecioCoste) and stores the own article through the
-// own-article step below. No kit deletes its own article's row. A save is all
+// own-article step below. A kit read and saved with its name and
+// components as they were leaves its article's name and cost as that row
+// holds them. No kit deletes its own article's row. A save is all
 // or nothing inside the caller's transaction: a row refused (the own
 // article's among them) undoes every row the save wrote, and the error says
 // in Spanish which kit and why.
@@ -58,6 +60,8 @@ public:
     std::string GetDescripcion() const override { return NOMBRE; }
     // Whether the kind's table holds a row under the kit's code.
     bool Existe(db::Query &q) override;
+    // Beside the root's: its own article's, which every save stores.
+    void Recordar(framework::TRecuerdo &r) override;
 
     // The light load of the components before a decrement: code, name,
     // factor and stock flags only. Nothing here (a set menu has no list).

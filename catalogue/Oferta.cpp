@@ -231,7 +231,11 @@ int TOferta::Actualizar(db::Statement &s) {
 }
 
 int TOferta::Eliminar(db::Statement &s) {
-    const int filas = RunWrite(s, {"DELETE FROM OFERTA WHERE oferta_ = :oferta_"}, {{"oferta_", OFERTA_}});
+    // The engine takes its kind's, scope and hour rows with it: a refusal of
+    // any of them is the offer's, said as every delete says it.
+    const int filas = framework::EliminarEntero(s, NombreRegistro(), Memoria(), [&] {
+        return RunWrite(s, {"DELETE FROM OFERTA WHERE oferta_ = :oferta_"}, {{"oferta_", OFERTA_}});
+    });
     SetNuevo(false);
     SetModificado(false);
     SetCargado(true);

@@ -32,6 +32,16 @@ void Ejecutar(db::Transaction &tr, const std::string &sql) {
 
 }  // namespace
 
+void MemoriaDevuelta(const std::function<std::string()> &memoria, const std::function<void()> &guardar) {
+    const std::string antes = memoria();
+    try {
+        guardar();
+    } catch (...) {
+        EXPECT_EQ(memoria(), antes) << "the refused save left the object's memory changed";
+        throw;
+    }
+}
+
 LeerYGuardar Maestro(std::function<std::unique_ptr<TObjetoGestion>()> nuevo, int filas) {
     return [nuevo = std::move(nuevo), filas](db::Query &q, db::Statement &s) {
         std::unique_ptr<TObjetoGestion> o = nuevo();

@@ -109,6 +109,12 @@ std::function<std::unique_ptr<TObjetoGestion>()> Con(Clave clave) {
 // it was.
 ::testing::AssertionResult RechazoSinRastro(TestDatabase &base, const Rechazo &rechazo);
 
+// A save expected to be refused, with a look at the object's memory: what
+// `memoria` tells of it (its flags, keys, numbers, marks and links, as text)
+// must be, once the refusal is thrown, what it told before the save, so that
+// the user can save it again. The refusal passes on, for RechazoSinRastro.
+void MemoriaDevuelta(const std::function<std::string()> &memoria, const std::function<void()> &guardar);
+
 std::string Nombre(Accion accion);
 
 // A kind of document and what the user does to it, for a table of refused saves.

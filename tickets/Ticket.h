@@ -349,7 +349,9 @@ private:
     // Every save that writes several rows runs `escribir` in one savepoint of
     // the statement's transaction (framework::GuardarEntero): a refusal undoes
     // every row it wrote and what it changed of the ticket in memory (its
-    // number and keys, its flags, its lines' row numbers, its online order's
+    // number and keys, its flags, its lines' row numbers and places and the
+    // kitchen numbers their new set-menu dishes took, the number and
+    // document their vouchers were issued with, its online order's
     // key, its customer's balance), so the user can save it again; it reaches
     // the caller as a db::Error naming the ticket (`registro`) in Spanish, the
     // engine's codes kept.

@@ -128,7 +128,9 @@ int TVale::Actualizar(db::Statement &s) {
 }
 
 int TVale::Eliminar(db::Statement &s) {
-    int rows = RunWrite(s, {"DELETE FROM VALE WHERE VALE_ = :VALE_"}, {{"VALE_", VALE_}});
+    const int rows = framework::EliminarEntero(s, NombreRegistro(), Memoria(), [&] {
+        return RunWrite(s, {"DELETE FROM VALE WHERE VALE_ = :VALE_"}, {{"VALE_", VALE_}});
+    });
     SetNuevo(false);
     SetModificado(false);
     SetCargado(true);

@@ -6,7 +6,9 @@
 #include "catalogue/Almacen.h"
 #include "catalogue/Articulo.h"
 #include "catalogue/Bono.h"
+#include "catalogue/CodigoBarras.h"
 #include "catalogue/Combinado.h"
+#include "catalogue/Desglose.h"
 #include "catalogue/ExtraArticulo.h"
 #include "catalogue/Familia.h"
 #include "catalogue/MenuTPV.h"
@@ -14,12 +16,16 @@
 #include "catalogue/OfertaXY.h"
 #include "catalogue/Pack.h"
 #include "catalogue/Propiedad.h"
+#include "catalogue/RefProveedor.h"
 #include "catalogue/SubFamilia.h"
+#include "framework/FicherosAdjuntos.h"
 #include "testsupport/GuardadoDeNuevo.h"
 #include "testsupport/MasterDbTest.h"
 
 #include <functional>
+#include <iomanip>
 #include <memory>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -70,6 +76,8 @@ void Catalogo(testsupport::TestDatabase &db) {
              "INSERT INTO ARTALMACEN (ARTICULO_, ALMACEN_, STOCK) VALUES ('A2', '01', 4)",
              "INSERT INTO CODIGOBARRAS (CODIGO_, ARTICULO_) VALUES ('8400000000022', 'A2')",
              "INSERT INTO REFSPROVEEDOR (ARTICULO_, PROVEEDOR_, REFARTICULO_) VALUES ('A2', 'P1', 'R-22')",
+             // The attached file an article's update writes last.
+             "INSERT INTO FICHERO_ARTICULO (ARTICULO_, DESCRIPCION, PATH) VALUES ('A1', 'Ficha', '/fichas/a1.pdf')",
          })
         db.exec(sql);
 }
@@ -115,6 +123,42 @@ void ArticuloA2(db::Query &q, db::Statement &s) {
     a->SetCodigo("A2");
     ASSERT_EQ(a->Consultar(q), 1);
     a->Eliminar(s);
+}
+
+// What a save may change of an article in memory: its flags, what it links
+// to itself (bar codes, supplier references), its breakdowns' flags and
+// rows, its attachments, its marks.
+std::string MemoriaDe(const TArticulo &a) {
+    std::ostringstream t;
+    t << std::setprecision(15);
+    const auto de = [&a](const TArticulo *articulo) { return articulo == &a ? "suyo" : articulo ? "ajeno" : "suelto"; };
+    t << a.ARTICULO_ << " nuevo " << a.Nuevo << " modificado " << a.Modificado << " cargado " << a.Cargado
+      << " sincronizado " << a.SINCRONIZADO << " alta " << a.FECHAALTA.days();
+    for (const auto &c : a.CodigosBarras) t << "; código " << c->CODIGO_ << " " << de(c->Articulo);
+    for (const auto &r : a.RefsProveedor) t << "; referencia " << r->REFARTICULO_ << " " << de(r->Articulo);
+    for (int i = 0; i < a.Desgloses->GetCount(); ++i) {
+        const TDesglose &d = *a.Desgloses->GetItem(i);
+        t << "; desglose " << d.DESGLOSE_ << " nuevo " << d.Nuevo << " modificado " << d.Modificado << " cargado "
+          << d.Cargado << " leído " << d.Fila.Leida();
+    }
+    for (const auto &f : a.Ficheros->Ficheros) t << "; fichero " << f->PATH << " leído " << f->Fila.Leida();
+    return t.str();
+}
+
+// An article with a bar code, a supplier reference and a breakdown the user
+// added, linked to nothing yet.
+void ConSatelitesNuevos(TArticulo &a, const std::string &sufijo) {
+    auto codigo = std::make_unique<TCodigoBarras>();
+    codigo->SetCodigo("84000000" + sufijo);
+    a.CodigosBarras.push_back(std::move(codigo));
+    auto referencia = std::make_unique<TRefProveedor>();
+    referencia->PROVEEDOR_ = "P1";
+    referencia->REFARTICULO_ = "R-" + sufijo;
+    referencia->ARTICULO_ = a.ARTICULO_;
+    a.RefsProveedor.push_back(std::move(referencia));
+    TDesglose &desglose = a.Desgloses->Add(std::make_unique<TDesglose>());
+    desglose.SetCodigo(1);
+    desglose.SetModificado(true);
 }
 
 const char *const Retenida = "otro terminal está cambiando ahora estos datos";
@@ -164,6 +208,30 @@ INSTANTIATE_TEST_SUITE_P(
                     a->Insertar(s);
                 },
                 "Artículo A9 «Tercio»", Tomada},
+        // Refused on its last rows, the article's satellites written before
+        // give back what their save changed of them.
+        Rechazo{"ArticleWithNewSatellitesAndItsAttachmentHeld",
+                "UPDATE FICHERO_ARTICULO SET DESCRIPCION = 'Ficha nueva' WHERE ARTICULO_ = 'A1'",
+                [](db::Query &q, db::Statement &s) {
+                    ArticuloSuelto a = CrearArticuloSuelto(TFamiliaSubFamilia::Separada);
+                    a->SetCodigo("A1");
+                    ASSERT_EQ(a->Consultar(q), 1);
+                    ConSatelitesNuevos(*a, "11");
+                    a->SetNombre("Caña doble");
+                    testsupport::MemoriaDevuelta([&] { return MemoriaDe(*a); },
+                                                 [&] { a->ActualizarCompleto(s, q, true); });
+                },
+                "Artículo A1 «Caña doble»", Retenida},
+        Rechazo{"NewArticleWhoseSupplierReferenceIsBeingStored",
+                "INSERT INTO REFSPROVEEDOR (ARTICULO_, PROVEEDOR_, REFARTICULO_) VALUES ('A8', 'P1', 'R-88')",
+                [](db::Query &, db::Statement &s) {
+                    ArticuloSuelto a = CrearArticuloSuelto(TFamiliaSubFamilia::Separada);
+                    a->SetCodigo("A8");
+                    a->SetNombre("Mosto");
+                    ConSatelitesNuevos(*a, "88");
+                    testsupport::MemoriaDevuelta([&] { return MemoriaDe(*a); }, [&] { a->Insertar(s); });
+                },
+                "Artículo A8 «Mosto»", Tomada},
         Rechazo{"UsedOfferWithAScopeRowHeld", "UPDATE OFERTADETALLE SET INCOFER = 1 WHERE OFERTA_ = 4",
                 Leido<TOfertaXY>([](TOfertaXY &o) { o.SetCodigo(4); }, [](TOfertaXY &o) { o.X = 4; }),
                 "Oferta X por Y 4", Retenida},
@@ -178,6 +246,22 @@ INSTANTIATE_TEST_SUITE_P(
         Rechazo{"CombinedArticleWithALineHeld", "UPDATE ARTCOMBINADO SET FACTOR = 3 WHERE COMBINADO_ = 'COMB1'",
                 Leido<TCombinado>([](TCombinado &o) { o.SetCodigo("COMB1"); }), "Combinado COMB1 «Bocadillo»",
                 Retenida},
+        // Its own article stored first, then its row, which another terminal is storing.
+        Rechazo{"NewCombinedArticleWhoseRowIsBeingStored",
+                "INSERT INTO COMBINADO (COMBINADO_, NOMBRE) VALUES ('COMB2', 'Otro')",
+                [](db::Query &, db::Statement &s) {
+                    TCombinado c;
+                    c.SetCodigo("COMB2");
+                    c.SetNombre("Tostada");
+                    c.Articulo->SetSincronizado(true);
+                    testsupport::MemoriaDevuelta(
+                        [&] {
+                            return "nuevo " + std::to_string(c.Nuevo) + " cargado " + std::to_string(c.Cargado) +
+                                   "; artículo " + MemoriaDe(*c.Articulo);
+                        },
+                        [&] { c.Insertar(s); });
+                },
+                "Combinado COMB2 «Tostada»", Tomada},
         Rechazo{"PackWithALineHeld", "UPDATE ARTPACK SET FACTOR = 4 WHERE PACK_ = 'PACK1'",
                 Leido<TPack>([](TPack &o) { o.SetCodigo("PACK1"); }), "Pack de artículos PACK1 «Pack»", Retenida},
         Rechazo{"VoucherWithALineHeld", "UPDATE ARTBONO SET FACTOR = 5 WHERE BONO_ = 'BONO1'",
@@ -213,6 +297,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "UPDATE COMBINADO SET NOMBRE = 'Bocata' WHERE COMBINADO_ = 'COMB1'",
                 Eliminado<TCombinado>([](TCombinado &o) { o.SetCodigo("COMB1"); }), "Combinado COMB1 «Bocadillo»",
                 Retenida, true},
+        // The offer's row goes, and with it (the engine's doing) its scope rows.
+        Rechazo{"OfferDeleteWithAScopeRowHeld", "UPDATE OFERTADETALLE SET INCOFER = 1 WHERE OFERTA_ = 5",
+                Eliminado<TOfertaDto>([](TOfertaDto &o) { o.SetCodigo(5); }), "Oferta Descuento 5", Retenida, true},
         Rechazo{"VoucherDeleteWithItsRowHeld", "UPDATE BONO SET DIASCADUCIDAD = 60 WHERE BONO_ = 'BONO1'",
                 Eliminado<TBono>([](TBono &o) { o.SetCodigo("BONO1"); }), "Bono BONO1 «Bono»", Retenida, true}),
     [](const auto &info) { return std::string(info.param.nombre); });

@@ -256,6 +256,54 @@ TEST_F(MaestrosGuardadosDeNuevoTest, AKitWithoutANameLeavesItsArticlesNameAndANa
     }
 }
 
+// A kit's own article takes its name from the kit and its cost from the
+// components: another program that left either otherwise (the name with a
+// trailing blank or another name, the cost not the components', a
+// component's cost changed since, a line without factor) finds them as it
+// left them after a kit read and saved unchanged.
+struct KitDejado {
+    const char *nombre;
+    std::function<std::unique_ptr<TObjetoGestion>()> nuevo;
+    const char *como;  // the UPDATE another program ran, of one row
+};
+
+void PrintTo(const KitDejado &k, std::ostream *os) { *os << k.nombre; }
+
+class KitDejadoPorOtros : public MaestrosGuardadosDeNuevoTest, public ::testing::WithParamInterface<KitDejado> {};
+
+TEST_P(KitDejadoPorOtros, AnUnchangedSaveLeavesItsArticlesNameAndCost) {
+    db::Statement st(*tr_);
+    st.sql().add(GetParam().como);
+    st.execute();
+    ASSERT_EQ(st.rowsAffected(), 1) << "the case changes one row, or it repeats the plain round trip";
+    st.close();
+    EXPECT_TRUE(testsupport::GuardadoDeNuevo(*tr_, testsupport::Maestro(GetParam().nuevo)));
+}
+
+const auto kBono = Con<TBono>([](TBono &o) { o.SetCodigo("BONO1"); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Kits, KitDejadoPorOtros,
+    ::testing::Values(
+        KitDejado{"VoucherWithABlankAfterItsName", kBono,
+                  "UPDATE BONO SET NOMBRE = 'Diez cafés ' WHERE BONO_ = 'BONO1'"},
+        KitDejado{"VoucherWhoseArticleHasABlankAfterItsName", kBono,
+                  "UPDATE ARTICULO SET NOMBRE = 'Diez cafés ' WHERE ARTICULO_ = 'BONO1'"},
+        KitDejado{"VoucherWhoseArticleHasAnotherName", kBono,
+                  "UPDATE ARTICULO SET NOMBRE = 'Bono de diez cafés' WHERE ARTICULO_ = 'BONO1'"},
+        KitDejado{"VoucherWhoseArticleHasAnotherCost", kBono,
+                  "UPDATE ARTICULO SET PRECIOCOSTE = 6 WHERE ARTICULO_ = 'BONO1'"},
+        KitDejado{"VoucherWhoseComponentCostsMoreSince", kBono,
+                  "UPDATE ARTICULO SET PRECIOCOSTE = 0.6 WHERE ARTICULO_ = 'A2'"},
+        KitDejado{"VoucherWithALineWithoutFactor", kBono,
+                  "UPDATE ARTBONO SET FACTOR = NULL WHERE BONO_ = 'BONO1'"},
+        KitDejado{"PackWhoseArticleHasAnotherCost", Con<TPack>([](TPack &o) { o.SetCodigo("PACK1"); }),
+                  "UPDATE ARTICULO SET PRECIOCOSTE = 2 WHERE ARTICULO_ = 'PACK1'"},
+        KitDejado{"CombinedArticleWhoseArticleHasAnotherCost",
+                  Con<TCombinado>([](TCombinado &o) { o.SetCodigo("COMB1"); }),
+                  "UPDATE ARTICULO SET PRECIOCOSTE = 9 WHERE ARTICULO_ = 'COMB1'"}),
+    testsupport::NombreDeCaso());
+
 // A subfamily saved with properties set after the read stores exactly them.
 TEST_F(MaestrosGuardadosDeNuevoTest, ASubfamilysPropertiesSetAfterTheReadAreStored) {
     Exec("INSERT INTO PROPIEDAD (PROPIEDAD_, NOMBRE) VALUES ('COLOR', 'Color')");

@@ -11,6 +11,8 @@
 #include "testsupport/MasterDbTest.h"
 
 #include <algorithm>
+#include <iomanip>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -112,7 +114,14 @@ TEST_F(PackBonoTest, APackWithoutComponentsReadsOneRowAndSavesItsHeaderOnly) {
     EXPECT_EQ(p.NOMBRE, "Vacío");
     EXPECT_EQ(p.Actualizar(*s_), 1);
     EXPECT_EQ(Cuenta("ARTPACK"), 0);
-    EXPECT_EQ(Scalar("SELECT PRECIOCOSTE FROM ARTICULO WHERE ARTICULO_ = 'PK2'").toDouble(), 0);
+    EXPECT_EQ(Scalar("SELECT PRECIOCOSTE FROM ARTICULO WHERE ARTICULO_ = 'PK2'").toDouble(), 9)
+        << "saved as read, its article keeps the cost its row holds";
+    Articulo("BEB", 0.4);
+    Componentes(p, {{"BEB", 2}});
+    p.GetComponente(0)->SetPrecioCoste(0.4);
+    EXPECT_EQ(p.Actualizar(*s_), 1);
+    EXPECT_DOUBLE_EQ(Scalar("SELECT PRECIOCOSTE FROM ARTICULO WHERE ARTICULO_ = 'PK2'").toDouble(), 0.8)
+        << "a component given to it gives its article its cost";
 }
 
 TEST_F(PackBonoTest, TheLightLoadTakesStockFlagsAndLeavesThePacksNameAndCode) {
@@ -487,8 +496,21 @@ public:
             b.SetDocField("ticket_");
             b.SetSerie(3);
             b.SetNDoc(1234);
-            b.InsertarCliBono(s, 1);
+            testsupport::MemoriaDevuelta([&] { return MemoriaDe(b); }, [&] { b.InsertarCliBono(s, 1); });
         };
+    }
+    // What the issue may change of the voucher in memory: its number, flags,
+    // document, dates and components.
+    static std::string MemoriaDe(const TBono &b) {
+        std::ostringstream t;
+        t << std::setprecision(15) << b.IDCLIBONO_ << " nuevo " << b.Nuevo << " modificado " << b.Modificado
+          << " cargado " << b.Cargado << " " << b.DocField << " " << b.SERIE_ << "/" << b.NDOC << " fecha "
+          << b.FECHA.days() << " caduca " << b.FECHACADUCIDAD.days() << " consumido " << b.CONSUMIDO;
+        for (int i = 0; i < b.GetNumComponentes(); ++i) {
+            const TArticulo &c = *b.GetComponente(i);
+            t << "; " << c.ARTICULO_ << " x" << c.FACTOR << " usadas " << c.UdsConsumidas;
+        }
+        return t.str();
     }
 };
 
@@ -503,6 +525,17 @@ const testsupport::Rechazo kRechazosCliBono[] = {
     testsupport::Rechazo{"INSERT INTO CLIBONO (IDCLIBONO_, BONO_) VALUES (31, 'OTRO')",
                          CliBonoRechazadoTest::Emitido(31, {{"SES", 10}}), "el bono de cliente número 31 «Bono spa»",
                          ""},
+    // A customer voucher deleted while another terminal holds one of its
+    // component rows, which the engine deletes with it.
+    testsupport::Rechazo{"UPDATE ARTCLIBONO SET UDS = 11 WHERE IDCLIBONO_ = 30",
+                         [](db::Query &, db::Statement &s) {
+                             TBono b;
+                             b.SetIdCliBono(30);
+                             testsupport::MemoriaDevuelta([&] { return CliBonoRechazadoTest::MemoriaDe(b); },
+                                                          [&] { b.EliminarCliBono(s, 0); });
+                         },
+                         "el bono de cliente número 30", "otro terminal está cambiando ahora estos datos",
+                         testsupport::Aviso::LanzadoOEnCaja, testsupport::Accion::Eliminar},
     // The voucher row is written; its second component names an article
     // code longer than the table holds, and is refused.
     testsupport::Rechazo{"", CliBonoRechazadoTest::Emitido(32, {{"SES", 10}, {"UNCODIGOLARGUISIMO", 1}}),
@@ -512,6 +545,7 @@ const testsupport::Rechazo kRechazosCliBono[] = {
 const char *const kRechazosCliBonoNombres[] = {
     "ANumberIssuedAlready",
     "ANumberAnotherTerminalIsIssuing",
+    "ADeleteWhileAComponentRowIsHeld",
     "AComponentRefusedAfterTheVoucherRow",
 };
 

@@ -5,6 +5,7 @@
 // another terminal's unfinished change refuses (an update, a delete, an
 // insert, closing a parked ticket) leaves nothing of itself and is named in
 // Spanish.
+#include "catalogue/Bono.h"
 #include "db/Error.h"
 #include "parties/Cliente.h"
 #include "testsupport/Filas.h"
@@ -19,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -373,6 +375,37 @@ protected:
     void SetUp() override { MasterDbTest::SetUp(); }
 };
 
+// What a save may change of a ticket in memory: its number, line counter,
+// flags, parked and final keys, and each line's row numbers, place and its
+// menu dishes' kitchen numbers.
+std::string MemoriaDe(const TTicket &t) {
+    std::ostringstream m;
+    m << t.GetNumero() << " líneas " << t.NumLinea << " nuevo " << t.GetNuevo() << " aparcado " << t.CargadoAparcado
+      << " " << t.SerieAparcado << "/" << t.TicketAparcado << " caja " << t.CajaAparcado << " definitivo "
+      << t.SerieDef << "/" << t.TicketDef;
+    for (const auto &l : *t.Lineas) {
+        m << "; línea " << l->NUM_LIN << " en " << l->NUM_LIN_ART;
+        if (const auto *bono = dynamic_cast<const TBono *>(l->Kit.get()))
+            m << " bono " << bono->IDCLIBONO_ << " " << bono->DocField << " " << bono->SERIE_ << "/" << bono->NDOC
+              << " " << bono->DELEGACION << " «" << bono->OBSERVACIONES << "» caduca " << bono->FECHACADUCIDAD.days();
+        if (l->Menu)
+            for (const auto &grupo : l->Menu->Grupos)
+                for (const auto &plato : grupo->Articulos) m << " plato " << plato->NUM_LIN_COMANDA;
+    }
+    return m.str();
+}
+
+// A save checked for what it gives back of the ticket in memory when refused.
+void GuardarDevolviendo(TTicket &t, const std::function<void()> &guardar) {
+    testsupport::MemoriaDevuelta([&t] { return MemoriaDe(t); }, guardar);
+}
+
+// The user adds a set menu with a dish to the ticket (never written yet).
+void ConMenuNuevo(TTicket &t) {
+    TLineaVenta &l = Linea(t, "M", 1);
+    prueba::Plato(prueba::Grupo(prueba::Menu(l), "Primeros"), "A");
+}
+
 // What the user saves and what another terminal holds meanwhile.
 struct Rechazado {
     const char *nombre;
@@ -396,6 +429,22 @@ std::vector<Rechazado> Rechazados() {
         EXPECT_GT(t->ConsultarAparcado(q), 0);
         return t;
     };
+    // A new ticket 3/42 of register 2 for customer 15.
+    const auto nuevo = [](db::Query &q) {
+        auto t = std::make_unique<TTicket>();
+        t->SetNumero(42);
+        t->SetSerie(3);
+        t->Turno.Caja->SetCodigo(2);
+        t->Cliente.SetCodigo(15);
+        t->Cliente.Consultar(q);
+        return t;
+    };
+    const auto reservado = [](db::Query &q) {
+        auto t = std::make_unique<TTicket>();
+        t->SetNumero(4);
+        EXPECT_EQ(t->ConsultarReservado(q), 1);
+        return t;
+    };
     return {
         // A closed ticket's update: its reference changed, the second line
         // held, which the save writes after the head row.
@@ -413,15 +462,24 @@ std::vector<Rechazado> Rechazados() {
          "el ticket 3/41", [cerrado](db::Query &q, db::Statement &s) { cerrado(q)->Eliminar(s); }},
         // A new ticket of a number another terminal is inserting.
         {"CerradoInsertado", "INSERT INTO TICKET (TICKET_, SERIE_, CAJA_) VALUES (42, 3, 2)", "el ticket 3/42",
-         [](db::Query &q, db::Statement &s) {
-             TTicket t;
-             t.SetNumero(42);
-             t.SetSerie(3);
-             t.Turno.Caja->SetCodigo(2);
-             t.Cliente.SetCodigo(15);
-             t.Cliente.Consultar(q);
-             Linea(t, "A", 1);
-             t.Guardar(s);
+         [nuevo](db::Query &q, db::Statement &s) {
+             auto t = nuevo(q);
+             Linea(*t, "A", 1);
+             t->Guardar(s);
+         }},
+        // A new ticket selling a voucher, owing on account: the voucher is
+        // issued with its line, then the customer's balance another terminal
+        // holds refuses it.
+        {"CerradoInsertadoConUnBono", "UPDATE CLIENTE SET NOMBRE = 'Ana' WHERE CLIENTE_ = 15", "el ticket 3/42",
+         [nuevo](db::Query &q, db::Statement &s) {
+             auto t = nuevo(q);
+             TLineaVenta &l = Linea(*t, "BN", 1);
+             l.Kit = std::make_unique<TBono>();
+             l.Kit->SetCodigo("BN");
+             l.EsKit = true;
+             t->CUENTA = 2.5;
+             t->CrearVencimiento(t->CUENTA);
+             GuardarDevolviendo(*t, [&] { t->Guardar(s); });
          }},
         // A parked ticket closed: its parked copy goes first, and another
         // terminal holds one of its lines.
@@ -443,6 +501,25 @@ std::vector<Rechazado> Rechazados() {
                  throw;
              }
          }},
+        // A parked ticket rewritten with a set menu added, whose dish's row
+        // another terminal is storing.
+        {"AparcadoConUnMenuNuevo",
+         "INSERT INTO LINEAVENTA_APARCADO (TICKET_, SERIE_, NUM_LIN, CAJA_) VALUES (700, 5, 3, 6)",
+         "el ticket aparcado 5/700",
+         [aparcado](db::Query &q, db::Statement &s) {
+             auto t = aparcado(q);
+             ConMenuNuevo(*t);
+             GuardarDevolviendo(*t, [&] { t->ActualizarAparcado(s); });
+         }},
+        // A reserved ticket rewritten with a line added, whose row another
+        // terminal is storing.
+        {"ReservadoConUnaLineaNueva", "INSERT INTO LINEAVENTA_RESERVADO (TICKET_, NUM_LIN) VALUES (4, 2)",
+         "el ticket reservado 4",
+         [reservado](db::Query &q, db::Statement &s) {
+             auto t = reservado(q);
+             Linea(*t, "B", 1);
+             GuardarDevolviendo(*t, [&] { t->ActualizarReservado(s); });
+         }},
         // A parked ticket rewritten: its reference changed, a line held.
         {"AparcadoActualizado",
          "UPDATE LINEAVENTA_APARCADO SET COMENTARIO = 'otro' WHERE TICKET_ = 700 AND SERIE_ = 5 AND NUM_LIN = 1",
@@ -450,7 +527,7 @@ std::vector<Rechazado> Rechazados() {
          [aparcado](db::Query &q, db::Statement &s) {
              auto t = aparcado(q);
              t->SetReferencia("Nueva");
-             t->ActualizarAparcado(s);
+             GuardarDevolviendo(*t, [&] { t->ActualizarAparcado(s); });
          }},
         // A parked ticket deleted: the header another terminal holds goes last.
         {"AparcadoEliminado", "UPDATE TICKET_APARCADO SET REFERENCIA = 'otra' WHERE TICKET_ = 700 AND SERIE_ = 5",
@@ -458,27 +535,23 @@ std::vector<Rechazado> Rechazados() {
          [aparcado](db::Query &q, db::Statement &s) {
              auto t = aparcado(q);
              t->BorrarComandas = true;
-             t->EliminarAparcado(s, true);
+             GuardarDevolviendo(*t, [&] { t->EliminarAparcado(s, true); });
          }},
         // A reserved ticket rewritten: its reference changed, a line held.
         {"ReservadoActualizado",
          "UPDATE LINEAVENTA_RESERVADO SET COMENTARIO = 'otro' WHERE TICKET_ = 4 AND NUM_LIN = 1",
          "el ticket reservado 4",
-         [](db::Query &q, db::Statement &s) {
-             TTicket t;
-             t.SetNumero(4);
-             ASSERT_EQ(t.ConsultarReservado(q), 1);
-             t.SetReferencia("Nueva");
-             t.ActualizarReservado(s);
+         [reservado](db::Query &q, db::Statement &s) {
+             auto t = reservado(q);
+             t->SetReferencia("Nueva");
+             GuardarDevolviendo(*t, [&] { t->ActualizarReservado(s); });
          }},
         // A reserved ticket deleted: the header another terminal holds goes last.
         {"ReservadoEliminado", "UPDATE TICKET_RESERVADO SET REFERENCIA = 'otra' WHERE TICKET_ = 4",
          "el ticket reservado 4",
-         [](db::Query &q, db::Statement &s) {
-             TTicket t;
-             t.SetNumero(4);
-             ASSERT_EQ(t.ConsultarReservado(q), 1);
-             t.EliminarReservado(s);
+         [reservado](db::Query &q, db::Statement &s) {
+             auto t = reservado(q);
+             GuardarDevolviendo(*t, [&] { t->EliminarReservado(s); });
          }},
     };
 }

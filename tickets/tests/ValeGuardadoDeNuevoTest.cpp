@@ -50,39 +50,61 @@ TEST_F(ValeGuardadoDeNuevoTest, AChangeAfterTheReadIsStored) {
               (std::vector<std::string>{"7.5|20|2026-03-02 00:00:00.000|2026-03-09 00:00:00.000|-1|"}));
 }
 
-// Refused: the voucher another terminal is changing, and the number another
-// terminal is storing at the same time. Thrown, leaving nothing.
-class ValeRechazoTest : public MasterDbTest<> {
+// Refused: the voucher another terminal is changing (saved or deleted), and
+// the number another terminal is storing at the same time. Thrown, leaving
+// nothing, and the voucher in memory as it was.
+class ValeRechazoTest : public MasterDbTest<>, public ::testing::WithParamInterface<testsupport::Rechazo> {
 protected:
     static void SetUpTestSuite() {
         MasterDbTest::SetUpTestSuite();
         db_->exec("INSERT INTO VALE (VALE_, IMPORTE, OBSERVACIONES) VALUES (2, 10, 'Original')");
     }
 
-    // Voucher `numero`, read when it is stored, given a remark and saved.
-    static testsupport::LeerYGuardar Cambiado(int numero, bool nuevo) {
-        return [numero, nuevo](db::Query &q, db::Statement &s) {
+public:
+    using Accion = testsupport::Accion;
+
+    // Voucher `numero`, read when it is stored, given a remark and saved, or deleted.
+    static testsupport::LeerYGuardar Guardado(int numero, Accion accion) {
+        return [numero, accion](db::Query &q, db::Statement &s) {
             TVale vale;
             vale.VALE_ = numero;
-            if (!nuevo) {
+            if (accion != Accion::Insertar) {
                 ASSERT_EQ(vale.Consultar(q), 1);
             }
             vale.OBSERVACIONES = "Cambiado";
-            nuevo ? vale.Insertar(s) : vale.Actualizar(s);
+            const auto memoria = [&vale] {
+                return std::to_string(vale.Nuevo) + std::to_string(vale.Modificado) + std::to_string(vale.Cargado) +
+                       std::to_string(vale.Emitido);
+            };
+            testsupport::MemoriaDevuelta(memoria, [&] {
+                if (accion == Accion::Insertar) vale.Insertar(s);
+                if (accion == Accion::Actualizar) vale.Actualizar(s);
+                if (accion == Accion::Eliminar) vale.Eliminar(s);
+            });
         };
     }
 };
 
-TEST_F(ValeRechazoTest, AVoucherAnotherTerminalIsChangingLeavesTheRowAsItWasAndSaysWhyInSpanish) {
-    EXPECT_TRUE(testsupport::RechazoSinRastro(
-        *db_, {"UPDATE VALE SET IMPORTE = 11 WHERE VALE_ = 2", Cambiado(2, false), "Vale 2",
-               "otro terminal está cambiando ahora estos datos", testsupport::Aviso::Lanzado}));
+TEST_P(ValeRechazoTest, LeavesTheRowAsItWasAndSaysWhyInSpanish) {
+    EXPECT_TRUE(testsupport::RechazoSinRastro(*db_, GetParam()));
 }
 
-TEST_F(ValeRechazoTest, ANumberAnotherTerminalIsStoringLeavesNothingAndSaysWhyInSpanish) {
-    EXPECT_TRUE(testsupport::RechazoSinRastro(
-        *db_, {"INSERT INTO VALE (VALE_, IMPORTE) VALUES (3, 1)", Cambiado(3, true), "Vale 3",
-               "otro terminal acaba de guardar", testsupport::Aviso::Lanzado}));
-}
+using Accion = ValeRechazoTest::Accion;
+const char *const kCambiando = "otro terminal está cambiando ahora estos datos";
+
+const testsupport::Rechazo kRechazosVale[] = {
+    {"UPDATE VALE SET IMPORTE = 11 WHERE VALE_ = 2", ValeRechazoTest::Guardado(2, Accion::Actualizar), "Vale 2",
+     kCambiando, testsupport::Aviso::Lanzado},
+    {"INSERT INTO VALE (VALE_, IMPORTE) VALUES (3, 1)", ValeRechazoTest::Guardado(3, Accion::Insertar), "Vale 3",
+     "otro terminal acaba de guardar", testsupport::Aviso::Lanzado},
+    {"UPDATE VALE SET IMPORTE = 11 WHERE VALE_ = 2", ValeRechazoTest::Guardado(2, Accion::Eliminar), "Vale 2",
+     kCambiando, testsupport::Aviso::Lanzado, Accion::Eliminar},
+};
+
+const char *const kRechazosValeNombres[] = {"AVoucherAnotherTerminalIsChanging", "ANumberAnotherTerminalIsStoring",
+                                            "ADeleteOfAVoucherAnotherTerminalIsChanging"};
+
+INSTANTIATE_TEST_SUITE_P(Rechazos, ValeRechazoTest, ::testing::ValuesIn(kRechazosVale),
+                         [](const auto &info) { return std::string(kRechazosValeNombres[info.index]); });
 
 }  // namespace
