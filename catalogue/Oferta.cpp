@@ -233,13 +233,15 @@ int TOferta::Actualizar(db::Statement &s) {
 int TOferta::Eliminar(db::Statement &s) {
     // The engine takes its kind's, scope and hour rows with it: a refusal of
     // any of them is the offer's, said as every delete says it.
-    const int filas = framework::EliminarEntero(s, NombreRegistro(), Memoria(), [&] {
-        return RunWrite(s, {"DELETE FROM OFERTA WHERE oferta_ = :oferta_"}, {{"oferta_", OFERTA_}});
-    });
+    const int filas = framework::EliminarEntero(s, NombreRegistro(), Memoria(), [&] { return EliminarFila(s); });
     SetNuevo(false);
     SetModificado(false);
     SetCargado(true);
     return filas;
+}
+
+int TOferta::EliminarFila(db::Statement &s) {
+    return RunWrite(s, {"DELETE FROM OFERTA WHERE oferta_ = :oferta_"}, {{"oferta_", OFERTA_}});
 }
 
 int TOferta::ActualizarEnviada(db::Statement &s, bool enviada) {
@@ -465,7 +467,8 @@ int TOferta::ActualizarOferta(db::Statement &s, const std::vector<std::string> &
             // collide, so the answer is the insert's. (The in-place update
             // tests before writing.)
             ComprobarConflicto(s);
-            Eliminar(s);
+            // The row alone: a refusal here is the save's, said as a save's.
+            EliminarFila(s);
             return Insertar(s);
         }
         TOferta::Actualizar(s);

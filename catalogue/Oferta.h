@@ -175,7 +175,9 @@ protected:
     // The base's insert, the kind row (its rows are the result), the scope rows.
     int InsertarOferta(db::Statement &s, const std::vector<std::string> &filaTipo, const SqlParams &params,
                        bool valoresXY);
-    // Rewrite when unused (the kind's Eliminar and Insertar), else in place;
+    // The offer's row (the engine takes its kind's, scope and hour rows with it).
+    int EliminarFila(db::Statement &s);
+    // Rewrite when unused (the row deleted and the kind's Insertar), else in place;
     // either way a collision raises before anything is written.
     int ActualizarOferta(db::Statement &s, const std::vector<std::string> &filaTipo, const SqlParams &params);
     // Scope rows; without valoresXY the entries' APLICADTO and INCOFER are
