@@ -67,7 +67,8 @@ std::string TTicket::NombreReservado() const { return "el ticket reservado " + s
 
 // ---- All or nothing -------------------------------------------------------------
 
-int TTicket::GuardarEntero(db::Statement &s, const std::string &registro, const std::function<int()> &escribir) {
+int TTicket::GuardarEntero(db::Statement &s, const std::string &registro, const std::function<int()> &escribir,
+                           framework::Escritura escritura) {
     framework::TRecuerdo memoria;
     memoria.Copia(Numero, NumLinea, Nuevo, Modificado, CargadoAparcado, TicketAparcado, SerieAparcado, CajaAparcado,
                   TicketDef, SerieDef, Cliente.DEBE, Cliente.HABER, Cliente.SALDO);
@@ -93,7 +94,7 @@ int TTicket::GuardarEntero(db::Statement &s, const std::string &registro, const 
             PedidoSinqro->Aparcado = aparcado;
             PedidoSinqro->Estado = estado;
         });
-    return framework::GuardarEntero(s, registro, memoria, escribir);
+    return framework::EscribirEntero(s, registro, escritura, memoria, escribir);
 }
 
 // ---- Lines and reset ----------------------------------------------------------
@@ -315,7 +316,7 @@ int TTicket::Eliminar(db::Statement &s) {
             PedidoSinqro->Eliminar(s);
         }
         return n;
-    });
+    }, framework::Escritura::Eliminar);
 }
 
 // One 'S'/'N' mark of the row of this number, register and series.

@@ -16,6 +16,7 @@
 // in Spanish ("No se ha guardado el ticket 3/41: …"), the engine's codes kept.
 #include "documents/DocumentoVenta.h"
 #include "framework/FilaLeida.h"
+#include "framework/GuardadoEntero.h"
 #include "tickets/LecturaLineasVenta.h"
 #include "tickets/TicketSql.h"
 
@@ -355,7 +356,9 @@ private:
     // key, its customer's balance), so the user can save it again; it reaches
     // the caller as a db::Error naming the ticket (`registro`) in Spanish, the
     // engine's codes kept.
-    int GuardarEntero(db::Statement &s, const std::string &registro, const std::function<int()> &escribir);
+    // A delete (`escritura` Eliminar) says so in its refusal.
+    int GuardarEntero(db::Statement &s, const std::string &registro, const std::function<int()> &escribir,
+                      framework::Escritura escritura = framework::Escritura::Guardar);
     std::string NombreAparcado() const;   // "el ticket aparcado 5/700"
     std::string NombreReservado() const;  // "el ticket reservado 4"
     // The rows Actualizar writes, inside its save.

@@ -138,7 +138,8 @@ int TTicket::EliminarAparcado(db::Statement &s, bool porClaveAparcado) {
     const std::string nombre =
         porClaveAparcado ? NombreAparcado()
                          : "el ticket aparcado " + std::to_string(GetSerie()) + "/" + std::to_string(Numero);
-    return GuardarEntero(s, nombre, [&] { return EliminarFilasAparcado(s, porClaveAparcado); });
+    return GuardarEntero(s, nombre, [&] { return EliminarFilasAparcado(s, porClaveAparcado); },
+                         framework::Escritura::Eliminar);
 }
 
 int TTicket::EliminarFilasAparcado(db::Statement &s, bool porClaveAparcado) {

@@ -75,7 +75,7 @@ int TTicket::EliminarReservado(db::Statement &s) {
         EliminarLineasReservado(s);
         return tickets::Ejecutar(s, {"DELETE FROM TICKET_RESERVADO WHERE ticket_ = :ticket_"},
                                  {{"ticket_", Numero}});
-    });
+    }, framework::Escritura::Eliminar);
 }
 
 int TTicket::ActualizarReservado(db::Statement &s) {

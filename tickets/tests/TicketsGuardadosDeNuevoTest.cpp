@@ -412,6 +412,7 @@ struct Rechazado {
     const char *retenida;
     const char *registro;
     std::function<void(db::Query &, db::Statement &)> guardar;
+    testsupport::Accion accion = testsupport::Accion::Actualizar;  // a delete is said as one
 };
 
 std::vector<Rechazado> Rechazados() {
@@ -459,7 +460,8 @@ std::vector<Rechazado> Rechazados() {
         // A closed ticket's delete: its lines and receivable go first, the
         // head row another terminal holds last.
         {"CerradoEliminado", "UPDATE TICKET SET REFERENCIA = 'otra' WHERE TICKET_ = 41 AND SERIE_ = 3",
-         "el ticket 3/41", [cerrado](db::Query &q, db::Statement &s) { cerrado(q)->Eliminar(s); }},
+         "el ticket 3/41", [cerrado](db::Query &q, db::Statement &s) { cerrado(q)->Eliminar(s); },
+         testsupport::Accion::Eliminar},
         // A new ticket of a number another terminal is inserting.
         {"CerradoInsertado", "INSERT INTO TICKET (TICKET_, SERIE_, CAJA_) VALUES (42, 3, 2)", "el ticket 3/42",
          [nuevo](db::Query &q, db::Statement &s) {
@@ -536,7 +538,8 @@ std::vector<Rechazado> Rechazados() {
              auto t = aparcado(q);
              t->BorrarComandas = true;
              GuardarDevolviendo(*t, [&] { t->EliminarAparcado(s, true); });
-         }},
+         },
+         testsupport::Accion::Eliminar},
         // A reserved ticket rewritten: its reference changed, a line held.
         {"ReservadoActualizado",
          "UPDATE LINEAVENTA_RESERVADO SET COMENTARIO = 'otro' WHERE TICKET_ = 4 AND NUM_LIN = 1",
@@ -552,7 +555,8 @@ std::vector<Rechazado> Rechazados() {
          [reservado](db::Query &q, db::Statement &s) {
              auto t = reservado(q);
              GuardarDevolviendo(*t, [&] { t->EliminarReservado(s); });
-         }},
+         },
+         testsupport::Accion::Eliminar},
     };
 }
 
@@ -560,7 +564,8 @@ class TicketRechazado : public TicketsRechazadosTest, public ::testing::WithPara
 
 TEST_P(TicketRechazado, TheSaveIsRefusedWholeAndNamed) {
     const Rechazado &r = GetParam();
-    EXPECT_TRUE(testsupport::RechazoSinRastro(*db_, {r.retenida, r.guardar, r.registro}));
+    EXPECT_TRUE(testsupport::RechazoSinRastro(
+        *db_, {r.retenida, r.guardar, r.registro, {}, testsupport::Aviso::LanzadoOEnCaja, r.accion}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Casos, TicketRechazado, ::testing::ValuesIn(Rechazados()),
