@@ -255,20 +255,26 @@ struct AntesDeServir {
     AntesDeServir(TDocumento &nota, ListaLineas &lineasNota, const std::vector<TLineaAlmacen *> &servidas,
                   TDocumento *pedido)
         : nota(nota), lineasNota(lineasNota), pedido(pedido), nuevo(nota.GetNuevo()),
-          modificado(nota.GetModificado()), lineas(lineasNota.size()),
+          modificado(nota.GetModificado()), numero(nota.GetNumero()), lineas(lineasNota.size()),
           estadoPedido(pedido ? pedido->GetEstadoServido() : 0) {
         for (TLineaAlmacen *l : servidas)
-            if (l) lineasServidas.push_back({l, l->CANT_SERVIDA, l->SERVIDO, l->LineaEnlazada});
+            if (l)
+                lineasServidas.push_back(
+                    {l, l->CANT_SERVIDA, l->SERVIDO, l->CANT_PEDIDA, l->PEDIDO, l->COMPRADO, l->LineaEnlazada});
         if (auto *venta = dynamic_cast<TPedidoCliente *>(pedido)) ordenVenta = venta->ESTADOPEDIDO;
         if (auto *compra = dynamic_cast<TPedidoCompra *>(pedido)) ordenCompra = compra->ESTADOPEDIDO;
     }
     void Restaurar() const {
         nota.SetNuevo(nuevo);
         nota.SetModificado(modificado);
+        nota.SetNumero(numero);
         if (lineasNota.size() > lineas) lineasNota.resize(lineas);
         for (const auto &l : lineasServidas) {
             l.linea->SetCantServida(l.cantServida);
             l.linea->SetServido(l.servido);
+            l.linea->SetCantPedida(l.cantPedida);
+            l.linea->SetPedido(l.pedido);
+            l.linea->SetComprado(l.comprado);
             l.linea->LineaEnlazada = l.enlazada;
         }
         if (pedido) pedido->SetEstadoServido(estadoPedido);
@@ -280,12 +286,15 @@ struct AntesDeServir {
         TLineaAlmacen *linea;
         double cantServida;
         int servido;
+        double cantPedida;
+        int pedido, comprado;
         TLineaAlmacen *enlazada;
     };
     TDocumento &nota;
     ListaLineas &lineasNota;
     TDocumento *pedido;
     bool nuevo, modificado;
+    int numero;
     std::size_t lineas;
     int estadoPedido;
     std::int16_t ordenVenta = 0, ordenCompra = 0;

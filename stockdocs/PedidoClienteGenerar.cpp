@@ -16,6 +16,7 @@
 #include "treasury/FormaPago.h"
 
 #include <cmath>
+#include <vector>
 
 void TPedidoCliente::CabeceraDe(const TSalidaAlmacen &origen, db::Query &q) {
     TomarCabecera(origen, q);
@@ -34,6 +35,12 @@ int TPedidoCliente::GenerarDocumento(TSalidaAlmacen *presupuesto, db::Query &q) 
         db::Transaction &tr = q.transaction();
         if (!tr.inTransaction()) tr.start();
         db::Statement trabajo(tr);
+        // Refused, the order and the quote lines stand as before: taken again,
+        // the quote's quantities are booked once.
+        std::vector<TLineaAlmacen *> origenes;
+        for (auto &l : presupuesto->Lineas)
+            if (l) origenes.push_back(l.get());
+        const framework::TRecuerdo memoria = stockdocs::MemoriaDeServir(*this, Lineas, origenes, nullptr);
         if (SinLineas()) {
             CabeceraDe(*presupuesto, q);
             SetPortes(presupuesto->PORTES);
@@ -44,7 +51,7 @@ int TPedidoCliente::GenerarDocumento(TSalidaAlmacen *presupuesto, db::Query &q) 
         }
         // The quote's ordered quantities and the links are stored together or
         // not at all.
-        resultado = framework::GuardarEntero(trabajo, presupuesto->NombreDocumento(), [&] {
+        resultado = framework::GuardarEntero(trabajo, presupuesto->NombreDocumento(), memoria, [&] {
             for (auto &l : presupuesto->Lineas) {
                 if (!l || l->PEDIDO == 1) continue;
                 TLineaAlmacen &linea = *l;
@@ -80,13 +87,14 @@ int TPedidoCliente::ServirLinea(TLineaAlmacen *linea, db::Query &q, double canti
     db::Statement trabajo(tr);
     const TSalidaAlmacen &origen = *linea->DocumentoVenta;
     if (!AdmiteLineasDe(origen)) return 0;
+    const framework::TRecuerdo memoria = stockdocs::MemoriaDeServir(*this, Lineas, {linea}, nullptr);
     if (SinLineas()) CabeceraDe(origen, q);
     TLineaAlmacen &nueva = AnadirLineaEnlazada(*linea);
     nueva.CANTIDAD = cantidad;
     nueva.SetCantPedida(cantidad);
     linea->SetCantPedida(linea->CANT_PEDIDA + cantidad);
     CalcularDescuentosLinea(nueva);
-    return framework::GuardarEntero(trabajo, origen.NombreDocumento(), [&] {
+    return framework::GuardarEntero(trabajo, origen.NombreDocumento(), memoria, [&] {
         linea->SumarCantPedida(trabajo, cantidad);
         GuardarEnlaces(trabajo);
         return 1;

@@ -7,7 +7,12 @@
 #include "stockdocs/Presupuesto.h"
 #include "stockdocs/PropuestaCompra.h"
 
+#include "stockdocs/LineasDocumento.h"
+
 #include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
 
 // A goods-out or goods-in document of that type (another type: a plain one).
 inline std::unique_ptr<TSalidaAlmacen> Salida(int tipo) {
@@ -34,4 +39,27 @@ inline std::unique_ptr<TEntradaAlmacen> Entrada(int tipo) {
         return d;
     }
     }
+}
+
+// What filling an order with lines of other documents changes in memory, as
+// a text: the order's number, flags and lines, and each source line's ordered
+// and bought quantity, states and link (what the source line re-read of its
+// stored row is left out: the refusal leaves the row as read).
+inline std::string MemoriaDeTomar(const TDocumento &pedido, const stockdocs::ListaLineas &lineas,
+                                  const std::vector<const TLineaAlmacen *> &origenes) {
+    std::ostringstream m;
+    m << pedido.GetNumero() << " nuevo " << pedido.GetNuevo() << " modificado " << pedido.GetModificado() << " líneas "
+      << lineas.size();
+    for (const TLineaAlmacen *l : origenes)
+        m << "; origen pedida " << l->CANT_PEDIDA << " pedido " << l->PEDIDO << " comprado "
+          << l->COMPRADO << " enlazada " << (l->LineaEnlazada != nullptr);
+    return m.str();
+}
+
+inline std::string MemoriaDeTomar(const TDocumento &pedido, const stockdocs::ListaLineas &lineas,
+                                  const stockdocs::ListaLineas &origenes) {
+    std::vector<const TLineaAlmacen *> punteros;
+    for (const auto &l : origenes)
+        if (l) punteros.push_back(l.get());
+    return MemoriaDeTomar(pedido, lineas, punteros);
 }

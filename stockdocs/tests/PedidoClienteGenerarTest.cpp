@@ -6,6 +6,7 @@
 #include "parties/Vendedor.h"
 #include "stockdocs/PedidoCliente.h"
 #include "stockdocs/Presupuesto.h"
+#include "stockdocs/tests/DocumentosPrueba.h"
 #include "testsupport/GuardadoDeNuevo.h"
 #include "testsupport/MasterDbTest.h"
 
@@ -292,9 +293,12 @@ TEST_F(PedidoClienteGenerarRechazadoTest, AQuoteLineHeldLeavesTheQuoteAndItsLink
     rechazo.retenida = "UPDATE LINEASALIDA SET PRECIO = 11 WHERE TIPO_ = 8 AND NUMERO_ = 12 AND NUM_LIN = 1";
     rechazo.registro = "el presupuesto de venta 3/12";
     rechazo.motivo = "otro terminal está cambiando ahora estos datos";
+    // Refused: the order and the quote stand as before, so taking the quote
+    // again books its quantities once.
     rechazo.guardar = [&entero](db::Query &q, db::Statement &) {
         TPedidoCliente pedido;
-        pedido.GenerarDocumento(&entero, q);
+        testsupport::MemoriaDevuelta([&] { return MemoriaDeTomar(pedido, pedido.Lineas, entero.Lineas); },
+                                     [&] { pedido.GenerarDocumento(&entero, q); });
     };
     EXPECT_TRUE(testsupport::RechazoSinRastro(*db_, rechazo));
     // One line, taken alone.
@@ -302,7 +306,8 @@ TEST_F(PedidoClienteGenerarRechazadoTest, AQuoteLineHeldLeavesTheQuoteAndItsLink
     rechazo.registro = "el presupuesto de venta 3/13";
     rechazo.guardar = [&porLinea](db::Query &q, db::Statement &) {
         TPedidoCliente pedido;
-        pedido.ServirLinea(porLinea.Lineas[0].get(), q, 4);
+        testsupport::MemoriaDevuelta([&] { return MemoriaDeTomar(pedido, pedido.Lineas, porLinea.Lineas); },
+                                     [&] { pedido.ServirLinea(porLinea.Lineas[0].get(), q, 4); });
     };
     EXPECT_TRUE(testsupport::RechazoSinRastro(*db_, rechazo));
 }
