@@ -18,6 +18,7 @@
 #include "treasury/FormaPago.h"
 
 #include <cmath>
+#include <vector>
 
 void TPedidoCompra::CabeceraDe(const TEntradaAlmacen &origen, db::Query &q, bool completa) {
     TomarCabecera(origen, q, completa);
@@ -31,6 +32,12 @@ int TPedidoCompra::GenerarDocumento(TEntradaAlmacen *propuesta, db::Query &q) {
     if (propuesta->GetEstadoPedido() != 1) {
         q.transaction().ensureStarted();
         db::Statement s(q.transaction());
+        // Refused, the order and the quote lines stand as before: taken again,
+        // the quote's quantities are booked once.
+        std::vector<TLineaAlmacen *> origenes;
+        for (const auto &l : propuesta->Lineas)
+            if (l) origenes.push_back(l.get());
+        const framework::TRecuerdo memoria = stockdocs::MemoriaDeServir(*this, Lineas, origenes, nullptr);
         bool tomar = true;
         if (Lineas.empty())
             CabeceraDe(*propuesta, q, true);
@@ -40,7 +47,7 @@ int TPedidoCompra::GenerarDocumento(TEntradaAlmacen *propuesta, db::Query &q) {
         if (tomar) {
             // The quote's ordered quantities and the links are stored together
             // or not at all.
-            resultado = framework::GuardarEntero(s, propuesta->NombreDocumento(), [&] {
+            resultado = framework::GuardarEntero(s, propuesta->NombreDocumento(), memoria, [&] {
                 for (const auto &origen : propuesta->Lineas) {
                     if (!origen || origen->PEDIDO == 1) continue;
                     origen->CargarImagen(q);
@@ -73,6 +80,7 @@ int TPedidoCompra::AgregarLineaPropuesta(TLineaAlmacen *linea, db::Query &q, dou
     const TEntradaAlmacen *origen = linea->DocumentoCompra;
     if (!origen) return 0;
     db::Statement s(q.transaction());
+    const framework::TRecuerdo memoria = stockdocs::MemoriaDeServir(*this, Lineas, {linea}, nullptr);
     if (Lineas.empty())
         CabeceraDe(*origen, q, false);
     else if (Serie->SERIE_ != origen->Serie->SERIE_ || Proveedor->PROVEEDOR_ != origen->Proveedor->PROVEEDOR_)
@@ -82,7 +90,7 @@ int TPedidoCompra::AgregarLineaPropuesta(TLineaAlmacen *linea, db::Query &q, dou
     nueva.CANT_PEDIDA = cantidad;
     linea->CANT_PEDIDA += cantidad;
     CalcularDescuentosLinea(nueva);
-    return framework::GuardarEntero(s, origen->NombreDocumento(), [&] {
+    return framework::GuardarEntero(s, origen->NombreDocumento(), memoria, [&] {
         linea->SumarCantPedida(s, cantidad);
         stockdocs::GuardarEnlaces(s, Lineas);
         return 1;
@@ -94,6 +102,9 @@ int TPedidoCompra::AddLineaPedido(TLineaAlmacen *linea, db::Query &q, db::Statem
     const TSalidaAlmacen *venta = linea->DocumentoVenta;
     if (!venta) return 0;
     TProveedor &proveedor = linea->Articulo.GetProveedor();
+    // Refused, the order and the sales line stand as before: bought again,
+    // the line is bought once.
+    const framework::TRecuerdo memoria = stockdocs::MemoriaDeServir(*this, Lineas, {linea}, nullptr);
     if (Lineas.empty()) {
         SetNuevo(true);
         SetModificado(true);
@@ -122,7 +133,7 @@ int TPedidoCompra::AddLineaPedido(TLineaAlmacen *linea, db::Query &q, db::Statem
     nueva.CANTIDAD = cantidad;
     linea->COMPRADO = 1;
     // The sales line's bought quantity and the links go together or not at all.
-    return framework::GuardarEntero(s, venta->NombreDocumento(), [&] {
+    return framework::GuardarEntero(s, venta->NombreDocumento(), memoria, [&] {
         linea->ActualizarCantComprada(s, cantidad);
         nueva.InsertarReferencias(s, &nueva, linea);
         nueva.InsertarReferencias(s, linea, &nueva);

@@ -10,6 +10,7 @@
 #include "stockdocs/PedidoCliente.h"
 #include "stockdocs/PedidoCompra.h"
 #include "stockdocs/PropuestaCompra.h"
+#include "stockdocs/tests/DocumentosPrueba.h"
 #include "testsupport/GuardadoDeNuevo.h"
 #include "testsupport/MasterDbTest.h"
 #include "testsupport/MessageRecorder.h"
@@ -661,8 +662,10 @@ TEST_F(PedidoCompraTest, SavingTheQuoteAfterAnOrderKeepsItsQuantities) {
 
 // What an order takes of a quote or of a sales line is stored at once, all
 // of it or none: another terminal holding a source line leaves every row as
-// it was, and the user reads why in Spanish, naming the source document. The
-// fixture's rows are committed, so the other terminal sees them.
+// it was, the order and its source lines stand in memory as before (taken
+// again, the quantities are booked once), and the user reads why in Spanish,
+// naming the source document. The fixture's rows are committed, so the other
+// terminal sees them.
 class PedidoCompraRechazadoTest : public PedidoCompraTest {};
 
 TEST_F(PedidoCompraRechazadoTest, ASourceLineHeldLeavesEveryRowAsItWas) {
@@ -683,12 +686,14 @@ TEST_F(PedidoCompraRechazadoTest, ASourceLineHeldLeavesEveryRowAsItWas) {
          "el presupuesto de compra 3/20",
          [&](db::Query &q, db::Statement &) {
              TPedidoCompra pedido;
-             pedido.GenerarDocumento(entera.get(), q);
+             testsupport::MemoriaDevuelta([&] { return MemoriaDeTomar(pedido, pedido.Lineas, entera->Lineas); },
+                                          [&] { pedido.GenerarDocumento(entera.get(), q); });
          }},
         {"one quote line", "UPDATE LINEAENTRADA SET PRECIO = 5 WHERE SERIE_ = 4", "el presupuesto de compra 4/20",
          [&](db::Query &q, db::Statement &) {
              TPedidoCompra pedido;
-             pedido.AgregarLineaPropuesta(porLinea->Lineas[0].get(), q, 5);
+             testsupport::MemoriaDevuelta([&] { return MemoriaDeTomar(pedido, pedido.Lineas, porLinea->Lineas); },
+                                          [&] { pedido.AgregarLineaPropuesta(porLinea->Lineas[0].get(), q, 5); });
          }},
         {"a sales line bought", "UPDATE LINEASALIDA SET PRECIO = 8 WHERE TIPO_ = 9 AND NUMERO_ = 5",
          "el pedido de venta 3/5",
@@ -705,7 +710,8 @@ TEST_F(PedidoCompraRechazadoTest, ASourceLineHeldLeavesEveryRowAsItWas) {
              linea.NUM_LIN = 0;
              linea.SetNumLinArt(0);
              TPedidoCompra pedido;
-             pedido.AddLineaPedido(&linea, q, s, 4);
+             testsupport::MemoriaDevuelta([&] { return MemoriaDeTomar(pedido, pedido.Lineas, {&linea}); },
+                                          [&] { pedido.AddLineaPedido(&linea, q, s, 4); });
          }},
     };
     for (const Caso &c : casos) {
