@@ -8,6 +8,7 @@
 #include "catalogue/OfertaVol.h"
 #include "catalogue/OfertaXY.h"
 #include "catalogue/SubFamilia.h"
+#include "framework/GuardadoEntero.h"
 #include "framework/MessageHook.h"
 
 int TArticulo::ActualizarTarifas(db::Statement &s) {
@@ -15,10 +16,12 @@ int TArticulo::ActualizarTarifas(db::Statement &s) {
                          {"tarifa2", TARIFA2},     {"tarifa2s", TARIFA2S}, {"tarifa3", TARIFA3},
                          {"tarifa3s", TARIFA3S}};
     Fila.Devolver(tarifas);
-    const int filas = RunWrite(s,
-                               {"UPDATE ARTICULO SET tarifa1=:tarifa1, tarifa1s=:tarifa1s, tarifa2=:tarifa2, "
-                                "tarifa2s=:tarifa2s, tarifa3=:tarifa3, tarifa3s=:tarifa3s WHERE articulo_=:articulo_"},
-                               tarifas);
+    const int filas = framework::GuardarEntero(s, NombreRegistro(), [&] {
+        return RunWrite(s,
+                        {"UPDATE ARTICULO SET tarifa1=:tarifa1, tarifa1s=:tarifa1s, tarifa2=:tarifa2, "
+                         "tarifa2s=:tarifa2s, tarifa3=:tarifa3, tarifa3s=:tarifa3s WHERE articulo_=:articulo_"},
+                        tarifas);
+    });
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);

@@ -245,8 +245,10 @@ int TOferta::EliminarFila(db::Statement &s) {
 }
 
 int TOferta::ActualizarEnviada(db::Statement &s, bool enviada) {
-    return RunWrite(s, {"UPDATE OFERTA SET ENVIADA=:ENVIADA", "WHERE OFERTA_=:OFERTA_"},
-                    {{"ENVIADA", SN(enviada)}, {"OFERTA_", OFERTA_}});
+    return framework::GuardarEntero(s, NombreRegistro(), [&] {
+        return RunWrite(s, {"UPDATE OFERTA SET ENVIADA=:ENVIADA", "WHERE OFERTA_=:OFERTA_"},
+                        {{"ENVIADA", SN(enviada)}, {"OFERTA_", OFERTA_}});
+    });
 }
 
 int TOferta::EliminarDetalle(db::Statement &s) {

@@ -237,6 +237,25 @@ INSTANTIATE_TEST_SUITE_P(
                 "Oferta X por Y 4", Retenida},
         Rechazo{"UnusedOfferWithAnHourRangeHeld", "UPDATE OFERTAHORARIO SET HASTA = '17:00:00' WHERE OFERTA_ = 5",
                 Leido<TOfertaDto>([](TOfertaDto &o) { o.SetCodigo(5); }), "Oferta Descuento 5", Retenida},
+        // The one-row writes outside the record's save refuse as it does.
+        Rechazo{"OfferSentMarkWithItsRowHeld", "UPDATE OFERTA SET ENVIADA = 'S' WHERE OFERTA_ = 5",
+                [](db::Query &q, db::Statement &s) {
+                    TOfertaDto o;
+                    o.SetCodigo(5);
+                    ASSERT_GT(o.Consultar(q), 0);
+                    o.ActualizarEnviada(s, true);
+                },
+                "Oferta Descuento 5", Retenida},
+        Rechazo{"ArticleTariffsWithItsRowHeld", "UPDATE ARTICULO SET PRECIOCOSTE = 2 WHERE ARTICULO_ = 'A1'",
+                [](db::Query &q, db::Statement &s) {
+                    ArticuloSuelto a = CrearArticuloSuelto(TFamiliaSubFamilia::Separada);
+                    a->SetCodigo("A1");
+                    ASSERT_EQ(a->Consultar(q), 1);
+                    a->TARIFA1 = 2.5;
+                    a->SetModificado(true);
+                    testsupport::MemoriaDevuelta([&] { return MemoriaDe(*a); }, [&] { a->ActualizarTarifas(s); });
+                },
+                "Artículo A1 «Caña»", Retenida},
         Rechazo{"ExtrasGroupWithAnExtraHeld", "UPDATE EXTRAART SET INCEXTRA = 1 WHERE GRUPOEXTRA_ = 'SALSAS'",
                 Leido<TGrupoExtraArticulo>([](TGrupoExtraArticulo &o) { o.GRUPOEXTRA_ = "SALSAS"; },
                                            [](TGrupoExtraArticulo &o) { o.DESCGRUPOEXTRA = "Salsas frías"; }),

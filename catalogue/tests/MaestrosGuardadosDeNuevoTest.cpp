@@ -281,6 +281,7 @@ TEST_P(KitDejadoPorOtros, AnUnchangedSaveLeavesItsArticlesNameAndCost) {
 }
 
 const auto kBono = Con<TBono>([](TBono &o) { o.SetCodigo("BONO1"); });
+const auto kMenu = Con<TMenuTPV>([](TMenuTPV &o) { o.SetCodigo("MEN1"); });
 
 INSTANTIATE_TEST_SUITE_P(
     Kits, KitDejadoPorOtros,
@@ -301,8 +302,26 @@ INSTANTIATE_TEST_SUITE_P(
                   "UPDATE ARTICULO SET PRECIOCOSTE = 2 WHERE ARTICULO_ = 'PACK1'"},
         KitDejado{"CombinedArticleWhoseArticleHasAnotherCost",
                   Con<TCombinado>([](TCombinado &o) { o.SetCodigo("COMB1"); }),
-                  "UPDATE ARTICULO SET PRECIOCOSTE = 9 WHERE ARTICULO_ = 'COMB1'"}),
+                  "UPDATE ARTICULO SET PRECIOCOSTE = 9 WHERE ARTICULO_ = 'COMB1'"},
+        KitDejado{"SetMenuWhoseArticleHasAnotherCost", kMenu,
+                  "UPDATE ARTICULO SET PRECIOCOSTE = 7 WHERE ARTICULO_ = 'MEN1'"},
+        KitDejado{"SetMenuWhoseDishCostsMoreSince", kMenu,
+                  "UPDATE ARTICULO SET PRECIOCOSTE = 0.6 WHERE ARTICULO_ = 'A1'"}),
     testsupport::NombreDeCaso());
+
+// A menu whose dish the user changes gives its article the cost its dishes
+// make now, whatever the row held.
+TEST_F(MaestrosGuardadosDeNuevoTest, AMenuWhoseDishChangesWritesItsNewCost) {
+    Exec("UPDATE ARTICULO SET PRECIOCOSTE = 7 WHERE ARTICULO_ = 'MEN1'");
+    TMenuTPV m;
+    m.SetCodigo("MEN1");
+    ASSERT_GT(m.Consultar(*q_), 0);
+    ASSERT_EQ(m.GetNumGrupos(), 1);
+    ASSERT_EQ(m.GetGrupo(0)->Articulos.size(), 1u);
+    m.GetGrupo(0)->Articulos[0]->CantidadComponente = 2;
+    m.Actualizar(*s_);
+    EXPECT_DOUBLE_EQ(Scalar("SELECT PRECIOCOSTE FROM ARTICULO WHERE ARTICULO_ = 'MEN1'").toDouble(), 4);
+}
 
 // A subfamily saved with properties set after the read stores exactly them.
 TEST_F(MaestrosGuardadosDeNuevoTest, ASubfamilysPropertiesSetAfterTheReadAreStored) {

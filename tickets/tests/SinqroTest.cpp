@@ -4,10 +4,12 @@
 // platform's JSON order object.
 #include "framework/StrUtils.h"
 #include "testsupport/Filas.h"
+#include "testsupport/GuardadoDeNuevo.h"
 #include "testsupport/MasterDbTest.h"
 #include "tickets/CanalSinqro.h"
 #include "tickets/PedidoSinqro.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -524,5 +526,57 @@ TEST_F(PedidoSinqroTest, OrdersPastWhatTheOrderTableHoldsAreRefusedAndNothingIsS
         }
     }
 }
+
+// A channel's write refused by another terminal: said in Spanish, naming the
+// channel, and nothing of it kept.
+struct CanalRechazado {
+    const char *nombre;
+    const char *retenida;
+    std::function<void(TCanalSinqro &, db::Statement &)> guardar;
+    testsupport::Accion accion;
+};
+
+void PrintTo(const CanalRechazado &r, std::ostream *os) { *os << r.nombre; }
+
+class CanalRechazadoTest : public MasterDbTest<>, public ::testing::WithParamInterface<CanalRechazado> {
+protected:
+    static void SetUpTestSuite() {
+        MasterDbTest::SetUpTestSuite();
+        db_->exec("INSERT INTO SINQRO_CANAL (CANAL_, SINQ_CANAL_, NOMBRE) VALUES (3, 'MK1', 'Mercado Uno')");
+    }
+};
+
+TEST_P(CanalRechazadoTest, IsRefusedInSpanishNamingTheChannelAndLeavesNothing) {
+    const CanalRechazado &r = GetParam();
+    const bool nuevo = r.accion == testsupport::Accion::Insertar;
+    EXPECT_TRUE(testsupport::RechazoSinRastro(
+        *db_, {r.retenida,
+               [&r, nuevo](db::Query &q, db::Statement &s) {
+                   TCanalSinqro c;
+                   c.SetCodigo(nuevo ? 7 : 3);
+                   if (!nuevo) {
+                       ASSERT_EQ(c.Consultar(q), 1);
+                   }
+                   c.SetNombre("Mercado Dos");
+                   const auto memoria = [&c] {
+                       return "nuevo " + std::to_string(c.Nuevo) + " cargado " + std::to_string(c.Cargado) +
+                              " modificado " + std::to_string(c.Modificado);
+                   };
+                   testsupport::MemoriaDevuelta(memoria, [&] { r.guardar(c, s); });
+               },
+               nuevo ? "Canal Sinqro 7" : "Canal Sinqro 3", "otro terminal", testsupport::Aviso::Lanzado,
+               r.accion}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, CanalRechazadoTest,
+    ::testing::Values(
+        CanalRechazado{"UpdateWithItsRowHeld", "UPDATE SINQRO_CANAL SET DESCRIPCION = 'otra' WHERE CANAL_ = 3",
+                       [](TCanalSinqro &c, db::Statement &s) { c.Actualizar(s); }, testsupport::Accion::Actualizar},
+        CanalRechazado{"DeleteWithItsRowHeld", "UPDATE SINQRO_CANAL SET DESCRIPCION = 'otra' WHERE CANAL_ = 3",
+                       [](TCanalSinqro &c, db::Statement &s) { c.Eliminar(s); }, testsupport::Accion::Eliminar},
+        CanalRechazado{"InsertWhoseKeyIsBeingStored", "INSERT INTO SINQRO_CANAL (CANAL_, SINQ_CANAL_) VALUES (7, 'MK7')",
+                       [](TCanalSinqro &c, db::Statement &s) { c.Insertar(s); }, testsupport::Accion::Insertar}),
+    [](const auto &info) { return std::string(info.param.nombre); });
 
 }  // namespace
