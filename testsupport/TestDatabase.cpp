@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <set>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -409,11 +410,49 @@ std::vector<long> PrivateServer::processes() const
     return pids;
 }
 
+namespace {
+
+// Whether a process still holds what it opened: a dying one gives up its
+// memory (its environment reads empty) before its files and their locks, and
+// only a zombie has let go of both.
+bool HoldsItsFiles(long pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(stat, text)) return false;
+    const std::size_t end = text.rfind(')');
+    if (end == std::string::npos || end + 2 >= text.size()) return false;
+    const char state = text[end + 2];
+    return state != 'Z' && state != 'X';
+}
+
+// A process whose environment holds `mark`, or reads empty as a dying one's
+// does (a number taken again by another process in the meantime is not ours).
+bool IsOursOrDying(long pid, const std::string &mark)
+{
+    std::ifstream environ("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
+    std::string var;
+    bool empty = true;
+    while (std::getline(environ, var, '\0')) {
+        empty = false;
+        if (var == mark) return true;
+    }
+    return empty;
+}
+
+}  // namespace
+
 void PrivateServer::endStragglers()
 {
-    // Connection processes (Classic mode) outlive their listener.
+    // Connection processes (Classic mode) outlive their listener. A process
+    // seen once is waited for until it has let go of the database's file, even
+    // when its environment no longer says whose it is.
+    std::set<long> seen;
     for (int round = 0; round < 100; ++round) {
-        const std::vector<long> left = processes();
+        for (long pid : processes()) seen.insert(pid);
+        std::vector<long> left;
+        for (long pid : seen)
+            if (HoldsItsFiles(pid) && IsOursOrDying(pid, "FIREBIRD=" + dir_.path())) left.push_back(pid);
         if (left.empty()) return;
         for (long pid : left) ::kill(static_cast<pid_t>(pid), round < 50 ? SIGTERM : SIGKILL);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
