@@ -53,6 +53,11 @@ bool TKit::Existe(db::Query &q) {
     return existe;
 }
 
+void TKit::ArticuloComoLeido() {
+    CalcularPrecioCoste();
+    Articulo->TomarComoLeido();
+}
+
 void TKit::Recordar(framework::TRecuerdo &r) {
     TObjetoGestion::Recordar(r);
     Articulo->Recordar(r);
@@ -119,11 +124,7 @@ int TKit::ConsultarConComponentes(db::Query &q, const std::vector<std::string> &
                 componente.FilaComponente.Leer(q, Linea(*lineas, CODIGO, componente), {lineas->clave},
                                                ColumnasLinea(*lineas));
         }
-        // The name and cost the kit gives its article are what it read there:
-        // a save that changes neither writes back what the row holds
-        // (another name, a trailing blank, a cost of its own).
-        CalcularPrecioCoste();
-        Articulo->TomarComoLeido();
+        ArticuloComoLeido();
     }
     q.close();
     return count;

@@ -77,6 +77,11 @@ public:
     // Σ PRECIOCOSTE × FACTOR of the components, stored as the own article's
     // cost price and returned.
     virtual double CalcularPrecioCoste();
+    // Once read: the name and cost the kit gives its own article count as what
+    // that article's row holds, so a save that changes neither the kit's name
+    // nor its components writes back the row's own (another name, a trailing
+    // blank, a cost of its own, the components' before one of them changed).
+    void ArticuloComoLeido();
 
     // Code and name go to the own article too; the price is its TARIFA1.
     void SetCodigo(const std::string &codigo);

@@ -303,11 +303,7 @@ int TMenuTPV::Consultar(db::Query &q) {
     LeerFilasPlatos(q);
     Articulo->Consultar(q);
     Articulo->CargarAlmacenes(q);
-    // The cost the menu gives its article is what it read there: a save that
-    // changes no dish writes back what the row holds (a cost of its own, or
-    // the dishes' before one of them changed).
-    CalcularPrecioCoste();
-    Articulo->TomarComoLeido();
+    ArticuloComoLeido();
     return count;
 }
 
