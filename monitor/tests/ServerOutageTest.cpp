@@ -38,6 +38,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -218,6 +219,20 @@ protected:
     // The server answers again (since `since`): how long until the watch
     // made the connections anew and the board was read after (a read asked
     // after `asked` reads, and ended); -1 when not within a minute.
+    // The server answers again (`answer`): the board must come back, and the
+    // window be told it is back once.
+    void ExpectTheBoardBackAfter(const std::function<void()> &answer, const char *what)
+    {
+        const int asked = window->Board->ReadsAsked();
+        answer();
+        QElapsedTimer answering;
+        answering.start();
+        const qint64 boardMs = FirstBoardAfter(answering, asked, what);
+        // Generous: a loaded machine attaches slowly (the goal is the benchmark's).
+        EXPECT_GE(boardMs, 0);
+        EXPECT_LT(boardMs, 25000) << "the board came back long after the server answered: " << what;
+        ExpectBack(1, what);
+    }
     qint64 FirstBoardAfter(const QElapsedTimer &since, int asked, const char *what)
     {
         const bool madeAnew = wintest::WaitFor([&] { return back == 1; }, 60000);
@@ -633,15 +648,7 @@ void ServerGoesSilent::SilentThenBack(testsupport::TcpRelay::Silence how)
     EXPECT_EQ(window->Connection->Attempts(), 0) << "an attempt at a server whose port answered no knock";
     EXPECT_EQ(back, 0);
 
-    const int asked = window->Board->ReadsAsked();
-    relay->resume();
-    QElapsedTimer answering;
-    answering.start();
-    const qint64 boardMs = FirstBoardAfter(answering, asked, "a silent server answering again");
-    // Generous: a loaded machine attaches slowly (the goal is the benchmark's).
-    EXPECT_GE(boardMs, 0);
-    EXPECT_LT(boardMs, 25000) << "the board came back long after the server answered";
-    ExpectBack(1, "a silent server answering again");
+    ExpectTheBoardBackAfter([&] { relay->resume(); }, "a silent server answering again");
     ASSERT_NO_FATAL_FAILURE(ExpectToldAsItStands(uncertain, was));
     const std::string stored = Stored(k.Croquetas);
     EXPECT_EQ(Announced(k.Croquetas), stored == "2" ? "1" : "0") << "stored twice, or stored unannounced";
@@ -729,14 +736,7 @@ TEST_F(ServerHangs, ATapOnAHungServerShowsTheBannerAndTheBoardBackOnceItGoesOn)
     wintest::Pump(1500);
     EXPECT_EQ(back, 0) << "a hung server taken for one that answers";
 
-    const int asked = window->Board->ReadsAsked();
-    GoOn();
-    QElapsedTimer goneOn;
-    goneOn.start();
-    const qint64 boardMs = FirstBoardAfter(goneOn, asked, "a hung server going on");
-    EXPECT_GE(boardMs, 0);
-    EXPECT_LT(boardMs, 25000) << "the board came back long after the server went on";
-    ExpectBack(1, "a hung server going on");
+    ExpectTheBoardBackAfter([&] { GoOn(); }, "a hung server going on");
     ASSERT_NO_FATAL_FAILURE(ExpectToldAsItStands(uncertain, was));
     Settle();
     ExpectLive(k.Entrecot);
