@@ -482,11 +482,14 @@ int TDesglose::ActualizarTarifas(db::Statement &s) {
                        {"tarifa2s", TARIFA2S},
                        {"tarifa3", TARIFA3},
                        {"tarifa3s", TARIFA3S}});
-    const int rows = Ejecutar(s,
-                              {"UPDATE DESGLOSE SET tarifa1=:tarifa1, tarifa1s=:tarifa1s, tarifa2=:tarifa2, "
-                               "tarifa2s=:tarifa2s, tarifa3=:tarifa3, tarifa3s=:tarifa3s WHERE (desglose_=:desglose_ "
-                               "AND articulo_=:articulo_)"},
-                              p);
+    // A breakdown has no name of its own: a refusal names it by its article.
+    const std::string registro = ArticuloDe(Articulo, DESGLOSE_).NombreRegistro() + ", desglose " +
+                                 std::to_string(DESGLOSE_) + " «" + GetTextoValores() + "»";
+    const int rows = Fila.Actualizar(s, registro,
+                                     {"UPDATE DESGLOSE SET tarifa1=:tarifa1, tarifa1s=:tarifa1s, tarifa2=:tarifa2, "
+                                      "tarifa2s=:tarifa2s, tarifa3=:tarifa3, tarifa3s=:tarifa3s WHERE (desglose_=:desglose_ "
+                                      "AND articulo_=:articulo_)"},
+                                     std::move(p));
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);

@@ -103,6 +103,9 @@ public:
     // Beside the root's: its row as read and what a save links to it (its
     // stock rows and bar codes).
     void Recordar(framework::TRecuerdo &r) override;
+    // The tariffs alone, those still as read written as the row held them.
+    // A refusal throws in Spanish, naming the article and the breakdown's
+    // values ("Artículo A3 «Camiseta», desglose 1 «Talla: Mediana»").
     virtual int ActualizarTarifas(db::Statement &s);
 
     // Copies every field and the row read, and replaces values and stock

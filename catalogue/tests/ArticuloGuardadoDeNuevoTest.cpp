@@ -208,6 +208,22 @@ TEST_P(DesgloseDejadoPorOtros, AFreshArticleReadsItAndSavesItUnchanged) {
 INSTANTIATE_TEST_SUITE_P(Desgloses, DesgloseDejadoPorOtros, ::testing::ValuesIn(kDejadasDesglose),
                          [](const auto &info) { return testsupport::Nombre(info.param); });
 
+// A breakdown's tariffs saved alone keep the NULLs another program left in
+// the tariffs nobody changed.
+TEST_F(ArticuloGuardadoDeNuevoTest, ABreakdownsTariffsSavedAloneKeepTheNullsOthersLeft) {
+    ASSERT_TRUE(testsupport::DejarComoOtros(*tr_, TablasDelDesglose(), Nulos));
+    ASSERT_TRUE(Scalar("SELECT TARIFA2S FROM DESGLOSE WHERE ARTICULO_ = 'A1' AND DESGLOSE_ = 1").isNull());
+    EXPECT_TRUE(testsupport::GuardadoDeNuevo(*tr_, [](db::Query &q, db::Statement &s) {
+        ArticuloSuelto a = Nuevo("A1");
+        ASSERT_EQ(a->Consultar(q), 1);
+        TDesglose *guardado = nullptr;
+        for (int i = 0; i < a->Desgloses->GetCount(); ++i)
+            if (a->GetDesglose(i)->DESGLOSE_ == 1) guardado = a->GetDesglose(i);
+        ASSERT_NE(guardado, nullptr);
+        EXPECT_EQ(guardado->ActualizarTarifas(s), 1);
+    }));
+}
+
 // The ways the breakdown leaves out change nothing of its rows.
 TEST_F(ArticuloGuardadoDeNuevoTest, TheWaysTheBreakdownLeavesOutChangeNothingOfItsRows) {
     EXPECT_TRUE(testsupport::LasDemasNoCambian(*tr_, TablasDelDesglose(), kDejadasDesglose));

@@ -40,6 +40,12 @@ void Catalogo(testsupport::TestDatabase &db) {
              "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, IVA_, SUBFAMILIA_, FAMILIA_, PRECIOCOSTE) VALUES ('A1', 'Caña', "
              "7, 'SUB', 'FAM', 1)",
              "INSERT INTO ARTALMACEN (ARTICULO_, ALMACEN_, STOCK) VALUES ('A1', '01', 10)",
+             // An article with a breakdown by size.
+             "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, IVA_, SUBFAMILIA_, FAMILIA_) VALUES ('A3', 'Camiseta', 7, 'SUB', "
+             "'FAM')",
+             "INSERT INTO ART_PROP (ARTICULO_, PROPIEDAD_) VALUES ('A3', 'TALLA')",
+             "INSERT INTO DESGLOSE (ARTICULO_, DESGLOSE_, TARIFA1) VALUES ('A3', 1, 10)",
+             "INSERT INTO DESG_PROP_VAL (PROPIEDAD_, VALOR_, DESGLOSE_, ARTICULO_) VALUES ('TALLA', 'M', 1, 'A3')",
              // A stock row of an article code another terminal is storing now.
              "INSERT INTO ARTALMACEN (ARTICULO_, ALMACEN_, STOCK) VALUES ('A9', '01', 0)",
              "INSERT INTO PROPIEDAD (PROPIEDAD_, NOMBRE, DESCRIPCION) VALUES ('TALLA', 'Talla', 'Tallas')",
@@ -256,6 +262,18 @@ INSTANTIATE_TEST_SUITE_P(
                     testsupport::MemoriaDevuelta([&] { return MemoriaDe(*a); }, [&] { a->ActualizarTarifas(s); });
                 },
                 "Artículo A1 «Caña»", Retenida},
+        Rechazo{"BreakdownTariffsWithItsRowHeld", "UPDATE DESGLOSE SET FACTOR = 2 WHERE ARTICULO_ = 'A3'",
+                [](db::Query &q, db::Statement &s) {
+                    ArticuloSuelto a = CrearArticuloSuelto(TFamiliaSubFamilia::Separada);
+                    a->SetCodigo("A3");
+                    ASSERT_EQ(a->Consultar(q), 1);
+                    ASSERT_EQ(a->Desgloses->GetCount(), 1);
+                    TDesglose &d = *a->GetDesglose(0);
+                    d.TARIFA1 = 12;
+                    d.SetModificado(true);
+                    testsupport::MemoriaDevuelta([&] { return MemoriaDe(*a); }, [&] { d.ActualizarTarifas(s); });
+                },
+                "Artículo A3 «Camiseta», desglose 1 «Talla: Mediana»", Retenida},
         Rechazo{"ExtrasGroupWithAnExtraHeld", "UPDATE EXTRAART SET INCEXTRA = 1 WHERE GRUPOEXTRA_ = 'SALSAS'",
                 Leido<TGrupoExtraArticulo>([](TGrupoExtraArticulo &o) { o.GRUPOEXTRA_ = "SALSAS"; },
                                            [](TGrupoExtraArticulo &o) { o.DESCGRUPOEXTRA = "Salsas frías"; }),
