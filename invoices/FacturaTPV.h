@@ -211,7 +211,7 @@ private:
     int EscribirNueva(db::Statement &s);
     int EscribirGuardada(db::Statement &s);
     // `escribir` whole (framework::GuardarEntero): a refusal puts back what
-    // the save changed in the invoice's memory.
+    // the save changed in the invoice's memory (RecordarVenta).
     // A delete says so in its refusal.
     int GuardarEntera(db::Statement &s, const std::function<int()> &escribir,
                       framework::Escritura escritura = framework::Escritura::Guardar);

@@ -114,9 +114,9 @@ SqlParams TFacturaTPV::Columnas() const {
 
 int TFacturaTPV::GuardarEntera(db::Statement &s, const std::function<int()> &escribir,
                                 framework::Escritura escritura) {
-    const TDocumentoAntesDeGuardar antes(*this);
-    return framework::EscribirEntero(s, NombreDocumento(), escritura,
-                                     framework::TRecuerdo().Y([&] { antes.Restaurar(); }), escribir);
+    framework::TRecuerdo memoria;
+    RecordarVenta(*this, memoria);
+    return framework::EscribirEntero(s, NombreDocumento(), escritura, memoria, escribir);
 }
 
 int TFacturaTPV::Insertar(db::Statement &s) {

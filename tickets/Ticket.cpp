@@ -1,7 +1,5 @@
 #include "tickets/Ticket.h"
 
-#include "catalogue/Bono.h"
-#include "catalogue/MenuTPV.h"
 #include "framework/GuardadoEntero.h"
 #include "framework/Serie.h"
 #include "framework/StrUtils.h"
@@ -70,20 +68,8 @@ std::string TTicket::NombreReservado() const { return "el ticket reservado " + s
 int TTicket::GuardarEntero(db::Statement &s, const std::string &registro, const std::function<int()> &escribir,
                            framework::Escritura escritura) {
     framework::TRecuerdo memoria;
-    memoria.Copia(Numero, NumLinea, Nuevo, Modificado, CargadoAparcado, TicketAparcado, SerieAparcado, CajaAparcado,
-                  TicketDef, SerieDef, Cliente.DEBE, Cliente.HABER, Cliente.SALDO);
-    // Each line's row number and place, and the kitchen number a new dish
-    // of its set menu takes when written.
-    if (Lineas)
-        for (const auto &l : *Lineas) {
-            if (!l) continue;
-            memoria.Copia(l->NUM_LIN, l->NUM_LIN_ART);
-            if (auto *bono = dynamic_cast<TBono *>(l->Kit.get())) bono->RecordarEmision(memoria);
-            if (l->Menu)
-                for (const auto &grupo : l->Menu->Grupos)
-                    for (const auto &plato : grupo->Articulos)
-                        if (plato) memoria.Copia(plato->NUM_LIN_COMANDA);
-        }
+    RecordarVenta(*this, memoria);
+    memoria.Copia(CargadoAparcado, TicketAparcado, SerieAparcado, CajaAparcado, TicketDef, SerieDef);
     if (PedidoSinqro)
         // Put back on the order the ticket holds then, whichever object holds it.
         memoria.Y([this, ticket = PedidoSinqro->Ticket, serie = PedidoSinqro->Serie,

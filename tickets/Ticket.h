@@ -349,11 +349,9 @@ private:
 
     // Every save that writes several rows runs `escribir` in one savepoint of
     // the statement's transaction (framework::GuardarEntero): a refusal undoes
-    // every row it wrote and what it changed of the ticket in memory (its
-    // number and keys, its flags, its lines' row numbers and places and the
-    // kitchen numbers their new set-menu dishes took, the number and
-    // document their vouchers were issued with, its online order's
-    // key, its customer's balance), so the user can save it again; it reaches
+    // every row it wrote and what it changed of the ticket in memory (what
+    // any sale's save changes, RecordarVenta; its parked and final keys; its
+    // online order's key), so the user can save it again; it reaches
     // the caller as a db::Error naming the ticket (`registro`) in Spanish, the
     // engine's codes kept.
     // A delete (`escritura` Eliminar) says so in its refusal.

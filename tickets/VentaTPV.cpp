@@ -1,6 +1,7 @@
 #include "tickets/VentaTPV.h"
 
 #include "catalogue/Almacen.h"
+#include "catalogue/Bono.h"
 #include "catalogue/Combinado.h"
 #include "catalogue/Desglose.h"
 #include "catalogue/ExtraArticulo.h"
@@ -87,6 +88,21 @@ void GuardadoVenta(TDocumentoVenta &doc) {
     doc.SetNuevo(false);
     doc.SetModificado(false);
     if (doc.OnCambio) doc.OnCambio(nullptr);
+}
+
+void RecordarVenta(TDocumentoVenta &doc, framework::TRecuerdo &r) {
+    r.Y([antes = TDocumentoAntesDeGuardar(doc)] { antes.Restaurar(); });
+    r.Copia(doc.NumLinea, doc.Cliente.DEBE, doc.Cliente.HABER, doc.Cliente.SALDO);
+    if (!doc.Lineas) return;
+    for (const auto &l : *doc.Lineas) {
+        if (!l) continue;
+        r.Copia(l->NUM_LIN, l->NUM_LIN_ART);
+        if (auto *bono = dynamic_cast<TBono *>(l->Kit.get())) bono->RecordarEmision(r);
+        if (l->Menu)
+            for (const auto &grupo : l->Menu->Grupos)
+                for (const auto &plato : grupo->Articulos)
+                    if (plato) r.Copia(plato->NUM_LIN_COMANDA);
+    }
 }
 
 // ---- Lines ------------------------------------------------------------------------

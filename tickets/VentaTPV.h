@@ -7,6 +7,7 @@
 // the work is done once here. Every statement runs on the caller's
 // transaction and errors reach the caller.
 #include "documents/DocumentoVenta.h"
+#include "framework/Recuerdo.h"
 #include "framework/StrUtils.h"
 
 #include <functional>
@@ -63,6 +64,14 @@ void LeerColumnasOpcionalesVenta(Doc &doc, const db::Query &ds) {
 // After its first save the document is neither new nor modified, and
 // OnCambio is called.
 void GuardadoVenta(TDocumentoVenta &doc);
+
+// What a ticket's or a point-of-sale invoice's save changes in its memory
+// before its rows are kept, for framework::GuardarEntero to put back on a
+// refusal: the document's number and flags (TDocumentoAntesDeGuardar), its
+// line counter, its customer's balance, and each line's row number and
+// place, the customer voucher its voucher line issues and the kitchen
+// number a new dish of its set menu takes. Each document adds its own.
+void RecordarVenta(TDocumentoVenta &doc, framework::TRecuerdo &r);
 
 // ---- Lines ---------------------------------------------------------------------
 // Every line into `tabla` at its list position, the document's line counter

@@ -4,6 +4,7 @@
 // leaves them. A save another terminal's unfinished change refuses (an
 // update, a delete, an insert) leaves nothing of itself and is named in
 // Spanish; the invoice can then be saved again.
+#include "catalogue/Bono.h"
 #include "db/Error.h"
 #include "invoices/tests/LibrosFacturas.h"
 #include "parties/Proveedor.h"
@@ -342,5 +343,77 @@ TEST_P(FacturaGuardadaTrasRechazo, SavedAgainOnceLetGoItStoresWhatTheUserChanged
 
 INSTANTIATE_TEST_SUITE_P(Clases, FacturaGuardadaTrasRechazo, ::testing::ValuesIn(facturas_libros::Clases()),
                          testsupport::NombreDeCaso());
+
+// A new point-of-sale invoice, 3/27, selling a voucher with 2.5 left on the
+// customer's account: its save issues the voucher with its line and writes
+// the receivable before the customer's balance, the row another terminal
+// holds.
+void VentaDeUnBonoACuenta(TFacturaTPV &f, db::Query &q) {
+    facturas_libros::LlenarTPV(f, 27);
+    ASSERT_EQ(f.Cliente.Consultar(q), 1);
+    TLineaVenta &l = prueba::Linea(*f.Lineas, f, "BN");
+    l.Kit = std::make_unique<TBono>();
+    l.Kit->SetCodigo("BN");
+    l.EsKit = true;
+    f.CUENTA = 2.5;
+    f.CrearVencimiento(q, f.CUENTA);
+}
+
+const char *const kClienteRetenido = "UPDATE CLIENTE SET NOMBRE = 'Bar Sol 2' WHERE CLIENTE_ = 21";
+
+// Refused, it leaves no row and gives the invoice back as the user left it:
+// no voucher issued, the customer's balance as it was.
+TEST_F(FacturasRechazadasTest, ANewSaleOfAVoucherOnAccountRefusedAtTheBalanceIsGivenBackWhole) {
+    testsupport::Rechazo r;
+    r.retenida = kClienteRetenido;
+    r.registro = "la factura TPV 3/27";
+    r.motivo = "otro terminal";
+    r.guardar = [](db::Query &q, db::Statement &s) {
+        TFacturaTPV f;
+        VentaDeUnBonoACuenta(f, q);
+        testsupport::MemoriaDevuelta([&f] { return prueba::MemoriaDeVenta(f); }, [&] { f.Guardar(s); });
+    };
+    EXPECT_TRUE(testsupport::RechazoSinRastro(*db_, r));
+}
+
+// Saved again once let go, it is stored once: one voucher issued, the
+// amount owed once, in the database and in the invoice's customer.
+TEST_F(FacturasRechazadasTest, ANewSaleOfAVoucherOnAccountSavedAgainAfterARefusalIsStoredOnce) {
+    db::Transaction tr(db_->db());
+    db::Query q(tr);
+    db::Statement s(tr);
+    const auto guardado = [&] {
+        db::Query r(tr);
+        r.sql().add("SELECT (SELECT COUNT(*) FROM FACTURA WHERE SERIE_ = 3 AND FACTURA_ = 27) || '/' || "
+                    "(SELECT COUNT(*) FROM CLIBONO WHERE FACTURA_ = 27) || '/' || "
+                    "(SELECT COUNT(*) FROM VENCIMIENTOTPV WHERE SERIE_ = 3 AND FACTURA_ = 27) FROM RDB$DATABASE");
+        r.open();
+        const std::string filas = r.field(0).asString();
+        r.close();
+        return filas;
+    };
+    const auto debeGuardado = [&] {
+        db::Query r(tr);
+        r.sql().add("SELECT COALESCE(DEBE, 0) FROM CLIENTE WHERE CLIENTE_ = 21");
+        r.open();
+        const double d = r.field(0).asFloat();
+        r.close();
+        return d;
+    };
+    const std::string antes = guardado();
+    TFacturaTPV f;
+    VentaDeUnBonoACuenta(f, q);
+    const double debe = f.Cliente.DEBE;
+    {
+        testsupport::OtraTerminal otra(*db_, kClienteRetenido);
+        EXPECT_THROW(f.Guardar(s), db::Error);
+    }
+    EXPECT_EQ(guardado(), antes);
+    EXPECT_EQ(f.Guardar(s), 1);
+    EXPECT_EQ(guardado(), "1/1/1") << "the invoice, its voucher and its receivable";
+    EXPECT_DOUBLE_EQ(debeGuardado(), debe + 2.5) << "the customer owes the amount once";
+    EXPECT_DOUBLE_EQ(f.Cliente.DEBE, debe + 2.5) << "the invoice's customer owes the amount once";
+    tr.rollback();
+}
 
 }  // namespace

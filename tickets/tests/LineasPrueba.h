@@ -2,6 +2,7 @@
 // What the tests of tickets and point-of-sale invoices build: sale lines,
 // menus, dishes, extras and breakdowns, the catalogue rows the line readings
 // look up, entries of the payment split and customer rebate agreements.
+#include "catalogue/Bono.h"
 #include "catalogue/Combinado.h"
 #include "catalogue/Desglose.h"
 #include "catalogue/ExtraArticulo.h"
@@ -20,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -207,6 +209,29 @@ inline void FilaRapel(const std::function<void(const std::string &)> &exec, cons
     exec("INSERT INTO LINEAVENTA (TICKET_, SERIE_, CAJA_, NUM_LIN, ARTICULO_, FAMILIA_, SUBFAMILIA_, CANTIDAD, BASE, "
          "RAPEL_GENERADO, RAPEL_CODIGO) VALUES (41, 3, 2, " + std::to_string(l.numLin) + ", '" + l.articulo +
          "', NULLIF('" + l.familia + "', ''), '" + l.subfamilia + "', " + std::to_string(l.cantidad) + ", 10, 99, 99)");
+}
+
+// What a save may change of a ticket or a point-of-sale invoice in memory,
+// as text: its number, line counter and flags, its customer's balance, and
+// each line's row number and place, the customer voucher its voucher line
+// issued and its set menu's dishes' kitchen numbers.
+inline std::string MemoriaDeVenta(const TDocumentoVenta &d) {
+    std::ostringstream m;
+    m << d.GetNumero() << " líneas " << d.NumLinea << " nuevo " << d.GetNuevo() << " modificado " << d.Modificado
+      << " cobrado " << d.Cobrado << " stock " << d.StockActualizado << " cliente debe " << d.Cliente.DEBE
+      << " haber " << d.Cliente.HABER << " saldo " << d.Cliente.SALDO;
+    if (!d.Lineas) return m.str();
+    for (const auto &l : *d.Lineas) {
+        if (!l) continue;
+        m << "; línea " << l->NUM_LIN << " en " << l->NUM_LIN_ART;
+        if (const auto *bono = dynamic_cast<const TBono *>(l->Kit.get()))
+            m << " bono " << bono->IDCLIBONO_ << " " << bono->DocField << " " << bono->SERIE_ << "/" << bono->NDOC
+              << " " << bono->DELEGACION << " «" << bono->OBSERVACIONES << "» caduca " << bono->FECHACADUCIDAD.days();
+        if (l->Menu)
+            for (const auto &grupo : l->Menu->Grupos)
+                for (const auto &plato : grupo->Articulos) m << " plato " << plato->NUM_LIN_COMANDA;
+    }
+    return m.str();
 }
 
 }  // namespace prueba

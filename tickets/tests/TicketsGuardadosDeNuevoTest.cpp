@@ -375,23 +375,12 @@ protected:
     void SetUp() override { MasterDbTest::SetUp(); }
 };
 
-// What a save may change of a ticket in memory: its number, line counter,
-// flags, parked and final keys, and each line's row numbers, place and its
-// menu dishes' kitchen numbers.
+// What a save may change of a ticket in memory: what any sale's save
+// changes, and its parked and final keys.
 std::string MemoriaDe(const TTicket &t) {
     std::ostringstream m;
-    m << t.GetNumero() << " líneas " << t.NumLinea << " nuevo " << t.GetNuevo() << " aparcado " << t.CargadoAparcado
-      << " " << t.SerieAparcado << "/" << t.TicketAparcado << " caja " << t.CajaAparcado << " definitivo "
-      << t.SerieDef << "/" << t.TicketDef;
-    for (const auto &l : *t.Lineas) {
-        m << "; línea " << l->NUM_LIN << " en " << l->NUM_LIN_ART;
-        if (const auto *bono = dynamic_cast<const TBono *>(l->Kit.get()))
-            m << " bono " << bono->IDCLIBONO_ << " " << bono->DocField << " " << bono->SERIE_ << "/" << bono->NDOC
-              << " " << bono->DELEGACION << " «" << bono->OBSERVACIONES << "» caduca " << bono->FECHACADUCIDAD.days();
-        if (l->Menu)
-            for (const auto &grupo : l->Menu->Grupos)
-                for (const auto &plato : grupo->Articulos) m << " plato " << plato->NUM_LIN_COMANDA;
-    }
+    m << prueba::MemoriaDeVenta(t) << "; aparcado " << t.CargadoAparcado << " " << t.SerieAparcado << "/"
+      << t.TicketAparcado << " caja " << t.CajaAparcado << " definitivo " << t.SerieDef << "/" << t.TicketDef;
     return m.str();
 }
 
