@@ -138,6 +138,10 @@ TLineaPuntos TDocumento::LineaPuntos(const TArticulo &articulo, double importe) 
 
 bool TDocumento::LineasPuntos(bool, std::vector<TLineaPuntos> &, db::DateTime &, bool &) const { return false; }
 
+void TDocumento::RecordarServido(framework::TRecuerdo &r) { r.Copia(EstadoServido); }
+
+void TDocumento::MarcarServido(int servido) { EstadoServido = servido; }
+
 int TDocumento::CalcularPuntos(db::Query &q, TTarjetaFidelizacion &tarjeta, bool netos) {
     std::vector<TLineaPuntos> lineas;
     db::DateTime momento;

@@ -14,6 +14,7 @@
 #include "db/DateTime.h"
 #include "db/Query.h"
 #include "framework/Picture.h"
+#include "framework/Recuerdo.h"
 
 #include <functional>
 #include <memory>
@@ -97,6 +98,13 @@ public:
     // tickets and point-of-sale invoices override it).
     virtual bool LineasPuntos(bool netos, std::vector<TLineaPuntos> &lineas, db::DateTime &momento,
                               bool &divisionSimple) const;
+    // What a serving from this document (its lines served into a delivery
+    // note, ordered or bought) changes of it in memory, for a refused
+    // serving to put back: its served state here; an order adds its own.
+    virtual void RecordarServido(framework::TRecuerdo &r);
+    // The served state a serving stored for this document (SERVIDO: 0
+    // pending, 1 in part, 2 whole); an order adds its own state.
+    virtual void MarcarServido(int servido);
 
     int GetTipo() const { return Tipo; }
     void SetTipo(int value) { Tipo = value; }

@@ -6,8 +6,6 @@
 #include "framework/Serie.h"
 #include "framework/TObjetoGestion.h"
 #include "stockdocs/EntradaAlmacen.h"
-#include "stockdocs/PedidoCliente.h"
-#include "stockdocs/PedidoCompra.h"
 #include "stockdocs/SalidaAlmacen.h"
 
 #include <set>
@@ -252,17 +250,13 @@ namespace {
 
 // What a serving changes in memory, to put it back when the serving does not go.
 struct AntesDeServir {
-    AntesDeServir(TDocumento &nota, ListaLineas &lineasNota, const std::vector<TLineaAlmacen *> &servidas,
-                  TDocumento *pedido)
-        : nota(nota), lineasNota(lineasNota), pedido(pedido), nuevo(nota.GetNuevo()),
-          modificado(nota.GetModificado()), numero(nota.GetNumero()), lineas(lineasNota.size()),
-          estadoPedido(pedido ? pedido->GetEstadoServido() : 0) {
+    AntesDeServir(TDocumento &nota, ListaLineas &lineasNota, const std::vector<TLineaAlmacen *> &servidas)
+        : nota(nota), lineasNota(lineasNota), nuevo(nota.GetNuevo()), modificado(nota.GetModificado()),
+          numero(nota.GetNumero()), lineas(lineasNota.size()) {
         for (TLineaAlmacen *l : servidas)
             if (l)
                 lineasServidas.push_back(
                     {l, l->CANT_SERVIDA, l->SERVIDO, l->CANT_PEDIDA, l->PEDIDO, l->COMPRADO, l->LineaEnlazada});
-        if (auto *venta = dynamic_cast<TPedidoCliente *>(pedido)) ordenVenta = venta->ESTADOPEDIDO;
-        if (auto *compra = dynamic_cast<TPedidoCompra *>(pedido)) ordenCompra = compra->ESTADOPEDIDO;
     }
     void Restaurar() const {
         nota.SetNuevo(nuevo);
@@ -277,9 +271,6 @@ struct AntesDeServir {
             l.linea->SetComprado(l.comprado);
             l.linea->LineaEnlazada = l.enlazada;
         }
-        if (pedido) pedido->SetEstadoServido(estadoPedido);
-        if (auto *venta = dynamic_cast<TPedidoCliente *>(pedido)) venta->SetEstado(ordenVenta);
-        if (auto *compra = dynamic_cast<TPedidoCompra *>(pedido)) compra->SetEstado(ordenCompra);
     }
 
     struct LineaServida {
@@ -292,12 +283,9 @@ struct AntesDeServir {
     };
     TDocumento &nota;
     ListaLineas &lineasNota;
-    TDocumento *pedido;
     bool nuevo, modificado;
     int numero;
     std::size_t lineas;
-    int estadoPedido;
-    std::int16_t ordenVenta = 0, ordenCompra = 0;
     std::vector<LineaServida> lineasServidas;
 };
 
@@ -306,7 +294,8 @@ struct AntesDeServir {
 framework::TRecuerdo MemoriaDeServir(TDocumento &nota, ListaLineas &lineasNota,
                                      const std::vector<TLineaAlmacen *> &servidas, TDocumento *pedido) {
     framework::TRecuerdo r;
-    r.Y([antes = AntesDeServir(nota, lineasNota, servidas, pedido)] { antes.Restaurar(); });
+    r.Y([antes = AntesDeServir(nota, lineasNota, servidas)] { antes.Restaurar(); });
+    if (pedido) pedido->RecordarServido(r);
     return r;
 }
 

@@ -64,8 +64,8 @@ void GuardarEnlaces(db::Statement &s, ListaLineas &lineas);
 // What one serving of lines into a document changes in memory: the
 // document's flags, number and lines, the served lines (`servidas`: their
 // served, ordered and bought quantities and states, their link) and the
-// order served (`pedido`, none when an order takes lines of a quote or of a
-// sales order). The serving runs in
+// order served (`pedido`, as TDocumento::RecordarServido tells; none when an
+// order takes lines of a quote or of a sales order). The serving runs in
 // framework::GuardarEntero with it (and whatever else it changes), and ends
 // with framework::ESinGuardar where it takes nothing: every row it wrote (the
 // note's header, a party made of the prospect, the served lines, the order's

@@ -80,3 +80,13 @@ int TPedidoCliente::Actualizar(db::Statement &s) {
 }
 
 std::string TPedidoCliente::NombreDocumento() const { return stockdocs::NombreDocumento("pedido de venta", *this); }
+
+void TPedidoCliente::RecordarServido(framework::TRecuerdo &r) {
+    TDocumento::RecordarServido(r);
+    r.Copia(ESTADOPEDIDO);
+}
+
+void TPedidoCliente::MarcarServido(int servido) {
+    TDocumento::MarcarServido(servido);
+    if (servido == 1) ESTADOPEDIDO = 1;
+}

@@ -28,6 +28,10 @@ public:
     int Eliminar(db::Statement &s) override;
     // "el pedido de compra 3/12".
     std::string NombreDocumento() const override;
+    // Beside the served state, the order's own state (ESTADOPEDIDO).
+    void RecordarServido(framework::TRecuerdo &r) override;
+    // Served in part, the order is under way (ESTADOPEDIDO 1).
+    void MarcarServido(int servido) override;
     void Reservado11() override;
     void Reservado12() override;
     void Reservado13() override;

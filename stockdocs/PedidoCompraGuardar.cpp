@@ -73,3 +73,13 @@ int TPedidoCompra::InsertarDocumento(db::Statement &s, bool comprobarProveedor) 
 }
 
 std::string TPedidoCompra::NombreDocumento() const { return stockdocs::NombreDocumento("pedido de compra", *this); }
+
+void TPedidoCompra::RecordarServido(framework::TRecuerdo &r) {
+    TDocumento::RecordarServido(r);
+    r.Copia(ESTADOPEDIDO);
+}
+
+void TPedidoCompra::MarcarServido(int servido) {
+    TDocumento::MarcarServido(servido);
+    if (servido == 1) ESTADOPEDIDO = 1;
+}

@@ -5,8 +5,6 @@
 #include "framework/TObjetoGestion.h"
 #include "stockdocs/LineaAlmacen.h"
 #include "stockdocs/LineasDocumento.h"
-#include "stockdocs/PedidoCliente.h"
-#include "stockdocs/PedidoCompra.h"
 #include "tickets/TicketSql.h"
 
 #include <string>
@@ -81,11 +79,7 @@ int EscribirServidoPedido(db::Statement &s, TDocumento &pedido, char lado, int s
          enCurso ? "SERVIDO =:SERVIDO, ESTADOPEDIDO=1" : "SERVIDO =:SERVIDO",
          "WHERE " + numero + " =:" + numero + " AND SERIE_ =:SERIE_ AND TIPO_ =:TIPO_"},
         {{"SERVIDO", servido}, {numero, pedido.GetNumero()}, {"SERIE_", pedido.Serie->SERIE_}, {"TIPO_", 9}});
-    pedido.SetEstadoServido(servido);
-    if (servido == 1) {
-        if (auto *venta = dynamic_cast<TPedidoCliente *>(&pedido)) venta->SetEstado(1);
-        if (auto *compraPedido = dynamic_cast<TPedidoCompra *>(&pedido)) compraPedido->SetEstado(1);
-    }
+    pedido.MarcarServido(servido);
     return filas;
 }
 
