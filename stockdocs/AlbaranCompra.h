@@ -8,10 +8,12 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TFormaEnvio;
 class TPedidoCompra;
+class TPosibleProveedor;
 
 class TAlbaranCompra : public TEntradaAlmacen {
 public:
@@ -158,6 +160,11 @@ protected:
     // What the kind's own UPDATE of its header row binds, as the document
     // stands; none here. The update form also serves the header memory.
     virtual SqlParams ParametrosPropios(bool actualizacion) const;
+    // Where the kind lets a prospective supplier stand for its supplier (an
+    // order, a purchase quote): the prospect to check (none: nothing of
+    // either is checked), with the supplier's checks on or spared. No value
+    // here: a note's supplier must exist where it is checked.
+    virtual std::optional<TPosibleProveedor *> PosibleProveedorAdmitido(bool comprobarProveedor) const;
 
     // The header an empty document takes from a goods-in source: new and
     // modified, series (read), date now, seller, supplier and its name,

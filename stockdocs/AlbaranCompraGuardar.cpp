@@ -18,8 +18,6 @@
 #include "stockdocs/AnticiposDocumento.h"
 #include "stockdocs/GuardadoDocumento.h"
 #include "stockdocs/LecturaDocumento.h"
-#include "stockdocs/PedidoCompra.h"
-#include "stockdocs/PropuestaCompra.h"
 #include "tickets/TicketSql.h"
 #include "treasury/VtoAnticipoPago.h"
 #include "treasury/FormaPago.h"
@@ -219,6 +217,8 @@ int TAlbaranCompra::EscribirGuardado(db::Statement &s) {
 
 SqlParams TAlbaranCompra::ParametrosPropios(bool) const { return {}; }
 
+std::optional<TPosibleProveedor *> TAlbaranCompra::PosibleProveedorAdmitido(bool) const { return std::nullopt; }
+
 void TAlbaranCompra::RecordarCabecera() {
     SqlParams escritos = ParametrosCabecera(false);
     const SqlParams propios = ParametrosPropios(true);
@@ -259,19 +259,15 @@ void TAlbaranCompra::ComprobarCabecera(db::Query &q, bool comprobarProveedor) {
     if (FormaPago->GetCodigo() != 0 && !FormaPago->Existe(q))
         throw std::runtime_error("¡La forma de pago indicada no existe!");
     if (!SinValidaciones) {
-        TPosibleProveedor *posible = nullptr;
-        if (auto *p = dynamic_cast<TPedidoCompra *>(this); p && comprobarProveedor)
-            posible = p->PosibleProveedor.get();
-        else if (auto *pr = dynamic_cast<TPropuestaCompra *>(this))
-            posible = pr->PosibleProveedor.get();
-        if (posible) {
+        const std::optional<TPosibleProveedor *> admitido = PosibleProveedorAdmitido(comprobarProveedor);
+        if (TPosibleProveedor *posible = admitido.value_or(nullptr)) {
             const bool conProveedor = !Trim(Proveedor->PROVEEDOR_).empty();
             const bool conPosible = !Trim(posible->POSIBLEPROVEEDOR_).empty();
             if (!conProveedor && !conPosible) throw std::runtime_error("¡Indique un proveedor/posible proveedor!");
             if (conProveedor && !Proveedor->Existe(q)) throw std::runtime_error("¡El proveedor indicado no existe!");
             if (conPosible && !posible->Existe(q))
                 throw std::runtime_error("¡El posible proveedor indicado no existe!");
-        } else if (comprobarProveedor && !dynamic_cast<TPedidoCompra *>(this) && !Proveedor->Existe(q)) {
+        } else if (comprobarProveedor && !admitido && !Proveedor->Existe(q)) {
             throw std::runtime_error("¡El proveedor indicado no existe!");
         }
     }

@@ -11,6 +11,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,10 @@ protected:
     // stands (an order's or a quote's columns); none here. The update form
     // also serves the header memory.
     virtual SqlParams ParametrosPropios(bool actualizacion) const;
+    // Where the kind lets a prospective customer stand for its customer (an
+    // order, a quote): the prospect it holds. No value here: a note's
+    // customer must exist.
+    virtual std::optional<TPosibleCliente *> PosibleClienteAdmitido() const;
     // Shared by the saves (AlbaranVentaGuardar.cpp). A note's advance check
     // (may set the paid flag); the series, payment method, customer or
     // prospect and warehouse checks on the check query; the header

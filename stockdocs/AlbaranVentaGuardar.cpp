@@ -23,8 +23,6 @@
 #include "stockdocs/AnticiposDocumento.h"
 #include "stockdocs/GuardadoDocumento.h"
 #include "stockdocs/LecturaDocumento.h"
-#include "stockdocs/PedidoCliente.h"
-#include "stockdocs/Presupuesto.h"
 #include "treasury/FormaPago.h"
 #include "treasury/VtoAnticipoCobro.h"
 
@@ -147,6 +145,8 @@ int TAlbaranVenta::EscribirNuevo(db::Statement &s) {
 
 SqlParams TAlbaranVenta::ParametrosPropios(bool) const { return {}; }
 
+std::optional<TPosibleCliente *> TAlbaranVenta::PosibleClienteAdmitido() const { return std::nullopt; }
+
 const std::vector<std::string> &TAlbaranVenta::ClaveFila() {
     static const std::vector<std::string> clave = {"NUMEROSALIDA_", "SERIE_", "TIPO_"};
     return clave;
@@ -163,16 +163,8 @@ void TAlbaranVenta::ComprobarCabecera(db::Query &q) {
     if (FormaPago->GetCodigo() != 0 && !FormaPago->Existe(q))
         throw std::runtime_error("¡La forma de pago indicada no existe!");
     if (!SinValidaciones) {
-        TPosibleCliente *posible = nullptr;
-        bool conPosible = false;
-        if (auto *p = dynamic_cast<TPedidoCliente *>(this)) {
-            posible = p->PosibleCliente.get();
-            conPosible = true;
-        } else if (auto *pr = dynamic_cast<TPresupuesto *>(this)) {
-            posible = pr->PosibleCliente.get();
-            conPosible = true;
-        }
-        if (conPosible) {
+        if (const std::optional<TPosibleCliente *> admitido = PosibleClienteAdmitido()) {
+            TPosibleCliente *posible = *admitido;
             const int codPosible = posible ? posible->POSIBLECLIENTE_ : 0;
             if (Cliente.CLIENTE_ <= 0 && codPosible <= 0)
                 throw std::runtime_error("¡Indique un cliente/posible cliente!");

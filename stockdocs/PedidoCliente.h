@@ -105,6 +105,7 @@ protected:
     // The order's own columns: the update form stores a served order with
     // order state 1.
     SqlParams ParametrosPropios(bool actualizacion) const override;
+    std::optional<TPosibleCliente *> PosibleClienteAdmitido() const override;
 
 private:
     // The order's own columns of its header row, states first taken from

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+std::optional<TPosibleCliente *> TPedidoCliente::PosibleClienteAdmitido() const { return PosibleCliente.get(); }
+
 SqlParams TPedidoCliente::ParametrosPropios(bool actualizacion) const {
     const int servido = GetEstadoServido();
     const bool conServido = servido == 1 || servido == 2;

@@ -106,6 +106,7 @@ protected:
     // The order's own columns: the update form stores a received order with
     // order state 1.
     SqlParams ParametrosPropios(bool actualizacion) const override;
+    std::optional<TPosibleProveedor *> PosibleProveedorAdmitido(bool comprobarProveedor) const override;
 
 private:
     // The received state from the lines, the own statement and the advances

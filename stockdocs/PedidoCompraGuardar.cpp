@@ -14,6 +14,12 @@
 #include <string>
 #include <vector>
 
+// Its prospect is checked only where the supplier is; with the supplier
+// spared, nothing of either.
+std::optional<TPosibleProveedor *> TPedidoCompra::PosibleProveedorAdmitido(bool comprobarProveedor) const {
+    return comprobarProveedor ? PosibleProveedor.get() : nullptr;
+}
+
 SqlParams TPedidoCompra::ParametrosPropios(bool actualizacion) const {
     const int recibido = GetEstadoServido();
     const bool conRecibido = recibido == 1 || recibido == 2;

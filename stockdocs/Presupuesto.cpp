@@ -39,6 +39,8 @@ std::string TPresupuesto::NombreDocumento() const {
     return stockdocs::NombreDocumento("presupuesto de venta", *this);
 }
 
+std::optional<TPosibleCliente *> TPresupuesto::PosibleClienteAdmitido() const { return PosibleCliente.get(); }
+
 SqlParams TPresupuesto::ParametrosPropios(bool actualizacion) const {
     const int pedido = GetEstadoPedido();
     return {{"NUMEROSALIDA_", Numero},

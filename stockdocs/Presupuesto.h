@@ -54,6 +54,7 @@ public:
 
 protected:
     SqlParams ParametrosPropios(bool actualizacion) const override;
+    std::optional<TPosibleCliente *> PosibleClienteAdmitido() const override;
 
 private:
     // The quote's own UPDATE of its columns (insert or update form); the rows.

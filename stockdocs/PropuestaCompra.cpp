@@ -41,6 +41,8 @@ std::string TPropuestaCompra::NombreDocumento() const {
     return stockdocs::NombreDocumento("presupuesto de compra", *this);
 }
 
+std::optional<TPosibleProveedor *> TPropuestaCompra::PosibleProveedorAdmitido(bool) const { return PosibleProveedor.get(); }
+
 SqlParams TPropuestaCompra::ParametrosPropios(bool actualizacion) const {
     const int pedido = GetEstadoPedido();
     return {{"NUMEROENTRADA_", Numero},

@@ -52,6 +52,7 @@ public:
 
 protected:
     SqlParams ParametrosPropios(bool actualizacion) const override;
+    std::optional<TPosibleProveedor *> PosibleProveedorAdmitido(bool comprobarProveedor) const override;
 
 private:
     // The quote's own UPDATE of its columns (insert or update form); the rows.
