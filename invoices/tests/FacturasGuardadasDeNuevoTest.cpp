@@ -383,22 +383,14 @@ TEST_F(FacturasRechazadasTest, ANewSaleOfAVoucherOnAccountSavedAgainAfterARefusa
     db::Query q(tr);
     db::Statement s(tr);
     const auto guardado = [&] {
-        db::Query r(tr);
-        r.sql().add("SELECT (SELECT COUNT(*) FROM FACTURA WHERE SERIE_ = 3 AND FACTURA_ = 27) || '/' || "
-                    "(SELECT COUNT(*) FROM CLIBONO WHERE FACTURA_ = 27) || '/' || "
-                    "(SELECT COUNT(*) FROM VENCIMIENTOTPV WHERE SERIE_ = 3 AND FACTURA_ = 27) FROM RDB$DATABASE");
-        r.open();
-        const std::string filas = r.field(0).asString();
-        r.close();
-        return filas;
+        return testsupport::Filas(
+                   tr, "SELECT (SELECT COUNT(*) FROM FACTURA WHERE SERIE_ = 3 AND FACTURA_ = 27) || '/' || "
+                       "(SELECT COUNT(*) FROM CLIBONO WHERE FACTURA_ = 27) || '/' || "
+                       "(SELECT COUNT(*) FROM VENCIMIENTOTPV WHERE SERIE_ = 3 AND FACTURA_ = 27) FROM RDB$DATABASE")
+            .front();
     };
     const auto debeGuardado = [&] {
-        db::Query r(tr);
-        r.sql().add("SELECT COALESCE(DEBE, 0) FROM CLIENTE WHERE CLIENTE_ = 21");
-        r.open();
-        const double d = r.field(0).asFloat();
-        r.close();
-        return d;
+        return std::stod(testsupport::Filas(tr, "SELECT COALESCE(DEBE, 0) FROM CLIENTE WHERE CLIENTE_ = 21").front());
     };
     const std::string antes = guardado();
     TFacturaTPV f;
