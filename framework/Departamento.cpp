@@ -68,8 +68,10 @@ int TDepartamento::Actualizar(db::Statement &s) {
 }
 
 int TDepartamento::Eliminar(db::Statement &s) {
-    int rows = RunWrite(s, {"DELETE FROM DEPARTAMENTO WHERE DEPARTAMENTO_=:DEPARTAMENTO_"},
+    const int rows = framework::EliminarEntero(s, NombreRegistro(), Memoria(), [&] {
+        return RunWrite(s, {"DELETE FROM DEPARTAMENTO WHERE DEPARTAMENTO_=:DEPARTAMENTO_"},
                         {{"DEPARTAMENTO_", DEPARTAMENTO_}});
+    });
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);

@@ -118,7 +118,10 @@ int TPerfil::Actualizar(db::Statement &s) {
 }
 
 int TPerfil::Eliminar(db::Statement &s) {
-    int rows = RunWrite(s, {"DELETE FROM PERFIL WHERE PERFIL_ = :PERFIL_"}, {{"PERFIL_", PERFIL_}});
+    // Its permission rows go with it (ON DELETE CASCADE): inside the same savepoint.
+    const int rows = framework::EliminarEntero(s, NombreRegistro(), Memoria(), [&] {
+        return RunWrite(s, {"DELETE FROM PERFIL WHERE PERFIL_ = :PERFIL_"}, {{"PERFIL_", PERFIL_}});
+    });
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);

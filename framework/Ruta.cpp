@@ -61,7 +61,9 @@ int TRuta::Actualizar(db::Statement &s) {
 }
 
 int TRuta::Eliminar(db::Statement &s) {
-    int rows = RunWrite(s, {"DELETE FROM RUTA WHERE ruta_=:ruta_"}, {{"ruta_", RUTA_}});
+    const int rows = framework::EliminarEntero(s, NombreRegistro(), Memoria(), [&] {
+        return RunWrite(s, {"DELETE FROM RUTA WHERE ruta_=:ruta_"}, {{"ruta_", RUTA_}});
+    });
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);

@@ -1,5 +1,5 @@
-// A master's save that another terminal's unfinished change of one of its
-// rows refuses leaves every row as it was in the caller's transaction, the
+// A master's save or delete that another terminal's unfinished change of one
+// of its rows refuses leaves every row as it was in the caller's transaction, the
 // rows it had written before included, and nothing once the caller commits;
 // it says why in Spanish, naming the record: thrown to the caller, or shown
 // in the series' own box.
@@ -27,6 +27,7 @@ struct Rechazo {
     testsupport::LeerYGuardar guardar;  // reads, changes and saves
     const char *registro;  // how the message names the record
     Aviso aviso;           // thrown, or shown in the series' own box (and 0 returned)
+    testsupport::Accion accion = testsupport::Accion::Actualizar;  // a delete is said as one
 };
 
 void PrintTo(const Rechazo &r, std::ostream *os) { *os << r.nombre; }
@@ -51,7 +52,8 @@ protected:
 TEST_P(MaestrosRechazoTest, LeavesEveryRowAsItWasAndSaysWhyInSpanish) {
     const Rechazo &c = GetParam();
     EXPECT_TRUE(testsupport::RechazoSinRastro(
-        *db_, {c.otraTerminal, c.guardar, c.registro, "otro terminal está cambiando ahora estos datos", c.aviso}));
+        *db_, {c.otraTerminal, c.guardar, c.registro, "otro terminal está cambiando ahora estos datos", c.aviso,
+               c.accion}));
 }
 
 // Reads the record `clave` names, changes it and saves it.
@@ -64,6 +66,17 @@ testsupport::LeerYGuardar LeerCambiarGuardar(std::function<void(T &)> clave, std
         ASSERT_GT(o.Consultar(q), 0);
         cambio(o);
         EXPECT_EQ(o.Actualizar(s), 0);
+    };
+}
+
+// Reads the record `clave` names and deletes it.
+template <class T>
+testsupport::LeerYGuardar LeerEliminar(std::function<void(T &)> clave) {
+    return [clave](db::Query &q, db::Statement &s) {
+        T o;
+        clave(o);
+        ASSERT_GT(o.Consultar(q), 0);
+        EXPECT_EQ(o.Eliminar(s), 0);
     };
 }
 
@@ -98,6 +111,16 @@ const Rechazo kRechazos[] = {
      LeerCambiarGuardar<TSerie>([](TSerie &serie) { serie.SetSerie(3); },
                                 [](TSerie &serie) { serie.DESCRIPCION = "Tienda centro"; }),
      "Serie 3 «Tienda centro»", Aviso::EnCaja},
+    // The deletes of a master's one row.
+    {"RutaEliminadaConOtraTerminal", "UPDATE RUTA SET DESCRIPCION_RUTA = 'Sur'", LeerEliminar<TRuta>(Clave<TRuta>("R1")),
+     "Ruta R1 «Norte»", Aviso::Lanzado, testsupport::Accion::Eliminar},
+    {"DepartamentoEliminadoConOtraTerminal", "UPDATE DEPARTAMENTO SET DESCRIPCION = 'Sala'",
+     LeerEliminar<TDepartamento>(Clave<TDepartamento>("COC")), "Departamento COC «Cocina»", Aviso::Lanzado,
+     testsupport::Accion::Eliminar},
+    // Its permission rows go with the profile's row, by the engine's cascade.
+    {"PerfilEliminadoCuyoPermisoTieneOtraTerminal", "UPDATE PERF_PERM SET VALOR = 15 WHERE PERFIL_ = 'COCINA'",
+     LeerEliminar<TPerfil>(Clave<TPerfil>("COCINA")), "Perfil de usuario COCINA «Cocina»", Aviso::Lanzado,
+     testsupport::Accion::Eliminar},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rechazos, MaestrosRechazoTest, ::testing::ValuesIn(kRechazos), testsupport::NombreDeCaso());
