@@ -222,8 +222,9 @@ int TGrupoExtraArticulo::Actualizar(db::Statement &s) {
 }
 
 int TGrupoExtraArticulo::Eliminar(db::Statement &s) {
-    const int rows =
-        RunWrite(s, {"DELETE FROM GRUPOEXTRA WHERE GRUPOEXTRA_ = :GRUPOEXTRA_"}, {{"GRUPOEXTRA_", GRUPOEXTRA_}});
+    const int rows = framework::EliminarEntero(s, NombreRegistro(), Memoria(), [&] {
+        return RunWrite(s, {"DELETE FROM GRUPOEXTRA WHERE GRUPOEXTRA_ = :GRUPOEXTRA_"}, {{"GRUPOEXTRA_", GRUPOEXTRA_}});
+    });
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);

@@ -1,5 +1,7 @@
 #include "catalogue/Impresora.h"
 
+#include "framework/GuardadoEntero.h"
+
 TImpresora::TImpresora() {
     NombreObjeto = "Impresora";
     TipoObjeto = "IMPRE";
@@ -81,7 +83,8 @@ SqlParams TImpresora::Parametros() const {
 }
 
 int TImpresora::Insertar(db::Statement &s) {
-    int rows = RunWrite(s,
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
+        return RunWrite(s,
                         {"INSERT INTO IMPRESORA (CODIMPRE_, DESCICOM, IMPSISTEMA, PUERTOCAJON, FMTTICKET,",
                          "FMTTICKETBORRADOR, FMTTICKETREGALO, FMTRESUMENTICKET, FMTVALE, FMTFACTURA,",
                          "FMTMVTOCAJA, FMTCOMANDA, FMTCOMANDAENVIOORDEN, FMTCOMANDACAMBIOLOC, FMTBONOCLIENTE,",
@@ -96,6 +99,7 @@ int TImpresora::Insertar(db::Statement &s) {
                          ":SECUENCIACAJON, :ABRIRCAJONCIERRETICKET, :SECUENCIACORTEPAPEL,",
                          ":CORTARPAPELFINTICKET,:SALON_)"},
                         Parametros());
+    });
     SetCargado(false);
     SetNuevo(false);
     SetModificado(false);
@@ -103,8 +107,8 @@ int TImpresora::Insertar(db::Statement &s) {
 }
 
 int TImpresora::Actualizar(db::Statement &s) {
-    int rows = RunWrite(
-        s,
+    const int rows = Fila.Actualizar(
+        s, NombreRegistro(),
         {"UPDATE IMPRESORA SET",
          "DESCICOM = :DESCICOM, IMPSISTEMA = :IMPSISTEMA, PUERTOCAJON = :PUERTOCAJON, FMTTICKET = :FMTTICKET,",
          "FMTTICKETBORRADOR = :FMTTICKETBORRADOR, FMTTICKETREGALO = :FMTTICKETREGALO, FMTRESUMENTICKET = "
@@ -118,7 +122,7 @@ int TImpresora::Actualizar(db::Statement &s) {
          "SECUENCIACORTEPAPEL = :SECUENCIACORTEPAPEL, CORTARPAPELFINTICKET = :CORTARPAPELFINTICKET, SALON_=:SALON_, "
          "FMTCECABANK=:FMTCECABANK",
          "WHERE CODIMPRE_ = :CODIMPRE_"},
-        Fila.Escritura(Parametros()));
+        Parametros());
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);

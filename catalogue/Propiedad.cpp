@@ -215,7 +215,10 @@ int TPropiedad::Actualizar(db::Statement &s) {
 }
 
 int TPropiedad::Eliminar(db::Statement &s) {
-    int rows = RunWrite(s, {"DELETE FROM PROPIEDAD WHERE propiedad_ = :propiedad_"}, {{"propiedad_", PROPIEDAD_}});
+    // Its values and its subfamilies' links go with it (ON DELETE CASCADE): inside the same savepoint.
+    const int rows = framework::EliminarEntero(s, NombreRegistro(), Memoria(), [&] {
+        return RunWrite(s, {"DELETE FROM PROPIEDAD WHERE propiedad_ = :propiedad_"}, {{"propiedad_", PROPIEDAD_}});
+    });
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);

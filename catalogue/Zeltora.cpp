@@ -1,5 +1,6 @@
 #include "catalogue/Zeltora.h"
 
+#include "framework/GuardadoEntero.h"
 #include "framework/MessageHook.h"
 
 #include <algorithm>
@@ -116,18 +117,20 @@ SqlParams TZeltora::Parametros() const
 
 int TZeltora::Insertar(db::Statement &s)
 {
-    const int filas = RunWrite(
-        s,
-        {"INSERT INTO ZELTORA (CODMON_, DESCMON, MODO, ANCHOCOMANDA, TIPOAVISO, PATHSONIDOAVISO, TEXTOTTSAVISO, "
-         "MAXTIEMPOPREPARACION, IDXVOICE,",
-         "ULTHORAFINAL, HEADERFONTNAME, HEADERFONTCOLOR, HEADERFONTSIZE, CONTENTFONTNAME, CONTENTFONTCOLOR, "
-         "CONTENTFONTSIZE,SALON_)",
-         "VALUES",
-         "(:CODMON_, :DESCMON, :MODO, :ANCHOCOMANDA, :TIPOAVISO, :PATHSONIDOAVISO, :TEXTOTTSAVISO, "
-         ":MAXTIEMPOPREPARACION, :IDXVOICE,",
-         ":ULTHORAFINAL, :HEADERFONTNAME, :HEADERFONTCOLOR, :HEADERFONTSIZE, :CONTENTFONTNAME, :CONTENTFONTCOLOR, "
-         ":CONTENTFONTSIZE,:SALON_)"},
-        Parametros());
+    const int filas = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
+        return RunWrite(
+            s,
+            {"INSERT INTO ZELTORA (CODMON_, DESCMON, MODO, ANCHOCOMANDA, TIPOAVISO, PATHSONIDOAVISO, TEXTOTTSAVISO, "
+             "MAXTIEMPOPREPARACION, IDXVOICE,",
+             "ULTHORAFINAL, HEADERFONTNAME, HEADERFONTCOLOR, HEADERFONTSIZE, CONTENTFONTNAME, CONTENTFONTCOLOR, "
+             "CONTENTFONTSIZE,SALON_)",
+             "VALUES",
+             "(:CODMON_, :DESCMON, :MODO, :ANCHOCOMANDA, :TIPOAVISO, :PATHSONIDOAVISO, :TEXTOTTSAVISO, "
+             ":MAXTIEMPOPREPARACION, :IDXVOICE,",
+             ":ULTHORAFINAL, :HEADERFONTNAME, :HEADERFONTCOLOR, :HEADERFONTSIZE, :CONTENTFONTNAME, :CONTENTFONTCOLOR, "
+             ":CONTENTFONTSIZE,:SALON_)"},
+            Parametros());
+    });
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);
@@ -136,8 +139,8 @@ int TZeltora::Insertar(db::Statement &s)
 
 int TZeltora::Actualizar(db::Statement &s)
 {
-    const int filas = RunWrite(
-        s,
+    const int filas = Fila.Actualizar(
+        s, NombreRegistro(),
         {"UPDATE ZELTORA SET DESCMON=:DESCMON, MODO=:MODO, ANCHOCOMANDA=:ANCHOCOMANDA, TIPOAVISO=:TIPOAVISO, "
          "PATHSONIDOAVISO=:PATHSONIDOAVISO, TEXTOTTSAVISO=:TEXTOTTSAVISO, MAXTIEMPOPREPARACION=:MAXTIEMPOPREPARACION, "
          "IDXVOICE=:IDXVOICE,",
@@ -145,7 +148,7 @@ int TZeltora::Actualizar(db::Statement &s)
          "HEADERFONTSIZE=:HEADERFONTSIZE, CONTENTFONTNAME=:CONTENTFONTNAME, CONTENTFONTCOLOR=:CONTENTFONTCOLOR, "
          "CONTENTFONTSIZE=:CONTENTFONTSIZE, SALON_=:SALON_",
          "WHERE CODMON_ = :CODMON_"},
-        Fila.Escritura(Parametros()));
+        Parametros());
     SetNuevo(false);
     SetModificado(false);
     SetCargado(true);

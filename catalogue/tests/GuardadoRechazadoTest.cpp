@@ -11,6 +11,7 @@
 #include "catalogue/Desglose.h"
 #include "catalogue/ExtraArticulo.h"
 #include "catalogue/Familia.h"
+#include "catalogue/Impresora.h"
 #include "catalogue/MenuTPV.h"
 #include "catalogue/OfertaDto.h"
 #include "catalogue/OfertaXY.h"
@@ -18,6 +19,7 @@
 #include "catalogue/Propiedad.h"
 #include "catalogue/RefProveedor.h"
 #include "catalogue/SubFamilia.h"
+#include "catalogue/Zeltora.h"
 #include "framework/FicherosAdjuntos.h"
 #include "testsupport/GuardadoDeNuevo.h"
 #include "testsupport/MasterDbTest.h"
@@ -84,6 +86,9 @@ void Catalogo(testsupport::TestDatabase &db) {
              "INSERT INTO REFSPROVEEDOR (ARTICULO_, PROVEEDOR_, REFARTICULO_) VALUES ('A2', 'P1', 'R-22')",
              // The attached file an article's update writes last.
              "INSERT INTO FICHERO_ARTICULO (ARTICULO_, DESCRIPCION, PATH) VALUES ('A1', 'Ficha', '/fichas/a1.pdf')",
+             // The devices articles are routed to.
+             "INSERT INTO IMPRESORA (CODIMPRE_, DESCICOM) VALUES ('IMP1', 'Barra')",
+             "INSERT INTO ZELTORA (CODMON_, DESCMON) VALUES ('MON1', 'Plancha')",
          })
         db.exec(sql);
 }
@@ -338,7 +343,41 @@ INSTANTIATE_TEST_SUITE_P(
         Rechazo{"OfferDeleteWithAScopeRowHeld", "UPDATE OFERTADETALLE SET INCOFER = 1 WHERE OFERTA_ = 5",
                 Eliminado<TOfertaDto>([](TOfertaDto &o) { o.SetCodigo(5); }), "Oferta Descuento 5", Retenida, true},
         Rechazo{"VoucherDeleteWithItsRowHeld", "UPDATE BONO SET DIASCADUCIDAD = 60 WHERE BONO_ = 'BONO1'",
-                Eliminado<TBono>([](TBono &o) { o.SetCodigo("BONO1"); }), "Bono BONO1 «Bono»", Retenida, true}),
+                Eliminado<TBono>([](TBono &o) { o.SetCodigo("BONO1"); }), "Bono BONO1 «Bono»", Retenida, true},
+        // The property's values and its subfamilies' links go with its row, by the engine's cascade.
+        Rechazo{"PropertyDeleteWithAValueHeld", "UPDATE VALOR_PROP SET ORDEN = 3 WHERE PROPIEDAD_ = 'TALLA'",
+                Eliminado<TPropiedad>([](TPropiedad &o) { o.SetCodigo("TALLA"); }), "Propiedad TALLA «Tallas»",
+                Retenida, true},
+        Rechazo{"ExtrasGroupDeleteWithItsRowHeld", "UPDATE GRUPOEXTRA SET MINIMO = 1 WHERE GRUPOEXTRA_ = 'SALSAS'",
+                Eliminado<TGrupoExtraArticulo>([](TGrupoExtraArticulo &o) { o.GRUPOEXTRA_ = "SALSAS"; }),
+                "Grupo Extras SALSAS «Salsas»", Retenida, true},
+        // The devices: one row each.
+        Rechazo{"PrinterDeleteWithItsRowHeld", "UPDATE IMPRESORA SET COPIASTICKET = 2 WHERE CODIMPRE_ = 'IMP1'",
+                Eliminado<TImpresora>([](TImpresora &o) { o.Codigo = "IMP1"; }), "Impresora IMP1 «Barra»", Retenida,
+                true},
+        Rechazo{"PrinterWithItsRowHeld", "UPDATE IMPRESORA SET COPIASTICKET = 2 WHERE CODIMPRE_ = 'IMP1'",
+                Leido<TImpresora>([](TImpresora &o) { o.Codigo = "IMP1"; }, [](TImpresora &o) { o.Nombre = "Sala"; }),
+                "Impresora IMP1 «Sala»", Retenida},
+        Rechazo{"NewPrinterWhoseKeyIsTaken", nullptr,
+                [](db::Query &, db::Statement &s) {
+                    TImpresora i;
+                    i.Codigo = "IMP1";
+                    i.Nombre = "Terraza";
+                    i.Insertar(s);
+                },
+                "Impresora IMP1 «Terraza»", Tomada},
+        Rechazo{"KitchenMonitorWithItsRowHeld", "UPDATE ZELTORA SET MODO = 1 WHERE CODMON_ = 'MON1'",
+                Leido<TZeltora>([](TZeltora &o) { o.Codigo = "MON1"; }, [](TZeltora &o) { o.Nombre = "Pase"; }),
+                "Zeltora MON1 «Pase»", Retenida},
+        Rechazo{"NewKitchenMonitorWhoseRowIsBeingStored",
+                "INSERT INTO ZELTORA (CODMON_, DESCMON) VALUES ('MON2', 'Otro')",
+                [](db::Query &, db::Statement &s) {
+                    TZeltora z;
+                    z.Codigo = "MON2";
+                    z.Nombre = "Postres";
+                    z.Insertar(s);
+                },
+                "Zeltora MON2 «Postres»", Tomada}),
     [](const auto &info) { return std::string(info.param.nombre); });
 
 }  // namespace
