@@ -262,12 +262,8 @@ int TCita::EliminarArticulos(db::Statement &s) {
 }
 
 int TCita::ActualizarEnviada(db::Statement &s, bool enviadaCita) {
-    struct Cerrar {
-        db::Statement &s;
-        ~Cerrar() { s.close(); }
-    } cerrar{s};
-    framework::SetSql(s, {"UPDATE CITA SET ENVIADA=:ENVIADA", "WHERE CITA_=:CITA_"},
-                      {{"CITA_", cita_}, {"ENVIADA", std::string(enviadaCita ? "S" : "N")}});
-    s.execute();
-    return static_cast<int>(s.rowsAffected());
+    return framework::GuardarEntero(s, NombreRegistro(), [&] {
+        return RunWrite(s, {"UPDATE CITA SET ENVIADA=:ENVIADA", "WHERE CITA_=:CITA_"},
+                        {{"CITA_", cita_}, {"ENVIADA", std::string(enviadaCita ? "S" : "N")}});
+    });
 }

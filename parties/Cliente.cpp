@@ -1,6 +1,7 @@
 #include "parties/Cliente.h"
 
 #include "framework/FicherosAdjuntos.h"
+#include "framework/GuardadoEntero.h"
 #include "framework/MessageHook.h"
 #include "framework/Municipio.h"
 #include "framework/Ruta.h"
@@ -603,13 +604,17 @@ double TCliente::ConsultarSaldo(db::Query &q) {
 }
 
 int TCliente::ActualizarSaldo(db::Statement &s) {
-    return RunWrite(s, {"UPDATE CLIENTE SET SALDO = :SALDO WHERE CLIENTE_ = :CLIENTE_"},
-                    {{"CLIENTE_", CLIENTE_}, {"SALDO", SALDO}});
+    return framework::GuardarEntero(s, NombreRegistro(), [&] {
+        return RunWrite(s, {"UPDATE CLIENTE SET SALDO = :SALDO WHERE CLIENTE_ = :CLIENTE_"},
+                        {{"CLIENTE_", CLIENTE_}, {"SALDO", SALDO}});
+    });
 }
 
 int TCliente::ActualizarDebeHaber(db::Statement &s, double debe, double haber) {
-    return RunWrite(s, {"UPDATE CLIENTE SET DEBE = :DEBE, HABER = :HABER WHERE CLIENTE_ = :CLIENTE_"},
-                    {{"CLIENTE_", CLIENTE_}, {"DEBE", debe}, {"HABER", haber}});
+    return framework::GuardarEntero(s, NombreRegistro(), [&] {
+        return RunWrite(s, {"UPDATE CLIENTE SET DEBE = :DEBE, HABER = :HABER WHERE CLIENTE_ = :CLIENTE_"},
+                        {{"CLIENTE_", CLIENTE_}, {"DEBE", debe}, {"HABER", haber}});
+    });
 }
 
 int TCliente::SumarDebeHaber(db::Statement &s, double debe, double haber) {

@@ -1,6 +1,7 @@
 #include "parties/EstadoCita.h"
 
 #include "framework/CodigoLibre.h"
+#include "framework/GuardadoEntero.h"
 
 namespace parties {
 
@@ -57,13 +58,15 @@ int TEstadoCita::Consultar(db::Query &q) {
 }
 
 int TEstadoCita::Insertar(db::Statement &s) {
-    const int rows = RunWrite(s,
-                              {"INSERT INTO ESTADOCITA ", " (ESTADO_, NOMBRE, DESCRIPCION, COLOR)",
-                               " VALUES (:ESTADO_, :NOMBRE, :DESCRIPCION, :COLOR)"},
-                              {{"ESTADO_", std::to_string(ESTADO_)},
-                               {"NOMBRE", NOMBRE},
-                               {"DESCRIPCION", DESCRIPCION},
-                               {"COLOR", COLOR}});
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
+        return RunWrite(s,
+                        {"INSERT INTO ESTADOCITA ", " (ESTADO_, NOMBRE, DESCRIPCION, COLOR)",
+                         " VALUES (:ESTADO_, :NOMBRE, :DESCRIPCION, :COLOR)"},
+                        {{"ESTADO_", std::to_string(ESTADO_)},
+                         {"NOMBRE", NOMBRE},
+                         {"DESCRIPCION", DESCRIPCION},
+                         {"COLOR", COLOR}});
+    });
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);
@@ -83,8 +86,9 @@ int TEstadoCita::Actualizar(db::Statement &s) {
 }
 
 int TEstadoCita::Eliminar(db::Statement &s) {
-    const int rows =
-        RunWrite(s, {"DELETE FROM ESTADOCITA WHERE ESTADO_=:ESTADO_"}, {{"ESTADO_", std::to_string(ESTADO_)}});
+    const int rows = framework::EliminarEntero(s, NombreRegistro(), Memoria(), [&] {
+        return RunWrite(s, {"DELETE FROM ESTADOCITA WHERE ESTADO_=:ESTADO_"}, {{"ESTADO_", std::to_string(ESTADO_)}});
+    });
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);

@@ -1,5 +1,6 @@
 // Prospective customers and suppliers: twins with their own keys, seller and
 // link columns (see PosibleCliente.h and PosibleProveedor.h).
+#include "framework/GuardadoEntero.h"
 #include "parties/Cliente.h"
 #include "parties/PosibleCliente.h"
 #include "parties/PosibleProveedor.h"
@@ -204,39 +205,45 @@ SqlParams TPosibleCliente::ParametrosFila() const {
 }
 
 int TPosibleCliente::Insertar(db::Statement &s) {
+    // A refused insert gives back the date it set, too.
+    framework::TRecuerdo memoria = Memoria();
+    memoria.Copia(FECHAALTA);
     if (FECHAALTA.days() == 0) SetFechaAlta(db::DateTime::now());
-    int rows = RunWrite(
-        s,
-        {"INSERT INTO POSIBLECLIENTE (POSIBLECLIENTE_, NOMBRE, NIF, DIRECCION, POBLACION, PROVINCIA, CPOSTAL, PAIS, "
-         "EMAIL, NOMCOMERCIAL, TLFFIJO, TLFMOVIL, FAX, ",
-         "OBSERVACIONES, VENDEDOR_CLI, FECHAALTA, CLIENTE_, PROVINCIA_, PAIS_, TIPODOCUMENTO) ",
-         "VALUES (:POSIBLECLIENTE_, :NOMBRE, :NIF, :DIRECCION, :POBLACION, :PROVINCIA, :CPOSTAL, :PAIS, :EMAIL, "
-         ":NOMCOMERCIAL, :TLFFIJO, :TLFMOVIL, :FAX, ",
-         ":OBSERVACIONES, :VENDEDOR_CLI, :FECHAALTA, :CLIENTE_, :PROVINCIA_, :PAIS_, :TIPODOCUMENTO)"},
-        ParametrosFila());
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), memoria, [&] {
+        return RunWrite(
+            s,
+            {"INSERT INTO POSIBLECLIENTE (POSIBLECLIENTE_, NOMBRE, NIF, DIRECCION, POBLACION, PROVINCIA, CPOSTAL, "
+             "PAIS, EMAIL, NOMCOMERCIAL, TLFFIJO, TLFMOVIL, FAX, ",
+             "OBSERVACIONES, VENDEDOR_CLI, FECHAALTA, CLIENTE_, PROVINCIA_, PAIS_, TIPODOCUMENTO) ",
+             "VALUES (:POSIBLECLIENTE_, :NOMBRE, :NIF, :DIRECCION, :POBLACION, :PROVINCIA, :CPOSTAL, :PAIS, :EMAIL, "
+             ":NOMCOMERCIAL, :TLFFIJO, :TLFMOVIL, :FAX, ",
+             ":OBSERVACIONES, :VENDEDOR_CLI, :FECHAALTA, :CLIENTE_, :PROVINCIA_, :PAIS_, :TIPODOCUMENTO)"},
+            ParametrosFila());
+    });
     s.sql().clear();
     MarcarSinFila(*this);
     return rows;
 }
 
 int TPosibleCliente::Actualizar(db::Statement &s) {
-    const SqlParams fila = Fila.Escritura(ParametrosFila());
-    int rows = RunWrite(
-        s,
+    const int rows = Fila.Actualizar(
+        s, NombreRegistro(),
         {"UPDATE POSIBLECLIENTE SET NOMBRE = :NOMBRE, NIF = :NIF, DIRECCION = :DIRECCION, POBLACION = :POBLACION, "
          "PROVINCIA = :PROVINCIA, CPOSTAL = :CPOSTAL, PAIS = :PAIS, ",
          "EMAIL = :EMAIL, NOMCOMERCIAL = :NOMCOMERCIAL, TLFFIJO = :TLFFIJO, TLFMOVIL = :TLFMOVIL, FAX = :FAX, "
          "OBSERVACIONES = :OBSERVACIONES, VENDEDOR_CLI=:VENDEDOR_CLI, ",
          "FECHAALTA = :FECHAALTA, CLIENTE_=:CLIENTE_, PROVINCIA_=:PROVINCIA_, PAIS_=:PAIS_, "
          "TIPODOCUMENTO=:TIPODOCUMENTO WHERE POSIBLECLIENTE_ = :POSIBLECLIENTE_"},
-        fila);
+        ParametrosFila());
     MarcarCargado(*this);
     return rows;
 }
 
 int TPosibleCliente::Eliminar(db::Statement &s) {
-    int rows = RunWrite(s, {"DELETE FROM POSIBLECLIENTE WHERE posiblecliente_ = :posiblecliente_"},
+    const int rows = framework::EliminarEntero(s, NombreRegistro(), Memoria(), [&] {
+        return RunWrite(s, {"DELETE FROM POSIBLECLIENTE WHERE posiblecliente_ = :posiblecliente_"},
                         {{"posiblecliente_", POSIBLECLIENTE_}});
+    });
     MarcarSinFila(*this);
     return rows;
 }
@@ -342,34 +349,42 @@ SqlParams TPosibleProveedor::ParametrosFila() const {
 }
 
 int TPosibleProveedor::Insertar(db::Statement &s) {
+    // A refused insert gives back the date it set, too.
+    framework::TRecuerdo memoria = Memoria();
+    memoria.Copia(FECHAALTA);
     SetFechaAlta(db::DateTime::now());
-    int rows = RunWrite(
-        s,
-        {"INSERT INTO POSIBLEPROVEEDOR (POSIBLEPROVEEDOR_, NOMBRE, NIF, DIRECCION, POBLACION, PROVINCIA, CPOSTAL, PAIS, "
-         "EMAIL, OBSERVACIONES, VENDEDOR_PRO, TLFFIJO, TLFMOVIL, FAX, FECHAALTA, PROVEEDOR_, PROVINCIA_, PAIS_)",
-         "VALUES (:posibleproveedor_, :nombre, :nif, :direccion, :poblacion, :provincia, :cpostal, :pais, :email, "
-         ":observaciones, :vendedor_pro, :tlffijo, :tlfmovil, :fax, :fechaalta, :proveedor_, :PROVINCIA_, :PAIS_)"},
-        ParametrosFila());
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), memoria, [&] {
+        return RunWrite(
+            s,
+            {"INSERT INTO POSIBLEPROVEEDOR (POSIBLEPROVEEDOR_, NOMBRE, NIF, DIRECCION, POBLACION, PROVINCIA, CPOSTAL, "
+             "PAIS, EMAIL, OBSERVACIONES, VENDEDOR_PRO, TLFFIJO, TLFMOVIL, FAX, FECHAALTA, PROVEEDOR_, PROVINCIA_, "
+             "PAIS_)",
+             "VALUES (:posibleproveedor_, :nombre, :nif, :direccion, :poblacion, :provincia, :cpostal, :pais, :email, "
+             ":observaciones, :vendedor_pro, :tlffijo, :tlfmovil, :fax, :fechaalta, :proveedor_, :PROVINCIA_, "
+             ":PAIS_)"},
+            ParametrosFila());
+    });
     MarcarSinFila(*this);
     return rows;
 }
 
 int TPosibleProveedor::Actualizar(db::Statement &s) {
-    const SqlParams fila = Fila.Escritura(ParametrosFila());
-    int rows = RunWrite(
-        s,
+    const int rows = Fila.Actualizar(
+        s, NombreRegistro(),
         {"UPDATE POSIBLEPROVEEDOR SET nombre = :nombre, nif = :nif, direccion = :direccion, poblacion = :poblacion, "
          "cpostal = :cpostal, provincia = :provincia, pais = :pais, tlffijo = :tlffijo, tlfmovil = :tlfmovil, fax = "
          ":fax, email = :email, observaciones = :observaciones, vendedor_pro = :vendedor_pro, fechaalta = :fechaalta, "
          "proveedor_=:proveedor_, provincia_=:provincia_, pais_=:pais_  WHERE posibleproveedor_ = :posibleproveedor_"},
-        fila);
+        ParametrosFila());
     MarcarCargado(*this);
     return rows;
 }
 
 int TPosibleProveedor::Eliminar(db::Statement &s) {
-    int rows = RunWrite(s, {"DELETE FROM POSIBLEPROVEEDOR WHERE posibleProveedor_ = :posibleProveedor_"},
+    const int rows = framework::EliminarEntero(s, NombreRegistro(), Memoria(), [&] {
+        return RunWrite(s, {"DELETE FROM POSIBLEPROVEEDOR WHERE posibleProveedor_ = :posibleProveedor_"},
                         {{"posibleProveedor_", POSIBLEPROVEEDOR_}});
+    });
     MarcarSinFila(*this);
     return rows;
 }

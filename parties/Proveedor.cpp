@@ -478,13 +478,17 @@ int TProveedor::Eliminar(db::Statement &s) {
 // ---- Balance -----------------------------------------------------------
 
 int TProveedor::ActualizarSaldo(db::Statement &s) {
-    return RunWrite(s, {"UPDATE PROVEEDOR SET SALDO = :SALDO WHERE PROVEEDOR_ = :PROVEEDOR_"},
-                    {{"PROVEEDOR_", PROVEEDOR_}, {"SALDO", SALDO}});
+    return framework::GuardarEntero(s, NombreRegistro(), [&] {
+        return RunWrite(s, {"UPDATE PROVEEDOR SET SALDO = :SALDO WHERE PROVEEDOR_ = :PROVEEDOR_"},
+                        {{"PROVEEDOR_", PROVEEDOR_}, {"SALDO", SALDO}});
+    });
 }
 
 int TProveedor::ActualizarDebeHaber(db::Statement &s, double debe, double haber) {
-    return RunWrite(s, {"UPDATE PROVEEDOR SET DEBE = :DEBE, HABER = :HABER WHERE PROVEEDOR_ = :PROVEEDOR_"},
-                    {{"PROVEEDOR_", PROVEEDOR_}, {"DEBE", debe}, {"HABER", haber}});
+    return framework::GuardarEntero(s, NombreRegistro(), [&] {
+        return RunWrite(s, {"UPDATE PROVEEDOR SET DEBE = :DEBE, HABER = :HABER WHERE PROVEEDOR_ = :PROVEEDOR_"},
+                        {{"PROVEEDOR_", PROVEEDOR_}, {"DEBE", debe}, {"HABER", haber}});
+    });
 }
 
 int TProveedor::SumarDebeHaber(db::Statement &s, double debe, double haber) {

@@ -274,7 +274,9 @@ void TTarifaVenta::Recordar(framework::TRecuerdo &r) {
 }
 
 int TTarifaVenta::EliminarLineas(db::Statement &s) {
-    int rows = RunWrite(s, {"DELETE FROM TARIFASVENTA WHERE TARIFA_ = :TARIFA_"}, {{"TARIFA_", TARIFA_}});
+    const int rows = framework::EliminarEntero(s, NombreRegistro(), Memoria(), [&] {
+        return RunWrite(s, {"DELETE FROM TARIFASVENTA WHERE TARIFA_ = :TARIFA_"}, {{"TARIFA_", TARIFA_}});
+    });
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);

@@ -240,8 +240,10 @@ int TTipoTarjetaFidelizacion::Consultar(db::Query &q) {
 }
 
 int TTipoTarjetaFidelizacion::Eliminar(db::Statement &s) {
-    int filas = RunWrite(s, {"DELETE FROM FIDE_TIPO_TARJETA WHERE FIDE_TT_TIPO_=:FIDE_TT_TIPO_"},
-                         {{"FIDE_TT_TIPO_", FIDE_TT_TIPO_}});
+    const int filas = framework::EliminarEntero(s, NombreRegistro(), Memoria(), [&] {
+        return RunWrite(s, {"DELETE FROM FIDE_TIPO_TARJETA WHERE FIDE_TT_TIPO_=:FIDE_TT_TIPO_"},
+                        {{"FIDE_TT_TIPO_", FIDE_TT_TIPO_}});
+    });
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);

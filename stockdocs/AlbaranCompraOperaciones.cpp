@@ -79,12 +79,13 @@ int TAlbaranCompra::DocumentosReferenciados(db::Statement &s, std::vector<std::u
 }
 
 int TAlbaranCompra::ActualizarServido(db::Statement &s, const std::vector<TEntradaAlmacen *> &documentos) {
-    try {
-        return stockdocs::ActualizarServidoPedidos(s, documentos, 'E');
-    } catch (const EAbort &) {
-        throw;
-    } catch (const std::exception &e) {
-        stockdocs::MostrarError("Update - Albarán de Compra: \n\n", e);
-        return 0;
-    }
+    // Every order or none: a refusal gives the orders their served state back.
+    framework::TRecuerdo servido;
+    for (TEntradaAlmacen *pedido : documentos)
+        if (pedido) pedido->RecordarServido(servido);
+    return framework::GuardarEnteroMostrando(
+               s, NombreDocumento(), servido,
+               [&] { return stockdocs::ActualizarServidoPedidos(s, documentos, 'E'); },
+               [](const std::exception &e) { stockdocs::MostrarError("Update - Albarán de Compra: \n\n", e); })
+        .value_or(0);
 }

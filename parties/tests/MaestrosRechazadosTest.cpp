@@ -7,11 +7,16 @@
 #include "parties/CentrosAdministrativos.h"
 #include "parties/Cita.h"
 #include "parties/Cliente.h"
+#include "parties/EstadoCita.h"
+#include "parties/FormaEnvio.h"
 #include "parties/GrupoCliente.h"
+#include "parties/PosibleCliente.h"
+#include "parties/PosibleProveedor.h"
 #include "parties/Proveedor.h"
 #include "parties/Rapel.h"
 #include "parties/TablaComision.h"
 #include "parties/TarifaVenta.h"
+#include "parties/TarjetaFidelizacion.h"
 #include "parties/TipoTarjetaFidelizacion.h"
 #include "parties/Vendedor.h"
 #include "parties/tests/MaestrosDeOtraTerminal.h"
@@ -44,6 +49,9 @@ struct Rechazo {
     // What else of the object the save changes before it is refused (the
     // numbers it gives new rows), as text; none when nothing.
     std::function<std::string(TObjetoGestion &)> mas = {};
+    // A write of its own the record offers (its balance, a sent mark, its
+    // lines alone) instead of the save `accion` names; none: that save.
+    std::function<int(TObjetoGestion &, db::Statement &)> escribir = {};
 };
 
 // The object as the user had it: its flags, its key and `mas`. A refused
@@ -101,11 +109,14 @@ TEST_P(MaestrosRechazadosTest, LeavesEveryRowAsItWasAndSaysWhyInSpanish) {
         const std::string antes = Memoria(*objeto, r.mas);
         int filas = -1;
         try {
-            switch (r.accion) {
-            case Accion::Insertar: filas = objeto->Insertar(s); break;
-            case Accion::Actualizar: filas = objeto->Actualizar(s); break;
-            case Accion::Eliminar: filas = objeto->Eliminar(s); break;
-            }
+            if (r.escribir)
+                filas = r.escribir(*objeto, s);
+            else
+                switch (r.accion) {
+                case Accion::Insertar: filas = objeto->Insertar(s); break;
+                case Accion::Actualizar: filas = objeto->Actualizar(s); break;
+                case Accion::Eliminar: filas = objeto->Eliminar(s); break;
+                }
         } catch (const std::exception &) {
             EXPECT_EQ(Memoria(*objeto, r.mas), antes) << "the refused save left the object changed";
             throw;
@@ -119,6 +130,26 @@ TEST_P(MaestrosRechazadosTest, LeavesEveryRowAsItWasAndSaysWhyInSpanish) {
 }
 
 void Nada(TObjetoGestion &) {}
+
+// A state of appointments read from its row (its key is not set by SetKeyValue).
+std::function<Objeto()> EstadoCita(int estado) {
+    return [estado] {
+        auto e = std::make_unique<TEstadoCita>();
+        e->SetCodigo(estado);
+        return Objeto(std::move(e));
+    };
+}
+
+// A new record of `T` under a code another terminal already stored.
+template <class T, class Clave>
+std::function<Objeto()> NuevoCon(Clave clave) {
+    return [clave] {
+        auto objeto = std::make_unique<T>();
+        objeto->Init();
+        objeto->SetKeyValue(db::Value(clave));
+        return Objeto(std::move(objeto));
+    };
+}
 
 const Rechazo kRechazos[] = {
     {"ClienteConUnContactoRetenido", Leido<TCliente>(3),
@@ -277,6 +308,90 @@ const Rechazo kRechazos[] = {
          return Objeto(std::move(c));
      },
      Nada, "UPDATE CITA SET CONTACTO = 'otro' WHERE CITA_ = 10", "Cita 10", kRetenido, false, Accion::Eliminar},
+    // Masters of one row: an insert under a code taken, an update or a
+    // delete of a row another terminal holds.
+    {"EstadoDeCitaConSuCodigoTomado",
+     [] {
+         auto e = std::make_unique<TEstadoCita>();
+         e->Init();
+         e->SetCodigo(2);
+         e->DESCRIPCION = "Otra";
+         return Objeto(std::move(e));
+     },
+     Nada, "", "Estado Cita 2 «Otra»", kClaveTomada, false, Accion::Insertar},
+    {"EstadoDeCitaEliminadoMientrasOtroLoCambia", EstadoCita(3), Nada,
+     "UPDATE ESTADOCITA SET NOMBRE = 'otro' WHERE ESTADO_ = 3", "Estado Cita 3", kRetenido, false, Accion::Eliminar},
+    {"FormaDeEnvioConSuCodigoTomado", NuevoCon<TFormaEnvio>(std::string("FE1")),
+     [](TObjetoGestion &o) { Como<TFormaEnvio>(o).DESCRIPCION = "Otra"; }, "", "Forma Envío FE1 «Otra»", kClaveTomada,
+     false, Accion::Insertar},
+    {"FormaDeEnvioEliminadaMientrasOtroLaCambia", Leido<TFormaEnvio>(std::string("FE2")), Nada,
+     "UPDATE FORMAENVIO SET DESCRIPCION = 'otra' WHERE FORMAENVIO_ = 'FE2'", "Forma Envío FE2", kRetenido, false,
+     Accion::Eliminar},
+    {"PosibleClienteConSuCodigoTomado", NuevoCon<TPosibleCliente>(8),
+     [](TObjetoGestion &o) {
+         auto &p = Como<TPosibleCliente>(o);
+         p.NOMBRE = "Otro";
+         p.SetFechaAlta(db::DateTime());  // the insert dates it today
+     },
+     "", "Posible Cliente 8 «Otro»", kClaveTomada, false, Accion::Insertar,
+     [](TObjetoGestion &o) { return std::to_string(Como<TPosibleCliente>(o).FECHAALTA.days()); }},
+    {"PosibleClienteRetenido", Leido<TPosibleCliente>(8),
+     [](TObjetoGestion &o) { Como<TPosibleCliente>(o).NOMBRE = "Café Viejo"; },
+     "UPDATE POSIBLECLIENTE SET OBSERVACIONES = 'x' WHERE POSIBLECLIENTE_ = 8", "Posible Cliente 8 «Café Viejo»",
+     kRetenido, false},
+    {"PosibleClienteEliminadoMientrasOtroLoCambia", Leido<TPosibleCliente>(9), Nada,
+     "UPDATE POSIBLECLIENTE SET NOMBRE = 'otro' WHERE POSIBLECLIENTE_ = 9", "Posible Cliente 9", kRetenido, false,
+     Accion::Eliminar},
+    {"PosibleProveedorConSuCodigoTomado", NuevoCon<TPosibleProveedor>(std::string("PP1")),
+     [](TObjetoGestion &o) {
+         auto &p = Como<TPosibleProveedor>(o);
+         p.NOMBRE = "Otro";
+         p.SetFechaAlta(db::DateTime());  // the insert dates it today
+     },
+     "", "Posible Proveedor PP1 «Otro»", kClaveTomada, false, Accion::Insertar,
+     [](TObjetoGestion &o) { return std::to_string(Como<TPosibleProveedor>(o).FECHAALTA.days()); }},
+    {"PosibleProveedorRetenido", Leido<TPosibleProveedor>(std::string("PP1")),
+     [](TObjetoGestion &o) { Como<TPosibleProveedor>(o).NOMBRE = "Aceites del Sur"; },
+     "UPDATE POSIBLEPROVEEDOR SET OBSERVACIONES = 'x' WHERE POSIBLEPROVEEDOR_ = 'PP1'",
+     "Posible Proveedor PP1 «Aceites del Sur»", kRetenido, false},
+    {"PosibleProveedorEliminadoMientrasOtroLoCambia", Leido<TPosibleProveedor>(std::string("PP2")), Nada,
+     "UPDATE POSIBLEPROVEEDOR SET NOMBRE = 'otro' WHERE POSIBLEPROVEEDOR_ = 'PP2'", "Posible Proveedor PP2",
+     kRetenido, false, Accion::Eliminar},
+    // The card's delete empties its columns of the customer's row.
+    {"TarjetaEliminadaMientrasOtroCambiaElCliente", Leido<TTarjetaFidelizacion>(std::string("T0003")), Nada,
+     "UPDATE CLIENTE SET OBSERVACIONES = 'x' WHERE CLIENTE_ = 3", "Tarjeta fidelización T0003", kRetenido, false,
+     Accion::Eliminar},
+    {"TipoDeTarjetaEliminadoMientrasOtroLoCambia", Leido<TTipoTarjetaFidelizacion>(6), Nada,
+     "UPDATE FIDE_TIPO_TARJETA SET FIDE_TT_DESCRIPCION = 'otro' WHERE FIDE_TT_TIPO_ = 6",
+     "Tipo tarjeta fidelización 6", kRetenido, false, Accion::Eliminar},
+    // Writes of their own: a sent mark, a balance, a tariff's lines alone.
+    {"CitaMarcadaEnviadaMientrasOtroLaCambia",
+     [] {
+         auto c = std::make_unique<TCita>();
+         c->cita_ = 10;
+         return Objeto(std::move(c));
+     },
+     Nada, "UPDATE CITA SET CONTACTO = 'otro' WHERE CITA_ = 10", "Cita 10", kRetenido, false, Accion::Actualizar, {},
+     [](TObjetoGestion &o, db::Statement &s) { return Como<TCita>(o).ActualizarEnviada(s, false); }},
+    {"SaldoDelClienteRetenido", Leido<TCliente>(3), Nada, "UPDATE CLIENTE SET OBSERVACIONES = 'x' WHERE CLIENTE_ = 3",
+     "Cliente 3 «Bar Pepe»", kRetenido, false, Accion::Actualizar, {},
+     [](TObjetoGestion &o, db::Statement &s) { return Como<TCliente>(o).ActualizarSaldo(s); }},
+    {"DebeYHaberDelClienteRetenidos", Leido<TCliente>(3), Nada,
+     "UPDATE CLIENTE SET OBSERVACIONES = 'x' WHERE CLIENTE_ = 3", "Cliente 3 «Bar Pepe»", kRetenido, false,
+     Accion::Actualizar, {},
+     [](TObjetoGestion &o, db::Statement &s) { return Como<TCliente>(o).ActualizarDebeHaber(s, 300, 120); }},
+    {"SaldoDelProveedorRetenido", Leido<TProveedor>(std::string("P1")), Nada,
+     "UPDATE PROVEEDOR SET OBSERVACIONES = 'x' WHERE PROVEEDOR_ = 'P1'", "Proveedor P1 «Harinas del Sur»", kRetenido,
+     false, Accion::Actualizar, {},
+     [](TObjetoGestion &o, db::Statement &s) { return Como<TProveedor>(o).ActualizarSaldo(s); }},
+    {"DebeYHaberDelProveedorRetenidos", Leido<TProveedor>(std::string("P1")), Nada,
+     "UPDATE PROVEEDOR SET OBSERVACIONES = 'x' WHERE PROVEEDOR_ = 'P1'", "Proveedor P1 «Harinas del Sur»", kRetenido,
+     false, Accion::Actualizar, {},
+     [](TObjetoGestion &o, db::Statement &s) { return Como<TProveedor>(o).ActualizarDebeHaber(s, 100, 250); }},
+    {"LineasDeTarifaEliminadasConUnaRetenida", Leido<TTarifaVenta>(2), Nada,
+     "UPDATE TARIFASVENTA SET PTV = PTV WHERE TARIFA_ = 2 AND NUMLIN_ = 5", "Tarifa venta 2 «Mayoristas»", kRetenido,
+     false, Accion::Eliminar, {},
+     [](TObjetoGestion &o, db::Statement &s) { return Como<TTarifaVenta>(o).EliminarLineas(s); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rechazos, MaestrosRechazadosTest, ::testing::ValuesIn(kRechazos),

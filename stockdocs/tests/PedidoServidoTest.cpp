@@ -283,4 +283,72 @@ TEST(PedidoServidoRechazoTest, ARefusedServingLeavesEverythingAsItWas) {
     }
 }
 
+// Two orders' served state brought up to date by one note, another terminal
+// changing the second order's header: the first order's update is undone
+// too, the note's box names it in Spanish, and both orders' served state
+// (and their own state) is in memory as before.
+template <class Nota, class Pedido, class Origen>
+void ActualizarServidoRechazado(const char *cabecera, const char *numero, const char *lineas, const char *registro) {
+    testsupport::TestDatabase db;
+    {
+        testsupport::MessageRecorder mensajes;
+        db::Transaction tr(db.db());
+        Libros(tr);
+        const auto exec = [&](const std::string &sql) {
+            db::Statement st(tr);
+            st.sql().add(sql);
+            st.execute();
+            st.close();
+        };
+        // Order 40's first line was served by another terminal's note; its
+        // header still says nothing is served. Order 41 has no lines yet.
+        exec(std::string("UPDATE ") + lineas + " SET CANT_SERVIDA=10, SERVIDO=1 WHERE TIPO_=9 AND NUM_LIN=0");
+        exec(std::string("UPDATE ") + lineas + " SET CANT_SERVIDA=0, SERVIDO=0 WHERE TIPO_=9 AND NUM_LIN=1");
+        exec(std::string("UPDATE ") + cabecera + " SET SERVIDO=0, ESTADOPEDIDO=NULL WHERE TIPO_=9");
+        const bool compra = std::string(cabecera) == "ENTRADAALMACEN";
+        exec(std::string("INSERT INTO ") + cabecera + " (TIPO_, SERIE_, " + numero + ", FECHA, " +
+             (compra ? "PROVEEDOR_" : "CLIENTE_") + ", ALMACEN_, FORMAPAGO_, SERVIDO) VALUES (9, 3, 41, "
+             "'2026-03-02 10:15:00', " + (compra ? "'P1'" : "21") + ", 'A1', 3, 0)");
+        tr.commit();
+    }
+    testsupport::Rechazo rechazo;
+    rechazo.retenida =
+        std::string("UPDATE ") + cabecera + " SET OBSERVACIONES = 'Urgente' WHERE TIPO_ = 9 AND " + numero + " = 41";
+    rechazo.registro = registro;
+    rechazo.motivo = "otro terminal está cambiando ahora estos datos";
+    rechazo.guardar = [](db::Query &, db::Statement &s) {
+        Pedido primero, segundo;
+        primero.Serie->SetSerie(3);
+        primero.SetNumero(40);
+        segundo.Serie->SetSerie(3);
+        segundo.SetNumero(41);
+        // Their served state and their own, as the user's screen holds them.
+        const auto memoria = [&] {
+            std::string m;
+            for (const Pedido *p : {&primero, &segundo})
+                m += std::to_string(p->GetEstadoServido()) + "/" + std::to_string(p->ESTADOPEDIDO) + " ";
+            return m;
+        };
+        const std::string antes = memoria();
+        Nota nota;
+        EXPECT_EQ(nota.ActualizarServido(s, std::vector<Origen *>{&primero, &segundo}), 0);
+        EXPECT_EQ(memoria(), antes) << "the refused update left the orders changed";
+    };
+    rechazo.aviso = testsupport::Aviso::EnCaja;
+    EXPECT_TRUE(testsupport::RechazoSinRastro(db, rechazo));
+}
+
+TEST(PedidoServidoRechazoTest, ARefusedUpdateOfTheOrdersServedStateLeavesEveryOrderAsItWas) {
+    {
+        SCOPED_TRACE("venta");
+        ActualizarServidoRechazado<TAlbaranVenta, TPedidoCliente, TSalidaAlmacen>(
+            "SALIDAALMACEN", "NUMEROSALIDA_", "LINEASALIDA", "el nuevo albarán de venta");
+    }
+    {
+        SCOPED_TRACE("compra");
+        ActualizarServidoRechazado<TAlbaranCompra, TPedidoCompra, TEntradaAlmacen>(
+            "ENTRADAALMACEN", "NUMEROENTRADA_", "LINEAENTRADA", "el nuevo albarán de compra");
+    }
+}
+
 }  // namespace
