@@ -249,7 +249,8 @@ int TFacturaEntradaAlmacen::Eliminar(db::Statement &s) {
 }
 
 int TFacturaEntradaAlmacen::ActualizarValidado(db::Statement &s) {
-    return tickets::Ejecutar(
-        s, {"UPDATE FACTURACOMPRA SET VALIDADO = :VALIDADO WHERE FACTURA_ = :FACTURA_ AND SERIEFAC_ = :SERIE_"},
+    return tickets::EjecutarEntero(
+        s, NombreDocumento(),
+        {"UPDATE FACTURACOMPRA SET VALIDADO = :VALIDADO WHERE FACTURA_ = :FACTURA_ AND SERIEFAC_ = :SERIE_"},
         {{"SERIE_", Serie->SERIE_}, {"FACTURA_", Numero}, {"VALIDADO", SN(Validado)}});
 }

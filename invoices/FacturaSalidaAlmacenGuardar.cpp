@@ -368,15 +368,17 @@ int TFacturaSalidaAlmacen::VincularAlbaranes(db::Statement &s) {
 int TFacturaSalidaAlmacen::ActualizarValidado(db::Statement &s) {
     SqlParams p = Clave();
     p.emplace_back("VALIDADO", tickets::SN(GetValidado()));
-    return tickets::Ejecutar(s, {"UPDATE FACTURA SET VALIDADO = :VALIDADO WHERE FACTURA_ = :FACTURA_ AND SERIE_ = :SERIE_"},
-                             p);
+    return tickets::EjecutarEntero(
+        s, NombreDocumento(),
+        {"UPDATE FACTURA SET VALIDADO = :VALIDADO WHERE FACTURA_ = :FACTURA_ AND SERIE_ = :SERIE_"}, p);
 }
 
 int TFacturaSalidaAlmacen::ActualizarEnviadoEmail(db::Statement &s) {
     SqlParams p = Clave();
     p.emplace_back("ENVIADO_EMAIL", tickets::SN(GetEnviadoEmail()));
-    return tickets::Ejecutar(
-        s, {"UPDATE FACTURA SET ENVIADO_EMAIL=:ENVIADO_EMAIL WHERE FACTURA_=:FACTURA_ AND SERIE_=:SERIE_"}, p);
+    return tickets::EjecutarEntero(
+        s, NombreDocumento(),
+        {"UPDATE FACTURA SET ENVIADO_EMAIL=:ENVIADO_EMAIL WHERE FACTURA_=:FACTURA_ AND SERIE_=:SERIE_"}, p);
 }
 
 int TFacturaSalidaAlmacen::EliminarAmpliacionFace(db::Statement &s) {

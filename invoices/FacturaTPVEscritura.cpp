@@ -250,7 +250,7 @@ int TFacturaTPV::ActualizarColumnas(db::Statement &s, const std::string &sql, bo
                                     const SqlParams &valores) {
     SqlParams p = porCaja ? ClaveCaja() : Clave();
     p.insert(p.end(), valores.begin(), valores.end());
-    return tickets::Ejecutar(s, {sql}, p);
+    return tickets::EjecutarEntero(s, NombreDocumento(), {sql}, p);
 }
 
 int TFacturaTPV::ActualizarValidado(db::Statement &s) {

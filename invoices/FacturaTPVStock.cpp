@@ -15,11 +15,13 @@ void TFacturaTPV::DeshacerStock(db::Statement &s) { MoverStock(s, -1); }
 
 void TFacturaTPV::MoverStock(db::Statement &s, int signo) {
     if (StockMovido == signo) return;
-    MoverStockVenta(*this, s, signo);
-    if (signo > 0)
-        ActualizarRapeles(s);
-    else
-        DeshacerRapeles(s);
+    MoverStockVentaEntero(*this, s, signo, [&] {
+        if (signo > 0)
+            ActualizarRapeles(s);
+        else
+            DeshacerRapeles(s);
+    });
+    // Only a move kept whole is remembered: a refused one may be made again.
     StockMovido = signo;
     StockActualizado = signo > 0;
     if (OnCambio) OnCambio(nullptr);

@@ -152,13 +152,13 @@ db::Value TSalidaAlmacen::GetPrimerNumeroLibre(db::Query &q) {
 }
 
 int TSalidaAlmacen::ActualizarEnviadoEmail(db::Statement &s) {
-    return tickets::Ejecutar(s,
-                             {"UPDATE SALIDAALMACEN SET ENVIADO_EMAIL=:ENVIADO_EMAIL WHERE TIPO_=:TIPO_ AND "
-                              "SERIE_=:SERIE_ AND NUMEROSALIDA_=:NUMEROSALIDA_"},
-                             {{"ENVIADO_EMAIL", EnviadoEmail ? "S" : "N"},
-                              {"TIPO_", Tipo},
-                              {"SERIE_", Serie->SERIE_},
-                              {"NUMEROSALIDA_", Numero}});
+    return tickets::EjecutarEntero(s, NombreDocumento(),
+                                   {"UPDATE SALIDAALMACEN SET ENVIADO_EMAIL=:ENVIADO_EMAIL WHERE TIPO_=:TIPO_ AND "
+                                    "SERIE_=:SERIE_ AND NUMEROSALIDA_=:NUMEROSALIDA_"},
+                                   {{"ENVIADO_EMAIL", EnviadoEmail ? "S" : "N"},
+                                    {"TIPO_", Tipo},
+                                    {"SERIE_", Serie->SERIE_},
+                                    {"NUMEROSALIDA_", Numero}});
 }
 
 // ---- Lines -------------------------------------------------------------------------

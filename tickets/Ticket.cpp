@@ -309,10 +309,10 @@ int TTicket::Eliminar(db::Statement &s) {
 int TTicket::ActualizarMarca(db::Statement &s, const std::string &columna, bool valor) {
     SqlParams p = ClaveCaja();
     p.emplace_back(columna, valor ? "S" : "N");
-    return tickets::Ejecutar(s,
-                    {"UPDATE TICKET SET " + columna + " = :" + columna +
-                     " WHERE TICKET_ = :TICKET_ AND CAJA_ = :CAJA_ AND SERIE_ = :SERIE_"},
-                    p);
+    return tickets::EjecutarEntero(s, NombreDocumento(),
+                                   {"UPDATE TICKET SET " + columna + " = :" + columna +
+                                    " WHERE TICKET_ = :TICKET_ AND CAJA_ = :CAJA_ AND SERIE_ = :SERIE_"},
+                                   p);
 }
 
 int TTicket::ActualizarImpreso(db::Statement &s) { return ActualizarMarca(s, "IMPRESO", Impreso); }

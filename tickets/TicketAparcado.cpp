@@ -163,10 +163,10 @@ int TTicket::EliminarFilasAparcado(db::Statement &s, bool porClaveAparcado) {
 }
 
 int TTicket::MarcarComandaImpresa(db::Statement &s) {
-    return tickets::Ejecutar(s,
-                             {"UPDATE LINEAVENTA_APARCADO SET COMANDAIMPRESA='S', UDS_COMANDA=CANTIDAD, ACTCOM=0",
-                              "WHERE TICKET_ = :TICKET_ AND SERIE_ = :SERIE_ AND CAJA_=:CAJA_"},
-                             {{"TICKET_", TicketAparcado}, {"SERIE_", SerieAparcado}, {"CAJA_", CajaAparcado}});
+    return tickets::EjecutarEntero(s, NombreAparcado(),
+                                   {"UPDATE LINEAVENTA_APARCADO SET COMANDAIMPRESA='S', UDS_COMANDA=CANTIDAD, ACTCOM=0",
+                                    "WHERE TICKET_ = :TICKET_ AND SERIE_ = :SERIE_ AND CAJA_=:CAJA_"},
+                                   {{"TICKET_", TicketAparcado}, {"SERIE_", SerieAparcado}, {"CAJA_", CajaAparcado}});
 }
 
 // ---- Reading --------------------------------------------------------------------

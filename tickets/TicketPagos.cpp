@@ -57,16 +57,17 @@ void TTicket::EliminarVencimiento(db::Statement &s) { EliminarVencimientosVenta(
 int TTicket::ActualizarContado(db::Statement &s) {
     SqlParams p = Clave();
     p.emplace_back("CONTADO", CONTADO);
-    return tickets::Ejecutar(s, {"UPDATE TICKET SET CONTADO = :CONTADO WHERE TICKET_ = :TICKET_ AND SERIE_ = :SERIE_"},
-                             p);
+    return tickets::EjecutarEntero(
+        s, NombreDocumento(), {"UPDATE TICKET SET CONTADO = :CONTADO WHERE TICKET_ = :TICKET_ AND SERIE_ = :SERIE_"},
+        p);
 }
 
 int TTicket::ActualizarCambio(db::Statement &s) {
     SqlParams p = Clave();
     p.emplace_back("CAMBIO", CAMBIO);
     p.emplace_back("OBSERVACIONES", OBSERVACIONES);
-    return tickets::Ejecutar(
-        s,
+    return tickets::EjecutarEntero(
+        s, NombreDocumento(),
         {"UPDATE TICKET SET CAMBIO = :CAMBIO, OBSERVACIONES = :OBSERVACIONES WHERE TICKET_ = :TICKET_ "
          "AND SERIE_ = :SERIE_"},
         p);
@@ -75,8 +76,8 @@ int TTicket::ActualizarCambio(db::Statement &s) {
 int TTicket::ActualizarTicketBAI(db::Statement &s) {
     SqlParams p = ClaveCaja();
     p.emplace_back("TICKETBAI_ID", TICKETBAI_ID);
-    return tickets::Ejecutar(
-        s,
+    return tickets::EjecutarEntero(
+        s, NombreDocumento(),
         {"UPDATE TICKET SET TICKETBAI_ID = :TICKETBAI_ID WHERE TICKET_ = :TICKET_ AND CAJA_ = :CAJA_ AND "
          "SERIE_ = :SERIE_"},
         p);
@@ -85,8 +86,9 @@ int TTicket::ActualizarTicketBAI(db::Statement &s) {
 int TTicket::ActualizarEnviadoEmail(db::Statement &s) {
     SqlParams p = Clave();
     p.emplace_back("ENVIADO_EMAIL", GetEnviadoEmail() ? "S" : "N");
-    return tickets::Ejecutar(
-        s, {"UPDATE TICKET SET ENVIADO_EMAIL=:ENVIADO_EMAIL WHERE TICKET_=:TICKET_ AND SERIE_=:SERIE_"}, p);
+    return tickets::EjecutarEntero(
+        s, NombreDocumento(),
+        {"UPDATE TICKET SET ENVIADO_EMAIL=:ENVIADO_EMAIL WHERE TICKET_=:TICKET_ AND SERIE_=:SERIE_"}, p);
 }
 
 // ---- Rebates ----------------------------------------------------------------------

@@ -1,8 +1,9 @@
 #pragma once
 // What the statements of tickets and point-of-sale invoices share: a
-// statement run once for its count, a statement given only the values of the
+// statement run once for its count (or as a write of its own), a statement given only the values of the
 // parameters it has, the NULL rules of texts and times, "S"/"N" flags, and
 // the text of an UPDATE over a list of named values.
+#include "framework/GuardadoEntero.h"
 #include "framework/StrUtils.h"
 #include "framework/TObjetoGestion.h"
 
@@ -18,6 +19,14 @@ inline int Ejecutar(db::Statement &s, const std::vector<std::string> &sql, const
     const int n = static_cast<int>(s.rowsAffected());
     s.close();
     return n;
+}
+
+// Ejecutar as a write of its own (framework::GuardarEntero): a row another
+// terminal holds refuses it in Spanish naming `registro` ("el ticket 3/41"),
+// and a write inside a larger save leaves that save's refusal as it is.
+inline int EjecutarEntero(db::Statement &s, const std::string &registro, const std::vector<std::string> &sql,
+                          const SqlParams &params) {
+    return framework::GuardarEntero(s, registro, [&] { return Ejecutar(s, sql, params); });
 }
 
 // Sets the statement's text and binds the values of the parameters it has:

@@ -130,13 +130,11 @@ void TTicket::RecalcularLineas(bool preciosConIva, bool preciosConRecargo, bool 
 // ---- Stock ---------------------------------------------------------------------
 
 void TTicket::ActualizarStock(db::Statement &s) {
-    MoverStockVenta(*this, s, 1.0);
-    AplicarRapeles(s);
+    MoverStockVentaEntero(*this, s, 1.0, [&] { AplicarRapeles(s); });
     if (OnCambio) OnCambio(nullptr);
 }
 
 void TTicket::DeshacerStock(db::Statement &s) {
-    MoverStockVenta(*this, s, -1.0);
-    DeshacerRapeles(s);
+    MoverStockVentaEntero(*this, s, -1.0, [&] { DeshacerRapeles(s); });
     if (OnCambio) OnCambio(nullptr);
 }

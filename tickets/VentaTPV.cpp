@@ -8,6 +8,7 @@
 #include "catalogue/Familia.h"
 #include "catalogue/MenuTPV.h"
 #include "catalogue/SubFamilia.h"
+#include "framework/GuardadoEntero.h"
 #include "framework/Magnitud.h"
 #include "framework/Serie.h"
 #include "framework/StrUtils.h"
@@ -486,6 +487,19 @@ void MoverStockVenta(TDocumentoVenta &doc, db::Statement &s, double signo) {
                 }
             }
     }
+}
+
+void MoverStockVentaEntero(TDocumentoVenta &doc, db::Statement &s, double signo,
+                           const std::function<void()> &rapeles) {
+    framework::TRecuerdo memoria;
+    if (doc.Lineas)
+        for (const auto &l : *doc.Lineas)
+            if (l) memoria.Copia(l->RAPEL_GENERADO, l->RAPEL_CODIGO);
+    framework::GuardarEntero(s, doc.NombreDocumento(), memoria, [&] {
+        MoverStockVenta(doc, s, signo);
+        rapeles();
+        return 0;
+    });
 }
 
 // ---- Rebates ------------------------------------------------------------------------

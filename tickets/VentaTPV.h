@@ -152,6 +152,12 @@ void RedondearTotalesVenta(TDocumentoVenta &doc);
 // size (the line's quantity gives the sign), a combined dish by its
 // components.
 void MoverStockVenta(TDocumentoVenta &doc, db::Statement &s, double signo);
+// MoverStockVenta and then `rapeles` (the document's refresh of its
+// agreements), whole (framework::GuardarEntero): a row another terminal
+// holds undoes every row of the move, puts back the lines' rebates as they
+// were, and is said in Spanish naming the document.
+void MoverStockVentaEntero(TDocumentoVenta &doc, db::Statement &s, double signo,
+                           const std::function<void()> &rapeles);
 // For each line the customer's open agreement covering its article, family
 // or subfamily on `fecha` (the lowest RAPEL_ when several do), recomputed;
 // `aplicar` stores its earned amount and code on the line and on the ticket

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -342,6 +343,113 @@ TEST_P(FacturaGuardadaTrasRechazo, SavedAgainOnceLetGoItStoresWhatTheUserChanged
 }
 
 INSTANTIATE_TEST_SUITE_P(Clases, FacturaGuardadaTrasRechazo, ::testing::ValuesIn(facturas_libros::Clases()),
+                         testsupport::NombreDeCaso());
+
+// One column of a document written on its own (a mark, the cash given, the
+// electronic receipt's identifier) while another terminal edits its head
+// row: refused in Spanish naming the document.
+struct ColumnaRechazada {
+    const char *nombre;
+    const char *retenida;
+    const char *registro;
+    std::function<void(db::Query &, db::Statement &)> guardar;
+};
+
+void PrintTo(const ColumnaRechazada &c, std::ostream *os) { *os << c.nombre; }
+
+std::vector<ColumnaRechazada> ColumnasRechazadas() {
+    const char *const venta = "UPDATE FACTURA SET REFERENCIA = 'otra' WHERE SERIE_ = 3 AND FACTURA_ = 60";
+    const char *const compra = "UPDATE FACTURACOMPRA SET REFERENCIA = 'otra' WHERE SERIEFAC_ = 3 AND FACTURA_ = 60";
+    const char *const tpv = "UPDATE FACTURA SET REFERENCIA = 'otra' WHERE SERIE_ = 3 AND FACTURA_ = 25";
+    // The invoice of the kind as stored, changed by `cambiar`.
+    const auto leida = [](Tipo tipo, std::function<int(TDocumento &, db::Statement &)> cambiar) {
+        return [tipo, cambiar](db::Query &q, db::Statement &s) {
+            for (const Clase &c : facturas_libros::Clases())
+                if (c.tipo == tipo) {
+                    auto d = facturas_libros::Nueva(c, c.numero);
+                    ASSERT_EQ(d->Consultar(q), 1);
+                    cambiar(*d, s);
+                }
+        };
+    };
+    const auto tpvLeida = [leida](std::function<int(TFacturaTPV &, db::Statement &)> cambiar) {
+        return leida(Tipo::TPV,
+                     [cambiar](TDocumento &d, db::Statement &s) { return cambiar(static_cast<TFacturaTPV &>(d), s); });
+    };
+    return {
+        {"FacturaVentaValidada", venta, "la factura 3/60", leida(Tipo::Venta, [](TDocumento &d, db::Statement &s) {
+             d.SetValidado(false);
+             return d.ActualizarValidado(s);
+         })},
+        {"FacturaVentaEnviada", venta, "la factura 3/60", leida(Tipo::Venta, [](TDocumento &d, db::Statement &s) {
+             auto &f = static_cast<TFacturaSalidaAlmacen &>(d);
+             f.SetEnviadoEmail(false);
+             return f.ActualizarEnviadoEmail(s);
+         })},
+        {"FacturaVentaTicketBAI", venta, "la factura 3/60", leida(Tipo::Venta, [](TDocumento &d, db::Statement &s) {
+             d.TICKETBAI_ID = 77;
+             return d.ActualizarTicketBAI(s);
+         })},
+        {"FacturaCompraValidada", compra, "la factura de compra 3/60",
+         leida(Tipo::Compra,
+               [](TDocumento &d, db::Statement &s) {
+                   d.SetValidado(false);
+                   return d.ActualizarValidado(s);
+               })},
+        {"FacturaCompraTicketBAI", compra, "la factura de compra 3/60",
+         leida(Tipo::Compra,
+               [](TDocumento &d, db::Statement &s) {
+                   d.TICKETBAI_ID = 77;
+                   return d.ActualizarTicketBAI(s);
+               })},
+        {"FacturaTPVValidada", tpv, "la factura TPV 3/25", tpvLeida([](TFacturaTPV &f, db::Statement &s) {
+             f.SetValidado(false);
+             return f.ActualizarValidado(s);
+         })},
+        {"FacturaTPVTicketBAI", tpv, "la factura TPV 3/25", tpvLeida([](TFacturaTPV &f, db::Statement &s) {
+             f.TICKETBAI_ID = 77;
+             return f.ActualizarTicketBAI(s);
+         })},
+        {"FacturaTPVContado", tpv, "la factura TPV 3/25", tpvLeida([](TFacturaTPV &f, db::Statement &s) {
+             f.CONTADO = 20;
+             return f.ActualizarContado(s);
+         })},
+        {"FacturaTPVCambio", tpv, "la factura TPV 3/25", tpvLeida([](TFacturaTPV &f, db::Statement &s) {
+             f.CAMBIO = 2.5;
+             return f.ActualizarCambio(s);
+         })},
+        {"FacturaTPVEnviada", tpv, "la factura TPV 3/25", tpvLeida([](TFacturaTPV &f, db::Statement &s) {
+             f.SetEnviadoEmail(false);
+             return f.ActualizarEnviadoEmail(s);
+         })},
+        {"AlbaranVentaEnviado",
+         "UPDATE SALIDAALMACEN SET REFERENCIA = 'otra' WHERE TIPO_ = 10 AND SERIE_ = 3 AND NUMEROSALIDA_ = 103",
+         "el albarán de venta 3/103",
+         [](db::Query &q, db::Statement &s) {
+             TAlbaranVenta nota;
+             nota.Serie->SetSerie(3);
+             nota.SetNumero(103);
+             ASSERT_EQ(nota.Consultar(q), 1);
+             nota.SetEnviadoEmail(false);
+             nota.ActualizarEnviadoEmail(s);
+         }},
+    };
+}
+
+class ColumnaRechazadaTest : public FacturasRechazadasTest, public ::testing::WithParamInterface<ColumnaRechazada> {};
+
+TEST_P(ColumnaRechazadaTest, TheWriteIsRefusedAndNamed) {
+    const ColumnaRechazada &c = GetParam();
+    testsupport::Rechazo r;
+    r.retenida = c.retenida;
+    r.registro = c.registro;
+    r.motivo = "otro terminal";
+    r.aviso = testsupport::Aviso::Lanzado;
+    r.guardar = c.guardar;
+    EXPECT_TRUE(testsupport::RechazoSinRastro(*db_, r));
+}
+
+INSTANTIATE_TEST_SUITE_P(Columnas, ColumnaRechazadaTest, ::testing::ValuesIn(ColumnasRechazadas()),
                          testsupport::NombreDeCaso());
 
 // A new point-of-sale invoice, 3/27, selling a voucher with 2.5 left on the

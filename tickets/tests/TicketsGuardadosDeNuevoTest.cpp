@@ -395,6 +395,9 @@ void ConMenuNuevo(TTicket &t) {
     prueba::Plato(prueba::Grupo(prueba::Menu(l), "Primeros"), "A");
 }
 
+// Another terminal editing the closed ticket's head row.
+const char *const kCabeceraRetenida = "UPDATE TICKET SET REFERENCIA = 'otra' WHERE TICKET_ = 41 AND SERIE_ = 3";
+
 // What the user saves and what another terminal holds meanwhile.
 struct Rechazado {
     const char *nombre;
@@ -546,6 +549,49 @@ std::vector<Rechazado> Rechazados() {
              GuardarDevolviendo(*t, [&] { t->EliminarReservado(s); });
          },
          testsupport::Accion::Eliminar},
+        // One column of a closed ticket written on its own (the cash given,
+        // the change, a mark), its head row held.
+        {"CerradoContado", kCabeceraRetenida, "el ticket 3/41",
+         [cerrado](db::Query &q, db::Statement &s) {
+             auto t = cerrado(q);
+             t->CONTADO = 20;
+             t->ActualizarContado(s);
+         }},
+        {"CerradoCambio", kCabeceraRetenida, "el ticket 3/41",
+         [cerrado](db::Query &q, db::Statement &s) {
+             auto t = cerrado(q);
+             t->CAMBIO = 2.5;
+             t->ActualizarCambio(s);
+         }},
+        {"CerradoTicketBAI", kCabeceraRetenida, "el ticket 3/41",
+         [cerrado](db::Query &q, db::Statement &s) {
+             auto t = cerrado(q);
+             t->TICKETBAI_ID = 77;
+             t->ActualizarTicketBAI(s);
+         }},
+        {"CerradoEnviadoEmail", kCabeceraRetenida, "el ticket 3/41",
+         [cerrado](db::Query &q, db::Statement &s) {
+             auto t = cerrado(q);
+             t->SetEnviadoEmail(true);
+             t->ActualizarEnviadoEmail(s);
+         }},
+        {"CerradoImpreso", kCabeceraRetenida, "el ticket 3/41",
+         [cerrado](db::Query &q, db::Statement &s) {
+             auto t = cerrado(q);
+             t->Impreso = !t->Impreso;
+             t->ActualizarImpreso(s);
+         }},
+        {"CerradoValidado", kCabeceraRetenida, "el ticket 3/41",
+         [cerrado](db::Query &q, db::Statement &s) {
+             auto t = cerrado(q);
+             t->SetValidado(!t->GetValidado());
+             t->ActualizarValidado(s);
+         }},
+        // A parked ticket's kitchen order marked printed, a line held.
+        {"AparcadoComandaImpresa",
+         "UPDATE LINEAVENTA_APARCADO SET COMENTARIO = 'otro' WHERE TICKET_ = 700 AND SERIE_ = 5 AND NUM_LIN = 1",
+         "el ticket aparcado 5/700",
+         [aparcado](db::Query &q, db::Statement &s) { aparcado(q)->MarcarComandaImpresa(s); }},
     };
 }
 
