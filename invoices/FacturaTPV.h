@@ -69,7 +69,9 @@ public:
     // customer's rebates (ActualizarRapeles), then OnCambio. Once: while
     // the stock this object took is out, a second call does nothing (no
     // stored column tells, so an invoice read back may take it or give it
-    // back once); GetStockActualizado tells whether it is out.
+    // back once); GetStockActualizado tells whether it is out. All or
+    // nothing: a refused move undoes every row and leaves the stock as not
+    // moved.
     void ActualizarStock(db::Statement &s) override;
     // Exactly the same amounts put back, then DeshacerRapeles and OnCambio;
     // likewise once until the stock is taken again.

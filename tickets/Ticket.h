@@ -63,8 +63,10 @@ public:
     // Takes the sold quantities out of the register's warehouse (the article
     // or its breakdown, boxes counted as such, extras, kit components, each
     // dish of a menu once per menu line whatever its size), then the
-    // customer's rebates (AplicarRapeles), then OnCambio. Nothing records
-    // that it ran: a second call takes the stock out again.
+    // customer's rebates (AplicarRapeles), then OnCambio. All or nothing: a
+    // row another terminal holds undoes the whole move and is thrown in
+    // Spanish naming the ticket. Nothing records that it ran: a second call
+    // takes the stock out again.
     void ActualizarStock(db::Statement &s) override;
     // The same amounts put back, then DeshacerRapeles and OnCambio.
     void DeshacerStock(db::Statement &s) override;

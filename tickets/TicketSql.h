@@ -1,8 +1,8 @@
 #pragma once
 // What the statements of tickets and point-of-sale invoices share: a
-// statement run once for its count (or as a write of its own), a statement given only the values of the
-// parameters it has, the NULL rules of texts and times, "S"/"N" flags, and
-// the text of an UPDATE over a list of named values.
+// statement run once for its count (or as a write of its own), a statement
+// given only the values of the parameters it has, the NULL rules of texts and
+// times, "S"/"N" flags, and the text of an UPDATE over a list of named values.
 #include "framework/GuardadoEntero.h"
 #include "framework/StrUtils.h"
 #include "framework/TObjetoGestion.h"
