@@ -4,10 +4,10 @@
 #include "catalogue/Marca.h"
 #include "catalogue/SubFamilia.h"
 #include "documents/FicherosDocumento.h"
-#include "framework/GuardadoEntero.h"
 #include "framework/Serie.h"
 #include "framework/StrUtils.h"
 #include "parties/TarjetaFidelizacion.h"
+#include "tickets/TicketSql.h"
 
 #include <climits>
 #include <cmath>
@@ -88,13 +88,7 @@ int TDocumento::ActualizarTicketBAIFactura(db::Statement &s, bool compra) {
               ":SERIEFAC_";
         params = {{"TICKETBAI_ID", std::to_string(TICKETBAI_ID)}, {"FACTURA_", Numero}, {"SERIEFAC_", Serie->SERIE_}};
     }
-    return framework::GuardarEntero(s, NombreDocumento(), [&] {
-        framework::SetSql(s, {sql}, params);
-        s.execute();
-        const int rows = static_cast<int>(s.rowsAffected());
-        s.close();
-        return rows;
-    });
+    return tickets::EjecutarEntero(s, NombreDocumento(), {sql}, params);
 }
 
 // ---- Loyalty points --------------------------------------------------------------

@@ -79,13 +79,5 @@ int TAlbaranCompra::DocumentosReferenciados(db::Statement &s, std::vector<std::u
 }
 
 int TAlbaranCompra::ActualizarServido(db::Statement &s, const std::vector<TEntradaAlmacen *> &documentos) {
-    // Every order or none: a refusal gives the orders their served state back.
-    framework::TRecuerdo servido;
-    for (TEntradaAlmacen *pedido : documentos)
-        if (pedido) pedido->RecordarServido(servido);
-    return framework::GuardarEnteroMostrando(
-               s, NombreDocumento(), servido,
-               [&] { return stockdocs::ActualizarServidoPedidos(s, documentos, 'E'); },
-               [](const std::exception &e) { stockdocs::MostrarError("Update - Albarán de Compra: \n\n", e); })
-        .value_or(0);
+    return stockdocs::ActualizarServidoPedidos(s, *this, documentos, 'E', "Update - Albarán de Compra: \n\n");
 }

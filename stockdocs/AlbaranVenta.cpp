@@ -4,7 +4,6 @@
 #include "catalogue/Iva.h"
 #include "catalogue/TipoVenta.h"
 #include "framework/Abort.h"
-#include "framework/GuardadoEntero.h"
 #include "framework/Serie.h"
 #include "framework/TObjetoGestion.h"
 #include "parties/Contacto.h"
@@ -288,14 +287,7 @@ int TAlbaranVenta::GetDocumentosReferenciados(db::Statement &s, std::vector<std:
 }
 
 int TAlbaranVenta::ActualizarServido(db::Statement &s, const std::vector<TSalidaAlmacen *> &pedidos) {
-    // Every order or none: a refusal gives the orders their served state back.
-    framework::TRecuerdo servido;
-    for (TSalidaAlmacen *pedido : pedidos)
-        if (pedido) pedido->RecordarServido(servido);
-    return framework::GuardarEnteroMostrando(
-               s, NombreDocumento(), servido, [&] { return stockdocs::ActualizarServidoPedidos(s, pedidos, 'S'); },
-               [](const std::exception &e) { MostrarError("Update - Albarán de Venta: \n\n", e); })
-        .value_or(0);
+    return stockdocs::ActualizarServidoPedidos(s, *this, pedidos, 'S', "Update - Albarán de Venta: \n\n");
 }
 
 int TAlbaranVenta::EliminarReferencias(db::Statement &s) {

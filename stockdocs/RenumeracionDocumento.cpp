@@ -1,8 +1,10 @@
 #include "stockdocs/RenumeracionDocumento.h"
 
 #include "documents/Documento.h"
+#include "framework/GuardadoEntero.h"
 #include "framework/Serie.h"
 #include "framework/TObjetoGestion.h"
+#include "stockdocs/LecturaDocumento.h"
 #include "stockdocs/LineaAlmacen.h"
 #include "stockdocs/LineasDocumento.h"
 #include "tickets/TicketSql.h"
@@ -42,15 +44,24 @@ int RenumerarDocumento(db::Statement &s, const TDocumento &doc, char lado, int s
     return filas;
 }
 
-int ActualizarServidoPedidos(db::Statement &s, const std::vector<TDocumento *> &pedidos, char lado) {
-    int filas = 0;
-    db::Query q(s.transaction());
-    for (TDocumento *pedido : pedidos) {
-        if (!pedido) continue;
-        pedido->Consultar(q);
-        filas = EscribirServidoPedido(s, *pedido, lado, pedido->GetEstadoServido());
-    }
-    return filas;
+int ActualizarServidoPedidos(db::Statement &s, const TDocumento &nota, const std::vector<TDocumento *> &pedidos,
+                             char lado, const char *prefijo) {
+    framework::TRecuerdo servido;
+    for (TDocumento *pedido : pedidos)
+        if (pedido) pedido->RecordarServido(servido);
+    const auto escribir = [&] {
+        int filas = 0;
+        db::Query q(s.transaction());
+        for (TDocumento *pedido : pedidos) {
+            if (!pedido) continue;
+            pedido->Consultar(q);
+            filas = EscribirServidoPedido(s, *pedido, lado, pedido->GetEstadoServido());
+        }
+        return filas;
+    };
+    return framework::GuardarEnteroMostrando(s, nota.NombreDocumento(), servido, escribir,
+                                             [prefijo](const std::exception &e) { MostrarError(prefijo, e); })
+        .value_or(0);
 }
 
 int GuardarServidoPedido(db::Statement &s, TDocumento &pedido, char lado) {

@@ -24,11 +24,16 @@ int RenumerarDocumento(db::Statement &s, const TDocumento &doc, char lado, int s
 // itself again (its Consultar, on a query of the statement's transaction) and
 // its served state is stored as SERVIDO of its type-9 row, with the state
 // its next update would store (EscribirServidoPedido); the rows of the last
-// update. Errors reach the caller.
-int ActualizarServidoPedidos(db::Statement &s, const std::vector<TDocumento *> &pedidos, char lado);
+// update. Every order or none, as a write of the note `nota` serves
+// (framework::GuardarEntero): a refusal undoes every order's row, gives the
+// orders their served state back and is shown in Spanish naming the note, in
+// a box whose text starts with `prefijo`; 0 then.
+int ActualizarServidoPedidos(db::Statement &s, const TDocumento &nota, const std::vector<TDocumento *> &pedidos,
+                             char lado, const char *prefijo);
 template <class D>
-int ActualizarServidoPedidos(db::Statement &s, const std::vector<D *> &pedidos, char lado) {
-    return ActualizarServidoPedidos(s, std::vector<TDocumento *>(pedidos.begin(), pedidos.end()), lado);
+int ActualizarServidoPedidos(db::Statement &s, const TDocumento &nota, const std::vector<D *> &pedidos, char lado,
+                             const char *prefijo) {
+    return ActualizarServidoPedidos(s, nota, std::vector<TDocumento *>(pedidos.begin(), pedidos.end()), lado, prefijo);
 }
 
 // The order's served state taken from the stored states of its lines (after
