@@ -21,6 +21,7 @@
 #include "catalogue/TipoVenta.h"
 #include "catalogue/Zeltora.h"
 #include "testsupport/GuardadoDeNuevo.h"
+#include "testsupport/Instantanea.h"
 #include "testsupport/MasterDbTest.h"
 
 #include <functional>
@@ -256,57 +257,101 @@ TEST_F(MaestrosGuardadosDeNuevoTest, AKitWithoutANameLeavesItsArticlesNameAndANa
     }
 }
 
-// A kit's own article takes its name from the kit and its cost from the
-// components: another program that left either otherwise (the name with a
-// trailing blank or another name, the cost not the components', a
-// component's cost changed since, a line without factor) finds them as it
-// left them after a kit read and saved unchanged.
+// Every save of a kit puts its own article in step with it: the cost its
+// components make now and the kit's name (a set menu's article keeps the
+// name its row holds; a kit whose name another program left NULL leaves its
+// article's). Another program that left the article, the kit or a component
+// otherwise finds, after the kit was read and saved unchanged, exactly what
+// `enPaso` says of the article, and nothing else of any row changed: the rest
+// of the article's row as it was read.
 struct KitDejado {
     const char *nombre;
     std::function<std::unique_ptr<TObjetoGestion>()> nuevo;
-    const char *como;  // the UPDATE another program ran, of one row
+    const char *como;    // what another program ran
+    const char *enPaso;  // the UPDATE of the own article the save amounts to (none: the save writes nothing)
 };
 
 void PrintTo(const KitDejado &k, std::ostream *os) { *os << k.nombre; }
 
 class KitDejadoPorOtros : public MaestrosGuardadosDeNuevoTest, public ::testing::WithParamInterface<KitDejado> {};
 
-TEST_P(KitDejadoPorOtros, AnUnchangedSaveLeavesItsArticlesNameAndCost) {
-    db::Statement st(*tr_);
-    st.sql().add(GetParam().como);
-    st.execute();
-    ASSERT_EQ(st.rowsAffected(), 1) << "the case changes one row, or it repeats the plain round trip";
-    st.close();
-    EXPECT_TRUE(testsupport::GuardadoDeNuevo(*tr_, testsupport::Maestro(GetParam().nuevo)));
+TEST_P(KitDejadoPorOtros, AnUnchangedSaveWritesItsArticlesCostFromItsComponentsAndTheKitsName) {
+    const KitDejado &k = GetParam();
+    testsupport::Instantanea esperada;
+    {
+        db::Savepoint probar(*tr_);
+        Exec(k.como);
+        if (*k.enPaso) Exec(k.enPaso);
+        esperada = testsupport::TomarInstantanea(*tr_);
+        probar.rollback();
+    }
+    const testsupport::Instantanea fixture = testsupport::TomarInstantanea(*tr_);
+    Exec(k.como);
+    ASSERT_NE(testsupport::Diferencias(fixture, testsupport::TomarInstantanea(*tr_)), "")
+        << "the case changes no row: it repeats the plain round trip";
+    auto kit = k.nuevo();
+    ASSERT_GT(kit->Consultar(*q_), 0);
+    EXPECT_EQ(kit->Actualizar(*s_), 1);
+    EXPECT_EQ(testsupport::Diferencias(esperada, testsupport::TomarInstantanea(*tr_)), "");
 }
 
 const auto kBono = Con<TBono>([](TBono &o) { o.SetCodigo("BONO1"); });
+const auto kPack = Con<TPack>([](TPack &o) { o.SetCodigo("PACK1"); });
+const auto kCombinado = Con<TCombinado>([](TCombinado &o) { o.SetCodigo("COMB1"); });
 const auto kMenu = Con<TMenuTPV>([](TMenuTPV &o) { o.SetCodigo("MEN1"); });
 
+// The fixture's kits cost what their components make: the voucher 10 × 0.5,
+// the pack 3 × 0.5, the combined article 2 × 2 (and a line without factor of
+// an article no longer in the catalogue), the menu its one dish's 2. A
+// change marks the article to be sent again (SINCRONIZADO 'N').
 INSTANTIATE_TEST_SUITE_P(
     Kits, KitDejadoPorOtros,
     ::testing::Values(
-        KitDejado{"VoucherWithABlankAfterItsName", kBono,
-                  "UPDATE BONO SET NOMBRE = 'Diez cafés ' WHERE BONO_ = 'BONO1'"},
-        KitDejado{"VoucherWhoseArticleHasABlankAfterItsName", kBono,
-                  "UPDATE ARTICULO SET NOMBRE = 'Diez cafés ' WHERE ARTICULO_ = 'BONO1'"},
-        KitDejado{"VoucherWhoseArticleHasAnotherName", kBono,
-                  "UPDATE ARTICULO SET NOMBRE = 'Bono de diez cafés' WHERE ARTICULO_ = 'BONO1'"},
         KitDejado{"VoucherWhoseArticleHasAnotherCost", kBono,
-                  "UPDATE ARTICULO SET PRECIOCOSTE = 6 WHERE ARTICULO_ = 'BONO1'"},
+                  "UPDATE ARTICULO SET PRECIOCOSTE = 6 WHERE ARTICULO_ = 'BONO1'",
+                  "UPDATE ARTICULO SET PRECIOCOSTE = 5, SINCRONIZADO = 'N' WHERE ARTICULO_ = 'BONO1'"},
         KitDejado{"VoucherWhoseComponentCostsMoreSince", kBono,
-                  "UPDATE ARTICULO SET PRECIOCOSTE = 0.6 WHERE ARTICULO_ = 'A2'"},
-        KitDejado{"VoucherWithALineWithoutFactor", kBono,
-                  "UPDATE ARTBONO SET FACTOR = NULL WHERE BONO_ = 'BONO1'"},
-        KitDejado{"PackWhoseArticleHasAnotherCost", Con<TPack>([](TPack &o) { o.SetCodigo("PACK1"); }),
-                  "UPDATE ARTICULO SET PRECIOCOSTE = 2 WHERE ARTICULO_ = 'PACK1'"},
-        KitDejado{"CombinedArticleWhoseArticleHasAnotherCost",
-                  Con<TCombinado>([](TCombinado &o) { o.SetCodigo("COMB1"); }),
-                  "UPDATE ARTICULO SET PRECIOCOSTE = 9 WHERE ARTICULO_ = 'COMB1'"},
+                  "UPDATE ARTICULO SET PRECIOCOSTE = 0.6 WHERE ARTICULO_ = 'A2'",
+                  "UPDATE ARTICULO SET PRECIOCOSTE = 6, SINCRONIZADO = 'N' WHERE ARTICULO_ = 'BONO1'"},
+        KitDejado{"VoucherWithALineWithoutFactor", kBono, "UPDATE ARTBONO SET FACTOR = NULL WHERE BONO_ = 'BONO1'",
+                  "UPDATE ARTICULO SET PRECIOCOSTE = 0, SINCRONIZADO = 'N' WHERE ARTICULO_ = 'BONO1'"},
+        KitDejado{"VoucherWithoutComponents", kBono, "DELETE FROM ARTBONO WHERE BONO_ = 'BONO1'",
+                  "UPDATE ARTICULO SET PRECIOCOSTE = 0, SINCRONIZADO = 'N' WHERE ARTICULO_ = 'BONO1'"},
+        KitDejado{"VoucherWithABlankAfterItsName", kBono,
+                  "UPDATE BONO SET NOMBRE = 'Diez cafés ' WHERE BONO_ = 'BONO1'",
+                  "UPDATE ARTICULO SET NOMBRE = 'Diez cafés ', SINCRONIZADO = 'N' WHERE ARTICULO_ = 'BONO1'"},
+        KitDejado{"VoucherWhoseArticleHasABlankAfterItsName", kBono,
+                  "UPDATE ARTICULO SET NOMBRE = 'Diez cafés ' WHERE ARTICULO_ = 'BONO1'",
+                  "UPDATE ARTICULO SET NOMBRE = 'Diez cafés', SINCRONIZADO = 'N' WHERE ARTICULO_ = 'BONO1'"},
+        KitDejado{"VoucherWhoseArticleHasAnotherName", kBono,
+                  "UPDATE ARTICULO SET NOMBRE = 'Bono de diez cafés' WHERE ARTICULO_ = 'BONO1'",
+                  "UPDATE ARTICULO SET NOMBRE = 'Diez cafés', SINCRONIZADO = 'N' WHERE ARTICULO_ = 'BONO1'"},
+        KitDejado{"PackWhoseArticleHasAnotherCost", kPack,
+                  "UPDATE ARTICULO SET PRECIOCOSTE = 2 WHERE ARTICULO_ = 'PACK1'",
+                  "UPDATE ARTICULO SET PRECIOCOSTE = 1.5, SINCRONIZADO = 'N' WHERE ARTICULO_ = 'PACK1'"},
+        KitDejado{"PackWithoutComponents", kPack, "DELETE FROM ARTPACK WHERE PACK_ = 'PACK1'",
+                  "UPDATE ARTICULO SET PRECIOCOSTE = 0, SINCRONIZADO = 'N' WHERE ARTICULO_ = 'PACK1'"},
+        KitDejado{"PackWithoutANameWhoseArticleHasOne", kPack,
+                  "UPDATE ARTICULO SET NOMBRE = 'Pack de pan' WHERE ARTICULO_ = 'PACK1'", ""},
+        KitDejado{"CombinedArticleWhoseArticleHasAnotherCost", kCombinado,
+                  "UPDATE ARTICULO SET PRECIOCOSTE = 9 WHERE ARTICULO_ = 'COMB1'",
+                  "UPDATE ARTICULO SET PRECIOCOSTE = 4, SINCRONIZADO = 'N' WHERE ARTICULO_ = 'COMB1'"},
+        KitDejado{"CombinedArticleWhoseComponentCostsMoreSince", kCombinado,
+                  "UPDATE ARTICULO SET PRECIOCOSTE = 3 WHERE ARTICULO_ = 'A1'",
+                  "UPDATE ARTICULO SET PRECIOCOSTE = 6, SINCRONIZADO = 'N' WHERE ARTICULO_ = 'COMB1'"},
+        KitDejado{"CombinedArticleWithoutComponents", kCombinado,
+                  "DELETE FROM ARTCOMBINADO WHERE COMBINADO_ = 'COMB1'",
+                  "UPDATE ARTICULO SET PRECIOCOSTE = 0, SINCRONIZADO = 'N' WHERE ARTICULO_ = 'COMB1'"},
         KitDejado{"SetMenuWhoseArticleHasAnotherCost", kMenu,
-                  "UPDATE ARTICULO SET PRECIOCOSTE = 7 WHERE ARTICULO_ = 'MEN1'"},
+                  "UPDATE ARTICULO SET PRECIOCOSTE = 7 WHERE ARTICULO_ = 'MEN1'",
+                  "UPDATE ARTICULO SET PRECIOCOSTE = 2, SINCRONIZADO = 'N' WHERE ARTICULO_ = 'MEN1'"},
         KitDejado{"SetMenuWhoseDishCostsMoreSince", kMenu,
-                  "UPDATE ARTICULO SET PRECIOCOSTE = 0.6 WHERE ARTICULO_ = 'A1'"}),
+                  "UPDATE ARTICULO SET PRECIOCOSTE = 0.6 WHERE ARTICULO_ = 'A1'",
+                  "UPDATE ARTICULO SET PRECIOCOSTE = 0.6, SINCRONIZADO = 'N' WHERE ARTICULO_ = 'MEN1'"},
+        KitDejado{"SetMenuWithoutDishes", kMenu, "DELETE FROM ARTMENU WHERE MENU_ = 'MEN1'",
+                  "UPDATE ARTICULO SET PRECIOCOSTE = 0, SINCRONIZADO = 'N' WHERE ARTICULO_ = 'MEN1'"},
+        KitDejado{"SetMenuWhoseArticleHasAName", kMenu,
+                  "UPDATE ARTICULO SET NOMBRE = 'Menú del día' WHERE ARTICULO_ = 'MEN1'", ""}),
     testsupport::NombreDeCaso());
 
 // A menu whose dish the user changes gives its article the cost its dishes
