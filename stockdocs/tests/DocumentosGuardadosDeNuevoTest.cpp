@@ -172,6 +172,34 @@ INSTANTIATE_TEST_SUITE_P(Clases, ObservacionesEscritas,
                              return std::string(std::get<0>(info.param).nombre) + "_" + std::get<1>(info.param);
                          });
 
+// The order's advance applied to its note: brought to nothing by the user,
+// the application goes with the note's save (left as read it stays, also
+// with no amount, as the rows above show).
+class AplicacionAnulada : public DocumentosGuardadosDeNuevoTest, public ::testing::WithParamInterface<Clase> {};
+
+TEST_P(AplicacionAnulada, AnApplicationTheUserBringsToNothingGoes) {
+    const Clase &c = GetParam();
+    auto d = libros::Nuevo(c, c.numero);
+    ASSERT_EQ(d->Consultar(*q_), 1);
+    const auto anular = [](auto &nota) {
+        ASSERT_EQ(nota.ReferenciasAnticipos.size(), 1u);
+        nota.ReferenciasAnticipos[0]->SetImporteRef(0);
+    };
+    if (c.compra)
+        anular(static_cast<TEntradaAlmacen &>(*d));
+    else
+        anular(static_cast<TSalidaAlmacen &>(*d));
+    ASSERT_EQ(d->Guardar(*s_), 1);
+    EXPECT_TRUE(messages_.empty()) << messages_.last().message;
+    EXPECT_EQ(Scalar(std::string("SELECT COUNT(*) FROM REFERENCIASVTO WHERE VENCIMIENTO_ = ") +
+                     (c.compra ? "711" : "701"))
+                  .toInt(),
+              0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Notas, AplicacionAnulada, ::testing::Values(libros::Clases()[2], libros::Clases()[5]),
+                         testsupport::NombreDeCaso());
+
 // ---- Refused saves -------------------------------------------------------------------
 
 // The books committed once for the suite: another terminal sees them.
