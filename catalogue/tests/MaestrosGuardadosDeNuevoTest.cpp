@@ -56,6 +56,15 @@ protected:
              "'G', 'Grande', 2, 1, '/img/g.png')");
         Exec("INSERT INTO SUBF_PROP (SUBFAMILIA_, PROPIEDAD_) VALUES ('SUB', 'TALLA')");
         Exec("INSERT INTO MARCA (MARCA_, MARCA, DESCRIPCION) VALUES ('MB', NULL, NULL)");
+        // Masters with a value in each of their columns, for each way other
+        // programs leave them to change.
+        Exec("INSERT INTO FAMILIA (FAMILIA_, NOMBRE, CTACON, CTACON_COMPRAS) VALUES ('BEB', 'Bebidas', '70000001', "
+             "'60000001')");
+        Exec("INSERT INTO MARCA (MARCA_, MARCA, DESCRIPCION) VALUES ('MC', 'Cruzcampo', 'Cerveza rubia')");
+        Exec("INSERT INTO TASAS (TASA_, NOMBRE_TASA, IVAVENTA_TASA_, IVACOMPRA_TASA_, PORCENTAJE_TASA, IMPORTE_TASA, "
+             "TASA_INCLUIDA, CCVENTA_TASA, CCCOMPRA_TASA) VALUES (6, 'Ecotasa', 7, 7, 2, 0.1, 'S', '47700000', "
+             "'47200000')");
+        Exec("INSERT INTO TIPOVENTA (TIPOVENTA_, DESCTIPOVENTA) VALUES ('LL', 'Para llevar')");
         Exec("INSERT INTO TASAS (TASA_, NOMBRE_TASA, IVAVENTA_TASA_, IVACOMPRA_TASA_, PORCENTAJE_TASA, IMPORTE_TASA, "
              "TASA_INCLUIDA, CCVENTA_TASA, CCCOMPRA_TASA) VALUES (5, NULL, NULL, 7, NULL, 0.25, NULL, NULL, '')");
         Exec("INSERT INTO TIPOVENTA (TIPOVENTA_, DESCTIPOVENTA) VALUES ('TV', NULL)");
@@ -127,9 +136,8 @@ struct Caso {
     const char *nombre;
     // A fresh object that holds only the record's key.
     std::function<std::unique_ptr<TObjetoGestion>()> nuevo;
-    // The tables it owns, for the ways other programs leave them (none: not
-    // tried those ways yet).
-    std::vector<Tabla> tablas = {};
+    // The tables it owns, for the ways other programs leave them.
+    std::vector<Tabla> tablas;
 };
 
 void PrintTo(const Caso &c, std::ostream *os) { *os << c.nombre; }
@@ -140,34 +148,85 @@ TEST_P(MaestroGuardadoDeNuevo, AFreshObjectReadsItAndSavesItUnchanged) {
     EXPECT_TRUE(testsupport::GuardadoDeNuevo(*tr_, testsupport::Maestro(GetParam().nuevo)));
 }
 
+// A kit's own article takes the cost its components make (their articles
+// and quantities) and, but for a set menu's, the kit's name; a combined
+// article's save clears its article's SINCRONIZADO: a way that changed them
+// would have the save write the article, as KitDejadoPorOtros shows.
+const std::vector<std::string> kCosteDeLineas = {"ARTICULO_", "FACTOR"};
+std::vector<Tabla> ArticuloDelKit(const std::string &codigo, std::vector<std::string> respetar) {
+    respetar.push_back("PRECIOCOSTE");
+    return {{"ARTICULO", "ARTICULO_ = '" + codigo + "'", respetar}};
+}
+std::vector<Tabla> Y(std::vector<Tabla> a, const std::vector<Tabla> &b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 const Caso kCasos[] = {
     Caso{"VatType", Con<TIva>([](TIva &o) { o.SetCodigo(7); }), {{"IVA", "IVA_ = 7"}}},
-    Caso{"Family", Con<TFamilia>([](TFamilia &o) { o.SetCodigo("FAM"); })},
-    Caso{"SubfamilyWithItsProperties",
-         Con<SubFamiliaConFamilia>([](TSubFamilia &o) { o.SetCodigo("SUB"); })},
-    Caso{"PropertyWithItsValues", Con<TPropiedad>([](TPropiedad &o) { o.SetCodigo("TALLA"); })},
-    Caso{"Brand", Con<TMarca>([](TMarca &o) { o.SetCodigo("MB"); })},
-    Caso{"Fee", Con<TTasa>([](TTasa &o) { o.SetCodigo(5); })},
-    Caso{"SaleType", Con<TTipoVenta>([](TTipoVenta &o) { o.TIPOVENTA_ = "TV"; })},
-    Caso{"Warehouse", Con<TAlmacen>([](TAlmacen &o) { o.SetCodigo("01"); })},
-    Caso{"Printer", Con<TImpresora>([](TImpresora &o) { o.Codigo = "COCINA"; })},
-    Caso{"KitchenMonitor", Con<TZeltora>([](TZeltora &o) { o.Codigo = "BARRA"; })},
-    Caso{"ExtrasGroup",
-         Con<TGrupoExtraArticulo>([](TGrupoExtraArticulo &o) { o.GRUPOEXTRA_ = "SALSAS"; })},
-    Caso{"CombinedArticle", Con<TCombinado>([](TCombinado &o) { o.SetCodigo("COMB1"); })},
-    Caso{"Pack", Con<TPack>([](TPack &o) { o.SetCodigo("PACK1"); })},
-    // Its own article takes its name and the cost its components give: a
-    // name or a factor left otherwise is written there as any change is.
+    Caso{"Family", Con<TFamilia>([](TFamilia &o) { o.SetCodigo("FAM"); }), {{"FAMILIA", "FAMILIA_ = 'FAM'"}}},
+    Caso{"FamilyWithEveryColumn", Con<TFamilia>([](TFamilia &o) { o.SetCodigo("BEB"); }),
+         {{"FAMILIA", "FAMILIA_ = 'BEB'"}}},
+    // The read joins the subfamily's family: naming none, or one not stored,
+    // it reads nothing.
+    Caso{"SubfamilyWithItsProperties", Con<SubFamiliaConFamilia>([](TSubFamilia &o) { o.SetCodigo("SUB"); }),
+         {{"SUBFAMILIA", "SUBFAMILIA_ = 'SUB'", {"FAMILIA_"}}, {"SUBF_PROP", "SUBFAMILIA_ = 'SUB'"}}},
+    Caso{"PropertyWithItsValues", Con<TPropiedad>([](TPropiedad &o) { o.SetCodigo("TALLA"); }),
+         {{"PROPIEDAD", "PROPIEDAD_ = 'TALLA'"}, {"VALOR_PROP", "PROPIEDAD_ = 'TALLA'"}}},
+    Caso{"Brand", Con<TMarca>([](TMarca &o) { o.SetCodigo("MB"); }), {{"MARCA", "MARCA_ = 'MB'"}}},
+    Caso{"BrandWithEveryColumn", Con<TMarca>([](TMarca &o) { o.SetCodigo("MC"); }), {{"MARCA", "MARCA_ = 'MC'"}}},
+    Caso{"Fee", Con<TTasa>([](TTasa &o) { o.SetCodigo(5); }), {{"TASAS", "TASA_ = 5"}}},
+    Caso{"FeeWithEveryColumn", Con<TTasa>([](TTasa &o) { o.SetCodigo(6); }), {{"TASAS", "TASA_ = 6"}}},
+    Caso{"SaleType", Con<TTipoVenta>([](TTipoVenta &o) { o.TIPOVENTA_ = "TV"; }),
+         {{"TIPOVENTA", "TIPOVENTA_ = 'TV'"}}},
+    Caso{"SaleTypeWithEveryColumn", Con<TTipoVenta>([](TTipoVenta &o) { o.TIPOVENTA_ = "LL"; }),
+         {{"TIPOVENTA", "TIPOVENTA_ = 'LL'"}}},
+    Caso{"Warehouse", Con<TAlmacen>([](TAlmacen &o) { o.SetCodigo("01"); }), {{"ALMACEN", "ALMACEN_ = '01'"}}},
+    Caso{"Printer", Con<TImpresora>([](TImpresora &o) { o.Codigo = "COCINA"; }),
+         {{"IMPRESORA", "CODIMPRE_ = 'COCINA'"}}},
+    Caso{"KitchenMonitor", Con<TZeltora>([](TZeltora &o) { o.Codigo = "BARRA"; }),
+         {{"ZELTORA", "CODMON_ = 'BARRA'"}}},
+    Caso{"ExtrasGroup", Con<TGrupoExtraArticulo>([](TGrupoExtraArticulo &o) { o.GRUPOEXTRA_ = "SALSAS"; }),
+         {{"GRUPOEXTRA", "GRUPOEXTRA_ = 'SALSAS'"}, {"EXTRAART", "GRUPOEXTRA_ = 'SALSAS'"}}},
+    // A combined article's own article is the one its row names: one not
+    // stored is inserted by the save.
+    Caso{"CombinedArticle", Con<TCombinado>([](TCombinado &o) { o.SetCodigo("COMB1"); }),
+         Y({{"COMBINADO", "COMBINADO_ = 'COMB1'", {"NOMBRE", "ARTICULO_"}}, {"ARTCOMBINADO", "COMBINADO_ = 'COMB1'", kCosteDeLineas}},
+           ArticuloDelKit("COMB1", {"NOMBRE", "SINCRONIZADO"}))},
+    Caso{"Pack", Con<TPack>([](TPack &o) { o.SetCodigo("PACK1"); }),
+         Y({{"PACK", "PACK_ = 'PACK1'", {"NOMBRE"}}, {"ARTPACK", "PACK_ = 'PACK1'", kCosteDeLineas}},
+           ArticuloDelKit("PACK1", {"NOMBRE"}))},
     Caso{"Voucher", Con<TBono>([](TBono &o) { o.SetCodigo("BONO1"); }),
-         {{"BONO", "BONO_ = 'BONO1'", {"NOMBRE"}}, {"ARTBONO", "BONO_ = 'BONO1'", {"ARTICULO_", "FACTOR"}}}},
-    Caso{"SetMenu", Con<TMenuTPV>([](TMenuTPV &o) { o.SetCodigo("MEN1"); })},
+         Y({{"BONO", "BONO_ = 'BONO1'", {"NOMBRE"}}, {"ARTBONO", "BONO_ = 'BONO1'", kCosteDeLineas}},
+           ArticuloDelKit("BONO1", {"NOMBRE"}))},
+    Caso{"SetMenu", Con<TMenuTPV>([](TMenuTPV &o) { o.SetCodigo("MEN1"); }),
+         Y({{"MENU", "MENU_ = 'MEN1'"}, {"ARTMENU", "MENU_ = 'MEN1'", {"ARTICULO_", "CANTIDAD"}}},
+           ArticuloDelKit("MEN1", {}))},
 };
 
-// The ways other programs leave the rows of a record whose tables are
-// listed that change something of them.
+using enum testsupport::Dejadas;
+
+// The ways other programs leave a record's rows that change something of
+// them; a record not listed holds nothing any way changes (NULL in every
+// column but its key: its plain round trip is its case).
 const std::map<std::string, std::vector<Dejadas>> kDejadas = {
-    {"VatType", {Dejadas::Nulos, Dejadas::Extremos}},
-    {"Voucher", {Dejadas::Nulos, Dejadas::Extremos}},
+    {"VatType", {Nulos, Extremos}},
+    {"Family", {Nulos, Extremos}},
+    {"FamilyWithEveryColumn", {Nulos, Blancos, Extremos}},
+    {"SubfamilyWithItsProperties", {Nulos, Blancos, Extremos}},
+    {"PropertyWithItsValues", {Nulos, Blancos, Extremos}},
+    {"BrandWithEveryColumn", {Nulos, Blancos, Extremos}},
+    {"Fee", {Nulos, CodigosSinFila, Extremos}},
+    {"FeeWithEveryColumn", {Nulos, Minusculas, Blancos, CodigosSinFila, Extremos}},
+    {"SaleTypeWithEveryColumn", {Nulos, Blancos, Extremos}},
+    {"Warehouse", {Nulos, Blancos, CodigosSinFila, Extremos}},
+    {"Printer", {Nulos, Blancos, CodigosSinFila, Extremos}},
+    {"KitchenMonitor", {Nulos, Blancos, CodigosSinFila, Extremos}},
+    {"ExtrasGroup", {Nulos, Blancos, CodigosSinFila, Extremos}},
+    {"CombinedArticle", {Nulos, Minusculas, Blancos, CodigosSinFila, Extremos}},
+    {"Pack", {Nulos, Minusculas, Sincronizadas, CodigosSinFila, Extremos}},
+    {"Voucher", {Nulos, Minusculas, Sincronizadas, CodigosSinFila, Extremos}},
+    {"SetMenu", {Nulos, Minusculas, Blancos, Sincronizadas, CodigosSinFila, Extremos}},
 };
 
 std::vector<Dejadas> DejadasDe(const Caso &c) {
