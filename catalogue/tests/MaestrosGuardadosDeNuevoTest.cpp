@@ -149,9 +149,9 @@ TEST_P(MaestroGuardadoDeNuevo, AFreshObjectReadsItAndSavesItUnchanged) {
 }
 
 // A kit's own article takes the cost its components make (their articles
-// and quantities) and, but for a set menu's, the kit's name; a combined
-// article's save clears its article's SINCRONIZADO: a way that changed them
-// would have the save write the article, as KitDejadoPorOtros shows.
+// and quantities) and, but for a set menu's, the kit's name: a way that
+// changed them would have the save write the article, as KitDejadoPorOtros
+// shows.
 const std::vector<std::string> kCosteDeLineas = {"ARTICULO_", "FACTOR"};
 std::vector<Tabla> ArticuloDelKit(const std::string &codigo, std::vector<std::string> respetar) {
     respetar.push_back("PRECIOCOSTE");
@@ -192,7 +192,7 @@ const Caso kCasos[] = {
     // stored is inserted by the save.
     Caso{"CombinedArticle", Con<TCombinado>([](TCombinado &o) { o.SetCodigo("COMB1"); }),
          Y({{"COMBINADO", "COMBINADO_ = 'COMB1'", {"NOMBRE", "ARTICULO_"}}, {"ARTCOMBINADO", "COMBINADO_ = 'COMB1'", kCosteDeLineas}},
-           ArticuloDelKit("COMB1", {"NOMBRE", "SINCRONIZADO"}))},
+           ArticuloDelKit("COMB1", {"NOMBRE"}))},
     Caso{"Pack", Con<TPack>([](TPack &o) { o.SetCodigo("PACK1"); }),
          Y({{"PACK", "PACK_ = 'PACK1'", {"NOMBRE"}}, {"ARTPACK", "PACK_ = 'PACK1'", kCosteDeLineas}},
            ArticuloDelKit("PACK1", {"NOMBRE"}))},
@@ -223,7 +223,7 @@ const std::map<std::string, std::vector<Dejadas>> kDejadas = {
     {"Printer", {Nulos, Blancos, CodigosSinFila, Extremos}},
     {"KitchenMonitor", {Nulos, Blancos, CodigosSinFila, Extremos}},
     {"ExtrasGroup", {Nulos, Blancos, CodigosSinFila, Extremos}},
-    {"CombinedArticle", {Nulos, Minusculas, Blancos, CodigosSinFila, Extremos}},
+    {"CombinedArticle", {Nulos, Minusculas, Blancos, Sincronizadas, CodigosSinFila, Extremos}},
     {"Pack", {Nulos, Minusculas, Sincronizadas, CodigosSinFila, Extremos}},
     {"Voucher", {Nulos, Minusculas, Sincronizadas, CodigosSinFila, Extremos}},
     {"SetMenu", {Nulos, Minusculas, Blancos, Sincronizadas, CodigosSinFila, Extremos}},
