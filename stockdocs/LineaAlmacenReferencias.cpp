@@ -3,6 +3,7 @@
 // ordered and purchased quantities, rebate) and the line's picture.
 #include "stockdocs/LineaAlmacen.h"
 
+#include "framework/GuardadoEntero.h"
 #include "framework/Serie.h"
 #include "stockdocs/AlbaranCompra.h"
 #include "stockdocs/AlbaranVenta.h"
@@ -48,6 +49,13 @@ int Sumar(db::Statement &s, bool compra, SqlParams clave, const std::string &col
                      columna + "=" + columna + "+:" + columna + ademas,
                      "WHERE NUMERO_=:NUMERO_ AND SERIE_=:SERIE_ AND TIPO_=:TIPO_ ", "AND NUM_LIN=:NUM_LIN"},
                     clave);
+}
+
+// How a refused write names the line: "la línea 2 del albarán de venta 3/5".
+std::string NombreLinea(const TLineaAlmacen &l) {
+    const std::string documento = l.GetDocumento()->NombreDocumento();
+    const std::string de = documento.rfind("el ", 0) == 0 ? "del " + documento.substr(3) : "de " + documento;
+    return "la línea " + std::to_string(l.NUM_LIN_ART) + " " + de;
 }
 
 }  // namespace
@@ -146,6 +154,22 @@ int TLineaAlmacen::InsertarReferencias(db::Statement &s, TLineaAlmacen *a, TLine
                      "ES, ES_REF", ")", "VALUES(", ":TIPO_REF, :SERIE_REF, :NUMERO_REF, :NUM_LIN_REF, ",
                      ":TIPO_, :SERIE_, :NUMERO_, :NUM_LIN, ", ":ES, :ES_REF", ")"},
                     params);
+}
+
+int TLineaAlmacen::ActualizarReferencias(db::Statement &s) {
+    if (Referencias.empty()) return 0;  // the stored links stay
+    const SqlParams clave = ClaveLinea();
+    const int filas = framework::GuardarEntero(s, NombreLinea(*this), [&] {
+        Ejecutar(s,
+                 {EsCompra() ? "DELETE FROM REFERENCIASENTRADA " : "DELETE FROM REFERENCIASSALIDA ",
+                  "WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND NUMERO_=:NUMERO_ AND NUM_LIN=:NUM_LIN"},
+                 clave);
+        int insertadas = 0;
+        for (const auto &ref : Referencias) insertadas += InsertarReferencias(s, this, ref.get());
+        return insertadas;
+    });
+    LineaEnlazada = Referencias.back().get();
+    return filas;
 }
 
 // ---- Quantities and rebate of the stored row ----------------------------------

@@ -8,12 +8,12 @@
 #include "catalogue/Familia.h"
 #include "catalogue/MenuTPV.h"
 #include "catalogue/SubFamilia.h"
-#include "framework/GuardadoEntero.h"
 #include "framework/Magnitud.h"
 #include "framework/Serie.h"
 #include "framework/StrUtils.h"
 #include "parties/Rapel.h"
 #include "tickets/LineaVenta.h"
+#include "tickets/StockEntero.h"
 #include "tickets/TicketSql.h"
 #include "treasury/Caja.h"
 #include "treasury/ConjuntoImportesFP.h"
@@ -491,14 +491,12 @@ void MoverStockVenta(TDocumentoVenta &doc, db::Statement &s, double signo) {
 
 void MoverStockVentaEntero(TDocumentoVenta &doc, db::Statement &s, double signo,
                            const std::function<void()> &rapeles) {
-    framework::TRecuerdo memoria;
+    std::vector<TLineaVenta *> lineas;
     if (doc.Lineas)
-        for (const auto &l : *doc.Lineas)
-            if (l) memoria.Copia(l->RAPEL_GENERADO, l->RAPEL_CODIGO);
-    framework::GuardarEntero(s, doc.NombreDocumento(), memoria, [&] {
+        for (const auto &l : *doc.Lineas) lineas.push_back(l.get());
+    tickets::MoverStockEntero(doc, s, lineas, {}, [&] {
         MoverStockVenta(doc, s, signo);
         rapeles();
-        return 0;
     });
 }
 
