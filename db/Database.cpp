@@ -170,12 +170,16 @@ private:
 // as the server makes it: its port is knocked at first until it answers
 // (within the bound: the client library's own connect would wait minutes for
 // a handshake unanswered), and a server that takes the connection and then
-// says nothing is given up by the client library at the connect timeout. And
-// there is at most one at a time for a connection string and its
-// parameters: a connect that finds one under way waits for it within its own
-// bound and takes what it makes, instead of starting another. What nobody
-// waits for any more is let go by its thread. Never destroyed: a thread may
-// end while the process does.
+// says nothing is given up by the client library at the connect timeout.
+// One whose server's answer was lost half-way (a power cut or a reset
+// landing inside it) may wait for ever: nothing ends it, and its thread is
+// left behind. There is at most one under way at a time for a connection
+// string and its parameters while its starter's bound lasts: a connect that
+// finds one waits for it, within its own bound and no longer than that one's,
+// and takes what it makes, instead of starting another; past the starter's
+// bound it is nobody's any more, and the next connect starts one of its own.
+// What nobody waits for any more is let go by its thread. Never destroyed: a
+// thread may end while the process does.
 class Attachments {
 public:
     using Clock = std::chrono::steady_clock;
@@ -198,6 +202,8 @@ public:
         std::unique_lock<std::mutex> lock(m_);
         for (;;) {
             std::shared_ptr<Attaching> &slot = underWay_[key];
+            if (slot && !slot->done && slot->until <= Clock::now())
+                slot.reset();  // past its starter's bound: its thread goes on alone
             if (!slot) {
                 slot = std::make_shared<Attaching>();
                 slot->until = until;
@@ -205,10 +211,16 @@ public:
             }
             const std::shared_ptr<Attaching> state = slot;
             ++state->waiting;
-            const bool done = state->cv.wait_until(lock, until, [&] { return state->done; });
+            const bool done = state->cv.wait_until(lock, std::min(until, state->until), [&] { return state->done; });
             --state->waiting;
-            if (!done)
-                return std::nullopt;
+            if (!done) {
+                if (Clock::now() >= until)
+                    return std::nullopt;
+                // The one under way outlived its starter's bound: one of this connect's own.
+                if (const auto it = underWay_.find(key); it != underWay_.end() && it->second == state)
+                    underWay_.erase(it);
+                continue;
+            }
             // Judged by when the answer came, not by when this thread woke:
             // a loaded machine may wake it late.
             if (state->at >= until) {

@@ -519,6 +519,30 @@ TEST(DatabaseServer, AConnectToAServerThatDoesNotAnswerEndsAtItsTimeout)
     }
 }
 
+// A connect whose server's answer was lost inside the attachment (a power
+// cut or a reset landing in it: the client library waits for ever) is given
+// up at its bound, and holds no later connect with the same parameters: the
+// server answers again, and the next one attaches.
+TEST(DatabaseServer, AConnectIsNeverHeldByAnEarlierOneLostInsideItsAttachment)
+{
+    dbtest::CutServer server;
+    server.strandNext(1);  // the first answer (the server's greeting) comes, the rest never
+    const std::unique_ptr<Database> first = server.database();
+    first->setConnectTimeout(2);
+    const auto [outcome, ms] = CallWithin([&] { first->connect(); }, std::chrono::seconds(20), [] {});
+    EXPECT_EQ(outcome, "lost");
+    EXPECT_LT(ms, 10000) << "the connect waited past its bound";
+    ASSERT_EQ(server.strandings(), 1) << "the attachment was not lost half-way";
+
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE("connect " + std::to_string(i + 1) + " after it");
+        const std::unique_ptr<Database> again = server.database();
+        again->setConnectTimeout(2);
+        EXPECT_EQ(Lost([&] { again->connect(); }), "") << "held by the one lost inside its attachment";
+        EXPECT_EQ(Lost([&] { SelectOne(*again); }), "");
+    }
+}
+
 // The owner's call on a server whose process hangs while its kernel still
 // takes connections: another thread's ping waits the deadline for its turn,
 // asks the database on an attachment of its own, gets no answer and
