@@ -457,10 +457,10 @@ TEST(ConnectionWatch, AMachineThatAnswersNoHandshakeIsNotAttemptedUntilItAnswers
 
 // The server's process hangs (a frozen disk, a stopped process) while its
 // machine's kernel still takes connections, and the owner's call waits on
-// it: the watch's check cannot have its turn, asks the database on an
-// attachment of its own and gets no answer, so the connection is abandoned
+// it: the watch's check cannot have its turn, greets the server program on a
+// connection of its own and gets no answer, so the connection is abandoned
 // and the owner's call ends as a lost connection (the kernel's handshake is
-// no answer of the database's). Meanwhile the knocks are answered but every
+// no answer of the server's). Meanwhile the knocks are answered but every
 // attempt ends at its bound; once the server goes on, the connection is
 // made anew.
 TEST(ConnectionWatch, AnOwnersCallOnAHungServerEndsAndTheConnectionIsMadeAnewOnceItGoesOn)
