@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QWidget>
+#include <QWindow>
 
 namespace touch {
 
@@ -27,6 +28,22 @@ bool TakesTheInput(const QWidget *window)
     return ComesToTheFront(window) && window->windowType() != Qt::Popup &&
            !window->testAttribute(Qt::WA_ShowWithoutActivating) &&
            !window->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus);
+}
+
+void SetStaysOnTop(QWidget *window, bool on)
+{
+    if (!window) return;
+    Qt::WindowFlags flags = window->windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, on);
+    if (flags == window->windowFlags()) return;
+    QWindow *handle = window->windowHandle();
+    if (!handle) {
+        // Never shown: nothing to hide yet.
+        window->setWindowFlags(flags);
+        return;
+    }
+    window->overrideWindowFlags(flags);
+    handle->setFlags(flags);
 }
 
 }  // namespace touch

@@ -21,4 +21,11 @@ namespace touch {
 bool ComesToTheFront(const QWidget *window);
 bool TakesTheInput(const QWidget *window);
 
+// Whether `window` stays above the program's other windows, changed without
+// hiding it. Qt's own setWindowFlag hides a shown window and leaves it to be
+// shown again: a modal dialog hidden so ends its modal loop, and shown again
+// while that loop is ending it stays modal for good once it closes, every
+// other window of the program taking no input from then on.
+void SetStaysOnTop(QWidget *window, bool on);
+
 }  // namespace touch

@@ -1,7 +1,9 @@
 // Every dialog the kitchen program opens, on a real X server of 1024 x 768
 // without a window manager, as kiosk machines run (ctest starts this program
 // under xvfb-run): each opens over the full-screen board, above it, with the
-// input, and every control of it whole on the screen.
+// input, and every control of it whole on the screen; each closes by a touch
+// (a kitchen screen has no keyboard, and no window manager draws a close
+// box), and the board takes touches again once it is closed.
 //
 // The table names each dialog class the program can open; a test reads the
 // sources for every dialog class there is, so a new one fails here until it
@@ -18,21 +20,29 @@
 #include "monitor/startup/ConfigMonitor.h"
 #include "monitor/window/FMainMonitor.h"
 #include "parties/Vendedor.h"
+#include "touch/BitBtnWithColor.h"
 #include "touch/CustomMessageBox.h"
 #include "touch/PINPad.h"
 #include "touch/SelectorConjunto.h"
 #include "touch/TouchImages.h"
+#include "touch/TouchBaseForm.h"
+#include "touch/TecladoEstandar.h"
 #include "update/FActualizar.h"
 #include "update/FYesNoDialog.h"
+#include "update/UpdateTriggers.h"
 #include "update/VekoClient.h"
 
 #include "monitor/tests/WindowTestEnv.h"
 
 #include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPointer>
 #include <QPushButton>
+#include <QElapsedTimer>
 #include <QScreen>
+#include <QTest>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 
@@ -135,6 +145,9 @@ struct Dialog {
     std::function<void(World &, QWidget *board)> open;
     std::function<std::vector<std::function<void(QDialog &)>>()> pages = {};
     const char *variant = "";  // a second row of one class: what it tries
+    // Controls touched in the dialog before it is closed, each opening
+    // another dialog of the program over it (closed by touch in turn).
+    std::vector<const char *> through = {};
 };
 
 // What the dialogs read: a business database with sellers, kitchen monitors
@@ -262,6 +275,169 @@ const std::vector<Dialog> &Dialogs()
     };
     return dialogs;
 }
+
+// The dialogs as a cook meets them: each one alone, and the update dialog as
+// the about box opens it ("Actualizar"), on a service that refuses at once.
+std::vector<Dialog> DialogsAsTheProgramOpensThem()
+{
+    std::vector<Dialog> all = Dialogs();
+    all.push_back({.className = "TFTouchSplash",
+                   .open =
+                       [](World &w, QWidget *) {
+                           ASSERT_NE(FTouchSplash, nullptr);
+                           std::ofstream(w.folders.Dir().file("veko.ini"))
+                               << "[Server]\nURL=https://127.0.0.1:1/datasnap/rest/TVEKO/IsAlive\n";
+                           TdmVEKOClient client;
+                           client.SetIniFolder(w.folders.Dir().path());
+                           FTouchSplash->PrepareUpdate = [&client](UpdateTriggerContext &ctx) {
+                               ctx.PermisoActualizar = [] { return 15; };
+                               ctx.PrepareDialog = [&client](TFActualizar &d) {
+                                   d.ClientFactory = [&client] { return &client; };
+                               };
+                           };
+                           FTouchSplash->AcercaDe = true;
+                           FTouchSplash->exec();
+                           FTouchSplash->PrepareUpdate = nullptr;
+                       },
+                   .variant = "Actualizar",
+                   .through = {"btnActualizar"}});
+    return all;
+}
+
+// The control of a dialog that closes it by a touch, none when it has none:
+// the touch dialogs' exit button, a message box's last answer, the pads'
+// close control, the about box's close button, Qt's own dialogs' Cancel.
+QWidget *CloseControl(QDialog &dialog)
+{
+    if (auto *box = qobject_cast<TFCustomMessageBox *>(&dialog)) {
+        for (QWidget *b : {static_cast<QWidget *>(box->FM_CANCEL), static_cast<QWidget *>(box->FM_NO),
+                           static_cast<QWidget *>(box->FM_OK)})
+            if (!b->isHidden()) return b;
+        return nullptr;
+    }
+    if (auto *keyboard = qobject_cast<TFTecladoEstandar *>(&dialog)) return keyboard->findChild<QWidget *>("pnHeader");
+    if (auto *splash = qobject_cast<TFTouchSplash *>(&dialog)) return splash->btnCerrar;
+    if (auto *buttons = dialog.findChild<QDialogButtonBox *>())
+        if (QPushButton *cancel = buttons->button(QDialogButtonBox::Cancel)) return cancel;
+    for (const char *name : {"botonSalir", "btnClose"})
+        if (auto *w = dialog.findChild<QWidget *>(name); w && w->isVisible()) return w;
+    for (auto *b : dialog.findChildren<QPushButton *>())
+        if (b->isVisible() && b->text() == QStringLiteral("Cancelar")) return b;
+    return nullptr;
+}
+
+// A finger on the screen at the control's centre, as the X server's touch
+// screen delivers it.
+void Touch(QWidget *control)
+{
+    static QPointingDevice *finger = QTest::createTouchDevice();
+    QWidget *window = control->window();
+    const QPoint at = control->mapTo(window, control->rect().center());
+    QTest::touchEvent(window, finger).press(0, at, window);
+    QTest::touchEvent(window, finger).release(0, at, window);
+}
+
+// Touches that reach a widget (a finger's, or the mouse's Qt makes of it: a
+// press, or a double click when it follows another at the same place).
+class Touches : public QObject {
+public:
+    explicit Touches(QWidget *w) { w->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::TouchBegin || e->type() == QEvent::MouseButtonPress ||
+            e->type() == QEvent::MouseButtonDblClick)
+            ++count;
+        return false;
+    }
+};
+
+// Answers the dialogs of a row by touch as each comes up on the screen: the
+// row's own dialog first gets the touches of its `through`, then every
+// dialog is closed by the touch of its close control (after `meet`, when
+// given, has looked at it). Each touch is a delivery of its own, not inside
+// this timer's: the dialog it opens runs a loop in which the timer must fire.
+class CloseByTouch {
+public:
+    CloseByTouch(const Dialog &row, std::function<void(QDialog &)> meet = {}) : row_(row), meet_(std::move(meet))
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Look(); });
+        timer_.start(20);
+    }
+    std::vector<std::string> met;         // the dialogs that came up, in order
+    std::vector<std::string> notClosed;   // those that had no control to close them, or did not close by it
+
+private:
+    void Look()
+    {
+        if (busy_) return;
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible() || !dialog->windowHandle() || !dialog->windowHandle()->isExposed() ||
+            !Mapped(dialog->winId()))
+            return;
+        const std::string name = dialog->metaObject()->className();
+        if (dialog == touched_) {
+            // Touched, and still there: touched again each second, as a cook
+            // would (a dialog may refuse to close while it is busy), then given up.
+            if (since_.elapsed() < 1000 * retouches_) return;
+            if (since_.elapsed() > 10000) {
+                notClosed.push_back(name);
+                touched_ = nullptr;
+                dialog->reject();
+                return;
+            }
+            ++retouches_;
+            if (QWidget *control = control_)
+                QTimer::singleShot(0, control, [control] { Touch(control); });
+            return;
+        }
+        if (!first_ && name == row_.className) first_ = dialog;
+        busy_ = true;
+        QTimer::singleShot(0, dialog, [this, dialog = QPointer<QDialog>(dialog), name] {
+            busy_ = false;
+            if (!dialog) return;
+            if (!seen_.count(dialog.data())) {
+                seen_.insert(dialog.data());
+                met.push_back(name);
+                if (meet_) {
+                    busy_ = true;
+                    meet_(*dialog);
+                    busy_ = false;
+                    if (!dialog || !dialog->isVisible()) return;
+                }
+            }
+            QWidget *control = nullptr;
+            if (dialog == first_ && next_ < row_.through.size()) {
+                control = dialog->findChild<QWidget *>(row_.through[next_++]);
+                EXPECT_NE(control, nullptr) << row_.through[next_ - 1];
+            } else {
+                control = CloseControl(*dialog);
+            }
+            if (!control) {
+                notClosed.push_back(name);
+                dialog->reject();
+                return;
+            }
+            touched_ = dialog;
+            control_ = control;
+            retouches_ = 1;
+            since_.start();
+            Touch(control);
+        });
+    }
+    const Dialog &row_;
+    std::function<void(QDialog &)> meet_;
+    QTimer timer_;
+    bool busy_ = false;
+    QPointer<QDialog> first_, touched_;  // touched_: the dialog last touched, while it is the one in front
+    QPointer<QWidget> control_;
+    std::set<QDialog *> seen_;
+    std::size_t next_ = 0;
+    QElapsedTimer since_;
+    int retouches_ = 1;
+};
 
 // Dialog classes of the sources that the kitchen program never opens.
 const std::map<std::string, std::string> &NotOpened()
@@ -394,6 +570,32 @@ TEST_P(OnTheScreen, OpensAboveTheBoardWithTheInputAndFitsTheScreen)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryDialog, OnTheScreen, ::testing::ValuesIn(Dialogs()),
+                         [](const ::testing::TestParamInfo<Dialog> &info) {
+                             return std::string(info.param.className) + info.param.variant;
+                         });
+
+class ClosedByTouch : public OnTheScreen {};
+
+// Each dialog closes by a touch on its own control, and afterwards the board
+// takes a touch again: nothing of a dialog
+// (a window left modal, a grab) keeps it from the cook.
+TEST_P(ClosedByTouch, EachDialogClosesByTouchAndTheBoardTakesTouchesAfterIt)
+{
+    const Dialog &row = GetParam();
+    World world;
+    wintest::ModalWatchdog guard;
+    Touches onTheBoard(board.get());
+    CloseByTouch closer(row);
+    row.open(world, board.get());
+    EXPECT_FALSE(closer.met.empty()) << "no dialog opened";
+    EXPECT_EQ(closer.met.size(), 1 + row.through.size()) << "the row's dialog, and one for each touch through it";
+    for (const std::string &name : closer.notClosed) ADD_FAILURE() << name << " does not close by touch";
+    EXPECT_EQ(QGuiApplication::modalWindow(), nullptr) << "a window is left modal";
+    Touch(board.get());
+    EXPECT_TRUE(wintest::WaitFor([&] { return onTheBoard.count > 0; }, 3000)) << "the board took no touch";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryDialog, ClosedByTouch, ::testing::ValuesIn(DialogsAsTheProgramOpensThem()),
                          [](const ::testing::TestParamInfo<Dialog> &info) {
                              return std::string(info.param.className) + info.param.variant;
                          });
