@@ -3,7 +3,9 @@
 // under xvfb-run): each opens over the full-screen board, above it, with the
 // input, and every control of it whole on the screen; each closes by a touch
 // (a kitchen screen has no keyboard, and no window manager draws a close
-// box), and the board takes touches again once it is closed.
+// box), and the board takes touches again once it is closed; and a dialog
+// minimised as a window manager minimises it, with the board beneath it,
+// comes back with the board.
 //
 // The table names each dialog class the program can open; a test reads the
 // sources for every dialog class there is, so a new one fails here until it
@@ -51,6 +53,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -111,6 +114,62 @@ xcb_window_t InputFocus()
     const xcb_window_t w = f ? f->focus : XCB_NONE;
     free(f);
     return w;
+}
+
+xcb_atom_t Atom(const char *name)
+{
+    xcb_connection_t *c = X();
+    xcb_intern_atom_reply_t *r =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    free(r);
+    return atom;
+}
+
+// A 32-bit property of a window, empty when it has none.
+std::vector<uint32_t> Property(xcb_window_t w, const char *name)
+{
+    xcb_connection_t *c = X();
+    std::vector<uint32_t> out;
+    xcb_get_property_reply_t *r =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, w, Atom(name), XCB_ATOM_ANY, 0, 64), nullptr);
+    if (r && r->format == 32) {
+        const auto *v = static_cast<const uint32_t *>(xcb_get_property_value(r));
+        out.assign(v, v + xcb_get_property_value_length(r) / 4);
+    }
+    free(r);
+    return out;
+}
+
+// Whether a window manager that follows the window's Motif hints offers it a
+// minimise button: a title bar drawn (no decorations given, or all, or the
+// title) and minimising not taken away (no functions given; or, with the
+// bit "all", minimise not among those it takes away; or, without it,
+// minimise among those it lists).
+bool OffersMinimise(xcb_window_t w)
+{
+    constexpr uint32_t kFunctions = 1, kDecorations = 2;
+    constexpr uint32_t kAll = 1, kMinimise = 8, kTitle = 8;
+    const std::vector<uint32_t> hints = Property(w, "_MOTIF_WM_HINTS");
+    if (hints.size() < 3) return true;
+    const uint32_t flags = hints[0], functions = hints[1], decorations = hints[2];
+    const bool title = !(flags & kDecorations) || (decorations & (kAll | kTitle));
+    if (!title) return false;
+    if (!(flags & kFunctions)) return true;
+    return (functions & kAll) ? !(functions & kMinimise) : (functions & kMinimise) != 0;
+}
+
+// What an ICCCM window manager does to minimise a window (to its icon): it
+// takes the window off the screen and says so in its WM_STATE.
+void MinimiseAsAWindowManagerDoes(xcb_window_t w)
+{
+    xcb_connection_t *c = X();
+    constexpr uint32_t kIconicState = 3;
+    const uint32_t state[] = {kIconicState, XCB_WINDOW_NONE};
+    xcb_unmap_window(c, w);
+    const xcb_atom_t wmState = Atom("WM_STATE");
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, wmState, wmState, 32, 2, state);
+    xcb_flush(c);
 }
 
 int Place(const std::vector<xcb_window_t> &stack, xcb_window_t w)
@@ -576,8 +635,8 @@ INSTANTIATE_TEST_SUITE_P(EveryDialog, OnTheScreen, ::testing::ValuesIn(Dialogs()
 
 class ClosedByTouch : public OnTheScreen {};
 
-// Each dialog closes by a touch on its own control, and afterwards the board
-// takes a touch again: nothing of a dialog
+// Each dialog closes by a touch on its own control, none offers a minimise
+// button, and afterwards the board takes a touch again: nothing of a dialog
 // (a window left modal, a grab) keeps it from the cook.
 TEST_P(ClosedByTouch, EachDialogClosesByTouchAndTheBoardTakesTouchesAfterIt)
 {
@@ -585,7 +644,9 @@ TEST_P(ClosedByTouch, EachDialogClosesByTouchAndTheBoardTakesTouchesAfterIt)
     World world;
     wintest::ModalWatchdog guard;
     Touches onTheBoard(board.get());
-    CloseByTouch closer(row);
+    CloseByTouch closer(row, [](QDialog &dialog) {
+        EXPECT_FALSE(OffersMinimise(dialog.winId())) << dialog.metaObject()->className() << " offers a minimise button";
+    });
     row.open(world, board.get());
     EXPECT_FALSE(closer.met.empty()) << "no dialog opened";
     EXPECT_EQ(closer.met.size(), 1 + row.through.size()) << "the row's dialog, and one for each touch through it";
@@ -596,6 +657,43 @@ TEST_P(ClosedByTouch, EachDialogClosesByTouchAndTheBoardTakesTouchesAfterIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryDialog, ClosedByTouch, ::testing::ValuesIn(DialogsAsTheProgramOpensThem()),
+                         [](const ::testing::TestParamInfo<Dialog> &info) {
+                             return std::string(info.param.className) + info.param.variant;
+                         });
+
+class MinimisedWithTheBoard : public OnTheScreen {};
+
+// A window manager's minimise of a dialog (its own button, or the window's
+// menu), which takes its owner, the board, off the screen with it: both come
+// back at once, the dialog in front, and the cook goes on by touch.
+TEST_P(MinimisedWithTheBoard, TheDialogAndTheBoardComeBack)
+{
+    const Dialog &row = GetParam();
+    World world;
+    wintest::ModalWatchdog guard;
+    Touches onTheBoard(board.get());
+    bool minimised = false;
+    CloseByTouch closer(row, [&](QDialog &dialog) {
+        if (minimised) return;
+        minimised = true;
+        const xcb_window_t id = dialog.winId();
+        MinimiseAsAWindowManagerDoes(id);
+        MinimiseAsAWindowManagerDoes(board->winId());
+        EXPECT_TRUE(wintest::WaitFor([&] { return Mapped(id) && Mapped(board->winId()); }, 5000))
+            << "dialog on the screen: " << Mapped(id) << ", board: " << Mapped(board->winId());
+        EXPECT_FALSE(dialog.isMinimized());
+        EXPECT_FALSE(board->isMinimized());
+        const std::vector<xcb_window_t> stack = Stacking();
+        EXPECT_GT(Place(stack, id), Place(stack, board->winId())) << "beneath the board";
+    });
+    row.open(world, board.get());
+    EXPECT_TRUE(minimised) << "no dialog opened";
+    for (const std::string &name : closer.notClosed) ADD_FAILURE() << name << " does not close by touch";
+    Touch(board.get());
+    EXPECT_TRUE(wintest::WaitFor([&] { return onTheBoard.count > 0; }, 3000)) << "the board took no touch";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryDialog, MinimisedWithTheBoard, ::testing::ValuesIn(Dialogs()),
                          [](const ::testing::TestParamInfo<Dialog> &info) {
                              return std::string(info.param.className) + info.param.variant;
                          });
