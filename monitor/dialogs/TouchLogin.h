@@ -87,6 +87,9 @@ public:
     bool NecesitaClave(const std::string &key) const;
 
     void botonSalirClick() override;
+    void reject() override;
+    // Whether a check of the database is under way (the window's events run meanwhile).
+    bool Checking() const { return checking_; }
 
 protected:
     void FormShow();
@@ -102,6 +105,9 @@ private:
     // A check that failed (called in its catch): said so, or, for a connection
     // found lost, the login closed with the error kept.
     void checkFailed(const std::exception &e);
+    // A read of the checks: aside, while the window's events run (RunAside.h).
+    void Check(const std::function<void()> &read);
+    bool checking_ = false;
     TTouchLoginArgs args_;
     std::unique_ptr<db::Query> query_;
     std::unique_ptr<TUsuario> admin_;
