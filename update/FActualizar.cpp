@@ -110,6 +110,7 @@ TFActualizar::TFActualizar(QWidget *owner, framework::IniFile *settings, std::st
     pnPie->SetAllColors(touch::ThemeColor());
     pnPie->setFixedHeight(touch::kFooterHeight);
     botonSalir = touch::MakeExitButton(pnPie);
+    botonSalir->setFixedSize(touch::kExitButtonSize, touch::kExitButtonSize);
     connect(botonSalir, &QPushButton::clicked, this, [this] { close(); });
     auto *pieLayout = new QHBoxLayout(pnPie);
     pieLayout->setContentsMargins(7, 4, 7, 4);
