@@ -94,14 +94,15 @@ TFTouchLogin::TFTouchLogin(QWidget *owner, const TTouchLoginArgs &args, const st
     ApplyColourScheme();
 
     AllowMaximize = true;
-    query_ = std::make_unique<db::Query>(args_.Transaction);
+    reads_ = std::make_unique<db::Transaction>(args_.Transaction.database(), db::TransactionOptions::ReadOnly());
+    query_ = std::make_unique<db::Query>(*reads_);
     Identificado = false;
     if (args_.Settings)
         EditLogin->setText(QString::fromStdString(args_.Settings->GetUltimoUsuario()));
 
     admin_ = std::make_unique<TUsuario>();
     Check([this] {
-        db::ReadScope read(args_.Transaction);
+        db::ReadScope read(*reads_);
         admin_->Consultar(*query_);
     });
     grid_ = std::make_unique<TSetTouchBtn>();
@@ -234,7 +235,7 @@ void TFTouchLogin::UserButtonClick() {
         }
         int result = 0;
         Check([&] {
-            db::ReadScope read(args_.Transaction);
+            db::ReadScope read(*reads_);
             result = user.Login(*query_, UsarIdPIN, "");
         });
         if (result >= 1) {
@@ -290,7 +291,7 @@ void TFTouchLogin::TagLogin(const std::string &tagText) {
         int result = 0;
         if (!tagText.empty()) {
             Check([&] {
-                db::ReadScope read(args_.Transaction);
+                db::ReadScope read(*reads_);
                 result = args_.User.Login(*query_, false, tagText);
             });
             if (result >= 1)

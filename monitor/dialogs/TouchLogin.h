@@ -40,7 +40,11 @@ class Transaction;
 struct TTouchLoginArgs {
     TUsuario &User;                 // signed in on success: the current user, or a scratch user
     TPlantillaVendedores &Sellers;  // the active sellers, not owned
-    db::Transaction &Transaction;   // on the business database: the user checks run there, each ending it
+    // On the business database: the user checks run on that connection, on a
+    // read-only transaction of the login's own, each ending it (a check runs
+    // while the window's events go on, and what they read meanwhile reads on
+    // the caller's transactions).
+    db::Transaction &Transaction;
     bool UsarIdPIN = false;         // "Seguridad\UsarIdPIN": sellers sign in with their PIN
     TConfigMonitor *Settings = nullptr;  // the last user (UltimoUsuario); none: not kept
     QColor StatusColor = QColor(8, 158, 95);
@@ -87,9 +91,8 @@ public:
     bool NecesitaClave(const std::string &key) const;
 
     void botonSalirClick() override;
+    // Not while a check of the database is under way (the window's events run meanwhile).
     void reject() override;
-    // Whether a check of the database is under way (the window's events run meanwhile).
-    bool Checking() const { return checking_; }
 
 protected:
     void FormShow();
@@ -109,6 +112,7 @@ private:
     void Check(const std::function<void()> &read);
     bool checking_ = false;
     TTouchLoginArgs args_;
+    std::unique_ptr<db::Transaction> reads_;
     std::unique_ptr<db::Query> query_;
     std::unique_ptr<TUsuario> admin_;
     std::unique_ptr<TSetTouchBtn> grid_;

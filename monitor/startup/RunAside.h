@@ -4,7 +4,7 @@
 // the GUI thread goes on with the window's events: the splash repaints and
 // closes, timers tick, an end of the program asked for meanwhile is seen.
 //
-// Meanwhile the connections the calls use are asked, every kCheckInterval,
+// Meanwhile the connections the calls use are asked, every kAsideCheckInterval,
 // whether they still answer (db::Database::pingFromAnyThread, from a third
 // thread): a server that takes the connection and then says nothing (its
 // process hangs, its machine went off) is given up within its answer
