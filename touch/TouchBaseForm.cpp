@@ -92,7 +92,8 @@ TFTouchBaseForm::TFTouchBaseForm(QWidget *owner, const QString &formName, QSize 
     designed_ = clientSize;
     resize(clientSize);
     layoutPanels();
-    botonSalir->setGeometry(pnPie->width() - touch::kExitButtonSize - 7, 3, touch::kExitButtonSize, touch::kExitButtonSize);
+    botonSalir->setGeometry(pnPie->width() - touch::kExitButtonSize - 7, 3, touch::kExitButtonSize,
+                            touch::kExitButtonSize);
     touch::Anchor(botonSalir, Qt::RightEdge | Qt::BottomEdge);
 
     // Always the screen centre, whatever the owner.

@@ -272,11 +272,12 @@ void SinPantallaEnVezDeAbortar(QtMsgType tipo, const QMessageLogContext &context
 int ZeltoraMain(int argc, char **argv)
 {
     CompartirConElGrupo();
-    // At SIGTERM, SIGINT or SIGHUP the application is told to quit; if it has
-    // not ended a few seconds later the process ends anyway.
+    // At SIGTERM, SIGINT or SIGHUP the program is asked to end (PedirFin); if
+    // it has not ended a few seconds later the process ends anyway.
     framework::HandleEndSignals(
         [] {
-            if (auto *app = QCoreApplication::instance()) QMetaObject::invokeMethod(app, &PedirFin, Qt::QueuedConnection);
+            if (auto *app = QCoreApplication::instance())
+                QMetaObject::invokeMethod(app, &PedirFin, Qt::QueuedConnection);
         },
         std::chrono::seconds(5));
     manejadorAnterior = qInstallMessageHandler(&SinPantallaEnVezDeAbortar);
