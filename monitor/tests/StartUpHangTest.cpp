@@ -167,11 +167,7 @@ protected:
     void SetUp() override
     {
         framework::setApplicationTitle("Zeltora Korvane");
-        k.Exec("DELETE FROM ZELTORA WHERE CODMON_='BAR'");
-        k.Exec("INSERT INTO PERFIL (PERFIL_, NOMBRE) VALUES ('COCI', 'Cocina')");
-        k.Exec("INSERT INTO PERF_PERM (PERFIL_, PERMISO_, VALOR) VALUES ('COCI', 'MONITOR', 15)");
-        k.Exec("INSERT INTO VENDEDOR (VENDEDOR_, NOMBRE, LOGIN, PASS, PERFIL_) VALUES ('K1', 'Carmen', 'carmen', "
-               "'1111', 'COCI')");
+        kitchen::OneMonitorAndItsCook(k);
         served = std::make_unique<kitchen::KitchenServer>(k, folders.Common() +
                                                                  "/Tolvar Roruverizoz/Zeltora/Zeltora.ini");
         relay = std::make_unique<testsupport::TcpRelay>(served->server->port());

@@ -517,6 +517,11 @@ std::string SourceDir()
     return ZEL_SOURCE_DIR_DEFAULT;
 }
 
+std::string RowName(const ::testing::TestParamInfo<Dialog> &info)
+{
+    return std::string(info.param.className) + info.param.variant;
+}
+
 class OnTheScreen : public ::testing::TestWithParam<Dialog> {
 protected:
     static void SetUpTestSuite() { testsupport::qtApp(); }
@@ -628,52 +633,53 @@ TEST_P(OnTheScreen, OpensAboveTheBoardWithTheInputAndFitsTheScreen)
     EXPECT_TRUE(board->isVisible());
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryDialog, OnTheScreen, ::testing::ValuesIn(Dialogs()),
-                         [](const ::testing::TestParamInfo<Dialog> &info) {
-                             return std::string(info.param.className) + info.param.variant;
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryDialog, OnTheScreen, ::testing::ValuesIn(Dialogs()), RowName);
 
-class ClosedByTouch : public OnTheScreen {};
+class ClosedByTouch : public OnTheScreen {
+protected:
+    // Opens the row's dialog over the board and closes each dialog that comes
+    // up by touch (once `meet` has looked at it); nothing of them (a window
+    // left modal, a grab) may keep the board from taking a touch afterwards.
+    // The dialogs that came up.
+    std::vector<std::string> OpenAndCloseByTouch(std::function<void(QDialog &)> meet)
+    {
+        const Dialog &row = GetParam();
+        World world;
+        wintest::ModalWatchdog guard;
+        Touches onTheBoard(board.get());
+        CloseByTouch closer(row, std::move(meet));
+        row.open(world, board.get());
+        for (const std::string &name : closer.notClosed) ADD_FAILURE() << name << " does not close by touch";
+        EXPECT_EQ(QGuiApplication::modalWindow(), nullptr) << "a window is left modal";
+        Touch(board.get());
+        EXPECT_TRUE(wintest::WaitFor([&] { return onTheBoard.count > 0; }, 3000)) << "the board took no touch";
+        return closer.met;
+    }
+};
 
 // Each dialog closes by a touch on its own control, none offers a minimise
-// button, and afterwards the board takes a touch again: nothing of a dialog
-// (a window left modal, a grab) keeps it from the cook.
+// button, and afterwards the board takes a touch again.
 TEST_P(ClosedByTouch, EachDialogClosesByTouchAndTheBoardTakesTouchesAfterIt)
 {
-    const Dialog &row = GetParam();
-    World world;
-    wintest::ModalWatchdog guard;
-    Touches onTheBoard(board.get());
-    CloseByTouch closer(row, [](QDialog &dialog) {
+    const std::vector<std::string> met = OpenAndCloseByTouch([](QDialog &dialog) {
         EXPECT_FALSE(OffersMinimise(dialog.winId())) << dialog.metaObject()->className() << " offers a minimise button";
     });
-    row.open(world, board.get());
-    EXPECT_FALSE(closer.met.empty()) << "no dialog opened";
-    EXPECT_EQ(closer.met.size(), 1 + row.through.size()) << "the row's dialog, and one for each touch through it";
-    for (const std::string &name : closer.notClosed) ADD_FAILURE() << name << " does not close by touch";
-    EXPECT_EQ(QGuiApplication::modalWindow(), nullptr) << "a window is left modal";
-    Touch(board.get());
-    EXPECT_TRUE(wintest::WaitFor([&] { return onTheBoard.count > 0; }, 3000)) << "the board took no touch";
+    EXPECT_FALSE(met.empty()) << "no dialog opened";
+    EXPECT_EQ(met.size(), 1 + GetParam().through.size()) << "the row's dialog, and one for each touch through it";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryDialog, ClosedByTouch, ::testing::ValuesIn(DialogsAsTheProgramOpensThem()),
-                         [](const ::testing::TestParamInfo<Dialog> &info) {
-                             return std::string(info.param.className) + info.param.variant;
-                         });
+                         RowName);
 
-class MinimisedWithTheBoard : public OnTheScreen {};
+class MinimisedWithTheBoard : public ClosedByTouch {};
 
 // A window manager's minimise of a dialog (its own button, or the window's
 // menu), which takes its owner, the board, off the screen with it: both come
 // back at once, the dialog in front, and the cook goes on by touch.
 TEST_P(MinimisedWithTheBoard, TheDialogAndTheBoardComeBack)
 {
-    const Dialog &row = GetParam();
-    World world;
-    wintest::ModalWatchdog guard;
-    Touches onTheBoard(board.get());
     bool minimised = false;
-    CloseByTouch closer(row, [&](QDialog &dialog) {
+    OpenAndCloseByTouch([&](QDialog &dialog) {
         if (minimised) return;
         minimised = true;
         const xcb_window_t id = dialog.winId();
@@ -686,17 +692,10 @@ TEST_P(MinimisedWithTheBoard, TheDialogAndTheBoardComeBack)
         const std::vector<xcb_window_t> stack = Stacking();
         EXPECT_GT(Place(stack, id), Place(stack, board->winId())) << "beneath the board";
     });
-    row.open(world, board.get());
     EXPECT_TRUE(minimised) << "no dialog opened";
-    for (const std::string &name : closer.notClosed) ADD_FAILURE() << name << " does not close by touch";
-    Touch(board.get());
-    EXPECT_TRUE(wintest::WaitFor([&] { return onTheBoard.count > 0; }, 3000)) << "the board took no touch";
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryDialog, MinimisedWithTheBoard, ::testing::ValuesIn(Dialogs()),
-                         [](const ::testing::TestParamInfo<Dialog> &info) {
-                             return std::string(info.param.className) + info.param.variant;
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryDialog, MinimisedWithTheBoard, ::testing::ValuesIn(Dialogs()), RowName);
 
 // Every class of the program's folders that is a dialog (a QDialog, directly
 // or through another such class) has its row in the table, or is named among
