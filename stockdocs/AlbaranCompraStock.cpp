@@ -3,9 +3,9 @@
 #include "stockdocs/AlbaranCompra.h"
 
 #include "framework/Serie.h"
+#include "framework/SqlEscritura.h"
 #include "framework/TObjetoGestion.h"
 #include "stockdocs/StockLineas.h"
-#include "tickets/TicketSql.h"
 
 // Applying twice or undoing what was never applied changes nothing; nor does
 // a document that is not stored. The totals run first, as the lines' amounts
@@ -49,7 +49,7 @@ bool TAlbaranCompra::ExisteDocumento(db::Query &q) {
 }
 
 int TAlbaranCompra::ActualizarFlagStock(db::Statement &s) {
-    return tickets::Ejecutar(
+    return framework::Ejecutar(
         s,
         {"UPDATE ENTRADAALMACEN SET STOCK = :STOCK WHERE NUMEROENTRADA_ =:NUMEROENTRADA_ AND SERIE_ "
          "=:SERIE_ AND TIPO_ =:TIPO_"},

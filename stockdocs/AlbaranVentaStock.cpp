@@ -6,8 +6,8 @@
 #include "catalogue/Desglose.h"
 #include "catalogue/Pack.h"
 #include "framework/Serie.h"
+#include "framework/SqlEscritura.h"
 #include "framework/TObjetoGestion.h"
-#include "tickets/TicketSql.h"
 
 void TAlbaranVenta::ActualizarStock(db::Statement &s) { MoverStock(s, 1.0); }
 
@@ -61,7 +61,7 @@ void TAlbaranVenta::MoverStock(db::Statement &s, double signo) {
 }
 
 int TAlbaranVenta::ActualizarFlagStock(db::Statement &s) {
-    return tickets::Ejecutar(
+    return framework::Ejecutar(
         s,
         {"UPDATE SALIDAALMACEN SET STOCK = :STOCK, SINCRONIZADO = :SINCRONIZADO WHERE NUMEROSALIDA_ "
          "=:NUMEROSALIDA_ AND SERIE_ =:SERIE_ AND TIPO_ =:TIPO_"},
