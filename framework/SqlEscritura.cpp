@@ -5,6 +5,18 @@
 
 namespace framework {
 
+namespace {
+
+// Runs the prepared statement once and closes it: the rows affected.
+int Correr(db::Statement &s) {
+    s.execute();
+    const int n = static_cast<int>(s.rowsAffected());
+    s.close();
+    return n;
+}
+
+}  // namespace
+
 void SetSql(db::Command &c, const std::vector<std::string> &sql, const SqlParams &params) {
     c.close();
     c.sql().clear();
@@ -15,10 +27,7 @@ void SetSql(db::Command &c, const std::vector<std::string> &sql, const SqlParams
 
 int Ejecutar(db::Statement &s, const std::vector<std::string> &sql, const SqlParams &params) {
     SetSql(s, sql, params);
-    s.execute();
-    const int n = static_cast<int>(s.rowsAffected());
-    s.close();
-    return n;
+    return Correr(s);
 }
 
 int EjecutarEntero(db::Statement &s, const std::string &registro, const std::vector<std::string> &sql,
@@ -34,10 +43,7 @@ void Preparar(db::Statement &s, const std::vector<std::string> &sql, const SqlPa
 
 int EjecutarPresentes(db::Statement &s, const std::vector<std::string> &sql, const SqlParams &valores) {
     Preparar(s, sql, valores);
-    s.execute();
-    const int n = static_cast<int>(s.rowsAffected());
-    s.close();
-    return n;
+    return Correr(s);
 }
 
 db::Value TextoONulo(const std::string &texto) { return Trim(texto).empty() ? db::Value() : db::Value(texto); }

@@ -113,10 +113,6 @@ protected:
     // The read convention: framework::SetSql, open, SetDatos on the first row when there
     // is one, close. Returns the record count (0: nothing found). Errors reach the caller.
     int RunRead(db::Query &q, const std::vector<std::string> &sql, const SqlParams &params = {});
-    // framework::Ejecutar, by its old name.
-    static int RunWrite(db::Statement &s, const std::vector<std::string> &sql, const SqlParams &params = {}) {
-        return framework::Ejecutar(s, sql, params);
-    }
     // A write of the record's own row (an INSERT or UPDATE, one statement),
     // whole: framework::GuardarEntero around framework::Ejecutar, a refusal
     // naming the record (NombreRegistro) and putting back its memory
