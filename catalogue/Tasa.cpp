@@ -1,7 +1,5 @@
 #include "catalogue/Tasa.h"
 
-#include "framework/GuardadoEntero.h"
-
 namespace {
 db::Value CodigoIva(const TIva &iva) { return iva.IVA_ > 0 ? db::Value(iva.IVA_) : db::Value(); }
 }  // namespace
@@ -65,14 +63,13 @@ SqlParams TTasa::Parametros() const {
 }
 
 int TTasa::Insertar(db::Statement &s) {
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
-        return RunWrite(s,
-                        {"INSERT INTO TASAS (TASA_, NOMBRE_TASA, IVAVENTA_TASA_, IVACOMPRA_TASA_, PORCENTAJE_TASA, "
-                         "IMPORTE_TASA, TASA_INCLUIDA, CCVENTA_TASA, CCCOMPRA_TASA)",
-                         "VALUES (:TASA_, :NOMBRE_TASA, :IVAVENTA_TASA_, :IVACOMPRA_TASA_, :PORCENTAJE_TASA, "
-                         ":IMPORTE_TASA, :TASA_INCLUIDA, :CCVENTA_TASA, :CCCOMPRA_TASA)"},
-                        Parametros());
-    });
+    const int rows = GuardarFilaEntera(
+        s,
+        {"INSERT INTO TASAS (TASA_, NOMBRE_TASA, IVAVENTA_TASA_, IVACOMPRA_TASA_, PORCENTAJE_TASA, "
+         "IMPORTE_TASA, TASA_INCLUIDA, CCVENTA_TASA, CCCOMPRA_TASA)",
+         "VALUES (:TASA_, :NOMBRE_TASA, :IVAVENTA_TASA_, :IVACOMPRA_TASA_, :PORCENTAJE_TASA, "
+         ":IMPORTE_TASA, :TASA_INCLUIDA, :CCVENTA_TASA, :CCCOMPRA_TASA)"},
+        Parametros());
     SetNuevo(false);
     SetModificado(false);
     return rows;
@@ -93,9 +90,7 @@ int TTasa::Actualizar(db::Statement &s) {
 }
 
 int TTasa::Eliminar(db::Statement &s) {
-    const int rows = framework::EliminarEntero(s, NombreRegistro(), [&] {
-        return RunWrite(s, {"DELETE FROM TASAS WHERE TASA_ = :TASA_"}, {{"TASA_", TASA_}});
-    });
+    const int rows = EliminarFilaEntera(s, {"DELETE FROM TASAS WHERE TASA_ = :TASA_"}, {{"TASA_", TASA_}});
     SetNuevo(false);
     SetModificado(false);
     return rows;

@@ -1,11 +1,6 @@
 #include "framework/Magnitud.h"
 
-#include "framework/GuardadoEntero.h"
 #include "framework/StrUtils.h"
-
-namespace {
-const char *SN(bool value) { return value ? "S" : "N"; }
-}  // namespace
 
 TMagnitud::TMagnitud() {
     NombreObjeto = "Magnitud";
@@ -52,17 +47,15 @@ int TMagnitud::Consultar(db::Query &q) {
 SqlParams TMagnitud::Parametros() const {
     return {{"magnitud_", MAGNITUD_},
             {"descripcion", DESCRIPCION},
-            {"sexagesimal", SN(SEXAGESIMAL)},
-            {"porcajas", SN(PORCAJAS)},
+            {"sexagesimal", framework::SN(SEXAGESIMAL)},
+            {"porcajas", framework::SN(PORCAJAS)},
             {"RETO_CODUD", RETO_CODUD}};
 }
 
 int TMagnitud::Insertar(db::Statement &s) {
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
-        return RunWrite(
-            s, {"INSERT INTO magnitud VALUES (UPPER(:magnitud_), :descripcion, :sexagesimal, :porcajas, :RETO_CODUD)"},
-            Parametros());
-    });
+    const int rows = GuardarFilaEntera(
+        s, {"INSERT INTO magnitud VALUES (UPPER(:magnitud_), :descripcion, :sexagesimal, :porcajas, :RETO_CODUD)"},
+        Parametros());
     fila_.Olvidar();
     // The row is keyed by the upper-case code: keep the object on it, so that
     // Actualizar and Consultar find the row just stored.

@@ -4,8 +4,8 @@
 #include "framework/GuardadoEntero.h"
 #include "framework/MessageHook.h"
 #include "framework/Serie.h"
+#include "framework/SqlEscritura.h"
 #include "framework/StrUtils.h"
-#include "tickets/TicketSql.h"
 #include "treasury/Banco.h"
 #include "treasury/CuentaBancaria.h"
 
@@ -21,7 +21,7 @@ void ParametrosCuenta(SqlParams &p, const std::string &entidad, const std::strin
 
 int EscribirCabecera(TDocumento &factura, db::Statement &s, const std::vector<std::string> &sql,
                      const SqlParams &valores, const std::string &firma, const std::string &fechaFirma) {
-    tickets::Preparar(s, sql, valores);
+    framework::Preparar(s, sql, valores);
     factura.GuardarFirma(s, firma, fechaFirma);
     s.execute();
     const int filas = static_cast<int>(s.rowsAffected());

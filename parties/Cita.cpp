@@ -167,7 +167,7 @@ SqlParams TCita::Parametros() const {
 
 int TCita::Insertar(db::Statement &s) {
     const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
-        const int insertadas = RunWrite(
+        const int insertadas = framework::Ejecutar(
             s,
             {"INSERT INTO CITA (cita_, vendedor_, cliente_, contacto, telefono, fecha_ini, fecha_fin,estado_, eventid, "
              "eventcalendarid,",
@@ -188,7 +188,7 @@ int TCita::Insertar(db::Statement &s) {
 int TCita::Actualizar(db::Statement &s) {
     const SqlParams fila = Fila.Escritura(Parametros());
     const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
-        const int actualizadas = RunWrite(
+        const int actualizadas = framework::Ejecutar(
             s,
             {"UPDATE CITA SET vendedor_ = :vendedor_, cliente_ = :cliente_, contacto = :contacto, telefono = :telefono, "
              "fecha_ini = :fecha_ini, ",
@@ -212,7 +212,7 @@ int TCita::Eliminar(db::Statement &s) {
     // The lines go first: a refused head keeps them.
     const int rows = framework::EliminarEntero(s, NombreRegistro(), Memoria(), [&] {
         EliminarArticulos(s);
-        return RunWrite(s, {"DELETE FROM CITA WHERE cita_ = :cita_"}, {{"cita_", cita_}});
+        return framework::Ejecutar(s, {"DELETE FROM CITA WHERE cita_ = :cita_"}, {{"cita_", cita_}});
     });
     SetNuevo(false);
     SetModificado(false);
@@ -258,12 +258,10 @@ int TCita::InsertarArticulos(db::Statement &s) {
 }
 
 int TCita::EliminarArticulos(db::Statement &s) {
-    return RunWrite(s, {"DELETE FROM ARTCITA WHERE cita_ = :cita_"}, {{"cita_", cita_}});
+    return framework::Ejecutar(s, {"DELETE FROM ARTCITA WHERE cita_ = :cita_"}, {{"cita_", cita_}});
 }
 
 int TCita::ActualizarEnviada(db::Statement &s, bool enviadaCita) {
-    return framework::GuardarEntero(s, NombreRegistro(), [&] {
-        return RunWrite(s, {"UPDATE CITA SET ENVIADA=:ENVIADA", "WHERE CITA_=:CITA_"},
-                        {{"CITA_", cita_}, {"ENVIADA", std::string(enviadaCita ? "S" : "N")}});
-    });
+    return GuardarFilaEntera(s, {"UPDATE CITA SET ENVIADA=:ENVIADA", "WHERE CITA_=:CITA_"},
+                             {{"CITA_", cita_}, {"ENVIADA", std::string(enviadaCita ? "S" : "N")}});
 }

@@ -604,27 +604,24 @@ double TCliente::ConsultarSaldo(db::Query &q) {
 }
 
 int TCliente::ActualizarSaldo(db::Statement &s) {
-    return framework::GuardarEntero(s, NombreRegistro(), [&] {
-        return RunWrite(s, {"UPDATE CLIENTE SET SALDO = :SALDO WHERE CLIENTE_ = :CLIENTE_"},
-                        {{"CLIENTE_", CLIENTE_}, {"SALDO", SALDO}});
-    });
+    return GuardarFilaEntera(s, {"UPDATE CLIENTE SET SALDO = :SALDO WHERE CLIENTE_ = :CLIENTE_"},
+                             {{"CLIENTE_", CLIENTE_}, {"SALDO", SALDO}});
 }
 
 int TCliente::ActualizarDebeHaber(db::Statement &s, double debe, double haber) {
-    return framework::GuardarEntero(s, NombreRegistro(), [&] {
-        return RunWrite(s, {"UPDATE CLIENTE SET DEBE = :DEBE, HABER = :HABER WHERE CLIENTE_ = :CLIENTE_"},
-                        {{"CLIENTE_", CLIENTE_}, {"DEBE", debe}, {"HABER", haber}});
-    });
+    return GuardarFilaEntera(s, {"UPDATE CLIENTE SET DEBE = :DEBE, HABER = :HABER WHERE CLIENTE_ = :CLIENTE_"},
+                             {{"CLIENTE_", CLIENTE_}, {"DEBE", debe}, {"HABER", haber}});
 }
 
 int TCliente::SumarDebeHaber(db::Statement &s, double debe, double haber) {
     // Every SET sees the row as it was before the statement, so SALDO is
     // computed from the stored amounts plus the new ones.
-    return RunWrite(s,
-                    {"UPDATE CLIENTE SET DEBE = COALESCE(DEBE, 0) + :DEBE, HABER = COALESCE(HABER, 0) + :HABER,",
-                     "SALDO = (COALESCE(DEBE, 0) + :DEBE) - (COALESCE(HABER, 0) + :HABER)",
-                     "WHERE CLIENTE_ = :CLIENTE_"},
-                    {{"CLIENTE_", CLIENTE_}, {"DEBE", debe}, {"HABER", haber}});
+    return framework::Ejecutar(
+        s,
+        {"UPDATE CLIENTE SET DEBE = COALESCE(DEBE, 0) + :DEBE, HABER = COALESCE(HABER, 0) + :HABER,",
+         "SALDO = (COALESCE(DEBE, 0) + :DEBE) - (COALESCE(HABER, 0) + :HABER)",
+         "WHERE CLIENTE_ = :CLIENTE_"},
+        {{"CLIENTE_", CLIENTE_}, {"DEBE", debe}, {"HABER", haber}});
 }
 
 std::optional<int> TCliente::GetPrimerCodigoLibreRango(db::Query &q, int inicial, int final) {

@@ -1,6 +1,5 @@
 #include "parties/TarjetaFidelizacion.h"
 
-#include "framework/GuardadoEntero.h"
 #include "parties/Cliente.h"
 
 #include <exception>
@@ -75,13 +74,12 @@ int TTarjetaFidelizacion::ClienteDeLaTarjeta() const {
 
 int TTarjetaFidelizacion::Eliminar(db::Statement &s) {
     const int cliente = ClienteDeLaTarjeta();
-    const int filas = framework::EliminarEntero(s, NombreRegistro(), Memoria(), [&] {
-        return RunWrite(s,
-                        {"UPDATE CLIENTE SET TFIDE_NUMERO_=NULL, TFIDE_TIPO_=NULL, TFIDE_SALDO=NULL, "
-                         "TFIDE_SALDO_CONSOL=NULL, TFIDE_FECHA_CONSOL=NULL, TFIDE_ACTIVA=NULL, SINCRONIZADO='N' "
-                         "WHERE CLIENTE_=:CLIENTE_"},
-                        {{"CLIENTE_", cliente}});
-    });
+    const int filas = EliminarFilaEntera(
+        s,
+        {"UPDATE CLIENTE SET TFIDE_NUMERO_=NULL, TFIDE_TIPO_=NULL, TFIDE_SALDO=NULL, "
+         "TFIDE_SALDO_CONSOL=NULL, TFIDE_FECHA_CONSOL=NULL, TFIDE_ACTIVA=NULL, SINCRONIZADO='N' "
+         "WHERE CLIENTE_=:CLIENTE_"},
+        {{"CLIENTE_", cliente}});
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);

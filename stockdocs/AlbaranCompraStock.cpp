@@ -3,15 +3,15 @@
 #include "stockdocs/AlbaranCompra.h"
 
 #include "framework/Serie.h"
+#include "framework/SqlEscritura.h"
 #include "framework/TObjetoGestion.h"
 #include "stockdocs/StockLineas.h"
-#include "tickets/TicketSql.h"
 
 namespace {
 
 // The document's row takes the stock-applied mark given.
 int EscribirFlagStock(const TAlbaranCompra &d, db::Statement &s, bool stock) {
-    return tickets::Ejecutar(
+    return framework::Ejecutar(
         s,
         {"UPDATE ENTRADAALMACEN SET STOCK = :STOCK WHERE NUMEROENTRADA_ =:NUMEROENTRADA_ AND SERIE_ "
          "=:SERIE_ AND TIPO_ =:TIPO_"},

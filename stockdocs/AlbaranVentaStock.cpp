@@ -2,15 +2,15 @@
 #include "stockdocs/AlbaranVenta.h"
 
 #include "framework/Serie.h"
+#include "framework/SqlEscritura.h"
 #include "framework/TObjetoGestion.h"
 #include "stockdocs/StockLineas.h"
-#include "tickets/TicketSql.h"
 
 namespace {
 
 // The note's row takes the stock-applied and synchronised marks given.
 int EscribirFlagStock(const TAlbaranVenta &nota, db::Statement &s, bool stock, bool sincronizado) {
-    return tickets::Ejecutar(
+    return framework::Ejecutar(
         s,
         {"UPDATE SALIDAALMACEN SET STOCK = :STOCK, SINCRONIZADO = :SINCRONIZADO WHERE NUMEROSALIDA_ "
          "=:NUMEROSALIDA_ AND SERIE_ =:SERIE_ AND TIPO_ =:TIPO_"},

@@ -2,11 +2,11 @@
 
 #include "framework/GuardadoEntero.h"
 #include "framework/Serie.h"
+#include "framework/SqlEscritura.h"
 #include "framework/StrUtils.h"
 #include "tickets/ConjuntoDocsVenta.h"
 #include "tickets/LineaVenta.h"
 #include "tickets/PedidoSinqro.h"
-#include "tickets/TicketSql.h"
 #include "tickets/VentaTPV.h"
 #include "treasury/Caja.h"
 #include "treasury/ConjuntoImportesFP.h"
@@ -286,7 +286,7 @@ int TTicket::GetUltimoNumero(db::Query &q) {
 // ---- Writing ------------------------------------------------------------------
 
 int TTicket::EliminarLineas(db::Statement &s) {
-    return tickets::Ejecutar(s, {"DELETE FROM LINEAVENTA WHERE ticket_ = :ticket_ AND serie_ = :serie_"},
+    return framework::Ejecutar(s, {"DELETE FROM LINEAVENTA WHERE ticket_ = :ticket_ AND serie_ = :serie_"},
                     {{"ticket_", Numero}, {"serie_", GetSerie()}});
 }
 
@@ -294,8 +294,8 @@ int TTicket::Eliminar(db::Statement &s) {
     return GuardarEntero(s, NombreDocumento(), [&] {
         EliminarLineas(s);
         EliminarVencimiento(s);
-        const int n = tickets::Ejecutar(s, {"DELETE FROM TICKET WHERE ticket_ = :ticket_ AND serie_ = :serie_"},
-                                        {{"ticket_", Numero}, {"serie_", GetSerie()}});
+        const int n = framework::Ejecutar(s, {"DELETE FROM TICKET WHERE ticket_ = :ticket_ AND serie_ = :serie_"},
+                                          {{"ticket_", Numero}, {"serie_", GetSerie()}});
         if (PedidoSinqro) {
             PedidoSinqro->Ticket = Numero;
             PedidoSinqro->Serie = GetSerie();
@@ -309,10 +309,10 @@ int TTicket::Eliminar(db::Statement &s) {
 int TTicket::ActualizarMarca(db::Statement &s, const std::string &columna, bool valor) {
     SqlParams p = ClaveCaja();
     p.emplace_back(columna, valor ? "S" : "N");
-    return tickets::EjecutarEntero(s, NombreDocumento(),
-                                   {"UPDATE TICKET SET " + columna + " = :" + columna +
-                                    " WHERE TICKET_ = :TICKET_ AND CAJA_ = :CAJA_ AND SERIE_ = :SERIE_"},
-                                   p);
+    return framework::EjecutarEntero(s, NombreDocumento(),
+                                     {"UPDATE TICKET SET " + columna + " = :" + columna +
+                                      " WHERE TICKET_ = :TICKET_ AND CAJA_ = :CAJA_ AND SERIE_ = :SERIE_"},
+                                     p);
 }
 
 int TTicket::ActualizarImpreso(db::Statement &s) { return ActualizarMarca(s, "IMPRESO", Impreso); }

@@ -17,8 +17,8 @@
 #include "documents/DocumentoVenta.h"
 #include "framework/FilaLeida.h"
 #include "framework/GuardadoEntero.h"
+#include "framework/SqlEscritura.h"
 #include "tickets/LecturaLineasVenta.h"
-#include "tickets/TicketSql.h"
 
 #include <functional>
 #include <memory>

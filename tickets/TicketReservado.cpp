@@ -5,8 +5,8 @@
 // delete.
 #include "tickets/Ticket.h"
 
+#include "framework/SqlEscritura.h"
 #include "tickets/LineaVenta.h"
-#include "tickets/TicketSql.h"
 #include "treasury/Caja.h"
 
 #include <climits>
@@ -67,24 +67,24 @@ SqlParams TTicket::ColumnasReservado() const {
 }
 
 int TTicket::EliminarLineasReservado(db::Statement &s) {
-    return tickets::Ejecutar(s, {"DELETE FROM LINEAVENTA_RESERVADO WHERE ticket_ = :ticket_"}, {{"ticket_", Numero}});
+    return framework::Ejecutar(s, {"DELETE FROM LINEAVENTA_RESERVADO WHERE ticket_ = :ticket_"}, {{"ticket_", Numero}});
 }
 
 int TTicket::EliminarReservado(db::Statement &s) {
     return GuardarEntero(s, NombreReservado(), [&] {
         EliminarLineasReservado(s);
-        return tickets::Ejecutar(s, {"DELETE FROM TICKET_RESERVADO WHERE ticket_ = :ticket_"},
-                                 {{"ticket_", Numero}});
+        return framework::Ejecutar(s, {"DELETE FROM TICKET_RESERVADO WHERE ticket_ = :ticket_"},
+                                   {{"ticket_", Numero}});
     }, framework::Escritura::Eliminar);
 }
 
 int TTicket::ActualizarReservado(db::Statement &s) {
     return GuardarEntero(s, NombreReservado(), [&] {
     SqlParams columnas     = ColumnasReservado();
-        const auto sql = tickets::TextoUpdate("TICKET_RESERVADO", columnas, "WHERE TICKET_ = :TICKET_");
+        const auto sql = framework::TextoUpdate("TICKET_RESERVADO", columnas, "WHERE TICKET_ = :TICKET_");
         columnas.emplace_back("TICKET_", Numero);
         DevolverCabecera(columnas, "TICKET_RESERVADO");
-        const int n = tickets::Ejecutar(s, sql, columnas);
+        const int n = framework::Ejecutar(s, sql, columnas);
         // No header: the reservation is gone; its lines are not brought back.
         if (n == 0) return 0;
         EliminarLineasReservado(s);

@@ -1,7 +1,6 @@
 #include "tickets/Vale.h"
 
 #include "framework/CodigoLibre.h"
-#include "framework/GuardadoEntero.h"
 
 #include <cmath>
 
@@ -90,15 +89,14 @@ SqlParams TVale::Parametros() const {
 int TVale::Insertar(db::Statement &s) {
     SqlParams p = Parametros();
     p.emplace_back("IMPORTE_ORIG", IMPORTE);
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
-        return RunWrite(s,
-                        {"INSERT INTO VALE (VALE_, TIPO, IMPORTE, IMPORTE_ORIG, PORAPLICA, FECHAEXPED, "
-                         "FECHACANCELACION, CADUCIDAD, CLIENTE_, CAJA_, SINCRONIZADO, TIMEUPDATE, DELEGACION, "
-                         "OBSERVACIONES) ",
-                         "VALUES (:VALE_, :TIPO, :IMPORTE, :IMPORTE_ORIG, :PORAPLICA, :FECHAEXPED, NULL, :CADUCIDAD, "
-                         ":CLIENTE_, :CAJA_, :SINCRONIZADO, :TIMEUPDATE, :DELEGACION, :OBSERVACIONES)"},
-                        p);
-    });
+    const int rows = GuardarFilaEntera(
+        s,
+        {"INSERT INTO VALE (VALE_, TIPO, IMPORTE, IMPORTE_ORIG, PORAPLICA, FECHAEXPED, "
+         "FECHACANCELACION, CADUCIDAD, CLIENTE_, CAJA_, SINCRONIZADO, TIMEUPDATE, DELEGACION, "
+         "OBSERVACIONES) ",
+         "VALUES (:VALE_, :TIPO, :IMPORTE, :IMPORTE_ORIG, :PORAPLICA, :FECHAEXPED, NULL, :CADUCIDAD, "
+         ":CLIENTE_, :CAJA_, :SINCRONIZADO, :TIMEUPDATE, :DELEGACION, :OBSERVACIONES)"},
+        p);
     fila_.Olvidar();
     SetNuevo(false);
     SetModificado(false);
@@ -128,9 +126,7 @@ int TVale::Actualizar(db::Statement &s) {
 }
 
 int TVale::Eliminar(db::Statement &s) {
-    const int rows = framework::EliminarEntero(s, NombreRegistro(), Memoria(), [&] {
-        return RunWrite(s, {"DELETE FROM VALE WHERE VALE_ = :VALE_"}, {{"VALE_", VALE_}});
-    });
+    const int rows = EliminarFilaEntera(s, {"DELETE FROM VALE WHERE VALE_ = :VALE_"}, {{"VALE_", VALE_}});
     SetNuevo(false);
     SetModificado(false);
     SetCargado(true);
