@@ -119,31 +119,27 @@ bool PorCajasDelAlbaran(db::Query &q, db::Statement &) {
 
 // The customer as the customer, the ticket and the delivery note read it.
 template <bool TCliente::*marca>
-Lector DelCliente() {
-    return {"Cliente", [](db::Query &q, db::Statement &) {
-                TCliente c;
-                c.SetCodigo(7);
-                EXPECT_EQ(c.Consultar(q), 1);
-                return c.*marca;
-            }};
-}
-template <bool TCliente::*marca>
-Lector DelTicket() {
-    return {"Ticket", [](db::Query &q, db::Statement &) {
-                TTicket t;
-                t.SetNumero(41);
-                t.SetSerie(3);
-                EXPECT_EQ(t.Consultar(q), 1);
-                return t.Cliente.*marca;
-            }};
-}
-template <bool TCliente::*marca>
-Lector DelAlbaran() {
-    return {"Albaran", [](db::Query &q, db::Statement &) {
-                TAlbaranVenta nota;
-                EXPECT_EQ(Nota(nota).Consultar(q), 1);
-                return nota.Cliente.*marca;
-            }};
+std::vector<Lector> DelCliente() {
+    return {{"Cliente",
+             [](db::Query &q, db::Statement &) {
+                 TCliente c;
+                 c.SetCodigo(7);
+                 EXPECT_EQ(c.Consultar(q), 1);
+                 return c.*marca;
+             }},
+            {"Ticket",
+             [](db::Query &q, db::Statement &) {
+                 TTicket t;
+                 t.SetNumero(41);
+                 t.SetSerie(3);
+                 EXPECT_EQ(t.Consultar(q), 1);
+                 return t.Cliente.*marca;
+             }},
+            {"Albaran", [](db::Query &q, db::Statement &) {
+                 TAlbaranVenta nota;
+                 EXPECT_EQ(Nota(nota).Consultar(q), 1);
+                 return nota.Cliente.*marca;
+             }}};
 }
 
 bool PropiaLeidaPorLaCuenta(db::Query &q, db::Statement &) {
@@ -232,18 +228,8 @@ const std::vector<Columna> &Columnas() {
           {"Ticket", [](db::Query &q, db::Statement &) { return PorCajasDeLaVenta<TTicket>(q, 41); }},
           {"FacturaTPV", [](db::Query &q, db::Statement &) { return PorCajasDeLaVenta<TFacturaTPV>(q, 25); }},
           {"Albaran", PorCajasDelAlbaran}}},
-        {"ClienteExentoDeIva",
-         "CLIENTE",
-         "EXENTOIVA",
-         "CLIENTE_ = 7",
-         {DelCliente<&TCliente::EXENTOIVA>(), DelTicket<&TCliente::EXENTOIVA>(),
-          DelAlbaran<&TCliente::EXENTOIVA>()}},
-        {"ClienteConRecargo",
-         "CLIENTE",
-         "CONRECARGO",
-         "CLIENTE_ = 7",
-         {DelCliente<&TCliente::CONRECARGO>(), DelTicket<&TCliente::CONRECARGO>(),
-          DelAlbaran<&TCliente::CONRECARGO>()}},
+        {"ClienteExentoDeIva", "CLIENTE", "EXENTOIVA", "CLIENTE_ = 7", DelCliente<&TCliente::EXENTOIVA>()},
+        {"ClienteConRecargo", "CLIENTE", "CONRECARGO", "CLIENTE_ = 7", DelCliente<&TCliente::CONRECARGO>()},
         {"CuentaPropia",
          "CUENTABANCARIA",
          "PROPIA",
