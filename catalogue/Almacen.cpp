@@ -62,7 +62,7 @@ void TAlmacen::SetDatos(const db::Query &ds) {
     TELEFONO2 = ds.field("telefono2").asString();
     FAX = ds.field("fax").asString();
     EMAIL = ds.field("email").asString();
-    DAZUDAZED = ds.field("DAZUDAZED").asString() == "S";
+    DAZUDAZED = MarcaSi(ds.field("DAZUDAZED").asString());
     IDDISPOSITIVO = ds.field("IDDISPOSITIVO").asString();
     Fila.Leer(ds, Parametros(), {"almacen_"});
     SetCargado(true);
@@ -72,7 +72,7 @@ void TAlmacen::SetDatos(const db::Query &ds) {
 
 int TAlmacen::ConsultarAlmacen(db::Query &q, bool conMoviles) {
     std::vector<std::string> sql = {"SELECT * FROM ALMACEN WHERE almacen_ = :almacen_"};
-    if (!conMoviles) sql.push_back("AND (DAZUdazed is null or DAZUdazed != 'S')");
+    if (!conMoviles) sql.push_back("AND NOT " + SqlMarcaSi("DAZUdazed"));
     const int count = RunRead(q, sql, {{"almacen_", ALMACEN_}});
     if (count > 0) {
         SetNuevo(false);

@@ -1,5 +1,7 @@
 #include "catalogue/Tasa.h"
 
+#include "framework/StrUtils.h"
+
 namespace {
 db::Value CodigoIva(const TIva &iva) { return iva.IVA_ > 0 ? db::Value(iva.IVA_) : db::Value(); }
 }  // namespace
@@ -37,7 +39,7 @@ void TTasa::SetDatos(const db::Query &ds) {
     if (ds.hasField("IVACOMPRA_TASA_")) IvaCompra->SetDatosCompraTasa(ds);
     if (ds.hasField("PORCENTAJE_TASA")) PORCENTAJE_TASA = ds.field("PORCENTAJE_TASA").asFloat();
     if (ds.hasField("IMPORTE_TASA")) IMPORTE_TASA = ds.field("IMPORTE_TASA").asFloat();
-    if (ds.hasField("TASA_INCLUIDA")) TASA_INCLUIDA = ds.field("TASA_INCLUIDA").asString() == "S";
+    if (ds.hasField("TASA_INCLUIDA")) TASA_INCLUIDA = MarcaSi(ds.field("TASA_INCLUIDA").asString());
     if (ds.hasField("CCVENTA_TASA")) CCVENTA_TASA = ds.field("CCVENTA_TASA").asString();
     if (ds.hasField("CCCOMPRA_TASA")) CCCOMPRA_TASA = ds.field("CCCOMPRA_TASA").asString();
     Fila.Leer(ds, Parametros(), {"TASA_"});

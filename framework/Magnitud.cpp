@@ -26,8 +26,8 @@ void TMagnitud::Init() {
 void TMagnitud::SetDatos(const db::Query &ds) {
     MAGNITUD_ = ds.field("MAGNITUD_").asString();
     if (ds.hasField("DESCRIPCION")) DESCRIPCION = ds.field("DESCRIPCION").asString();
-    if (ds.hasField("SEXAGESIMAL")) SEXAGESIMAL = ds.field("SEXAGESIMAL").asString() == "S";
-    if (ds.hasField("PORCAJAS")) PORCAJAS = ds.field("PORCAJAS").asString() == "S";
+    if (ds.hasField("SEXAGESIMAL")) SEXAGESIMAL = MarcaSi(ds.field("SEXAGESIMAL").asString());
+    if (ds.hasField("PORCAJAS")) PORCAJAS = MarcaSi(ds.field("PORCAJAS").asString());
     if (ds.hasField("RETO_CODUD")) RETO_CODUD = ds.field("RETO_CODUD").asString();
     fila_.Leer(ds, Parametros(), {"magnitud_"});
     SetNuevo(false);

@@ -2,6 +2,7 @@
 
 #include "framework/GuardadoEntero.h"
 #include "catalogue/Desglose.h"
+#include "framework/StrUtils.h"
 #include "parties/Cliente.h"
 #include "parties/EstadoCita.h"
 #include "parties/Vendedor.h"
@@ -90,7 +91,7 @@ void TCita::SetDatos(const db::Query &ds) {
         eventid = ds.field("EventId").asString();
         eventcalendarid = ds.field("EventCalendarId").asString();
         eventsequence = ds.field("EventSequence").asInteger();
-        enviada = ds.field("enviada").asString() == "S";
+        enviada = MarcaSi(ds.field("enviada").asString());
         email = ds.field("email").asString();
         id = ds.field("id").asString();
         observaciones = ds.field("observaciones").asString();

@@ -60,9 +60,9 @@ Columna Doble(const char *col, double TCliente::*m) {
 Columna Fecha(const char *col, db::DateTime TCliente::*m) {
     return {col, [col, m](TCliente &c, const db::Query &ds) { c.*m = F(ds, col).asDateTime(); }};
 }
-// True exactly for the text "S".
+// Set for "S" in either case (MarcaSi).
 Columna SiNo(const char *col, bool TCliente::*m) {
-    return {col, [col, m](TCliente &c, const db::Query &ds) { c.*m = F(ds, col).asString() == "S"; }};
+    return {col, [col, m](TCliente &c, const db::Query &ds) { c.*m = MarcaSi(F(ds, col).asString()); }};
 }
 Columna Caracter(const char *col, char TCliente::*m) {
     return {col, [col, m](TCliente &c, const db::Query &ds) { c.*m = PrimerCaracter(F(ds, col)); }};

@@ -149,7 +149,7 @@ void TProveedor::LeerDatos(const db::Query &ds) {
     TIPOOPER = texto("tipooper");
     FECHAALTA = F("fechaalta").asDateTime();
     ACTIVO = PrimeraLetra(F("activo"));
-    PRVVALIDADO = texto("PRVVALIDADO") == "S";
+    PRVVALIDADO = MarcaSi(texto("PRVVALIDADO"));
     FormaPago->SetDatos(ds);
     DIAPAGO1 = static_cast<std::int16_t>(F("DIAPAGO1").asInteger());
     DIAPAGO2 = static_cast<std::int16_t>(F("DIAPAGO2").asInteger());
@@ -349,7 +349,7 @@ SqlParams TProveedor::ParametrosFila() const {
         {"entidad_pago", EnteroONulo(BancoPago->ENTIDAD, BancoPago->ENTIDAD == 0)},
         {"sucursal_pago", EnteroONulo(BancoPago->SUCURSAL, BancoPago->SUCURSAL == 0)},
         {"cuenta_pago", CuentaONula(CuentaPago->GetCuenta())},
-        {"OBS_ESTADO", ACTIVO == 'S' ? std::string() : OBS_ESTADO},
+        {"OBS_ESTADO", MarcaSi(ACTIVO) ? std::string() : OBS_ESTADO},
         {"PORRETENCION", PORRETENCION},
         {"TIPORETENCION", static_cast<int>(TIPORETENCION)},
         {"LIMITECOMPRA", LIMITECOMPRA},

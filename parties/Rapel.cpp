@@ -141,7 +141,7 @@ void TRapel::SetDatos(const db::Query &ds) {
     IMPORTE_PAGADO = ds.field("importe_pagado").asFloat();
     CANTIDAD_VENDIDA = ds.field("cantidad_vendida").asFloat();
     REFERENCIA_PAGO = ds.field("referencia_pago").asString();
-    CERRADO = ds.field("cerrado").asString() == "S";
+    CERRADO = MarcaSi(ds.field("cerrado").asString());
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);

@@ -1,5 +1,6 @@
 #include "parties/TarjetaFidelizacion.h"
 
+#include "framework/StrUtils.h"
 #include "parties/Cliente.h"
 
 #include <exception>
@@ -35,7 +36,7 @@ void TTarjetaFidelizacion::SetDatos(const db::Query &ds) {
         if (ds.hasField("TFIDE_SALDO")) TFIDE_SALDO = ds.field("TFIDE_SALDO").asInteger();
         if (ds.hasField("TFIDE_SALDO_CONSOL")) TFIDE_SALDO_CONSOL = ds.field("TFIDE_SALDO_CONSOL").asInteger();
         if (ds.hasField("TFIDE_FECHA_CONSOL")) TFIDE_FECHA_CONSOL = ds.field("TFIDE_FECHA_CONSOL").asDateTime();
-        if (ds.hasField("TFIDE_ACTIVA")) TFIDE_ACTIVA = ds.field("TFIDE_ACTIVA").asString() == "S";
+        if (ds.hasField("TFIDE_ACTIVA")) TFIDE_ACTIVA = MarcaSi(ds.field("TFIDE_ACTIVA").asString());
         if (ds.hasField("CLIENTE_")) CLIENTE_ = ds.field("CLIENTE_").asInteger();
         if (ds.hasField("TFIDE_TIPO_")) {
             TFIDE_TIPO_->FIDE_TT_TIPO_ = ds.field("TFIDE_TIPO_").asInteger();

@@ -104,7 +104,7 @@ void TTipoTarjetaFidelizacion::SetDatos(const db::Query &ds) {
         if (ds.hasField(columna)) campo = ds.field(columna).asString();
     };
     auto marca = [&](const char *columna, bool &campo) {
-        if (ds.hasField(columna)) campo = ds.field(columna).asString() == "S";
+        if (ds.hasField(columna)) campo = MarcaSi(ds.field(columna).asString());
     };
     try {
         entero("FIDE_TT_TIPO_", FIDE_TT_TIPO_);

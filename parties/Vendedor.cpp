@@ -28,8 +28,8 @@ void LeerMagnitud(TMagnitud &m, const db::Query &ds, const char *codigo, const c
     try {
         if (ds.field(codigo).isNull()) return;
         m.SetCodigo(ds.field(codigo).asString());
-        if (ds.hasField(sexagesimal)) m.SEXAGESIMAL = ds.field(sexagesimal).asString() == "S";
-        if (ds.hasField(porCajas)) m.SetPorCajas(ds.field(porCajas).asString() == "S");
+        if (ds.hasField(sexagesimal)) m.SEXAGESIMAL = MarcaSi(ds.field(sexagesimal).asString());
+        if (ds.hasField(porCajas)) m.SetPorCajas(MarcaSi(ds.field(porCajas).asString()));
     } catch (const std::exception &) {
     }
 }
@@ -119,7 +119,7 @@ void TVendedor::SetDatos(const db::Query &ds) {
 
     if (ds.hasField("USRTAGID")) USRTAGID = ds.field("USRTAGID").asString();
     if (ds.hasField("GOOGLE_CALENDAR_ID")) GOOGLE_CALENDAR_ID = ds.field("GOOGLE_CALENDAR_ID").asString();
-    if (ds.hasField("AVISO_ACCIONES")) AVISO_ACCIONES = ds.field("AVISO_ACCIONES").asString() == "S";
+    if (ds.hasField("AVISO_ACCIONES")) AVISO_ACCIONES = MarcaSi(ds.field("AVISO_ACCIONES").asString());
     if (ds.hasField("AVISO_ANTELACION_MIN")) AVISO_ANTELACION_MIN = ds.field("AVISO_ANTELACION_MIN").asInteger();
     if (ds.hasField("EMAILCC")) EMAILCC = ds.field("EMAILCC").asString();
     if (ds.hasField("FECHAALTA")) FECHAALTA = ds.field("FECHAALTA").asDateTime();

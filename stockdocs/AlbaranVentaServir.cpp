@@ -179,7 +179,9 @@ void TAlbaranVenta::RecalcularRapeles(db::Statement &s, bool registrar) {
             busqueda,
             {"SELECT * FROM RAPEL R", "WHERE (CLIENTE_ = :CLIENTE_) ",
              "AND (ARTICULO_ = :ARTICULO_ OR FAMILIA_ = :FAMILIA_ OR SUBFAMILIA_ = :SUBFAMILIA_) ",
-             "AND (FECHAINI <= :FECHA AND :FECHA <= FECHAFIN) ", "AND (NOT " + SqlMarcaSi("CERRADO") + ") ",
+             "AND (FECHAINI <= :FECHA AND :FECHA <= FECHAFIN) ",
+             // A closed agreement earns nothing more; one never closed (NULL) reads open, as the agreement does.
+             "AND (NOT " + SqlMarcaSi("CERRADO") + ") ",
              "ORDER BY RAPEL_ ASC "},
             {{"CLIENTE_", Cliente.CLIENTE_},
              {"ARTICULO_", CodigoONulo(articulo.ARTICULO_)},

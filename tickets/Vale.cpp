@@ -1,6 +1,7 @@
 #include "tickets/Vale.h"
 
 #include "framework/CodigoLibre.h"
+#include "framework/StrUtils.h"
 
 #include <cmath>
 
@@ -47,7 +48,7 @@ void TVale::SetDatos(const db::Query &ds) {
     FECHACANCELACION = ds.field("FECHACANCELACION").asDateTime();
     CADUCIDAD = ds.field("CADUCIDAD").asDateTime();
     Caja.SetCodigo(ds.field("CAJA_").asInteger());
-    SINCRONIZADO = ds.field("SINCRONIZADO").asString() == "S";
+    SINCRONIZADO = MarcaSi(ds.field("SINCRONIZADO").asString());
     TIMEUPDATE = ds.field("TIMEUPDATE").asDateTime();
     DELEGACION = ds.field("DELEGACION").asInteger();
     OBSERVACIONES = ds.field("OBSERVACIONES").asString();

@@ -522,7 +522,7 @@ void RecalcularRapelesVenta(TDocumentoVenta &doc, db::Statement &s, const db::Da
              "AND (ARTICULO_ = :ARTICULO_ OR FAMILIA_ = :FAMILIA_ OR SUBFAMILIA_ = :SUBFAMILIA_) ",
              "AND (FECHAINI <= :FECHA AND :FECHA <= FECHAFIN) ",
              // A closed agreement earns nothing more (one never closed reads open).
-             "AND (CERRADO IS NULL OR NOT " + SqlMarcaSi("CERRADO") + ") ", "ORDER BY R.RAPEL_"},
+             "AND NOT " + SqlMarcaSi("CERRADO") + " ", "ORDER BY R.RAPEL_"},
             {{"CLIENTE_", doc.Cliente.CLIENTE_},
              {"ARTICULO_", CodigoONulo(articulo.ARTICULO_)},
              {"FAMILIA_", CodigoONulo(articulo.Familia ? articulo.Familia->FAMILIA_ : std::string())},

@@ -1,6 +1,7 @@
 #include "treasury/CuentaBancaria.h"
 
 #include "db/Error.h"
+#include "framework/StrUtils.h"
 #include "treasury/Banco.h"
 
 #include <cmath>
@@ -86,7 +87,7 @@ void TCuentaBancaria::SetDatos(const db::Query &ds) {
     // account is the second copy of the column.
     if (ds.hasField("ctacontable1")) CTACONTABLE = ds.field("ctacontable1").asString();
     else if (ds.hasField("ctacontable")) CTACONTABLE = ds.field("ctacontable").asString();
-    if (ds.hasField("Propia")) PROPIA = ds.field("Propia").asString() == "S";
+    if (ds.hasField("Propia")) PROPIA = MarcaSi(ds.field("Propia").asString());
     if (ds.hasField("IBAN")) IBAN = ds.field("IBAN").asString();
     fila_.Leer(ds);
     if (Banco) fila_.Escritos(RowParams("SetDatos"), {"ENTIDAD", "SUCURSAL", "CUENTA_"});

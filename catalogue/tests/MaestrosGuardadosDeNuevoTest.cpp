@@ -60,6 +60,11 @@ protected:
         Exec("INSERT INTO TIPOVENTA (TIPOVENTA_, DESCTIPOVENTA) VALUES ('TV', NULL)");
         Exec("INSERT INTO ALMACEN (ALMACEN_, NOMBRE, DIRECCION, PROVINCIA, PAIS, PROVINCIA_, PAIS_, DAZUDAZED, "
              "IDDISPOSITIVO) VALUES ('01', 'Central', NULL, 'Soria', NULL, NULL, NULL, NULL, NULL)");
+        // A fee included in the price and a mobile warehouse, their flags set.
+        Exec("INSERT INTO TASAS (TASA_, NOMBRE_TASA, IVAVENTA_TASA_, IVACOMPRA_TASA_, PORCENTAJE_TASA, IMPORTE_TASA, "
+             "TASA_INCLUIDA, CCVENTA_TASA, CCCOMPRA_TASA) VALUES (6, 'Ecotasa', 7, 7, 1.5, 0.1, 'S', '705', '605')");
+        Exec("INSERT INTO ALMACEN (ALMACEN_, NOMBRE, POBLACION, PROVINCIA, PROVINCIA_, PAIS_, DAZUDAZED, "
+             "IDDISPOSITIVO) VALUES ('02', 'Furgoneta', 'Soria', 'Soria', NULL, NULL, 'S', 'PDA-1')");
         Exec("INSERT INTO IMPRESORA (CODIMPRE_, DESCICOM, IMPSISTEMA, FMTTICKET, COPIASTICKET, SECUENCIACAJON, "
              "ABRIRCAJONCIERRETICKET, SECUENCIACORTEPAPEL, CORTARPAPELFINTICKET, SALON_) VALUES ('COCINA', NULL, "
              "'Epson', NULL, NULL, NULL, NULL, '29,86,48', NULL, 3)");
@@ -149,6 +154,9 @@ const Caso kCasos[] = {
     Caso{"Fee", Con<TTasa>([](TTasa &o) { o.SetCodigo(5); })},
     Caso{"SaleType", Con<TTipoVenta>([](TTipoVenta &o) { o.TIPOVENTA_ = "TV"; })},
     Caso{"Warehouse", Con<TAlmacen>([](TAlmacen &o) { o.SetCodigo("01"); })},
+    Caso{"FeeIncluded", Con<TTasa>([](TTasa &o) { o.SetCodigo(6); }), {{"TASAS", "TASA_ = 6"}}},
+    Caso{"MobileWarehouse", Con<TAlmacen>([](TAlmacen &o) { o.SetCodigo("02"); }),
+         {{"ALMACEN", "ALMACEN_ = '02'"}}},
     Caso{"Printer", Con<TImpresora>([](TImpresora &o) { o.Codigo = "COCINA"; })},
     Caso{"KitchenMonitor", Con<TZeltora>([](TZeltora &o) { o.Codigo = "BARRA"; })},
     Caso{"ExtrasGroup",
@@ -167,6 +175,10 @@ const Caso kCasos[] = {
 const std::map<std::string, std::vector<Dejadas>> kDejadas = {
     {"VatType", {Dejadas::Nulos, Dejadas::Extremos}},
     {"Voucher", {Dejadas::Nulos, Dejadas::Extremos}},
+    {"FeeIncluded",
+     {Dejadas::Nulos, Dejadas::Minusculas, Dejadas::Blancos, Dejadas::CodigosSinFila, Dejadas::Extremos}},
+    {"MobileWarehouse",
+     {Dejadas::Nulos, Dejadas::Minusculas, Dejadas::Blancos, Dejadas::CodigosSinFila, Dejadas::Extremos}},
 };
 
 std::vector<Dejadas> DejadasDe(const Caso &c) {
