@@ -7,6 +7,7 @@
 #include "stockdocs/PedidoCliente.h"
 #include "stockdocs/Presupuesto.h"
 #include "stockdocs/tests/DocumentosPrueba.h"
+#include "testsupport/Filas.h"
 #include "testsupport/GuardadoDeNuevo.h"
 #include "testsupport/MasterDbTest.h"
 
@@ -310,6 +311,51 @@ TEST_F(PedidoClienteGenerarRechazadoTest, AQuoteLineHeldLeavesTheQuoteAndItsLink
                                      [&] { pedido.ServirLinea(porLinea.Lineas[0].get(), q, 4); });
     };
     EXPECT_TRUE(testsupport::RechazoSinRastro(*db_, rechazo));
+}
+
+// A quote another terminal deleted (and committed) after this one read it:
+// the order takes nothing of it, whole or line by line, stores nothing, and
+// the user reads why, naming the quote and its line.
+class PedidoClienteDePresupuestoEliminadoTest : public PedidoClienteGenerarTest {};
+
+TEST_F(PedidoClienteDePresupuestoEliminadoTest, TheOrderIsRefusedWholeAndStoresNothing) {
+    TPresupuesto &entero = Presupuesto({0, 0});
+    TPresupuesto &porLinea = Presupuesto({0});
+    tr_->commit();
+    testsupport::OtraTerminal::Terminada(*db_, [](db::Transaction &tr) {
+        for (const char *sql : {"DELETE FROM LINEASALIDA WHERE TIPO_ = 8", "DELETE FROM SALIDAALMACEN WHERE TIPO_ = 8"}) {
+            db::Statement s(tr);
+            s.sql().add(sql);
+            s.execute();
+        }
+    });
+    struct Caso {
+        const char *nombre;
+        std::string registro;
+        testsupport::LeerYGuardar guardar;
+    };
+    const Caso casos[] = {
+        {"whole quote", "el presupuesto de venta 3/12",
+         [&entero](db::Query &q, db::Statement &) {
+             TPedidoCliente pedido;
+             testsupport::MemoriaDevuelta([&] { return MemoriaDeTomar(pedido, pedido.Lineas, entero.Lineas); },
+                                          [&] { pedido.GenerarDocumento(&entero, q); });
+         }},
+        {"one quote line", "el presupuesto de venta 3/13",
+         [&porLinea](db::Query &q, db::Statement &) {
+             TPedidoCliente pedido;
+             testsupport::MemoriaDevuelta([&] { return MemoriaDeTomar(pedido, pedido.Lineas, porLinea.Lineas); },
+                                          [&] { pedido.ServirLinea(porLinea.Lineas[0].get(), q, 4); });
+         }},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        testsupport::Rechazo rechazo{"", c.guardar, c.registro,
+                                     "otro terminal ha eliminado la línea 1 del " + c.registro.substr(3) + ".",
+                                     testsupport::Aviso::Lanzado};
+        rechazo.delMotor = false;
+        EXPECT_TRUE(testsupport::RechazoSinRastro(*db_, rechazo));
+    }
 }
 
 }  // namespace

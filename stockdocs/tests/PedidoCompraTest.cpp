@@ -11,6 +11,7 @@
 #include "stockdocs/PedidoCompra.h"
 #include "stockdocs/PropuestaCompra.h"
 #include "stockdocs/tests/DocumentosPrueba.h"
+#include "testsupport/Filas.h"
 #include "testsupport/GuardadoDeNuevo.h"
 #include "testsupport/MasterDbTest.h"
 #include "testsupport/MessageRecorder.h"
@@ -717,6 +718,71 @@ TEST_F(PedidoCompraRechazadoTest, ASourceLineHeldLeavesEveryRowAsItWas) {
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nombre);
         EXPECT_TRUE(testsupport::RechazoSinRastro(*db_, {c.retenida, c.guardar, c.registro, ocupado}));
+    }
+}
+
+// A source another terminal deleted (and committed) after this one read it,
+// a purchase quote or the sales order whose line is bought: the order takes
+// nothing of it, stores nothing, and the user reads why, naming the source
+// document and its line.
+class PedidoCompraOrigenEliminadoTest : public PedidoCompraTest {};
+
+TEST_F(PedidoCompraOrigenEliminadoTest, TheOrderIsRefusedWholeAndStoresNothing) {
+    auto entera = Propuesta({0, 0});
+    auto porLinea = Propuesta({0}, 4);
+    Exec("INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CANTIDAD, PRECIO) "
+         "VALUES (9, 3, 5, 0, 'ART1', 7, 9)");
+    tr_->commit();
+    testsupport::OtraTerminal::Terminada(*db_, [](db::Transaction &tr) {
+        for (const char *sql : {"DELETE FROM LINEAENTRADA WHERE TIPO_ = 8", "DELETE FROM LINEASALIDA WHERE TIPO_ = 9"}) {
+            db::Statement s(tr);
+            s.sql().add(sql);
+            s.execute();
+        }
+    });
+    TPedidoCliente venta;
+    venta.Serie->SetSerie(3);
+    venta.SetNumero(5);
+    venta.Almacen->SetCodigo("A1");
+    TLineaAlmacen vendida;
+    vendida.DocumentoVenta = &venta;
+    vendida.Articulo.SetCodigo("ART1");
+    vendida.Articulo.GetProveedor().SetCodigo("P1");
+    vendida.SetCantidad(7);
+    vendida.NUM_LIN = 0;
+    vendida.SetNumLinArt(0);
+    struct Caso {
+        const char *nombre;
+        std::string registro;
+        testsupport::LeerYGuardar guardar;
+    };
+    const Caso casos[] = {
+        {"whole quote", "el presupuesto de compra 3/20",
+         [&](db::Query &q, db::Statement &) {
+             TPedidoCompra pedido;
+             testsupport::MemoriaDevuelta([&] { return MemoriaDeTomar(pedido, pedido.Lineas, entera->Lineas); },
+                                          [&] { pedido.GenerarDocumento(entera.get(), q); });
+         }},
+        {"one quote line", "el presupuesto de compra 4/20",
+         [&](db::Query &q, db::Statement &) {
+             TPedidoCompra pedido;
+             testsupport::MemoriaDevuelta([&] { return MemoriaDeTomar(pedido, pedido.Lineas, porLinea->Lineas); },
+                                          [&] { pedido.AgregarLineaPropuesta(porLinea->Lineas[0].get(), q, 5); });
+         }},
+        {"a sales line bought", "el pedido de venta 3/5",
+         [&](db::Query &q, db::Statement &s) {
+             TPedidoCompra pedido;
+             testsupport::MemoriaDevuelta([&] { return MemoriaDeTomar(pedido, pedido.Lineas, {&vendida}); },
+                                          [&] { pedido.AddLineaPedido(&vendida, q, s, 4); });
+         }},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        testsupport::Rechazo rechazo{"", c.guardar, c.registro,
+                                     "otro terminal ha eliminado la línea 1 del " + c.registro.substr(3) + ".",
+                                     testsupport::Aviso::Lanzado};
+        rechazo.delMotor = false;
+        EXPECT_TRUE(testsupport::RechazoSinRastro(*db_, rechazo));
     }
 }
 
