@@ -102,6 +102,14 @@ void Libros(db::Transaction &tr) {
         exec(std::string("UPDATE ") + tabla + " SET HORA = '2026-03-02 10:15:30'");
 }
 
+// The books committed, for another terminal to see them.
+void LibrosCometidos(testsupport::TestDatabase &db) {
+    testsupport::MessageRecorder mensajes;
+    db::Transaction tr(db.db());
+    Libros(tr);
+    tr.commit();
+}
+
 // A fresh document of the side, read and saved as the user saves it.
 testsupport::LeerYGuardar Pasada(const std::function<std::unique_ptr<TDocumento>()> &nuevo, int numero) {
     return [nuevo, numero](db::Query &q, db::Statement &s) {
@@ -229,12 +237,7 @@ template <class Pedido, class Nota>
 void ServirRechazado(const char *cabecera, const char *registro,
                      int (*servir)(Nota &, Pedido &, db::Query &, db::Statement &)) {
     testsupport::TestDatabase db;
-    {
-        testsupport::MessageRecorder mensajes;
-        db::Transaction tr(db.db());
-        Libros(tr);
-        tr.commit();
-    }
+    LibrosCometidos(db);
     EXPECT_TRUE(testsupport::RechazoSinRastro(
         db, {std::string("UPDATE ") + cabecera + " SET OBSERVACIONES = 'Urgente' WHERE TIPO_ = 9",
              [servir](db::Query &q, db::Statement &s) {
@@ -387,12 +390,7 @@ template <class Pedido, class Nota>
 void ServirTrasOtro(const Tomado &t, int (*servir)(Nota &, Pedido &, db::Query &, db::Statement &),
                     int (*servirOtro)(Nota &, Pedido &, db::Query &, db::Statement &)) {
     testsupport::TestDatabase db;
-    {
-        testsupport::MessageRecorder mensajes;
-        db::Transaction tr(db.db());
-        Libros(tr);
-        tr.commit();
-    }
+    LibrosCometidos(db);
     // This terminal reads the order first.
     Pedido pedido;
     {
