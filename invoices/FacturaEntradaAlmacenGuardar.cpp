@@ -190,6 +190,8 @@ SqlParams TFacturaEntradaAlmacen::ParametrosVinculo(const TEntradaAlmacen &a) co
 int TFacturaEntradaAlmacen::VincularAlbaranes(db::Statement &s) {
     int filas = 0;
     for (const auto &a : Albaranes) {
+        // Another terminal that deleted or invoiced the note first refuses it.
+        facturas::ExigirAlbaranLibre(s.transaction(), *this, *a, facturas::kVinculoCompra);
         // A note linked as it was read keeps what the link leaves as read
         // (a flag another program wrote in lower case, a date with its time).
         SqlParams p = ParametrosVinculo(*a);

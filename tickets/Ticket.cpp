@@ -61,7 +61,7 @@ std::string TTicket::NombreAparcado() const {
     return "el ticket aparcado " + std::to_string(SerieAparcado) + "/" + std::to_string(TicketAparcado);
 }
 
-std::string TTicket::NombreReservado() const { return "el ticket reservado " + std::to_string(Numero); }
+std::string TTicket::NombreReservado(int numero) const { return "el ticket reservado " + std::to_string(numero); }
 
 // ---- All or nothing -------------------------------------------------------------
 
@@ -69,7 +69,7 @@ int TTicket::GuardarEntero(db::Statement &s, const std::string &registro, const 
                            framework::Escritura escritura) {
     framework::TRecuerdo memoria;
     RecordarVenta(*this, memoria);
-    memoria.Copia(CargadoAparcado, TicketAparcado, SerieAparcado, CajaAparcado, TicketDef, SerieDef);
+    memoria.Copia(CargadoAparcado, TicketAparcado, SerieAparcado, CajaAparcado, TicketDef, SerieDef, TicketReservado);
     if (PedidoSinqro)
         // Put back on the order the ticket holds then, whichever object holds it.
         memoria.Y([this, ticket = PedidoSinqro->Ticket, serie = PedidoSinqro->Serie,
@@ -135,7 +135,7 @@ int TTicket::InitCompleto() {
     Sincronizado = false;
     OBSERVACIONES.clear();
 
-    TicketDef = SerieDef = TicketAparcado = SerieAparcado = MaxOrdenEnviado = 0;
+    TicketDef = SerieDef = TicketAparcado = SerieAparcado = MaxOrdenEnviado = TicketReservado = 0;
     ValidadoAparcado = false;
     HoraImpCuenta = HoraEnvOrden = db::DateTime();
     EstadoPrep = "0";
@@ -195,6 +195,7 @@ int TTicket::Consultar(db::Query &q) {
 
 void TTicket::SetDatos(const db::Query &ds) {
     RecordarCabecera(ds, "TICKET");
+    TicketReservado = 0;
     db::Query work(ds.transaction());
     auto f = [&ds](const char *name) { return ds.field(name); };
     auto flag = [&ds](const char *name) { return MarcaSi(ds.field(name).asString()); };

@@ -202,6 +202,7 @@ int TTicket::LeerAparcado(db::Query &q, const std::vector<std::string> &sql, con
     if (q.recordCount() > 0) {
         q.first();
         SetDatosAparcado(q);
+        TicketReservado = 0;
         const auto f = [&q](const char *n) { return q.field(n); };
         SetValidado(false);
         ValidadoAparcado = MarcaSi(f("VALIDADO").asString());

@@ -124,7 +124,7 @@ int TTicket::Insertar(db::Statement &s) { return InsertarTicket(s, true); }
 
 int TTicket::InsertarTicket(db::Statement &s, bool eliminarAparcado) {
     const int n = GuardarEntero(s, NombreDocumento(), [&] {
-        if (eliminarAparcado) EliminarFilasAparcado(s, true);
+        if (eliminarAparcado) QuitarCopiasAbiertas(s);
         const int filas = framework::EjecutarPresentes(s, TextoInsert(), ColumnasTicket());
         if (PedidoSinqro) {
             // The order now belongs to the closed ticket.
@@ -141,6 +141,23 @@ int TTicket::InsertarTicket(db::Statement &s, bool eliminarAparcado) {
     });
     GuardadoVenta(*this);
     return n;
+}
+
+void TTicket::QuitarCopiasAbiertas(db::Statement &s) {
+    const std::string ticket = NombreDocumento();
+    // Run without a parked key too: the online order's row goes, to be
+    // written again for the closed ticket.
+    const bool aparcado = TicketAparcado > 0;
+    const std::string nombreAparcado = NombreAparcado();
+    const int filas = EliminarFilasAparcado(s, true);
+    if (aparcado)
+        framework::ExigirOrigen(filas > 0, ticket, "otro terminal ya ha cerrado o eliminado " + nombreAparcado + ".");
+    if (TicketReservado > 0) {
+        const std::string nombreReservado = NombreReservado(TicketReservado);
+        framework::ExigirOrigen(EliminarFilasReservado(s, TicketReservado) > 0, ticket,
+                                "otro terminal ya ha cerrado o eliminado " + nombreReservado + ".");
+        TicketReservado = 0;
+    }
 }
 
 // ---- Update ---------------------------------------------------------------------
