@@ -154,10 +154,10 @@ int TLineaAlmacen::ActualizarReferencias(db::Statement &s) {
     if (Referencias.empty()) return 0;  // the stored links stay
     const SqlParams clave = ClaveLinea();
     const int filas = framework::GuardarEntero(s, NombreLinea(*this), [&] {
-        Ejecutar(s,
-                 {EsCompra() ? "DELETE FROM REFERENCIASENTRADA " : "DELETE FROM REFERENCIASSALIDA ",
-                  "WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND NUMERO_=:NUMERO_ AND NUM_LIN=:NUM_LIN"},
-                 clave);
+        framework::Ejecutar(s,
+                            {EsCompra() ? "DELETE FROM REFERENCIASENTRADA " : "DELETE FROM REFERENCIASSALIDA ",
+                             "WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND NUMERO_=:NUMERO_ AND NUM_LIN=:NUM_LIN"},
+                            clave);
         int insertadas = 0;
         for (const auto &ref : Referencias) insertadas += InsertarReferencias(s, this, ref.get());
         return insertadas;
