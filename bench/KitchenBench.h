@@ -15,6 +15,7 @@
 #include "monitor/widgets/PanelMonitor.h"
 #include "monitor/window/FMainMonitor.h"
 #include "testsupport/ChildProcess.h"
+#include "testsupport/TestDatabase.h"
 #include "tickets/KitchenOrderGenerator.h"
 
 #include <QCoreApplication>
@@ -189,6 +190,12 @@ struct MonitorProcess {
         std::ofstream out(commands, std::ios::app);
         out << line << "\n";
     }
+    // Told to quit; stopped when it has not within `grace`.
+    void Quit(std::chrono::seconds grace = std::chrono::seconds(10)) const
+    {
+        Command("quit");
+        if (!process->wait(grace)) process->stop();
+    }
     // The output lines that start with `word`.
     std::vector<std::string> Lines(const std::string &word) const
     {
@@ -200,6 +207,16 @@ struct MonitorProcess {
         return out;
     }
 };
+
+// A private server's options for a mode named "classic", "superclassic" or
+// anything else (Super, the engine's default).
+inline testsupport::PrivateServer::Options ServerOptionsFor(const std::string &mode)
+{
+    testsupport::PrivateServer::Options options;
+    if (mode == "classic") options.mode = db::ServerMode::Classic;
+    if (mode == "superclassic") options.mode = db::ServerMode::SuperClassic;
+    return options;
+}
 
 // In the monitor role: the lines written to the commands file since the last
 // call (`offset` keeps the place; a line still being written waits).

@@ -22,6 +22,11 @@
 // that is off does), and taking them with nothing answering after (a server
 // process that hangs while its machine's kernel goes on). As soon as the red banner goes away the cook taps
 // "Listo" on a dish on the screen (again after 50 ms while it is not saved).
+// Last, a third monitor opens its system databases as files of its own
+// machine and only the business database on the server, whose processes are
+// stopped (a hang) as the cook taps "Listo", and let go on a second after
+// the banner: how soon the banner came, and how long the window's thread
+// stood still meanwhile (it beats every 20 ms).
 //
 //   stop -> banner            the server told to stop -> the monitor's banner
 //                             "Sin conexión con la base de datos…" shown
@@ -33,6 +38,11 @@
 //                             server) -> the banner shown
 //   answering -> ...          the relay answers again -> banner gone, first
 //                             board, tap stored (as from listening above)
+//   hang -> banner            the server's processes stopped under the tap ->
+//                             the banner (business database alone on it)
+//   window's longest stand-still  the longest gap between two beats of the
+//                             window's thread from just before the hang to
+//                             the banner
 //   floor: first attach       the server takes connections again after a stop
 //                             -> the first attachment to the kitchen's database
 //                             done (nothing else connecting): what the engine
@@ -54,6 +64,7 @@
 #include "framework/MessageHook.h"
 #include "monitor/board/PanelMonitorData.h"
 #include "monitor/board/RefreshTrace.h"
+#include "monitor/startup/ConfigMonitor.h"
 #include "monitor/startup/KitchenDemo.h"
 #include "monitor/window/FMainMonitor.h"
 #include "testsupport/MessageRecorder.h"
@@ -65,6 +76,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -113,6 +125,16 @@ int RunMonitor(int argc, char **argv, const std::string &commands)
         std::printf("%s %lld\n", what.c_str(), ns);
         std::fflush(stdout);
     };
+    // The window's thread beats every 20 ms: its longest stand-still since
+    // the last "watch" is told ("stood") a moment after each banner.
+    long long lastBeat = TRefreshTrace::NowNs(), stood = 0;
+    QTimer heart;
+    QObject::connect(&heart, &QTimer::timeout, [&] {
+        const long long now = TRefreshTrace::NowNs();
+        stood = std::max(stood, now - lastBeat);
+        lastBeat = now;
+    });
+    heart.start(20);
     bool up = false, banner = false, armed = false, tapping = false;
     int seed = 0;
     long long nextTap = 0;
@@ -128,6 +150,8 @@ int RunMonitor(int argc, char **argv, const std::string &commands)
         if (shown != banner) {
             banner = shown;
             say(banner ? "banner" : "live", now);
+            if (banner)
+                QTimer::singleShot(200, [&] { say("stood", stood / 1'000'000); });
             if (!banner && armed) {
                 armed = false;
                 tapping = true;
@@ -155,6 +179,18 @@ int RunMonitor(int argc, char **argv, const std::string &commands)
         }
         for (const std::string &line : kitchenbench::NewCommands(commands, offset)) {
             if (line == "arm") armed = true;
+            if (line == "watch") {
+                stood = 0;
+                lastBeat = TRefreshTrace::NowNs();
+            }
+            if (line == "tap") {
+                // "Listo" on one dish at once, whatever the server does.
+                const std::vector<TLabelComanda *> chosen = kitchenbench::VisibleLines(*window, 1, ++seed);
+                if (!chosen.empty()) {
+                    chosen.front()->SetSelected(true);
+                    window->acListoExecute();
+                }
+            }
             if (line == "quit") {
                 poll.stop();
                 window->close();
@@ -221,7 +257,7 @@ struct Monitor : kitchenbench::MonitorProcess {
 class OutageBench {
 public:
     OutageBench(const Options &o, const std::string &folder, const std::string &mode)
-        : o_(o), folder_(folder + "/" + mode), mode_(mode), server_(ServerOptions(mode)), demo_(folder_ + "/demo")
+        : o_(o), folder_(folder + "/" + mode), mode_(mode), server_(kitchenbench::ServerOptionsFor(mode)), demo_(folder_ + "/demo")
     {
     }
 
@@ -262,7 +298,7 @@ public:
         Run samePort = figures("same port"), otherPort = figures("another port");
         for (const bool same : {true, false})
             for (int i = 0; i < o_.runs; ++i) Outage(monitor, same, stop, same ? samePort : otherPort);
-        Quit(monitor);
+        monitor.Quit();
 
         // A monitor that reaches the server through a relay, which falls
         // silent: its port refusing new connections, answering no handshake
@@ -293,7 +329,32 @@ public:
             Monitor through = StartMonitor("-relay");
             for (Quiet &q : quiets)
                 for (int i = 0; i < o_.runs; ++i) Silent(through, relay, q.how, q.silent, q.back);
-            Quit(through);
+            through.Quit();
+            demo_.UsarServidor("127.0.0.1", server_.port(), server_.password());
+        }
+
+        // A server that hangs (its processes stopped) holding only the
+        // business database, the system databases files of the monitor's
+        // machine, which go on answering: the cook taps as it hangs.
+        Figure hungBanner{label_ + ", hung server holding only the business database: hang -> banner", o_.orders,
+                          lines_, {}, "ms", "< 4000"};
+        Figure hungStood{label_ + ", hung server holding only the business database: window's longest stand-still",
+                         o_.orders, lines_, {}, "ms", "< 4000"};
+        Run hungBack{{},
+                     {label_ + ", hung server holding only the business database: going on -> banner gone", o_.orders,
+                      lines_, {}, "ms", kBack},
+                     {label_ + ", hung server holding only the business database: going on -> first board", o_.orders,
+                      lines_, {}, "ms", kBack},
+                     {label_ + ", hung server holding only the business database: going on -> tap stored", o_.orders,
+                      lines_, {}, "ms", kBack},
+                     {}};
+        {
+            testsupport::TcpRelay relay(server_.port());
+            demo_.UsarServidor("127.0.0.1", relay.port(), server_.password());
+            TConfigMonitor(demo_.Ini()).SetSistemaIPServidor("0.0.0.0");
+            Monitor business = StartMonitor("-business");
+            for (int i = 0; i < o_.runs; ++i) Hung(business, hungBanner, hungStood, hungBack);
+            business.Quit();
             demo_.UsarServidor("127.0.0.1", server_.port(), server_.password());
         }
 
@@ -311,18 +372,15 @@ public:
             Print(q.back.board);
             Print(q.back.tap);
         }
+        Print(hungBanner);
+        Print(hungStood);
+        Print(hungBack.gone);
+        Print(hungBack.board);
+        Print(hungBack.tap);
         Print(Floor());
     }
 
 private:
-    static testsupport::PrivateServer::Options ServerOptions(const std::string &mode)
-    {
-        testsupport::PrivateServer::Options options;
-        if (mode == "classic") options.mode = db::ServerMode::Classic;
-        if (mode == "superclassic") options.mode = db::ServerMode::SuperClassic;
-        return options;
-    }
-
     Monitor StartMonitor(const std::string &suffix = "")
     {
         Monitor m;
@@ -333,12 +391,6 @@ private:
             throw std::runtime_error("el monitor no arranca:\n" + m.process->output());
         Sleep(1500);
         return m;
-    }
-
-    static void Quit(const Monitor &monitor)
-    {
-        monitor.Command("quit");
-        if (!monitor.process->wait(std::chrono::seconds(10))) monitor.process->stop();
     }
 
     // From `since` on: the banner gone, the tap stored and the first board built.
@@ -388,6 +440,37 @@ private:
         const long long answering = TRefreshTrace::NowNs();
         relay.resume();
         Back(monitor, answering, f, "silent server answering again");
+    }
+
+    // The server's processes stop (a hang) as the cook taps "Listo", and go
+    // on a second after the banner.
+    template <class RunFigures>
+    void Hung(const Monitor &monitor, Figure &banner, Figure &stood, RunFigures &f)
+    {
+        monitor.Command("arm");
+        monitor.Command("watch");
+        Sleep(200);
+        const std::size_t stoodBefore = monitor.Lines("stood").size();
+        const long long hung = TRefreshTrace::NowNs();
+        for (const long pid : server_.processes()) ::kill(static_cast<pid_t>(pid), SIGSTOP);
+        Sleep(50);
+        monitor.Command("tap");
+        const std::optional<long long> shown = monitor.WaitFor("banner", hung, std::chrono::seconds(60));
+        const auto until = Clock::now() + std::chrono::seconds(10);
+        while (shown && monitor.Lines("stood").size() <= stoodBefore && Clock::now() < until) Sleep(5);
+        const bool still = shown && monitor.Lines("stood").size() > stoodBefore;
+        if (!shown || !still) {
+            for (const long pid : server_.processes()) ::kill(static_cast<pid_t>(pid), SIGCONT);
+            throw std::runtime_error("el monitor no ha visto que el servidor no contesta");
+        }
+        banner.samples.push_back((*shown - hung) / 1e6);
+        // The "stood" line carries milliseconds, not a moment.
+        const std::vector<std::string> lines = monitor.Lines("stood");
+        stood.samples.push_back(std::stod(lines.back().substr(6)));
+        Sleep(1000);
+        const long long goingOn = TRefreshTrace::NowNs();
+        for (const long pid : server_.processes()) ::kill(static_cast<pid_t>(pid), SIGCONT);
+        Back(monitor, goingOn, f, "hung server going on");
     }
 
     template <class RunFigures>

@@ -3,16 +3,13 @@
 #include "catalogue/Familia.h"
 #include "catalogue/Iva.h"
 #include "catalogue/SubFamilia.h"
-#include "framework/GuardadoEntero.h"
 #include "framework/Magnitud.h"
 #include "framework/StrUtils.h"
 
 #include <stdexcept>
 
 namespace {
-db::Value TextoONulo(const std::string &texto) { return texto.empty() ? db::Value() : db::Value(texto); }
 db::Value CodigoONulo(int codigo) { return codigo == 0 ? db::Value() : db::Value(codigo); }
-const char *SN(bool value) { return value ? "S" : "N"; }
 }  // namespace
 
 TAlmacen::TAlmacen() {
@@ -65,7 +62,7 @@ void TAlmacen::SetDatos(const db::Query &ds) {
     TELEFONO2 = ds.field("telefono2").asString();
     FAX = ds.field("fax").asString();
     EMAIL = ds.field("email").asString();
-    DAZUDAZED = ds.field("DAZUDAZED").asString() == "S";
+    DAZUDAZED = MarcaSi(ds.field("DAZUDAZED").asString());
     IDDISPOSITIVO = ds.field("IDDISPOSITIVO").asString();
     Fila.Leer(ds, Parametros(), {"almacen_"});
     SetCargado(true);
@@ -75,7 +72,7 @@ void TAlmacen::SetDatos(const db::Query &ds) {
 
 int TAlmacen::ConsultarAlmacen(db::Query &q, bool conMoviles) {
     std::vector<std::string> sql = {"SELECT * FROM ALMACEN WHERE almacen_ = :almacen_"};
-    if (!conMoviles) sql.push_back("AND (DAZUdazed is null or DAZUdazed != 'S')");
+    if (!conMoviles) sql.push_back("AND NOT " + SqlMarcaSi("DAZUdazed"));
     const int count = RunRead(q, sql, {{"almacen_", ALMACEN_}});
     if (count > 0) {
         SetNuevo(false);
@@ -98,21 +95,20 @@ SqlParams TAlmacen::Parametros() const {
             {"email", EMAIL},
             {"provincia_", CodigoONulo(Provincia.PROVINCIA_)},
             {"pais_", CodigoONulo(Pais.PAIS_)},
-            {"DAZUDAZED", SN(DAZUDAZED)},
+            {"DAZUDAZED", framework::SN(DAZUDAZED)},
             {"IDDISPOSITIVO", IDDISPOSITIVO}};
 }
 
 int TAlmacen::Insertar(db::Statement &s) {
     SqlParams valores = Parametros();
     Fila.Devolver(valores);
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
-        return RunWrite(s,
-                        {"INSERT INTO ALMACEN (almacen_, nombre, direccion, poblacion, cpostal, provincia, pais, "
-                         "telefono1, telefono2, fax, email, provincia_, pais_, DAZUDAZED, IDDISPOSITIVO)",
-                         "VALUES (:almacen_, :nombre, :direccion, :poblacion, :cpostal, :provincia, :pais, "
-                         ":telefono1, :telefono2, :fax, :email, :provincia_, :pais_, :DAZUDAZED, :IDDISPOSITIVO)"},
-                        valores);
-    });
+    const int rows = GuardarFilaEntera(
+        s,
+        {"INSERT INTO ALMACEN (almacen_, nombre, direccion, poblacion, cpostal, provincia, pais, "
+         "telefono1, telefono2, fax, email, provincia_, pais_, DAZUDAZED, IDDISPOSITIVO)",
+         "VALUES (:almacen_, :nombre, :direccion, :poblacion, :cpostal, :provincia, :pais, "
+         ":telefono1, :telefono2, :fax, :email, :provincia_, :pais_, :DAZUDAZED, :IDDISPOSITIVO)"},
+        valores);
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);
@@ -145,14 +141,14 @@ SqlParams TAlmacen::ParametrosArtAlmacen() const {
     const int iva = articulo.GetIva().IVA_;
     return {{"articulo_", articulo.ARTICULO_},
             {"almacen_", ALMACEN_},
-            {"magnitud_", TextoONulo(articulo.GetMagnitud().MAGNITUD_)},
+            {"magnitud_", framework::VacioONulo(articulo.GetMagnitud().MAGNITUD_)},
             {"iva_", iva > 0 ? db::Value(iva) : db::Value()},
-            {"subfamilia_", TextoONulo(articulo.GetSubFamilia().SUBFAMILIA_)},
-            {"familia_", TextoONulo(articulo.GetFamiliaSubFamilia().FAMILIA_)},
+            {"subfamilia_", framework::VacioONulo(articulo.GetSubFamilia().SUBFAMILIA_)},
+            {"familia_", framework::VacioONulo(articulo.GetFamiliaSubFamilia().FAMILIA_)},
             {"exmax", EXMAX},
             {"exmin", EXMIN},
             {"ubicart", UBICART},
-            {"sincronizado", SN(SINCRONIZADO)}};
+            {"sincronizado", framework::SN(SINCRONIZADO)}};
 }
 
 void TAlmacen::LeerFilaArtAlmacen(const db::Query &ds) {
@@ -165,11 +161,12 @@ int TAlmacen::InsertarArtAlmacen(db::Statement &s) {
     SqlParams params = ParametrosArtAlmacen();
     params.emplace_back("stock", STOCK);
     FilaArtAlmacen.Devolver(params);
-    return RunWrite(s,
-                    {"INSERT INTO ARTALMACEN (articulo_, almacen_, subfamilia_, familia_, iva_, stock, exmax, exmin, "
-                     "magnitud_, ubicart, SINCRONIZADO_ARTALM) VALUES (:articulo_, :almacen_, :subfamilia_, "
-                     ":familia_, :iva_, :stock, :exmax, :exmin, :magnitud_, :ubicart, :sincronizado)"},
-                    params);
+    return framework::Ejecutar(
+        s,
+        {"INSERT INTO ARTALMACEN (articulo_, almacen_, subfamilia_, familia_, iva_, stock, exmax, exmin, "
+         "magnitud_, ubicart, SINCRONIZADO_ARTALM) VALUES (:articulo_, :almacen_, :subfamilia_, "
+         ":familia_, :iva_, :stock, :exmax, :exmin, :magnitud_, :ubicart, :sincronizado)"},
+        params);
 }
 
 int TAlmacen::ActualizarArtAlmacen(db::Statement &s, bool conStock) {
@@ -177,17 +174,19 @@ int TAlmacen::ActualizarArtAlmacen(db::Statement &s, bool conStock) {
     if (conStock) params.emplace_back("stock", STOCK);
     FilaArtAlmacen.Devolver(params);
     if (conStock) {
-        return RunWrite(s,
-                        {"UPDATE ARTALMACEN SET subfamilia_ = :subfamilia_, familia_ = :familia_, iva_ = :iva_, exmax "
-                         "= :exmax, exmin = :exmin, stock = :stock, magnitud_ = :magnitud_, ubicart=:ubicart, "
-                         "sincronizado_artalm=:sincronizado WHERE (almacen_ = :almacen_ AND articulo_ = :articulo_);"},
-                        params);
+        return framework::Ejecutar(
+            s,
+            {"UPDATE ARTALMACEN SET subfamilia_ = :subfamilia_, familia_ = :familia_, iva_ = :iva_, exmax "
+             "= :exmax, exmin = :exmin, stock = :stock, magnitud_ = :magnitud_, ubicart=:ubicart, "
+             "sincronizado_artalm=:sincronizado WHERE (almacen_ = :almacen_ AND articulo_ = :articulo_);"},
+            params);
     }
-    return RunWrite(s,
-                    {"UPDATE ARTALMACEN SET subfamilia_ = :subfamilia_, familia_ = :familia_, iva_ = :iva_, exmax = "
-                     ":exmax, exmin = :exmin, magnitud_ = :magnitud_, ubicart=:ubicart, "
-                     "sincronizado_artalm=:sincronizado WHERE (almacen_ = :almacen_ AND articulo_ = :articulo_);"},
-                    params);
+    return framework::Ejecutar(
+        s,
+        {"UPDATE ARTALMACEN SET subfamilia_ = :subfamilia_, familia_ = :familia_, iva_ = :iva_, exmax = "
+         ":exmax, exmin = :exmin, magnitud_ = :magnitud_, ubicart=:ubicart, "
+         "sincronizado_artalm=:sincronizado WHERE (almacen_ = :almacen_ AND articulo_ = :articulo_);"},
+        params);
 }
 
 bool TAlmacen::ExisteArtAlmacen(db::Query &q) {
@@ -201,13 +200,14 @@ bool TAlmacen::ExisteArtAlmacen(db::Query &q) {
 
 int TAlmacen::DescontarStock(db::Statement &s, double cantidad) {
     if (!Articulo || !Articulo->AFECTA_STOCK) return 0;
-    return RunWrite(s,
-                    {"UPDATE ARTALMACEN SET stock = stock - :cantidad, sincronizado_artalm=:sincronizado WHERE "
-                     "(almacen_ = :almacen_ AND articulo_ = :articulo_);"},
-                    {{"cantidad", cantidad},
-                     {"sincronizado", SN(SINCRONIZADO)},
-                     {"almacen_", ALMACEN_},
-                     {"articulo_", Articulo->ARTICULO_}});
+    return framework::Ejecutar(
+        s,
+        {"UPDATE ARTALMACEN SET stock = stock - :cantidad, sincronizado_artalm=:sincronizado WHERE "
+         "(almacen_ = :almacen_ AND articulo_ = :articulo_);"},
+        {{"cantidad", cantidad},
+         {"sincronizado", framework::SN(SINCRONIZADO)},
+         {"almacen_", ALMACEN_},
+         {"articulo_", Articulo->ARTICULO_}});
 }
 
 // ---- Copy -------------------------------------------------------------------

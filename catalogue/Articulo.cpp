@@ -84,8 +84,6 @@ SqlParams ValoresUpdate(SqlParams valores) {
     return valores;
 }
 
-db::Value TextoONulo(const std::string &texto) { return texto.empty() ? db::Value() : db::Value(texto); }
-db::Value SN(bool value) { return db::Value(value ? "S" : "N"); }
 bool EsS(const db::Query &ds, const char *columna) { return MarcaSi(ds.field(columna).asString()); }
 
 template <class L>
@@ -630,11 +628,11 @@ SqlParams TArticulo::Parametros() const {
 
     SqlParams p = {
         {"articulo_", ARTICULO_},
-        {"magnitud_", TextoONulo(magnitud.MAGNITUD_)},
+        {"magnitud_", framework::VacioONulo(magnitud.MAGNITUD_)},
         {"iva_", iva.IVA_ > 0 ? db::Value(iva.IVA_) : db::Value()},
         {"ivacompra_", IvaCompra->IVA_ > 0 ? db::Value(IvaCompra->IVA_) : db::Value()},
-        {"subfamilia_", TextoONulo(subFamilia.SUBFAMILIA_)},
-        {"familia_", TextoONulo(familia.FAMILIA_)},
+        {"subfamilia_", framework::VacioONulo(subFamilia.SUBFAMILIA_)},
+        {"familia_", framework::VacioONulo(familia.FAMILIA_)},
         {"nombre", NOMBRE},
         {"ARTALIAS", ARTALIAS},
         {"fechaalta", FECHAALTA},
@@ -658,7 +656,7 @@ SqlParams TArticulo::Parametros() const {
         {"ctaconcom", CTACONCOM},
         {"ultproveedor", proveedor.PROVEEDOR_},
         {"refproveedor", REFPROVEEDOR},
-        {"grupo_", TextoONulo(GRUPO_)},
+        {"grupo_", framework::VacioONulo(GRUPO_)},
         {"posicion", POSICION},
         {"PosicionGAMV", POSICIONGAMV},
         {"POSICIONCOMBI", POSICIONCOMBI},
@@ -675,7 +673,7 @@ SqlParams TArticulo::Parametros() const {
         {"portes", PORTES},
         {"fianza", FIANZA},
         {"art_asociado_", ART_ASOCIADO_},
-        {"sincronizado", SN(SINCRONIZADO)},
+        {"sincronizado", framework::SN(SINCRONIZADO)},
         {"timeupdate", TIMEUPDATE},
         {"intst_cn8", INTST_CN8 != 0 ? db::Value(INTST_CN8) : db::Value()},
         {"dto_compra", DTO_COMPRA},
@@ -685,18 +683,18 @@ SqlParams TArticulo::Parametros() const {
         {"pordto_maximo", PORDTO_MAXIMO != -1 ? db::Value(PORDTO_MAXIMO) : db::Value()},
         {"ordart", static_cast<int>(ORDART)},
         {"extrasauto", EXTRASAUTO ? 1 : 0},
-        {"AFECTA_STOCK", SN(AFECTA_STOCK)},
-        {"CANJEABLE", SN(CANJEABLE)},
+        {"AFECTA_STOCK", framework::SN(AFECTA_STOCK)},
+        {"CANJEABLE", framework::SN(CANJEABLE)},
         {"puntos_canje", PUNTOS_CANJE},
-        {"marca_", TextoONulo(Marca->MARCA_)},
+        {"marca_", framework::VacioONulo(Marca->MARCA_)},
         {"formulastock", FORMULASTOCK},
         {"artweb", ARTWEB ? 1 : 0},
-        {"art_gastohotel", SN(ART_GASTOHOTEL)},
+        {"art_gastohotel", framework::SN(ART_GASTOHOTEL)},
         // A NUL character (an empty column read back) is stored as the empty text.
         {"facturable", FACTURABLE ? std::string(1, FACTURABLE) : std::string()},
         {"REGISTRO_MAPA", REGISTRO_MAPA},
-        {"IMPPARALELA", SN(IMPPARALELA)},
-        {"DENOMCOMUN", SN(DENOMCOMUN)},
+        {"IMPPARALELA", framework::SN(IMPPARALELA)},
+        {"DENOMCOMUN", framework::SN(DENOMCOMUN)},
         {"TIEMPOPREPARACION", TIEMPOPREPARACION},
         {"MIN_CANT_VENTA_WEB", MIN_CANT_VENTA_WEB},
         {"MAX_CANT_VENTA_WEB", MAX_CANT_VENTA_WEB},
@@ -717,7 +715,7 @@ SqlParams TArticulo::Parametros() const {
 int TArticulo::Insertar(db::Statement &s) {
     static const std::string sql = InsertSql();
     const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
-        const int n = RunWrite(s, {sql}, Parametros());
+        const int n = framework::Ejecutar(s, {sql}, Parametros());
         GuardarPerfil(s);
         const auto &almacenes = std::as_const(Almacenes);
         const auto &codigos = std::as_const(CodigosBarras);
@@ -760,12 +758,13 @@ int TArticulo::ActualizarCompleto(db::Statement &s, db::Query &q, bool conStock)
     const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
         SqlParams valores = ValoresUpdate(Parametros());
         Fila.Devolver(valores);
-        const int n = RunWrite(s, {sql}, valores);
+        const int n = framework::Ejecutar(s, {sql}, valores);
         // A place as it was read is where it was read from (the profile's row,
         // or the article's own that the update just wrote): written again it
         // would give a profile a row of its own.
         const bool lugarLeido = Utf8Left(Perfil, 10) == PerfilLeido && Fila.ComoSeLeyo("articulo_", ARTICULO_) &&
-                                Fila.ComoSeLeyo("grupo_", TextoONulo(GRUPO_)) && Fila.ComoSeLeyo("posicion", POSICION);
+                                Fila.ComoSeLeyo("grupo_", framework::VacioONulo(
+                                    GRUPO_)) && Fila.ComoSeLeyo("posicion", POSICION);
         if (!lugarLeido) GuardarPerfil(s);
         s.sql().clear();
         if (Almacenes.Fijada()) SincronizarAlmacenes(s, q, conStock);
@@ -817,8 +816,8 @@ int TArticulo::Eliminar(db::Statement &s) {
     // or stay with it: a refusal of its own row is thrown as theirs is.
     const int rows = framework::EliminarEntero(s, NombreRegistro(), [&] {
         for (const char *tabla : {"ARTALMACEN", "CODIGOBARRAS", "REFSPROVEEDOR"}) {
-            RunWrite(s, {std::string("DELETE FROM ") + tabla + " WHERE articulo_ = :articulo_"},
-                     {{"articulo_", ARTICULO_}});
+            framework::Ejecutar(s, {std::string("DELETE FROM ") + tabla + " WHERE articulo_ = :articulo_"},
+                                {{"articulo_", ARTICULO_}});
             s.sql().clear();
         }
         return EliminarFila(s);

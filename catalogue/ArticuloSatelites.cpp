@@ -20,7 +20,6 @@
 
 namespace {
 
-db::Value TextoONulo(const std::string &texto) { return texto.empty() ? db::Value() : db::Value(texto); }
 db::Value EnteroONulo(int valor) { return valor != 0 ? db::Value(valor) : db::Value(); }
 
 // Equal as the engine compares two texts: trailing blanks do not count.
@@ -80,15 +79,17 @@ std::string Primera(const std::vector<std::string> &textos) { return textos.fron
 int TArticulo::GuardarPerfil(db::Statement &s) {
     const std::string perfil = Utf8Left(Perfil, 10);
     if (perfil.empty())
-        return RunWrite(s, {"UPDATE ARTICULO SET POSICION=:POSICION, GRUPO_=:GRUPO_ WHERE ARTICULO_=:ARTICULO_"},
-                        {{"POSICION", POSICION}, {"GRUPO_", TextoONulo(GRUPO_)}, {"ARTICULO_", ARTICULO_}});
+        return framework::Ejecutar(
+            s, {"UPDATE ARTICULO SET POSICION=:POSICION, GRUPO_=:GRUPO_ WHERE ARTICULO_=:ARTICULO_"},
+            {{"POSICION", POSICION}, {"GRUPO_", framework::VacioONulo(GRUPO_)}, {"ARTICULO_", ARTICULO_}});
     if (Trim(GRUPO_).empty())
-        return RunWrite(s, {"DELETE FROM ART_PERFIL WHERE PERFIL_=:PERFIL_ AND ARTICULO_=:ARTICULO_;"},
-                        {{"PERFIL_", perfil}, {"ARTICULO_", ARTICULO_}});
-    return RunWrite(s,
-                    {"UPDATE OR INSERT INTO ART_PERFIL (PERFIL_,ARTICULO_,GRUPO_,POSICION) VALUES "
-                     "(:PERFIL_,:ARTICULO_,:GRUPO_,:POSICION) MATCHING (PERFIL_,ARTICULO_);"},
-                    {{"PERFIL_", perfil}, {"ARTICULO_", ARTICULO_}, {"GRUPO_", GRUPO_}, {"POSICION", POSICION}});
+        return framework::Ejecutar(s, {"DELETE FROM ART_PERFIL WHERE PERFIL_=:PERFIL_ AND ARTICULO_=:ARTICULO_;"},
+                                   {{"PERFIL_", perfil}, {"ARTICULO_", ARTICULO_}});
+    return framework::Ejecutar(
+        s,
+        {"UPDATE OR INSERT INTO ART_PERFIL (PERFIL_,ARTICULO_,GRUPO_,POSICION) VALUES "
+         "(:PERFIL_,:ARTICULO_,:GRUPO_,:POSICION) MATCHING (PERFIL_,ARTICULO_);"},
+        {{"PERFIL_", perfil}, {"ARTICULO_", ARTICULO_}, {"GRUPO_", GRUPO_}, {"POSICION", POSICION}});
 }
 
 // ---- Stock rows ------------------------------------------------------------------
@@ -229,15 +230,17 @@ int TArticulo::InsertarGruposExtra(db::Statement &s) {
     for (const auto &grupo : grupos) filas.push_back(FilaGrupoExtra(*grupo));
     FilasGruposExtra.Devolver(filas);
     for (const SqlParams &fila : filas)
-        RunWrite(s,
-                 {"INSERT INTO ARTGRUPOEXTRA (GRUPOEXTRA_, ARTICULO_, ORDENEXTRA, MINEXTRAS, MAXEXTRAS) VALUES "
-                  "(:GRUPOEXTRA_, :ARTICULO_, :ORDENEXTRA, :MINEXTRAS, :MAXEXTRAS)"},
-                 fila);
+        framework::Ejecutar(
+            s,
+            {"INSERT INTO ARTGRUPOEXTRA (GRUPOEXTRA_, ARTICULO_, ORDENEXTRA, MINEXTRAS, MAXEXTRAS) VALUES "
+             "(:GRUPOEXTRA_, :ARTICULO_, :ORDENEXTRA, :MINEXTRAS, :MAXEXTRAS)"},
+            fila);
     return static_cast<int>(grupos.size());
 }
 
 int TArticulo::EliminarGruposExtra(db::Statement &s) {
-    return RunWrite(s, {"DELETE FROM ARTGRUPOEXTRA WHERE ARTICULO_ = :ARTICULO_"}, {{"ARTICULO_", ARTICULO_}});
+    return framework::Ejecutar(
+        s, {"DELETE FROM ARTGRUPOEXTRA WHERE ARTICULO_ = :ARTICULO_"}, {{"ARTICULO_", ARTICULO_}});
 }
 
 double TArticulo::GetIncExtras() const {
@@ -269,7 +272,7 @@ int TArticulo::InsertarImpresoras(db::Statement &s) {
 }
 
 int TArticulo::EliminarImpresoras(db::Statement &s) {
-    return RunWrite(s, {"DELETE FROM ARTIMPRE WHERE ARTICULO_ = :ARTICULO_"}, {{"ARTICULO_", ARTICULO_}});
+    return framework::Ejecutar(s, {"DELETE FROM ARTIMPRE WHERE ARTICULO_ = :ARTICULO_"}, {{"ARTICULO_", ARTICULO_}});
 }
 
 int TArticulo::InsertarMonitores(db::Statement &s) {
@@ -279,7 +282,7 @@ int TArticulo::InsertarMonitores(db::Statement &s) {
 }
 
 int TArticulo::EliminarMonitores(db::Statement &s) {
-    return RunWrite(s, {"DELETE FROM ARTMONITOR WHERE ARTICULO_ = :ARTICULO_"}, {{"ARTICULO_", ARTICULO_}});
+    return framework::Ejecutar(s, {"DELETE FROM ARTMONITOR WHERE ARTICULO_ = :ARTICULO_"}, {{"ARTICULO_", ARTICULO_}});
 }
 
 bool TArticulo::TieneMonitor(const std::string &codigo) const {
@@ -295,7 +298,7 @@ int TArticulo::InsertarAlergenos(db::Statement &s) {
 }
 
 int TArticulo::EliminarAlergenos(db::Statement &s) {
-    return RunWrite(s, {"DELETE FROM ARTALER WHERE ARTICULO_ = :ARTICULO_"}, {{"ARTICULO_", ARTICULO_}});
+    return framework::Ejecutar(s, {"DELETE FROM ARTALER WHERE ARTICULO_ = :ARTICULO_"}, {{"ARTICULO_", ARTICULO_}});
 }
 
 // ---- Properties ----------------------------------------------------------------------
@@ -330,7 +333,7 @@ int TArticulo::InsertarPropiedades(db::Statement &s) {
 }
 
 int TArticulo::EliminarPropiedades(db::Statement &s) {
-    return RunWrite(s, {"DELETE FROM ART_PROP WHERE ARTICULO_ = :ARTICULO_"}, {{"ARTICULO_", ARTICULO_}});
+    return framework::Ejecutar(s, {"DELETE FROM ART_PROP WHERE ARTICULO_ = :ARTICULO_"}, {{"ARTICULO_", ARTICULO_}});
 }
 
 void TArticulo::GuardarPropiedades(db::Statement &s) {
@@ -353,11 +356,11 @@ void TArticulo::GuardarPropiedades(db::Statement &s) {
             nuevas.push_back(codigo);
     }
     for (const std::string &codigo : quitadas)
-        RunWrite(s, {"DELETE FROM ART_PROP WHERE ARTICULO_ = :ARTICULO_ AND PROPIEDAD_ = :PROPIEDAD_"},
-                 {{"ARTICULO_", ARTICULO_}, {"PROPIEDAD_", codigo}});
+        framework::Ejecutar(s, {"DELETE FROM ART_PROP WHERE ARTICULO_ = :ARTICULO_ AND PROPIEDAD_ = :PROPIEDAD_"},
+                            {{"ARTICULO_", ARTICULO_}, {"PROPIEDAD_", codigo}});
     for (const std::string &codigo : nuevas)
-        RunWrite(s, {"INSERT INTO ART_PROP (articulo_, propiedad_) VALUES (:articulo_, :propiedad_)"},
-                 {{"articulo_", ARTICULO_}, {"propiedad_", codigo}});
+        framework::Ejecutar(s, {"INSERT INTO ART_PROP (articulo_, propiedad_) VALUES (:articulo_, :propiedad_)"},
+                            {{"articulo_", ARTICULO_}, {"propiedad_", codigo}});
 }
 
 bool TArticulo::TienePropiedadesDinamicas() const { return Propiedades->HayValoresDinamicos(); }

@@ -16,12 +16,11 @@ int TArticulo::ActualizarTarifas(db::Statement &s) {
                          {"tarifa2", TARIFA2},     {"tarifa2s", TARIFA2S}, {"tarifa3", TARIFA3},
                          {"tarifa3s", TARIFA3S}};
     Fila.Devolver(tarifas);
-    const int filas = framework::GuardarEntero(s, NombreRegistro(), [&] {
-        return RunWrite(s,
-                        {"UPDATE ARTICULO SET tarifa1=:tarifa1, tarifa1s=:tarifa1s, tarifa2=:tarifa2, "
-                         "tarifa2s=:tarifa2s, tarifa3=:tarifa3, tarifa3s=:tarifa3s WHERE articulo_=:articulo_"},
-                        tarifas);
-    });
+    const int filas = GuardarFilaEntera(
+        s,
+        {"UPDATE ARTICULO SET tarifa1=:tarifa1, tarifa1s=:tarifa1s, tarifa2=:tarifa2, "
+         "tarifa2s=:tarifa2s, tarifa3=:tarifa3, tarifa3s=:tarifa3s WHERE articulo_=:articulo_"},
+        tarifas);
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
@@ -99,8 +98,8 @@ bool TArticulo::DescontarCantDisponible(db::Statement &s, double unidades) {
         tr.ensureStarted();
         const TDesglose *desglose = Desgloses->GetSeleccionado();
         const double factor = desglose && !Grupo ? desglose->FACTOR : FACTOR;
-        RunWrite(s, {"UPDATE ARTICULO SET CANTDISPONIBLE=CANTDISPONIBLE-:UDS WHERE articulo_=:articulo_"},
-                 {{"UDS", factor * unidades}, {"articulo_", ARTICULO_}});
+        framework::Ejecutar(s, {"UPDATE ARTICULO SET CANTDISPONIBLE=CANTDISPONIBLE-:UDS WHERE articulo_=:articulo_"},
+                            {{"UDS", factor * unidades}, {"articulo_", ARTICULO_}});
         tr.commit();
         return true;
     } catch (const std::exception &e) {

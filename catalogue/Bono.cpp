@@ -172,22 +172,24 @@ int TBono::InsertarCliBono(db::Statement &s, int cliente) {
     // took the number first (committed, or still in its transaction) or a
     // component refused leaves none of its rows.
     return framework::GuardarEntero(s, "el " + RegistroCliBono(IDCLIBONO_), [&] {
-        RunWrite(s, {sql},
-                 {{"idclibono_", IDCLIBONO_},
-                  {"cliente_", cliente},
-                  {"bono_", CODIGO},
-                  {"nombre", NOMBRE},
-                  {"fecha", ConDia(FECHA) ? db::Value(FECHA.date()) : db::Value(db::DateTime::now())},
-                  {"fechacaducidad", ConDia(FECHACADUCIDAD) ? db::Value(FECHACADUCIDAD.date()) : db::Value()},
-                  {"serie_", SERIE_},
-                  {"ndoc_", NDOC},
-                  {"delegacion", DELEGACION},
-                  {"observaciones", OBSERVACIONES}});
+        framework::Ejecutar(
+            s, {sql},
+            {{"idclibono_", IDCLIBONO_},
+             {"cliente_", cliente},
+             {"bono_", CODIGO},
+             {"nombre", NOMBRE},
+             {"fecha", ConDia(FECHA) ? db::Value(FECHA.date()) : db::Value(db::DateTime::now())},
+             {"fechacaducidad", ConDia(FECHACADUCIDAD) ? db::Value(FECHACADUCIDAD.date()) : db::Value()},
+             {"serie_", SERIE_},
+             {"ndoc_", NDOC},
+             {"delegacion", DELEGACION},
+             {"observaciones", OBSERVACIONES}});
         for (const auto &componente : *Componentes)
-            RunWrite(s, {"INSERT INTO ARTCLIBONO (idclibono_, articulo_, uds) VALUES (:idclibono_, :articulo_, :uds)"},
-                     {{"idclibono_", std::to_string(IDCLIBONO_)},
-                      {"articulo_", componente->ARTICULO_},
-                      {"uds", componente->FACTOR}});
+            framework::Ejecutar(
+                s, {"INSERT INTO ARTCLIBONO (idclibono_, articulo_, uds) VALUES (:idclibono_, :articulo_, :uds)"},
+                {{"idclibono_", std::to_string(IDCLIBONO_)},
+                 {"articulo_", componente->ARTICULO_},
+                 {"uds", componente->FACTOR}});
         return GetNumComponentes();
     });
 }
@@ -225,7 +227,7 @@ int TBono::EliminarCliBono(db::Statement &s, int numero) {
     // The engine takes its component and consumption rows with it: a refusal
     // of any of them is the voucher's, said in Spanish.
     const int rows = framework::EliminarEntero(s, "el " + RegistroCliBono(bono), [&] {
-        return RunWrite(s, {"DELETE FROM CLIBONO WHERE IDCLIBONO_ = :bono_"}, {{"bono_", bono}});
+        return framework::Ejecutar(s, {"DELETE FROM CLIBONO WHERE IDCLIBONO_ = :bono_"}, {{"bono_", bono}});
     });
     Init();
     return rows;
@@ -236,13 +238,14 @@ void TBono::InsertarConsumo(db::Statement &s, const std::string &vendedor, int n
     const std::string id = std::to_string(bono);
     framework::GuardarEntero(s, "el consumo del " + RegistroCliBono(bono), [&] {
         for (const auto &componente : *Componentes)
-            RunWrite(s,
-                     {"INSERT INTO CONSUMO_ARTCLIBONO (IDCLIBONO_, VENDEDOR_, ARTICULO_, UDS) VALUES (:IDCLIBONO_, "
-                      ":VENDEDOR_, :ARTICULO_, :UDS)"},
-                     {{"IDCLIBONO_", id},
-                      {"VENDEDOR_", vendedor},
-                      {"ARTICULO_", componente->ARTICULO_},
-                      {"UDS", componente->UdsConsumidas}});
+            framework::Ejecutar(
+                s,
+                {"INSERT INTO CONSUMO_ARTCLIBONO (IDCLIBONO_, VENDEDOR_, ARTICULO_, UDS) VALUES (:IDCLIBONO_, "
+                 ":VENDEDOR_, :ARTICULO_, :UDS)"},
+                {{"IDCLIBONO_", id},
+                 {"VENDEDOR_", vendedor},
+                 {"ARTICULO_", componente->ARTICULO_},
+                 {"UDS", componente->UdsConsumidas}});
         return 0;
     });
 }

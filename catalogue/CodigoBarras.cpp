@@ -10,15 +10,13 @@
 
 namespace {
 
-db::Value TextoONulo(const std::string &texto) { return texto.empty() ? db::Value() : db::Value(texto); }
-
 // The owner's classification as every row repeats it.
 SqlParams Clasificacion(const TArticulo &a) {
     const int iva = a.GetIva().IVA_;
-    return {{"magnitud_", TextoONulo(a.GetMagnitud().MAGNITUD_)},
+    return {{"magnitud_", framework::VacioONulo(a.GetMagnitud().MAGNITUD_)},
             {"iva_", iva > 0 ? db::Value(iva) : db::Value()},
-            {"subfamilia_", TextoONulo(a.GetSubFamilia().SUBFAMILIA_)},
-            {"familia_", TextoONulo(a.GetFamiliaSubFamilia().FAMILIA_)}};
+            {"subfamilia_", framework::VacioONulo(a.GetSubFamilia().SUBFAMILIA_)},
+            {"familia_", framework::VacioONulo(a.GetFamiliaSubFamilia().FAMILIA_)}};
 }
 
 }  // namespace

@@ -17,8 +17,6 @@ const std::vector<std::string> &SqlConsulta() {
     return sql;
 }
 
-db::Value TextoONulo(const std::string &texto) { return Trim(texto).empty() ? db::Value() : db::Value(texto); }
-
 const TTablaLineas Lineas{"ARTCOMBINADO", "combinado_", "CCOMBINADO_", "AC", true};
 
 }  // namespace
@@ -101,7 +99,7 @@ SqlParams TCombinado::Cabecera() const {
     const bool conValor = !Trim(Propiedad->PROPIEDAD_).empty() && !Trim(Valor->VALOR).empty();
     return {{"combinado_", CODIGO},
             {"nombre", NOMBRE},
-            {"articulo_", TextoONulo(Articulo->ARTICULO_)},
+            {"articulo_", framework::TextoONulo(Articulo->ARTICULO_)},
             {"propiedad_", conValor ? db::Value(Propiedad->PROPIEDAD_) : db::Value()},
             {"valor_prop", conValor ? db::Value(Valor->VALOR) : db::Value()}};
 }
@@ -115,10 +113,11 @@ int TCombinado::Insertar(db::Statement &s) {
             Articulo->SetFechaAlta(db::DateTime::now());
             Articulo->Insertar(s);
         });
-        const int n = RunWrite(s,
-                               {"INSERT INTO COMBINADO (combinado_, articulo_, nombre, propiedad_, valor_prop) VALUES "
-                                "(:combinado_, :articulo_, :nombre, :propiedad_, :valor_prop)"},
-                               Cabecera());
+        const int n = framework::Ejecutar(
+            s,
+            {"INSERT INTO COMBINADO (combinado_, articulo_, nombre, propiedad_, valor_prop) VALUES "
+             "(:combinado_, :articulo_, :nombre, :propiedad_, :valor_prop)"},
+            Cabecera());
         InsertarLineas(s, Lineas);
         return n;
     });
@@ -138,11 +137,12 @@ int TCombinado::Actualizar(db::Statement &s) {
                 Articulo->ActualizarCompleto(s, q, false);
             }
         });
-        const int n = RunWrite(s,
-                               {"UPDATE COMBINADO SET nombre = :nombre, articulo_=:articulo_, propiedad_=:propiedad_, "
-                                "valor_prop=:valor_prop WHERE combinado_ = :combinado_"},
-                               Fila.Escritura(Cabecera()));
-        RunWrite(s, {"DELETE FROM ARTCOMBINADO WHERE combinado_ = :combinado_"}, {{"combinado_", CODIGO}});
+        const int n = framework::Ejecutar(
+            s,
+            {"UPDATE COMBINADO SET nombre = :nombre, articulo_=:articulo_, propiedad_=:propiedad_, "
+             "valor_prop=:valor_prop WHERE combinado_ = :combinado_"},
+            Fila.Escritura(Cabecera()));
+        framework::Ejecutar(s, {"DELETE FROM ARTCOMBINADO WHERE combinado_ = :combinado_"}, {{"combinado_", CODIGO}});
         InsertarLineas(s, Lineas);
         return n;
     });

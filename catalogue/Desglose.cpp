@@ -17,14 +17,6 @@
 
 namespace {
 
-int Ejecutar(db::Statement &s, const std::vector<std::string> &sql, const SqlParams &params) {
-    framework::SetSql(s, sql, params);
-    s.execute();
-    const int rows = static_cast<int>(s.rowsAffected());
-    s.close();
-    return rows;
-}
-
 // " AND <columna> NOT IN (:<prefijo>0, …)" with every code bound as a
 // parameter, in lists of at most the engine's 1,500 items.
 std::string NoEnLista(const std::string &columna, const std::vector<std::string> &codigos, const std::string &prefijo,
@@ -111,28 +103,31 @@ int TStock::Insertar(db::Statement &s) {
     p.emplace_back("exmin", EXMIN);
     p.emplace_back("exmax", EXMAX);
     p.emplace_back("desgfechaalta", DESGFECHAALTA.days() != 0 ? DESGFECHAALTA : db::DateTime::now());
-    return Ejecutar(s,
-                    {"INSERT INTO DESG_ALMACEN (almacen_, desglose_, articulo_, stock, exmin, exmax, desgfechaalta) "
-                     "VALUES (:almacen_, :desglose_, :articulo_, :stock, :exmin, :exmax, :desgfechaalta)"},
-                    p);
+    return framework::Ejecutar(
+        s,
+        {"INSERT INTO DESG_ALMACEN (almacen_, desglose_, articulo_, stock, exmin, exmax, desgfechaalta) "
+         "VALUES (:almacen_, :desglose_, :articulo_, :stock, :exmin, :exmax, :desgfechaalta)"},
+        p);
 }
 
 int TStock::Actualizar(db::Statement &s) {
     if (!Desglose) return 0;
-    return Ejecutar(s,
-                    {"UPDATE DESG_ALMACEN SET exmin=:exmin, exmax=:exmax WHERE (almacen_ = :almacen_ AND articulo_ = "
-                     ":articulo_ AND desglose_ = :desglose_);"},
-                    Fila.Escritura(Limites()));
+    return framework::Ejecutar(
+        s,
+        {"UPDATE DESG_ALMACEN SET exmin=:exmin, exmax=:exmax WHERE (almacen_ = :almacen_ AND articulo_ = "
+         ":articulo_ AND desglose_ = :desglose_);"},
+        Fila.Escritura(Limites()));
 }
 
 int TStock::DescontarStock(db::Statement &s, double cantidad) {
     if (!Desglose) return 0;
     SqlParams p = Clave();
     p.emplace_back("cantidad", cantidad);
-    return Ejecutar(s,
-                    {"UPDATE DESG_ALMACEN SET stock = stock - :cantidad WHERE (almacen_ = :almacen_ AND articulo_ = "
-                     ":articulo_ AND desglose_ = :desglose_);"},
-                    p);
+    return framework::Ejecutar(
+        s,
+        {"UPDATE DESG_ALMACEN SET stock = stock - :cantidad WHERE (almacen_ = :almacen_ AND articulo_ = "
+         ":articulo_ AND desglose_ = :desglose_);"},
+        p);
 }
 
 // ---- TDesglose: record -----------------------------------------------------
@@ -425,7 +420,7 @@ SqlParams TDesglose::Parametros() const {
 int TDesglose::Insertar(db::Statement &s) {
     int rows = 0;
     if (SinValoresVariables()) {
-        rows = Ejecutar(
+        rows = framework::Ejecutar(
             s,
             {"INSERT INTO DESGLOSE (desglose_, articulo_, tarifa1, tarifa1s, tarifa2, tarifa2s, tarifa3, tarifa3s, "
              "factor, factorcompra, imagen, preciocoste, portasa, imptasa, dto_compra, coste_bruto",
@@ -448,7 +443,7 @@ int TDesglose::Insertar(db::Statement &s) {
 }
 
 int TDesglose::Actualizar(db::Statement &s) {
-    const int rows = Ejecutar(
+    const int rows = framework::Ejecutar(
         s,
         {"UPDATE DESGLOSE SET tarifa1=:tarifa1, tarifa1s=:tarifa1s, tarifa2=:tarifa2, tarifa2s=:tarifa2s, "
          "tarifa3=:tarifa3, tarifa3s=:tarifa3s, factor=:factor, factorcompra=:factorcompra, Imagen=:Imagen, "
@@ -508,10 +503,11 @@ int TDesglose::InsertarValores(db::Statement &s) {
         SqlParams p = Clave();
         p.emplace_back("propiedad_", valor.Propiedad->PROPIEDAD_);
         p.emplace_back("valor_", valor.VALOR);
-        rows += Ejecutar(s,
-                         {"INSERT INTO DESG_PROP_VAL (propiedad_, valor_, desglose_, articulo_) VALUES (:propiedad_, "
-                          ":valor_, :desglose_, :articulo_)"},
-                         p);
+        rows += framework::Ejecutar(
+            s,
+            {"INSERT INTO DESG_PROP_VAL (propiedad_, valor_, desglose_, articulo_) VALUES (:propiedad_, "
+             ":valor_, :desglose_, :articulo_)"},
+            p);
     }
     return rows;
 }
@@ -550,13 +546,14 @@ int TDesglose::ActualizarStock(db::Statement &s) {
 int TDesglose::EliminarStockSobrante(db::Statement &s) {
     SqlParams p = Clave();
     if (Stocks.empty())
-        return Ejecutar(s, {"DELETE FROM DESG_ALMACEN WHERE (articulo_ = :articulo_ AND desglose_=:desglose_)"}, p);
+        return framework::Ejecutar(
+            s, {"DELETE FROM DESG_ALMACEN WHERE (articulo_ = :articulo_ AND desglose_=:desglose_)"}, p);
     std::vector<std::string> almacenes;
     for (const auto &stock : Stocks) almacenes.push_back(stock->Almacen->GetCodigo());
-    return Ejecutar(s,
-                    {"DELETE FROM DESG_ALMACEN WHERE articulo_ = :articulo_ AND desglose_=:desglose_" +
-                     NoEnLista("almacen_", almacenes, "almacen", p) + ";"},
-                    p);
+    return framework::Ejecutar(s,
+                               {"DELETE FROM DESG_ALMACEN WHERE articulo_ = :articulo_ AND desglose_=:desglose_" +
+                                NoEnLista("almacen_", almacenes, "almacen", p) + ";"},
+                               p);
 }
 
 int TDesglose::ActualizarCodigosBarras(db::Statement &s) {
@@ -567,13 +564,14 @@ int TDesglose::ActualizarCodigosBarras(db::Statement &s) {
 int TDesglose::EliminarCodigosBarrasSobrantes(db::Statement &s) {
     SqlParams p = Clave();
     if (CodigosBarras.empty())
-        return Ejecutar(s, {"DELETE FROM CODIGOBARRAS WHERE (articulo_ = :articulo_ AND desglose_=:desglose_)"}, p);
+        return framework::Ejecutar(
+            s, {"DELETE FROM CODIGOBARRAS WHERE (articulo_ = :articulo_ AND desglose_=:desglose_)"}, p);
     std::vector<std::string> codigos;
     for (const auto &codigo : CodigosBarras) codigos.push_back(codigo->CODIGO_);
-    return Ejecutar(s,
-                    {"DELETE FROM CODIGOBARRAS WHERE articulo_ = :articulo_ AND desglose_=:desglose_" +
-                     NoEnLista("codigo_", codigos, "codigo", p) + ";"},
-                    p);
+    return framework::Ejecutar(s,
+                               {"DELETE FROM CODIGOBARRAS WHERE articulo_ = :articulo_ AND desglose_=:desglose_" +
+                                NoEnLista("codigo_", codigos, "codigo", p) + ";"},
+                               p);
 }
 
 // ---- TDesglose: stock and texts -------------------------------------------

@@ -1,7 +1,5 @@
 #include "catalogue/DispositivoSalida.h"
 
-#include "framework/GuardadoEntero.h"
-
 #include <stdexcept>
 
 TDispositivoSalida::TDispositivoSalida() { LongitudCodigo = 8; }
@@ -45,10 +43,8 @@ int TDispositivoSalida::Consultar(db::Query &q) {
 }
 
 int TDispositivoSalida::Eliminar(db::Statement &s) {
-    const int rows = framework::EliminarEntero(s, NombreRegistro(), Memoria(), [&] {
-        return RunWrite(s, {"DELETE FROM " + NombreTabla + " WHERE +" + CamposClave + " = :COD_"},
-                        {{"COD_", db::Value(Codigo)}});
-    });
+    const int rows = EliminarFilaEntera(s, {"DELETE FROM " + NombreTabla + " WHERE +" + CamposClave + " = :COD_"},
+                                        {{"COD_", db::Value(Codigo)}});
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);

@@ -190,11 +190,12 @@ int TGrupoExtraArticulo::Consultar(db::Query &q) {
 
 int TGrupoExtraArticulo::Insertar(db::Statement &s) {
     const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
-        const int n = RunWrite(s,
-                               {"INSERT INTO GRUPOEXTRA (GRUPOEXTRA_, DESCGRUPOEXTRA, MINIMO, MAXIMO, COLORBOTON, "
-                                "fontname, fontcolor, fontsize, fontstyle) VALUES (:GRUPOEXTRA_, :DESCGRUPOEXTRA, "
-                                ":MINIMO, :MAXIMO, :COLORBOTON,  :fontname, :fontcolor, :fontsize, :fontstyle)"},
-                               ParametrosGrupo(*this));
+        const int n = framework::Ejecutar(
+            s,
+            {"INSERT INTO GRUPOEXTRA (GRUPOEXTRA_, DESCGRUPOEXTRA, MINIMO, MAXIMO, COLORBOTON, "
+             "fontname, fontcolor, fontsize, fontstyle) VALUES (:GRUPOEXTRA_, :DESCGRUPOEXTRA, "
+             ":MINIMO, :MAXIMO, :COLORBOTON,  :fontname, :fontcolor, :fontsize, :fontstyle)"},
+            ParametrosGrupo(*this));
         InsertarExtras(s);
         return n;
     });
@@ -206,11 +207,12 @@ int TGrupoExtraArticulo::Insertar(db::Statement &s) {
 
 int TGrupoExtraArticulo::Actualizar(db::Statement &s) {
     const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
-        const int n = RunWrite(s,
-                               {"UPDATE GRUPOEXTRA SET DESCGRUPOEXTRA=:DESCGRUPOEXTRA, MINIMO=:MINIMO, MAXIMO=:MAXIMO, "
-                                "COLORBOTON=:COLORBOTON, fontname=:fontname, fontcolor=:fontcolor, "
-                                "fontsize=:fontsize, fontstyle=:fontstyle WHERE GRUPOEXTRA_=:GRUPOEXTRA_"},
-                               Fila.Escritura(ParametrosGrupo(*this)));
+        const int n = framework::Ejecutar(
+            s,
+            {"UPDATE GRUPOEXTRA SET DESCGRUPOEXTRA=:DESCGRUPOEXTRA, MINIMO=:MINIMO, MAXIMO=:MAXIMO, "
+             "COLORBOTON=:COLORBOTON, fontname=:fontname, fontcolor=:fontcolor, "
+             "fontsize=:fontsize, fontstyle=:fontstyle WHERE GRUPOEXTRA_=:GRUPOEXTRA_"},
+            Fila.Escritura(ParametrosGrupo(*this)));
         EliminarExtras(s);
         InsertarExtras(s);
         return n;
@@ -222,9 +224,8 @@ int TGrupoExtraArticulo::Actualizar(db::Statement &s) {
 }
 
 int TGrupoExtraArticulo::Eliminar(db::Statement &s) {
-    const int rows = framework::EliminarEntero(s, NombreRegistro(), Memoria(), [&] {
-        return RunWrite(s, {"DELETE FROM GRUPOEXTRA WHERE GRUPOEXTRA_ = :GRUPOEXTRA_"}, {{"GRUPOEXTRA_", GRUPOEXTRA_}});
-    });
+    const int rows = EliminarFilaEntera(
+        s, {"DELETE FROM GRUPOEXTRA WHERE GRUPOEXTRA_ = :GRUPOEXTRA_"}, {{"GRUPOEXTRA_", GRUPOEXTRA_}});
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);
@@ -280,15 +281,17 @@ int TGrupoExtraArticulo::CargarExtras(db::Query &q) {
 
 int TGrupoExtraArticulo::InsertarExtras(db::Statement &s) {
     for (const auto &extra : Extras) {
-        RunWrite(s,
-                 {"INSERT INTO EXTRAART (GRUPOEXTRA_,ORDENEXTRA,FACTOREXTRA,INCEXTRA,ARTICULO_,DESCEXTRA,COMENTARIO,"
-                  "COLORBOTON,FONTNAME,FONTCOLOR,FONTSIZE,FONTSTYLE) VALUES (:GRUPOEXTRA_,:ORDENEXTRA,:FACTOREXTRA,"
-                  ":INCEXTRA,:ARTICULO_,:DESCEXTRA,:COMENTARIO,:COLORBOTON,:FONTNAME,:FONTCOLOR,:FONTSIZE,:FONTSTYLE)"},
-                 extra->Fila.Escritura(ParametrosExtra(GRUPOEXTRA_, *extra)));
+        framework::Ejecutar(
+            s,
+            {"INSERT INTO EXTRAART (GRUPOEXTRA_,ORDENEXTRA,FACTOREXTRA,INCEXTRA,ARTICULO_,DESCEXTRA,COMENTARIO,"
+             "COLORBOTON,FONTNAME,FONTCOLOR,FONTSIZE,FONTSTYLE) VALUES (:GRUPOEXTRA_,:ORDENEXTRA,:FACTOREXTRA,"
+             ":INCEXTRA,:ARTICULO_,:DESCEXTRA,:COMENTARIO,:COLORBOTON,:FONTNAME,:FONTCOLOR,:FONTSIZE,:FONTSTYLE)"},
+            extra->Fila.Escritura(ParametrosExtra(GRUPOEXTRA_, *extra)));
     }
     return static_cast<int>(Extras.size());
 }
 
 int TGrupoExtraArticulo::EliminarExtras(db::Statement &s) {
-    return RunWrite(s, {"DELETE FROM EXTRAART WHERE GRUPOEXTRA_ = :GRUPOEXTRA_"}, {{"GRUPOEXTRA_", GRUPOEXTRA_}});
+    return framework::Ejecutar(
+        s, {"DELETE FROM EXTRAART WHERE GRUPOEXTRA_ = :GRUPOEXTRA_"}, {{"GRUPOEXTRA_", GRUPOEXTRA_}});
 }

@@ -1,6 +1,5 @@
 #include "catalogue/Familia.h"
 
-#include "framework/GuardadoEntero.h"
 #include "framework/StrUtils.h"
 
 namespace {
@@ -59,10 +58,9 @@ SqlParams TFamilia::Parametros() const {
 }
 
 int TFamilia::Insertar(db::Statement &s) {
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
-        return RunWrite(s, {"INSERT INTO FAMILIA VALUES (UPPER(:familia_), :nombre, :ctacon_ventas, :ctacon_compras)"},
-                        Parametros());
-    });
+    const int rows = GuardarFilaEntera(
+        s, {"INSERT INTO FAMILIA VALUES (UPPER(:familia_), :nombre, :ctacon_ventas, :ctacon_compras)"},
+        Parametros());
     // The row is keyed by the upper-case code: keep the object on it, so that
     // Actualizar and Consultar find the row just stored.
     FAMILIA_ = UpperCase(FAMILIA_);

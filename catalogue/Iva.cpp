@@ -2,7 +2,6 @@
 
 #include "framework/CodigoLibre.h"
 #include "framework/FormatSettings.h"
-#include "framework/GuardadoEntero.h"
 
 TIva::TIva() {
     NombreObjeto = "Tipo de Iva";
@@ -48,8 +47,7 @@ int TIva::Consultar(db::Query &q) { return RunRead(q, {"SELECT * FROM iva WHERE 
 // A refusal (another terminal holding the row, a code already taken) is
 // thrown in Spanish, naming the VAT type, the engine's codes kept.
 int TIva::Insertar(db::Statement &s) {
-    int rows = framework::GuardarEntero(
-        s, NombreRegistro(), Memoria(), [&] { return RunWrite(s, {"INSERT INTO iva VALUES (:iva_, :iva, :rec)"}, Parametros()); });
+    int rows = GuardarFilaEntera(s, {"INSERT INTO iva VALUES (:iva_, :iva, :rec)"}, Parametros());
     SetNuevo(false);
     SetModificado(false);
     return rows;
@@ -64,8 +62,7 @@ int TIva::Actualizar(db::Statement &s) {
 }
 
 int TIva::Eliminar(db::Statement &s) {
-    int rows = framework::EliminarEntero(
-        s, NombreRegistro(), Memoria(), [&] { return RunWrite(s, {"DELETE FROM iva WHERE iva_ = :iva_"}, {{"iva_", IVA_}}); });
+    int rows = EliminarFilaEntera(s, {"DELETE FROM iva WHERE iva_ = :iva_"}, {{"iva_", IVA_}});
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);

@@ -62,8 +62,8 @@ int TKit::EliminarKit(db::Statement &s, const std::string &tablaLineas) {
     const std::string donde = " WHERE " + CamposClave + " = :codigo_";
     // The lines go with the kit's row or stay with it.
     const int rows = framework::EliminarEntero(s, NombreRegistro(), [&] {
-        if (!tablaLineas.empty()) RunWrite(s, {"DELETE FROM " + tablaLineas + donde}, {{"codigo_", CODIGO}});
-        return RunWrite(s, {"DELETE FROM " + NombreTabla + donde}, {{"codigo_", CODIGO}});
+        if (!tablaLineas.empty()) framework::Ejecutar(s, {"DELETE FROM " + tablaLineas + donde}, {{"codigo_", CODIGO}});
+        return framework::Ejecutar(s, {"DELETE FROM " + NombreTabla + donde}, {{"codigo_", CODIGO}});
     });
     LimpiarComponentes();
     Guardado(true);
@@ -145,7 +145,7 @@ void TKit::InsertarLineas(db::Statement &s, const TTablaLineas &lineas) {
     }
     sql += valores + ")";
     for (const auto &componente : *Componentes)
-        RunWrite(s, {sql}, componente->FilaComponente.Escritura(Linea(lineas, CODIGO, *componente)));
+        framework::Ejecutar(s, {sql}, componente->FilaComponente.Escritura(Linea(lineas, CODIGO, *componente)));
 }
 
 void TKit::Guardado(bool cargado) {

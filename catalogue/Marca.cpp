@@ -1,7 +1,5 @@
 #include "catalogue/Marca.h"
 
-#include "framework/GuardadoEntero.h"
-
 TMarca::TMarca() {
     NombreObjeto = "Marca";
     TipoObjeto = "MARCA";
@@ -38,11 +36,10 @@ void TMarca::SetDatos(const db::Query &ds) {
 SqlParams TMarca::Parametros() const { return {{"MARCA_", MARCA_}, {"MARCA", MARCA}, {"DESCRIPCION", DESCRIPCION}}; }
 
 int TMarca::Insertar(db::Statement &s) {
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
-        return RunWrite(s,
-                        {"INSERT INTO MARCA ", " (MARCA_,MARCA, DESCRIPCION)", " VALUES (:MARCA_,:MARCA,:DESCRIPCION)"},
-                        Parametros());
-    });
+    const int rows = GuardarFilaEntera(
+        s,
+        {"INSERT INTO MARCA ", " (MARCA_,MARCA, DESCRIPCION)", " VALUES (:MARCA_,:MARCA,:DESCRIPCION)"},
+        Parametros());
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);

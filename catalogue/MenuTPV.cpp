@@ -435,12 +435,13 @@ void TMenuTPV::InsertarPlatos(db::Statement &s) {
             if (desglose && desglose->Nuevo) desglose->Insertar(s);
             plato->FilaComponente.Devolver(fila);
         }
-        RunWrite(s,
-                 {"INSERT INTO ARTMENU (menu_, ordgrupo, articulo_, desglose_, cantidad, descripcion, minplatos, "
-                  "maxplatos, incprecio, mordart, gordart, subfamilia_, familia_, iva_, magnitud_, proveedor_) VALUES "
-                  "(:menu_, :ordgrupo, :articulo_, :desglose_, :cantidad, :descripcion, :minplatos, :maxplatos, "
-                  ":incprecio, :mordart, :gordart, :subfamilia_, :familia_, :iva_, :magnitud_, :proveedor_)"},
-                 fila);
+        framework::Ejecutar(
+            s,
+            {"INSERT INTO ARTMENU (menu_, ordgrupo, articulo_, desglose_, cantidad, descripcion, minplatos, "
+             "maxplatos, incprecio, mordart, gordart, subfamilia_, familia_, iva_, magnitud_, proveedor_) VALUES "
+             "(:menu_, :ordgrupo, :articulo_, :desglose_, :cantidad, :descripcion, :minplatos, :maxplatos, "
+             ":incprecio, :mordart, :gordart, :subfamilia_, :familia_, :iva_, :magnitud_, :proveedor_)"},
+            fila);
     }
 }
 
@@ -448,10 +449,11 @@ int TMenuTPV::Insertar(db::Statement &s) {
     CalcularPrecioCoste();
     const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
         GuardarArticuloPropio(s, false);
-        const int n = RunWrite(s,
-                               {"INSERT INTO MENU (menu_, nombre, nplatos, fijo, artindividual) VALUES (:menu_, "
-                                ":nombre, :nplatos, :fijo, :artindividual)"},
-                               Cabecera());
+        const int n = framework::Ejecutar(
+            s,
+            {"INSERT INTO MENU (menu_, nombre, nplatos, fijo, artindividual) VALUES (:menu_, "
+             ":nombre, :nplatos, :fijo, :artindividual)"},
+            Cabecera());
         InsertarPlatos(s);
         return n;
     });
@@ -463,11 +465,11 @@ int TMenuTPV::Actualizar(db::Statement &s) {
     CalcularPrecioCoste();
     const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
         GuardarArticuloPropio(s, true);
-        const int n = RunWrite(s,
-                               {"UPDATE MENU SET nombre = :nombre, nplatos = :nplatos, fijo=:fijo, "
-                                "artindividual=:artindividual WHERE menu_ = :menu_"},
-                               Fila.Escritura(Cabecera()));
-        RunWrite(s, {"DELETE FROM ARTMENU WHERE menu_ = :menu_"}, {{"menu_", CODIGO}});
+        const int n = framework::Ejecutar(s,
+                                          {"UPDATE MENU SET nombre = :nombre, nplatos = :nplatos, fijo=:fijo, "
+                                           "artindividual=:artindividual WHERE menu_ = :menu_"},
+                                          Fila.Escritura(Cabecera()));
+        framework::Ejecutar(s, {"DELETE FROM ARTMENU WHERE menu_ = :menu_"}, {{"menu_", CODIGO}});
         InsertarPlatos(s);
         return n;
     });

@@ -16,8 +16,6 @@
 
 namespace {
 
-const char *SN(bool v) { return v ? "S" : "N"; }
-
 // Date and time of day as the DATE and TIME columns store them.
 db::DateTime SoloFecha(db::DateTime d) { return d.date(); }
 db::DateTime SoloHora(db::DateTime d) { return db::DateTime(d.timeOfDay()); }
@@ -162,11 +160,12 @@ void TOferta::InsertarHorario(db::Statement &s) {
     for (const THorarioOferta &h : Horario) filas.push_back(FilaHorario(OFERTA_, h));
     FilasHorario.Devolver(filas);
     for (const SqlParams &fila : filas)
-        RunWrite(s, {"INSERT INTO OFERTAHORARIO (OFERTA_, DESDE, HASTA) VALUES (:OFERTA_, :DESDE, :HASTA)"}, fila);
+        framework::Ejecutar(
+            s, {"INSERT INTO OFERTAHORARIO (OFERTA_, DESDE, HASTA) VALUES (:OFERTA_, :DESDE, :HASTA)"}, fila);
 }
 
 void TOferta::EliminarHorario(db::Statement &s) {
-    RunWrite(s, {"DELETE FROM OFERTAHORARIO WHERE OFERTA_ = :OFERTA_"}, {{"OFERTA_", OFERTA_}});
+    framework::Ejecutar(s, {"DELETE FROM OFERTAHORARIO WHERE OFERTA_ = :OFERTA_"}, {{"OFERTA_", OFERTA_}});
 }
 
 bool TOferta::EnHorario(db::DateTime momento) const {
@@ -198,9 +197,9 @@ SqlParams TOferta::ParametrosCabecera() const {
     return {{"OFERTA_", OFERTA_},
             {"TIPO_", TIPO_},
             {"CODIGO_PROMOCION", CODIGO_PROMOCION.empty() ? db::Value() : db::Value(CODIGO_PROMOCION)},
-            {"ACUMULA_POR_ART", SN(ACUMULA_POR_ART)},
+            {"ACUMULA_POR_ART", framework::SN(ACUMULA_POR_ART)},
             {"TEXTO_MAILING", TEXTO_MAILING},
-            {"ENVIADA", SN(ENVIADA)}};
+            {"ENVIADA", framework::SN(ENVIADA)}};
 }
 
 int TOferta::Insertar(db::Statement &s) {
@@ -208,10 +207,11 @@ int TOferta::Insertar(db::Statement &s) {
     SqlParams cabecera = ParametrosCabecera();
     FilaCabecera.Devolver(cabecera);
     const int filas =
-        RunWrite(s,
-                 {"INSERT INTO OFERTA (OFERTA_, TIPO_, CODIGO_PROMOCION, ACUMULA_POR_ART, TEXTO_MAILING, ENVIADA) ",
-                  "VALUES (:OFERTA_, :TIPO_, :CODIGO_PROMOCION, :ACUMULA_POR_ART, :TEXTO_MAILING, :ENVIADA)"},
-                 cabecera);
+        framework::Ejecutar(
+            s,
+            {"INSERT INTO OFERTA (OFERTA_, TIPO_, CODIGO_PROMOCION, ACUMULA_POR_ART, TEXTO_MAILING, ENVIADA) ",
+             "VALUES (:OFERTA_, :TIPO_, :CODIGO_PROMOCION, :ACUMULA_POR_ART, :TEXTO_MAILING, :ENVIADA)"},
+            cabecera);
     InsertarHorario(s);
     return filas;
 }
@@ -220,7 +220,7 @@ int TOferta::Actualizar(db::Statement &s) {
     ComprobarConflicto(s);
     SqlParams cabecera = ParametrosCabecera();
     FilaCabecera.Devolver(cabecera);
-    const int filas = RunWrite(
+    const int filas = framework::Ejecutar(
         s,
         {"UPDATE OFERTA SET TIPO_=:TIPO_, CODIGO_PROMOCION=:CODIGO_PROMOCION, ACUMULA_POR_ART=:ACUMULA_POR_ART, ",
          "TEXTO_MAILING=:TEXTO_MAILING, ENVIADA=:ENVIADA WHERE OFERTA_=:OFERTA_"},
@@ -241,18 +241,17 @@ int TOferta::Eliminar(db::Statement &s) {
 }
 
 int TOferta::EliminarFila(db::Statement &s) {
-    return RunWrite(s, {"DELETE FROM OFERTA WHERE oferta_ = :oferta_"}, {{"oferta_", OFERTA_}});
+    return framework::Ejecutar(s, {"DELETE FROM OFERTA WHERE oferta_ = :oferta_"}, {{"oferta_", OFERTA_}});
 }
 
 int TOferta::ActualizarEnviada(db::Statement &s, bool enviada) {
-    return framework::GuardarEntero(s, NombreRegistro(), [&] {
-        return RunWrite(s, {"UPDATE OFERTA SET ENVIADA=:ENVIADA", "WHERE OFERTA_=:OFERTA_"},
-                        {{"ENVIADA", SN(enviada)}, {"OFERTA_", OFERTA_}});
-    });
+    return GuardarFilaEntera(s, {"UPDATE OFERTA SET ENVIADA=:ENVIADA", "WHERE OFERTA_=:OFERTA_"},
+                             {{"ENVIADA", framework::SN(enviada)}, {"OFERTA_", OFERTA_}});
 }
 
 int TOferta::EliminarDetalle(db::Statement &s) {
-    const int filas = RunWrite(s, {"DELETE FROM OFERTADETALLE WHERE OFERTA_ = :OFERTA_"}, {{"OFERTA_", OFERTA_}});
+    const int filas = framework::Ejecutar(
+        s, {"DELETE FROM OFERTADETALLE WHERE OFERTA_ = :OFERTA_"}, {{"OFERTA_", OFERTA_}});
     SetNuevo(false);
     SetModificado(false);
     SetCargado(true);
@@ -275,10 +274,11 @@ void TOferta::InsertarDetalle(db::Statement &s, bool valoresXY) {
     for (const auto &a : Articulos) fila('A', a->ARTICULO_, a->ReglaCodigo, a->INCPRECIO);
     FilasDetalle.Devolver(filas);
     for (const SqlParams &fila : filas)
-        RunWrite(s,
-                 {"INSERT INTO OFERTADETALLE (OFERTA_, TIPO, SUBFAMILIA, ARTICULO, MARCA_, TIPO_, APLICADTO, INCOFER) "
-                  "VALUES (:OFERTA_, :TIPO, :SUBFAMILIA, :ARTICULO, :MARCA_, :TIPO_, :APLICADTO, :INCOFER)"},
-                 fila);
+        framework::Ejecutar(
+            s,
+            {"INSERT INTO OFERTADETALLE (OFERTA_, TIPO, SUBFAMILIA, ARTICULO, MARCA_, TIPO_, APLICADTO, INCOFER) "
+             "VALUES (:OFERTA_, :TIPO, :SUBFAMILIA, :ARTICULO, :MARCA_, :TIPO_, :APLICADTO, :INCOFER)"},
+            fila);
 }
 
 SqlParams TOferta::FilaDetalle(char lista, const std::string &codigo, int aplicaDto, double incOfer) const {
@@ -359,7 +359,7 @@ SqlParams TOferta::ParametrosTipo() const {
             {"HORAINI", SoloHora(HORAINI)},
             {"FECHAFIN", SoloFecha(FECHAFIN)},
             {"HORAFIN", SoloHora(HORAFIN)},
-            {"SINCRONIZADO", SN(SINCRONIZADO)},
+            {"SINCRONIZADO", framework::SN(SINCRONIZADO)},
             {"TIPO_", TIPO_},
             {"DIASEMANA", GetDiasSemana()}};
 }
@@ -446,7 +446,7 @@ int TOferta::InsertarOferta(db::Statement &s, const std::vector<std::string> &fi
                             bool valoresXY) {
     const int filas = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
         TOferta::Insertar(s);
-        const int n = RunWrite(s, filaTipo, FilaTipo.Escritura(params));
+        const int n = framework::Ejecutar(s, filaTipo, FilaTipo.Escritura(params));
         InsertarDetalle(s, valoresXY);
         return n;
     });
@@ -474,7 +474,7 @@ int TOferta::ActualizarOferta(db::Statement &s, const std::vector<std::string> &
             return Insertar(s);
         }
         TOferta::Actualizar(s);
-        const int n = RunWrite(s, filaTipo, FilaTipo.Escritura(params));
+        const int n = framework::Ejecutar(s, filaTipo, FilaTipo.Escritura(params));
         EliminarDetalle(s);
         InsertarDetalle(s);
         return n;

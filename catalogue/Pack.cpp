@@ -75,11 +75,11 @@ int TPack::GuardarPack(db::Statement &s, bool actualizar, const std::string &cab
     CalcularPrecioCoste();
     const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
         GuardarArticuloPropio(s, actualizar);
-        const int n = RunWrite(s, {cabecera}, actualizar ? Fila.Escritura(params) : params);
+        const int n = framework::Ejecutar(s, {cabecera}, actualizar ? Fila.Escritura(params) : params);
         const std::string clave = lineas.clave;
         if (actualizar)
-            RunWrite(s, {"DELETE FROM " + std::string(lineas.tabla) + " WHERE " + clave + " = :" + clave},
-                     {{clave, CODIGO}});
+            framework::Ejecutar(s, {"DELETE FROM " + std::string(lineas.tabla) + " WHERE " + clave + " = :" + clave},
+                                {{clave, CODIGO}});
         InsertarLineas(s, lineas);
         return n;
     });

@@ -24,14 +24,11 @@ SqlParams TValorPropiedad::Valores() const {
 
 int TValorPropiedad::Insertar(db::Statement &s) {
     if (!Propiedad) return 0;
-    framework::SetSql(s,
-                      {"INSERT INTO VALOR_PROP (propiedad_, valor, descripcion, orden, valcombinable, vpimagen) VALUES "
-                       "(:propiedad_, :valor, :descripcion, :orden, :valcombinable, :vpimagen)"},
-                      Fila.Escritura(Valores()));
-    s.execute();
-    int rows = static_cast<int>(s.rowsAffected());
-    s.close();
-    return rows;
+    return framework::Ejecutar(
+        s,
+        {"INSERT INTO VALOR_PROP (propiedad_, valor, descripcion, orden, valcombinable, vpimagen) VALUES "
+         "(:propiedad_, :valor, :descripcion, :orden, :valcombinable, :vpimagen)"},
+        Fila.Escritura(Valores()));
 }
 
 bool TValorPropiedad::Existe(db::Query &q) {
@@ -178,13 +175,14 @@ SqlParams TPropiedad::Parametros() const {
 int TPropiedad::Insertar(db::Statement &s) {
     const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
         const int n =
-            RunWrite(s,
-                     {"INSERT INTO PROPIEDAD (propiedad_, nombre, descripcion, valoresvariables, valoresnumericos, "
-                      "VALORESDINAMICOS, VALORESFECHA, VALORESFECHACAD, VALORESUNICOS, imagen, CONTADOR_GA, "
-                      "MASCARA_GA, NUMDIGITCONTADOR) VALUES (:propiedad_, :nombre, :descripcion, :valoresvariables, "
-                      ":valoresnumericos, :VALORESDINAMICOS, :VALORESFECHA, :VALORESFECHACAD, :VALORESUNICOS, "
-                      ":imagen, :CONTADOR_GA, :MASCARA_GA, :NUMDIGITCONTADOR)"},
-                     Parametros());
+            framework::Ejecutar(
+                s,
+                {"INSERT INTO PROPIEDAD (propiedad_, nombre, descripcion, valoresvariables, valoresnumericos, "
+                 "VALORESDINAMICOS, VALORESFECHA, VALORESFECHACAD, VALORESUNICOS, imagen, CONTADOR_GA, "
+                 "MASCARA_GA, NUMDIGITCONTADOR) VALUES (:propiedad_, :nombre, :descripcion, :valoresvariables, "
+                 ":valoresnumericos, :VALORESDINAMICOS, :VALORESFECHA, :VALORESFECHACAD, :VALORESUNICOS, "
+                 ":imagen, :CONTADOR_GA, :MASCARA_GA, :NUMDIGITCONTADOR)"},
+                Parametros());
         InsertarValores(s);
         return n;
     });
@@ -196,14 +194,15 @@ int TPropiedad::Insertar(db::Statement &s) {
 
 int TPropiedad::Actualizar(db::Statement &s) {
     const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
-        const int n = RunWrite(s,
-                               {"UPDATE PROPIEDAD SET nombre = :nombre, descripcion = :descripcion, "
-                                "valoresvariables=:valoresvariables, valoresnumericos=:valoresnumericos, "
-                                "VALORESDINAMICOS=:VALORESDINAMICOS, VALORESFECHA=:VALORESFECHA, "
-                                "VALORESFECHACAD=:VALORESFECHACAD, VALORESUNICOS=:VALORESUNICOS, imagen=:imagen, "
-                                "CONTADOR_GA=:CONTADOR_GA, MASCARA_GA=:MASCARA_GA, "
-                                "NUMDIGITCONTADOR=:NUMDIGITCONTADOR WHERE propiedad_ = :propiedad_"},
-                               Fila.Escritura(Parametros()));
+        const int n = framework::Ejecutar(
+            s,
+            {"UPDATE PROPIEDAD SET nombre = :nombre, descripcion = :descripcion, "
+             "valoresvariables=:valoresvariables, valoresnumericos=:valoresnumericos, "
+             "VALORESDINAMICOS=:VALORESDINAMICOS, VALORESFECHA=:VALORESFECHA, "
+             "VALORESFECHACAD=:VALORESFECHACAD, VALORESUNICOS=:VALORESUNICOS, imagen=:imagen, "
+             "CONTADOR_GA=:CONTADOR_GA, MASCARA_GA=:MASCARA_GA, "
+             "NUMDIGITCONTADOR=:NUMDIGITCONTADOR WHERE propiedad_ = :propiedad_"},
+            Fila.Escritura(Parametros()));
         EliminarValores(s);
         InsertarValores(s);
         return n;
@@ -216,9 +215,8 @@ int TPropiedad::Actualizar(db::Statement &s) {
 
 int TPropiedad::Eliminar(db::Statement &s) {
     // Its values and its subfamilies' links go with it (ON DELETE CASCADE): inside the same savepoint.
-    const int rows = framework::EliminarEntero(s, NombreRegistro(), Memoria(), [&] {
-        return RunWrite(s, {"DELETE FROM PROPIEDAD WHERE propiedad_ = :propiedad_"}, {{"propiedad_", PROPIEDAD_}});
-    });
+    const int rows = EliminarFilaEntera(
+        s, {"DELETE FROM PROPIEDAD WHERE propiedad_ = :propiedad_"}, {{"propiedad_", PROPIEDAD_}});
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);
@@ -231,7 +229,8 @@ int TPropiedad::InsertarValores(db::Statement &s) {
 }
 
 int TPropiedad::EliminarValores(db::Statement &s) {
-    return RunWrite(s, {"DELETE FROM VALOR_PROP WHERE TRIM(propiedad_) = :propiedad_"}, {{"propiedad_", PROPIEDAD_}});
+    return framework::Ejecutar(
+        s, {"DELETE FROM VALOR_PROP WHERE TRIM(propiedad_) = :propiedad_"}, {{"propiedad_", PROPIEDAD_}});
 }
 
 void TPropiedad::LimpiarValores() { Valores.clear(); }

@@ -8,10 +8,6 @@
 #include "framework/TObjetoGestion.h"
 #include "parties/Proveedor.h"
 
-namespace {
-db::Value TextoONulo(const std::string &texto) { return texto.empty() ? db::Value() : db::Value(texto); }
-}  // namespace
-
 int TRefProveedor::Insertar(db::Statement &s) {
     if (REFARTICULO_.empty() || !Articulo) return 0;
     // Every part first: nothing is written for an article that lacks one.
@@ -20,21 +16,18 @@ int TRefProveedor::Insertar(db::Statement &s) {
     const std::string subfamilia = Articulo->GetSubFamilia().SUBFAMILIA_;
     const std::string familia = Articulo->GetFamiliaSubFamilia().FAMILIA_;
     const std::string habitual = Articulo->GetProveedor().PROVEEDOR_;
-    framework::SetSql(s,
-                      {"INSERT INTO REFSPROVEEDOR VALUES (:articulo_, :proveedor_, :refarticulo_, :magnitud_, :iva_, "
-                       ":subfamilia_, :familia_, :proveedorhabitual_)"},
-                      {{"articulo_", ARTICULO_},
-                       {"proveedor_", PROVEEDOR_},
-                       {"refarticulo_", REFARTICULO_},
-                       {"magnitud_", TextoONulo(magnitud)},
-                       {"iva_", iva > 0 ? db::Value(iva) : db::Value()},
-                       {"subfamilia_", TextoONulo(subfamilia)},
-                       {"familia_", TextoONulo(familia)},
-                       {"proveedorhabitual_", habitual}});
-    s.execute();
-    const int rows = static_cast<int>(s.rowsAffected());
-    s.close();
-    return rows;
+    return framework::Ejecutar(
+        s,
+        {"INSERT INTO REFSPROVEEDOR VALUES (:articulo_, :proveedor_, :refarticulo_, :magnitud_, :iva_, "
+         ":subfamilia_, :familia_, :proveedorhabitual_)"},
+        {{"articulo_", ARTICULO_},
+         {"proveedor_", PROVEEDOR_},
+         {"refarticulo_", REFARTICULO_},
+         {"magnitud_", framework::VacioONulo(magnitud)},
+         {"iva_", iva > 0 ? db::Value(iva) : db::Value()},
+         {"subfamilia_", framework::VacioONulo(subfamilia)},
+         {"familia_", framework::VacioONulo(familia)},
+         {"proveedorhabitual_", habitual}});
 }
 
 bool TRefProveedor::Existe(db::Query &q) {

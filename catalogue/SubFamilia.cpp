@@ -102,7 +102,7 @@ SqlParams TSubFamilia::Parametros() const {
 int TSubFamilia::Insertar(db::Statement &s) {
     const SqlParams valores = Parametros();
     const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
-        const int n = RunWrite(
+        const int n = framework::Ejecutar(
             s,
             {"INSERT INTO SUBFAMILIA (subfamilia_, familia_, nombre, ctacon, formulastock, ctacon_compras) "
              "VALUES (:subfamilia_, :familia_, :nombre, :ctacon_ventas, :formulastock, :ctacon_compras)"},
@@ -123,11 +123,12 @@ int TSubFamilia::Actualizar(db::Statement &s) {
     // Swallowing a failure here would leave the subfamily without the
     // properties just deleted while reporting success.
     const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
-        const int n = RunWrite(s,
-                               {"UPDATE SUBFAMILIA SET nombre = :nombre, ctacon = :ctacon_ventas, ctacon_compras = "
-                                ":ctacon_compras, familia_ = :familia_, formulastock = :formulastock WHERE "
-                                "subfamilia_ = :subfamilia_"},
-                               valores);
+        const int n = framework::Ejecutar(
+            s,
+            {"UPDATE SUBFAMILIA SET nombre = :nombre, ctacon = :ctacon_ventas, ctacon_compras = "
+             ":ctacon_compras, familia_ = :familia_, formulastock = :formulastock WHERE "
+             "subfamilia_ = :subfamilia_"},
+            valores);
         if (!comoSeLeyeron) {
             EliminarPropiedades(s);
             InsertarPropiedades(s);
@@ -142,13 +143,14 @@ int TSubFamilia::Actualizar(db::Statement &s) {
 
 int TSubFamilia::InsertarPropiedades(db::Statement &s) {
     for (int i = 0; i < Propiedades.GetCount(); ++i)
-        RunWrite(s, {"INSERT INTO SUBF_PROP (subfamilia_, propiedad_) VALUES (:subfamilia_, :propiedad_)"},
-                 {{"subfamilia_", SUBFAMILIA_}, {"propiedad_", Propiedades.GetItem(i)->PROPIEDAD_}});
+        framework::Ejecutar(s, {"INSERT INTO SUBF_PROP (subfamilia_, propiedad_) VALUES (:subfamilia_, :propiedad_)"},
+                            {{"subfamilia_", SUBFAMILIA_}, {"propiedad_", Propiedades.GetItem(i)->PROPIEDAD_}});
     return Propiedades.GetCount();
 }
 
 int TSubFamilia::EliminarPropiedades(db::Statement &s) {
-    return RunWrite(s, {"DELETE FROM SUBF_PROP WHERE SUBFAMILIA_ = :SUBFAMILIA_"}, {{"SUBFAMILIA_", SUBFAMILIA_}});
+    return framework::Ejecutar(
+        s, {"DELETE FROM SUBF_PROP WHERE SUBFAMILIA_ = :SUBFAMILIA_"}, {{"SUBFAMILIA_", SUBFAMILIA_}});
 }
 
 TSubFamilia &TSubFamilia::Assign(const TSubFamilia &otro) {

@@ -1,6 +1,6 @@
 #include "catalogue/Tasa.h"
 
-#include "framework/GuardadoEntero.h"
+#include "framework/StrUtils.h"
 
 namespace {
 db::Value CodigoIva(const TIva &iva) { return iva.IVA_ > 0 ? db::Value(iva.IVA_) : db::Value(); }
@@ -39,7 +39,7 @@ void TTasa::SetDatos(const db::Query &ds) {
     if (ds.hasField("IVACOMPRA_TASA_")) IvaCompra->SetDatosCompraTasa(ds);
     if (ds.hasField("PORCENTAJE_TASA")) PORCENTAJE_TASA = ds.field("PORCENTAJE_TASA").asFloat();
     if (ds.hasField("IMPORTE_TASA")) IMPORTE_TASA = ds.field("IMPORTE_TASA").asFloat();
-    if (ds.hasField("TASA_INCLUIDA")) TASA_INCLUIDA = ds.field("TASA_INCLUIDA").asString() == "S";
+    if (ds.hasField("TASA_INCLUIDA")) TASA_INCLUIDA = MarcaSi(ds.field("TASA_INCLUIDA").asString());
     if (ds.hasField("CCVENTA_TASA")) CCVENTA_TASA = ds.field("CCVENTA_TASA").asString();
     if (ds.hasField("CCCOMPRA_TASA")) CCCOMPRA_TASA = ds.field("CCCOMPRA_TASA").asString();
     Fila.Leer(ds, Parametros(), {"TASA_"});
@@ -65,14 +65,13 @@ SqlParams TTasa::Parametros() const {
 }
 
 int TTasa::Insertar(db::Statement &s) {
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
-        return RunWrite(s,
-                        {"INSERT INTO TASAS (TASA_, NOMBRE_TASA, IVAVENTA_TASA_, IVACOMPRA_TASA_, PORCENTAJE_TASA, "
-                         "IMPORTE_TASA, TASA_INCLUIDA, CCVENTA_TASA, CCCOMPRA_TASA)",
-                         "VALUES (:TASA_, :NOMBRE_TASA, :IVAVENTA_TASA_, :IVACOMPRA_TASA_, :PORCENTAJE_TASA, "
-                         ":IMPORTE_TASA, :TASA_INCLUIDA, :CCVENTA_TASA, :CCCOMPRA_TASA)"},
-                        Parametros());
-    });
+    const int rows = GuardarFilaEntera(
+        s,
+        {"INSERT INTO TASAS (TASA_, NOMBRE_TASA, IVAVENTA_TASA_, IVACOMPRA_TASA_, PORCENTAJE_TASA, "
+         "IMPORTE_TASA, TASA_INCLUIDA, CCVENTA_TASA, CCCOMPRA_TASA)",
+         "VALUES (:TASA_, :NOMBRE_TASA, :IVAVENTA_TASA_, :IVACOMPRA_TASA_, :PORCENTAJE_TASA, "
+         ":IMPORTE_TASA, :TASA_INCLUIDA, :CCVENTA_TASA, :CCCOMPRA_TASA)"},
+        Parametros());
     SetNuevo(false);
     SetModificado(false);
     return rows;
@@ -93,9 +92,7 @@ int TTasa::Actualizar(db::Statement &s) {
 }
 
 int TTasa::Eliminar(db::Statement &s) {
-    const int rows = framework::EliminarEntero(s, NombreRegistro(), [&] {
-        return RunWrite(s, {"DELETE FROM TASAS WHERE TASA_ = :TASA_"}, {{"TASA_", TASA_}});
-    });
+    const int rows = EliminarFilaEntera(s, {"DELETE FROM TASAS WHERE TASA_ = :TASA_"}, {{"TASA_", TASA_}});
     SetNuevo(false);
     SetModificado(false);
     return rows;

@@ -1,6 +1,5 @@
 #include "catalogue/TipoVenta.h"
 
-#include "framework/GuardadoEntero.h"
 #include "framework/StrUtils.h"
 
 TTipoVenta::TTipoVenta() {
@@ -37,11 +36,10 @@ int TTipoVenta::Consultar(db::Query &q) {
 }
 
 int TTipoVenta::Insertar(db::Statement &s) {
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), [&] {
-        return RunWrite(s,
-                        {"INSERT INTO TIPOVENTA(TIPOVENTA_,DESCTIPOVENTA) VALUES (UPPER(:TIPOVENTA_), :descripcion)"},
-                        {{"TIPOVENTA_", TIPOVENTA_}, {"descripcion", DESCTIPOVENTA}});
-    });
+    const int rows = GuardarFilaEntera(
+        s,
+        {"INSERT INTO TIPOVENTA(TIPOVENTA_,DESCTIPOVENTA) VALUES (UPPER(:TIPOVENTA_), :descripcion)"},
+        {{"TIPOVENTA_", TIPOVENTA_}, {"descripcion", DESCTIPOVENTA}});
     // The row is keyed by the upper-case code: keep the object on it.
     TIPOVENTA_ = UpperCase(TIPOVENTA_);
     SetNuevo(false);
@@ -62,9 +60,8 @@ int TTipoVenta::Actualizar(db::Statement &s) {
 }
 
 int TTipoVenta::Eliminar(db::Statement &s) {
-    const int rows = framework::EliminarEntero(s, NombreRegistro(), [&] {
-        return RunWrite(s, {"DELETE FROM TIPOVENTA WHERE TIPOVENTA_ = :TIPOVENTA_"}, {{"TIPOVENTA_", TIPOVENTA_}});
-    });
+    const int rows = EliminarFilaEntera(
+        s, {"DELETE FROM TIPOVENTA WHERE TIPOVENTA_ = :TIPOVENTA_"}, {{"TIPOVENTA_", TIPOVENTA_}});
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);

@@ -170,12 +170,16 @@ private:
 // as the server makes it: its port is knocked at first until it answers
 // (within the bound: the client library's own connect would wait minutes for
 // a handshake unanswered), and a server that takes the connection and then
-// says nothing is given up by the client library at the connect timeout. And
-// there is at most one at a time for a connection string and its
-// parameters: a connect that finds one under way waits for it within its own
-// bound and takes what it makes, instead of starting another. What nobody
-// waits for any more is let go by its thread. Never destroyed: a thread may
-// end while the process does.
+// says nothing is given up by the client library at the connect timeout.
+// One whose server's answer was lost half-way (a power cut or a reset
+// landing inside it) may wait for ever: nothing ends it, and its thread is
+// left behind. There is at most one under way at a time for a connection
+// string and its parameters while its starter's bound lasts: a connect that
+// finds one waits for it, within its own bound and no longer than that one's,
+// and takes what it makes, instead of starting another; past the starter's
+// bound it is nobody's any more, and the next connect starts one of its own.
+// What nobody waits for any more is let go by its thread. Never destroyed: a
+// thread may end while the process does.
 class Attachments {
 public:
     using Clock = std::chrono::steady_clock;
@@ -198,6 +202,8 @@ public:
         std::unique_lock<std::mutex> lock(m_);
         for (;;) {
             std::shared_ptr<Attaching> &slot = underWay_[key];
+            if (slot && !slot->done && slot->until <= Clock::now())
+                slot.reset();  // past its starter's bound: its thread goes on alone
             if (!slot) {
                 slot = std::make_shared<Attaching>();
                 slot->until = until;
@@ -205,10 +211,16 @@ public:
             }
             const std::shared_ptr<Attaching> state = slot;
             ++state->waiting;
-            const bool done = state->cv.wait_until(lock, until, [&] { return state->done; });
+            const bool done = state->cv.wait_until(lock, std::min(until, state->until), [&] { return state->done; });
             --state->waiting;
-            if (!done)
-                return std::nullopt;
+            if (!done) {
+                if (Clock::now() >= until)
+                    return std::nullopt;
+                // The one under way outlived its starter's bound: one of this connect's own.
+                if (const auto it = underWay_.find(key); it != underWay_.end() && it->second == state)
+                    underWay_.erase(it);
+                continue;
+            }
             // Judged by when the answer came, not by when this thread woke:
             // a loaded machine may wake it late.
             if (state->at >= until) {
@@ -263,14 +275,20 @@ private:
             if (!answers) {
                 made = Error("El servidor de datos no ha contestado a la conexión: " + connectionString, isc::network_error);
             } else {
-                detail::Status st;
-                IAttachment *att = provider()->attachDatabase(&st, connectionString.c_str(),
-                                                              static_cast<unsigned>(dpb.size()), dpb.data());
-                made = att;
-                if (st.failed()) {
-                    if (att)
-                        att->release();
-                    made = st.error();
+                try {
+                    detail::Status st;
+                    IAttachment *att = provider()->attachDatabase(&st, connectionString.c_str(),
+                                                                  static_cast<unsigned>(dpb.size()), dpb.data());
+                    made = att;
+                    if (st.failed()) {
+                        if (att)
+                            att->release();
+                        made = st.error();
+                    }
+                } catch (...) {
+                    // Nothing the client library throws ends the program.
+                    made = Error("El servidor de datos no ha contestado a la conexión: " + connectionString,
+                                 isc::network_error);
                 }
             }
             std::unique_lock<std::mutex> lock(m_);
@@ -293,10 +311,14 @@ private:
     static void letGo(Made &made)
     {
         if (IAttachment **a = std::get_if<IAttachment *>(&made); a && *a) {
-            detail::Status gone;
-            (*a)->detach(&gone);
-            if (gone.failed())
-                (*a)->release();
+            try {
+                detail::Status gone;
+                (*a)->detach(&gone);
+                if (gone.failed())
+                    (*a)->release();
+            } catch (...) {
+                // Nothing the client library throws ends the program.
+            }
             *a = nullptr;
         }
     }
@@ -516,20 +538,47 @@ void Database::releaseStatements(const Command *keep)
 
 void Database::disconnect()
 {
-    {
-        std::lock_guard<std::mutex> lock(besideMutex_);
-        beside_.reset();
-    }
     if (!att_)
         return;
     // A server that no longer answers holds none of the goodbyes longer.
     const AnswerDeadline deadline(*this);
-    releaseChildren();
-    const auto lock = lockEngine();  // waits for a call under way on another thread
+    // Events first (outside the turn: their worker may be waiting for it),
+    // then the connection's turn, within the deadline.
+    for (EventAlerter *a : std::vector<EventAlerter *>(alerters_))
+        a->unregisterEvents();
+    EngineLock lock(turn(), false);
+    if (!lock.try_lock_for(answerDeadline())) {
+        // Another thread's call has held the turn past the deadline, and
+        // abandoning the connection (the deadline's doing) did not end it:
+        // the attachment and its handles are left to it.
+        abandon();
+        forgetting_ = true;
+        releaseStatements(nullptr);
+        for (Transaction *t = firstTransaction_; t; t = t->next_)
+            t->release();
+        forgetting_ = false;
+        {
+            std::lock_guard<std::mutex> handle(handle_);
+            turn_ = std::make_shared<EngineLock::Turn>();
+        }
+        {
+            const EngineLock fresh = lockEngine();
+            setHandle(nullptr);
+        }
+        lost_ = false;
+        return;
+    }
+    releaseStatements(nullptr);
+    for (Transaction *t = firstTransaction_; t; t = t->next_)
+        t->release();
     detail::Status st;
-    att_->detach(&st);
-    if (st.failed())
-        att_->release();  // the connection is already gone: just drop the handle
+    try {
+        att_->detach(&st);
+        if (st.failed())
+            att_->release();  // the connection is already gone: just drop the handle
+    } catch (...) {
+        // Nothing the client library throws ends the program.
+    }
     setHandle(nullptr);
     lost_ = false;
 }
@@ -537,16 +586,19 @@ void Database::disconnect()
 void Database::setHandle(IAttachment *att)
 {
     std::string host;
+    int port = 0;
     if (att) {
         try {
-            host = parse(connectionString_).host;
+            const Address a = parse(connectionString_);
+            host = a.host;
+            port = a.port ? a.port : 3050;
         } catch (const Error &) {
         }
     }
     std::lock_guard<std::mutex> lock(handle_);
     att_ = att;
     serverHost_ = std::move(host);
-    target_ = att ? Target{connectionString_, user_, password_, role_} : Target{};
+    serverPort_ = port;
 }
 
 void Database::abandon()
@@ -564,10 +616,17 @@ void Database::abandon()
     if (!att)
         return;
     // Takes no turn: the library closes the connection's socket under the call
-    // that waits on it.
-    detail::Status st;
-    att->cancelOperation(&st, fb_cancel_abort);
-    att->release();
+    // that waits on it. Nothing the client library throws ends the program
+    // (this runs on the deadline keeper's thread and the watch's).
+    try {
+        detail::Status st;
+        att->cancelOperation(&st, fb_cancel_abort);
+    } catch (...) {
+    }
+    try {
+        att->release();
+    } catch (...) {
+    }
 }
 
 Error Database::lostError() const
@@ -599,21 +658,37 @@ bool Database::pingLocked(Error *why)
         return false;
     }
     const auto lock = lockEngine();
+    IAttachment *att = att_;
+    const std::uint64_t serial = serial_;
     detail::Status st;
-    bool silent = false;
-    {
+    bool silent = false, failed = false;
+    std::optional<Error> error;
+    try {
         const AnswerDeadline deadline(*this);
-        att_->ping(&st);
+        att->ping(&st);
         silent = deadline.passed();
+        failed = st.failed();
+        if (failed)
+            error = st.error();
+    } catch (...) {
+        failed = true;  // nothing the client library throws ends the program
+        error = lostError();
+    }
+    // A ping that outlived its connection (closed meanwhile without it, see
+    // disconnect) says nothing of the one open now.
+    if (serial != serial_) {
+        if (why)
+            *why = lostError();
+        return false;
     }
     if (silent) {
         lost_ = true;
         if (why)
             *why = silentError(answerDeadline());
-    } else if (st.failed()) {
+    } else if (failed) {
         lost_ = true;
         if (why)
-            *why = st.error();
+            *why = *error;
     }
     return !lost_;
 }
@@ -646,75 +721,66 @@ void Database::takeOver(Database &other)
 
 bool Database::pingFromAnyThread(Error *why)
 {
+    using Clock = std::chrono::steady_clock;
+    const std::chrono::milliseconds deadline = answerDeadline();
+    const Clock::time_point until = Clock::now() + deadline;
     // Held through the ping, so it never meets the owner's calls, nor a
     // close. Not attached (yet, or closed by the owner) is no outage.
-    EngineLock lock(engine_, std::defer_lock);
-    if (lock.try_lock_for(answerDeadline())) {
+    auto pingInTurn = [&](EngineLock &lock) {
         const bool answers = att_ || lost_ ? pingLocked(why) : true;
         lock.unlock();
-        // The long statement it was kept for is over.
-        std::unique_ptr<Database> beside;
-        {
-            std::lock_guard<std::mutex> held(besideMutex_);
-            beside = std::move(beside_);
-        }
         return answers;
-    }
-    // Another thread's call has been under way that long: a long statement,
-    // or a server that no longer answers. The database's own answer tells
-    // them apart, not the kernel's: a hung server's kernel takes connections.
-    if (!lost_) {
-        bool server = false;
-        {
-            std::lock_guard<std::mutex> handle(handle_);
-            server = !serverHost_.empty();
-        }
-        if (!server || answersBeside())
-            return true;
-        abandon();
-    }
-    if (why)
-        *why = silentError(answerDeadline());
-    return false;
-}
-
-bool Database::answersBeside()
-{
-    Target target;
+    };
+    EngineLock lock(turn(), false);
+    // A call of the owner's of a few milliseconds is simply waited for.
+    if (lock.try_lock_for(std::min(deadline, std::chrono::milliseconds(100))))
+        return pingInTurn(lock);
+    std::string host;
+    int port = 0;
     {
         std::lock_guard<std::mutex> handle(handle_);
-        target = target_;
+        host = serverHost_;
+        port = serverPort_;
     }
-    std::lock_guard<std::mutex> lock(besideMutex_);
-    if (beside_ && (beside_->connectionString() != target.connectionString || beside_->user() != target.user))
-        beside_.reset();  // of a connection made elsewhere since
-    // One kept from an earlier question may have been closed by the server
-    // since (restarted meanwhile): made anew once.
-    for (int round = 0; round < 2; ++round) {
-        if (!beside_) {
-            auto d = std::make_unique<Database>(target.connectionString, target.user, target.password);
-            d->setRole(target.role);
-            // Whether the database answers, asked as a ping asks: within the
-            // deadline (whole seconds for the client library's own timeout).
-            const std::chrono::milliseconds deadline = answerDeadline_;
-            d->setConnectTimeout(static_cast<int>(std::chrono::ceil<std::chrono::seconds>(deadline).count()));
-            d->setAnswerDeadline(deadline);
-            try {
-                d->attach(false, 0, {}, deadline);
-            } catch (const Error &) {
-                return false;
-            }
-            beside_ = std::move(d);
-            return true;
+    if (host.empty()) {
+        // A file of this machine: a call that takes long is a long statement.
+        if (lock.try_lock_until(until))
+            return pingInTurn(lock);
+        return true;
+    }
+    // Another thread's call is under way: a long statement, or a server
+    // that no longer answers. Whether the server program answers at all
+    // tells them apart (its machine's kernel takes connections while the
+    // program hangs, so a knock would not), asked at once beside the wait
+    // for the turn, both within the deadline: one round trip, no
+    // attachment, so a server that answers is never taken for a silent one
+    // however slowly it attaches.
+    struct Asked {
+        std::mutex m;
+        std::optional<KnockAnswer> answer;
+    };
+    const auto asked = std::make_shared<Asked>();
+    std::thread([asked, host, port, left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now())] {
+        const KnockAnswer a = greetAnswer(host, port, std::max(left, std::chrono::milliseconds(1)));
+        std::lock_guard<std::mutex> l(asked->m);
+        asked->answer = a;
+    }).detach();
+    std::optional<KnockAnswer> answer;
+    for (;;) {
+        if (lock.try_lock_for(std::chrono::milliseconds(20)))
+            return pingInTurn(lock);  // the call ended: the ping has its turn
+        std::lock_guard<std::mutex> l(asked->m);
+        if (asked->answer || Clock::now() >= until) {
+            answer = asked->answer;
+            break;
         }
-        const auto asked = std::chrono::steady_clock::now();
-        if (beside_->ping())
-            return true;
-        const bool silent = std::chrono::steady_clock::now() - asked >= answerDeadline();
-        beside_.reset();
-        if (silent)
-            return false;
     }
+    if (answer == KnockAnswer::Taken)
+        return true;  // a long statement on a server that answers
+    if (!lost_)
+        abandon();
+    if (why)
+        *why = silentError(deadline);
     return false;
 }
 

@@ -53,7 +53,15 @@ public:
     // Throws Error with the engine's code. A connection found lost is dropped
     // first, so connect() also makes a lost connection anew.
     void connect();
-    void disconnect();  // rolls back open transactions of this connection; never throws
+    // Rolls back open transactions of this connection and closes it; never
+    // throws. It waits for another thread's call on the connection (a ping,
+    // the event alerter's) at most the answer deadline: one that holds the
+    // connection's turn longer, which even abandoning the connection did
+    // not end, is left the turn, and with it the attachment and the handles
+    // of this connection's transactions and statements, which are dropped
+    // without the client library (released by nobody: a stuck call may
+    // leave a little memory and a thread behind, never the owner waiting).
+    void disconnect();
     // Connected, and the connection not found lost.
     bool connected() const;
     // Marked lost (a call failed so, the watch or the alerter found it so).
@@ -92,12 +100,13 @@ public:
     // lost before; true when it answers, and when it is not connected (the
     // owner's doing, not this check's to judge). Never throws. It waits for
     // a call under way at most the answer deadline: a call that takes longer
-    // is a long statement (true) when the database answers a ping on an
-    // attachment of its own beside this one (made then within the answer
-    // deadline, and kept for the next such question while the call goes
-    // on: the first ping that has its turn closes it), else the server's
-    // silence (the connection is abandoned): a server whose kernel still
-    // takes connections while its process hangs does not answer the ping.
+    // is a long statement (true) when the server program answers a
+    // connection of its own meanwhile (greetAnswer: one round trip, no
+    // attachment, asked as soon as the call has taken 100 ms, and judged
+    // within the deadline from the ping's start), else the server's silence
+    // (the connection is abandoned): a server whose kernel still takes
+    // connections while its process hangs does not answer it, and one that
+    // answers is never taken for silent however slowly it attaches.
     // `why` (when given) gets the error of a false.
     bool pingFromAnyThread(Error *why = nullptr);
     // Held through every call into the client library on this connection,
@@ -105,9 +114,48 @@ public:
     // another thread's ping, the event alerter's): the library takes one
     // connection's calls in turn only while the connection lives; when it
     // breaks under two calls at once it may crash the process or leave one
-    // of them hanging. Held again by the same thread, it does not wait.
-    using EngineLock = std::unique_lock<std::recursive_timed_mutex>;
-    EngineLock lockEngine() const { return EngineLock(engine_); }
+    // of them hanging. Held again by the same thread, it does not wait. The
+    // turn belongs to the attachment open now: one given up while another
+    // thread's call holds its turn (disconnect) leaves that turn to it, and
+    // the next attachment has a turn of its own.
+    class EngineLock {
+    public:
+        EngineLock() = default;
+        EngineLock(EngineLock &&other) noexcept = default;
+        EngineLock &operator=(EngineLock &&other) noexcept
+        {
+            lock_ = std::move(other.lock_);  // lets go of the turn held before
+            turn_ = std::move(other.turn_);
+            return *this;
+        }
+        ~EngineLock() = default;
+        bool owns_lock() const { return lock_.owns_lock(); }
+        void unlock() { lock_.unlock(); }
+        bool try_lock_for(std::chrono::milliseconds d) { return lock_.try_lock_for(d); }
+        template <class Clock, class Duration>
+        bool try_lock_until(std::chrono::time_point<Clock, Duration> t)
+        {
+            return lock_.try_lock_until(t);
+        }
+
+    private:
+        friend class Database;
+        using Turn = std::recursive_timed_mutex;
+        EngineLock(std::shared_ptr<Turn> turn, bool take) : turn_(std::move(turn)), lock_(*turn_, std::defer_lock)
+        {
+            if (take) lock_.lock();
+        }
+        std::shared_ptr<Turn> turn_;  // kept while held: declared first, let go of last
+        std::unique_lock<Turn> lock_;
+    };
+    EngineLock lockEngine() const { return EngineLock(turn(), true); }
+    // The turn if had within `within` (owns_lock() says whether it was).
+    EngineLock lockEngineWithin(std::chrono::milliseconds within) const
+    {
+        EngineLock lock(turn(), false);
+        lock.try_lock_for(within);
+        return lock;
+    }
     // While it lives, the calls into the client library on this connection
     // (made by the thread that holds lockEngine) are to be answered within
     // the answer deadline: past it the connection is abandoned, from a
@@ -153,6 +201,9 @@ public:
     Error lostError() const;
     // Changes at every connect: statements prepared on an earlier connection are prepared again.
     std::uint64_t connectionSerial() const { return serial_; }
+    // While a close drops this connection's handles without the client
+    // library (see disconnect): Transaction and the commands ask it.
+    bool forgetting() const { return forgetting_; }
 
     // Frees the prepared statements of every Query and Statement on this
     // connection, the ones they keep for texts run before included; each is
@@ -189,28 +240,32 @@ private:
     int connectTimeout_ = 0;
     Firebird::IAttachment *att_ = nullptr;
     // att_ is set and closed, and every call on it made, under it (lockEngine).
-    mutable std::recursive_timed_mutex engine_;
-    // Guards att_'s changes and the server's name for another thread
-    // that cannot wait for engine_ (abandon, pingFromAnyThread).
+    // The turn of the attachment open now (replaced by a close that could
+    // not have it), under handle_.
+    std::shared_ptr<EngineLock::Turn> turn_ = std::make_shared<EngineLock::Turn>();
+    std::shared_ptr<EngineLock::Turn> turn() const
+    {
+        std::lock_guard<std::mutex> lock(handle_);
+        return turn_;
+    }
+    // Guards att_'s changes, the turn and the server's name for another
+    // thread that cannot wait for the turn (abandon, pingFromAnyThread).
     mutable std::mutex handle_;
     std::string serverHost_;  // under handle_: the server's, empty for a file of this machine
+    int serverPort_ = 0;      // under handle_
+    // Set while a close drops the handles of this connection's transactions
+    // and statements without calling the client library (another thread's
+    // call holds the connection's turn and does not end).
+    bool forgetting_ = false;
     // Set by the owner, read by the threads that ping.
     std::atomic<std::chrono::milliseconds> answerDeadline_{std::chrono::milliseconds(3000)};
-    struct Target {
-        std::string connectionString, user, password, role;
-    };
-    Target target_;  // under handle_: what the connection open now was made with
-    // Whether the database answers on an attachment beside this one.
-    bool answersBeside();
-    std::mutex besideMutex_;
-    std::unique_ptr<Database> beside_;  // under besideMutex_
-    void setHandle(Firebird::IAttachment *att);  // under engine_
+    void setHandle(Firebird::IAttachment *att);  // under the turn
     bool pingLocked(Error *why);
     std::atomic<bool> lost_{false};  // the event alerter's thread sets it too
     class Transaction *firstTransaction_ = nullptr;  // intrusive list of live transactions
     class Command *firstCommand_ = nullptr;          // intrusive list of live queries and statements
     std::vector<class EventAlerter *> alerters_;     // unregistered before the connection closes
-    std::uint64_t serial_ = 0;
+    std::atomic<std::uint64_t> serial_{0};
     struct FileId {
         std::string path;
         unsigned long long device = 0, inode = 0;

@@ -122,6 +122,7 @@ struct EventAlerter::Impl : std::enable_shared_from_this<EventAlerter::Impl> {
     std::deque<Delivery> queue;
     bool ready = false;
     bool stopping = false;
+    bool exited = false;  // the worker's loop is over
     std::thread worker;
 
     void deliver(std::size_t block, unsigned length, const unsigned char *events)
@@ -142,6 +143,16 @@ struct EventAlerter::Impl : std::enable_shared_from_this<EventAlerter::Impl> {
     }
 
     void run()
+    {
+        loop();
+        {
+            std::lock_guard<std::mutex> lock(m);
+            exited = true;
+        }
+        cv.notify_all();
+    }
+
+    void loop()
     {
         for (;;) {
             std::optional<Delivery> d;
@@ -230,15 +241,24 @@ struct EventAlerter::Impl : std::enable_shared_from_this<EventAlerter::Impl> {
             gone = db->lostError();  // found gone or silent meanwhile: nothing more is sent on it
         } else {
             const auto lock = db->lockEngine();
-            {
-                const Database::AnswerDeadline deadline(*db);
-                if (b.events) {
-                    b.events->release();
-                    b.events = nullptr;
+            if (stopped)
+                return;  // unregistered while this waited for its turn: nothing more is sent
+            try {
+                {
+                    const Database::AnswerDeadline deadline(*db);
+                    if (b.events) {
+                        IEvents *spent = b.events;
+                        b.events = nullptr;
+                        spent->release();
+                    }
                 }
+                if (!arm(b, st))
+                    gone = st.error("eventos");
+            } catch (...) {
+                // Nothing the client library throws ends the program: the
+                // connection is taken for gone.
+                gone = db->lostError();
             }
-            if (!arm(b, st))
-                gone = st.error("eventos");
         }
         if (gone) {
             b.dead = true;  // the connection is gone: nothing more will come
@@ -286,22 +306,48 @@ struct EventAlerter::Impl : std::enable_shared_from_this<EventAlerter::Impl> {
             queue.clear();
         }
         cv.notify_all();
+        // A worker whose call into the client library does not end (past
+        // the connection's deadline) is not waited for: it finds the
+        // alerter stopped when it comes back.
+        const std::chrono::milliseconds within = db->answerDeadline();
         if (worker.joinable()) {
-            if (worker.get_id() == std::this_thread::get_id())
+            if (worker.get_id() == std::this_thread::get_id()) {
                 worker.detach();  // unregistering from inside a handler: the loop ends on its own
-            else
-                worker.join();
+            } else {
+                bool ended = false;
+                {
+                    std::unique_lock<std::mutex> lock(m);
+                    ended = cv.wait_for(lock, within, [this] { return exited; });
+                }
+                if (ended)
+                    worker.join();
+                else
+                    worker.detach();
+            }
         }
-        const auto lock = db->lockEngine();
+        const auto lock = db->lockEngineWithin(within);
+        if (!lock.owns_lock() || db->forgetting()) {
+            // Another thread's call holds the connection's turn: the
+            // requests are left to it (and the callbacks with them).
+            for (Block &b : blocks) {
+                b.events = nullptr;
+                b.callback = nullptr;
+            }
+            return;
+        }
         const Database::AnswerDeadline deadline(*db);
         for (Block &b : blocks) {
-            if (b.events) {
-                detail::Status st;
-                b.events->cancel(&st);
-                if (st.failed())
-                    b.events->release();
-                b.events = nullptr;
+            // Nothing the client library throws ends the program.
+            try {
+                if (b.events) {
+                    detail::Status st;
+                    b.events->cancel(&st);
+                    if (st.failed())
+                        b.events->release();
+                }
+            } catch (...) {
             }
+            b.events = nullptr;
             if (b.callback) {
                 b.callback->release();
                 b.callback = nullptr;

@@ -25,4 +25,15 @@ inline bool knock(const std::string &host, int port, std::chrono::milliseconds t
     return knockAnswer(host, port, timeout) == KnockAnswer::Taken;
 }
 
+// Whether the Firebird server program on `port` answers, not only its
+// machine's kernel: a connection that greets it as a client does (the
+// protocol's first packet, which the server answers before it opens any
+// database or asks for a password) and waits for its first word, or for the
+// server closing the connection, within `timeout` (in all, from the
+// connect). Taken: the server answered; Silent: the connection was taken
+// (or not) and nothing came (a process that hangs, a machine off); Refused:
+// nothing listens there. One round trip, no attachment: a loaded server
+// whose attachments take seconds answers it at once.
+KnockAnswer greetAnswer(const std::string &host, int port, std::chrono::milliseconds timeout);
+
 }  // namespace db

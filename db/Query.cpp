@@ -408,18 +408,29 @@ struct Prepared {
 
     void releaseHandle()
     {
+        if (db && db->forgetting()) {
+            // Left to the call that holds the connection's turn.
+            in = out = nullptr;
+            stmt = nullptr;
+            return;
+        }
         Database::EngineLock lock;
         if (db)
             lock = db->lockEngine();
-        if (in)
-            in->release();
-        if (out)
-            out->release();
-        if (stmt) {
-            Status st;
-            stmt->free(&st);
-            if (st.failed())
-                stmt->release();
+        // Nothing the client library throws ends the program (this runs
+        // from destructors and a close).
+        try {
+            if (in)
+                in->release();
+            if (out)
+                out->release();
+            if (stmt) {
+                Status st;
+                stmt->free(&st);
+                if (st.failed())
+                    stmt->release();
+            }
+        } catch (...) {
         }
         in = out = nullptr;
         stmt = nullptr;

@@ -253,11 +253,21 @@ void Transaction::release()
 {
     if (!tra_)
         return;
+    if (db_ && db_->forgetting()) {
+        tra_ = nullptr;  // left to the call that holds the connection's turn
+        finished();
+        return;
+    }
     const auto lock = engine();
-    detail::Status st;
-    tra_->rollback(&st);
-    if (st.failed())
-        tra_->release();
+    try {
+        detail::Status st;
+        tra_->rollback(&st);
+        if (st.failed())
+            tra_->release();
+    } catch (...) {
+        // Nothing the client library throws ends the program (this runs
+        // from destructors and a close).
+    }
     finished();
 }
 

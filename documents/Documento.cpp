@@ -5,9 +5,9 @@
 #include "catalogue/SubFamilia.h"
 #include "documents/FicherosDocumento.h"
 #include "framework/Serie.h"
+#include "framework/SqlEscritura.h"
 #include "framework/StrUtils.h"
 #include "parties/TarjetaFidelizacion.h"
-#include "tickets/TicketSql.h"
 
 #include <climits>
 #include <cmath>
@@ -88,7 +88,7 @@ int TDocumento::ActualizarTicketBAIFactura(db::Statement &s, bool compra) {
               ":SERIEFAC_";
         params = {{"TICKETBAI_ID", std::to_string(TICKETBAI_ID)}, {"FACTURA_", Numero}, {"SERIEFAC_", Serie->SERIE_}};
     }
-    return tickets::EjecutarEntero(s, NombreDocumento(), {sql}, params);
+    return framework::EjecutarEntero(s, NombreDocumento(), {sql}, params);
 }
 
 // ---- Loyalty points --------------------------------------------------------------

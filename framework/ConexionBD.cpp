@@ -1,6 +1,5 @@
 #include "framework/ConexionBD.h"
 
-#include "framework/GuardadoEntero.h"
 
 #include <exception>
 
@@ -76,12 +75,11 @@ SqlParams TConexionBD::Parametros() const {
 }
 
 int TConexionBD::Insertar(db::Statement &s) {
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
-        return RunWrite(s,
-                        {"INSERT INTO CONEXIONBD ", " (ID, DESCRIPCION, IP, PORT, PATH, PREFIJOCFG, LOGOEMPRESA, ORDEN)",
-                         " VALUES (:ID, :DESCRIPCION, :IP, :PORT, :PATH, :PREFIJOCFG, :LOGOEMPRESA, :ORDEN)"},
-                        Parametros());
-    });
+    const int rows = GuardarFilaEntera(
+        s,
+        {"INSERT INTO CONEXIONBD ", " (ID, DESCRIPCION, IP, PORT, PATH, PREFIJOCFG, LOGOEMPRESA, ORDEN)",
+         " VALUES (:ID, :DESCRIPCION, :IP, :PORT, :PATH, :PREFIJOCFG, :LOGOEMPRESA, :ORDEN)"},
+        Parametros());
     fila_.Olvidar();
     SetCargado(false);
     SetNuevo(false);

@@ -1,6 +1,5 @@
 #include "framework/Departamento.h"
 
-#include "framework/GuardadoEntero.h"
 
 TDepartamento::TDepartamento() {
     NombreObjeto = "Departamento";
@@ -43,12 +42,10 @@ int TDepartamento::Consultar(db::Query &q) {
 }
 
 int TDepartamento::Insertar(db::Statement &s) {
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
-        return RunWrite(s,
-                        {"INSERT INTO DEPARTAMENTO ", " (DEPARTAMENTO_, DESCRIPCION, OBSERVACIONES)",
-                         " VALUES (:DEPARTAMENTO_, :DESCRIPCION, :OBSERVACIONES)"},
-                        Parametros());
-    });
+    const int rows = GuardarFilaEntera(s,
+                                       {"INSERT INTO DEPARTAMENTO ", " (DEPARTAMENTO_, DESCRIPCION, OBSERVACIONES)",
+                                        " VALUES (:DEPARTAMENTO_, :DESCRIPCION, :OBSERVACIONES)"},
+                                       Parametros());
     fila_.Olvidar();
     SetCargado(false);
     SetNuevo(false);
@@ -68,10 +65,8 @@ int TDepartamento::Actualizar(db::Statement &s) {
 }
 
 int TDepartamento::Eliminar(db::Statement &s) {
-    const int rows = framework::EliminarEntero(s, NombreRegistro(), Memoria(), [&] {
-        return RunWrite(s, {"DELETE FROM DEPARTAMENTO WHERE DEPARTAMENTO_=:DEPARTAMENTO_"},
-                        {{"DEPARTAMENTO_", DEPARTAMENTO_}});
-    });
+    const int rows = EliminarFilaEntera(s, {"DELETE FROM DEPARTAMENTO WHERE DEPARTAMENTO_=:DEPARTAMENTO_"},
+                                        {{"DEPARTAMENTO_", DEPARTAMENTO_}});
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);

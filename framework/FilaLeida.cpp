@@ -1,6 +1,6 @@
 #include "framework/FilaLeida.h"
 
-#include "framework/GuardadoEntero.h"
+#include "framework/SqlEscritura.h"
 #include "framework/StrUtils.h"
 
 #include <algorithm>
@@ -118,13 +118,7 @@ void TFilaLeida::Devolver(SqlParams &valores, const std::vector<std::string> &ma
 int TFilaLeida::Actualizar(db::Statement &s, const std::string &registro, const std::vector<std::string> &sql,
                            SqlParams valores) const {
     Devolver(valores);
-    return GuardarEntero(s, registro, [&] {
-        SetSql(s, sql, valores);
-        s.execute();
-        const int filas = static_cast<int>(s.rowsAffected());
-        s.close();
-        return filas;
-    });
+    return EjecutarEntero(s, registro, sql, valores);
 }
 
 bool TFilaLeida::ComoSeLeyo(const std::string &parametro, const db::Value &valor) const {

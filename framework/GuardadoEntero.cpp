@@ -50,6 +50,11 @@ ERechazo ErrorRechazo(const std::exception &e, const std::string &registro, Escr
     return out;
 }
 
+void ExigirOrigen(bool sigue, const std::string &registro, const std::string &motivo)
+{
+    if (!sigue) throw ERechazo("No se ha guardado " + registro + ": " + motivo);
+}
+
 void MostrarRechazo(const std::exception &e)
 {
     ShowCustomMessage(e.what(), "Error", mb::IconError);

@@ -55,6 +55,17 @@ std::string TextoRechazo(const std::exception &e, const std::string &registro,
 ERechazo ErrorRechazo(const std::exception &e, const std::string &registro,
                       Escritura escritura = Escritura::Guardar);
 
+// A save that takes the place of another record's rows (a parked ticket it
+// closes, an order line it serves, a delivery note it invoices) deletes or
+// takes them first, and `sigue` says whether they were still there as the
+// save expects them (a delete that removed rows, a take that found its row
+// not yet taken). When they are not, another terminal got there first and
+// has done what this save was to do: the save is refused whole, thrown as an
+// ERechazo "No se ha guardado <registro>: <motivo>", which the GuardarEntero
+// running the save passes on as it is, after undoing its rows and giving its
+// memory back. No engine error stands behind it, so it carries no code.
+void ExigirOrigen(bool sigue, const std::string &registro, const std::string &motivo);
+
 // Thrown by a save that finds nothing to keep (a serving that took no line):
 // its rows are undone and its memory put back as for a refusal, but nothing
 // is reported and GuardarEntero returns the empty result (0).

@@ -1,11 +1,6 @@
 #include "framework/Magnitud.h"
 
-#include "framework/GuardadoEntero.h"
 #include "framework/StrUtils.h"
-
-namespace {
-const char *SN(bool value) { return value ? "S" : "N"; }
-}  // namespace
 
 TMagnitud::TMagnitud() {
     NombreObjeto = "Magnitud";
@@ -31,8 +26,8 @@ void TMagnitud::Init() {
 void TMagnitud::SetDatos(const db::Query &ds) {
     MAGNITUD_ = ds.field("MAGNITUD_").asString();
     if (ds.hasField("DESCRIPCION")) DESCRIPCION = ds.field("DESCRIPCION").asString();
-    if (ds.hasField("SEXAGESIMAL")) SEXAGESIMAL = ds.field("SEXAGESIMAL").asString() == "S";
-    if (ds.hasField("PORCAJAS")) PORCAJAS = ds.field("PORCAJAS").asString() == "S";
+    if (ds.hasField("SEXAGESIMAL")) SEXAGESIMAL = MarcaSi(ds.field("SEXAGESIMAL").asString());
+    if (ds.hasField("PORCAJAS")) PORCAJAS = MarcaSi(ds.field("PORCAJAS").asString());
     if (ds.hasField("RETO_CODUD")) RETO_CODUD = ds.field("RETO_CODUD").asString();
     fila_.Leer(ds, Parametros(), {"magnitud_"});
     SetNuevo(false);
@@ -52,17 +47,15 @@ int TMagnitud::Consultar(db::Query &q) {
 SqlParams TMagnitud::Parametros() const {
     return {{"magnitud_", MAGNITUD_},
             {"descripcion", DESCRIPCION},
-            {"sexagesimal", SN(SEXAGESIMAL)},
-            {"porcajas", SN(PORCAJAS)},
+            {"sexagesimal", framework::SN(SEXAGESIMAL)},
+            {"porcajas", framework::SN(PORCAJAS)},
             {"RETO_CODUD", RETO_CODUD}};
 }
 
 int TMagnitud::Insertar(db::Statement &s) {
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
-        return RunWrite(
-            s, {"INSERT INTO magnitud VALUES (UPPER(:magnitud_), :descripcion, :sexagesimal, :porcajas, :RETO_CODUD)"},
-            Parametros());
-    });
+    const int rows = GuardarFilaEntera(
+        s, {"INSERT INTO magnitud VALUES (UPPER(:magnitud_), :descripcion, :sexagesimal, :porcajas, :RETO_CODUD)"},
+        Parametros());
     fila_.Olvidar();
     // The row is keyed by the upper-case code: keep the object on it, so that
     // Actualizar and Consultar find the row just stored.

@@ -39,8 +39,9 @@ int TPermiso::Consultar(db::Query &q) {
 }
 
 int TPermiso::Insertar(db::Statement &s) {
-    int rows = RunWrite(s, {"INSERT INTO PERMISO (PERMISO_, NOMBRE, DESCRIPCION) VALUES (:PERMISO_, :NOMBRE, :DESCRIPCION)"},
-                        {{"PERMISO_", PERMISO_}, {"NOMBRE", NOMBRE}, {"DESCRIPCION", DESCRIPCION}});
+    int rows = framework::Ejecutar(
+        s, {"INSERT INTO PERMISO (PERMISO_, NOMBRE, DESCRIPCION) VALUES (:PERMISO_, :NOMBRE, :DESCRIPCION)"},
+        {{"PERMISO_", PERMISO_}, {"NOMBRE", NOMBRE}, {"DESCRIPCION", DESCRIPCION}});
     SetCargado(false);
     SetNuevo(false);
     SetModificado(false);
@@ -90,7 +91,8 @@ int TPerfil::Consultar(db::Query &q) {
 
 int TPerfil::Insertar(db::Statement &s) {
     const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
-        const int n = RunWrite(s, {"INSERT INTO PERFIL (PERFIL_, NOMBRE) VALUES (:PERFIL_, :NOMBRE_)"}, Parametros());
+        const int n = framework::Ejecutar(
+            s, {"INSERT INTO PERFIL (PERFIL_, NOMBRE) VALUES (:PERFIL_, :NOMBRE_)"}, Parametros());
         GuardarPermisos(s);
         return n;
     });
@@ -106,8 +108,8 @@ int TPerfil::Actualizar(db::Statement &s) {
     fila_.Devolver(params);
     const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
         // The code stands in the SET list and in the WHERE clause: it cannot change.
-        const int n =
-            RunWrite(s, {"UPDATE PERFIL SET PERFIL_=:PERFIL_, NOMBRE=:NOMBRE_", "WHERE PERFIL_=:PERFIL_"}, params);
+        const int n = framework::Ejecutar(
+            s, {"UPDATE PERFIL SET PERFIL_=:PERFIL_, NOMBRE=:NOMBRE_", "WHERE PERFIL_=:PERFIL_"}, params);
         GuardarPermisos(s);
         return n;
     });
@@ -119,9 +121,7 @@ int TPerfil::Actualizar(db::Statement &s) {
 
 int TPerfil::Eliminar(db::Statement &s) {
     // Its permission rows go with it (ON DELETE CASCADE): inside the same savepoint.
-    const int rows = framework::EliminarEntero(s, NombreRegistro(), Memoria(), [&] {
-        return RunWrite(s, {"DELETE FROM PERFIL WHERE PERFIL_ = :PERFIL_"}, {{"PERFIL_", PERFIL_}});
-    });
+    const int rows = EliminarFilaEntera(s, {"DELETE FROM PERFIL WHERE PERFIL_ = :PERFIL_"}, {{"PERFIL_", PERFIL_}});
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);

@@ -1,6 +1,5 @@
 #include "framework/Ruta.h"
 
-#include "framework/GuardadoEntero.h"
 
 TRuta::TRuta() {
     NombreObjeto = "Ruta";
@@ -39,10 +38,9 @@ int TRuta::Consultar(db::Query &q) {
 }
 
 int TRuta::Insertar(db::Statement &s) {
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
-        return RunWrite(s, {"INSERT INTO RUTA ", " (ruta_,DESCRIPCION_ruta)", " VALUES (:RUTA_,:DESCRIPCION)"},
-                        Parametros());
-    });
+    const int rows = GuardarFilaEntera(
+        s, {"INSERT INTO RUTA ", " (ruta_,DESCRIPCION_ruta)", " VALUES (:RUTA_,:DESCRIPCION)"},
+        Parametros());
     fila_.Olvidar();
     SetNuevo(false);
     SetModificado(false);
@@ -61,9 +59,7 @@ int TRuta::Actualizar(db::Statement &s) {
 }
 
 int TRuta::Eliminar(db::Statement &s) {
-    const int rows = framework::EliminarEntero(s, NombreRegistro(), Memoria(), [&] {
-        return RunWrite(s, {"DELETE FROM RUTA WHERE ruta_=:ruta_"}, {{"ruta_", RUTA_}});
-    });
+    const int rows = EliminarFilaEntera(s, {"DELETE FROM RUTA WHERE ruta_=:ruta_"}, {{"ruta_", RUTA_}});
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);

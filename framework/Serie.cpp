@@ -197,8 +197,6 @@ std::vector<std::string> UpdateSql(const std::set<std::string> &omitir) {
                  [](const char *c) { return std::string(c) + " = :" + c; }, true, omitir);
 }
 
-const char *SN(bool value) { return value ? "S" : "N"; }
-
 }  // namespace
 
 TSerie::TSerie() : Municipio(std::make_unique<TMunicipio>()) {
@@ -357,7 +355,7 @@ SqlParams TSerie::Parametros() const {
     for (const auto &t : kTextos) p.emplace_back(t.columna, this->*t.campo);
     for (const auto &c : kContadores)
         if (std::string(c.columna) != "SIGMOVIMIENTOCAJA") p.emplace_back(c.columna, this->*c.campo);
-    for (const auto &f : kFlags) p.emplace_back(f.columna, SN(this->*f.campo));
+    for (const auto &f : kFlags) p.emplace_back(f.columna, framework::SN(this->*f.campo));
     p.emplace_back("ACTIVO", ACTIVO ? 1 : 0);
     p.emplace_back("PROVINCIA", Provincia.PROVINCIA);
     // A character 0 (an empty column read back) is written as the empty text.
@@ -376,7 +374,7 @@ int TSerie::Insertar(db::Statement &s) {
     try {
         // Every parameter is bound before the statement runs: a value that
         // cannot be bound stops the insert instead of storing NULLs.
-        int rows = RunWrite(s, InsertSql(), Parametros());
+        int rows = framework::Ejecutar(s, InsertSql(), Parametros());
         SetNuevo(false);
         SetModificado(false);
         SetCargado(false);
@@ -399,7 +397,7 @@ int TSerie::Actualizar(db::Statement &s) {
         for (const auto &c : kContadores)
             if (fila_.ComoSeLeyo(c.columna, params)) omitir.insert(c.columna);
         std::erase_if(params, [&](const auto &p) { return omitir.count(p.first) > 0; });
-        int rows = RunWrite(s, UpdateSql(omitir), params);
+        int rows = framework::Ejecutar(s, UpdateSql(omitir), params);
         SetCargado(true);
         SetNuevo(false);
         SetModificado(false);
@@ -443,8 +441,8 @@ TSerie &TSerie::Assign(const TSerie &other) {
 
 int TSerie::ActualizarContador(db::Statement &s, const char *columna, int &contador, int value) {
     std::string c = columna;
-    int rows = RunWrite(s, {"UPDATE SERIE SET " + c + " = :" + c + " WHERE SERIE_ = :SERIE_"},
-                        {{"SERIE_", SERIE_}, {c, value}});
+    int rows = framework::Ejecutar(s, {"UPDATE SERIE SET " + c + " = :" + c + " WHERE SERIE_ = :SERIE_"},
+                                   {{"SERIE_", SERIE_}, {c, value}});
     if (rows > 0) contador = value;
     return rows;
 }

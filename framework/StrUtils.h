@@ -49,13 +49,17 @@ std::string NormaliseCode(const std::string &code, int length);
 std::string PadZeros(const std::string &text, int length);
 std::string Capitalize(const std::string &text);  // "pLATO" -> "Plato"; "" stays ""
 // Whether a yes/no column holds yes: "S" in either case, blanks around it
-// ignored, for the suite's other programs store 's' or a padded 'S' too. Every
-// flag that decides a write (stock applied, served, collected, finished) is
-// read through it; what is written back is left to the row's memory.
+// (space, tab, line and page breaks) ignored, for the suite's other programs
+// store 's' or a padded 'S' too; anything else is no, and so is NULL (read as
+// ""). The one reading of every S/N flag of the suite's tables, in memory and
+// in SQL (SqlMarcaSi) alike, so that every reader of a column gives the same
+// answer; what is written back is left to the row's memory, and a flag the
+// user changed is written 'S' or 'N'.
 bool MarcaSi(const std::string &marca);
 bool MarcaSi(char marca);
-// The same inside a statement: the SQL condition that the column holds yes,
-// "(UPPER(TRIM(V.COBRADO)) = 'S')"; NULL is not yes.
+// The same inside a statement: the SQL condition that the column holds yes.
+// It is never NULL (a NULL column is no), so "NOT " + SqlMarcaSi(c) is the
+// condition that it holds no, NULL included.
 std::string SqlMarcaSi(const std::string &columna);
 // "#,##0.00;-#,##0.00" for (2, true), "#,##0.###;-#,##0.###" for (3, false);
 // a negative count means 2. For FormatFloat.

@@ -9,18 +9,6 @@
 #include <climits>
 #include <exception>
 
-namespace framework {
-
-void SetSql(db::Command &c, const std::vector<std::string> &sql, const SqlParams &params) {
-    c.close();
-    c.sql().clear();
-    for (const auto &line : sql) c.sql().add(line);
-    for (const auto &[name, value] : params) c.param(name).setValue(value);
-    if (!c.prepared()) c.prepare();
-}
-
-}  // namespace framework
-
 namespace {
 
 void ShowError(const std::string &text) { ShowCustomMessage(text, "Error", mb::IconError); }
@@ -49,12 +37,20 @@ int TObjetoGestion::RunRead(db::Query &q, const std::vector<std::string> &sql, c
     return count;
 }
 
-int TObjetoGestion::RunWrite(db::Statement &s, const std::vector<std::string> &sql, const SqlParams &params) {
-    framework::SetSql(s, sql, params);
-    s.execute();
-    int rows = static_cast<int>(s.rowsAffected());
-    s.close();
-    return rows;
+int TObjetoGestion::GuardarFilaEntera(db::Statement &s, const std::vector<std::string> &sql,
+                                      const SqlParams &params) {
+    return GuardarFilaEntera(s, sql, params, Memoria());
+}
+
+int TObjetoGestion::GuardarFilaEntera(db::Statement &s, const std::vector<std::string> &sql, const SqlParams &params,
+                                      const framework::TRecuerdo &memoria) {
+    return framework::GuardarEntero(s, NombreRegistro(), memoria, [&] { return framework::Ejecutar(s, sql, params); });
+}
+
+int TObjetoGestion::EliminarFilaEntera(db::Statement &s, const std::vector<std::string> &sql,
+                                       const SqlParams &params) {
+    return framework::EliminarEntero(s, NombreRegistro(), Memoria(),
+                                     [&] { return framework::Ejecutar(s, sql, params); });
 }
 
 db::Value TObjetoGestion::KeyParam() const {
@@ -169,7 +165,8 @@ std::optional<int> TObjetoGestion::EliminarFilas(db::Statement &s) {
 }
 
 int TObjetoGestion::EliminarFila(db::Statement &s) {
-    return RunWrite(s, {"DELETE FROM " + NombreTabla + " WHERE " + CamposClave + "=:CODIGO"}, {{"CODIGO", KeyParam()}});
+    return framework::Ejecutar(s, {"DELETE FROM " + NombreTabla + " WHERE " + CamposClave + "=:CODIGO"},
+                               {{"CODIGO", KeyParam()}});
 }
 
 int TObjetoGestion::Insertar(db::Statement &) { return 0; }

@@ -10,14 +10,15 @@
 //                      CamposClave = "RUTA_"; LongitudCodigo = 5; Init(); }
 //     void TRuta::SetDatos(const db::Query &q) { Codigo = q.field("RUTA_").asString(); …; SetCargado(true); … }
 //     int TRuta::Insertar(db::Statement &s) {
-//         int n = RunWrite(s, {"INSERT INTO RUTA (RUTA_, DESCRIPCION_RUTA)", "VALUES (:RUTA, :DESC)"},
-//                          {{"RUTA", Codigo}, {"DESC", Descripcion}});
+//         int n = GuardarFilaEntera(s, {"INSERT INTO RUTA (RUTA_, DESCRIPCION_RUTA)", "VALUES (:RUTA, :DESC)"},
+//                                   {{"RUTA", Codigo}, {"DESC", Descripcion}});
 //         SetNuevo(false); SetModificado(false); SetCargado(false);
 //         return n;
 //     }
 #include "db/Query.h"
 #include "db/Value.h"
 #include "framework/Recuerdo.h"
+#include "framework/SqlEscritura.h"
 
 #include <cstdint>
 #include <memory>
@@ -37,17 +38,6 @@ struct FicherosDeleter {
     }
 };
 using FicherosPtr = std::unique_ptr<TConjuntoFicherosObjeto, FicherosDeleter>;
-
-// Named parameters of a read or write: {{"CODIGO", Codigo}, {"FECHA", Fecha}}.
-// db::Value converts from int, int64, double, bool, text, DateTime and bytes;
-// db::Value() binds NULL.
-using SqlParams = std::vector<std::pair<std::string, db::Value>>;
-
-namespace framework {
-// Closes the command, replaces its SQL by the lines, binds the parameters and
-// prepares it when it is not prepared: the first steps of every read and write.
-void SetSql(db::Command &c, const std::vector<std::string> &sql, const SqlParams &params = {});
-}  // namespace framework
 
 class TObjetoGestion {
 public:
@@ -76,8 +66,9 @@ public:
     virtual std::string GetDescripcion() const;
     virtual std::string GetDescripcionAux() const;
 
-    // The record as a message names it: "Cliente 00003 «Bar Pepe»".
-    std::string NombreRegistro() const;
+    // The record as a message names it: "Cliente 00003 «Bar Pepe»". A class
+    // whose key or description does not name it well names itself.
+    virtual std::string NombreRegistro() const;
 
     // What a save of the record may change in its memory, taken now for
     // framework::GuardarEntero to put back after a refusal (Recordar).
@@ -122,8 +113,17 @@ protected:
     // The read convention: framework::SetSql, open, SetDatos on the first row when there
     // is one, close. Returns the record count (0: nothing found). Errors reach the caller.
     int RunRead(db::Query &q, const std::vector<std::string> &sql, const SqlParams &params = {});
-    // The write convention: framework::SetSql, execute, close. Returns the rows affected.
-    static int RunWrite(db::Statement &s, const std::vector<std::string> &sql, const SqlParams &params = {});
+    // A write of the record's own row (an INSERT or UPDATE, one statement),
+    // whole: framework::GuardarEntero around framework::Ejecutar, a refusal
+    // naming the record (NombreRegistro) and putting back its memory
+    // (Memoria(), taken now; or `memoria`, taken by the caller before it
+    // changed anything). Returns the rows affected; the flags are the caller's.
+    int GuardarFilaEntera(db::Statement &s, const std::vector<std::string> &sql, const SqlParams &params);
+    int GuardarFilaEntera(db::Statement &s, const std::vector<std::string> &sql, const SqlParams &params,
+                          const framework::TRecuerdo &memoria);
+    // The same for a delete of the record's own row: its refusal said as a
+    // delete's ("No se ha eliminado …").
+    int EliminarFilaEntera(db::Statement &s, const std::vector<std::string> &sql, const SqlParams &params);
     // The key as the generic statements bind it: a missing key is the empty text.
     db::Value KeyParam() const;
     // The generic delete of Eliminar: the rows affected, or no value when it

@@ -1,6 +1,6 @@
 #include "framework/Usuario.h"
 
-#include "framework/GuardadoEntero.h"
+#include "framework/SqlEscritura.h"
 #include "framework/Log.h"
 
 namespace {
@@ -54,10 +54,9 @@ SqlParams TUsuario::ParametrosAdministrador() const {
 int TUsuario::Actualizar(db::Statement &s) {
     SqlParams params = ParametrosAdministrador();
     filaAdministrador_.Devolver(params);
-    return framework::GuardarEntero(s, "Usuario admin", [&] {
-        return RunWrite(s, {"UPDATE USR SET PASS = :NEWPASS, USRTAGID=:USRTAGID WHERE UPPER(LOGIN) = UPPER('admin')"},
-                        params);
-    });
+    return framework::EjecutarEntero(
+        s, "Usuario admin", {"UPDATE USR SET PASS = :NEWPASS, USRTAGID=:USRTAGID WHERE UPPER(LOGIN) = UPPER('admin')"},
+        params);
 }
 
 TUsuario &TUsuario::Assign(const TUsuario &other) {

@@ -4,8 +4,8 @@
 #include "framework/GuardadoEntero.h"
 #include "framework/MessageHook.h"
 #include "framework/Serie.h"
+#include "framework/SqlEscritura.h"
 #include "framework/StrUtils.h"
-#include "tickets/TicketSql.h"
 #include "treasury/Banco.h"
 #include "treasury/CuentaBancaria.h"
 
@@ -21,7 +21,7 @@ void ParametrosCuenta(SqlParams &p, const std::string &entidad, const std::strin
 
 int EscribirCabecera(TDocumento &factura, db::Statement &s, const std::vector<std::string> &sql,
                      const SqlParams &valores, const std::string &firma, const std::string &fechaFirma) {
-    tickets::Preparar(s, sql, valores);
+    framework::Preparar(s, sql, valores);
     factura.GuardarFirma(s, firma, fechaFirma);
     s.execute();
     const int filas = static_cast<int>(s.rowsAffected());
@@ -55,6 +55,33 @@ bool ComprobarSinLiquidar(db::Statement &s, const TDocumento &factura, const std
                               liquidados + " y/o remesados",
                           titulo, mb::Ok | mb::IconWarning);
     return !liquidada;
+}
+
+void ExigirAlbaranLibre(db::Transaction &tr, const TDocumento &factura, const TDocumento &nota,
+                        const VinculoAlbaranes &v) {
+    const std::string registro = factura.NombreDocumento();
+    db::Query q(tr);
+    framework::SetSql(q,
+                      {std::string("SELECT SERIEFAC_, ") + v.numeroFactura + " AS NUMEROFAC FROM " + v.notas,
+                       std::string("WHERE ") + v.numeroNota + "=:NUMERO AND SERIE_=:SERIE_ AND TIPO_=:TIPO_ WITH LOCK"},
+                      {{"NUMERO", nota.GetNumero()}, {"SERIE_", nota.Serie->SERIE_}, {"TIPO_", nota.GetTipo()}});
+    q.open();
+    const bool sigue = !q.eof();
+    const int serie = sigue ? q.field("SERIEFAC_").asInteger() : 0;
+    const int numero = sigue ? q.field("NUMEROFAC").asInteger() : 0;
+    q.close();
+    framework::ExigirOrigen(sigue, registro, "otro terminal ha eliminado " + nota.NombreDocumento() + ".");
+    if (numero == 0 || (serie == factura.Serie->SERIE_ && numero == factura.GetNumero())) return;
+    framework::SetSql(q,
+                      {std::string("SELECT COUNT(*) FROM ") + v.facturas + " WHERE " + v.serieEnFacturas +
+                       "=:SERIE_ AND FACTURA_=:FACTURA_"},
+                      {{"SERIE_", serie}, {"FACTURA_", numero}});
+    q.open();
+    const bool otra = q.field(0).asInteger() > 0;
+    q.close();
+    framework::ExigirOrigen(!otra, registro,
+                            "otro terminal ya ha facturado " + nota.NombreDocumento() + " en la factura " +
+                                std::to_string(serie) + "/" + std::to_string(numero) + ".");
 }
 
 bool ComprobarUnSoloAlbaran(db::Statement &s, const TDocumento &factura, const std::vector<std::string> &albaranes) {

@@ -93,4 +93,28 @@ bool ComprobarUnSoloAlbaran(db::Statement &s, const TDocumento &factura, const s
 bool ComprobarEliminable(db::Statement &s, const TDocumento &factura, const std::vector<std::string> &vencimientos,
                          const std::string &liquidados);
 
+// Where a side keeps a delivery note's link to its invoice: the notes' table
+// and number column, the column of the invoice's number there (its series is
+// SERIEFAC_ on both sides), and the invoices' table with its key columns.
+struct VinculoAlbaranes {
+    const char *notas;            // SALIDAALMACEN, ENTRADAALMACEN
+    const char *numeroNota;       // NUMEROSALIDA_, NUMEROENTRADA_
+    const char *numeroFactura;    // NUMEROFAC_, FACTURA_
+    const char *facturas;         // FACTURA, FACTURACOMPRA
+    const char *serieEnFacturas;  // SERIE_, SERIEFAC_
+};
+inline constexpr VinculoAlbaranes kVinculoVenta{"SALIDAALMACEN", "NUMEROSALIDA_", "NUMEROFAC_", "FACTURA", "SERIE_"};
+inline constexpr VinculoAlbaranes kVinculoCompra{"ENTRADAALMACEN", "NUMEROENTRADA_", "FACTURA_", "FACTURACOMPRA",
+                                                 "SERIEFAC_"};
+
+// Before the invoice links delivery note `nota`: the note's row as it stands
+// now, locked for this transaction so that no other terminal invoices it
+// before this one is done. Gone (another terminal deleted the note), or
+// linked to another invoice that is stored (another terminal invoiced it
+// since it was read), the invoice's save is refused whole naming the invoice
+// (framework::ExigirOrigen). A link to no stored invoice (number 0, or an
+// invoice deleted without letting its notes go) leaves the note free.
+void ExigirAlbaranLibre(db::Transaction &tr, const TDocumento &factura, const TDocumento &nota,
+                        const VinculoAlbaranes &v);
+
 }  // namespace facturas

@@ -8,7 +8,6 @@
 #include "parties/Proveedor.h"
 #include "stockdocs/AlbaranCompra.h"
 #include "stockdocs/EntradaAlmacen.h"
-#include "tickets/TicketSql.h"
 #include "treasury/Banco.h"
 #include "treasury/Campos.h"
 #include "treasury/CuentaBancaria.h"

@@ -88,7 +88,9 @@ public:
     int EliminarLineas(db::Statement &s) override;
     // Points every delivery note of the list to the invoice (its series,
     // number and date, FACTURADO "S"), PAGADO "S" when the invoice is paid,
-    // else the note's own; the sum of the rows updated.
+    // else the note's own; the sum of the rows updated. A note another
+    // terminal deleted, or linked to another stored invoice, refuses the
+    // save whole (facturas::ExigirAlbaranLibre).
     int VincularAlbaranes(db::Statement &s);
     // Whether the invoice may be deleted: false, after the warning, while
     // one of its due dates is paid or remitted. Writes nothing.

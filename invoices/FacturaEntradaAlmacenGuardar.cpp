@@ -7,18 +7,18 @@
 #include "catalogue/Iva.h"
 #include "framework/GuardadoEntero.h"
 #include "framework/Serie.h"
+#include "framework/SqlEscritura.h"
 #include "framework/StrUtils.h"
 #include "invoices/FacturaComun.h"
 #include "parties/Proveedor.h"
 #include "stockdocs/EntradaAlmacen.h"
-#include "tickets/TicketSql.h"
 #include "treasury/Banco.h"
 #include "treasury/Campos.h"
 #include "treasury/CuentaBancaria.h"
 
 #include <string>
 
-using tickets::SN;
+using framework::SN;
 
 SqlParams TFacturaEntradaAlmacen::Columnas() const {
     SqlParams p = {{"SERIEFAC_", Serie->SERIE_},
@@ -169,11 +169,11 @@ int TFacturaEntradaAlmacen::EscribirGuardada(db::Statement &s) {
 }
 
 int TFacturaEntradaAlmacen::EliminarLineas(db::Statement &s) {
-    return tickets::Ejecutar(s,
-                             {"update ENTRADAALMACEN set SERIEFAC_=NULL, FACTURA_=NULL, FECHAFAC=NULL, "
-                              "FACTURADO=:FACTURADO",
-                              " where FACTURA_=:FACTURA_ and SERIEFAC_=:SERIEFAC_"},
-                             {{"FACTURA_", Numero}, {"SERIEFAC_", Serie->SERIE_}, {"FACTURADO", "N"}});
+    return framework::Ejecutar(s,
+                               {"update ENTRADAALMACEN set SERIEFAC_=NULL, FACTURA_=NULL, FECHAFAC=NULL, "
+                                "FACTURADO=:FACTURADO",
+                                " where FACTURA_=:FACTURA_ and SERIEFAC_=:SERIEFAC_"},
+                               {{"FACTURA_", Numero}, {"SERIEFAC_", Serie->SERIE_}, {"FACTURADO", "N"}});
 }
 
 SqlParams TFacturaEntradaAlmacen::ParametrosVinculo(const TEntradaAlmacen &a) const {
@@ -190,11 +190,13 @@ SqlParams TFacturaEntradaAlmacen::ParametrosVinculo(const TEntradaAlmacen &a) co
 int TFacturaEntradaAlmacen::VincularAlbaranes(db::Statement &s) {
     int filas = 0;
     for (const auto &a : Albaranes) {
+        // Another terminal that deleted or invoiced the note first refuses it.
+        facturas::ExigirAlbaranLibre(s.transaction(), *this, *a, facturas::kVinculoCompra);
         // A note linked as it was read keeps what the link leaves as read
         // (a flag another program wrote in lower case, a date with its time).
         SqlParams p = ParametrosVinculo(*a);
         FilasAlbaranes.Devolver(p);
-        filas += tickets::Ejecutar(
+        filas += framework::Ejecutar(
             s,
             {"update ENTRADAALMACEN set SERIEFAC_=:SERIEFAC_, FACTURA_=:FACTURA_, FECHAFAC=:FECHAFAC, "
              "FACTURADO=:FACTURADO, PAGADO=:PAGADO",
@@ -242,14 +244,14 @@ int TFacturaEntradaAlmacen::Eliminar(db::Statement &s) {
         EliminarLineas(s);
         EliminarVencimientos(s);
         EliminarReferenciasAnticipos(s);
-        return tickets::Ejecutar(s,
-                                 {"delete from FACTURACOMPRA where FACTURA_ = :FACTURA_ AND SERIEFAC_ = :SERIEFAC_"},
-                                 {{"FACTURA_", Numero}, {"SERIEFAC_", Serie->SERIE_}});
+        return framework::Ejecutar(s,
+                                   {"delete from FACTURACOMPRA where FACTURA_ = :FACTURA_ AND SERIEFAC_ = :SERIEFAC_"},
+                                   {{"FACTURA_", Numero}, {"SERIEFAC_", Serie->SERIE_}});
     }, framework::Escritura::Eliminar);
 }
 
 int TFacturaEntradaAlmacen::ActualizarValidado(db::Statement &s) {
-    return tickets::EjecutarEntero(
+    return framework::EjecutarEntero(
         s, NombreDocumento(),
         {"UPDATE FACTURACOMPRA SET VALIDADO = :VALIDADO WHERE FACTURA_ = :FACTURA_ AND SERIEFAC_ = :SERIE_"},
         {{"SERIE_", Serie->SERIE_}, {"FACTURA_", Numero}, {"VALIDADO", SN(Validado)}});

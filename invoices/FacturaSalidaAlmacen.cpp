@@ -10,7 +10,6 @@
 #include "invoices/FacturaSalidaRectificativa.h"
 #include "parties/Contacto.h"
 #include "stockdocs/AlbaranVenta.h"
-#include "tickets/TicketSql.h"
 #include "treasury/Banco.h"
 #include "treasury/Caja.h"
 #include "treasury/CuentaBancaria.h"

@@ -138,7 +138,9 @@ public:
     int LiberarAlbaranesQuitados(db::Statement &s);
     // Points each note of the list to the invoice (its series, number and
     // date), invoiced, paid when the invoice is, else as the note is, with
-    // the note's own date; the sum of the rows updated.
+    // the note's own date; the sum of the rows updated. A note another
+    // terminal deleted, or linked to another stored invoice, refuses the
+    // save whole (facturas::ExigirAlbaranLibre).
     virtual int VincularAlbaranes(db::Statement &s);
     // ENVIADO_EMAIL of the invoice's row; the rows updated.
     virtual int ActualizarEnviadoEmail(db::Statement &s);

@@ -4,11 +4,11 @@
 // and its due dates, advance references, e-invoice extension and row go.
 // Every statement runs on the caller's transaction; errors reach the caller.
 #include "framework/Serie.h"
+#include "framework/SqlEscritura.h"
 #include "framework/StrUtils.h"
 #include "invoices/FacturaComun.h"
 #include "invoices/FacturaSalidaAlmacen.h"
 #include "stockdocs/SalidaAlmacen.h"
-#include "tickets/TicketSql.h"
 
 #include <string>
 #include <vector>
@@ -74,6 +74,6 @@ int TFacturaSalidaAlmacen::Eliminar(db::Statement &s) {
         EliminarVencimientos(s);
         EliminarReferenciasAnticipos(s);
         EliminarAmpliacionFace(s);
-        return tickets::Ejecutar(s, {"delete from FACTURA where FACTURA_ = :FACTURA_ AND SERIE_ = :SERIE_"}, Clave());
+        return framework::Ejecutar(s, {"delete from FACTURA where FACTURA_ = :FACTURA_ AND SERIE_ = :SERIE_"}, Clave());
     }, framework::Escritura::Eliminar);
 }

@@ -6,13 +6,13 @@
 #include "framework/GuardadoEntero.h"
 #include "framework/Redondeo.h"
 #include "framework/Serie.h"
+#include "framework/SqlEscritura.h"
 #include "framework/StrUtils.h"
 #include "invoices/FacturaComun.h"
 #include "invoices/FacturaSalidaAlmacen.h"
 #include "parties/Contacto.h"
 #include "stockdocs/LineaAlmacen.h"
 #include "stockdocs/SalidaAlmacen.h"
-#include "tickets/TicketSql.h"
 #include "treasury/Caja.h"
 #include "treasury/Campos.h"
 #include "treasury/VtoAnticipoCobro.h"
@@ -29,7 +29,6 @@ namespace {
 // A date that rounds to day 0 was never set: NULL; a date goes without its time.
 bool HayFecha(db::DateTime fecha) { return std::round(fecha.days()) != 0; }
 db::Value FechaONula(db::DateTime fecha) { return HayFecha(fecha) ? db::Value(fecha.date()) : db::Value(); }
-db::Value TextoONulo(const std::string &texto) { return texto.empty() ? db::Value() : db::Value(texto); }
 
 }  // namespace
 
@@ -134,7 +133,7 @@ SqlParams TFacturaSalidaAlmacen::Columnas() const {
                    {"CUANTIARECARGO", CUANTIARECARGO},
                    {"IMPORTETOTAL", Total},
                    {"REFERENCIA", Referencia},
-                   {"VALIDADO", tickets::SN(Validado)},
+                   {"VALIDADO", framework::SN(Validado)},
                    {"SUBTOTAL", BASE},
                    {"PORTES", Portes},
                    {"CODIVAPORTES", IvaPortes->IVA_},
@@ -142,7 +141,7 @@ SqlParams TFacturaSalidaAlmacen::Columnas() const {
                    {"ALMACEN_", 0},
                    {"TURNO", 0},
                    {"FECHA_APERTURA", Fecha.date()},
-                   {"COBRADO", tickets::SN(Cobrado)},
+                   {"COBRADO", framework::SN(Cobrado)},
                    {"OBSERVACIONES", Observaciones},
                    {"NOMCOMERCIALCLI", Cliente.NOMCOMERCIAL},
                    {"NIF", Cliente.NIF},
@@ -159,22 +158,22 @@ SqlParams TFacturaSalidaAlmacen::Columnas() const {
                    {"ANTICIPOFAC", AnticipoFac},
                    {"ANTICIPOTOTAL", AnticipoTotal},
                    {"CCARTANTICIPO", std::to_string(CCartAnticipo)},
-                   {"EFACTURADO", tickets::SN(EFacturado)},
+                   {"EFACTURADO", framework::SN(EFacturado)},
                    {"TOTALIVA_TASAS", TotalIvaTasas},
                    {"TOTALRECARGO_TASAS", TotalRecargoTasas},
                    {"CRITERIOCAJA", cartera::OneChar(CriterioCaja)},
-                   {"EFAC_ENVIADA", tickets::SN(EFacturaEnviada)},
+                   {"EFAC_ENVIADA", framework::SN(EFacturaEnviada)},
                    {"NUM_REG_FACE", NumRegFace},
                    {"FECHA_RECEP_FACE", HayFecha(FechaRecepFace) ? db::Value(FechaRecepFace) : db::Value()},
                    {"ERROR_ENVIO_FACE", ErrorEnvioFace},
                    {"NUMEROCONT_", ContactoCliente->NUMEROCONT_ < 1 ? db::Value() : db::Value(ContactoCliente->NUMEROCONT_)},
-                   {"ID_TERMINAL", tickets::TextoONulo(IdTerminal)},
-                   {"ENVIADO_EMAIL", tickets::SN(EnviadoEmail)},
+                   {"ID_TERMINAL", framework::TextoONulo(IdTerminal)},
+                   {"ENVIADO_EMAIL", framework::SN(EnviadoEmail)},
                    {"TIPOVENTA_", conTipoVenta ? db::Value(tipoVenta) : db::Value()},
                    {"DESCTIPOVENTA", conTipoVenta ? db::Value(TipoVenta->DESCTIPOVENTA) : db::Value()},
                    {"TICKETBAI_ID", TICKETBAI_ID},
                    {"FDIRECTA", FDIRECTA},
-                   {"SINCRONIZADO", tickets::SN(Sincronizado)}};
+                   {"SINCRONIZADO", framework::SN(Sincronizado)}};
     facturas::ParametrosCuenta(p, "ENTIDAD_COBRO", "SUCURSAL_COBRO", "CUENTA_COBRO", *BancoCobro, *CuentaCobro);
     return p;
 }
@@ -298,11 +297,11 @@ int TFacturaSalidaAlmacen::EscribirGuardada(db::Statement &s) {
 // ---- The delivery notes --------------------------------------------------------------------
 
 int TFacturaSalidaAlmacen::EliminarLineas(db::Statement &s) {
-    return tickets::Ejecutar(s,
-                             {"update SALIDAALMACEN set SERIEFAC_=NULL, NUMEROFAC_=NULL, FECHAFAC=NULL, "
-                              "FACTURADO=:FACTURADO, FINALIZADO='N'",
-                              " where NUMEROFAC_=:NUMEROFAC_ and SERIEFAC_=:SERIEFAC_"},
-                             {{"FACTURADO", "N"}, {"NUMEROFAC_", Numero}, {"SERIEFAC_", Serie->SERIE_}});
+    return framework::Ejecutar(s,
+                               {"update SALIDAALMACEN set SERIEFAC_=NULL, NUMEROFAC_=NULL, FECHAFAC=NULL, "
+                                "FACTURADO=:FACTURADO, FINALIZADO='N'",
+                                " where NUMEROFAC_=:NUMEROFAC_ and SERIEFAC_=:SERIEFAC_"},
+                               {{"FACTURADO", "N"}, {"NUMEROFAC_", Numero}, {"SERIEFAC_", Serie->SERIE_}});
 }
 
 int TFacturaSalidaAlmacen::LiberarAlbaranesQuitados(db::Statement &s) {
@@ -327,11 +326,11 @@ int TFacturaSalidaAlmacen::LiberarAlbaranesQuitados(db::Statement &s) {
     int filas = 0;
     for (SqlParams &clave : quitados) {
         clave.emplace_back("FACTURADO", "N");
-        filas += tickets::Ejecutar(s,
-                                   {"update SALIDAALMACEN set SERIEFAC_=NULL, NUMEROFAC_=NULL, FECHAFAC=NULL, "
-                                    "FACTURADO=:FACTURADO, FINALIZADO='N'",
-                                    " where NUMEROSALIDA_=:NUMEROSALIDA_ and SERIE_=:SERIE_ and TIPO_=:TIPO_"},
-                                   clave);
+        filas += framework::Ejecutar(s,
+                                     {"update SALIDAALMACEN set SERIEFAC_=NULL, NUMEROFAC_=NULL, FECHAFAC=NULL, "
+                                      "FACTURADO=:FACTURADO, FINALIZADO='N'",
+                                      " where NUMEROSALIDA_=:NUMEROSALIDA_ and SERIE_=:SERIE_ and TIPO_=:TIPO_"},
+                                     clave);
     }
     return filas;
 }
@@ -341,7 +340,7 @@ SqlParams TFacturaSalidaAlmacen::ParametrosVinculo(const TSalidaAlmacen &a) cons
             {"NUMEROFAC_", Numero},
             {"FECHAFAC", Fecha},
             {"FACTURADO", "S"},
-            {"COBRADO", tickets::SN(GetCobrado() || a.GetCobrado())},
+            {"COBRADO", framework::SN(GetCobrado() || a.GetCobrado())},
             {"FECHA", a.GetFecha()},
             {"NUMEROSALIDA_", a.GetNumero()},
             {"SERIE_", a.Serie->SERIE_},
@@ -352,37 +351,40 @@ int TFacturaSalidaAlmacen::VincularAlbaranes(db::Statement &s) {
     int filas = 0;
     for (const auto &a : Albaranes) {
         if (!a) continue;
+        // Another terminal that deleted or invoiced the note first refuses it.
+        facturas::ExigirAlbaranLibre(s.transaction(), *this, *a, facturas::kVinculoVenta);
         // A note linked as it was read keeps what the link leaves as read
         // (a flag another program wrote in lower case, a date with its time).
         SqlParams p = ParametrosVinculo(*a);
         FilasAlbaranes.Devolver(p);
-        filas += tickets::Ejecutar(s,
-                                   {"update SALIDAALMACEN set SERIEFAC_=:SERIEFAC_, NUMEROFAC_=:NUMEROFAC_, "
-                                    "FECHAFAC=:FECHAFAC, FACTURADO=:FACTURADO, COBRADO=:COBRADO, FECHA=:FECHA",
-                                    " where NUMEROSALIDA_=:NUMEROSALIDA_ and SERIE_=:SERIE_ and TIPO_=:TIPO_"},
-                                   p);
+        filas += framework::Ejecutar(s,
+                                     {"update SALIDAALMACEN set SERIEFAC_=:SERIEFAC_, NUMEROFAC_=:NUMEROFAC_, "
+                                      "FECHAFAC=:FECHAFAC, FACTURADO=:FACTURADO, COBRADO=:COBRADO, FECHA=:FECHA",
+                                      " where NUMEROSALIDA_=:NUMEROSALIDA_ and SERIE_=:SERIE_ and TIPO_=:TIPO_"},
+                                     p);
     }
     return filas;
 }
 
 int TFacturaSalidaAlmacen::ActualizarValidado(db::Statement &s) {
     SqlParams p = Clave();
-    p.emplace_back("VALIDADO", tickets::SN(GetValidado()));
-    return tickets::EjecutarEntero(
+    p.emplace_back("VALIDADO", framework::SN(GetValidado()));
+    return framework::EjecutarEntero(
         s, NombreDocumento(),
         {"UPDATE FACTURA SET VALIDADO = :VALIDADO WHERE FACTURA_ = :FACTURA_ AND SERIE_ = :SERIE_"}, p);
 }
 
 int TFacturaSalidaAlmacen::ActualizarEnviadoEmail(db::Statement &s) {
     SqlParams p = Clave();
-    p.emplace_back("ENVIADO_EMAIL", tickets::SN(GetEnviadoEmail()));
-    return tickets::EjecutarEntero(
+    p.emplace_back("ENVIADO_EMAIL", framework::SN(GetEnviadoEmail()));
+    return framework::EjecutarEntero(
         s, NombreDocumento(),
         {"UPDATE FACTURA SET ENVIADO_EMAIL=:ENVIADO_EMAIL WHERE FACTURA_=:FACTURA_ AND SERIE_=:SERIE_"}, p);
 }
 
 int TFacturaSalidaAlmacen::EliminarAmpliacionFace(db::Statement &s) {
-    return tickets::Ejecutar(s, {"DELETE FROM FACE_AMP_CABE_FAC WHERE SERIE_=:SERIE_ AND FACTURA_=:FACTURA_"}, Clave());
+    return framework::Ejecutar(
+        s, {"DELETE FROM FACE_AMP_CABE_FAC WHERE SERIE_=:SERIE_ AND FACTURA_=:FACTURA_"}, Clave());
 }
 
 SqlParams TFacturaSalidaAlmacen::ParametrosAmpliacion() const {
@@ -390,9 +392,9 @@ SqlParams TFacturaSalidaAlmacen::ParametrosAmpliacion() const {
     p.insert(p.end(), {{"FECHA_OPERACION", FechaONula(FechaOperacion)},
                        {"PERIODO_FAC_INI", FechaONula(PeriodoFacIni)},
                        {"PERIODO_FAC_FIN", FechaONula(PeriodoFacFin)},
-                       {"LITERAL_LEGAL", TextoONulo(LiteralLegal)},
-                       {"OP_CODIGO", TextoONulo(OpCodigo)},
-                       {"SUBVEN_DESC", TextoONulo(SubvenDesc)},
+                       {"LITERAL_LEGAL", framework::VacioONulo(LiteralLegal)},
+                       {"OP_CODIGO", framework::VacioONulo(OpCodigo)},
+                       {"SUBVEN_DESC", framework::VacioONulo(SubvenDesc)},
                        {"SUBVEN_IMP", SubvenImp != 0 ? db::Value(SubvenImp) : db::Value()}});
     return p;
 }
@@ -407,10 +409,10 @@ int TFacturaSalidaAlmacen::GuardarAmpliacionFace(db::Statement &s) {
         LiteralLegal.empty() && OpCodigo.empty() && SubvenImp == 0 && SubvenDesc.empty())
         return 0;
     FilaAmpliacion.Devolver(p);
-    return tickets::Ejecutar(s,
-                             {"INSERT INTO FACE_AMP_CABE_FAC (SERIE_, FACTURA_, FECHA_OPERACION, PERIODO_FAC_INI, "
-                              "PERIODO_FAC_FIN, LITERAL_LEGAL, OP_CODIGO, SUBVEN_DESC, SUBVEN_IMP)",
-                              "VALUES (:SERIE_, :FACTURA_, :FECHA_OPERACION, :PERIODO_FAC_INI, :PERIODO_FAC_FIN, "
-                              ":LITERAL_LEGAL, :OP_CODIGO, :SUBVEN_DESC, :SUBVEN_IMP)"},
-                             p);
+    return framework::Ejecutar(s,
+                               {"INSERT INTO FACE_AMP_CABE_FAC (SERIE_, FACTURA_, FECHA_OPERACION, PERIODO_FAC_INI, "
+                                "PERIODO_FAC_FIN, LITERAL_LEGAL, OP_CODIGO, SUBVEN_DESC, SUBVEN_IMP)",
+                                "VALUES (:SERIE_, :FACTURA_, :FECHA_OPERACION, :PERIODO_FAC_INI, :PERIODO_FAC_FIN, "
+                                ":LITERAL_LEGAL, :OP_CODIGO, :SUBVEN_DESC, :SUBVEN_IMP)"},
+                               p);
 }

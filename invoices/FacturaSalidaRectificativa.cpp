@@ -2,7 +2,7 @@
 
 #include "framework/MessageHook.h"
 #include "framework/Serie.h"
-#include "tickets/TicketSql.h"
+#include "framework/SqlEscritura.h"
 
 TFacturaSalidaRectificativa::TFacturaSalidaRectificativa() {
     NombreClase = "TFacturaSalidaRectificativa";
@@ -42,15 +42,16 @@ int TFacturaSalidaRectificativa::GuardarRectificada(db::Statement &s) {
     SqlParams p = clave;
     p.insert(p.end(), {{"SERIEFRA_RECTIFICADA", Rectificada->Serie->SERIE_},
                        {"NUMFRA_RECTIFICADA", Rectificada->GetNumero()}});
-    int filas = tickets::Ejecutar(s,
-                                  {"UPDATE FACTURA SET ",
-                                   "NUMFRA_RECTIFICADA_=:NUMFRA_RECTIFICADA, SERIEFRA_RECTIFICADA_=:SERIEFRA_RECTIFICADA",
-                                   "WHERE SERIE_=:SERIE_ AND FACTURA_=:FACTURA_"},
-                                  p);
+    int filas = framework::Ejecutar(
+        s,
+        {"UPDATE FACTURA SET ",
+         "NUMFRA_RECTIFICADA_=:NUMFRA_RECTIFICADA, SERIEFRA_RECTIFICADA_=:SERIEFRA_RECTIFICADA",
+         "WHERE SERIE_=:SERIE_ AND FACTURA_=:FACTURA_"},
+        p);
     // Without due dates of its own it is paid exactly when the rectified
     // invoice is.
     if (Vencimientos.empty())
-        filas = tickets::Ejecutar(
+        filas = framework::Ejecutar(
             s,
             {"UPDATE FACTURA FR SET FR.COBRADO=",
              "(SELECT FO.COBRADO FROM FACTURA FO WHERE FO.SERIE_=FR.SERIEFRA_RECTIFICADA_ AND "

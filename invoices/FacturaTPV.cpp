@@ -4,7 +4,6 @@
 #include "framework/StrUtils.h"
 #include "tickets/LecturaLineasVenta.h"
 #include "tickets/LineaVenta.h"
-#include "tickets/TicketSql.h"
 #include "tickets/VentaTPV.h"
 #include "treasury/Caja.h"
 #include "treasury/ConjuntoImportesFP.h"

@@ -9,10 +9,10 @@
 #include "framework/GuardadoEntero.h"
 #include "framework/MessageHook.h"
 #include "framework/Serie.h"
+#include "framework/SqlEscritura.h"
 #include "framework/StrUtils.h"
 #include "invoices/FacturaComun.h"
 #include "tickets/LineaVenta.h"
-#include "tickets/TicketSql.h"
 #include "tickets/VentaTPV.h"
 #include "treasury/Caja.h"
 #include "treasury/ConjuntoImportesFP.h"
@@ -64,7 +64,7 @@ const std::vector<std::string> kUpdate = {
 
 }  // namespace
 
-using tickets::SN;
+using framework::SN;
 
 SqlParams TFacturaTPV::ClaveCaja() const {
     SqlParams p = Clave();
@@ -94,10 +94,10 @@ SqlParams TFacturaTPV::Columnas() const {
                                {"OBSERVACIONES", OBSERVACIONES},
                                {"NUMCOMANDA", NumComanda},
                                {"REFERENCIA", Referencia},
-                               {"ID_TERMINAL", tickets::TextoONulo(IdTerminal)},
-                               {"ID_TERMINAL_COBRO", tickets::TextoONulo(ID_TERMINAL_COBRO)},
-                               {"HORAIMPCUENTA", tickets::HoraONula(HoraImpCuenta)},
-                               {"ID", tickets::TextoONulo(Id)},
+                               {"ID_TERMINAL", framework::TextoONulo(IdTerminal)},
+                               {"ID_TERMINAL_COBRO", framework::TextoONulo(ID_TERMINAL_COBRO)},
+                               {"HORAIMPCUENTA", framework::HoraONula(HoraImpCuenta)},
+                               {"ID", framework::TextoONulo(Id)},
                                {"TPVPC_CECABANK", TpvpcCecabank},
                                {"TPVPC_REDSYS", TpvpcRedsys},
                                {"TICKETBAI_ID", TICKETBAI_ID},
@@ -105,9 +105,9 @@ SqlParams TFacturaTPV::Columnas() const {
                                {"EFACTURADO", SN(GetEFacturado())},
                                {"EFAC_ENVIADA", SN(GetEFacturaEnviada())},
                                // The hub's texts: NULL while empty.
-                               {"NUM_REG_FACE", tickets::TextoONulo(NumRegFace)},
-                               {"FECHA_RECEP_FACE", tickets::HoraONula(FechaRecepFace)},
-                               {"ERROR_ENVIO_FACE", tickets::TextoONulo(ErrorEnvioFace)}};
+                               {"NUM_REG_FACE", framework::TextoONulo(NumRegFace)},
+                               {"FECHA_RECEP_FACE", framework::HoraONula(FechaRecepFace)},
+                               {"ERROR_ENVIO_FACE", framework::TextoONulo(ErrorEnvioFace)}};
     p.insert(p.end(), propias.begin(), propias.end());
     return p;
 }
@@ -126,7 +126,7 @@ int TFacturaTPV::Insertar(db::Statement &s) {
 }
 
 int TFacturaTPV::EscribirNueva(db::Statement &s) {
-    const int n = tickets::EjecutarPresentes(s, kInsert, Columnas());
+    const int n = framework::EjecutarPresentes(s, kInsert, Columnas());
     InsertarLineas(s);
     InsertarVencimiento(s);
     InsertarImportesFP(s);
@@ -142,7 +142,7 @@ int TFacturaTPV::EscribirGuardada(db::Statement &s) {
     // The row read is rewritten: what the invoice leaves as read stays as
     // the row held it.
     FilaCabecera.Devolver(columnas);
-    const int n = tickets::EjecutarPresentes(s, kUpdate, columnas);
+    const int n = framework::EjecutarPresentes(s, kUpdate, columnas);
     // No row: the invoice is not stored (or another terminal deleted it).
     // Lines, payments or a receivable written now would belong to no
     // invoice, and the customer would owe its amount on account.
@@ -160,10 +160,10 @@ int TFacturaTPV::EscribirGuardada(db::Statement &s) {
         true);
     // The receivables kept follow the invoice to the register its row now names.
     SqlParams caja = ClaveCaja();
-    tickets::Ejecutar(s,
-                      {"UPDATE VENCIMIENTOTPV SET CAJA_ = :CAJA_ WHERE FACTURA_ = :FACTURA_ AND SERIE_ = :SERIE_ AND "
-                       "CAJA_ IS DISTINCT FROM :CAJA_"},
-                      caja);
+    framework::Ejecutar(s,
+                        {"UPDATE VENCIMIENTOTPV SET CAJA_ = :CAJA_ WHERE FACTURA_ = :FACTURA_ AND SERIE_ = :SERIE_ AND "
+                         "CAJA_ IS DISTINCT FROM :CAJA_"},
+                        caja);
     return n;
 }
 
@@ -198,14 +198,15 @@ int TFacturaTPV::Eliminar(db::Statement &s) {
         EliminarImportesFP(s);
         // By the invoice's key, as its lines and receivables: the register it
         // was stored under is no part of it.
-        return tickets::Ejecutar(s, {"DELETE FROM FACTURA WHERE factura_ = :FACTURA_ AND serie_ = :SERIE_"}, Clave());
+        return framework::Ejecutar(s, {"DELETE FROM FACTURA WHERE factura_ = :FACTURA_ AND serie_ = :SERIE_"}, Clave());
     }, framework::Escritura::Eliminar);
 }
 
 // ---- Lines and payments ---------------------------------------------------------------
 
 int TFacturaTPV::EliminarLineas(db::Statement &s) {
-    return tickets::Ejecutar(s, {"DELETE FROM LINEAFACTURA WHERE factura_ = :FACTURA_ AND serie_ = :SERIE_"}, Clave());
+    return framework::Ejecutar(
+        s, {"DELETE FROM LINEAFACTURA WHERE factura_ = :FACTURA_ AND serie_ = :SERIE_"}, Clave());
 }
 
 int TFacturaTPV::InsertarLineas(db::Statement &s) { return InsertarLineasVenta(s, *this, "LINEAFACTURA"); }
@@ -250,7 +251,7 @@ int TFacturaTPV::ActualizarColumnas(db::Statement &s, const std::string &sql, bo
                                     const SqlParams &valores) {
     SqlParams p = porCaja ? ClaveCaja() : Clave();
     p.insert(p.end(), valores.begin(), valores.end());
-    return tickets::EjecutarEntero(s, NombreDocumento(), {sql}, p);
+    return framework::EjecutarEntero(s, NombreDocumento(), {sql}, p);
 }
 
 int TFacturaTPV::ActualizarValidado(db::Statement &s) {

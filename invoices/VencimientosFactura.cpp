@@ -2,8 +2,8 @@
 
 #include "documents/Documento.h"
 #include "framework/Serie.h"
+#include "framework/SqlEscritura.h"
 #include "framework/TObjetoGestion.h"
-#include "tickets/TicketSql.h"
 #include "treasury/MovimientoCartera.h"
 
 #include <string>
@@ -87,8 +87,8 @@ double ImporteVencimientos(db::Query &q, const LadoFactura &lado, int serie, int
 }
 
 int BorrarVencimientos(db::Statement &s, const LadoFactura &lado, int serie, int factura) {
-    return tickets::Ejecutar(s, {"delete from VENCIMIENTO where VENCIMIENTO_ IN (" + VencimientosDe(lado) + ")"},
-                             Clave(serie, factura));
+    return framework::Ejecutar(s, {"delete from VENCIMIENTO where VENCIMIENTO_ IN (" + VencimientosDe(lado) + ")"},
+                               Clave(serie, factura));
 }
 
 void EliminarReferenciasAnticipos(db::Statement &s, const LadoFactura &lado, int serie, int factura) {
@@ -102,7 +102,7 @@ void EliminarReferenciasAnticipos(db::Statement &s, const LadoFactura &lado, int
 
 int InsertarReferenciaAnticipo(db::Statement &s, const LadoFactura &lado, int vencimiento, const TDocumento *doc,
                                int serie, int factura, double importe) {
-    return tickets::Ejecutar(
+    return framework::Ejecutar(
         s,
         {"INSERT INTO REFERENCIASVTO (VENCIMIENTO_, SERIE_, ",
          "NUMERODOC_, TIPODOC_, TIPO_REF, SERIE_REF, NUMDOC_REF, ", "FACTURA_REF, IMPORTE_REF, ES) ",

@@ -94,7 +94,7 @@ SqlParams TAutomovil::ParametrosFila(bool fechaCeroNula) const {
 }
 
 int TAutomovil::Insertar(db::Statement &s) {
-    int rows = RunWrite(
+    int rows = framework::Ejecutar(
         s,
         {"INSERT INTO AUTOMOVIL (CLIENTE_, NUMERO, MATRICULA_, MODELO, BASTIDOR, FECHACOMPRA, FECHA_INI_GARANTIA, "
          "FECHA_FIN_GARANTIA, TEXTO_GARANTIA, ASEGURADORA, AGENTE_SEG, TLF_SEG, FAX_SEG, EMAIL_SEG, MARCA, CILINDRADA, "

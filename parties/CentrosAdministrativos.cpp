@@ -236,7 +236,7 @@ int TCentrosAdministrativos::ConsultarOrganosProponentes(db::Query &q) {
 
 int TCentrosAdministrativos::Insertar(db::Statement &s) {
     const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
-        const int insertadas = RunWrite(s,
+        const int insertadas = framework::Ejecutar(s,
                             {"INSERT INTO FACE_CENTROS_ADMINISTRATIVOS ",
                              "(OC_CODIGO,OC_NOMBRE,OC_DIRECCION,OC_POBLACION,OC_CODPOSTAL,OC_PROVINCIA,OC_PAIS,",
                              "OG_CODIGO,OG_NOMBRE,OG_DIRECCION,OG_POBLACION,OG_CODPOSTAL,OG_PROVINCIA,OG_PAIS,",
@@ -257,7 +257,7 @@ int TCentrosAdministrativos::Insertar(db::Statement &s) {
 int TCentrosAdministrativos::Actualizar(db::Statement &s) {
     const SqlParams fila = Fila.Escritura(FilaParams(*this));
     const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
-        const int actualizadas = RunWrite(s,
+        const int actualizadas = framework::Ejecutar(s,
                             {"UPDATE FACE_CENTROS_ADMINISTRATIVOS SET ",
                              "OC_NOMBRE=:OC_NOMBRE,OC_DIRECCION=:OC_DIRECCION,OC_POBLACION=:OC_POBLACION,OC_CODPOSTAL=:OC_CODPOSTAL,OC_PROVINCIA=:OC_PROVINCIA,OC_PAIS=:OC_PAIS,",
                              "OG_NOMBRE=:OG_NOMBRE,OG_DIRECCION=:OG_DIRECCION,OG_POBLACION=:OG_POBLACION,OG_CODPOSTAL=:OG_CODPOSTAL,OG_PROVINCIA=:OG_PROVINCIA,OG_PAIS=:OG_PAIS,",
@@ -275,9 +275,7 @@ int TCentrosAdministrativos::Actualizar(db::Statement &s) {
 }
 
 int TCentrosAdministrativos::Eliminar(db::Statement &s) {
-    const int rows = framework::EliminarEntero(s, NombreRegistro(), Memoria(), [&] {
-        return RunWrite(s, {"DELETE FROM FACE_CENTROS_ADMINISTRATIVOS", kWhereClave}, ClaveParams());
-    });
+    const int rows = EliminarFilaEntera(s, {"DELETE FROM FACE_CENTROS_ADMINISTRATIVOS", kWhereClave}, ClaveParams());
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);
@@ -302,5 +300,5 @@ int TCentrosAdministrativos::InsertarOrganosProponentes(db::Statement &s) {
 }
 
 int TCentrosAdministrativos::EliminarOrganosProponentes(db::Statement &s) {
-    return RunWrite(s, {"DELETE FROM FACE_ORG_PROPONENTE", kWhereClave}, ClaveParams());
+    return framework::Ejecutar(s, {"DELETE FROM FACE_ORG_PROPONENTE", kWhereClave}, ClaveParams());
 }

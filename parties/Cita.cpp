@@ -2,6 +2,7 @@
 
 #include "framework/GuardadoEntero.h"
 #include "catalogue/Desglose.h"
+#include "framework/StrUtils.h"
 #include "parties/Cliente.h"
 #include "parties/EstadoCita.h"
 #include "parties/Vendedor.h"
@@ -90,7 +91,7 @@ void TCita::SetDatos(const db::Query &ds) {
         eventid = ds.field("EventId").asString();
         eventcalendarid = ds.field("EventCalendarId").asString();
         eventsequence = ds.field("EventSequence").asInteger();
-        enviada = ds.field("enviada").asString() == "S";
+        enviada = MarcaSi(ds.field("enviada").asString());
         email = ds.field("email").asString();
         id = ds.field("id").asString();
         observaciones = ds.field("observaciones").asString();
@@ -167,7 +168,7 @@ SqlParams TCita::Parametros() const {
 
 int TCita::Insertar(db::Statement &s) {
     const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
-        const int insertadas = RunWrite(
+        const int insertadas = framework::Ejecutar(
             s,
             {"INSERT INTO CITA (cita_, vendedor_, cliente_, contacto, telefono, fecha_ini, fecha_fin,estado_, eventid, "
              "eventcalendarid,",
@@ -188,7 +189,7 @@ int TCita::Insertar(db::Statement &s) {
 int TCita::Actualizar(db::Statement &s) {
     const SqlParams fila = Fila.Escritura(Parametros());
     const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
-        const int actualizadas = RunWrite(
+        const int actualizadas = framework::Ejecutar(
             s,
             {"UPDATE CITA SET vendedor_ = :vendedor_, cliente_ = :cliente_, contacto = :contacto, telefono = :telefono, "
              "fecha_ini = :fecha_ini, ",
@@ -212,7 +213,7 @@ int TCita::Eliminar(db::Statement &s) {
     // The lines go first: a refused head keeps them.
     const int rows = framework::EliminarEntero(s, NombreRegistro(), Memoria(), [&] {
         EliminarArticulos(s);
-        return RunWrite(s, {"DELETE FROM CITA WHERE cita_ = :cita_"}, {{"cita_", cita_}});
+        return framework::Ejecutar(s, {"DELETE FROM CITA WHERE cita_ = :cita_"}, {{"cita_", cita_}});
     });
     SetNuevo(false);
     SetModificado(false);
@@ -258,12 +259,10 @@ int TCita::InsertarArticulos(db::Statement &s) {
 }
 
 int TCita::EliminarArticulos(db::Statement &s) {
-    return RunWrite(s, {"DELETE FROM ARTCITA WHERE cita_ = :cita_"}, {{"cita_", cita_}});
+    return framework::Ejecutar(s, {"DELETE FROM ARTCITA WHERE cita_ = :cita_"}, {{"cita_", cita_}});
 }
 
 int TCita::ActualizarEnviada(db::Statement &s, bool enviadaCita) {
-    return framework::GuardarEntero(s, NombreRegistro(), [&] {
-        return RunWrite(s, {"UPDATE CITA SET ENVIADA=:ENVIADA", "WHERE CITA_=:CITA_"},
-                        {{"CITA_", cita_}, {"ENVIADA", std::string(enviadaCita ? "S" : "N")}});
-    });
+    return GuardarFilaEntera(s, {"UPDATE CITA SET ENVIADA=:ENVIADA", "WHERE CITA_=:CITA_"},
+                             {{"CITA_", cita_}, {"ENVIADA", std::string(enviadaCita ? "S" : "N")}});
 }

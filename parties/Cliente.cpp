@@ -60,9 +60,9 @@ Columna Doble(const char *col, double TCliente::*m) {
 Columna Fecha(const char *col, db::DateTime TCliente::*m) {
     return {col, [col, m](TCliente &c, const db::Query &ds) { c.*m = F(ds, col).asDateTime(); }};
 }
-// True exactly for the text "S".
+// Set for "S" in either case (MarcaSi).
 Columna SiNo(const char *col, bool TCliente::*m) {
-    return {col, [col, m](TCliente &c, const db::Query &ds) { c.*m = F(ds, col).asString() == "S"; }};
+    return {col, [col, m](TCliente &c, const db::Query &ds) { c.*m = MarcaSi(F(ds, col).asString()); }};
 }
 Columna Caracter(const char *col, char TCliente::*m) {
     return {col, [col, m](TCliente &c, const db::Query &ds) { c.*m = PrimerCaracter(F(ds, col)); }};
@@ -604,27 +604,24 @@ double TCliente::ConsultarSaldo(db::Query &q) {
 }
 
 int TCliente::ActualizarSaldo(db::Statement &s) {
-    return framework::GuardarEntero(s, NombreRegistro(), [&] {
-        return RunWrite(s, {"UPDATE CLIENTE SET SALDO = :SALDO WHERE CLIENTE_ = :CLIENTE_"},
-                        {{"CLIENTE_", CLIENTE_}, {"SALDO", SALDO}});
-    });
+    return GuardarFilaEntera(s, {"UPDATE CLIENTE SET SALDO = :SALDO WHERE CLIENTE_ = :CLIENTE_"},
+                             {{"CLIENTE_", CLIENTE_}, {"SALDO", SALDO}});
 }
 
 int TCliente::ActualizarDebeHaber(db::Statement &s, double debe, double haber) {
-    return framework::GuardarEntero(s, NombreRegistro(), [&] {
-        return RunWrite(s, {"UPDATE CLIENTE SET DEBE = :DEBE, HABER = :HABER WHERE CLIENTE_ = :CLIENTE_"},
-                        {{"CLIENTE_", CLIENTE_}, {"DEBE", debe}, {"HABER", haber}});
-    });
+    return GuardarFilaEntera(s, {"UPDATE CLIENTE SET DEBE = :DEBE, HABER = :HABER WHERE CLIENTE_ = :CLIENTE_"},
+                             {{"CLIENTE_", CLIENTE_}, {"DEBE", debe}, {"HABER", haber}});
 }
 
 int TCliente::SumarDebeHaber(db::Statement &s, double debe, double haber) {
     // Every SET sees the row as it was before the statement, so SALDO is
     // computed from the stored amounts plus the new ones.
-    return RunWrite(s,
-                    {"UPDATE CLIENTE SET DEBE = COALESCE(DEBE, 0) + :DEBE, HABER = COALESCE(HABER, 0) + :HABER,",
-                     "SALDO = (COALESCE(DEBE, 0) + :DEBE) - (COALESCE(HABER, 0) + :HABER)",
-                     "WHERE CLIENTE_ = :CLIENTE_"},
-                    {{"CLIENTE_", CLIENTE_}, {"DEBE", debe}, {"HABER", haber}});
+    return framework::Ejecutar(
+        s,
+        {"UPDATE CLIENTE SET DEBE = COALESCE(DEBE, 0) + :DEBE, HABER = COALESCE(HABER, 0) + :HABER,",
+         "SALDO = (COALESCE(DEBE, 0) + :DEBE) - (COALESCE(HABER, 0) + :HABER)",
+         "WHERE CLIENTE_ = :CLIENTE_"},
+        {{"CLIENTE_", CLIENTE_}, {"DEBE", debe}, {"HABER", haber}});
 }
 
 std::optional<int> TCliente::GetPrimerCodigoLibreRango(db::Query &q, int inicial, int final) {

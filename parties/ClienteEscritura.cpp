@@ -43,11 +43,9 @@ struct Parametro {
 };
 
 db::Value Nulo() { return {}; }
-db::Value SN(bool flag) { return std::string(flag ? "S" : "N"); }
 // A one-character state as a text of that character (NUL, read from an
 // empty column, as the empty text).
 db::Value UnaLetra(char c) { return c == '\0' ? std::string() : std::string(1, c); }
-db::Value TextoONulo(const std::string &s) { return s.empty() ? Nulo() : db::Value(s); }
 db::Value EnteroONulo(int v) { return v == 0 ? Nulo() : db::Value(v); }
 db::Value CuentaONula(std::int64_t cuenta) { return cuenta == 0 ? Nulo() : db::Value(cuenta); }
 
@@ -57,7 +55,7 @@ Parametro Texto(const char *n, std::string C::*m) {
     return {n, [m](const C &c, Escritura) { return db::Value(c.*m); }};
 }
 Parametro SiNo(const char *n, bool C::*m) {
-    return {n, [m](const C &c, Escritura) { return SN(c.*m); }};
+    return {n, [m](const C &c, Escritura) { return framework::SN(c.*m); }};
 }
 Parametro Caracter(const char *n, char C::*m) {
     return {n, [m](const C &c, Escritura) { return UnaLetra(c.*m); }};
@@ -183,8 +181,8 @@ const std::vector<Parametro> &TablaParametros() {
              bool nulo = codigo == 0 || (e == Escritura::Insercion && codigo == -1);
              return nulo ? Nulo() : db::Value(codigo);
          }},
-        Con("RUTA_", [](const C &c) { return TextoONulo(c.Ruta->RUTA_); }),
-        Con("GRUPO", [](const C &c) { return TextoONulo(c.Grupo->GRUPO_CLIENTE_); }),
+        Con("RUTA_", [](const C &c) { return framework::VacioONulo(c.Ruta->RUTA_); }),
+        Con("GRUPO", [](const C &c) { return framework::VacioONulo(c.Grupo->GRUPO_CLIENTE_); }),
         Con("VENDEDOR_CLI",
             [](const C &c) {
                 const std::string &v = c.Vendedor->VENDEDOR_;
@@ -207,20 +205,20 @@ const std::vector<Parametro> &TablaParametros() {
         Con("ENTIDAD_COBRO", [](const C &c) { return EnteroONulo(c.BancoCobro->ENTIDAD); }),
         Con("SUCURSAL_COBRO", [](const C &c) { return EnteroONulo(c.BancoCobro->SUCURSAL); }),
         Con("CUENTA_COBRO", [](const C &c) { return CuentaONula(c.CuentaCobro->GetCuenta()); }),
-        Con("INTST_CONDICIONES_", [](const C &c) { return TextoONulo(c.INTST_CONDICIONES_); }),
+        Con("INTST_CONDICIONES_", [](const C &c) { return framework::VacioONulo(c.INTST_CONDICIONES_); }),
         EnteroNuloSiCero("INTST_NATURALEZA_", &C::INTST_NATURALEZA_),
         EnteroNuloSiCero("INTST_TRANSPORTE_", &C::INTST_TRANSPORTE_),
         EnteroNuloSiCero("INTST_PUERTO_", &C::INTST_PUERTO_),
         EnteroNuloSiCero("INTST_REG_", &C::INTST_REG_),
-        Con("OC_CODIGO", [](const C &c) { return TextoONulo(c.CentrosAdministrativos->OC_CODIGO); }),
-        Con("OG_CODIGO", [](const C &c) { return TextoONulo(c.CentrosAdministrativos->OG_CODIGO); }),
-        Con("UT_CODIGO", [](const C &c) { return TextoONulo(c.CentrosAdministrativos->UT_CODIGO); }),
+        Con("OC_CODIGO", [](const C &c) { return framework::VacioONulo(c.CentrosAdministrativos->OC_CODIGO); }),
+        Con("OG_CODIGO", [](const C &c) { return framework::VacioONulo(c.CentrosAdministrativos->OG_CODIGO); }),
+        Con("UT_CODIGO", [](const C &c) { return framework::VacioONulo(c.CentrosAdministrativos->UT_CODIGO); }),
         // The loyalty card's six columns: all NULL for a card without a number.
         Con("TFIDE_NUMERO_", [](const C &c) { return ConTarjeta(c) ? db::Value(Tarjeta(c).TFIDE_NUMERO_) : Nulo(); }),
         Con("TFIDE_TIPO_",
             [](const C &c) { return ConTarjeta(c) ? db::Value(Tarjeta(c).TFIDE_TIPO_->FIDE_TT_TIPO_) : Nulo(); }),
         Con("TFIDE_SALDO", [](const C &c) { return ConTarjeta(c) ? db::Value(Tarjeta(c).TFIDE_SALDO) : Nulo(); }),
-        Con("TFIDE_ACTIVA", [](const C &c) { return ConTarjeta(c) ? SN(Tarjeta(c).TFIDE_ACTIVA) : Nulo(); }),
+        Con("TFIDE_ACTIVA", [](const C &c) { return ConTarjeta(c) ? framework::SN(Tarjeta(c).TFIDE_ACTIVA) : Nulo(); }),
         Con("TFIDE_SALDO_CONSOL",
             [](const C &c) { return ConTarjeta(c) ? db::Value(Tarjeta(c).TFIDE_SALDO_CONSOL) : Nulo(); }),
         Con("TFIDE_FECHA_CONSOL",
@@ -229,7 +227,7 @@ const std::vector<Parametro> &TablaParametros() {
         // Signed on a real day, not on the zero day (whatever its time).
         Con("LOPD_FECFIRMA",
             [](const C &c) { return std::trunc(c.LOPD_FECFIRMA.days()) > 0 ? db::Value(c.LOPD_FECFIRMA) : Nulo(); }),
-        Con("SEXO", [](const C &c) { return TextoONulo(c.SEXO); }),
+        Con("SEXO", [](const C &c) { return framework::VacioONulo(c.SEXO); }),
         Entero("IDSINQRO", &C::IDSINQRO),
         // Columns of other programs of the suite (guests, documents): the
         // insert leaves them empty, the update does not name them.
@@ -465,7 +463,8 @@ int TCliente::Eliminar(db::Statement &s) {
     // notes too, and a satellite that cannot go keeps the row. The next
     // customer given this code starts clean.
     const std::optional<int> rows = framework::EliminarEnteroMostrando(s, NombreRegistro(), Memoria(), [&] {
-        const int borradas = RunWrite(s, {"DELETE FROM CLIENTE WHERE CLIENTE_=:CODIGO"}, {{"CODIGO", CLIENTE_}});
+        const int borradas = framework::Ejecutar(
+            s, {"DELETE FROM CLIENTE WHERE CLIENTE_=:CODIGO"}, {{"CODIGO", CLIENTE_}});
         if (borradas > 0) {
             EliminarObservaciones(s);
             EliminarDireccionesEnvio(s);

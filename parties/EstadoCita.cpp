@@ -1,7 +1,6 @@
 #include "parties/EstadoCita.h"
 
 #include "framework/CodigoLibre.h"
-#include "framework/GuardadoEntero.h"
 
 namespace parties {
 
@@ -58,15 +57,13 @@ int TEstadoCita::Consultar(db::Query &q) {
 }
 
 int TEstadoCita::Insertar(db::Statement &s) {
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
-        return RunWrite(s,
-                        {"INSERT INTO ESTADOCITA ", " (ESTADO_, NOMBRE, DESCRIPCION, COLOR)",
-                         " VALUES (:ESTADO_, :NOMBRE, :DESCRIPCION, :COLOR)"},
-                        {{"ESTADO_", std::to_string(ESTADO_)},
-                         {"NOMBRE", NOMBRE},
-                         {"DESCRIPCION", DESCRIPCION},
-                         {"COLOR", COLOR}});
-    });
+    const int rows = GuardarFilaEntera(s,
+                                       {"INSERT INTO ESTADOCITA ", " (ESTADO_, NOMBRE, DESCRIPCION, COLOR)",
+                                        " VALUES (:ESTADO_, :NOMBRE, :DESCRIPCION, :COLOR)"},
+                                       {{"ESTADO_", std::to_string(ESTADO_)},
+                                        {"NOMBRE", NOMBRE},
+                                        {"DESCRIPCION", DESCRIPCION},
+                                        {"COLOR", COLOR}});
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);
@@ -86,9 +83,8 @@ int TEstadoCita::Actualizar(db::Statement &s) {
 }
 
 int TEstadoCita::Eliminar(db::Statement &s) {
-    const int rows = framework::EliminarEntero(s, NombreRegistro(), Memoria(), [&] {
-        return RunWrite(s, {"DELETE FROM ESTADOCITA WHERE ESTADO_=:ESTADO_"}, {{"ESTADO_", std::to_string(ESTADO_)}});
-    });
+    const int rows = EliminarFilaEntera(
+        s, {"DELETE FROM ESTADOCITA WHERE ESTADO_=:ESTADO_"}, {{"ESTADO_", std::to_string(ESTADO_)}});
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);

@@ -1,6 +1,5 @@
 #include "parties/FormaEnvio.h"
 
-#include "framework/GuardadoEntero.h"
 #include "framework/Municipio.h"
 #include "parties/Contacto.h"
 
@@ -93,15 +92,13 @@ SqlParams TFormaEnvio::ParametrosFila(const char *telefono1, const char *telefon
 }
 
 int TFormaEnvio::Insertar(db::Statement &s) {
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
-        return RunWrite(
-            s,
-            {"INSERT INTO FORMAENVIO (FORMAENVIO_,DESCRIPCION,RAZONSOCIAL,NIF,Direccion,Poblacion,Provincia,"
-             "CPostal,Pais,Tlf1,Tlf2,Fax,Email,Provincia_,Pais_,MUNICIPIO_, MUNICIPIO, ROPO) ",
-             "VALUES (:FORMAENVIO_,:DESCRIPCION,:RAZONSOCIAL,:NIF,:Direccion,:Poblacion,:Provincia,:CPostal,"
-             ":Pais,:Telefono1,:Telefono2,:Fax,:Email,:Provincia_,:Pais_,:MUNICIPIO_, :MUNICIPIO, :ROPO)"},
-            ParametrosFila("Telefono1", "Telefono2"));
-    });
+    const int rows = GuardarFilaEntera(
+        s,
+        {"INSERT INTO FORMAENVIO (FORMAENVIO_,DESCRIPCION,RAZONSOCIAL,NIF,Direccion,Poblacion,Provincia,"
+         "CPostal,Pais,Tlf1,Tlf2,Fax,Email,Provincia_,Pais_,MUNICIPIO_, MUNICIPIO, ROPO) ",
+         "VALUES (:FORMAENVIO_,:DESCRIPCION,:RAZONSOCIAL,:NIF,:Direccion,:Poblacion,:Provincia,:CPostal,"
+         ":Pais,:Telefono1,:Telefono2,:Fax,:Email,:Provincia_,:Pais_,:MUNICIPIO_, :MUNICIPIO, :ROPO)"},
+        ParametrosFila("Telefono1", "Telefono2"));
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);
@@ -123,9 +120,8 @@ int TFormaEnvio::Actualizar(db::Statement &s) {
 }
 
 int TFormaEnvio::Eliminar(db::Statement &s) {
-    const int rows = framework::EliminarEntero(s, NombreRegistro(), Memoria(), [&] {
-        return RunWrite(s, {"DELETE FROM FORMAENVIO WHERE formaenvio_=:formaenvio_"}, {{"formaenvio_", FORMAENVIO_}});
-    });
+    const int rows = EliminarFilaEntera(
+        s, {"DELETE FROM FORMAENVIO WHERE formaenvio_=:formaenvio_"}, {{"formaenvio_", FORMAENVIO_}});
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);

@@ -1,7 +1,5 @@
 #include "parties/GrupoCliente.h"
 
-#include "framework/GuardadoEntero.h"
-
 #include <exception>
 
 TGrupoCliente::TGrupoCliente() {
@@ -45,12 +43,11 @@ void TGrupoCliente::SetDatos(const db::Query &ds) {
 }
 
 int TGrupoCliente::Insertar(db::Statement &s) {
-    const int rows = framework::GuardarEntero(s, Registro(), Memoria(), [&] {
-        return RunWrite(s,
-                        {"INSERT INTO GRUPO_CLIENTE (GRUPO_CLIENTE_, DESC_GRUPO_CLIENTE, OBS_GRUPO_CLIENTE) VALUES "
-                         "(:GRUPO_CLIENTE_, :DESC_GRUPO_CLIENTE, :OBS_GRUPO_CLIENTE)"},
-                        Parametros());
-    });
+    const int rows = GuardarFilaEntera(
+        s,
+        {"INSERT INTO GRUPO_CLIENTE (GRUPO_CLIENTE_, DESC_GRUPO_CLIENTE, OBS_GRUPO_CLIENTE) VALUES "
+         "(:GRUPO_CLIENTE_, :DESC_GRUPO_CLIENTE, :OBS_GRUPO_CLIENTE)"},
+        Parametros());
     Fila.Olvidar();
     SetCargado(false);
     SetNuevo(false);
@@ -65,17 +62,15 @@ int TGrupoCliente::Consultar(db::Query &q) {
 }
 
 int TGrupoCliente::Eliminar(db::Statement &s) {
-    const int rows = framework::EliminarEntero(s, Registro(), Memoria(), [&] {
-        return RunWrite(s, {"DELETE FROM GRUPO_CLIENTE WHERE GRUPO_CLIENTE_ = :GRUPO_CLIENTE_"},
-                        {{"GRUPO_CLIENTE_", GRUPO_CLIENTE_}});
-    });
+    const int rows = EliminarFilaEntera(s, {"DELETE FROM GRUPO_CLIENTE WHERE GRUPO_CLIENTE_ = :GRUPO_CLIENTE_"},
+                                        {{"GRUPO_CLIENTE_", GRUPO_CLIENTE_}});
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);
     return rows;
 }
 
-std::string TGrupoCliente::Registro() const {
+std::string TGrupoCliente::NombreRegistro() const {
     // The group has no display name of its own: a refusal names it so.
     return "Grupo de clientes " + GRUPO_CLIENTE_ + (DESC_GRUPO_CLIENTE.empty() ? "" : " «" + DESC_GRUPO_CLIENTE + "»");
 }
@@ -87,7 +82,7 @@ SqlParams TGrupoCliente::Parametros() const {
 }
 
 int TGrupoCliente::Actualizar(db::Statement &s) {
-    const int rows = Fila.Actualizar(s, Registro(),
+    const int rows = Fila.Actualizar(s, NombreRegistro(),
                                      {"UPDATE GRUPO_CLIENTE SET DESC_GRUPO_CLIENTE=:DESC_GRUPO_CLIENTE, "
                                       "OBS_GRUPO_CLIENTE=:OBS_GRUPO_CLIENTE WHERE GRUPO_CLIENTE_=:GRUPO_CLIENTE_"},
                                      Parametros());

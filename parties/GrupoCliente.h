@@ -25,6 +25,7 @@ public:
     db::Value GetKeyValue() const override { return db::Value(GRUPO_CLIENTE_); }
     void SetKeyValue(const db::Value &value) override { GRUPO_CLIENTE_ = value.toString(); }
     std::string GetDescripcion() const override { return DESC_GRUPO_CLIENTE; }
+    std::string NombreRegistro() const override;  // how a refusal names the group
 
     std::string GRUPO_CLIENTE_;
     std::string DESC_GRUPO_CLIENTE;
@@ -32,6 +33,5 @@ public:
 
 private:
     SqlParams Parametros() const;
-    std::string Registro() const;  // how a refusal names the group
     framework::TFilaLeida Fila;  // of the row read, for its update
 };

@@ -14,7 +14,6 @@ namespace {
 
 // Codes written as NULL when they name nothing.
 db::Value CodigoONulo(int codigo) { return codigo == 0 ? db::Value() : db::Value(codigo); }
-db::Value TextoONulo(const std::string &codigo) { return codigo.empty() ? db::Value() : db::Value(codigo); }
 db::Value VendedorONulo(const TVendedor &v) {
     return v.VENDEDOR_.empty() || v.VENDEDOR_ == "0" ? db::Value() : db::Value(v.VENDEDOR_);
 }
@@ -209,17 +208,15 @@ int TPosibleCliente::Insertar(db::Statement &s) {
     framework::TRecuerdo memoria = Memoria();
     memoria.Copia(FECHAALTA);
     if (FECHAALTA.days() == 0) SetFechaAlta(db::DateTime::now());
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), memoria, [&] {
-        return RunWrite(
-            s,
-            {"INSERT INTO POSIBLECLIENTE (POSIBLECLIENTE_, NOMBRE, NIF, DIRECCION, POBLACION, PROVINCIA, CPOSTAL, "
-             "PAIS, EMAIL, NOMCOMERCIAL, TLFFIJO, TLFMOVIL, FAX, ",
-             "OBSERVACIONES, VENDEDOR_CLI, FECHAALTA, CLIENTE_, PROVINCIA_, PAIS_, TIPODOCUMENTO) ",
-             "VALUES (:POSIBLECLIENTE_, :NOMBRE, :NIF, :DIRECCION, :POBLACION, :PROVINCIA, :CPOSTAL, :PAIS, :EMAIL, "
-             ":NOMCOMERCIAL, :TLFFIJO, :TLFMOVIL, :FAX, ",
-             ":OBSERVACIONES, :VENDEDOR_CLI, :FECHAALTA, :CLIENTE_, :PROVINCIA_, :PAIS_, :TIPODOCUMENTO)"},
-            ParametrosFila());
-    });
+    const int rows = GuardarFilaEntera(
+        s,
+        {"INSERT INTO POSIBLECLIENTE (POSIBLECLIENTE_, NOMBRE, NIF, DIRECCION, POBLACION, PROVINCIA, CPOSTAL, "
+         "PAIS, EMAIL, NOMCOMERCIAL, TLFFIJO, TLFMOVIL, FAX, ",
+         "OBSERVACIONES, VENDEDOR_CLI, FECHAALTA, CLIENTE_, PROVINCIA_, PAIS_, TIPODOCUMENTO) ",
+         "VALUES (:POSIBLECLIENTE_, :NOMBRE, :NIF, :DIRECCION, :POBLACION, :PROVINCIA, :CPOSTAL, :PAIS, :EMAIL, "
+         ":NOMCOMERCIAL, :TLFFIJO, :TLFMOVIL, :FAX, ",
+         ":OBSERVACIONES, :VENDEDOR_CLI, :FECHAALTA, :CLIENTE_, :PROVINCIA_, :PAIS_, :TIPODOCUMENTO)"},
+        ParametrosFila(), memoria);
     s.sql().clear();
     MarcarSinFila(*this);
     return rows;
@@ -240,10 +237,8 @@ int TPosibleCliente::Actualizar(db::Statement &s) {
 }
 
 int TPosibleCliente::Eliminar(db::Statement &s) {
-    const int rows = framework::EliminarEntero(s, NombreRegistro(), Memoria(), [&] {
-        return RunWrite(s, {"DELETE FROM POSIBLECLIENTE WHERE posiblecliente_ = :posiblecliente_"},
-                        {{"posiblecliente_", POSIBLECLIENTE_}});
-    });
+    const int rows = EliminarFilaEntera(s, {"DELETE FROM POSIBLECLIENTE WHERE posiblecliente_ = :posiblecliente_"},
+                                        {{"posiblecliente_", POSIBLECLIENTE_}});
     MarcarSinFila(*this);
     return rows;
 }
@@ -344,7 +339,7 @@ SqlParams TPosibleProveedor::ParametrosFila() const {
     SqlParams p = ParametrosComunes(*this, PROVINCIA, PAIS);
     p.insert(p.end(), {{"posibleproveedor_", POSIBLEPROVEEDOR_},
                        {"vendedor_pro", VendedorONulo(*Vendedor)},
-                       {"proveedor_", TextoONulo(Proveedor->PROVEEDOR_)}});
+                       {"proveedor_", framework::VacioONulo(Proveedor->PROVEEDOR_)}});
     return p;
 }
 
@@ -353,17 +348,15 @@ int TPosibleProveedor::Insertar(db::Statement &s) {
     framework::TRecuerdo memoria = Memoria();
     memoria.Copia(FECHAALTA);
     SetFechaAlta(db::DateTime::now());
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), memoria, [&] {
-        return RunWrite(
-            s,
-            {"INSERT INTO POSIBLEPROVEEDOR (POSIBLEPROVEEDOR_, NOMBRE, NIF, DIRECCION, POBLACION, PROVINCIA, CPOSTAL, "
-             "PAIS, EMAIL, OBSERVACIONES, VENDEDOR_PRO, TLFFIJO, TLFMOVIL, FAX, FECHAALTA, PROVEEDOR_, PROVINCIA_, "
-             "PAIS_)",
-             "VALUES (:posibleproveedor_, :nombre, :nif, :direccion, :poblacion, :provincia, :cpostal, :pais, :email, "
-             ":observaciones, :vendedor_pro, :tlffijo, :tlfmovil, :fax, :fechaalta, :proveedor_, :PROVINCIA_, "
-             ":PAIS_)"},
-            ParametrosFila());
-    });
+    const int rows = GuardarFilaEntera(
+        s,
+        {"INSERT INTO POSIBLEPROVEEDOR (POSIBLEPROVEEDOR_, NOMBRE, NIF, DIRECCION, POBLACION, PROVINCIA, CPOSTAL, "
+         "PAIS, EMAIL, OBSERVACIONES, VENDEDOR_PRO, TLFFIJO, TLFMOVIL, FAX, FECHAALTA, PROVEEDOR_, PROVINCIA_, "
+         "PAIS_)",
+         "VALUES (:posibleproveedor_, :nombre, :nif, :direccion, :poblacion, :provincia, :cpostal, :pais, :email, "
+         ":observaciones, :vendedor_pro, :tlffijo, :tlfmovil, :fax, :fechaalta, :proveedor_, :PROVINCIA_, "
+         ":PAIS_)"},
+        ParametrosFila(), memoria);
     MarcarSinFila(*this);
     return rows;
 }
@@ -381,10 +374,9 @@ int TPosibleProveedor::Actualizar(db::Statement &s) {
 }
 
 int TPosibleProveedor::Eliminar(db::Statement &s) {
-    const int rows = framework::EliminarEntero(s, NombreRegistro(), Memoria(), [&] {
-        return RunWrite(s, {"DELETE FROM POSIBLEPROVEEDOR WHERE posibleProveedor_ = :posibleProveedor_"},
-                        {{"posibleProveedor_", POSIBLEPROVEEDOR_}});
-    });
+    const int rows = EliminarFilaEntera(
+        s, {"DELETE FROM POSIBLEPROVEEDOR WHERE posibleProveedor_ = :posibleProveedor_"},
+        {{"posibleProveedor_", POSIBLEPROVEEDOR_}});
     MarcarSinFila(*this);
     return rows;
 }

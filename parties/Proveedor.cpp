@@ -149,7 +149,7 @@ void TProveedor::LeerDatos(const db::Query &ds) {
     TIPOOPER = texto("tipooper");
     FECHAALTA = F("fechaalta").asDateTime();
     ACTIVO = PrimeraLetra(F("activo"));
-    PRVVALIDADO = texto("PRVVALIDADO") == "S";
+    PRVVALIDADO = MarcaSi(texto("PRVVALIDADO"));
     FormaPago->SetDatos(ds);
     DIAPAGO1 = static_cast<std::int16_t>(F("DIAPAGO1").asInteger());
     DIAPAGO2 = static_cast<std::int16_t>(F("DIAPAGO2").asInteger());
@@ -349,7 +349,7 @@ SqlParams TProveedor::ParametrosFila() const {
         {"entidad_pago", EnteroONulo(BancoPago->ENTIDAD, BancoPago->ENTIDAD == 0)},
         {"sucursal_pago", EnteroONulo(BancoPago->SUCURSAL, BancoPago->SUCURSAL == 0)},
         {"cuenta_pago", CuentaONula(CuentaPago->GetCuenta())},
-        {"OBS_ESTADO", ACTIVO == 'S' ? std::string() : OBS_ESTADO},
+        {"OBS_ESTADO", MarcaSi(ACTIVO) ? std::string() : OBS_ESTADO},
         {"PORRETENCION", PORRETENCION},
         {"TIPORETENCION", static_cast<int>(TIPORETENCION)},
         {"LIMITECOMPRA", LIMITECOMPRA},
@@ -416,7 +416,7 @@ int TProveedor::Actualizar(db::Statement &s) {
     const SqlParams fila = Fila.Escritura(ParametrosFila());
     // All or nothing: a refused contact or attachment undoes the row too.
     const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
-        const int actualizadas = RunWrite(
+        const int actualizadas = framework::Ejecutar(
             s,
             {"UPDATE PROVEEDOR SET nombre = :nombre, nif = :nif, direccion = :direccion, poblacion = :poblacion, cpostal "
              "= :cpostal, provincia = :provincia, pais = :pais, tlffijo = :tlffijo, tlfmovil = :tlfmovil, fax = :fax, "
@@ -461,7 +461,8 @@ int TProveedor::Eliminar(db::Statement &s) {
     // The contacts and files go with the row, so a later supplier given the
     // same code does not inherit them; a refusal of any keeps them all.
     const std::optional<int> rows = framework::EliminarEnteroMostrando(s, NombreRegistro(), Memoria(), [&] {
-        const int borradas = RunWrite(s, {"DELETE FROM PROVEEDOR WHERE PROVEEDOR_=:CODIGO"}, {{"CODIGO", PROVEEDOR_}});
+        const int borradas = framework::Ejecutar(
+            s, {"DELETE FROM PROVEEDOR WHERE PROVEEDOR_=:CODIGO"}, {{"CODIGO", PROVEEDOR_}});
         if (borradas > 0) {
             EliminarContactos(s);
             Ficheros->Eliminar(s);
@@ -478,27 +479,24 @@ int TProveedor::Eliminar(db::Statement &s) {
 // ---- Balance -----------------------------------------------------------
 
 int TProveedor::ActualizarSaldo(db::Statement &s) {
-    return framework::GuardarEntero(s, NombreRegistro(), [&] {
-        return RunWrite(s, {"UPDATE PROVEEDOR SET SALDO = :SALDO WHERE PROVEEDOR_ = :PROVEEDOR_"},
-                        {{"PROVEEDOR_", PROVEEDOR_}, {"SALDO", SALDO}});
-    });
+    return GuardarFilaEntera(s, {"UPDATE PROVEEDOR SET SALDO = :SALDO WHERE PROVEEDOR_ = :PROVEEDOR_"},
+                             {{"PROVEEDOR_", PROVEEDOR_}, {"SALDO", SALDO}});
 }
 
 int TProveedor::ActualizarDebeHaber(db::Statement &s, double debe, double haber) {
-    return framework::GuardarEntero(s, NombreRegistro(), [&] {
-        return RunWrite(s, {"UPDATE PROVEEDOR SET DEBE = :DEBE, HABER = :HABER WHERE PROVEEDOR_ = :PROVEEDOR_"},
-                        {{"PROVEEDOR_", PROVEEDOR_}, {"DEBE", debe}, {"HABER", haber}});
-    });
+    return GuardarFilaEntera(s, {"UPDATE PROVEEDOR SET DEBE = :DEBE, HABER = :HABER WHERE PROVEEDOR_ = :PROVEEDOR_"},
+                             {{"PROVEEDOR_", PROVEEDOR_}, {"DEBE", debe}, {"HABER", haber}});
 }
 
 int TProveedor::SumarDebeHaber(db::Statement &s, double debe, double haber) {
     // Every SET sees the row as it was before the statement, so SALDO is
     // computed from the stored amounts plus the new ones.
-    return RunWrite(s,
-                    {"UPDATE PROVEEDOR SET DEBE = COALESCE(DEBE, 0) + :DEBE, HABER = COALESCE(HABER, 0) + :HABER,",
-                     "SALDO = (COALESCE(HABER, 0) + :HABER) - (COALESCE(DEBE, 0) + :DEBE)",
-                     "WHERE PROVEEDOR_ = :PROVEEDOR_"},
-                    {{"PROVEEDOR_", PROVEEDOR_}, {"DEBE", debe}, {"HABER", haber}});
+    return framework::Ejecutar(
+        s,
+        {"UPDATE PROVEEDOR SET DEBE = COALESCE(DEBE, 0) + :DEBE, HABER = COALESCE(HABER, 0) + :HABER,",
+         "SALDO = (COALESCE(HABER, 0) + :HABER) - (COALESCE(DEBE, 0) + :DEBE)",
+         "WHERE PROVEEDOR_ = :PROVEEDOR_"},
+        {{"PROVEEDOR_", PROVEEDOR_}, {"DEBE", debe}, {"HABER", haber}});
 }
 
 // ---- Contacts ----------------------------------------------------------
@@ -524,7 +522,8 @@ int TProveedor::ClearContactos() {
 }
 
 int TProveedor::EliminarContactos(db::Statement &s) {
-    return RunWrite(s, {"DELETE FROM CONTACTOPROV WHERE proveedor_ = :proveedor_"}, {{"proveedor_", PROVEEDOR_}});
+    return framework::Ejecutar(
+        s, {"DELETE FROM CONTACTOPROV WHERE proveedor_ = :proveedor_"}, {{"proveedor_", PROVEEDOR_}});
 }
 
 int TProveedor::GuardarContactos(db::Statement &s) {

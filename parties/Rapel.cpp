@@ -50,10 +50,10 @@ SqlParams TRapelTramo::Parametros() const {
 }
 
 int TRapelTramo::Insertar(db::Statement &s) {
-    return RunWrite(s,
-                    {"INSERT INTO RAPEL_TRAMO (rapel_, tramo_, uds_inicial, uds_final, cuantia) ",
-                     "VALUES (:rapel_, :tramo_, :uds_inicial, :uds_final, :cuantia)"},
-                    Fila.Escritura(Parametros()));
+    return framework::Ejecutar(s,
+                               {"INSERT INTO RAPEL_TRAMO (rapel_, tramo_, uds_inicial, uds_final, cuantia) ",
+                                "VALUES (:rapel_, :tramo_, :uds_inicial, :uds_final, :cuantia)"},
+                               Fila.Escritura(Parametros()));
 }
 
 int TRapelTramo::Consultar(db::Query &q) {
@@ -69,8 +69,8 @@ int TRapelTramo::Consultar(db::Query &q) {
 }
 
 int TRapelTramo::Eliminar(db::Statement &s) {
-    return RunWrite(s, {"DELETE FROM RAPEL_TRAMO WHERE rapel_ = :rapel_ AND tramo_ = :tramo_"},
-                    {{"rapel_", RAPEL_}, {"tramo_", TRAMO_}});
+    return framework::Ejecutar(s, {"DELETE FROM RAPEL_TRAMO WHERE rapel_ = :rapel_ AND tramo_ = :tramo_"},
+                               {{"rapel_", RAPEL_}, {"tramo_", TRAMO_}});
 }
 
 // ---- Agreement ----------------------------------------------------------
@@ -141,7 +141,7 @@ void TRapel::SetDatos(const db::Query &ds) {
     IMPORTE_PAGADO = ds.field("importe_pagado").asFloat();
     CANTIDAD_VENDIDA = ds.field("cantidad_vendida").asFloat();
     REFERENCIA_PAGO = ds.field("referencia_pago").asString();
-    CERRADO = ds.field("cerrado").asString() == "S";
+    CERRADO = MarcaSi(ds.field("cerrado").asString());
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
@@ -167,7 +167,7 @@ SqlParams TRapel::Parametros() const {
 
 int TRapel::Insertar(db::Statement &s) {
     const int n = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
-        const int insertadas = RunWrite(s,
+        const int insertadas = framework::Ejecutar(s,
                          {"INSERT INTO RAPEL (RAPEL_, NOMBRE, CLIENTE_, FECHAINI, FECHAFIN, PERIODICIDAD, ARTICULO_, "
                           "SUBFAMILIA_, FAMILIA_, TIPO_RAPEL, IMPORTE_GENERADO, IMPORTE_PAGADO, REFERENCIA_PAGO, "
                           "CANTIDAD_VENDIDA, CERRADO) ",
@@ -187,7 +187,7 @@ int TRapel::Insertar(db::Statement &s) {
 int TRapel::Actualizar(db::Statement &s) {
     const SqlParams fila = Fila.Escritura(Parametros());
     const int n = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
-        const int actualizadas = RunWrite(s,
+        const int actualizadas = framework::Ejecutar(s,
                          {"UPDATE RAPEL SET NOMBRE=:NOMBRE, CLIENTE_=:CLIENTE_, FECHAINI=:FECHAINI, FECHAFIN=:FECHAFIN, "
                           "PERIODICIDAD=:PERIODICIDAD, ARTICULO_=:ARTICULO_, SUBFAMILIA_=:SUBFAMILIA_, "
                           "FAMILIA_=:FAMILIA_, TIPO_RAPEL=:TIPO_RAPEL, IMPORTE_GENERADO=:IMPORTE_GENERADO, "
@@ -207,8 +207,8 @@ int TRapel::Actualizar(db::Statement &s) {
 int TRapel::Eliminar(db::Statement &s) {
     // The brackets go first: a refused head keeps them.
     const int n = framework::EliminarEntero(s, NombreRegistro(), Memoria(), [&] {
-        RunWrite(s, {"DELETE FROM RAPEL_TRAMO WHERE RAPEL_ = :rapel_"}, {{"rapel_", RAPEL_}});
-        return RunWrite(s, {"DELETE FROM RAPEL WHERE RAPEL_ = :rapel_"}, {{"rapel_", RAPEL_}});
+        framework::Ejecutar(s, {"DELETE FROM RAPEL_TRAMO WHERE RAPEL_ = :rapel_"}, {{"rapel_", RAPEL_}});
+        return framework::Ejecutar(s, {"DELETE FROM RAPEL WHERE RAPEL_ = :rapel_"}, {{"rapel_", RAPEL_}});
     });
     SetNuevo(false);
     SetModificado(false);
@@ -296,7 +296,7 @@ int TRapel::GuardarTramos(db::Statement &s) {
 }
 
 int TRapel::EliminarTramos(db::Statement &s) {
-    int n = RunWrite(s, {"DELETE FROM RAPEL_TRAMO WHERE RAPEL_=:RAPEL_"}, {{"RAPEL_", RAPEL_}});
+    int n = framework::Ejecutar(s, {"DELETE FROM RAPEL_TRAMO WHERE RAPEL_=:RAPEL_"}, {{"RAPEL_", RAPEL_}});
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);

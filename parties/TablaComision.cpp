@@ -7,8 +7,6 @@
 
 namespace {
 
-db::Value TextOrNull(const std::string &s) { return s.empty() ? db::Value() : db::Value(s); }
-
 constexpr int kCodigoMaximo = 32767;  // the codes are 16-bit
 
 }  // namespace
@@ -44,24 +42,20 @@ void TLineaTablaComision::SetDatos(const db::Query &ds) {
 SqlParams TLineaTablaComision::Parametros() const {
     return {{"TABLACOMISION_", TABLACOMISION_ ? static_cast<int>(TABLACOMISION_->TABLACOMISION_) : 0},
             {"NUM_LIN", NUM_LIN},
-            {"ARTICULO_", TextOrNull(ARTICULO_->ARTICULO_)},
-            {"SUBFAMILIA_", TextOrNull(SUBFAMILIA_->SUBFAMILIA_)},
-            {"FAMILIA_", TextOrNull(FAMILIA_->FAMILIA_)},
+            {"ARTICULO_", framework::VacioONulo(ARTICULO_->ARTICULO_)},
+            {"SUBFAMILIA_", framework::VacioONulo(SUBFAMILIA_->SUBFAMILIA_)},
+            {"FAMILIA_", framework::VacioONulo(FAMILIA_->FAMILIA_)},
             {"COMISION", COMISION}};
 }
 
 int TLineaTablaComision::Insertar(db::Statement &s) { return InsertarFila(s, Parametros()); }
 
 int TLineaTablaComision::InsertarFila(db::Statement &s, const SqlParams &valores) {
-    framework::SetSql(
+    return framework::Ejecutar(
         s,
         {"INSERT INTO COMISIONVENDEDOR (TABLACOMISION_, NUM_LIN, ARTICULO_, SUBFAMILIA_, FAMILIA_, COMISION) VALUES "
          "(:TABLACOMISION_, :NUM_LIN, :ARTICULO_, :SUBFAMILIA_, :FAMILIA_, :COMISION)"},
         valores);
-    s.execute();
-    int rows = static_cast<int>(s.rowsAffected());
-    s.close();
-    return rows;
 }
 
 // ---- Table --------------------------------------------------------------
@@ -203,8 +197,8 @@ int TTablaComision::Actualizar(db::Statement &s) {
     int escritas = 0;
     try {
         escritas = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
-            RunWrite(s, {"DELETE FROM COMISIONVENDEDOR WHERE TABLACOMISION_ = :TABLACOMISION_"},
-                     {{"TABLACOMISION_", static_cast<int>(TABLACOMISION_)}});
+            framework::Ejecutar(s, {"DELETE FROM COMISIONVENDEDOR WHERE TABLACOMISION_ = :TABLACOMISION_"},
+                                {{"TABLACOMISION_", static_cast<int>(TABLACOMISION_)}});
             borradas = true;
             return InsertarLineas(s);
         });

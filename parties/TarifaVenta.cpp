@@ -12,7 +12,6 @@
 
 namespace {
 
-db::Value TextOrNull(const std::string &s) { return s.empty() ? db::Value() : db::Value(s); }
 db::Value DateOrNull(const db::DateTime &d) { return d == db::DateTime() ? db::Value() : db::Value(d); }
 
 }  // namespace
@@ -55,9 +54,9 @@ std::int32_t TLineaTarifaVenta::Desglose() const {
 }
 
 SqlParams TLineaTarifaVenta::Parametros() const {
-    return {{"ARTICULO_", TextOrNull(ARTICULO_->ARTICULO_)},
-            {"FAMILIA_", TextOrNull(FAMILIA_->FAMILIA_)},
-            {"SUBFAMILIA_", TextOrNull(SUBFAMILIA_->SUBFAMILIA_)},
+    return {{"ARTICULO_", framework::VacioONulo(ARTICULO_->ARTICULO_)},
+            {"FAMILIA_", framework::VacioONulo(FAMILIA_->FAMILIA_)},
+            {"SUBFAMILIA_", framework::VacioONulo(SUBFAMILIA_->SUBFAMILIA_)},
             {"NUMLIN_", NUMLIN_},
             {"DESGLOSE_", Desglose()},
             {"PTV", PTV},
@@ -80,21 +79,13 @@ const char *const kValoresLinea =
     "(:TARIFA_, :ARTICULO_, :FAMILIA_, :SUBFAMILIA_, :NUMLIN_, :PTV, :DTO, :IMPDTO, :FECHAALTA, "
     ":FECHAINICIAL, :FECHAFINAL, :PERIODOACTIVO, :DESGLOSE_, :CONCEPTO, :IVA_)";
 
-int Escribir(db::Statement &s, const std::vector<std::string> &sql, const SqlParams &p) {
-    framework::SetSql(s, sql, p);
-    s.execute();
-    const int rows = static_cast<int>(s.rowsAffected());
-    s.close();
-    return rows;
-}
-
 }  // namespace
 
 int TLineaTarifaVenta::Insertar(db::Statement &s) {
     if (FECHAALTA == db::DateTime()) FECHAALTA = db::DateTime::now();
     SqlParams p = Parametros();
     p.emplace_back("TARIFA_", TARIFA_ ? TARIFA_->TARIFA_ : 0);
-    int rows = Escribir(s, {"INSERT INTO TARIFASVENTA", kColumnasLinea, "VALUES", kValoresLinea}, p);
+    int rows = framework::Ejecutar(s, {"INSERT INTO TARIFASVENTA", kColumnasLinea, "VALUES", kValoresLinea}, p);
     Nuevo = Modificado = Cargado = false;
     return rows;
 }
@@ -105,7 +96,7 @@ int TLineaTarifaVenta::Guardar(db::Statement &s) {
     SqlParams p = Parametros();
     Fila.Devolver(p);
     p.emplace_back("TARIFA_", TARIFA_ ? TARIFA_->TARIFA_ : 0);
-    int rows = Escribir(
+    int rows = framework::Ejecutar(
         s, {"UPDATE OR INSERT INTO TARIFASVENTA", kColumnasLinea, "VALUES", kValoresLinea, "MATCHING (TARIFA_, NUMLIN_)"},
         p);
     Nuevo = Modificado = Cargado = false;
@@ -232,8 +223,8 @@ int TTarifaVenta::Consultar(db::Query &q) {
 int TTarifaVenta::Insertar(db::Statement &s) {
     const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
         const int insertadas =
-            RunWrite(s, {"INSERT INTO TARIFAVENTA (TARIFA_,DESCTARIFA) VALUES (:TARIFA_,:DESCTARIFA)"},
-                     {{"TARIFA_", TARIFA_}, {"DESCTARIFA", DESCTARIFA}});
+            framework::Ejecutar(s, {"INSERT INTO TARIFAVENTA (TARIFA_,DESCTARIFA) VALUES (:TARIFA_,:DESCTARIFA)"},
+                                {{"TARIFA_", TARIFA_}, {"DESCTARIFA", DESCTARIFA}});
         GuardarLineas(s);
         return insertadas;
     });
@@ -247,7 +238,8 @@ int TTarifaVenta::Actualizar(db::Statement &s) {
     const SqlParams fila = Fila.Escritura({{"DESCTARIFA", DESCTARIFA}, {"TARIFA_", TARIFA_}});
     const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
         const int actualizadas =
-            RunWrite(s, {"UPDATE TARIFAVENTA SET DESCTARIFA = :DESCTARIFA", "WHERE TARIFA_ = :TARIFA_"}, fila);
+            framework::Ejecutar(
+                s, {"UPDATE TARIFAVENTA SET DESCTARIFA = :DESCTARIFA", "WHERE TARIFA_ = :TARIFA_"}, fila);
         GuardarLineas(s);
         return actualizadas;
     });
@@ -258,9 +250,8 @@ int TTarifaVenta::Actualizar(db::Statement &s) {
 }
 
 int TTarifaVenta::Eliminar(db::Statement &s) {
-    const int rows = framework::EliminarEntero(s, NombreRegistro(), Memoria(), [&] {
-        return RunWrite(s, {"DELETE FROM TARIFAVENTA WHERE TARIFA_ = :TARIFA_"}, {{"TARIFA_", TARIFA_}});
-    });
+    const int rows =
+        EliminarFilaEntera(s, {"DELETE FROM TARIFAVENTA WHERE TARIFA_ = :TARIFA_"}, {{"TARIFA_", TARIFA_}});
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);
@@ -274,9 +265,8 @@ void TTarifaVenta::Recordar(framework::TRecuerdo &r) {
 }
 
 int TTarifaVenta::EliminarLineas(db::Statement &s) {
-    const int rows = framework::EliminarEntero(s, NombreRegistro(), Memoria(), [&] {
-        return RunWrite(s, {"DELETE FROM TARIFASVENTA WHERE TARIFA_ = :TARIFA_"}, {{"TARIFA_", TARIFA_}});
-    });
+    const int rows =
+        EliminarFilaEntera(s, {"DELETE FROM TARIFASVENTA WHERE TARIFA_ = :TARIFA_"}, {{"TARIFA_", TARIFA_}});
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);

@@ -1,6 +1,6 @@
 #include "parties/TarjetaFidelizacion.h"
 
-#include "framework/GuardadoEntero.h"
+#include "framework/StrUtils.h"
 #include "parties/Cliente.h"
 
 #include <exception>
@@ -36,7 +36,7 @@ void TTarjetaFidelizacion::SetDatos(const db::Query &ds) {
         if (ds.hasField("TFIDE_SALDO")) TFIDE_SALDO = ds.field("TFIDE_SALDO").asInteger();
         if (ds.hasField("TFIDE_SALDO_CONSOL")) TFIDE_SALDO_CONSOL = ds.field("TFIDE_SALDO_CONSOL").asInteger();
         if (ds.hasField("TFIDE_FECHA_CONSOL")) TFIDE_FECHA_CONSOL = ds.field("TFIDE_FECHA_CONSOL").asDateTime();
-        if (ds.hasField("TFIDE_ACTIVA")) TFIDE_ACTIVA = ds.field("TFIDE_ACTIVA").asString() == "S";
+        if (ds.hasField("TFIDE_ACTIVA")) TFIDE_ACTIVA = MarcaSi(ds.field("TFIDE_ACTIVA").asString());
         if (ds.hasField("CLIENTE_")) CLIENTE_ = ds.field("CLIENTE_").asInteger();
         if (ds.hasField("TFIDE_TIPO_")) {
             TFIDE_TIPO_->FIDE_TT_TIPO_ = ds.field("TFIDE_TIPO_").asInteger();
@@ -75,13 +75,12 @@ int TTarjetaFidelizacion::ClienteDeLaTarjeta() const {
 
 int TTarjetaFidelizacion::Eliminar(db::Statement &s) {
     const int cliente = ClienteDeLaTarjeta();
-    const int filas = framework::EliminarEntero(s, NombreRegistro(), Memoria(), [&] {
-        return RunWrite(s,
-                        {"UPDATE CLIENTE SET TFIDE_NUMERO_=NULL, TFIDE_TIPO_=NULL, TFIDE_SALDO=NULL, "
-                         "TFIDE_SALDO_CONSOL=NULL, TFIDE_FECHA_CONSOL=NULL, TFIDE_ACTIVA=NULL, SINCRONIZADO='N' "
-                         "WHERE CLIENTE_=:CLIENTE_"},
-                        {{"CLIENTE_", cliente}});
-    });
+    const int filas = EliminarFilaEntera(
+        s,
+        {"UPDATE CLIENTE SET TFIDE_NUMERO_=NULL, TFIDE_TIPO_=NULL, TFIDE_SALDO=NULL, "
+         "TFIDE_SALDO_CONSOL=NULL, TFIDE_FECHA_CONSOL=NULL, TFIDE_ACTIVA=NULL, SINCRONIZADO='N' "
+         "WHERE CLIENTE_=:CLIENTE_"},
+        {{"CLIENTE_", cliente}});
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);

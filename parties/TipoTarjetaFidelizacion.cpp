@@ -104,7 +104,7 @@ void TTipoTarjetaFidelizacion::SetDatos(const db::Query &ds) {
         if (ds.hasField(columna)) campo = ds.field(columna).asString();
     };
     auto marca = [&](const char *columna, bool &campo) {
-        if (ds.hasField(columna)) campo = ds.field(columna).asString() == "S";
+        if (ds.hasField(columna)) campo = MarcaSi(ds.field(columna).asString());
     };
     try {
         entero("FIDE_TT_TIPO_", FIDE_TT_TIPO_);
@@ -165,7 +165,7 @@ int TTipoTarjetaFidelizacion::Insertar(db::Statement &s) {
     int filas = 0;
     try {
         filas = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
-            const int n = RunWrite(
+            const int n = framework::Ejecutar(
                 s,
                 {"INSERT INTO FIDE_TIPO_TARJETA ",
                  "(FIDE_TT_TIPO_, FIDE_TT_DESCRIPCION, FIDE_TT_CTA_CONTABLE, FIDE_TT_PUNTOS_ACUM, FIDE_TT_IMPORTE_ACUM, "
@@ -201,7 +201,7 @@ int TTipoTarjetaFidelizacion::Insertar(db::Statement &s) {
 int TTipoTarjetaFidelizacion::Actualizar(db::Statement &s) {
     const SqlParams fila = Fila.Escritura(Parametros());
     const int filas = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
-        const int n = RunWrite(
+        const int n = framework::Ejecutar(
             s,
             {"UPDATE FIDE_TIPO_TARJETA SET ",
              "FIDE_TT_DESCRIPCION=:FIDE_TT_DESCRIPCION, FIDE_TT_CTA_CONTABLE=:FIDE_TT_CTA_CONTABLE, "
@@ -240,10 +240,8 @@ int TTipoTarjetaFidelizacion::Consultar(db::Query &q) {
 }
 
 int TTipoTarjetaFidelizacion::Eliminar(db::Statement &s) {
-    const int filas = framework::EliminarEntero(s, NombreRegistro(), Memoria(), [&] {
-        return RunWrite(s, {"DELETE FROM FIDE_TIPO_TARJETA WHERE FIDE_TT_TIPO_=:FIDE_TT_TIPO_"},
-                        {{"FIDE_TT_TIPO_", FIDE_TT_TIPO_}});
-    });
+    const int filas = EliminarFilaEntera(s, {"DELETE FROM FIDE_TIPO_TARJETA WHERE FIDE_TT_TIPO_=:FIDE_TT_TIPO_"},
+                                         {{"FIDE_TT_TIPO_", FIDE_TT_TIPO_}});
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);
@@ -304,8 +302,8 @@ void TTipoTarjetaFidelizacion::CargarDetalles(db::Query &q) {
 }
 
 void TTipoTarjetaFidelizacion::EliminarDetalles(db::Statement &s) {
-    RunWrite(s, {"DELETE FROM FIDE_DETALLE_TIPO_TARJETA WHERE FIDE_TT_TIPO_=:FIDE_TT_TIPO_"},
-             {{"FIDE_TT_TIPO_", FIDE_TT_TIPO_}});
+    framework::Ejecutar(s, {"DELETE FROM FIDE_DETALLE_TIPO_TARJETA WHERE FIDE_TT_TIPO_=:FIDE_TT_TIPO_"},
+                        {{"FIDE_TT_TIPO_", FIDE_TT_TIPO_}});
 }
 
 void TTipoTarjetaFidelizacion::InsertarDetalles(db::Statement &s) {

@@ -18,7 +18,6 @@ namespace {
 constexpr const char *kTextos[] = {"CATEGORIA", "NIF",     "NOMBRE_COMPLETO", "DIRECCION", "POBLACION", "PROVINCIA",
                                    "CPOSTAL",   "PAIS",    "TLFFIJO",         "TLFMOVIL",  "EMAIL",     "PUESTO"};
 
-db::Value TextOrNull(const std::string &s) { return s.empty() ? db::Value() : db::Value(s); }
 db::Value IntOrNull(int v, int min) { return v < min ? db::Value() : db::Value(v); }
 
 // A unit read from the seller's row: its code, and its flags when the row
@@ -29,8 +28,8 @@ void LeerMagnitud(TMagnitud &m, const db::Query &ds, const char *codigo, const c
     try {
         if (ds.field(codigo).isNull()) return;
         m.SetCodigo(ds.field(codigo).asString());
-        if (ds.hasField(sexagesimal)) m.SEXAGESIMAL = ds.field(sexagesimal).asString() == "S";
-        if (ds.hasField(porCajas)) m.SetPorCajas(ds.field(porCajas).asString() == "S");
+        if (ds.hasField(sexagesimal)) m.SEXAGESIMAL = MarcaSi(ds.field(sexagesimal).asString());
+        if (ds.hasField(porCajas)) m.SetPorCajas(MarcaSi(ds.field(porCajas).asString()));
     } catch (const std::exception &) {
     }
 }
@@ -120,7 +119,7 @@ void TVendedor::SetDatos(const db::Query &ds) {
 
     if (ds.hasField("USRTAGID")) USRTAGID = ds.field("USRTAGID").asString();
     if (ds.hasField("GOOGLE_CALENDAR_ID")) GOOGLE_CALENDAR_ID = ds.field("GOOGLE_CALENDAR_ID").asString();
-    if (ds.hasField("AVISO_ACCIONES")) AVISO_ACCIONES = ds.field("AVISO_ACCIONES").asString() == "S";
+    if (ds.hasField("AVISO_ACCIONES")) AVISO_ACCIONES = MarcaSi(ds.field("AVISO_ACCIONES").asString());
     if (ds.hasField("AVISO_ANTELACION_MIN")) AVISO_ANTELACION_MIN = ds.field("AVISO_ANTELACION_MIN").asInteger();
     if (ds.hasField("EMAILCC")) EMAILCC = ds.field("EMAILCC").asString();
     if (ds.hasField("FECHAALTA")) FECHAALTA = ds.field("FECHAALTA").asDateTime();
@@ -171,18 +170,18 @@ SqlParams TVendedor::Parametros() const {
         {"LOGIN", LOGIN},
         {"PASS", PASS},
         {"PIN", PIN},
-        {"MAGNITUD_", TextOrNull(Magnitud->MAGNITUD_)},
+        {"MAGNITUD_", framework::VacioONulo(Magnitud->MAGNITUD_)},
         {"COSTEMO", COSTEMO},
         {"IMAGEN", IMAGEN},
         {"TABLACOMISION", IntOrNull(TablaComision->TABLACOMISION_, 1)},
         {"COSTEMO_2", COSTEMO_2},
         {"TARIFAMO_1", TARIFAMO_1},
         {"TARIFAMO_2", TARIFAMO_2},
-        {"MAGNITUD2_", TextOrNull(Magnitud2->MAGNITUD_)},
+        {"MAGNITUD2_", framework::VacioONulo(Magnitud2->MAGNITUD_)},
         {"PROVINCIA_", Provincia.PROVINCIA_ == 0 ? db::Value() : db::Value(Provincia.PROVINCIA_)},
         {"PAIS_", Pais.PAIS_ == 0 ? db::Value() : db::Value(Pais.PAIS_)},
-        {"USRTAGID", TextOrNull(USRTAGID)},
-        {"DEPARTAMENTO_", TextOrNull(Departamento->DEPARTAMENTO_)},
+        {"USRTAGID", framework::VacioONulo(USRTAGID)},
+        {"DEPARTAMENTO_", framework::VacioONulo(Departamento->DEPARTAMENTO_)},
         {"GOOGLE_CALENDAR_ID", GOOGLE_CALENDAR_ID},
         {"AVISO_ACCIONES", AVISO_ACCIONES ? "S" : "N"},
         {"AVISO_ANTELACION_MIN", AVISO_ANTELACION_MIN},
@@ -191,7 +190,7 @@ SqlParams TVendedor::Parametros() const {
         {"FECHAALTA", FECHAALTA},
         {"FECHABAJA", std::trunc(FECHABAJA.days()) == 0 ? db::Value() : db::Value(FECHABAJA)},
         {"CTACONTABLE", CTACONTABLE},
-        {"PERFIL_", TextOrNull(Perfil->PERFIL_)},
+        {"PERFIL_", framework::VacioONulo(Perfil->PERFIL_)},
         {"REPARTIDOR", REPARTIDOR ? 1 : 0},
         {"VISIBLETACTIL", VISIBLETACTIL ? 1 : 0},
     };
@@ -204,7 +203,7 @@ SqlParams TVendedor::Parametros() const {
 
 int TVendedor::Insertar(db::Statement &s) {
     const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
-        const int insertadas = RunWrite(
+        const int insertadas = framework::Ejecutar(
             s,
             {"INSERT INTO VENDEDOR (VENDEDOR_, NOMBRE, COMISION, LOGIN, PASS, PIN, MAGNITUD_, COSTEMO, IMAGEN, TABLACOMISION, "
              "CATEGORIA, NIF, NOMBRE_COMPLETO, DIRECCION, POBLACION, PROVINCIA, CPOSTAL, PAIS, TLFFIJO, TLFMOVIL, EMAIL, "
@@ -235,7 +234,7 @@ int TVendedor::Actualizar(db::Statement &s) {
     if (Perfil->PERFIL_.empty()) throw std::runtime_error("Debe seleccionar un perfil");
     const SqlParams fila = Fila.Escritura(Parametros());
     const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
-        const int actualizadas = RunWrite(
+        const int actualizadas = framework::Ejecutar(
             s,
             {"UPDATE VENDEDOR SET NOMBRE = :NOMBRE, COMISION = :COMISION, LOGIN = :LOGIN, PASS = :PASS, PIN=:PIN, "
              "MAGNITUD_=:MAGNITUD_, COSTEMO=:COSTEMO, IMAGEN=:IMAGEN, TABLACOMISION=:TABLACOMISION, CATEGORIA=:CATEGORIA, "
@@ -260,9 +259,8 @@ int TVendedor::Actualizar(db::Statement &s) {
 }
 
 int TVendedor::Eliminar(db::Statement &s) {
-    const int rows = framework::EliminarEntero(s, NombreRegistro(), Memoria(), [&] {
-        return RunWrite(s, {"DELETE FROM VENDEDOR WHERE vendedor_ = :vendedor_"}, {{"vendedor_", VENDEDOR_}});
-    });
+    const int rows = EliminarFilaEntera(
+        s, {"DELETE FROM VENDEDOR WHERE vendedor_ = :vendedor_"}, {{"vendedor_", VENDEDOR_}});
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);
@@ -275,12 +273,14 @@ int TVendedor::GuardarDefValues(db::Statement &s) {
         {"SERIE_", IntOrNull(DefValues->SERIE_, 1)},
         {"ALMACEN_", Trim(DefValues->ALMACEN_).empty() ? db::Value() : db::Value(DefValues->ALMACEN_)}};
     if (valores[1].second.isNull() && valores[2].second.isNull())
-        return RunWrite(s, {"UPDATE VEND_DEFVAL SET SERIE_ = NULL, ALMACEN_ = NULL WHERE VENDEDOR_ = :VENDEDOR_"},
-                        {valores[0]});
-    return RunWrite(s,
-                    {"UPDATE OR INSERT INTO VEND_DEFVAL (VENDEDOR_, SERIE_, ALMACEN_) VALUES (:VENDEDOR_, :SERIE_, "
-                     ":ALMACEN_);"},
-                    valores);
+        return framework::Ejecutar(
+            s, {"UPDATE VEND_DEFVAL SET SERIE_ = NULL, ALMACEN_ = NULL WHERE VENDEDOR_ = :VENDEDOR_"},
+            {valores[0]});
+    return framework::Ejecutar(
+        s,
+        {"UPDATE OR INSERT INTO VEND_DEFVAL (VENDEDOR_, SERIE_, ALMACEN_) VALUES (:VENDEDOR_, :SERIE_, "
+         ":ALMACEN_);"},
+        valores);
 }
 
 TVendedor &TVendedor::Assign(const TVendedor &other) {

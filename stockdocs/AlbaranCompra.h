@@ -126,7 +126,9 @@ public:
     // (references stored at once); the source lines are served in memory and
     // their stored served quantity grows. A line whose article has dynamic
     // property values is split into one line per breakdown with a quantity.
-    // 1 when lines were taken over, else 0; the note is not saved.
+    // 1 when lines were taken over, else 0; the note is not saved. A pending
+    // line another terminal deleted, or served in part or in full, since it
+    // was read refuses the taking whole, thrown naming the note.
     virtual int ServirDocumento(TEntradaAlmacen *origen, db::Query &q, db::Statement &s);
 
     // Fields, in this order.

@@ -9,6 +9,7 @@
 #include "framework/NumeracionSerie.h"
 #include "framework/Redondeo.h"
 #include "framework/Serie.h"
+#include "framework/SqlEscritura.h"
 #include "framework/StrUtils.h"
 #include "framework/TObjetoGestion.h"
 #include "parties/FormaEnvio.h"
@@ -18,7 +19,6 @@
 #include "stockdocs/AnticiposDocumento.h"
 #include "stockdocs/GuardadoDocumento.h"
 #include "stockdocs/LecturaDocumento.h"
-#include "tickets/TicketSql.h"
 #include "treasury/VtoAnticipoPago.h"
 #include "treasury/FormaPago.h"
 
@@ -230,7 +230,7 @@ int TAlbaranCompra::Eliminar(db::Statement &s) {
     const int filas = stockdocs::EliminarEntero(s, *this, [&] {
         EliminarReferencias(s);
         EliminarAnticipos(s);
-        return tickets::Ejecutar(
+        return framework::Ejecutar(
             s,
             {"DELETE FROM ENTRADAALMACEN WHERE NUMEROENTRADA_ = :NUMEROENTRADA_ AND SERIE_ = :SERIE_ AND "
              "TIPO_ = :TIPO_"},

@@ -60,8 +60,9 @@ int TAlbaranCompra::ServirDocumento(TEntradaAlmacen *origen, db::Query &q, db::S
         pedido && pedido->PosibleProveedor->Proveedor ? pedido->PosibleProveedor->Proveedor->PROVEEDOR_ : std::string();
 
     db::Statement orden(s.transaction());
+    const std::string registro = NombreDocumento();
     return framework::GuardarEntero(
-        orden, NombreDocumento(), stockdocs::MemoriaDeServir(*this, Lineas, fuentes, pedido).Y([&] {
+        orden, registro, stockdocs::MemoriaDeServir(*this, Lineas, fuentes, pedido).Y([&] {
             // A supplier made of the prospect went with the rest.
             if (pedido && pedido->PosibleProveedor->Proveedor)
                 pedido->PosibleProveedor->Proveedor->SetCodigo(proveedorAntes);
@@ -80,6 +81,13 @@ int TAlbaranCompra::ServirDocumento(TEntradaAlmacen *origen, db::Query &q, db::S
             for (TLineaAlmacen *l : fuentes) {
                 if (l->SERVIDO == 1) continue;
                 TLineaAlmacen &fuente = *l;
+                // What is pending is taken from the line as read: deleted, or
+                // served in part or in full by another terminal since, it
+                // would be served into nothing or twice.
+                const stockdocs::LineaOrigen almacenada = stockdocs::ExigirLineaOrigen(s.transaction(), fuente, registro);
+                framework::ExigirOrigen(almacenada.cantServida == fuente.CANT_SERVIDA, registro,
+                                        "otro terminal ya ha servido, en parte o del todo, " +
+                                            stockdocs::NombreLineaOrigen(fuente) + ".");
                 fuente.CargarImagen(q);
                 TLineaAlmacen &nueva = stockdocs::AnadirLineaEnlazada(Lineas, fuente, *this);
                 // In boxes the pending quantity is counted in boxes and turned back

@@ -96,8 +96,10 @@ public:
     // line's stored served quantity grows by it, and the two lines refer to
     // each other in REFERENCIASSALIDA. 1 when the line was taken; 0 with no
     // line, a fully served one, one refused, or a header that could not be
-    // inserted (its box shown, nothing booked). Database errors reach the
-    // caller.
+    // inserted (its box shown, nothing booked). An order line another
+    // terminal deleted, or served in full, since it was read refuses the
+    // serving whole, thrown naming the note (stockdocs::ExigirLineaOrigen).
+    // Database errors reach the caller.
     virtual int ServirLinea(TLineaAlmacen *linea, db::Query &q, double cantidad);
     // Moves this stored document (of its own type) from the old series and
     // number to its current ones: its lines with their property values,

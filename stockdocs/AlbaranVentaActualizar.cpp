@@ -4,12 +4,12 @@
 
 #include "framework/MessageHook.h"
 #include "framework/Serie.h"
+#include "framework/SqlEscritura.h"
 #include "framework/StrUtils.h"
 #include "framework/TObjetoGestion.h"
 #include "parties/TarjetaFidelizacion.h"
 #include "stockdocs/AnticiposDocumento.h"
 #include "stockdocs/GuardadoDocumento.h"
-#include "tickets/TicketSql.h"
 #include "treasury/VtoAnticipoCobro.h"
 
 #include <memory>
@@ -175,10 +175,10 @@ int TAlbaranVenta::Eliminar(db::Statement &s) {
                           {{"TIPO_ALB_", Tipo}, {"SERIE_ALB_", Serie->SERIE_}, {"NUMERO_ALB_", Numero}});
         s.execute();
         s.close();
-        return tickets::Ejecutar(s,
-                                 {"DELETE FROM SALIDAALMACEN WHERE TIPO_ = :TIPO_ AND SERIE_ = :SERIE_ AND "
-                                  "NUMEROSALIDA_ = :NUMEROSALIDA_"},
-                                 {{"TIPO_", Tipo}, {"SERIE_", Serie->SERIE_}, {"NUMEROSALIDA_", Numero}});
+        return framework::Ejecutar(s,
+                                   {"DELETE FROM SALIDAALMACEN WHERE TIPO_ = :TIPO_ AND SERIE_ = :SERIE_ AND "
+                                    "NUMEROSALIDA_ = :NUMEROSALIDA_"},
+                                   {{"TIPO_", Tipo}, {"SERIE_", Serie->SERIE_}, {"NUMEROSALIDA_", Numero}});
     });
     Nuevo = false;
     Modificado = false;

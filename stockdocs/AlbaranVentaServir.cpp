@@ -47,8 +47,9 @@ int TAlbaranVenta::ServirLinea(TLineaAlmacen *linea, db::Query &q, double cantid
     const int clienteAntes = clienteDelPosible();
 
     db::Statement orden(tr);
+    const std::string registro = NombreDocumento();
     return framework::GuardarEntero(
-        orden, NombreDocumento(), stockdocs::MemoriaDeServir(*this, Lineas, {linea}, pedido).Y([&] {
+        orden, registro, stockdocs::MemoriaDeServir(*this, Lineas, {linea}, pedido).Y([&] {
             // A customer made of the prospect went with the rest.
             if (posible && posible->Cliente) posible->Cliente->SetCodigo(clienteAntes);
         }),
@@ -81,6 +82,12 @@ int TAlbaranVenta::ServirLinea(TLineaAlmacen *linea, db::Query &q, double cantid
             }
 
             SetModificado(true);
+            // The order line as stored now: deleted, or served in full by
+            // another terminal since it was read, it would be served into
+            // nothing or twice.
+            const stockdocs::LineaOrigen almacenada = stockdocs::ExigirLineaOrigen(tr, *linea, registro);
+            framework::ExigirOrigen(almacenada.servido != 1, registro,
+                                    "otro terminal ya ha servido " + stockdocs::NombreLineaOrigen(*linea) + ".");
             linea->ConsultarConPropiedades(q, true);
             TLineaAlmacen &nueva = AnadirLineaEnlazada(*linea);
             nueva.CANTIDAD = cantidad;
@@ -179,7 +186,9 @@ void TAlbaranVenta::RecalcularRapeles(db::Statement &s, bool registrar) {
             busqueda,
             {"SELECT * FROM RAPEL R", "WHERE (CLIENTE_ = :CLIENTE_) ",
              "AND (ARTICULO_ = :ARTICULO_ OR FAMILIA_ = :FAMILIA_ OR SUBFAMILIA_ = :SUBFAMILIA_) ",
-             "AND (FECHAINI <= :FECHA AND :FECHA <= FECHAFIN) ", "AND (NOT " + SqlMarcaSi("CERRADO") + ") ",
+             "AND (FECHAINI <= :FECHA AND :FECHA <= FECHAFIN) ",
+             // A closed agreement earns nothing more; one never closed (NULL) reads open, as the agreement does.
+             "AND (NOT " + SqlMarcaSi("CERRADO") + ") ",
              "ORDER BY RAPEL_ ASC "},
             {{"CLIENTE_", Cliente.CLIENTE_},
              {"ARTICULO_", CodigoONulo(articulo.ARTICULO_)},

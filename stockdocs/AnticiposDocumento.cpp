@@ -2,12 +2,12 @@
 
 #include "documents/Documento.h"
 #include "framework/Serie.h"
+#include "framework/SqlEscritura.h"
 #include "framework/StrUtils.h"
 #include "framework/TObjetoGestion.h"
 #include "parties/Proveedor.h"
 #include "stockdocs/EntradaAlmacen.h"
 #include "stockdocs/SalidaAlmacen.h"
-#include "tickets/TicketSql.h"
 #include "treasury/ConceptoCartera.h"
 #include "treasury/MovimientoCartera.h"
 
@@ -72,7 +72,7 @@ const std::vector<std::string> &ClaveAplicacion() {
 }
 
 int InsertarAplicacion(db::Statement &s, const SqlParams &fila, char lado) {
-    return tickets::Ejecutar(
+    return framework::Ejecutar(
         s,
         {"INSERT INTO REFERENCIASVTO (VENCIMIENTO_, SERIE_, ",
          "NUMERODOC_, TIPODOC_, TIPO_REF, SERIE_REF, NUMDOC_REF, ", "FACTURA_REF, IMPORTE_REF, ES) ",
@@ -84,7 +84,7 @@ int InsertarAplicacion(db::Statement &s, const SqlParams &fila, char lado) {
 int EliminarVencimientosAnticipo(db::Statement &s, const TDocumento &doc, char lado) {
     const bool compra = lado == 'E';
     const char *numero = compra ? "NUMEROENTRADA_" : "NUMEROSALIDA_";
-    return tickets::Ejecutar(
+    return framework::Ejecutar(
         s,
         {"DELETE FROM VENCIMIENTO WHERE VENCIMIENTO_ IN (",
          std::string("SELECT V.VENCIMIENTO_ FROM VENCIMIENTO V JOIN ") + (compra ? "VTOANTIPAGO" : "VTOANTICOBRO") +
@@ -95,34 +95,36 @@ int EliminarVencimientosAnticipo(db::Statement &s, const TDocumento &doc, char l
 
 int EliminarReferenciasAnticipo(db::Statement &s, const TDocumento &doc, char lado) {
     const int filas = EliminarAplicacionesA(s, doc, lado);
-    return filas + tickets::Ejecutar(s,
-                                     {"DELETE FROM REFERENCIASVTO ",
-                                      std::string("WHERE TIPODOC_=:TIPO AND SERIE_=:SERIE AND NUMERODOC_=:DOC AND ES='") +
-                                          lado + "'"},
-                                     {{"TIPO", doc.GetTipo()}, {"DOC", doc.GetNumero()}, {"SERIE", doc.Serie->SERIE_}});
+    return filas + framework::Ejecutar(
+        s,
+        {"DELETE FROM REFERENCIASVTO ",
+         std::string("WHERE TIPODOC_=:TIPO AND SERIE_=:SERIE AND NUMERODOC_=:DOC AND ES='") +
+             lado + "'"},
+        {{"TIPO", doc.GetTipo()}, {"DOC", doc.GetNumero()}, {"SERIE", doc.Serie->SERIE_}});
 }
 
 int EliminarAplicacionesA(db::Statement &s, const TDocumento &doc, char lado) {
-    return tickets::Ejecutar(s,
-                             {"DELETE FROM REFERENCIASVTO ",
-                              std::string("WHERE TIPO_REF=:TIPO AND SERIE_REF=:SERIE AND NUMDOC_REF=:DOC AND ES='") + lado +
-                                  "'"},
-                             {{"TIPO", doc.GetTipo()}, {"DOC", doc.GetNumero()}, {"SERIE", doc.Serie->SERIE_}});
+    return framework::Ejecutar(
+        s,
+        {"DELETE FROM REFERENCIASVTO ",
+         std::string("WHERE TIPO_REF=:TIPO AND SERIE_REF=:SERIE AND NUMDOC_REF=:DOC AND ES='") + lado +
+             "'"},
+        {{"TIPO", doc.GetTipo()}, {"DOC", doc.GetNumero()}, {"SERIE", doc.Serie->SERIE_}});
 }
 
 int EliminarAplicacionesLeidas(db::Statement &s, const TDocumento &doc, char lado) {
     const std::string anticipos = lado == 'E' ? "VTOANTIPAGO" : "VTOANTICOBRO";
-    return tickets::Ejecutar(s,
-                             {"DELETE FROM REFERENCIASVTO R ",
-                              std::string("WHERE R.TIPO_REF=:TIPO AND R.SERIE_REF=:SERIE AND R.NUMDOC_REF=:DOC AND "
-                                          "R.ES='") + lado + "' ",
-                              "AND EXISTS (SELECT 1 FROM " + anticipos + " VA JOIN VENCIMIENTO V ON "
-                              "V.VENCIMIENTO_=VA.VENCIMIENTO_ WHERE VA.VENCIMIENTO_=R.VENCIMIENTO_)"},
-                             {{"TIPO", doc.GetTipo()}, {"DOC", doc.GetNumero()}, {"SERIE", doc.Serie->SERIE_}});
+    return framework::Ejecutar(s,
+                               {"DELETE FROM REFERENCIASVTO R ",
+                                std::string("WHERE R.TIPO_REF=:TIPO AND R.SERIE_REF=:SERIE AND R.NUMDOC_REF=:DOC AND "
+                                            "R.ES='") + lado + "' ",
+                                "AND EXISTS (SELECT 1 FROM " + anticipos + " VA JOIN VENCIMIENTO V ON "
+                                "V.VENCIMIENTO_=VA.VENCIMIENTO_ WHERE VA.VENCIMIENTO_=R.VENCIMIENTO_)"},
+                               {{"TIPO", doc.GetTipo()}, {"DOC", doc.GetNumero()}, {"SERIE", doc.Serie->SERIE_}});
 }
 
 int BorrarAnticipo(db::Statement &s, int id) {
-    return tickets::Ejecutar(s, {"DELETE FROM VENCIMIENTO WHERE VENCIMIENTO_=:VENCIMIENTO_"}, {{"VENCIMIENTO_", id}});
+    return framework::Ejecutar(s, {"DELETE FROM VENCIMIENTO WHERE VENCIMIENTO_=:VENCIMIENTO_"}, {{"VENCIMIENTO_", id}});
 }
 
 db::Value TerceroAnticipos(const TSalidaAlmacen &doc) { return doc.Cliente.CLIENTE_; }
@@ -182,9 +184,9 @@ namespace {
 void EscribirColumnas(db::Statement &s, const std::string &tabla, SqlParams columnas, const std::string &donde,
                       const SqlParams &clave) {
     if (columnas.empty()) return;
-    const std::vector<std::string> sql = tickets::TextoUpdate(tabla, columnas, donde);
+    const std::vector<std::string> sql = framework::TextoUpdate(tabla, columnas, donde);
     columnas.insert(columnas.end(), clave.begin(), clave.end());
-    tickets::Ejecutar(s, sql, columnas);
+    framework::Ejecutar(s, sql, columnas);
 }
 
 }  // namespace

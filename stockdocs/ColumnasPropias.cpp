@@ -3,10 +3,10 @@
 #include "documents/Documento.h"
 #include "framework/MessageHook.h"
 #include "framework/Serie.h"
+#include "framework/SqlEscritura.h"
 #include "framework/StrUtils.h"
 #include "parties/PosibleProveedor.h"
 #include "parties/Proveedor.h"
-#include "tickets/TicketSql.h"
 
 #include <cmath>
 #include <exception>
@@ -46,11 +46,12 @@ int EliminarReferenciasDocumento(db::Statement &s, const TDocumento &doc, char l
     int filas = 0;
     for (const char *tabla : {compra ? "DELETE FROM REFERENCIASENTRADA" : "DELETE FROM REFERENCIASSALIDA ",
                               compra ? "DELETE FROM REFERENCIASSALIDA" : "DELETE FROM REFERENCIASENTRADA"})
-        filas = tickets::Ejecutar(s,
-                                  {tabla, "WHERE (NUMERO_=:NUMERO_ AND SERIE_=:SERIE_ AND TIPO_=:TIPO_ ",
-                                   "AND ES=:ES) ", "OR (NUMERO_REF=:NUMERO_ AND SERIE_REF=:SERIE_ AND TIPO_REF=:TIPO_ ",
-                                   "AND ES_REF=:ES_REF) "},
-                                  clave);
+        filas = framework::Ejecutar(
+            s,
+            {tabla, "WHERE (NUMERO_=:NUMERO_ AND SERIE_=:SERIE_ AND TIPO_=:TIPO_ ",
+             "AND ES=:ES) ", "OR (NUMERO_REF=:NUMERO_ AND SERIE_REF=:SERIE_ AND TIPO_REF=:TIPO_ ",
+             "AND ES_REF=:ES_REF) "},
+            clave);
     return filas;
 }
 

@@ -128,6 +128,13 @@ public:
     // when either is null. Returns the rows inserted. The line it is called
     // on plays no part.
     virtual int InsertarReferencias(db::Statement &s, TLineaAlmacen *a, TLineaAlmacen *b);
+    // With Referencias empty, nothing: the stored links stay. Otherwise every
+    // link this line holds is deleted and one row per entry written, this
+    // line referring to it, all or nothing (framework::GuardarEntero: a
+    // refusal leaves the stored links as they were and reaches the caller
+    // in Spanish naming the line and its document); LineaEnlazada then ends
+    // on the last entry. Returns the rows inserted.
+    virtual int ActualizarReferencias(db::Statement &s);
     // Add to the stored CANT_SERVIDA or CANT_PEDIDA (a negative amount
     // subtracts); the member stays. Return the rows updated. The served
     // quantity takes the stored SERVIDO with it, derived as the update

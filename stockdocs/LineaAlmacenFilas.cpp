@@ -26,16 +26,6 @@
 
 namespace {
 
-int Ejecutar(db::Statement &s, const std::vector<std::string> &sql, const SqlParams &params) {
-    framework::SetSql(s, sql, params);
-    s.execute();
-    const int n = static_cast<int>(s.rowsAffected());
-    s.close();
-    return n;
-}
-
-db::Value TextoONulo(const std::string &texto) { return texto.empty() ? db::Value() : db::Value(texto); }
-
 // A date whose whole-day part is 0 is no date; a date is written without its time.
 bool HayFecha(db::DateTime fecha) { return std::trunc(fecha.days()) != 0; }
 db::Value FechaONula(db::DateTime fecha) { return HayFecha(fecha) ? db::Value(fecha.date()) : db::Value(); }
@@ -47,7 +37,7 @@ db::Value PeriodoONulo(db::DateTime fecha) { return HayPeriodo(fecha) ? db::Valu
 db::Value TextoConSaltos(const std::vector<std::string> &lineas) {
     std::string texto;
     for (const std::string &l : lineas) texto += l + "\r\n";
-    return TextoONulo(texto);
+    return framework::VacioONulo(texto);
 }
 
 // The document of the line's side, or a clear error without one.
@@ -130,7 +120,7 @@ SqlParams ValoresFila(TLineaAlmacen &l, double factor) {
               {"PORRETENCION", l.PORRETENCION},
               {"IMPRETENCION", l.IMPRETENCION},
               {"IMPORTETASAS", l.IMPORTETASAS},
-              {"CODBARRAS", TextoONulo(l.CODBARRAS)},
+              {"CODBARRAS", framework::VacioONulo(l.CODBARRAS)},
               {"CAJAS", l.CAJAS},
               {"IVA_TASAS", l.IVA_TASAS},
               {"IMPIVA_TASAS", l.IMPIVA_TASAS},
@@ -149,7 +139,7 @@ SqlParams ValoresFila(TLineaAlmacen &l, double factor) {
         p.insert(p.end(), {{"PORCOMI", l.PORCOMISION},
                            {"IMPCOMI", l.CalcularComision()},
                            {"es_mano_obra", l.es_mano_obra ? db::Value("S") : db::Value()},
-                           {"vendedor_", l.es_mano_obra ? TextoONulo(l.vendedor_) : db::Value()},
+                           {"vendedor_", l.es_mano_obra ? framework::VacioONulo(l.vendedor_) : db::Value()},
                            {"oferta_", l.Oferta ? db::Value(l.Oferta->OFERTA_) : db::Value()},
                            {"TFIDE_PUNTOS_CANJEADOS", l.TFIDE_PUNTOS_CANJEADOS},
                            {"TARIFA", l.TARIFA}});
@@ -188,7 +178,7 @@ int InsertarIntrastat(db::Statement &s, const TLineaAlmacen &l, const DatosIntra
                        {"PUERTO_", d.Puerto},
                        {"REG_", d.Reg},
                        {"CN8_", l.Articulo.INTST_CN8}});
-    return Ejecutar(s, sql, p);
+    return framework::Ejecutar(s, sql, p);
 }
 
 // The property value rows of the line as its writes bind them (key
@@ -235,17 +225,18 @@ std::vector<SqlParams> EscribirValores(db::Statement &s, const TLineaAlmacen &l,
             SqlParams clave = ClaveDe(l);
             for (const auto &[nombre, valor] : p)
                 if (nombre == "PROPIEDAD_") clave.emplace_back(nombre, valor);
-            Ejecutar(s,
-                     {"DELETE FROM " + tabla + " ",
-                      "WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND NUMERO_=:NUMERO_ AND NUM_LIN=:NUM_LIN AND "
-                      "PROPIEDAD_=:PROPIEDAD_"},
-                     clave);
+            framework::Ejecutar(s,
+                                {"DELETE FROM " + tabla + " ",
+                                 "WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND NUMERO_=:NUMERO_ AND NUM_LIN=:NUM_LIN AND "
+                                 "PROPIEDAD_=:PROPIEDAD_"},
+                                clave);
         }
-        Ejecutar(s,
-                 {"INSERT INTO " + tabla + " (",
-                  " TIPO_, SERIE_, NUMERO_, NUM_LIN, PROPIEDAD_, DESGLOSE_, ARTICULO_, VALOR_, VALOR_LIN)",
-                  " VALUES(:TIPO_,:SERIE_,:NUMERO_,:NUM_LIN,:PROPIEDAD_,:DESGLOSE_,:ARTICULO_,:VALOR_,:VALOR_LIN)"},
-                 p);
+        framework::Ejecutar(
+            s,
+            {"INSERT INTO " + tabla + " (",
+             " TIPO_, SERIE_, NUMERO_, NUM_LIN, PROPIEDAD_, DESGLOSE_, ARTICULO_, VALOR_, VALOR_LIN)",
+             " VALUES(:TIPO_,:SERIE_,:NUMERO_,:NUM_LIN,:PROPIEDAD_,:DESGLOSE_,:ARTICULO_,:VALOR_,:VALOR_LIN)"},
+            p);
     }
     return escritas;
 }
@@ -292,17 +283,17 @@ SqlParams TLineaAlmacen::EscrituraAmpliacion() const {
     if (!hayAlgo) return {};
     const auto marca = [](bool b) { return b ? db::Value("S") : db::Value(); };
     SqlParams p = ClaveDe(*this);
-    p.insert(p.end(), {{"REF_CONTRATO_EMI", TextoONulo(REF_CONTRATO_EMI)},
+    p.insert(p.end(), {{"REF_CONTRATO_EMI", framework::VacioONulo(REF_CONTRATO_EMI)},
                        {"FECHA_CONTRATO_EMI", FechaONula(FECHA_CONTRATO_EMI)},
-                       {"REF_OPE_EMI", TextoONulo(REF_OPE_EMI)},
+                       {"REF_OPE_EMI", framework::VacioONulo(REF_OPE_EMI)},
                        {"FECHA_OPE_EMI", FechaONula(FECHA_OPE_EMI)},
-                       {"REF_CONTRATO_REC", TextoONulo(REF_CONTRATO_REC)},
+                       {"REF_CONTRATO_REC", framework::VacioONulo(REF_CONTRATO_REC)},
                        {"FECHA_CONTRATO_REC", FechaONula(FECHA_CONTRATO_REC)},
-                       {"REF_OPE_REC", TextoONulo(REF_OPE_REC)},
+                       {"REF_OPE_REC", framework::VacioONulo(REF_OPE_REC)},
                        {"FECHA_OPE_REC", FechaONula(FECHA_OPE_REC)},
-                       {"REF_EXPEDIENTE", TextoONulo(REF_EXPEDIENTE)},
+                       {"REF_EXPEDIENTE", framework::VacioONulo(REF_EXPEDIENTE)},
                        {"FECHA_EXPEDIENTE", FechaONula(FECHA_EXPEDIENTE)},
-                       {"INFO_ADICIONAL", TextoONulo(INFO_ADICIONAL)},
+                       {"INFO_ADICIONAL", framework::VacioONulo(INFO_ADICIONAL)},
                        {"num_lin_pedido", num_lin_pedido != 0 ? db::Value(num_lin_pedido) : db::Value()},
                        {"indicar_sernum_alb", marca(indicar_sernum_alb)},
                        {"indicar_num_alb", marca(indicar_num_alb)},
@@ -404,7 +395,7 @@ int TLineaAlmacen::InsertarAlmacen(db::Statement &s) {
         // as it was read, where it did not change.
         SqlParams valores = escritos;
         Memoria.Fila.Devolver(valores, {"HORA"});
-        const int filas = Ejecutar(s, sql, valores);
+        const int filas = framework::Ejecutar(s, sql, valores);
 
         if (TDesglose *d = Articulo.Desgloses->GetSeleccionado()) {
             // A breakdown taken over from a line of another document is stored already.
@@ -431,10 +422,10 @@ int TLineaAlmacen::InsertarAlmacen(db::Statement &s) {
         if (venta) {
             if (intrastat.Comunitario && Articulo.INTST_CN8 > 0) InsertarIntrastat(s, *this, intrastat, insertIntrastat);
         } else if (intrastat.Comunitario) {
-            Ejecutar(s,
-                     {"DELETE FROM INTST_DECLARACION WHERE ES='E' AND TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND "
-                      "NUMERO_=:NUMERO_ AND NUM_LIN=:NUM_LIN"},
-                     ClaveDe(*this));
+            framework::Ejecutar(s,
+                                {"DELETE FROM INTST_DECLARACION WHERE ES='E' AND TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND "
+                                 "NUMERO_=:NUMERO_ AND NUM_LIN=:NUM_LIN"},
+                                ClaveDe(*this));
             if (Articulo.INTST_CN8 > 0) InsertarIntrastat(s, *this, intrastat, insertIntrastat);
         }
 
@@ -483,27 +474,28 @@ int TLineaAlmacen::Actualizar(db::Statement &s) {
         // nothing else changed.
         SqlParams valores = escritos;
         Memoria.Fila.Devolver(valores, {"HORA"});
-        const int filas = Ejecutar(s, sql, valores);
+        const int filas = framework::Ejecutar(s, sql, valores);
 
         // The line's own property rows: those of the article it was read
         // (or last written) with and of the one it holds now.
         SqlParams propias = ClaveDe(*this);
         propias.emplace_back("LEIDO", Memoria.Fila.Leida() ? Memoria.ArticuloValores : Articulo.ARTICULO_);
         propias.emplace_back("ACTUAL", Articulo.ARTICULO_);
-        Ejecutar(s,
-                 {venta ? "DELETE FROM VAL_PROP_LIN_SAL " : "DELETE FROM VAL_PROP_LIN_ENT ",
-                  "WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND NUMERO_=:NUMERO_ AND ",
-                  "NUM_LIN=:NUM_LIN AND (ARTICULO_=:LEIDO OR ARTICULO_=:ACTUAL)"},
-                 propias);
+        framework::Ejecutar(s,
+                            {venta ? "DELETE FROM VAL_PROP_LIN_SAL " : "DELETE FROM VAL_PROP_LIN_ENT ",
+                             "WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND NUMERO_=:NUMERO_ AND ",
+                             "NUM_LIN=:NUM_LIN AND (ARTICULO_=:LEIDO OR ARTICULO_=:ACTUAL)"},
+                            propias);
         const std::vector<SqlParams> valoresPropiedad = EscrituraValores();
         const std::vector<SqlParams> propiedades = EscribirValores(s, *this, valoresPropiedad, true);
 
         SqlParams clave = ClaveDe(*this);
         clave.emplace_back("ES", venta ? "S" : "E");
-        Ejecutar(s,
-                 {"DELETE FROM INTST_DECLARACION ",
-                  "WHERE ES=:ES AND TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND NUMERO_=:NUMERO_ AND NUM_LIN=:NUM_LIN"},
-                 clave);
+        framework::Ejecutar(
+            s,
+            {"DELETE FROM INTST_DECLARACION ",
+             "WHERE ES=:ES AND TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND NUMERO_=:NUMERO_ AND NUM_LIN=:NUM_LIN"},
+            clave);
         const DatosIntrastat intrastat = Intrastat(*this);
         if (intrastat.Comunitario && Articulo.INTST_CN8 > 0)
             InsertarIntrastat(s, *this, intrastat,
@@ -540,15 +532,15 @@ int TLineaAlmacen::Consultar(db::Query &q) {
 
 int TLineaAlmacen::GuardarAmpliacionFace(db::Statement &s) {
     if (!DocumentoVenta) return 0;  // purchase lines have no extension
-    Ejecutar(s,
-             {"DELETE FROM FACE_AMP_LIN_FAC WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND NUMERO_=:NUMERO_ AND "
-              "NUM_LIN=:NUM_LIN"},
-             ClaveDe(*this));
+    framework::Ejecutar(s,
+                        {"DELETE FROM FACE_AMP_LIN_FAC WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND NUMERO_=:NUMERO_ AND "
+                         "NUM_LIN=:NUM_LIN"},
+                        ClaveDe(*this));
     const SqlParams escritos = EscrituraAmpliacion();
     if (escritos.empty()) return 0;
     SqlParams p = escritos;
     Memoria.Ampliacion.Devolver(p);
-    const int filas = Ejecutar(
+    const int filas = framework::Ejecutar(
         s,
         {"INSERT INTO FACE_AMP_LIN_FAC (TIPO_, SERIE_, NUMERO_, NUM_LIN, ",
          "REF_CONTRATO_EMI, FECHA_CONTRATO_EMI, REF_OPE_EMI, FECHA_OPE_EMI, ",

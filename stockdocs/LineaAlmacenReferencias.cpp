@@ -3,6 +3,7 @@
 // ordered and purchased quantities, rebate) and the line's picture.
 #include "stockdocs/LineaAlmacen.h"
 
+#include "framework/GuardadoEntero.h"
 #include "framework/Serie.h"
 #include "stockdocs/AlbaranCompra.h"
 #include "stockdocs/AlbaranVenta.h"
@@ -11,7 +12,6 @@
 #include "stockdocs/PedidoCompra.h"
 #include "stockdocs/Presupuesto.h"
 #include "stockdocs/PropuestaCompra.h"
-#include "tickets/TicketSql.h"
 
 #include <stdexcept>
 #include <string>
@@ -19,11 +19,6 @@
 namespace {
 
 const char *Lado(const TLineaAlmacen &l) { return l.EsCompra() ? "E" : "S"; }
-
-// The write convention: the text and parameters, run, closed; the rows affected.
-int Ejecutar(db::Statement &s, const std::vector<std::string> &sql, const SqlParams &params) {
-    return tickets::Ejecutar(s, sql, params);
-}
 
 // One block of the links' read: the rows of `referencias` held by lines of
 // `lineas` on side `es` that name a line of side `esRef`.
@@ -43,11 +38,18 @@ void BloqueReferencias(std::vector<std::string> &sql, const char *referencias, c
 int Sumar(db::Statement &s, bool compra, SqlParams clave, const std::string &columna, double cantidad,
           const std::string &ademas = "") {
     clave.emplace_back(columna, cantidad);
-    return Ejecutar(s,
-                    {compra ? "UPDATE LINEAENTRADA SET " : "UPDATE LINEASALIDA SET ",
-                     columna + "=" + columna + "+:" + columna + ademas,
-                     "WHERE NUMERO_=:NUMERO_ AND SERIE_=:SERIE_ AND TIPO_=:TIPO_ ", "AND NUM_LIN=:NUM_LIN"},
-                    clave);
+    return framework::Ejecutar(s,
+                               {compra ? "UPDATE LINEAENTRADA SET " : "UPDATE LINEASALIDA SET ",
+                                columna + "=" + columna + "+:" + columna + ademas,
+                                "WHERE NUMERO_=:NUMERO_ AND SERIE_=:SERIE_ AND TIPO_=:TIPO_ ", "AND NUM_LIN=:NUM_LIN"},
+                               clave);
+}
+
+// How a refused write names the line: "la línea 2 del albarán de venta 3/5".
+std::string NombreLinea(const TLineaAlmacen &l) {
+    const std::string documento = l.GetDocumento()->NombreDocumento();
+    const std::string de = documento.rfind("el ", 0) == 0 ? "del " + documento.substr(3) : "de " + documento;
+    return "la línea " + std::to_string(l.NUM_LIN_ART) + " " + de;
 }
 
 }  // namespace
@@ -140,12 +142,28 @@ int TLineaAlmacen::InsertarReferencias(db::Statement &s, TLineaAlmacen *a, TLine
                                  {"NUM_LIN_REF", ref[3].second},
                                  {"ES", std::string(Lado(*a))},
                                  {"ES_REF", std::string(Lado(*b))}});
-    return Ejecutar(s,
-                    {a->EsCompra() ? "INSERT INTO REFERENCIASENTRADA (" : "INSERT INTO REFERENCIASSALIDA (",
-                     "TIPO_REF, SERIE_REF, NUMERO_REF, NUM_LIN_REF, ", "TIPO_, SERIE_, NUMERO_, NUM_LIN, ",
-                     "ES, ES_REF", ")", "VALUES(", ":TIPO_REF, :SERIE_REF, :NUMERO_REF, :NUM_LIN_REF, ",
-                     ":TIPO_, :SERIE_, :NUMERO_, :NUM_LIN, ", ":ES, :ES_REF", ")"},
-                    params);
+    return framework::Ejecutar(s,
+                               {a->EsCompra() ? "INSERT INTO REFERENCIASENTRADA (" : "INSERT INTO REFERENCIASSALIDA (",
+                                "TIPO_REF, SERIE_REF, NUMERO_REF, NUM_LIN_REF, ", "TIPO_, SERIE_, NUMERO_, NUM_LIN, ",
+                                "ES, ES_REF", ")", "VALUES(", ":TIPO_REF, :SERIE_REF, :NUMERO_REF, :NUM_LIN_REF, ",
+                                ":TIPO_, :SERIE_, :NUMERO_, :NUM_LIN, ", ":ES, :ES_REF", ")"},
+                               params);
+}
+
+int TLineaAlmacen::ActualizarReferencias(db::Statement &s) {
+    if (Referencias.empty()) return 0;  // the stored links stay
+    const SqlParams clave = ClaveLinea();
+    const int filas = framework::GuardarEntero(s, NombreLinea(*this), [&] {
+        framework::Ejecutar(s,
+                            {EsCompra() ? "DELETE FROM REFERENCIASENTRADA " : "DELETE FROM REFERENCIASSALIDA ",
+                             "WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND NUMERO_=:NUMERO_ AND NUM_LIN=:NUM_LIN"},
+                            clave);
+        int insertadas = 0;
+        for (const auto &ref : Referencias) insertadas += InsertarReferencias(s, this, ref.get());
+        return insertadas;
+    });
+    LineaEnlazada = Referencias.back().get();
+    return filas;
 }
 
 // ---- Quantities and rebate of the stored row ----------------------------------
@@ -168,10 +186,10 @@ int TLineaAlmacen::ActualizarCantComprada(db::Statement &s, double cantidad) {
     SqlParams params = ClaveLinea();
     params.emplace_back("CANT_COMPRADA", CANT_COMPRADA);
     params.emplace_back("COMPRADO", COMPRADO);
-    return Ejecutar(s,
-                    {"UPDATE LINEASALIDA SET ", "CANT_COMPRADA=:CANT_COMPRADA, COMPRADO=:COMPRADO",
-                     "WHERE NUMERO_=:NUMERO_ AND SERIE_=:SERIE_ AND TIPO_=:TIPO_ ", "AND NUM_LIN=:NUM_LIN"},
-                    params);
+    return framework::Ejecutar(s,
+                               {"UPDATE LINEASALIDA SET ", "CANT_COMPRADA=:CANT_COMPRADA, COMPRADO=:COMPRADO",
+                                "WHERE NUMERO_=:NUMERO_ AND SERIE_=:SERIE_ AND TIPO_=:TIPO_ ", "AND NUM_LIN=:NUM_LIN"},
+                               params);
 }
 
 int TLineaAlmacen::ActualizarRapel(db::Statement &s) {
@@ -180,10 +198,11 @@ int TLineaAlmacen::ActualizarRapel(db::Statement &s) {
     SqlParams params = ClaveLinea();
     params.emplace_back("RAPEL_GENERADO", RAPEL_GENERADO);
     params.emplace_back("RAPEL_CODIGO", RAPEL_CODIGO > 0 ? db::Value(RAPEL_CODIGO) : db::Value());
-    return Ejecutar(s,
-                    {"UPDATE LINEASALIDA SET RAPEL_GENERADO=:RAPEL_GENERADO, RAPEL_CODIGO=:RAPEL_CODIGO WHERE "
-                     "TIPO_=:TIPO_ AND NUMERO_=:NUMERO_ AND SERIE_=:SERIE_ AND NUM_LIN=:NUM_LIN"},
-                    params);
+    return framework::Ejecutar(
+        s,
+        {"UPDATE LINEASALIDA SET RAPEL_GENERADO=:RAPEL_GENERADO, RAPEL_CODIGO=:RAPEL_CODIGO WHERE "
+         "TIPO_=:TIPO_ AND NUMERO_=:NUMERO_ AND SERIE_=:SERIE_ AND NUM_LIN=:NUM_LIN"},
+        params);
 }
 
 // ---- Picture ------------------------------------------------------------------

@@ -3,12 +3,14 @@
 #include "catalogue/Almacen.h"
 #include "db/Transaction.h"
 #include "documents/Documento.h"
+#include "framework/GuardadoEntero.h"
 #include "framework/Serie.h"
 #include "framework/TObjetoGestion.h"
 #include "stockdocs/EntradaAlmacen.h"
 #include "stockdocs/SalidaAlmacen.h"
 
 #include <set>
+#include <stdexcept>
 #include <string>
 
 namespace stockdocs {
@@ -244,6 +246,35 @@ void GuardarEnlaces(db::Statement &s, ListaLineas &lineas) {
         if (otra->LineaEnlazada == l.get()) otra->LineaEnlazada = nullptr;
         l->LineaEnlazada = nullptr;
     }
+}
+
+LineaOrigen ExigirLineaOrigen(db::Transaction &tr, const TLineaAlmacen &origen, const std::string &registro) {
+    const TDocumento *doc = origen.GetDocumento();
+    if (!doc) throw std::logic_error("La línea de almacén no pertenece a ningún documento");
+    db::Query q(tr);
+    framework::SetSql(q,
+                      {std::string("SELECT SERVIDO, CANT_SERVIDA FROM ") + TablaLineas(origen.EsCompra() ? 'E' : 'S'),
+                       "WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND NUMERO_=:NUMERO_ AND NUM_LIN=:NUM_LIN WITH LOCK"},
+                      {{"TIPO_", doc->GetTipo()},
+                       {"SERIE_", doc->Serie->SERIE_},
+                       {"NUMERO_", doc->GetNumero()},
+                       {"NUM_LIN", origen.NUM_LIN_ART}});
+    q.open();
+    LineaOrigen fila;
+    const bool sigue = !q.eof();
+    if (sigue) fila = {q.field("SERVIDO").asInteger(), q.field("CANT_SERVIDA").asFloat()};
+    q.close();
+    framework::ExigirOrigen(sigue, registro, "otro terminal ha eliminado " + NombreLineaOrigen(origen) + ".");
+    return fila;
+}
+
+std::string NombreLineaOrigen(const TLineaAlmacen &origen) {
+    std::string nombre = "la línea " + std::to_string(origen.NUM_LIN_ART + 1);
+    const TDocumento *doc = origen.GetDocumento();
+    if (!doc) return nombre;
+    // "el pedido de venta 3/40" is named after "de" as "del pedido de venta 3/40".
+    const std::string documento = doc->NombreDocumento();
+    return nombre + (documento.rfind("el ", 0) == 0 ? " del " + documento.substr(3) : " de " + documento);
 }
 
 namespace {

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class TAlmacen;
@@ -60,6 +61,21 @@ TLineaAlmacen &AnadirLineaEnlazada(ListaLineas &lineas, TLineaAlmacen &origen, T
 // one's side); the links are cleared at both ends, so no source line keeps a
 // pointer into the document.
 void GuardarEnlaces(db::Statement &s, ListaLineas &lineas);
+
+// A line taken over (an order line served, a quote line ordered, a sales
+// line bought) as its row stands now, locked for this transaction so that no
+// other terminal takes it before this one is done: its served state and
+// quantity. When the row is gone, another terminal deleted the line or its
+// document since it was read, and the taking is refused whole naming
+// `registro`, the record being saved (framework::ExigirOrigen).
+struct LineaOrigen {
+    int servido = 0;
+    double cantServida = 0;
+};
+LineaOrigen ExigirLineaOrigen(db::Transaction &tr, const TLineaAlmacen &origen, const std::string &registro);
+// How a refusal names a line taken over: "la línea 2 del pedido de venta 3/40"
+// (its position from 1).
+std::string NombreLineaOrigen(const TLineaAlmacen &origen);
 
 // What one serving of lines into a document changes in memory: the
 // document's flags, number and lines, the served lines (`servidas`: their

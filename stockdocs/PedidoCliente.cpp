@@ -1,13 +1,13 @@
 #include "stockdocs/PedidoCliente.h"
 
 #include "framework/Serie.h"
+#include "framework/SqlEscritura.h"
 #include "framework/StrUtils.h"
 #include "framework/TObjetoGestion.h"
 #include "parties/PosibleCliente.h"
 #include "stockdocs/ColumnasPropias.h"
 #include "stockdocs/GuardadoDocumento.h"
 #include "stockdocs/LecturaDocumento.h"
-#include "tickets/TicketSql.h"
 
 TPedidoCliente::TPedidoCliente() : PosibleCliente(std::make_unique<TPosibleCliente>()) {
     Nombre = "Pedido Cliente";
@@ -84,7 +84,7 @@ int TPedidoCliente::Eliminar(db::Statement &s) {
         EliminarReferencias(s);
         EliminarAnticipos(s);
         EliminarReferenciasAnticipos(s);
-        return tickets::Ejecutar(
+        return framework::Ejecutar(
             s, {"DELETE FROM SALIDAALMACEN WHERE NUMEROSALIDA_ = :NUMEROSALIDA_ AND SERIE_ = :SERIE_ AND TIPO_ = :TIPO_"},
             {{"NUMEROSALIDA_", Numero}, {"SERIE_", Serie->SERIE_}, {"TIPO_", Tipo}});
     });

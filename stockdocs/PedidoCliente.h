@@ -57,7 +57,9 @@ public:
     // line orders `cantidad`, with the line discounts cascaded; the source
     // line's ordered quantity grows by it, in memory and stored, and the two
     // lines refer to each other. 1 when taken; 0 with no line, a fully
-    // ordered one or one refused. Database errors reach the caller.
+    // ordered one or one refused. A source line another terminal deleted
+    // refuses it, thrown naming the source document. Database errors reach
+    // the caller.
     int ServirLinea(TLineaAlmacen *linea, db::Query &q, double cantidad) override;
     // Everything a quote still has to order, as new order lines linked to
     // its lines (the header from the quote when the order is empty; only a
@@ -67,7 +69,9 @@ public:
     // quantity, so saving the quote afterwards keeps both right. Then the
     // planned date: the quote's delivery day, or 0 when that is past. 1 when
     // the lines were taken; 0 with no quote, a fully ordered one or one
-    // refused. The order is not saved. Database errors reach the caller.
+    // refused. The order is not saved. A quote line another terminal deleted
+    // refuses the whole, thrown naming the quote. Database errors reach the
+    // caller.
     virtual int GenerarDocumento(TSalidaAlmacen *presupuesto, db::Query &q);
     // What the order still has to serve: its total when nothing is served, 0
     // when all is, else the taxed amount of each line's pending part, read

@@ -51,10 +51,12 @@ int TPedidoCliente::GenerarDocumento(TSalidaAlmacen *presupuesto, db::Query &q) 
         }
         // The quote's ordered quantities and the links are stored together or
         // not at all.
-        resultado = framework::GuardarEntero(trabajo, presupuesto->NombreDocumento(), memoria, [&] {
+        const std::string registro = presupuesto->NombreDocumento();
+        resultado = framework::GuardarEntero(trabajo, registro, memoria, [&] {
             for (auto &l : presupuesto->Lineas) {
                 if (!l || l->PEDIDO == 1) continue;
                 TLineaAlmacen &linea = *l;
+                stockdocs::ExigirLineaOrigen(tr, linea, registro);
                 linea.CargarImagen(q);
                 TLineaAlmacen &nueva = AnadirLineaEnlazada(linea);
                 linea.ConsultarConPropiedades(q, false);
@@ -94,7 +96,9 @@ int TPedidoCliente::ServirLinea(TLineaAlmacen *linea, db::Query &q, double canti
     nueva.SetCantPedida(cantidad);
     linea->SetCantPedida(linea->CANT_PEDIDA + cantidad);
     CalcularDescuentosLinea(nueva);
-    return framework::GuardarEntero(trabajo, origen.NombreDocumento(), memoria, [&] {
+    const std::string registro = origen.NombreDocumento();
+    return framework::GuardarEntero(trabajo, registro, memoria, [&] {
+        stockdocs::ExigirLineaOrigen(tr, *linea, registro);
         linea->SumarCantPedida(trabajo, cantidad);
         GuardarEnlaces(trabajo);
         return 1;

@@ -3,12 +3,12 @@
 #include "stockdocs/PedidoCliente.h"
 
 #include "framework/Serie.h"
+#include "framework/SqlEscritura.h"
 #include "framework/StrUtils.h"
 #include "framework/TObjetoGestion.h"
 #include "parties/PosibleCliente.h"
 #include "stockdocs/ColumnasPropias.h"
 #include "stockdocs/GuardadoDocumento.h"
-#include "tickets/TicketSql.h"
 #include "treasury/VtoAnticipoCobro.h"
 
 #include <string>
@@ -48,7 +48,7 @@ int TPedidoCliente::EscribirPropio(db::Statement &s, bool actualizacion) {
     if (actualizacion) FilaCabecera.Devolver(params);
     // Fully served, it is under way here too.
     if (actualizacion && servido == 1) ESTADOPEDIDO = 1;
-    const int filas = tickets::Ejecutar(s, sql, params);
+    const int filas = framework::Ejecutar(s, sql, params);
     // What notes and invoices did with the order's advances since (their use,
     // later movements, applications) stays.
     stockdocs::GuardarAnticiposPedido(s, *this, actualizacion);

@@ -1,6 +1,7 @@
 #include "stockdocs/PedidoCompra.h"
 
 #include "framework/Serie.h"
+#include "framework/SqlEscritura.h"
 #include "framework/StrUtils.h"
 #include "framework/TObjetoGestion.h"
 #include "parties/PosibleProveedor.h"
@@ -8,7 +9,6 @@
 #include "stockdocs/GuardadoDocumento.h"
 #include "stockdocs/LecturaDocumento.h"
 #include "stockdocs/LineasDocumento.h"
-#include "tickets/TicketSql.h"
 
 TPedidoCompra::TPedidoCompra() : PosibleProveedor(std::make_unique<TPosibleProveedor>()) {
     Nombre = "Pedido Compra";
@@ -78,7 +78,7 @@ int TPedidoCompra::Eliminar(db::Statement &s) {
         EliminarReferencias(s);
         EliminarAnticipos(s);
         EliminarReferenciasAnticipos(s);
-        return tickets::Ejecutar(
+        return framework::Ejecutar(
             s, {"DELETE FROM ENTRADAALMACEN WHERE NUMEROENTRADA_ = :NUMEROENTRADA_ AND SERIE_ = :SERIE_ AND TIPO_ = :TIPO_"},
             {{"NUMEROENTRADA_", Numero}, {"SERIE_", Serie->SERIE_}, {"TIPO_", Tipo}});
     });

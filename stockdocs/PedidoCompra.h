@@ -62,7 +62,9 @@ public:
     // number; a filled one only a quote of its series and supplier. The
     // planned reception date becomes the quote's reception day unless that
     // is past. 1 when the lines were taken; 0 without a quote, for a fully
-    // ordered quote or another series or supplier.
+    // ordered quote or another series or supplier. A source line another
+    // terminal deleted refuses the taking whole (here and in the two below),
+    // thrown naming the source document.
     virtual int GenerarDocumento(TEntradaAlmacen *propuesta, db::Query &q);
     // One goods-in line with a quantity, linked both ways, its discounts
     // computed. An empty order takes a shorter header from the line's

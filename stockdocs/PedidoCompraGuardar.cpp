@@ -3,12 +3,12 @@
 #include "stockdocs/PedidoCompra.h"
 
 #include "framework/Serie.h"
+#include "framework/SqlEscritura.h"
 #include "framework/TObjetoGestion.h"
 #include "parties/PosibleProveedor.h"
 #include "parties/Proveedor.h"
 #include "stockdocs/ColumnasPropias.h"
 #include "stockdocs/GuardadoDocumento.h"
-#include "tickets/TicketSql.h"
 #include "treasury/VtoAnticipoPago.h"
 
 #include <string>
@@ -49,7 +49,7 @@ int TPedidoCompra::EscribirPropio(db::Statement &s, bool actualizacion) {
     SqlParams params = ParametrosPropios(actualizacion);
     if (actualizacion) FilaCabecera.Devolver(params);
     if (actualizacion && recibido == 1) ESTADOPEDIDO = 1;
-    const int filas = tickets::Ejecutar(s, sql, params);
+    const int filas = framework::Ejecutar(s, sql, params);
     // What notes and invoices did with the order's advances since (their use,
     // later movements, applications) stays.
     stockdocs::GuardarAnticiposPedido(s, *this, actualizacion);

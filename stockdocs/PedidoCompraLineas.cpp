@@ -47,9 +47,11 @@ int TPedidoCompra::GenerarDocumento(TEntradaAlmacen *propuesta, db::Query &q) {
         if (tomar) {
             // The quote's ordered quantities and the links are stored together
             // or not at all.
-            resultado = framework::GuardarEntero(s, propuesta->NombreDocumento(), memoria, [&] {
+            const std::string registro = propuesta->NombreDocumento();
+            resultado = framework::GuardarEntero(s, registro, memoria, [&] {
                 for (const auto &origen : propuesta->Lineas) {
                     if (!origen || origen->PEDIDO == 1) continue;
+                    stockdocs::ExigirLineaOrigen(s.transaction(), *origen, registro);
                     origen->CargarImagen(q);
                     TLineaAlmacen &nueva = stockdocs::AnadirLineaEnlazada(Lineas, *origen, *this);
                     // What other orders took of it since the quote was read.
@@ -90,7 +92,9 @@ int TPedidoCompra::AgregarLineaPropuesta(TLineaAlmacen *linea, db::Query &q, dou
     nueva.CANT_PEDIDA = cantidad;
     linea->CANT_PEDIDA += cantidad;
     CalcularDescuentosLinea(nueva);
-    return framework::GuardarEntero(s, origen->NombreDocumento(), memoria, [&] {
+    const std::string registro = origen->NombreDocumento();
+    return framework::GuardarEntero(s, registro, memoria, [&] {
+        stockdocs::ExigirLineaOrigen(s.transaction(), *linea, registro);
         linea->SumarCantPedida(s, cantidad);
         stockdocs::GuardarEnlaces(s, Lineas);
         return 1;
@@ -133,7 +137,9 @@ int TPedidoCompra::AddLineaPedido(TLineaAlmacen *linea, db::Query &q, db::Statem
     nueva.CANTIDAD = cantidad;
     linea->COMPRADO = 1;
     // The sales line's bought quantity and the links go together or not at all.
-    return framework::GuardarEntero(s, venta->NombreDocumento(), memoria, [&] {
+    const std::string registro = venta->NombreDocumento();
+    return framework::GuardarEntero(s, registro, memoria, [&] {
+        stockdocs::ExigirLineaOrigen(s.transaction(), *linea, registro);
         linea->ActualizarCantComprada(s, cantidad);
         nueva.InsertarReferencias(s, &nueva, linea);
         nueva.InsertarReferencias(s, linea, &nueva);

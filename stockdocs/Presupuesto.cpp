@@ -4,13 +4,13 @@
 #include "framework/Abort.h"
 #include "framework/NumeracionSerie.h"
 #include "framework/Serie.h"
+#include "framework/SqlEscritura.h"
 #include "framework/StrUtils.h"
 #include "framework/TObjetoGestion.h"
 #include "parties/PosibleCliente.h"
 #include "stockdocs/ColumnasPropias.h"
 #include "stockdocs/GuardadoDocumento.h"
 #include "stockdocs/LecturaDocumento.h"
-#include "tickets/TicketSql.h"
 
 #include <exception>
 #include <stdexcept>
@@ -59,7 +59,7 @@ int TPresupuesto::EscribirPropio(db::Statement &s, bool actualizar) {
     SetEstadoPedido(CalcularEstadoPedido());
     SqlParams params = ParametrosPropios(actualizar);
     if (actualizar) FilaCabecera.Devolver(params);
-    const int filas = tickets::Ejecutar(
+    const int filas = framework::Ejecutar(
         s,
         {"UPDATE SALIDAALMACEN SET ",
          "FECHAVIGENCIA =:FECHAVIGENCIA , FECHAENTREGA =:FECHAENTREGA, "

@@ -4,6 +4,7 @@
 #include "framework/Abort.h"
 #include "framework/NumeracionSerie.h"
 #include "framework/Serie.h"
+#include "framework/SqlEscritura.h"
 #include "framework/StrUtils.h"
 #include "framework/TObjetoGestion.h"
 #include "parties/PosibleProveedor.h"
@@ -11,7 +12,6 @@
 #include "stockdocs/ColumnasPropias.h"
 #include "stockdocs/GuardadoDocumento.h"
 #include "stockdocs/LecturaDocumento.h"
-#include "tickets/TicketSql.h"
 
 #include <exception>
 #include <stdexcept>
@@ -63,7 +63,7 @@ int TPropuestaCompra::EscribirPropio(db::Statement &s, bool actualizar) {
     SetEstadoPedido(CalcularEstadoPedido());
     SqlParams params = ParametrosPropios(actualizar);
     if (actualizar) FilaCabecera.Devolver(params);
-    const int filas = tickets::Ejecutar(
+    const int filas = framework::Ejecutar(
         s,
         {"UPDATE ENTRADAALMACEN SET ",
          "FECHAVIGENCIA =:FECHAVIGENCIA , FECHARECEPCION =:FECHARECEPCION, ESTADOPROPUESTA=:ESTADOPROPUESTA, "

@@ -3,11 +3,11 @@
 #include "documents/Documento.h"
 #include "framework/GuardadoEntero.h"
 #include "framework/Serie.h"
+#include "framework/SqlEscritura.h"
 #include "framework/TObjetoGestion.h"
 #include "stockdocs/LecturaDocumento.h"
 #include "stockdocs/LineaAlmacen.h"
 #include "stockdocs/LineasDocumento.h"
-#include "tickets/TicketSql.h"
 
 #include <string>
 #include <vector>
@@ -24,7 +24,7 @@ int RenumerarDocumento(db::Statement &s, const TDocumento &doc, char lado, int s
                              {"TIPO_", doc.GetTipo()}};
     auto mover = [&](const std::string &tabla, const std::string &serie, const std::string &numero,
                      const std::string &tipo, const std::string &condicion) {
-        return tickets::Ejecutar(
+        return framework::Ejecutar(
             s,
             {"UPDATE " + tabla + " SET ", serie + "=:NEW_SERIE , " + numero + "=:NEW_NUMERO",
              "WHERE " + numero + "=:OLD_NUMERO AND " + serie + "=:OLD_SERIE AND " + tipo + "=:TIPO_" + condicion},
@@ -84,7 +84,7 @@ int EscribirServidoPedido(db::Statement &s, TDocumento &pedido, char lado, int s
     const std::string numero = compra ? "NUMEROENTRADA_" : "NUMEROSALIDA_";
     // A served order is stored as under way; one not served keeps its state.
     const bool enCurso = servido == 1 || servido == 2;
-    const int filas = tickets::Ejecutar(
+    const int filas = framework::Ejecutar(
         s,
         {compra ? "UPDATE ENTRADAALMACEN SET " : "UPDATE SALIDAALMACEN SET ",
          enCurso ? "SERVIDO =:SERVIDO, ESTADOPEDIDO=1" : "SERVIDO =:SERVIDO",

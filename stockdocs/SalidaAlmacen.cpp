@@ -5,12 +5,12 @@
 #include "documents/FicherosDocumento.h"
 #include "framework/NumeracionSerie.h"
 #include "framework/Serie.h"
+#include "framework/SqlEscritura.h"
 #include "framework/StrUtils.h"
 #include "framework/TObjetoGestion.h"
 #include "parties/Vendedor.h"
 #include "stockdocs/GuardadoDocumento.h"
 #include "stockdocs/LineasDocumento.h"
-#include "tickets/TicketSql.h"
 #include "treasury/FormaPago.h"
 #include "treasury/VtoAnticipoCobro.h"
 
@@ -152,13 +152,13 @@ db::Value TSalidaAlmacen::GetPrimerNumeroLibre(db::Query &q) {
 }
 
 int TSalidaAlmacen::ActualizarEnviadoEmail(db::Statement &s) {
-    return tickets::EjecutarEntero(s, NombreDocumento(),
-                                   {"UPDATE SALIDAALMACEN SET ENVIADO_EMAIL=:ENVIADO_EMAIL WHERE TIPO_=:TIPO_ AND "
-                                    "SERIE_=:SERIE_ AND NUMEROSALIDA_=:NUMEROSALIDA_"},
-                                   {{"ENVIADO_EMAIL", EnviadoEmail ? "S" : "N"},
-                                    {"TIPO_", Tipo},
-                                    {"SERIE_", Serie->SERIE_},
-                                    {"NUMEROSALIDA_", Numero}});
+    return framework::EjecutarEntero(s, NombreDocumento(),
+                                     {"UPDATE SALIDAALMACEN SET ENVIADO_EMAIL=:ENVIADO_EMAIL WHERE TIPO_=:TIPO_ AND "
+                                      "SERIE_=:SERIE_ AND NUMEROSALIDA_=:NUMEROSALIDA_"},
+                                     {{"ENVIADO_EMAIL", EnviadoEmail ? "S" : "N"},
+                                      {"TIPO_", Tipo},
+                                      {"SERIE_", Serie->SERIE_},
+                                      {"NUMEROSALIDA_", Numero}});
 }
 
 // ---- Lines -------------------------------------------------------------------------

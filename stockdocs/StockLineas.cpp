@@ -4,8 +4,11 @@
 #include "catalogue/Articulo.h"
 #include "catalogue/Desglose.h"
 #include "catalogue/Pack.h"
+#include "stockdocs/SalidaAlmacen.h"
+#include "tickets/StockEntero.h"
 
 #include <memory>
+#include <vector>
 
 namespace stockdocs {
 
@@ -35,7 +38,9 @@ void MoverStockLineas(db::Statement &s, ListaLineas &lineas, const TAlmacen &alm
         if (!l || !l->Articulo.AFECTA_STOCK) continue;
         if (!l->Almacen) l->Almacen = std::make_unique<TAlmacen>();
         TAlmacen &almacen = *l->Almacen;
-        if (almacen.GetCodigo().empty()) almacen.Assign(almacenDocumento);
+        if (almacen.GetCodigo().empty())
+            almacen.Assign(mov.almacenDeSuDocumento && l->DocumentoVenta ? *l->DocumentoVenta->Almacen
+                                                                          : almacenDocumento);
         TArticulo &articulo = l->Articulo;
         const double cantidad = l->CANTIDAD * mov.signo;
         almacen.Articulo = &articulo;
@@ -59,6 +64,55 @@ void MoverStockLineas(db::Statement &s, ListaLineas &lineas, const TAlmacen &alm
             desglose->DescontarStock(s, almacen, cantidad * factorDesglose);
         }
     }
+}
+
+namespace {
+
+// A line's warehouse as the walk finds it. One without a code takes a
+// document's whole (TAlmacen::Assign), so all of it goes back; an article
+// list it holds is copied too, or putting it back would empty it.
+void RecordarAlmacen(framework::TRecuerdo &r, std::unique_ptr<TAlmacen> &almacen) {
+    if (!almacen) {
+        r.Y([&almacen] { almacen.reset(); });
+        return;
+    }
+    TAlmacen &a = *almacen;
+    r.Copia(a.SINCRONIZADO, a.Articulo);
+    if (a.GetCodigo().empty()) {
+        auto antes = std::make_shared<TAlmacen>();
+        if (a.Articulos) antes->Articulos.emplace();
+        antes->Assign(a);
+        r.Y([&a, antes] { a.Assign(*antes); });
+    }
+}
+
+}  // namespace
+
+framework::TRecuerdo MemoriaDeMoverStock(ListaLineas &lineas) {
+    framework::TRecuerdo r;
+    for (auto &l : lineas) {
+        if (!l) continue;
+        RecordarAlmacen(r, l->Almacen);
+        if (TDesglose *d = l->Articulo.Desgloses->GetSeleccionado()) {
+            r.Copia(d->Nuevo, d->Modificado, d->Cargado, d->Fila);
+            // Rows the walk stored for it went with the rollback; rows it
+            // reloaded are as stored.
+            r.Y([d, n = d->Stocks.size()] {
+                if (d->Stocks.size() > n) d->Stocks.resize(n);
+            });
+        }
+    }
+    return r;
+}
+
+void MoverStockDocumento(TDocumento &doc, db::Statement &s, ListaLineas &lineas, const TAlmacen &almacenDocumento,
+                         const TMovimientoStock &mov, const std::function<void()> &despues) {
+    std::vector<TLineaVenta *> ventas;
+    for (auto &l : lineas) ventas.push_back(l.get());
+    tickets::MoverStockEntero(doc, s, ventas, MemoriaDeMoverStock(lineas), [&] {
+        MoverStockLineas(s, lineas, almacenDocumento, mov);
+        despues();
+    });
 }
 
 }  // namespace stockdocs

@@ -4,9 +4,13 @@
 // line names none), moves the article's units or those of a breakdown with
 // fixed values, then a pack's components, then the breakdown's own stock.
 #include "db/Query.h"
+#include "framework/Recuerdo.h"
 #include "stockdocs/LineasDocumento.h"
 
+#include <functional>
+
 class TAlmacen;
+class TDocumento;
 
 namespace stockdocs {
 
@@ -21,10 +25,30 @@ struct TMovimientoStock {
     // a breakdown not stored yet and a fixed breakdown's missing stock row
     // are created before they move.
     bool crearFilas = false;
+    // A line without a warehouse moves in that of its own sales document
+    // (a line a note holds of another note), and in the document's only
+    // when it has none.
+    bool almacenDeSuDocumento = false;
 };
 
 // Errors reach the caller; what moved before stays moved.
 void MoverStockLineas(db::Statement &s, ListaLineas &lineas, const TAlmacen &almacenDocumento,
                       const TMovimientoStock &mov);
+
+// What the walk may change of the lines in memory, to put back after a
+// refusal: the warehouse a line without one takes (and the warehouse object
+// made for it), its warehouse's synchronised mark and linked article, and
+// the selected breakdown's flags, row memory and the stock rows the walk
+// adds to its list.
+framework::TRecuerdo MemoriaDeMoverStock(ListaLineas &lineas);
+
+// A goods document's stock move, whole (tickets::MoverStockEntero): the walk
+// of its lines, then `despues` (its stored flag, its rebates). A row another
+// terminal holds undoes every row of it, gives the lines back what the walk
+// and the rebates changed of them, and reaches the caller as a db::Error
+// naming the document in Spanish. The document's flags are the caller's to
+// set once this returns.
+void MoverStockDocumento(TDocumento &doc, db::Statement &s, ListaLineas &lineas, const TAlmacen &almacenDocumento,
+                         const TMovimientoStock &mov, const std::function<void()> &despues);
 
 }  // namespace stockdocs

@@ -7,6 +7,7 @@
 #include "db/Transaction.h"
 #include "testsupport/TestDatabase.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -58,11 +59,26 @@ inline void InsertarFila(db::Transaction &tr, const std::string &tabla, const Co
 class OtraTerminal {
 public:
     OtraTerminal(TestDatabase &base, const std::string &sql)
+        : OtraTerminal(base, [&sql](db::Transaction &tr) {
+              db::Statement s(tr);
+              s.sql().add(sql);
+              s.execute();
+              s.close();
+          }) {}
+    // A whole operation of the other terminal (closing a ticket, invoicing
+    // notes), run by `trabajo` in its transaction and held uncommitted.
+    OtraTerminal(TestDatabase &base, const std::function<void(db::Transaction &)> &trabajo)
         : db_(base.connectAgain()), tr_(std::make_unique<db::Transaction>(*db_)) {
-        db::Statement s(*tr_);
-        s.sql().add(sql);
-        s.execute();
-        s.close();
+        tr_->ensureStarted();
+        trabajo(*tr_);
+    }
+    // The same operation committed: another terminal that got there first.
+    static void Terminada(TestDatabase &base, const std::function<void(db::Transaction &)> &trabajo) {
+        const std::unique_ptr<db::Database> db = base.connectAgain();
+        db::Transaction tr(*db);
+        tr.ensureStarted();
+        trabajo(tr);
+        tr.commit();
     }
     ~OtraTerminal() {
         if (tr_->inTransaction()) tr_->rollback();

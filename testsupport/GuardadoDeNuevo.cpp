@@ -103,7 +103,7 @@ LeerYGuardar Maestro(std::function<std::unique_ptr<TObjetoGestion>()> nuevo, int
         } catch (const db::Error &e) {
             texto = e.what();
             if (rechazo.aviso == Aviso::EnCaja) fallos += "the refusal was thrown, not shown in its box\n";
-            if (e.code() == 0) fallos += "the refusal lost the engine's codes\n";
+            if (rechazo.delMotor && e.code() == 0) fallos += "the refusal lost the engine's codes\n";
             if (!mensajes.empty()) fallos += "the thrown refusal was shown too:\n" + Mensajes(mensajes);
         } catch (const std::exception &e) {
             fallos += std::string("the refusal is not a database error: ") + e.what() + "\n";

@@ -82,6 +82,10 @@ struct Rechazo {
     Aviso aviso = Aviso::LanzadoOEnCaja;
     // What the refused write was: a delete says so.
     Accion accion = Accion::Actualizar;
+    // The engine refused it, and the refusal keeps its codes; false for a
+    // refusal of ours with no engine error behind it (what the save was to
+    // take, another terminal took first).
+    bool delMotor = true;
 };
 
 // A fresh object of `T` holding only its key: `clave` is the key's value

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <deque>
 #include <set>
 #include <string>
 #include <stdexcept>
@@ -49,6 +50,11 @@ bool SendSome(int fd, std::string &pending)
 struct Pair {
     int client = -1, server = -1;
     std::string toClient, toServer;
+    // Answers read, waiting for their moment (a slow link).
+    std::deque<std::pair<std::chrono::steady_clock::time_point, std::string>> late;
+    int answers = 0;          // the server's answers read so far
+    int strandAfter = -1;     // stranded once it has had that many (-1: never)
+    bool stranded = false;    // nothing passes on it any more
     void Close()
     {
         if (client >= 0) ::close(client);
@@ -56,6 +62,7 @@ struct Pair {
         client = server = -1;
         toClient.clear();
         toServer.clear();
+        late.clear();
     }
 };
 
@@ -135,6 +142,19 @@ void TcpRelay::resume()
     cutDone_.wait(lock, [this] { return !silent_; });
 }
 
+void TcpRelay::refuseNew(bool refusing)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    refusing_ = refusing;
+    Wake();
+    cutDone_.wait(lock, [this, refusing] { return refused_ == refusing; });
+}
+
+void TcpRelay::strandNext(int answers)
+{
+    strandAfter_ = answers;
+}
+
 void TcpRelay::cutWhen(std::function<bool()> cutHere, std::function<void()> onCut)
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -211,6 +231,7 @@ void TcpRelay::Run()
     auto passOn = [&](int client) {
         Pair p;
         p.client = client;
+        p.strandAfter = strandAfter_;
         p.server = ::socket(AF_INET, SOCK_STREAM, 0);
         const sockaddr_in server = Loopback(serverPort_);
         if (p.server < 0 || ::connect(p.server, reinterpret_cast<const sockaddr *>(&server), sizeof server) != 0) {
@@ -259,20 +280,59 @@ void TcpRelay::Run()
                 cutDone_.notify_all();
                 if (!listening) break;
             }
+            if (refusing_ != refused_) {
+                if (refusing_) {
+                    // Kept bound, as while silent and refusing.
+                    reserved_ = Bound(port_);
+                    ::close(listen_);
+                    listen_ = -1;
+                } else {
+                    if (reserved_ >= 0 && ::listen(reserved_, kBacklog) == 0)
+                        listen_ = reserved_;
+                    else if (reserved_ >= 0)
+                        ::close(reserved_);
+                    reserved_ = -1;
+                    if (listen_ < 0 && !Listen(port_)) break;
+                }
+                refused_ = refusing_;
+                cutDone_.notify_all();
+            }
         }
         const bool silent = silent_;  // written by this thread alone
         // Hung, the kernel's part goes on: connections are taken, and kept.
         const bool accepting = listen_ >= 0 && (!silent || kept_ == Silence::Hung);
         std::vector<pollfd> fds{{accepting ? listen_ : -1, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+        // Late answers whose moment came go on; the next one's moment
+        // bounds the wait.
+        int timeout = -1;
+        const auto now = std::chrono::steady_clock::now();
+        for (Pair &p : pairs) {
+            while (!p.late.empty() && p.late.front().first <= now) {
+                p.toClient += p.late.front().second;
+                p.late.pop_front();
+            }
+            if (!p.late.empty()) {
+                const auto ms = std::chrono::ceil<std::chrono::milliseconds>(p.late.front().first - now).count();
+                timeout = timeout < 0 ? static_cast<int>(ms) : std::min(timeout, static_cast<int>(ms));
+            }
+        }
         if (!silent)
             for (const Pair &p : pairs) {
                 const auto events = [](const std::string &in, const std::string &out) {
                     return static_cast<short>((in.empty() ? POLLIN : 0) | (out.empty() ? 0 : POLLOUT));
                 };
-                fds.push_back({p.client, events(p.toServer, p.toClient), 0});
-                fds.push_back({p.server, events(p.toClient, p.toServer), 0});
+                // A stranded pair is not looked at any more.
+                fds.push_back({p.stranded ? -1 : p.client, events(p.toServer, p.toClient), 0});
+                fds.push_back({p.stranded ? -1 : p.server, events(p.toClient, p.toServer), 0});
             }
-        if (::poll(fds.data(), fds.size(), -1) < 0) {
+        if (!silent)
+            for (const Pair &p : pairs)
+                if (!p.stranded && !p.toClient.empty()) {
+                    // Due now: sent below without waiting for the poll.
+                    timeout = 0;
+                    break;
+                }
+        if (::poll(fds.data(), fds.size(), timeout) < 0) {
             if (errno == EINTR) continue;
             break;
         }
@@ -285,10 +345,12 @@ void TcpRelay::Run()
         bool cut = false;
         for (std::size_t i = 0; i < pairs.size() && !cut && !silent; ++i) {
             Pair &p = pairs[i];
+            if (p.stranded) continue;
             for (const bool fromServer : {false, true}) {
                 const pollfd &f = fds[2 + 2 * i + (fromServer ? 1 : 0)];
                 std::string &pending = fromServer ? p.toClient : p.toServer;
-                if (p.client < 0 || !pending.empty() || !(f.revents & (POLLIN | POLLHUP | POLLERR))) continue;
+                if (p.client < 0 || p.stranded || !pending.empty() || !(f.revents & (POLLIN | POLLHUP | POLLERR)))
+                    continue;
                 const ssize_t n = ::recv(fromServer ? p.server : p.client, buffer.data(), buffer.size(), MSG_DONTWAIT);
                 if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
                 if (n <= 0) {
@@ -319,9 +381,27 @@ void TcpRelay::Run()
                         break;
                     }
                 }
-                pending.append(buffer.data(), static_cast<std::size_t>(n));
+                int armed = p.strandAfter;
+                // The first connection made since it was armed that reaches its count.
+                if (fromServer && armed >= 0 && p.answers >= armed && strandAfter_.compare_exchange_strong(armed, -1)) {
+                    // The answer is lost, and the exchange with it.
+                    p.stranded = true;
+                    p.toClient.clear();
+                    p.toServer.clear();
+                    p.late.clear();
+                    ++strandings_;
+                    break;
+                }
+                if (fromServer) ++p.answers;
+                const std::chrono::milliseconds delay = delay_;
+                if (fromServer && (delay.count() > 0 || !p.late.empty()))
+                    p.late.emplace_back(std::chrono::steady_clock::now() + delay,
+                                        std::string(buffer.data(), static_cast<std::size_t>(n)));
+                else
+                    pending.append(buffer.data(), static_cast<std::size_t>(n));
             }
-            if (p.client >= 0 && !cut && (!SendSome(p.client, p.toClient) || !SendSome(p.server, p.toServer)))
+            if (p.client >= 0 && !cut && !p.stranded &&
+                (!SendSome(p.client, p.toClient) || !SendSome(p.server, p.toServer)))
                 p.Close();
         }
         std::erase_if(pairs, [](const Pair &p) { return p.client < 0; });

@@ -62,6 +62,24 @@ public:
     // Silent from now on (once the relay's thread has seen it, before this returns).
     void hold(Silence how = Silence::Refused);
     void resume();
+    // While refusing, the port refuses new connections and the connections
+    // already made go on as before (a server program killed: its kernel
+    // closes their ends, and nothing listens on its port until it is started
+    // again). Seen by the relay's thread before this returns.
+    void refuseNew(bool refusing);
+    // The first connection made from now on that has had `answers` of the
+    // server's answers (reads of the server's bytes) is stranded: the next one is dropped
+    // and nothing passes on it either way from then on, nothing closed, as a
+    // server whose power went (or that was reset) inside the exchange and
+    // forgot it: the client waits for an answer that never comes. Later
+    // connections pass as before. strandings() counts the connections
+    // stranded so far.
+    void strandNext(int answers);
+    int strandings() const { return strandings_; }
+    // Every answer of the server reaches the client `delay` after it came,
+    // on every connection (a slow link): a round trip takes that much more,
+    // an attachment (several round trips) several times as much. 0: at once.
+    void delayAnswers(std::chrono::milliseconds delay) { delay_ = delay; Wake(); }
 
 private:
     void Run();
@@ -86,9 +104,14 @@ private:
     bool cutMade_ = false;  // under mutex_
     bool held_ = false;     // under mutex_: asked
     bool silent_ = false;   // under mutex_: the relay's thread holds
+    bool refusing_ = false;  // under mutex_: asked
+    bool refused_ = false;   // under mutex_: the relay's thread refuses
     Silence how_ = Silence::Refused;  // under mutex_: the silence asked
     Silence kept_ = Silence::Refused;  // the relay's thread's: the silence it keeps
     std::vector<int> fillers_;  // the relay's thread's: its own connections in the queue
+    std::atomic<int> strandAfter_{-1};  // the next connection's, -1: none
+    std::atomic<int> strandings_{0};
+    std::atomic<std::chrono::milliseconds> delay_{std::chrono::milliseconds(0)};
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };

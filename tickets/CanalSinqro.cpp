@@ -1,6 +1,5 @@
 #include "tickets/CanalSinqro.h"
 
-#include "framework/GuardadoEntero.h"
 #include "framework/StrUtils.h"
 
 #include <string>
@@ -100,15 +99,13 @@ SqlParams TCanalSinqro::Parametros(bool nulos) const {
 }
 
 int TCanalSinqro::Insertar(db::Statement &s) {
-    const int n = framework::GuardarEntero(s, NombreRegistro(), [&] {
-        return RunWrite(s,
-                        {"INSERT INTO SINQRO_CANAL ",
-                         " (CANAL_, SINQ_CANAL_, NOMBRE, DESCRIPCION, CLIENTE_, LOCALIZADOR_, ",
-                         " ACEPTA_AUTO, COMANDA_AUTO, AVISO, FORMA_PAGO) ", " VALUES ",
-                         " (:CANAL_, :SINQ_CANAL_, :NOMBRE, :DESCRIPCION, :CLIENTE_, :LOCALIZADOR_, ",
-                         " :ACEPTA_AUTO, :COMANDA_AUTO, :AVISO, :FORMA_PAGO) "},
-                        Parametros(true));
-    });
+    const int n = GuardarFilaEntera(s,
+                                    {"INSERT INTO SINQRO_CANAL ",
+                                     " (CANAL_, SINQ_CANAL_, NOMBRE, DESCRIPCION, CLIENTE_, LOCALIZADOR_, ",
+                                     " ACEPTA_AUTO, COMANDA_AUTO, AVISO, FORMA_PAGO) ", " VALUES ",
+                                     " (:CANAL_, :SINQ_CANAL_, :NOMBRE, :DESCRIPCION, :CLIENTE_, :LOCALIZADOR_, ",
+                                     " :ACEPTA_AUTO, :COMANDA_AUTO, :AVISO, :FORMA_PAGO) "},
+                                    Parametros(true));
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);
@@ -116,15 +113,13 @@ int TCanalSinqro::Insertar(db::Statement &s) {
 }
 
 int TCanalSinqro::Actualizar(db::Statement &s) {
-    const int n = framework::GuardarEntero(s, NombreRegistro(), [&] {
-        return RunWrite(
-            s,
-            {"UPDATE SINQRO_CANAL SET ", "SINQ_CANAL_=:SINQ_CANAL_, NOMBRE=:NOMBRE, DESCRIPCION=:DESCRIPCION, ",
-             "CLIENTE_=:CLIENTE_, LOCALIZADOR_=:LOCALIZADOR_, ",
-             "ACEPTA_AUTO=:ACEPTA_AUTO, COMANDA_AUTO=:COMANDA_AUTO, AVISO=:AVISO, FORMA_PAGO = :FORMA_PAGO ",
-             "WHERE CANAL_=:CANAL_"},
-            Parametros(false));
-    });
+    const int n = GuardarFilaEntera(
+        s,
+        {"UPDATE SINQRO_CANAL SET ", "SINQ_CANAL_=:SINQ_CANAL_, NOMBRE=:NOMBRE, DESCRIPCION=:DESCRIPCION, ",
+         "CLIENTE_=:CLIENTE_, LOCALIZADOR_=:LOCALIZADOR_, ",
+         "ACEPTA_AUTO=:ACEPTA_AUTO, COMANDA_AUTO=:COMANDA_AUTO, AVISO=:AVISO, FORMA_PAGO = :FORMA_PAGO ",
+         "WHERE CANAL_=:CANAL_"},
+        Parametros(false));
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
@@ -132,9 +127,8 @@ int TCanalSinqro::Actualizar(db::Statement &s) {
 }
 
 int TCanalSinqro::Eliminar(db::Statement &s) {
-    const int n = framework::EliminarEntero(s, NombreRegistro(), [&] {
-        return RunWrite(s, {"DELETE FROM SINQRO_CANAL WHERE CANAL_=:CANAL_"}, {{"CANAL_", std::to_string(Codigo)}});
-    });
+    const int n = EliminarFilaEntera(
+        s, {"DELETE FROM SINQRO_CANAL WHERE CANAL_=:CANAL_"}, {{"CANAL_", std::to_string(Codigo)}});
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);

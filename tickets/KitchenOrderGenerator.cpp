@@ -112,13 +112,6 @@ std::vector<ArticuloCarta> Carta()
 const std::vector<std::string> kComentarios = {"Sin sal", "Para compartir", "Sin gluten", "Rápido, por favor",
                                                "Alergia a frutos secos"};
 
-void Ejecutar(db::Statement &s, const std::vector<std::string> &sql, const SqlParams &params)
-{
-    framework::SetSql(s, sql, params);
-    s.execute();
-    s.close();
-}
-
 }  // namespace
 
 std::vector<ArticuloCarta> KitchenOrderGenerator::Articulos()
@@ -372,15 +365,15 @@ KitchenOrderGenerator::Envio KitchenOrderGenerator::NuevaComanda(int lineas)
         t.SetReferencia("Pedido " + std::to_string(numero));
     }
     db::Statement s(tr_);
-    Ejecutar(s,
-             {"INSERT INTO TICKET_APARCADO (TICKET_, SERIE_, CAJA_, ID, CLIENTE_, ID_TERMINAL)",
-              "VALUES (:TICKET_, :SERIE_, :CAJA_, :ID, :CLIENTE_, :ID_TERMINAL)"},
-             {{"TICKET_", numero},
-              {"SERIE_", kSerie},
-              {"CAJA_", kCaja},
-              {"ID", t.Id},
-              {"CLIENTE_", cliente_},
-              {"ID_TERMINAL", t.IdTerminal}});
+    framework::Ejecutar(s,
+                        {"INSERT INTO TICKET_APARCADO (TICKET_, SERIE_, CAJA_, ID, CLIENTE_, ID_TERMINAL)",
+                         "VALUES (:TICKET_, :SERIE_, :CAJA_, :ID, :CLIENTE_, :ID_TERMINAL)"},
+                        {{"TICKET_", numero},
+                         {"SERIE_", kSerie},
+                         {"CAJA_", kCaja},
+                         {"ID", t.Id},
+                         {"CLIENTE_", cliente_},
+                         {"ID_TERMINAL", t.IdTerminal}});
 
     if (lineas <= 0) lineas = Azar(2, 6);
     const int menus = Probabilidad(25) ? std::min(lineas, std::max(1, t.Localizador.NCOMENSALES / 2)) : 0;

@@ -14,19 +14,9 @@
 
 namespace {
 
-db::Value TextoONulo(const std::string &s)
-{
-    return s.empty() ? db::Value() : db::Value(s);
-}
-
 db::Value EnteroONulo(const std::optional<int> &v)
 {
     return v ? db::Value(*v) : db::Value();
-}
-
-const char *SN(bool b)
-{
-    return b ? "S" : "N";
 }
 
 // Execute and close; the rows the statement reported.
@@ -46,7 +36,7 @@ db::Value NumLinAnulada(const KitchenLine &line)
 
 db::Value IdTerminal(const KitchenLine &line)
 {
-    return TextoONulo(Trim(line.IdTerminal));
+    return framework::VacioONulo(Trim(line.IdTerminal));
 }
 
 }  // namespace
@@ -217,10 +207,10 @@ void KitchenOrderWriter::GuardarComanda(db::Statement &s, const KitchenOrder &or
     framework::SetSql(s,
                       {"UPDATE COMANDA SET LOCALIZADOR=:LOCALIZADOR, TIPOLOCALIZADOR=:TIPOLOCALIZADOR,",
                        "\tNCOMENSALES=:NCOMENSALES, REFERENCIA=:REFERENCIA", "WHERE IDCOMANDA=:IDCOMANDA"},
-                      {{"LOCALIZADOR", TextoONulo(order.Localizador)},
-                       {"TIPOLOCALIZADOR", TextoONulo(order.TipoLocalizador)},
+                      {{"LOCALIZADOR", framework::VacioONulo(order.Localizador)},
+                       {"TIPOLOCALIZADOR", framework::VacioONulo(order.TipoLocalizador)},
                        {"NCOMENSALES", order.NComensales},
-                       {"REFERENCIA", TextoONulo(order.Referencia)},
+                       {"REFERENCIA", framework::VacioONulo(order.Referencia)},
                        {"IDCOMANDA", order.IdComanda}});
     if (Ejecutar(s) == 0) {
         // The first sending's time stays the order's time.
@@ -231,12 +221,12 @@ void KitchenOrderWriter::GuardarComanda(db::Statement &s, const KitchenOrder &or
                            "\tCURRENT_TIMESTAMP, :CAJA_APARCADO, :SERIE_APARCADO, :IDCOMANDA, 0, :REFERENCIA)"},
                           {{"IDCOMANDA", order.IdComanda},
                            {"NUMCOMANDA", order.NumComanda},
-                           {"LOCALIZADOR", TextoONulo(order.Localizador)},
-                           {"TIPOLOCALIZADOR", TextoONulo(order.TipoLocalizador)},
+                           {"LOCALIZADOR", framework::VacioONulo(order.Localizador)},
+                           {"TIPOLOCALIZADOR", framework::VacioONulo(order.TipoLocalizador)},
                            {"NCOMENSALES", order.NComensales},
                            {"CAJA_APARCADO", order.CajaAparcado},
                            {"SERIE_APARCADO", order.SerieAparcado},
-                           {"REFERENCIA", TextoONulo(order.Referencia)}});
+                           {"REFERENCIA", framework::VacioONulo(order.Referencia)}});
         Ejecutar(s);
     }
 }
@@ -249,8 +239,8 @@ void KitchenOrderWriter::CambiarLocalizador(const TTicket &ticket, const std::ve
                           {"UPDATE COMANDA SET LOCALIZADOR_OLD=LOCALIZADOR, LOCALIZADOR=:LOCALIZADOR,",
                            "\tTIPOLOCALIZADOR=:TIPOLOCALIZADOR, HORACAMBIOLOC=CURRENT_TIMESTAMP",
                            "WHERE IDCOMANDA=:IDCOMANDA"},
-                          {{"LOCALIZADOR", TextoONulo(ticket.Localizador.LOCALIZADOR_)},
-                           {"TIPOLOCALIZADOR", TextoONulo(ticket.Localizador.TIPO)},
+                          {{"LOCALIZADOR", framework::VacioONulo(ticket.Localizador.LOCALIZADOR_)},
+                           {"TIPOLOCALIZADOR", framework::VacioONulo(ticket.Localizador.TIPO)},
                            {"IDCOMANDA", ticket.TicketAparcado}});
         Ejecutar(s);
         AvisarMonitores(s, monitores);
@@ -336,12 +326,12 @@ int KitchenOrderWriter::GuardarLineaComanda(db::Statement &s, const KitchenOrder
          {"SUBFAMILIA_", a.SubFamilia},
          {"FAMILIA_", a.Familia},
          {"VENDEDOR_", line.Vendedor},
-         {"PARTEDEMENU", SN(line.ParteDeMenu)},
+         {"PARTEDEMENU", framework::SN(line.ParteDeMenu)},
          {"CODIGOMENU", "0"},
          {"COMBINADO_", line.Combinado ? db::Value(*line.Combinado) : db::Value()},
          {"COMENTARIO", line.Comentario},
-         {"INVITACION", SN(line.Invitacion)},
-         {"ENOFERTA", SN(line.EnOferta)},
+         {"INVITACION", framework::SN(line.Invitacion)},
+         {"ENOFERTA", framework::SN(line.EnOferta)},
          {"DTO", line.Dto},
          {"CUANTIADTO", line.CuantiaDto},
          {"PRECIO", line.Precio},
@@ -352,7 +342,7 @@ int KitchenOrderWriter::GuardarLineaComanda(db::Statement &s, const KitchenOrder
          {"RECARGO", line.Recargo},
          {"COMISION", line.Comision},
          {"PORCOMISION", line.PorComision},
-         {"CODBARRAS", TextoONulo(line.CodBarras)},
+         {"CODBARRAS", framework::VacioONulo(line.CodBarras)},
          {"CAJAS", line.Cajas},
          {"LORDART", a.OrdArt},
          {"POSCOMENSAL", a.PosComensal},
@@ -531,7 +521,7 @@ int KitchenOrderWriter::GuardarExtrasComanda(db::Statement &s, const KitchenOrde
              {"CODBARRAS", db::Value()},
              {"CAJAS", db::Value()},
              {"LORDART", articulo.OrdArt},
-             {"GRUPOEXTRA_", TextoONulo(extra.GrupoExtra)},
+             {"GRUPOEXTRA_", framework::VacioONulo(extra.GrupoExtra)},
              {"INCEXTRA", extra.IncExtra},
              {"NUM_LIN_ART", numLinComanda},
              {"ID_TERMINAL_LIN", db::Value()},

@@ -19,10 +19,10 @@
 #include "catalogue/SubFamilia.h"
 #include "documents/DocumentoVenta.h"
 #include "framework/Magnitud.h"
+#include "framework/SqlEscritura.h"
 #include "framework/StrUtils.h"
 #include "parties/Proveedor.h"
 #include "tickets/Ticket.h"
-#include "tickets/TicketSql.h"
 #include "treasury/Caja.h"
 
 #include <algorithm>
@@ -203,12 +203,6 @@ void Escribir(db::Statement &s, const std::string &tabla, Tabla t, const char *l
              params);
     s.execute();
 }
-
-db::Value NuloSiVacio(const std::string &texto) {
-    return Trim(texto).empty() ? db::Value() : db::Value(texto);
-}
-
-const char *SN(bool valor) { return valor ? "S" : "N"; }
 
 // Codes of an article's unit, subfamily, family and supplier (empty parts: empty codes).
 void CodigosArticulo(Fila &f, const TArticulo &a) {
@@ -436,23 +430,23 @@ int TLineaVenta::Insertar(db::Statement &s, const std::string &tabla) {
     CodigosArticulo(f, Articulo);
     f["IVA_"] = Articulo.Iva ? Articulo.Iva->IVA_ : 0;
     f["COMENTARIO"] = COMENTARIO;
-    f["PARTEDEMENU"] = SN(PARTEDEMENU);
+    f["PARTEDEMENU"] = framework::SN(PARTEDEMENU);
     f["CODIGOMENU"] = Menu ? Articulo.ARTICULO_ : std::string("0");
     f["CONCEPTO"] = CONCEPTO;
     f["DTO"] = DTO;
     f["CANTIDAD"] = CANTIDAD;
-    f["INVITACION"] = SN(INVITACION);
+    f["INVITACION"] = framework::SN(INVITACION);
     f["PRECIO"] = PRECIO;
     f["PRECIO_TAR"] = PRECIO_TAR;
     f["BASE"] = BASE;
     f["IVA"] = IVA;
     f["CUANTIAIVA"] = CUANTIAIVA;
     f["RECARGO"] = RECARGO;
-    f["ENOFERTA"] = SN(ENOFERTA);
+    f["ENOFERTA"] = framework::SN(ENOFERTA);
     f["CUANTIADTO"] = CUANTIADTO;
     f["COMISION"] = CalcularComision();
     f["PORCOMISION"] = PORCOMISION;
-    f["COMANDAIMPRESA"] = SN(COMANDAIMPRESA);
+    f["COMANDAIMPRESA"] = framework::SN(COMANDAIMPRESA);
     f["CODBARRAS"] = t == Tabla::Temp ? db::Value(Articulo.ARTICULO_)
                                       : (CODBARRAS.empty() ? db::Value() : db::Value(CODBARRAS));
     f["CAJAS"] = CAJAS;
@@ -465,12 +459,12 @@ int TLineaVenta::Insertar(db::Statement &s, const std::string &tabla) {
     const auto *combinado = dynamic_cast<const TCombinado *>(Kit.get());
     f["COMBINADO_"] = combinado ? db::Value(combinado->CODIGO) : db::Value();
     f["UDS_COMANDA"] = UDS_COMANDA;
-    f["ID_TERMINAL_LIN"] = NuloSiVacio(ID_TERMINAL_LIN);
+    f["ID_TERMINAL_LIN"] = framework::TextoONulo(ID_TERMINAL_LIN);
     f["TFIDE_PUNTOS_CANJEADOS"] = TFIDE_PUNTOS_CANJEADOS;
     f["CITA_"] = CITA_ < 1 ? db::Value() : db::Value(CITA_);
     f["ARTCARGAUTO"] = ARTCARGAUTO;
     f["ESTADO_ART"] = ESTADO_ART;
-    f["CODTARIFA"] = NuloSiVacio(CODTARIFA);
+    f["CODTARIFA"] = framework::TextoONulo(CODTARIFA);
     f["SERIE_TICKET"] = ConTicket ? db::Value(SERIE_TICKET) : db::Value();
     f["NUM_TICKET"] = ConTicket ? db::Value(NUM_TICKET) : db::Value();
     f["ACTCOM"] = ACTCOM;
@@ -540,7 +534,7 @@ int TLineaVenta::InsertarMenu(db::Statement &s, const std::string &tabla) {
             f["TFIDE_PUNTOS_CANJEADOS"] = TFIDE_PUNTOS_CANJEADOS;
             f["CODBARRAS"] = plato.ARTICULO_;
             f["CAJAS"] = cajas++;
-            f["COMANDAIMPRESA"] = SN(plato.ComandaImpresa);
+            f["COMANDAIMPRESA"] = framework::SN(plato.ComandaImpresa);
             f["ORDENVIADO"] = plato.ORDENVIADO;
             f["ACTCOM"] = plato.ACTCOM;
             f["NUM_LIN_COMANDA"] = NumLinComanda(plato);
@@ -590,7 +584,7 @@ int TLineaVenta::InsertarExtras(db::Statement &s, const std::string &tabla, cons
         const bool impresa = esPlato ? padre.ComandaImpresa : COMANDAIMPRESA;
         f["UDS_COMANDA"] = esPlato ? UdsLeidas(leida, padre.ComandaImpresa, padre.ComandaImpresa ? UDS_COMANDA : 0.0)
                                    : db::Value(UDS_COMANDA);
-        f["COMANDAIMPRESA"] = SN(impresa);
+        f["COMANDAIMPRESA"] = framework::SN(impresa);
         f["ORDENVIADO"] = padre.ORDENVIADO;
         f["CODBARRAS"] = padre.ARTICULO_;
         f["CAJAS"] = cajas++;

@@ -166,16 +166,15 @@ int TLocalizador::Insertar(db::Statement &s) {
     params.emplace_back("salon", Salon ? db::Value(Salon->SALON_) : db::Value());
     params.emplace_back("left", PIXELS_LEFT);
     params.emplace_back("top", PIXELS_TOP);
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
-        return RunWrite(s,
-                        {"INSERT INTO LOCALIZADOR (localizador_, CODIMAGEN_, tipo, DESCLOC, salon, tarifa, ncomensales, "
-                         "pixels_left, pixels_top, pixels_width, pixels_height, font_name, font_color, font_size, "
-                         "font_style,LOCVISIBLE,LOCANGLE) ",
-                         "VALUES (UPPER(:localizador_), :CODIMAGEN_, :tipo, :DESCLOC, :salon, :tarifa, :ncomensales, "
-                         ":left, :top, :width, :height, :font_name, :font_color, :font_size, "
-                         ":font_style,:LOCVISIBLE,:LOCANGLE)"},
-                        params);
-    });
+    const int rows = GuardarFilaEntera(
+        s,
+        {"INSERT INTO LOCALIZADOR (localizador_, CODIMAGEN_, tipo, DESCLOC, salon, tarifa, ncomensales, "
+         "pixels_left, pixels_top, pixels_width, pixels_height, font_name, font_color, font_size, "
+         "font_style,LOCVISIBLE,LOCANGLE) ",
+         "VALUES (UPPER(:localizador_), :CODIMAGEN_, :tipo, :DESCLOC, :salon, :tarifa, :ncomensales, "
+         ":left, :top, :width, :height, :font_name, :font_color, :font_size, "
+         ":font_style,:LOCVISIBLE,:LOCANGLE)"},
+        params);
     Fila.Olvidar();
     // The row is keyed by the upper-case code: keep the object on it.
     LOCALIZADOR_ = UpperCase(LOCALIZADOR_);
@@ -203,10 +202,8 @@ int TLocalizador::Actualizar(db::Statement &s) {
 }
 
 int TLocalizador::Eliminar(db::Statement &s) {
-    const int rows = framework::EliminarEntero(s, NombreRegistro(), Memoria(), [&] {
-        return RunWrite(s, {"DELETE FROM LOCALIZADOR WHERE localizador_ = :localizador_"},
-                        {{"localizador_", LOCALIZADOR_}});
-    });
+    const int rows = EliminarFilaEntera(s, {"DELETE FROM LOCALIZADOR WHERE localizador_ = :localizador_"},
+                                        {{"localizador_", LOCALIZADOR_}});
     SetNuevo(false);
     SetModificado(false);
     SetCargado(true);

@@ -53,8 +53,6 @@ db::DateTime FechaOAhora(const std::string &texto) {
     }
 }
 
-db::Value SN(bool b) { return db::Value(b ? "S" : "N"); }
-
 }  // namespace
 
 TPedidoSinqro::TPedidoSinqro() {
@@ -130,7 +128,7 @@ int TPedidoSinqro::Consultar(db::Query &q) {
 SqlParams TPedidoSinqro::Parametros() const {
     return {{"TIPO", Tipo},
             {"ESTADO", Estado},
-            {"APARCADO", SN(Aparcado)},
+            {"APARCADO", framework::SN(Aparcado)},
             {"CLIENTE_FINAL_", Canal->Cliente->CLIENTE_},
             {"CANAL_", Canal->Codigo},
             {"FECHA", Fecha},
@@ -142,12 +140,13 @@ int TPedidoSinqro::Insertar(db::Statement &s) {
     p.emplace_back("SERIE_", Serie);
     p.emplace_back("TICKET_", Ticket);
     p.emplace_back("SINQ_ID", SinqId);
-    const int n = RunWrite(s,
-                           {"INSERT INTO SINQRO_PEDIDO (SERIE_, TICKET_, SINQ_ID, TIPO, ESTADO, APARCADO, "
-                            "CLIENTE_FINAL_, CANAL_, FECHA, JSONDATA)",
-                            "VALUES (:SERIE_, :TICKET_, :SINQ_ID, :TIPO, :ESTADO, :APARCADO, :CLIENTE_FINAL_, "
-                            ":CANAL_, :FECHA, :JSONDATA)"},
-                           p);
+    const int n = framework::Ejecutar(
+        s,
+        {"INSERT INTO SINQRO_PEDIDO (SERIE_, TICKET_, SINQ_ID, TIPO, ESTADO, APARCADO, "
+         "CLIENTE_FINAL_, CANAL_, FECHA, JSONDATA)",
+         "VALUES (:SERIE_, :TICKET_, :SINQ_ID, :TIPO, :ESTADO, :APARCADO, :CLIENTE_FINAL_, "
+         ":CANAL_, :FECHA, :JSONDATA)"},
+        p);
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);
@@ -165,12 +164,13 @@ int TPedidoSinqro::Actualizar(db::Statement &s) {
         p.emplace_back("SERIE_", Serie);
         p.emplace_back("TICKET_", Ticket);
     }
-    const int n = RunWrite(s,
-                           {"UPDATE SINQRO_PEDIDO SET ",
-                            "TIPO = :TIPO, ESTADO = :ESTADO, APARCADO = :APARCADO, CLIENTE_FINAL_ = :CLIENTE_FINAL_, "
-                            "CANAL_ = :CANAL_, FECHA = :FECHA, JSONDATA = :JSONDATA ",
-                            where},
-                           p);
+    const int n = framework::Ejecutar(
+        s,
+        {"UPDATE SINQRO_PEDIDO SET ",
+         "TIPO = :TIPO, ESTADO = :ESTADO, APARCADO = :APARCADO, CLIENTE_FINAL_ = :CLIENTE_FINAL_, "
+         "CANAL_ = :CANAL_, FECHA = :FECHA, JSONDATA = :JSONDATA ",
+         where},
+        p);
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
@@ -179,9 +179,11 @@ int TPedidoSinqro::Actualizar(db::Statement &s) {
 
 int TPedidoSinqro::Eliminar(db::Statement &s) {
     const int n = SinqId.empty()
-                      ? RunWrite(s, {"DELETE FROM SINQRO_PEDIDO", "WHERE SERIE_ = :SERIE_ AND TICKET_ = :TICKET_"},
-                                 {{"SERIE_", Serie}, {"TICKET_", Ticket}})
-                      : RunWrite(s, {"DELETE FROM SINQRO_PEDIDO", "WHERE SINQ_ID = :SINQ_ID"}, {{"SINQ_ID", SinqId}});
+                      ? framework::Ejecutar(
+                          s, {"DELETE FROM SINQRO_PEDIDO", "WHERE SERIE_ = :SERIE_ AND TICKET_ = :TICKET_"},
+                          {{"SERIE_", Serie}, {"TICKET_", Ticket}})
+                      : framework::Ejecutar(
+                          s, {"DELETE FROM SINQRO_PEDIDO", "WHERE SINQ_ID = :SINQ_ID"}, {{"SINQ_ID", SinqId}});
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);

@@ -2,11 +2,11 @@
 
 #include "framework/GuardadoEntero.h"
 #include "framework/Serie.h"
+#include "framework/SqlEscritura.h"
 #include "framework/StrUtils.h"
 #include "tickets/ConjuntoDocsVenta.h"
 #include "tickets/LineaVenta.h"
 #include "tickets/PedidoSinqro.h"
-#include "tickets/TicketSql.h"
 #include "tickets/VentaTPV.h"
 #include "treasury/Caja.h"
 #include "treasury/ConjuntoImportesFP.h"
@@ -61,7 +61,7 @@ std::string TTicket::NombreAparcado() const {
     return "el ticket aparcado " + std::to_string(SerieAparcado) + "/" + std::to_string(TicketAparcado);
 }
 
-std::string TTicket::NombreReservado() const { return "el ticket reservado " + std::to_string(Numero); }
+std::string TTicket::NombreReservado(int numero) const { return "el ticket reservado " + std::to_string(numero); }
 
 // ---- All or nothing -------------------------------------------------------------
 
@@ -69,7 +69,7 @@ int TTicket::GuardarEntero(db::Statement &s, const std::string &registro, const 
                            framework::Escritura escritura) {
     framework::TRecuerdo memoria;
     RecordarVenta(*this, memoria);
-    memoria.Copia(CargadoAparcado, TicketAparcado, SerieAparcado, CajaAparcado, TicketDef, SerieDef);
+    memoria.Copia(CargadoAparcado, TicketAparcado, SerieAparcado, CajaAparcado, TicketDef, SerieDef, TicketReservado);
     if (PedidoSinqro)
         // Put back on the order the ticket holds then, whichever object holds it.
         memoria.Y([this, ticket = PedidoSinqro->Ticket, serie = PedidoSinqro->Serie,
@@ -135,7 +135,7 @@ int TTicket::InitCompleto() {
     Sincronizado = false;
     OBSERVACIONES.clear();
 
-    TicketDef = SerieDef = TicketAparcado = SerieAparcado = MaxOrdenEnviado = 0;
+    TicketDef = SerieDef = TicketAparcado = SerieAparcado = MaxOrdenEnviado = TicketReservado = 0;
     ValidadoAparcado = false;
     HoraImpCuenta = HoraEnvOrden = db::DateTime();
     EstadoPrep = "0";
@@ -195,6 +195,7 @@ int TTicket::Consultar(db::Query &q) {
 
 void TTicket::SetDatos(const db::Query &ds) {
     RecordarCabecera(ds, "TICKET");
+    TicketReservado = 0;
     db::Query work(ds.transaction());
     auto f = [&ds](const char *name) { return ds.field(name); };
     auto flag = [&ds](const char *name) { return MarcaSi(ds.field(name).asString()); };
@@ -286,7 +287,7 @@ int TTicket::GetUltimoNumero(db::Query &q) {
 // ---- Writing ------------------------------------------------------------------
 
 int TTicket::EliminarLineas(db::Statement &s) {
-    return tickets::Ejecutar(s, {"DELETE FROM LINEAVENTA WHERE ticket_ = :ticket_ AND serie_ = :serie_"},
+    return framework::Ejecutar(s, {"DELETE FROM LINEAVENTA WHERE ticket_ = :ticket_ AND serie_ = :serie_"},
                     {{"ticket_", Numero}, {"serie_", GetSerie()}});
 }
 
@@ -294,8 +295,8 @@ int TTicket::Eliminar(db::Statement &s) {
     return GuardarEntero(s, NombreDocumento(), [&] {
         EliminarLineas(s);
         EliminarVencimiento(s);
-        const int n = tickets::Ejecutar(s, {"DELETE FROM TICKET WHERE ticket_ = :ticket_ AND serie_ = :serie_"},
-                                        {{"ticket_", Numero}, {"serie_", GetSerie()}});
+        const int n = framework::Ejecutar(s, {"DELETE FROM TICKET WHERE ticket_ = :ticket_ AND serie_ = :serie_"},
+                                          {{"ticket_", Numero}, {"serie_", GetSerie()}});
         if (PedidoSinqro) {
             PedidoSinqro->Ticket = Numero;
             PedidoSinqro->Serie = GetSerie();
@@ -309,10 +310,10 @@ int TTicket::Eliminar(db::Statement &s) {
 int TTicket::ActualizarMarca(db::Statement &s, const std::string &columna, bool valor) {
     SqlParams p = ClaveCaja();
     p.emplace_back(columna, valor ? "S" : "N");
-    return tickets::EjecutarEntero(s, NombreDocumento(),
-                                   {"UPDATE TICKET SET " + columna + " = :" + columna +
-                                    " WHERE TICKET_ = :TICKET_ AND CAJA_ = :CAJA_ AND SERIE_ = :SERIE_"},
-                                   p);
+    return framework::EjecutarEntero(s, NombreDocumento(),
+                                     {"UPDATE TICKET SET " + columna + " = :" + columna +
+                                      " WHERE TICKET_ = :TICKET_ AND CAJA_ = :CAJA_ AND SERIE_ = :SERIE_"},
+                                     p);
 }
 
 int TTicket::ActualizarImpreso(db::Statement &s) { return ActualizarMarca(s, "IMPRESO", Impreso); }

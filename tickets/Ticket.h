@@ -17,8 +17,8 @@
 #include "documents/DocumentoVenta.h"
 #include "framework/FilaLeida.h"
 #include "framework/GuardadoEntero.h"
+#include "framework/SqlEscritura.h"
 #include "tickets/LecturaLineasVenta.h"
-#include "tickets/TicketSql.h"
 
 #include <functional>
 #include <memory>
@@ -49,7 +49,7 @@ public:
     // callback is called. Returns the TICKET rows updated; with none, nothing
     // else is written.
     int Actualizar(db::Statement &s) override;
-    int Insertar(db::Statement &s) override;  // InsertarTicket, the parked copy deleted first
+    int Insertar(db::Statement &s) override;  // InsertarTicket, the open copy deleted first
     // By number and series: the lines held are freed, the row loaded with
     // SetDatos, the payment split read. Returns the rows found (0 or 1).
     int Consultar(db::Query &q) override;
@@ -133,13 +133,15 @@ public:
     // The lowest number from 1 that no reserved ticket has, also set as the
     // document number. Only a proposal: nothing is stored.
     virtual db::Value GetListaReservados(db::Query &q);
-    // The header and the lines of this number; the rows found (0 or 1).
+    // The header and the lines of this number; the rows found (0 or 1). A
+    // ticket read so holds the reserved ticket (TicketReservado).
     virtual int ConsultarReservado(db::Query &q);
-    // The lines, then the header; the header rows deleted.
+    // The lines, then the header; the header rows deleted. The ticket no
+    // longer holds that reserved ticket.
     virtual int EliminarReservado(db::Statement &s);
     // The header (what the row read held and the ticket did not change stays as stored), then the
     // lines rewritten; the header rows updated, 0 (and nothing written) when
-    // no header has the number.
+    // no header has the number. Rewritten, the ticket holds it.
     virtual int ActualizarReservado(db::Statement &s);
     // Reprices every line for prices with or without VAT and surcharge (the
     // surcharge on top, or taken out of a price that includes it; the
@@ -249,11 +251,15 @@ public:
     // ticket's lines are first sent to the kitchen.
     void AplicarOfertas(db::Query &q);
 
-    // Writing (TicketEscritura.cpp). The parked copy by its parked key when
-    // asked, the TICKET row, the online order again for the closed ticket,
-    // the lines, the receivable with the customer's DEBE, the payments; then
-    // the ticket is neither new nor modified and OnCambio is called. Returns
-    // the TICKET rows inserted.
+    // Writing (TicketEscritura.cpp). When asked, the open copy the closed
+    // ticket takes the place of: the parked one by its parked key and the
+    // reserved one it holds (TicketReservado), each with its lines. A copy the
+    // ticket holds that is gone already was closed (or deleted) by another
+    // register: the save is refused whole, naming the ticket and the copy,
+    // and nothing is stored. Then the TICKET row, the online order again for
+    // the closed ticket, the lines, the receivable with the customer's DEBE,
+    // the payments; then the ticket is neither new nor modified and OnCambio
+    // is called. Returns the TICKET rows inserted.
     int InsertarTicket(db::Statement &s, bool eliminarAparcado);
     // Every line into LINEAVENTA at its list position, numbered from 0; with
     // TicketDef set, under the register stored with the TICKET row (the
@@ -307,6 +313,10 @@ public:
     int TicketAparcado = 0;       // TICKET_ of the parked ticket
     int SerieAparcado = 0;        // SERIE_ of the parked ticket
     int CajaAparcado = 0;         // CAJA_ of the parked ticket
+    // The reserved ticket this one holds (read or rewritten as one), whose
+    // place its closing takes; 0 when none. Reading a parked or closed
+    // ticket, deleting the reserved one and closing it let it go.
+    int TicketReservado = 0;
     int MaxOrdenEnviado = 0;      // MAXORDENVIADO: highest course order sent
     int InicioIdCliBono = 0;      // numbering block of the customer vouchers issued
     int Delegacion = -1;          // branch stored with them (-1: none)
@@ -360,9 +370,15 @@ private:
     int GuardarEntero(db::Statement &s, const std::string &registro, const std::function<int()> &escribir,
                       framework::Escritura escritura = framework::Escritura::Guardar);
     std::string NombreAparcado() const;   // "el ticket aparcado 5/700"
-    std::string NombreReservado() const;  // "el ticket reservado 4"
+    std::string NombreReservado(int numero) const;  // "el ticket reservado 4"
     // The rows Actualizar writes, inside its save.
     int ActualizarFilas(db::Statement &s);
     // The rows EliminarAparcado deletes, inside the save that calls it.
     int EliminarFilasAparcado(db::Statement &s, bool porClaveAparcado);
+    // The lines and the header of reserved ticket `numero`; the header rows
+    // deleted.
+    int EliminarFilasReservado(db::Statement &s, int numero);
+    // Closing: the parked and the reserved copy the ticket holds deleted,
+    // each required to be there still (framework::ExigirOrigen).
+    void QuitarCopiasAbiertas(db::Statement &s);
 };

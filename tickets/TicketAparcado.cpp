@@ -4,10 +4,10 @@
 // point back to it through COMANDA/LINEACOMANDA.*_APARCADO.
 #include "tickets/Ticket.h"
 
+#include "framework/SqlEscritura.h"
 #include "framework/StrUtils.h"
 #include "tickets/LineaVenta.h"
 #include "tickets/PedidoSinqro.h"
-#include "tickets/TicketSql.h"
 #include "tickets/VentaTPV.h"
 #include "treasury/Caja.h"
 
@@ -53,8 +53,8 @@ SqlParams TTicket::ColumnasAparcado() const {
                                {"TICKET_DEF", TicketDef > 0 ? db::Value(TicketDef) : db::Value()},
                                {"MAXORDENVIADO", static_cast<int>(static_cast<std::int16_t>(MaxOrdenEnviado))},
                                {"REFERENCIA", Referencia},
-                               {"HORAIMPCUENTA", tickets::HoraONula(HoraImpCuenta)},
-                               {"HORAENVORDEN", tickets::HoraONula(HoraEnvOrden)}};
+                               {"HORAIMPCUENTA", framework::HoraONula(HoraImpCuenta)},
+                               {"HORAENVORDEN", framework::HoraONula(HoraEnvOrden)}};
     columnas.insert(columnas.end(), propias.begin(), propias.end());
     const SqlParams tarjeta = ColumnasTarjetaYRepartidor(*this, *Repartidor);
     columnas.insert(columnas.end(), tarjeta.begin(), tarjeta.end());
@@ -81,8 +81,9 @@ int TTicket::ActualizarAparcado(db::Statement &s) {
         params.emplace_back("TICKET_", TicketAparcado);
         params.emplace_back("SERIE_", SerieAparcado);
         DevolverCabecera(params, "TICKET_APARCADO");
-        const int n = tickets::Ejecutar(
-            s, tickets::TextoUpdate("TICKET_APARCADO", columnas, "WHERE TICKET_ = :TICKET_ AND SERIE_ = :SERIE_"), params);
+        const int n = framework::Ejecutar(
+            s, framework::TextoUpdate(
+                "TICKET_APARCADO", columnas, "WHERE TICKET_ = :TICKET_ AND SERIE_ = :SERIE_"), params);
         // No header: the table was closed or deleted meanwhile. Lines written now
         // would be orphans that no read finds and that block the next owner of
         // the number.
@@ -129,9 +130,9 @@ void TTicket::InsertarLineasAparcado(db::Statement &s) {
 }
 
 int TTicket::EliminarLineasAparcado(db::Statement &s, bool porClaveAparcado) {
-    return tickets::Ejecutar(s, {"DELETE FROM LINEAVENTA_APARCADO WHERE ticket_ = :ticket_ AND serie_ = :serie_;"},
-                             {{"ticket_", porClaveAparcado ? TicketAparcado : Numero},
-                              {"serie_", porClaveAparcado ? SerieAparcado : GetSerie()}});
+    return framework::Ejecutar(s, {"DELETE FROM LINEAVENTA_APARCADO WHERE ticket_ = :ticket_ AND serie_ = :serie_;"},
+                               {{"ticket_", porClaveAparcado ? TicketAparcado : Numero},
+                                {"serie_", porClaveAparcado ? SerieAparcado : GetSerie()}});
 }
 
 int TTicket::EliminarAparcado(db::Statement &s, bool porClaveAparcado) {
@@ -147,10 +148,10 @@ int TTicket::EliminarFilasAparcado(db::Statement &s, bool porClaveAparcado) {
                            {"serie_", porClaveAparcado ? SerieAparcado : GetSerie()}};
     EliminarLineasAparcado(s, porClaveAparcado);
     const int n =
-        tickets::Ejecutar(s, {"DELETE FROM TICKET_APARCADO WHERE ticket_ = :ticket_ AND serie_ = :serie_"}, par);
+        framework::Ejecutar(s, {"DELETE FROM TICKET_APARCADO WHERE ticket_ = :ticket_ AND serie_ = :serie_"}, par);
     if (BorrarComandas)
-        tickets::Ejecutar(s, {"DELETE FROM COMANDA WHERE ticket_aparcado = :ticket_ AND serie_aparcado = :serie_"},
-                          par);
+        framework::Ejecutar(s, {"DELETE FROM COMANDA WHERE ticket_aparcado = :ticket_ AND serie_aparcado = :serie_"},
+                            par);
     if (PedidoSinqro) {
         PedidoSinqro->Ticket = porClaveAparcado ? TicketAparcado : Numero;
         PedidoSinqro->Serie = SerieAparcado;
@@ -163,10 +164,11 @@ int TTicket::EliminarFilasAparcado(db::Statement &s, bool porClaveAparcado) {
 }
 
 int TTicket::MarcarComandaImpresa(db::Statement &s) {
-    return tickets::EjecutarEntero(s, NombreAparcado(),
-                                   {"UPDATE LINEAVENTA_APARCADO SET COMANDAIMPRESA='S', UDS_COMANDA=CANTIDAD, ACTCOM=0",
-                                    "WHERE TICKET_ = :TICKET_ AND SERIE_ = :SERIE_ AND CAJA_=:CAJA_"},
-                                   {{"TICKET_", TicketAparcado}, {"SERIE_", SerieAparcado}, {"CAJA_", CajaAparcado}});
+    return framework::EjecutarEntero(
+        s, NombreAparcado(),
+        {"UPDATE LINEAVENTA_APARCADO SET COMANDAIMPRESA='S', UDS_COMANDA=CANTIDAD, ACTCOM=0",
+         "WHERE TICKET_ = :TICKET_ AND SERIE_ = :SERIE_ AND CAJA_=:CAJA_"},
+        {{"TICKET_", TicketAparcado}, {"SERIE_", SerieAparcado}, {"CAJA_", CajaAparcado}});
 }
 
 // ---- Reading --------------------------------------------------------------------
@@ -200,6 +202,7 @@ int TTicket::LeerAparcado(db::Query &q, const std::vector<std::string> &sql, con
     if (q.recordCount() > 0) {
         q.first();
         SetDatosAparcado(q);
+        TicketReservado = 0;
         const auto f = [&q](const char *n) { return q.field(n); };
         SetValidado(false);
         ValidadoAparcado = MarcaSi(f("VALIDADO").asString());

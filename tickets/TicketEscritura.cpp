@@ -6,11 +6,11 @@
 // naming the ticket, and leaves none of its rows.
 #include "tickets/Ticket.h"
 
+#include "framework/SqlEscritura.h"
 #include "framework/StrUtils.h"
 #include "parties/Cliente.h"
 #include "tickets/LineaVenta.h"
 #include "tickets/PedidoSinqro.h"
-#include "tickets/TicketSql.h"
 #include "tickets/VentaTPV.h"
 #include "treasury/Caja.h"
 #include "treasury/ConjuntoImportesFP.h"
@@ -79,8 +79,8 @@ const std::vector<std::string> kUpdateResto = {
 
 }  // namespace
 
-using tickets::SN;
-using tickets::TextoONulo;
+using framework::SN;
+using framework::TextoONulo;
 
 // ---- The TICKET row -------------------------------------------------------------
 
@@ -104,7 +104,7 @@ SqlParams TTicket::ColumnasTicket() const {
         {"REFERENCIA", Referencia},
         {"ID_TERMINAL", TextoONulo(IdTerminal)},
         {"ID_TERMINAL_COBRO", TextoONulo(ID_TERMINAL_COBRO)},
-        {"HORAIMPCUENTA", tickets::HoraONula(HoraImpCuenta)},
+        {"HORAIMPCUENTA", framework::HoraONula(HoraImpCuenta)},
         {"ID", TextoONulo(Id)},
         {"TPVPC_CECABANK", TpvpcCecabank},
         {"TPVPC_REDSYS", TpvpcRedsys},
@@ -124,8 +124,8 @@ int TTicket::Insertar(db::Statement &s) { return InsertarTicket(s, true); }
 
 int TTicket::InsertarTicket(db::Statement &s, bool eliminarAparcado) {
     const int n = GuardarEntero(s, NombreDocumento(), [&] {
-        if (eliminarAparcado) EliminarFilasAparcado(s, true);
-        const int filas = tickets::EjecutarPresentes(s, TextoInsert(), ColumnasTicket());
+        if (eliminarAparcado) QuitarCopiasAbiertas(s);
+        const int filas = framework::EjecutarPresentes(s, TextoInsert(), ColumnasTicket());
         if (PedidoSinqro) {
             // The order now belongs to the closed ticket.
             PedidoSinqro->Ticket = Numero;
@@ -143,6 +143,23 @@ int TTicket::InsertarTicket(db::Statement &s, bool eliminarAparcado) {
     return n;
 }
 
+void TTicket::QuitarCopiasAbiertas(db::Statement &s) {
+    const std::string ticket = NombreDocumento();
+    // Run without a parked key too: the online order's row goes, to be
+    // written again for the closed ticket.
+    const bool aparcado = TicketAparcado > 0;
+    const std::string nombreAparcado = NombreAparcado();
+    const int filas = EliminarFilasAparcado(s, true);
+    if (aparcado)
+        framework::ExigirOrigen(filas > 0, ticket, "otro terminal ya ha cerrado o eliminado " + nombreAparcado + ".");
+    if (TicketReservado > 0) {
+        const std::string nombreReservado = NombreReservado(TicketReservado);
+        framework::ExigirOrigen(EliminarFilasReservado(s, TicketReservado) > 0, ticket,
+                                "otro terminal ya ha cerrado o eliminado " + nombreReservado + ".");
+        TicketReservado = 0;
+    }
+}
+
 // ---- Update ---------------------------------------------------------------------
 
 int TTicket::Actualizar(db::Statement &s) {
@@ -157,7 +174,7 @@ int TTicket::ActualizarFilas(db::Statement &s) {
     SqlParams columnas = ColumnasTicket();
     // The row read is rewritten: what the ticket did not change stays as stored.
     DevolverCabecera(columnas, "TICKET");
-    const int n = tickets::EjecutarPresentes(s, sql, columnas);
+    const int n = framework::EjecutarPresentes(s, sql, columnas);
     // No row: the ticket is not stored (or was deleted meanwhile). Lines,
     // payments or a receivable written now would belong to no ticket.
     if (n == 0) return 0;

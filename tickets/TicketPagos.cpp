@@ -3,9 +3,9 @@
 // small accessors.
 #include "tickets/Ticket.h"
 
+#include "framework/SqlEscritura.h"
 #include "framework/StrUtils.h"
 #include "tickets/LineaVenta.h"
-#include "tickets/TicketSql.h"
 #include "tickets/VentaTPV.h"
 #include "treasury/Caja.h"
 #include "treasury/VencimientoTPV.h"
@@ -57,7 +57,7 @@ void TTicket::EliminarVencimiento(db::Statement &s) { EliminarVencimientosVenta(
 int TTicket::ActualizarContado(db::Statement &s) {
     SqlParams p = Clave();
     p.emplace_back("CONTADO", CONTADO);
-    return tickets::EjecutarEntero(
+    return framework::EjecutarEntero(
         s, NombreDocumento(), {"UPDATE TICKET SET CONTADO = :CONTADO WHERE TICKET_ = :TICKET_ AND SERIE_ = :SERIE_"},
         p);
 }
@@ -66,7 +66,7 @@ int TTicket::ActualizarCambio(db::Statement &s) {
     SqlParams p = Clave();
     p.emplace_back("CAMBIO", CAMBIO);
     p.emplace_back("OBSERVACIONES", OBSERVACIONES);
-    return tickets::EjecutarEntero(
+    return framework::EjecutarEntero(
         s, NombreDocumento(),
         {"UPDATE TICKET SET CAMBIO = :CAMBIO, OBSERVACIONES = :OBSERVACIONES WHERE TICKET_ = :TICKET_ "
          "AND SERIE_ = :SERIE_"},
@@ -76,7 +76,7 @@ int TTicket::ActualizarCambio(db::Statement &s) {
 int TTicket::ActualizarTicketBAI(db::Statement &s) {
     SqlParams p = ClaveCaja();
     p.emplace_back("TICKETBAI_ID", TICKETBAI_ID);
-    return tickets::EjecutarEntero(
+    return framework::EjecutarEntero(
         s, NombreDocumento(),
         {"UPDATE TICKET SET TICKETBAI_ID = :TICKETBAI_ID WHERE TICKET_ = :TICKET_ AND CAJA_ = :CAJA_ AND "
          "SERIE_ = :SERIE_"},
@@ -86,7 +86,7 @@ int TTicket::ActualizarTicketBAI(db::Statement &s) {
 int TTicket::ActualizarEnviadoEmail(db::Statement &s) {
     SqlParams p = Clave();
     p.emplace_back("ENVIADO_EMAIL", GetEnviadoEmail() ? "S" : "N");
-    return tickets::EjecutarEntero(
+    return framework::EjecutarEntero(
         s, NombreDocumento(),
         {"UPDATE TICKET SET ENVIADO_EMAIL=:ENVIADO_EMAIL WHERE TICKET_=:TICKET_ AND SERIE_=:SERIE_"}, p);
 }

@@ -5,8 +5,8 @@
 // delete.
 #include "tickets/Ticket.h"
 
+#include "framework/SqlEscritura.h"
 #include "tickets/LineaVenta.h"
-#include "tickets/TicketSql.h"
 #include "treasury/Caja.h"
 
 #include <climits>
@@ -58,6 +58,7 @@ void TTicket::SetDatosReservado(const db::Query &ds) {
     SqlParams escritos = ColumnasReservado();
     escritos.emplace_back("TICKET_", Numero);
     CabeceraLeida.Escritos(escritos, {"TICKET_"});
+    TicketReservado = Numero;
 }
 
 SqlParams TTicket::ColumnasReservado() const {
@@ -66,29 +67,40 @@ SqlParams TTicket::ColumnasReservado() const {
     return columnas;
 }
 
-int TTicket::EliminarLineasReservado(db::Statement &s) {
-    return tickets::Ejecutar(s, {"DELETE FROM LINEAVENTA_RESERVADO WHERE ticket_ = :ticket_"}, {{"ticket_", Numero}});
+namespace {
+
+int BorrarLineasReservado(db::Statement &s, int numero) {
+    return framework::Ejecutar(s, {"DELETE FROM LINEAVENTA_RESERVADO WHERE ticket_ = :ticket_"}, {{"ticket_", numero}});
 }
 
+}  // namespace
+
+int TTicket::EliminarLineasReservado(db::Statement &s) { return BorrarLineasReservado(s, Numero); }
+
 int TTicket::EliminarReservado(db::Statement &s) {
-    return GuardarEntero(s, NombreReservado(), [&] {
-        EliminarLineasReservado(s);
-        return tickets::Ejecutar(s, {"DELETE FROM TICKET_RESERVADO WHERE ticket_ = :ticket_"},
-                                 {{"ticket_", Numero}});
+    return GuardarEntero(s, NombreReservado(Numero), [&] {
+        if (TicketReservado == Numero) TicketReservado = 0;
+        return EliminarFilasReservado(s, Numero);
     }, framework::Escritura::Eliminar);
 }
 
+int TTicket::EliminarFilasReservado(db::Statement &s, int numero) {
+    BorrarLineasReservado(s, numero);
+    return framework::Ejecutar(s, {"DELETE FROM TICKET_RESERVADO WHERE ticket_ = :ticket_"}, {{"ticket_", numero}});
+}
+
 int TTicket::ActualizarReservado(db::Statement &s) {
-    return GuardarEntero(s, NombreReservado(), [&] {
+    return GuardarEntero(s, NombreReservado(Numero), [&] {
     SqlParams columnas     = ColumnasReservado();
-        const auto sql = tickets::TextoUpdate("TICKET_RESERVADO", columnas, "WHERE TICKET_ = :TICKET_");
+        const auto sql = framework::TextoUpdate("TICKET_RESERVADO", columnas, "WHERE TICKET_ = :TICKET_");
         columnas.emplace_back("TICKET_", Numero);
         DevolverCabecera(columnas, "TICKET_RESERVADO");
-        const int n = tickets::Ejecutar(s, sql, columnas);
+        const int n = framework::Ejecutar(s, sql, columnas);
         // No header: the reservation is gone; its lines are not brought back.
         if (n == 0) return 0;
         EliminarLineasReservado(s);
         InsertarLineasReservado(s);
+        TicketReservado = Numero;
         return n;
     });
 }

@@ -1,7 +1,7 @@
 #include "tickets/Vale.h"
 
 #include "framework/CodigoLibre.h"
-#include "framework/GuardadoEntero.h"
+#include "framework/StrUtils.h"
 
 #include <cmath>
 
@@ -48,7 +48,7 @@ void TVale::SetDatos(const db::Query &ds) {
     FECHACANCELACION = ds.field("FECHACANCELACION").asDateTime();
     CADUCIDAD = ds.field("CADUCIDAD").asDateTime();
     Caja.SetCodigo(ds.field("CAJA_").asInteger());
-    SINCRONIZADO = ds.field("SINCRONIZADO").asString() == "S";
+    SINCRONIZADO = MarcaSi(ds.field("SINCRONIZADO").asString());
     TIMEUPDATE = ds.field("TIMEUPDATE").asDateTime();
     DELEGACION = ds.field("DELEGACION").asInteger();
     OBSERVACIONES = ds.field("OBSERVACIONES").asString();
@@ -90,15 +90,14 @@ SqlParams TVale::Parametros() const {
 int TVale::Insertar(db::Statement &s) {
     SqlParams p = Parametros();
     p.emplace_back("IMPORTE_ORIG", IMPORTE);
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
-        return RunWrite(s,
-                        {"INSERT INTO VALE (VALE_, TIPO, IMPORTE, IMPORTE_ORIG, PORAPLICA, FECHAEXPED, "
-                         "FECHACANCELACION, CADUCIDAD, CLIENTE_, CAJA_, SINCRONIZADO, TIMEUPDATE, DELEGACION, "
-                         "OBSERVACIONES) ",
-                         "VALUES (:VALE_, :TIPO, :IMPORTE, :IMPORTE_ORIG, :PORAPLICA, :FECHAEXPED, NULL, :CADUCIDAD, "
-                         ":CLIENTE_, :CAJA_, :SINCRONIZADO, :TIMEUPDATE, :DELEGACION, :OBSERVACIONES)"},
-                        p);
-    });
+    const int rows = GuardarFilaEntera(
+        s,
+        {"INSERT INTO VALE (VALE_, TIPO, IMPORTE, IMPORTE_ORIG, PORAPLICA, FECHAEXPED, "
+         "FECHACANCELACION, CADUCIDAD, CLIENTE_, CAJA_, SINCRONIZADO, TIMEUPDATE, DELEGACION, "
+         "OBSERVACIONES) ",
+         "VALUES (:VALE_, :TIPO, :IMPORTE, :IMPORTE_ORIG, :PORAPLICA, :FECHAEXPED, NULL, :CADUCIDAD, "
+         ":CLIENTE_, :CAJA_, :SINCRONIZADO, :TIMEUPDATE, :DELEGACION, :OBSERVACIONES)"},
+        p);
     fila_.Olvidar();
     SetNuevo(false);
     SetModificado(false);
@@ -128,9 +127,7 @@ int TVale::Actualizar(db::Statement &s) {
 }
 
 int TVale::Eliminar(db::Statement &s) {
-    const int rows = framework::EliminarEntero(s, NombreRegistro(), Memoria(), [&] {
-        return RunWrite(s, {"DELETE FROM VALE WHERE VALE_ = :VALE_"}, {{"VALE_", VALE_}});
-    });
+    const int rows = EliminarFilaEntera(s, {"DELETE FROM VALE WHERE VALE_ = :VALE_"}, {{"VALE_", VALE_}});
     SetNuevo(false);
     SetModificado(false);
     SetCargado(true);

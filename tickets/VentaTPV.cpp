@@ -8,13 +8,13 @@
 #include "catalogue/Familia.h"
 #include "catalogue/MenuTPV.h"
 #include "catalogue/SubFamilia.h"
-#include "framework/GuardadoEntero.h"
 #include "framework/Magnitud.h"
 #include "framework/Serie.h"
+#include "framework/SqlEscritura.h"
 #include "framework/StrUtils.h"
 #include "parties/Rapel.h"
 #include "tickets/LineaVenta.h"
-#include "tickets/TicketSql.h"
+#include "tickets/StockEntero.h"
 #include "treasury/Caja.h"
 #include "treasury/ConjuntoImportesFP.h"
 #include "treasury/VencimientoTPV.h"
@@ -139,7 +139,7 @@ SqlParams FilaPago(const TDocumentoVenta &doc, const TablasVenta &t, int i) {
     p.insert(p.end(), {{"NUMERO", std::to_string(i)},
                        {"FORMAPAGO_", static_cast<int>(entrada.FormaPago->GetCodigo())},
                        {"DESCFORMAPAGO", entrada.FormaPago->GetDescFormaPago()},
-                       {"CTACONTABLEFP", tickets::TextoONulo(entrada.CuentaDeFila())},
+                       {"CTACONTABLEFP", framework::TextoONulo(entrada.CuentaDeFila())},
                        {"IMPORTE", entrada.Importe}});
     return p;
 }
@@ -181,16 +181,16 @@ int InsertarPagosVenta(db::Statement &s, const TDocumentoVenta &doc, const Tabla
     for (int i = 0; i < n; ++i) filas.push_back(FilaPago(doc, t, i));
     doc.PagosLeidos.Devolver(filas);
     for (const SqlParams &p : filas)
-        tickets::Ejecutar(s,
-                          {"INSERT INTO " + t.pagos + " (SERIE_, " + t.columna +
-                           ", NUMERO, FORMAPAGO_, DESCFORMAPAGO, CTACONTABLEFP, IMPORTE) VALUES (:SERIE_, :" +
-                           t.columna + ", :NUMERO, :FORMAPAGO_, :DESCFORMAPAGO, :CTACONTABLEFP, :IMPORTE)"},
-                          p);
+        framework::Ejecutar(s,
+                            {"INSERT INTO " + t.pagos + " (SERIE_, " + t.columna +
+                             ", NUMERO, FORMAPAGO_, DESCFORMAPAGO, CTACONTABLEFP, IMPORTE) VALUES (:SERIE_, :" +
+                             t.columna + ", :NUMERO, :FORMAPAGO_, :DESCFORMAPAGO, :CTACONTABLEFP, :IMPORTE)"},
+                            p);
     return n;
 }
 
 int EliminarPagosVenta(db::Statement &s, const TDocumentoVenta &doc, const TablasVenta &t) {
-    return tickets::Ejecutar(
+    return framework::Ejecutar(
         s, {"DELETE FROM " + t.pagos + " WHERE SERIE_=:SERIE_ AND " + t.columna + "=:" + t.columna},
         Clave(doc, t.columna));
 }
@@ -290,10 +290,10 @@ void EliminarVencimientosDonde(db::Statement &s, TDocumentoVenta &doc, const std
         }
         q.close();
     }
-    tickets::Ejecutar(s,
-                      {"delete from VENCIMIENTO where VENCIMIENTO_ IN (select V.VENCIMIENTO_ FROM VENCIMIENTO V JOIN "
-                       "VENCIMIENTOTPV VT ON VT.VENCIMIENTO_=v.VENCIMIENTO_ AND " + donde + ")"},
-                      clave);
+    framework::Ejecutar(s,
+                        {"delete from VENCIMIENTO where VENCIMIENTO_ IN (select V.VENCIMIENTO_ FROM VENCIMIENTO V JOIN "
+                         "VENCIMIENTOTPV VT ON VT.VENCIMIENTO_=v.VENCIMIENTO_ AND " + donde + ")"},
+                        clave);
     for (const auto &[codigo, suma] : sumas) SumarACliente(s, doc, codigo, -suma.first, -suma.second);
 }
 
@@ -331,10 +331,11 @@ std::vector<VencimientoGuardado> VencimientosGuardados(db::Statement &s, const T
 void AjustarVencimiento(db::Statement &s, TDocumentoVenta &doc, const VencimientoGuardado &g, double importe,
                         TVencimientoTPV *enMemoria) {
     const SqlParams valores = {{"VENCIMIENTO_", g.id}, {"IMPORTE", importe}};
-    tickets::Ejecutar(s, {"UPDATE VENCIMIENTO SET IMPORTE = :IMPORTE WHERE VENCIMIENTO_ = :VENCIMIENTO_"}, valores);
-    tickets::Ejecutar(s,
-                      {"UPDATE MOVIMIENTOCARTERA SET DEBE = :IMPORTE WHERE VENCIMIENTO_ = :VENCIMIENTO_ AND NUMERO = 1"},
-                      valores);
+    framework::Ejecutar(s, {"UPDATE VENCIMIENTO SET IMPORTE = :IMPORTE WHERE VENCIMIENTO_ = :VENCIMIENTO_"}, valores);
+    framework::Ejecutar(
+        s,
+        {"UPDATE MOVIMIENTOCARTERA SET DEBE = :IMPORTE WHERE VENCIMIENTO_ = :VENCIMIENTO_ AND NUMERO = 1"},
+        valores);
     SumarACliente(s, doc, g.cliente, importe - g.importe, 0);
     TVencimientoTPV guardado;
     guardado.SetCodigo(g.id);
@@ -491,14 +492,12 @@ void MoverStockVenta(TDocumentoVenta &doc, db::Statement &s, double signo) {
 
 void MoverStockVentaEntero(TDocumentoVenta &doc, db::Statement &s, double signo,
                            const std::function<void()> &rapeles) {
-    framework::TRecuerdo memoria;
+    std::vector<TLineaVenta *> lineas;
     if (doc.Lineas)
-        for (const auto &l : *doc.Lineas)
-            if (l) memoria.Copia(l->RAPEL_GENERADO, l->RAPEL_CODIGO);
-    framework::GuardarEntero(s, doc.NombreDocumento(), memoria, [&] {
+        for (const auto &l : *doc.Lineas) lineas.push_back(l.get());
+    tickets::MoverStockEntero(doc, s, lineas, {}, [&] {
         MoverStockVenta(doc, s, signo);
         rapeles();
-        return 0;
     });
 }
 
@@ -523,7 +522,7 @@ void RecalcularRapelesVenta(TDocumentoVenta &doc, db::Statement &s, const db::Da
              "AND (ARTICULO_ = :ARTICULO_ OR FAMILIA_ = :FAMILIA_ OR SUBFAMILIA_ = :SUBFAMILIA_) ",
              "AND (FECHAINI <= :FECHA AND :FECHA <= FECHAFIN) ",
              // A closed agreement earns nothing more (one never closed reads open).
-             "AND (CERRADO IS NULL OR NOT " + SqlMarcaSi("CERRADO") + ") ", "ORDER BY R.RAPEL_"},
+             "AND NOT " + SqlMarcaSi("CERRADO") + " ", "ORDER BY R.RAPEL_"},
             {{"CLIENTE_", doc.Cliente.CLIENTE_},
              {"ARTICULO_", CodigoONulo(articulo.ARTICULO_)},
              {"FAMILIA_", CodigoONulo(articulo.Familia ? articulo.Familia->FAMILIA_ : std::string())},

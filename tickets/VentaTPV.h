@@ -153,7 +153,7 @@ void RedondearTotalesVenta(TDocumentoVenta &doc);
 // components.
 void MoverStockVenta(TDocumentoVenta &doc, db::Statement &s, double signo);
 // MoverStockVenta and then `rapeles` (the document's refresh of its
-// agreements), whole (framework::GuardarEntero): a row another terminal
+// agreements), whole (tickets::MoverStockEntero): a row another terminal
 // holds undoes every row of the move, puts back the lines' rebates as they
 // were, and is said in Spanish naming the document.
 void MoverStockVentaEntero(TDocumentoVenta &doc, db::Statement &s, double signo,

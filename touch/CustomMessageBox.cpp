@@ -16,6 +16,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QScroller>
+#include <QThread>
 
 namespace {
 std::function<void(int)> &MessageSound() {
@@ -356,12 +357,36 @@ void TFCustomMessageBox::done(int result) {
     QDialog::done(result);
 }
 
+namespace {
+
+// A box is the GUI thread's: asked for on another thread (a call that runs
+// aside while the GUI thread goes on with the window's events), it is shown
+// there, and the asking thread waits for its answer.
+template <class Ask>
+auto OnGuiThread(Ask ask) -> decltype(ask()) {
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread())
+        return ask();
+    decltype(ask()) answer{};
+    QMetaObject::invokeMethod(app, [&] { answer = ask(); }, Qt::BlockingQueuedConnection);
+    return answer;
+}
+
+}  // namespace
+
 int TTouchMessageHook::showMessage(const framework::MessageRequest &request) {
-    TFCustomMessageBox box(QApplication::activeWindow());
-    return box.Execute(request.message, request.caption, request.flags, request.seconds, request.beep, request.busy);
+    return OnGuiThread([&] {
+        TFCustomMessageBox box(QApplication::activeWindow());
+        return box.Execute(request.message, request.caption, request.flags, request.seconds, request.beep,
+                           request.busy);
+    });
 }
 
 std::optional<std::string> TTouchMessageHook::inputBox(const framework::InputRequest &request) {
+    return OnGuiThread([&] { return AskText(request); });
+}
+
+std::optional<std::string> TTouchMessageHook::AskText(const framework::InputRequest &request) {
     std::string text = request.defaultValue;
     TFTecladoEstandar keyboard(QApplication::activeWindow(), std::nullopt, &text);
     const std::string header = !request.prompt.empty() ? request.prompt : request.caption;

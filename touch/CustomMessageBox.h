@@ -81,10 +81,15 @@ private:
 
 // The framework's message hook on the touch message box (and the input box on
 // the on-screen keyboard).
+// A box asked for on another thread is shown on the GUI thread, the asking
+// thread waiting for its answer (the GUI thread must be running its events).
 class TTouchMessageHook : public framework::MessageHook {
 public:
     int showMessage(const framework::MessageRequest &request) override;
     std::optional<std::string> inputBox(const framework::InputRequest &request) override;
+
+private:
+    static std::optional<std::string> AskText(const framework::InputRequest &request);
 };
 
 // Points the framework's message hook at the touch message box for the rest

@@ -22,9 +22,24 @@
 
 namespace {
 constexpr int kTitleHeight = 22;
-constexpr int kFooterHeight = 48;
 const char *const kTouchKBPath = "TouchKB\\Enabled";
 }  // namespace
+
+TBitBtnWithColor *touch::MakeExitButton(QWidget *footer) {
+    auto *button = new TBitBtnWithColor(footer);
+    button->setObjectName("botonSalir");
+    button->SetFaceColor(touch::VclColor(touch::clMaroonDark));
+    button->SetFontColor(Qt::white);
+    QFont exitFont("Verdana");
+    exitFont.setPointSize(20);
+    button->setFont(exitFont);
+    button->SetGlyph(touch::DrawGlyph(touch::Glyph::Exit, 26));
+    button->SetModalResult(2);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setAutoDefault(false);
+    button->resize(touch::kExitButtonSize, touch::kExitButtonSize);
+    return button;
+}
 
 TFTouchBaseForm::TFTouchBaseForm(QWidget *owner, const QString &formName, QSize clientSize)
     : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), storage_(std::make_unique<TAppXMLFileStorage>()) {
@@ -59,17 +74,7 @@ TFTouchBaseForm::TFTouchBaseForm(QWidget *owner, const QString &formName, QSize 
     spTouchKB->setFocusPolicy(Qt::NoFocus);
     connect(spTouchKB, &QToolButton::clicked, this, &TFTouchBaseForm::spTouchKBClick);
 
-    botonSalir = new TBitBtnWithColor(pnPie);
-    botonSalir->setObjectName("botonSalir");
-    botonSalir->SetFaceColor(touch::VclColor(touch::clMaroonDark));
-    botonSalir->SetFontColor(Qt::white);
-    QFont exitFont("Verdana");
-    exitFont.setPointSize(20);
-    botonSalir->setFont(exitFont);
-    botonSalir->SetGlyph(touch::DrawGlyph(touch::Glyph::Exit, 26));
-    botonSalir->SetModalResult(2);
-    botonSalir->setFocusPolicy(Qt::NoFocus);
-    botonSalir->setAutoDefault(false);
+    botonSalir = touch::MakeExitButton(pnPie);
     connect(botonSalir, &QPushButton::clicked, this, &TFTouchBaseForm::botonSalirClick);
 
     pmFormStorage = new QMenu(this);
@@ -87,7 +92,8 @@ TFTouchBaseForm::TFTouchBaseForm(QWidget *owner, const QString &formName, QSize 
     designed_ = clientSize;
     resize(clientSize);
     layoutPanels();
-    botonSalir->setGeometry(pnPie->width() - 40 - 7, 3, 40, 40);
+    botonSalir->setGeometry(pnPie->width() - touch::kExitButtonSize - 7, 3, touch::kExitButtonSize,
+                            touch::kExitButtonSize);
     touch::Anchor(botonSalir, Qt::RightEdge | Qt::BottomEdge);
 
     // Always the screen centre, whatever the owner.
@@ -150,8 +156,8 @@ void TFTouchBaseForm::layoutPanels() {
     const int h = std::max(0, height() - 2 * b);
     pnTitulo->setGeometry(b, b, w, kTitleHeight);
     lbTitulo->setGeometry(0, 0, w, kTitleHeight);
-    pnPie->setGeometry(b, b + h - kFooterHeight, w, kFooterHeight);
-    pnMain->setGeometry(b, b + kTitleHeight, w, std::max(0, h - kTitleHeight - kFooterHeight));
+    pnPie->setGeometry(b, b + h - touch::kFooterHeight, w, touch::kFooterHeight);
+    pnMain->setGeometry(b, b + kTitleHeight, w, std::max(0, h - kTitleHeight - touch::kFooterHeight));
 }
 
 void TFTouchBaseForm::resizeEvent(QResizeEvent *event) {

@@ -20,6 +20,17 @@ class QToolButton;
 class TBitBtnWithColor;
 class TGPanel;
 
+// The touch dialogs' exit button (their footer's botonSalir): 40 by 40, dark
+// red, the exit picture, taking no focus. A window of the program that is no
+// touch dialog puts one at the right of a footer of its own in the theme
+// colour, so that it too closes by touch where no window manager draws a
+// close box. Clicking it is the caller's to connect.
+namespace touch {
+TBitBtnWithColor *MakeExitButton(QWidget *footer);
+constexpr int kExitButtonSize = 40;
+constexpr int kFooterHeight = 48;
+}  // namespace touch
+
 class TFTouchBaseForm : public QDialog {
     Q_OBJECT
 public:

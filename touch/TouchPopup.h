@@ -3,6 +3,8 @@
 // mouse pointer, placed at an offset or centred on the screen, that edits one
 // text of its caller and writes it back only on confirm. Modal results:
 // 1 confirmed, 2 cancelled. Shown without a modal loop, it frees itself on closing.
+#include "touch/WindowFront.h"
+
 #include <QDialog>
 #include <QPoint>
 
@@ -14,7 +16,7 @@ class QLineEdit;
 class TTouchPopup : public QDialog {
     Q_OBJECT
 public:
-    void SetStayOnTop(bool onTop) { setWindowFlag(Qt::WindowStaysOnTopHint, onTop); }
+    void SetStayOnTop(bool onTop) { touch::SetStaysOnTop(this, onTop); }
     void done(int result) override;
     void reject() override;
 

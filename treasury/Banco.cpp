@@ -193,10 +193,10 @@ int TBanco::Insertar(db::Statement &s) {
         columnas += std::string(", ") + c.nombre;
         valores += std::string(", :") + c.nombre;
     }
-    const int rows = framework::GuardarEntero(s, Registro(), Memoria(), [&] {
-        const int n = RunWrite(s, {"INSERT INTO BANCO (" + columnas + ", PROVINCIA_, PAIS_)",
-                                   " VALUES (" + valores + ", :PROVINCIA_, :PAIS_)"},
-                               RowParams());
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
+        const int n = framework::Ejecutar(s, {"INSERT INTO BANCO (" + columnas + ", PROVINCIA_, PAIS_)",
+                                              " VALUES (" + valores + ", :PROVINCIA_, :PAIS_)"},
+                                          RowParams());
         GuardarCuentas(s);
         return n;
     });
@@ -212,10 +212,11 @@ int TBanco::Actualizar(db::Statement &s) {
     for (const Columna &c : kColumnas) asignaciones += std::string(c.nombre) + "=:" + c.nombre + ", ";
     SqlParams params = RowParams();
     fila_.Devolver(params);
-    const int rows = framework::GuardarEntero(s, Registro(), Memoria(), [&] {
-        const int n = RunWrite(s, {"UPDATE BANCO SET " + asignaciones + "PROVINCIA_=:PROVINCIA_, PAIS_=:PAIS_",
-                                   "WHERE ENTIDAD=:ENTIDAD AND SUCURSAL=:SUCURSAL"},
-                               params);
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
+        const int n = framework::Ejecutar(
+            s, {"UPDATE BANCO SET " + asignaciones + "PROVINCIA_=:PROVINCIA_, PAIS_=:PAIS_",
+                "WHERE ENTIDAD=:ENTIDAD AND SUCURSAL=:SUCURSAL"},
+            params);
         GuardarCuentas(s);
         return n;
     });
@@ -227,10 +228,8 @@ int TBanco::Actualizar(db::Statement &s) {
 
 int TBanco::Eliminar(db::Statement &s) {
     // In a savepoint: what the row's triggers write goes with a refusal too.
-    int rows = framework::EliminarEntero(s, Registro(), [&] {
-        return RunWrite(s, {"DELETE FROM BANCO WHERE entidad=:entidad_ AND sucursal=:sucursal_"},
-                        {{"entidad_", ENTIDAD}, {"sucursal_", SUCURSAL}});
-    });
+    int rows = EliminarFilaEntera(s, {"DELETE FROM BANCO WHERE entidad=:entidad_ AND sucursal=:sucursal_"},
+                                  {{"entidad_", ENTIDAD}, {"sucursal_", SUCURSAL}});
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);
@@ -238,15 +237,15 @@ int TBanco::Eliminar(db::Statement &s) {
 }
 
 int TBanco::ActualizarBIC(db::Statement &s) {
-    int rows = RunWrite(s, {"UPDATE BANCO SET BIC=:BIC WHERE ENTIDAD=:ENTIDAD AND SUCURSAL=:SUCURSAL"},
-                        {{"ENTIDAD", ENTIDAD}, {"SUCURSAL", SUCURSAL}, {"BIC", BIC}});
+    int rows = framework::Ejecutar(s, {"UPDATE BANCO SET BIC=:BIC WHERE ENTIDAD=:ENTIDAD AND SUCURSAL=:SUCURSAL"},
+                                   {{"ENTIDAD", ENTIDAD}, {"SUCURSAL", SUCURSAL}, {"BIC", BIC}});
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
     return rows;
 }
 
-std::string TBanco::Registro() const {
+std::string TBanco::NombreRegistro() const {
     std::string registro = NombreObjeto + " " + std::to_string(ENTIDAD) + "/" + std::to_string(SUCURSAL);
     if (!NOMBREENTIDAD.empty()) registro += " «" + NOMBREENTIDAD + "»";
     return registro;
@@ -261,10 +260,10 @@ void TBanco::GuardarCuentas(db::Statement &s) {
             const bool sigue = std::any_of(Cuentas.begin(), Cuentas.end(),
                                            [numero](const auto &c) { return c->GetCuenta() == numero; });
             if (!sigue)
-                RunWrite(s,
-                         {"DELETE FROM CUENTABANCARIA WHERE ENTIDAD=:ENTIDAD AND SUCURSAL=:SUCURSAL AND "
-                          "CUENTA_=:CUENTA_"},
-                         {{"ENTIDAD", ENTIDAD}, {"SUCURSAL", SUCURSAL}, {"CUENTA_", numero}});
+                framework::Ejecutar(s,
+                                    {"DELETE FROM CUENTABANCARIA WHERE ENTIDAD=:ENTIDAD AND SUCURSAL=:SUCURSAL AND "
+                                     "CUENTA_=:CUENTA_"},
+                                    {{"ENTIDAD", ENTIDAD}, {"SUCURSAL", SUCURSAL}, {"CUENTA_", numero}});
         }
     for (auto &cuenta : Cuentas) {
         if (cuenta->Nuevo) cuenta->Insertar(s);

@@ -38,6 +38,8 @@ public:
     int Eliminar(db::Statement &s) override;    // the branch row only: its accounts stay
     int Actualizar(db::Statement &s) override;
     std::string GetDescripcion() const override { return NOMBREENTIDAD; }
+    // "Banco 2100/1 «Banco Uno»": the branch as a refusal names it.
+    std::string NombreRegistro() const override;
 
     // The key has two values: {bank code, branch code}. A longer list gives
     // the bank code from its first element and the branch code from its last.
@@ -89,8 +91,6 @@ protected:
 private:
     SqlParams RowParams() const;
     void RecordarCuentas();
-    // "Banco 2100/1 «Banco Uno»": the branch as a refusal names it.
-    std::string Registro() const;
     framework::TFilaLeida fila_;
     // The branch and the account numbers it last read or wrote.
     std::int32_t entidadCuentas_ = 0, sucursalCuentas_ = 0;

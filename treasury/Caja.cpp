@@ -1,6 +1,5 @@
 #include "treasury/Caja.h"
 
-#include "framework/GuardadoEntero.h"
 #include "treasury/ConjuntoImportesFP.h"
 #include "treasury/ConjuntoMovimientosCaja.h"
 #include "treasury/Turno.h"
@@ -127,10 +126,9 @@ int TCaja::Insertar(db::Statement &s) {
     columnas.insert(columnas.end(), Columnas().begin(), Columnas().end());
     std::vector<std::string> valores;
     for (const auto &c : columnas) valores.push_back(":" + c);
-    const int n = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
-        return RunWrite(s, {"INSERT INTO CAJA (" + Join(columnas, ", ") + ")", "VALUES (" + Join(valores, ", ") + ")"},
-                        Parametros(*this));
-    });
+    const int n = GuardarFilaEntera(
+        s, {"INSERT INTO CAJA (" + Join(columnas, ", ") + ")", "VALUES (" + Join(valores, ", ") + ")"},
+        Parametros(*this));
     fila_.Olvidar();
     SetNuevo(false);
     SetModificado(false);

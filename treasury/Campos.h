@@ -20,12 +20,6 @@ inline char FirstChar(const db::Field &f) {
 // reaches a table.
 inline std::string OneChar(char c) { return c == '\0' ? std::string() : std::string(1, c); }
 
-// "S" or "N".
-inline std::string SN(bool value) { return value ? "S" : "N"; }
-
-// NULL for an empty text.
-inline db::Value TextOrNull(const std::string &s) { return s.empty() ? db::Value() : db::Value(s); }
-
 // NULL for a number below 1 (no reference, no document).
 inline db::Value PositiveOrNull(int n) { return n > 0 ? db::Value(n) : db::Value(); }
 

@@ -154,9 +154,9 @@ int TCarteraCobros::LoadVencimientos(db::Query &q, bool soloPendientes) {
               "LEFT OUTER JOIN FACTURA F ON V.SERIE_=F.SERIE_ AND V.FACTURA_=F.FACTURA_ ",
               "LEFT OUTER JOIN FACTURA F2 ON F.SERIE_=F2.SERIEFRA_RECTIFICADA_ AND F.FACTURA_=F2.NUMFRA_RECTIFICADA_ "});
     if (Cliente) q.sql().add("WHERE V.CLIENTE_=:CLIENTE_");
-    // Pending: stored 'N' in either case (NULL is neither).
+    // Pending: not collected, as the due date reads its mark (NULL, never collected, too).
     if (soloPendientes)
-        q.sql().add(std::string(Contiene(q.sql(), "WHERE") ? "AND " : "WHERE ") + "UPPER(TRIM(V.COBRADO))='N'");
+        q.sql().add(std::string(Contiene(q.sql(), "WHERE") ? "AND NOT " : "WHERE NOT ") + SqlMarcaSi("V.COBRADO"));
     q.sql().add("ORDER BY M.VENCIMIENTO_ ASC, M.NUMERO ASC, M.FECHA DESC");
     Abrir(q, Cliente);
 

@@ -1,7 +1,6 @@
 #include "treasury/ConceptoCartera.h"
 
 #include "framework/CodigoLibre.h"
-#include "framework/GuardadoEntero.h"
 #include "treasury/Campos.h"
 
 TConceptoCartera::TConceptoCartera() {
@@ -81,12 +80,11 @@ SqlParams TConceptoCarteraLado::Parametros() const {
 }
 
 int TConceptoCarteraLado::Insertar(db::Statement &s) {
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
-        return RunWrite(s,
-                        {"INSERT INTO CONCEPTOCARTERA (CONCEPTO_,TIPO_,DESCRIPCION,PARTIDA,CONTRAPARTIDA) VALUES "
-                         "(:CONCEPTO_,:TIPO_,:DESCRIPCION,:PARTIDA,:CONTRAPARTIDA)"},
-                        Parametros());
-    });
+    const int rows = GuardarFilaEntera(
+        s,
+        {"INSERT INTO CONCEPTOCARTERA (CONCEPTO_,TIPO_,DESCRIPCION,PARTIDA,CONTRAPARTIDA) VALUES "
+         "(:CONCEPTO_,:TIPO_,:DESCRIPCION,:PARTIDA,:CONTRAPARTIDA)"},
+        Parametros());
     fila_.Olvidar();
     SetNuevo(false);
     SetModificado(false);
@@ -106,10 +104,8 @@ int TConceptoCarteraLado::Actualizar(db::Statement &s) {
 }
 
 int TConceptoCarteraLado::Eliminar(db::Statement &s) {
-    int rows = framework::EliminarEntero(s, NombreRegistro(), [&] {
-        return RunWrite(s, {"DELETE FROM CONCEPTOCARTERA WHERE concepto_ = :concepto_ AND tipo_=:tipo_"},
-                        {{"concepto_", CONCEPTO_}, {"tipo_", cartera::OneChar(Tipo)}});
-    });
+    int rows = EliminarFilaEntera(s, {"DELETE FROM CONCEPTOCARTERA WHERE concepto_ = :concepto_ AND tipo_=:tipo_"},
+                                  {{"concepto_", CONCEPTO_}, {"tipo_", cartera::OneChar(Tipo)}});
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);

@@ -1,6 +1,5 @@
 #include "treasury/ConceptoMovimientoCaja.h"
 
-#include "framework/GuardadoEntero.h"
 #include "treasury/Campos.h"
 
 TConceptoMovimientoCaja::TConceptoMovimientoCaja() {
@@ -67,12 +66,11 @@ SqlParams TConceptoMovimientoCaja::Parametros() const {
 }
 
 int TConceptoMovimientoCaja::Insertar(db::Statement &s) {
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
-        return RunWrite(s,
-                        {"INSERT INTO CONCEPTOMOVIMIENTOCAJA (CONCEPTO_, TIPOMOVIMIENTO, DESCRIPCIONCONCEPTO, "
-                         "CTACONTABLE) VALUES (:CONCEPTO_, :TIPOMOVIMIENTO, :DESCRIPCION, :CTACONTABLE)"},
-                        Parametros());
-    });
+    const int rows = GuardarFilaEntera(
+        s,
+        {"INSERT INTO CONCEPTOMOVIMIENTOCAJA (CONCEPTO_, TIPOMOVIMIENTO, DESCRIPCIONCONCEPTO, "
+         "CTACONTABLE) VALUES (:CONCEPTO_, :TIPOMOVIMIENTO, :DESCRIPCION, :CTACONTABLE)"},
+        Parametros());
     fila_.Olvidar();
     SetNuevo(false);
     SetModificado(false);
@@ -93,10 +91,8 @@ int TConceptoMovimientoCaja::Actualizar(db::Statement &s) {
 }
 
 int TConceptoMovimientoCaja::Eliminar(db::Statement &s) {
-    int rows = framework::EliminarEntero(s, NombreRegistro(), [&] {
-        return RunWrite(s, {"DELETE FROM CONCEPTOMOVIMIENTOCAJA WHERE CONCEPTO_ = :CONCEPTO_"},
-                        {{"CONCEPTO_", CONCEPTO_}});
-    });
+    int rows = EliminarFilaEntera(s, {"DELETE FROM CONCEPTOMOVIMIENTOCAJA WHERE CONCEPTO_ = :CONCEPTO_"},
+                                  {{"CONCEPTO_", CONCEPTO_}});
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);

@@ -1,7 +1,7 @@
 #include "treasury/CuentaBancaria.h"
 
 #include "db/Error.h"
-#include "framework/GuardadoEntero.h"
+#include "framework/StrUtils.h"
 #include "treasury/Banco.h"
 
 #include <cmath>
@@ -87,7 +87,7 @@ void TCuentaBancaria::SetDatos(const db::Query &ds) {
     // account is the second copy of the column.
     if (ds.hasField("ctacontable1")) CTACONTABLE = ds.field("ctacontable1").asString();
     else if (ds.hasField("ctacontable")) CTACONTABLE = ds.field("ctacontable").asString();
-    if (ds.hasField("Propia")) PROPIA = ds.field("Propia").asString() == "S";
+    if (ds.hasField("Propia")) PROPIA = MarcaSi(ds.field("Propia").asString());
     if (ds.hasField("IBAN")) IBAN = ds.field("IBAN").asString();
     fila_.Leer(ds);
     if (Banco) fila_.Escritos(RowParams("SetDatos"), {"ENTIDAD", "SUCURSAL", "CUENTA_"});
@@ -110,10 +110,11 @@ int TCuentaBancaria::Consultar(db::Query &q) {
 }
 
 int TCuentaBancaria::Insertar(db::Statement &s) {
-    int rows = RunWrite(s,
-                        {"INSERT INTO CUENTABANCARIA (ENTIDAD, SUCURSAL, CUENTA_, DC, CTACONTABLE, PROPIA, IBAN) ",
-                         "VALUES (:ENTIDAD, :SUCURSAL, :CUENTA_, :DC, :CTACONTABLE, :PROPIA, :IBAN)"},
-                        RowParams("Insertar"));
+    int rows = framework::Ejecutar(
+        s,
+        {"INSERT INTO CUENTABANCARIA (ENTIDAD, SUCURSAL, CUENTA_, DC, CTACONTABLE, PROPIA, IBAN) ",
+         "VALUES (:ENTIDAD, :SUCURSAL, :CUENTA_, :DC, :CTACONTABLE, :PROPIA, :IBAN)"},
+        RowParams("Insertar"));
     fila_.Olvidar();
     SetNuevo(false);
     SetModificado(false);
@@ -124,10 +125,11 @@ int TCuentaBancaria::Insertar(db::Statement &s) {
 int TCuentaBancaria::Actualizar(db::Statement &s) {
     SqlParams params = RowParams("Actualizar");
     fila_.Devolver(params);
-    int rows = RunWrite(s,
-                        {"UPDATE CUENTABANCARIA SET DC=:DC, CTACONTABLE=:CTACONTABLE, PROPIA=:PROPIA, IBAN=:IBAN ",
-                         "WHERE ENTIDAD=:ENTIDAD AND SUCURSAL=:SUCURSAL AND CUENTA_=:CUENTA_"},
-                        params);
+    int rows = framework::Ejecutar(
+        s,
+        {"UPDATE CUENTABANCARIA SET DC=:DC, CTACONTABLE=:CTACONTABLE, PROPIA=:PROPIA, IBAN=:IBAN ",
+         "WHERE ENTIDAD=:ENTIDAD AND SUCURSAL=:SUCURSAL AND CUENTA_=:CUENTA_"},
+        params);
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
@@ -136,10 +138,8 @@ int TCuentaBancaria::Actualizar(db::Statement &s) {
 
 int TCuentaBancaria::Eliminar(db::Statement &s) {
     const SqlParams clave = KeyParams("Eliminar");
-    int rows = framework::EliminarEntero(s, NombreRegistro(), [&] {
-        return RunWrite(
-            s, {"DELETE FROM CUENTABANCARIA WHERE ENTIDAD=:ENTIDAD AND SUCURSAL=:SUCURSAL AND CUENTA_=:CUENTA_"}, clave);
-    });
+    int rows = EliminarFilaEntera(
+        s, {"DELETE FROM CUENTABANCARIA WHERE ENTIDAD=:ENTIDAD AND SUCURSAL=:SUCURSAL AND CUENTA_=:CUENTA_"}, clave);
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);
@@ -150,10 +150,10 @@ int TCuentaBancaria::ActualizarIBAN(db::Statement &s) {
     SqlParams params = KeyParams("ActualizarIBAN");
     params.insert(params.end(), {{"IBAN", IBAN}, {"DC", DC}});
     fila_.Devolver(params);
-    int rows = RunWrite(s,
-                        {"UPDATE CUENTABANCARIA SET IBAN=:IBAN, DC=:DC ",
-                         "WHERE ENTIDAD=:ENTIDAD AND SUCURSAL=:SUCURSAL AND CUENTA_=:CUENTA_"},
-                        params);
+    int rows = framework::Ejecutar(s,
+                                   {"UPDATE CUENTABANCARIA SET IBAN=:IBAN, DC=:DC ",
+                                    "WHERE ENTIDAD=:ENTIDAD AND SUCURSAL=:SUCURSAL AND CUENTA_=:CUENTA_"},
+                                   params);
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);

@@ -1,6 +1,5 @@
 #include "treasury/FormaPago.h"
 
-#include "framework/GuardadoEntero.h"
 #include "framework/StrUtils.h"
 
 namespace {
@@ -159,9 +158,8 @@ int TFormaPago::Insertar(db::Statement &s) {
         columnas += "," + c;
         valores += ",:" + c;
     }
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
-        return RunWrite(s, {"INSERT INTO FORMAPAGO ", "(" + columnas + ")", "VALUES (" + valores + ")"}, RowParams());
-    });
+    const int rows = GuardarFilaEntera(
+        s, {"INSERT INTO FORMAPAGO ", "(" + columnas + ")", "VALUES (" + valores + ")"}, RowParams());
     fila_.Olvidar();
     SetNuevo(false);
     SetModificado(false);

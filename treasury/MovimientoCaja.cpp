@@ -153,7 +153,7 @@ int TMovimientoCaja::Eliminar(db::Statement &s) {
     try {
         // The row and its split go together or stay together; no value: the
         // movement is kept, and the user was told why.
-        const std::optional<int> rows = framework::EliminarEntero(s, Registro(), [&]() -> std::optional<int> {
+        const std::optional<int> rows = framework::EliminarEntero(s, NombreRegistro(), [&]() -> std::optional<int> {
             // A movement that collected or paid due dates stays: its portfolio
             // movements are the due dates' balances, and the next movement given
             // its number would read them as its own.
@@ -172,8 +172,9 @@ int TMovimientoCaja::Eliminar(db::Statement &s) {
                                   "Eliminar movimiento de caja", mb::Ok | mb::IconWarning);
                 return std::nullopt;
             }
-            const int n = RunWrite(s, {"DELETE FROM MOVIMIENTOCAJA WHERE SERIE_=:SERIE_ AND MOVIMIENTO_=:MOVIMIENTO_"},
-                                   {{"SERIE_", serie}, {"MOVIMIENTO_", MOVIMIENTO_}});
+            const int n = framework::Ejecutar(
+                s, {"DELETE FROM MOVIMIENTOCAJA WHERE SERIE_=:SERIE_ AND MOVIMIENTO_=:MOVIMIENTO_"},
+                {{"SERIE_", serie}, {"MOVIMIENTO_", MOVIMIENTO_}});
             // The split goes with the row: the next movement of the series takes
             // the freed number, and would neither save its own split over these
             // rows nor read its own payments back.
@@ -242,7 +243,7 @@ SqlParams TMovimientoCaja::Parametros() const {
                    {"OTRASFP", ImportesFP->Total},
                    {"SINCRONIZADO", "N"},
                    {"ctacontable", CTACONTABLE},
-                   {"contabilizado", cartera::SN(CONTABILIZADO)},
+                   {"contabilizado", framework::SN(CONTABILIZADO)},
                    {"CLIENTE_", Cliente ? db::Value(Cliente->CLIENTE_) : db::Value()},
                    {"TPVPC_CECABANK", TPVPC_CECABANK},
                    {"TPVPC_REDSYS", TPVPC_REDSYS}};
@@ -250,7 +251,7 @@ SqlParams TMovimientoCaja::Parametros() const {
     return p;
 }
 
-std::string TMovimientoCaja::Registro() const {
+std::string TMovimientoCaja::NombreRegistro() const {
     return MOVIMIENTO_ > 0 ? NombreObjeto + " " + std::to_string(MOVIMIENTO_) : NombreObjeto;
 }
 
@@ -271,7 +272,7 @@ int TMovimientoCaja::Insertar(db::Statement &s) {
                                      std::to_string(caja.Serie.SERIE_));
         MOVIMIENTO_ = libre.toInt();
     }
-    const int rows = framework::GuardarEntero(s, Registro(), memoria, [&] {
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), memoria, [&] {
         caja.Serie.ActualizarSigMovimientoCaja(s, MOVIMIENTO_ + 1);
         // Every parameter is a column of the same name, in the order of the list.
         const SqlParams params = Parametros();
@@ -280,7 +281,8 @@ int TMovimientoCaja::Insertar(db::Statement &s) {
             columnas += (columnas.empty() ? "" : ", ") + nombre;
             valores += (valores.empty() ? ":" : ", :") + nombre;
         }
-        const int n = RunWrite(s, {"INSERT INTO MOVIMIENTOCAJA (" + columnas + ")", "VALUES (" + valores + ")"}, params);
+        const int n = framework::Ejecutar(
+            s, {"INSERT INTO MOVIMIENTOCAJA (" + columnas + ")", "VALUES (" + valores + ")"}, params);
         InsertarMovimientosCartera(s);
         InsertarImportesFP(s);
         return n;
@@ -319,8 +321,8 @@ int TMovimientoCaja::Actualizar(db::Statement &s) {
     filasSplit_.Devolver(splitGuardado);
     const bool splitComoSeLeyo = ComoEstaGuardado(splitGuardado);
     // The row and its split are rewritten together or not at all.
-    const int rows = framework::GuardarEntero(s, Registro(), Memoria(), [&] {
-        const int n = RunWrite(
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
+        const int n = framework::Ejecutar(
             s,
             {"UPDATE MOVIMIENTOCAJA SET FECHAHORA=:FECHAHORA, CONCEPTO_=:CONCEPTO_, DESCRIPCION=:DESCRIPCION, "
              "REFERENCIA=:REFERENCIA, IMPORTE=:IMPORTE, contado=:contado, ",
@@ -460,16 +462,16 @@ int TMovimientoCaja::InsertarImportesFP(db::Statement &s) {
 
 void TMovimientoCaja::EscribirImportesFP(db::Statement &s, const std::vector<SqlParams> &filas) {
     for (const SqlParams &fila : filas)
-        RunWrite(s,
-                 {"INSERT INTO MOVIMIENTOCAJA_FP (SERIE_, MOVIMIENTO_, NUMERO, FORMAPAGO_, DESCFORMAPAGO, "
-                  "CTACONTABLEFP, IMPORTE) VALUES (:SERIE_, :MOVIMIENTO_, :NUMERO, :FORMAPAGO_, "
-                  ":DESCFORMAPAGO, :CTACONTABLEFP, :IMPORTE)"},
-                 fila);
+        framework::Ejecutar(s,
+                            {"INSERT INTO MOVIMIENTOCAJA_FP (SERIE_, MOVIMIENTO_, NUMERO, FORMAPAGO_, DESCFORMAPAGO, "
+                             "CTACONTABLEFP, IMPORTE) VALUES (:SERIE_, :MOVIMIENTO_, :NUMERO, :FORMAPAGO_, "
+                             ":DESCFORMAPAGO, :CTACONTABLEFP, :IMPORTE)"},
+                            fila);
 }
 
 void TMovimientoCaja::EliminarImportesFP(db::Statement &s) {
-    RunWrite(s, {"DELETE FROM MOVIMIENTOCAJA_FP WHERE SERIE_=:SERIE_ AND MOVIMIENTO_=:MOVIMIENTO_"},
-             {{"SERIE_", GetSerieCaja()}, {"MOVIMIENTO_", MOVIMIENTO_}});
+    framework::Ejecutar(s, {"DELETE FROM MOVIMIENTOCAJA_FP WHERE SERIE_=:SERIE_ AND MOVIMIENTO_=:MOVIMIENTO_"},
+                        {{"SERIE_", GetSerieCaja()}, {"MOVIMIENTO_", MOVIMIENTO_}});
 }
 
 void TMovimientoCaja::SetTotalOtrasFP(double value) { ImportesFP->SetTotal(value); }

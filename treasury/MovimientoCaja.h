@@ -70,6 +70,8 @@ public:
     int Actualizar(db::Statement &s) override;
     // The root's memory and the number an insert takes.
     void Recordar(framework::TRecuerdo &r) override;
+    // "Movimiento Caja 12": the movement as a refusal names it.
+    std::string NombreRegistro() const override;
 
     int ClearMovimientosCartera();  // how many there were
     // The portfolio movements stored with this movement (its number, the
@@ -120,8 +122,6 @@ private:
     TTurno &TurnoRequerido() const;
     TCaja &CajaRequerida() const;
     SqlParams Parametros() const;
-    // "Movimiento Caja 12": the movement as a refusal names it.
-    std::string Registro() const;
     // The split's rows as InsertarImportesFP writes them.
     std::vector<SqlParams> FilasImportesFP() const;
     void EscribirImportesFP(db::Statement &s, const std::vector<SqlParams> &filas);

@@ -104,10 +104,10 @@ int TMovimientoCartera::GetSiguienteNumero(db::Query &q) {
 }
 
 int TMovimientoCartera::ActualizarUsado(db::Statement &s, double importe) {
-    return RunWrite(s,
-                    {"UPDATE MOVIMIENTOCARTERA SET USADO=:USADO ",
-                     "WHERE VENCIMIENTO_=:VENCIMIENTO_ AND NUMERO = 2 AND SUBTIPO ='A'"},
-                    {{"USADO", USADO + importe}, {"VENCIMIENTO_", VencimientoRequerido().VENCIMIENTO_}});
+    return framework::Ejecutar(s,
+                               {"UPDATE MOVIMIENTOCARTERA SET USADO=:USADO ",
+                                "WHERE VENCIMIENTO_=:VENCIMIENTO_ AND NUMERO = 2 AND SUBTIPO ='A'"},
+                               {{"USADO", USADO + importe}, {"VENCIMIENTO_", VencimientoRequerido().VENCIMIENTO_}});
 }
 
 int TMovimientoCartera::Consultar(db::Query &q) {
@@ -142,7 +142,7 @@ SqlParams TMovimientoCartera::Parametros() const {
     else if (Tipo == 'P' && tipoVto == 'B') subtipo = "A";
     else if (SUBTIPO == 'F') subtipo = "F";
     int concepto = Concepto ? Concepto->CONCEPTO_ : 0;
-    return {{"SUBTIPO", cartera::TextOrNull(subtipo)},
+    return {{"SUBTIPO", framework::VacioONulo(subtipo)},
             {"FECHA", FECHA.date()},
             {"TIPO_", cartera::OneChar(Tipo)},
             {"CONCEPTO_", concepto != 0 ? db::Value(concepto) : db::Value()},
@@ -151,8 +151,8 @@ SqlParams TMovimientoCartera::Parametros() const {
             {"CONCEPTO", CONCEPTO},
             {"DEBE", DEBE},
             {"HABER", HABER},
-            {"CONTABILIZADO", cartera::SN(CONTABILIZADO)},
-            {"CONTRAPARTIDA", cartera::TextOrNull(CONTRAPARTIDA)},
+            {"CONTABILIZADO", framework::SN(CONTABILIZADO)},
+            {"CONTRAPARTIDA", framework::VacioONulo(CONTRAPARTIDA)},
             {"USADO", USADO},
             {"VTO_REF", cartera::PositiveOrNull(VTO_REF)},
             {"NUM_REF", cartera::PositiveOrNull(NUM_REF)}};
@@ -163,18 +163,19 @@ int TMovimientoCartera::Insertar(db::Statement &s) {
     const std::string &vendedor = Vendedor.VENDEDOR_.empty() ? vto.Vendedor.VENDEDOR_ : Vendedor.VENDEDOR_;
 
     SqlParams params = Parametros();
-    params.emplace_back("VENDEDOR_", cartera::TextOrNull(vendedor));
+    params.emplace_back("VENDEDOR_", framework::VacioONulo(vendedor));
     params.emplace_back("serie_mov_", MovimientoCaja ? db::Value(MovimientoCaja->GetSerieCaja()) : db::Value());
     params.emplace_back("MOVIMIENTOCAJA_", MovimientoCaja ? db::Value(MovimientoCaja->MOVIMIENTO_) : db::Value());
     params.emplace_back("REMESA_", REMESA_ != 0 ? db::Value(REMESA_) : db::Value());
-    int rows = RunWrite(s,
-                        {"INSERT INTO MOVIMIENTOCARTERA (FECHA,TIPO_,CONCEPTO_,VENCIMIENTO_,NUMERO,CONCEPTO,DEBE,HABER,"
-                         "CONTABILIZADO,CONTRAPARTIDA, SUBTIPO, USADO, VTO_REF, NUM_REF, VENDEDOR_, ",
-                         "serie_mov_, MOVIMIENTOCAJA_, REMESA_)",
-                         " VALUES (:FECHA,:TIPO_,:CONCEPTO_,:VENCIMIENTO_,:NUMERO,:CONCEPTO,:DEBE,:HABER,:CONTABILIZADO,"
-                         ":CONTRAPARTIDA,:SUBTIPO,:USADO, :VTO_REF, :NUM_REF, :VENDEDOR_, ",
-                         ":serie_mov_, :MOVIMIENTOCAJA_, :REMESA_)"},
-                        params);
+    int rows = framework::Ejecutar(
+        s,
+        {"INSERT INTO MOVIMIENTOCARTERA (FECHA,TIPO_,CONCEPTO_,VENCIMIENTO_,NUMERO,CONCEPTO,DEBE,HABER,"
+         "CONTABILIZADO,CONTRAPARTIDA, SUBTIPO, USADO, VTO_REF, NUM_REF, VENDEDOR_, ",
+         "serie_mov_, MOVIMIENTOCAJA_, REMESA_)",
+         " VALUES (:FECHA,:TIPO_,:CONCEPTO_,:VENCIMIENTO_,:NUMERO,:CONCEPTO,:DEBE,:HABER,:CONTABILIZADO,"
+         ":CONTRAPARTIDA,:SUBTIPO,:USADO, :VTO_REF, :NUM_REF, :VENDEDOR_, ",
+         ":serie_mov_, :MOVIMIENTOCAJA_, :REMESA_)"},
+        params);
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);
@@ -183,18 +184,18 @@ int TMovimientoCartera::Insertar(db::Statement &s) {
 
 SqlParams TMovimientoCartera::ParametrosActualizar() const {
     SqlParams params = Parametros();
-    params.emplace_back("VENDEDOR_", cartera::TextOrNull(Vendedor.VENDEDOR_));
+    params.emplace_back("VENDEDOR_", framework::VacioONulo(Vendedor.VENDEDOR_));
     params.emplace_back("REMESA_", REMESA_ > 0 ? db::Value(REMESA_) : db::Value());
     return params;
 }
 
-std::string TMovimientoCartera::Registro() const {
+std::string TMovimientoCartera::NombreRegistro() const {
     return NombreObjeto + " " + std::to_string(VencimientoRequerido().VENCIMIENTO_) + "/" + std::to_string(NUMERO);
 }
 
 int TMovimientoCartera::Actualizar(db::Statement &s) {
     const int rows = fila_.Actualizar(
-        s, Registro(),
+        s, NombreRegistro(),
         {"UPDATE MOVIMIENTOCARTERA SET FECHA=:FECHA,TIPO_=:TIPO_,CONCEPTO_=:CONCEPTO_,CONCEPTO=:CONCEPTO,"
          "DEBE=:DEBE,HABER=:HABER,CONTABILIZADO=:CONTABILIZADO,CONTRAPARTIDA=:CONTRAPARTIDA,"
          "SUBTIPO=:SUBTIPO, USADO=:USADO, VTO_REF=:VTO_REF, NUM_REF=:NUM_REF, VENDEDOR_=:VENDEDOR_, "
@@ -231,10 +232,9 @@ int TMovimientoCartera::Eliminar(db::Statement &s) {
     }
     const SqlParams clave = {{"vencimiento_", VencimientoRequerido().VENCIMIENTO_},
                              {"numero", static_cast<int>(NUMERO)}};
-    int rows = framework::EliminarEntero(s, Registro(), [&] {
-        return RunWrite(s, {"DELETE FROM MOVIMIENTOCARTERA WHERE vencimiento_ = :vencimiento_ AND numero=:numero"},
-                        clave);
-    });
+    int rows = EliminarFilaEntera(
+        s, {"DELETE FROM MOVIMIENTOCARTERA WHERE vencimiento_ = :vencimiento_ AND numero=:numero"},
+        clave);
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);

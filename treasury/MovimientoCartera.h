@@ -63,6 +63,8 @@ public:
     // date or amount, a flag "s", a subtype its due date would not give.
     // Refused, it throws a db::Error naming the movement in Spanish.
     int Actualizar(db::Statement &s) override;
+    // "Movimiento Cartera 50/2": the movement as a refusal names it.
+    std::string NombreRegistro() const override;
 
     // 'C' customer, 'P' supplier, NUL for a movement of no side.
     char GetTipo() const { return Tipo; }
@@ -108,8 +110,6 @@ private:
     // The update's: Parametros with the seller and the remittance.
     SqlParams ParametrosActualizar() const;
     framework::TFilaLeida fila_;
-    // "Movimiento Cartera 50/2": the movement as a refusal names it.
-    std::string Registro() const;
     const char Tipo;
 };
 

@@ -76,13 +76,13 @@ SqlParams TVencimiento::Parametros() const {
             {"IMPORTE", IMPORTE},
             {"ESTADO", cartera::OneChar(ESTADO)},
             {"TIPOPAGO", TIPOPAGO},
-            {"CONTABILIZADO", cartera::SN(CONTABILIZADO)},
+            {"CONTABILIZADO", framework::SN(CONTABILIZADO)},
             {"REFERENCIA", REFERENCIA},
-            {"DEVUELTO", cartera::SN(DEVUELTO)},
-            {"VENDEDOR_", cartera::TextOrNull(Vendedor.VENDEDOR_)}};
+            {"DEVUELTO", framework::SN(DEVUELTO)},
+            {"VENDEDOR_", framework::VacioONulo(Vendedor.VENDEDOR_)}};
 }
 
-std::string TVencimiento::Registro() const { return Format("%s %0.7d", NombreObjeto, VENCIMIENTO_); }
+std::string TVencimiento::NombreRegistro() const { return Format("%s %0.7d", NombreObjeto, VENCIMIENTO_); }
 
 void TVencimiento::ElegirCodigo(db::Statement &s) {
     db::Query libre(s.transaction());
@@ -97,7 +97,7 @@ int TVencimiento::Insertar(db::Statement &s) { return InsertarTodo(s, {}); }
 
 int TVencimiento::InsertarConLado(db::Statement &s, const std::vector<std::string> &sql,
                                   const std::function<SqlParams()> &params) {
-    return InsertarTodo(s, [&] { return RunWrite(s, sql, params()); });
+    return InsertarTodo(s, [&] { return framework::Ejecutar(s, sql, params()); });
 }
 
 void TVencimiento::Recordar(framework::TRecuerdo &r) {
@@ -111,10 +111,10 @@ int TVencimiento::InsertarTodo(db::Statement &s, const std::function<int()> &lad
     // The due date holds its movement only once every row is kept: a refused
     // insert leaves it new, with the movements it held.
     std::unique_ptr<TMovimientoCartera> movimiento;
-    const int rows = framework::GuardarEntero(s, Registro(), memoria, [&] {
+    const int rows = framework::GuardarEntero(s, NombreRegistro(), memoria, [&] {
         SqlParams params = Parametros();
-        params.emplace_back("REMESADO", cartera::SN(REMESADO));
-        const int escritas = RunWrite(
+        params.emplace_back("REMESADO", framework::SN(REMESADO));
+        const int escritas = framework::Ejecutar(
             s,
             {"INSERT INTO VENCIMIENTO (VENCIMIENTO_,TIPO,FECHA,CONCEPTO,IMPORTE,ESTADO,REMESADO,TIPOPAGO,"
              "CONTABILIZADO,REFERENCIA,DEVUELTO, VENDEDOR_) VALUES (:VENCIMIENTO_,:TIPO,:FECHA,:CONCEPTO,"
@@ -134,7 +134,7 @@ int TVencimiento::InsertarTodo(db::Statement &s, const std::function<int()> &lad
 }
 
 int TVencimiento::Actualizar(db::Statement &s) {
-    int rows = Fila.Actualizar(s, Registro(),
+    int rows = Fila.Actualizar(s, NombreRegistro(),
                                {"UPDATE VENCIMIENTO SET TIPO=:TIPO,FECHA=:FECHA,CONCEPTO=:CONCEPTO,IMPORTE=:IMPORTE,"
                                 "ESTADO=:ESTADO,TIPOPAGO=:TIPOPAGO,CONTABILIZADO=:CONTABILIZADO, REFERENCIA=:REFERENCIA, "
                                 "DEVUELTO=:DEVUELTO, VENDEDOR_=:VENDEDOR_ WHERE VENCIMIENTO_=:VENCIMIENTO_"},
@@ -159,9 +159,9 @@ int TVencimiento::Eliminar(db::Statement &s) {
     // references are ours to take, so an id taken again starts without them.
     // Both or neither: a refused delete of the due date leaves its references.
     const SqlParams id = {{"VENCIMIENTO_", VENCIMIENTO_}};
-    int rows = framework::EliminarEntero(s, Registro(), Memoria(), [&] {
-        RunWrite(s, {"DELETE FROM REFERENCIASVTO WHERE VENCIMIENTO_=:VENCIMIENTO_"}, id);
-        return RunWrite(s, {"DELETE FROM VENCIMIENTO WHERE VENCIMIENTO_=:VENCIMIENTO_"}, id);
+    int rows = framework::EliminarEntero(s, NombreRegistro(), Memoria(), [&] {
+        framework::Ejecutar(s, {"DELETE FROM REFERENCIASVTO WHERE VENCIMIENTO_=:VENCIMIENTO_"}, id);
+        return framework::Ejecutar(s, {"DELETE FROM VENCIMIENTO WHERE VENCIMIENTO_=:VENCIMIENTO_"}, id);
     });
     SetNuevo(false);
     SetModificado(false);
@@ -250,7 +250,7 @@ int TVencimiento::SiguientePlazo(db::Query &q, const std::string &sql, int serie
 }
 
 int TVencimiento::EscribirSaldado(db::Statement &s, const std::string &sql, const std::string &columna, char valor) {
-    int rows = RunWrite(s, {sql}, {{columna, cartera::OneChar(valor)}, {"VENCIMIENTO_", VENCIMIENTO_}});
+    int rows = framework::Ejecutar(s, {sql}, {{columna, cartera::OneChar(valor)}, {"VENCIMIENTO_", VENCIMIENTO_}});
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
@@ -296,7 +296,7 @@ void TVencimiento::AddMovimientoRef(db::Query &q, const TMovimientoCartera &orig
     // takes the movement once stored, and a refusal gives the due date back
     // its mark and flags.
     db::Statement s(q.transaction());
-    framework::GuardarEntero(s, destino.Registro(), destino.Memoria(), [&] {
+    framework::GuardarEntero(s, destino.NombreRegistro(), destino.Memoria(), [&] {
         m.Insertar(s);
         if (destino.EstaSaldado(q)) destino.MarcarSaldado(s);
         return 0;

@@ -64,6 +64,8 @@ public:
     int Actualizar(db::Statement &s) override;
     // The root's memory and the id an insert takes.
     void Recordar(framework::TRecuerdo &r) override;
+    // How a refusal names the due date: its kind's name and its id ("Vencimiento cobro 0000050").
+    std::string NombreRegistro() const override;
 
     // The operations a due date adds, in this order.
     virtual int GetSiguienteNumero(db::Query &q) = 0;  // next instalment number within the document
@@ -157,8 +159,6 @@ protected:
     // Writes the settled flag with `sql` (parameters :<columna> and
     // :VENCIMIENTO_); marked loaded.
     int EscribirSaldado(db::Statement &s, const std::string &sql, const std::string &columna, char valor);
-    // How a refusal names the due date: its kind's name and its id ("Vencimiento cobro 0000050").
-    std::string Registro() const;
     // The end of a kind's read: what Actualizar binds now is what the read
     // made of the row kept (`columnas`: a parameter's column of another name).
     void Leido(const framework::ColumnasDeParametros &columnas = {}) {

@@ -97,8 +97,9 @@ double TVencimientoCobro::GetSaldo(db::Query &q) {
 }
 
 int TVencimientoCobro::EliminarMovimientos(db::Statement &s) {
-    return RunWrite(s, {"DELETE FROM MOVIMIENTOCARTERA WHERE TIPO_='C' AND VENCIMIENTO_=:VENCIMIENTO_ AND NUMERO>1"},
-                    {{"VENCIMIENTO_", VENCIMIENTO_}});
+    return framework::Ejecutar(
+        s, {"DELETE FROM MOVIMIENTOCARTERA WHERE TIPO_='C' AND VENCIMIENTO_=:VENCIMIENTO_ AND NUMERO>1"},
+        {{"VENCIMIENTO_", VENCIMIENTO_}});
 }
 
 int TVencimientoCobro::ActualizarCobrado(db::Statement &s) {

@@ -97,8 +97,9 @@ double TVencimientoPago::GetSaldo(db::Query &q) {
 }
 
 int TVencimientoPago::EliminarMovimientos(db::Statement &s) {
-    return RunWrite(s, {"DELETE FROM MOVIMIENTOCARTERA WHERE TIPO_='P' AND VENCIMIENTO_=:VENCIMIENTO_ AND NUMERO>1"},
-                    {{"VENCIMIENTO_", VENCIMIENTO_}});
+    return framework::Ejecutar(
+        s, {"DELETE FROM MOVIMIENTOCARTERA WHERE TIPO_='P' AND VENCIMIENTO_=:VENCIMIENTO_ AND NUMERO>1"},
+        {{"VENCIMIENTO_", VENCIMIENTO_}});
 }
 
 int TVencimientoPago::ActualizarPagado(db::Statement &s) {

@@ -190,7 +190,7 @@ double TVencimientoTPV::GetSaldo(db::Query &q) {
 }
 
 int TVencimientoTPV::EliminarMovimientos(db::Statement &s) {
-    return RunWrite(
+    return framework::Ejecutar(
         s, {"DELETE FROM MOVIMIENTOCARTERA WHERE TIPO_='C' AND VENCIMIENTO_=:VENCIMIENTO_ AND NUMERO>1 AND SUBTIPO='T'"},
         {{"VENCIMIENTO_", VENCIMIENTO_}});
 }

@@ -12,10 +12,10 @@ void TVtoAnticipo::SetDatosReferencia(const db::Query &ds) {
 
 int TVtoAnticipo::EliminarMovimientos(db::Statement &s) {
     const std::string lado = EsCliente() ? "C" : "P";
-    return RunWrite(s,
-                    {"DELETE FROM MOVIMIENTOCARTERA WHERE TIPO_='" + lado +
-                     "' AND VENCIMIENTO_=:VENCIMIENTO_ AND NUMERO>1 AND SUBTIPO='A'"},
-                    {{"VENCIMIENTO_", VENCIMIENTO_}});
+    return framework::Ejecutar(s,
+                               {"DELETE FROM MOVIMIENTOCARTERA WHERE TIPO_='" + lado +
+                                "' AND VENCIMIENTO_=:VENCIMIENTO_ AND NUMERO>1 AND SUBTIPO='A'"},
+                               {{"VENCIMIENTO_", VENCIMIENTO_}});
 }
 
 int TVtoAnticipo::ConsultarAnticipo(db::Query &q, const std::vector<std::string> &sql,

@@ -2,6 +2,9 @@
 
 #include "framework/FormatSettings.h"
 #include "framework/IniFile.h"
+#include "touch/BitBtnWithColor.h"
+#include "touch/GPanel.h"
+#include "touch/TouchBaseForm.h"
 #include "touch/VclColor.h"
 #include "update/Actualizacion.h"
 #include "update/AppVersionInfo.h"
@@ -63,7 +66,7 @@ TFActualizar::TFActualizar(QWidget *owner, framework::IniFile *settings, std::st
     Now = [] { return db::DateTime::now(); };
     ClientFactory = [] { return dmVEKOClient(); };
     setWindowTitle(QStringLiteral("Actualizaciones Tolvar Software"));
-    resize(640, 357);
+    resize(640, 357 + touch::kFooterHeight);
 
     auto *pnTitulo = new QWidget(this);
     pnTitulo->setObjectName("pnTitulo");
@@ -99,10 +102,27 @@ TFActualizar::TFActualizar(QWidget *owner, framework::IniFile *settings, std::st
     mainLayout->addWidget(lvStatus);
     mainLayout->addWidget(cbCheckOnStart);
 
+    // The touch dialogs' footer and exit button: the dialog closes by touch
+    // also where no window manager draws its close box (as the caption
+    // button, not while a check runs).
+    pnPie = new TGPanel(this);
+    pnPie->setObjectName("pnPie");
+    pnPie->SetAllColors(touch::ThemeColor());
+    pnPie->setFixedHeight(touch::kFooterHeight);
+    botonSalir = touch::MakeExitButton(pnPie);
+    botonSalir->setFixedSize(touch::kExitButtonSize, touch::kExitButtonSize);
+    connect(botonSalir, &QPushButton::clicked, this, [this] { close(); });
+    auto *pieLayout = new QHBoxLayout(pnPie);
+    pieLayout->setContentsMargins(7, 4, 7, 4);
+    pieLayout->addStretch(1);
+    pieLayout->addWidget(botonSalir);
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
     layout->addWidget(pnTitulo);
     layout->addWidget(pnMain, 1);
+    layout->addWidget(pnPie);
 
     // A due check ticks the box, which writes the flag at once.
     const bool due = UpdateCheckDue(programCode_);

@@ -18,6 +18,8 @@ class QProgressBar;
 class QPushButton;
 class QTreeWidget;
 class TActualizacion;
+class TBitBtnWithColor;
+class TGPanel;
 class TPrograma;
 class TdmVEKOClient;
 class TVersion;
@@ -61,6 +63,8 @@ public:
     const std::string &ComputerName() const { return computerName_; }
     const std::string &OSName() const { return osName_; }
     QCheckBox *CheckOnStart() const { return cbCheckOnStart; }
+    // The footer's exit button: closes the dialog, as its caption button does.
+    TBitBtnWithColor *botonSalir;
     QLabel *SpeedLabel() const { return speedLabel_; }
 
     // Download display.
@@ -109,6 +113,7 @@ private:
     std::string computerName_, osName_;
     QTreeWidget *lvStatus;
     QCheckBox *cbCheckOnStart;
+    TGPanel *pnPie;
     QProgressBar *progressBar_ = nullptr;
     QLabel *speedLabel_ = nullptr;
     QPushButton *cancelButton_ = nullptr;

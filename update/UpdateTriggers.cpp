@@ -3,6 +3,7 @@
 #include "framework/Abort.h"
 #include "framework/MessageHook.h"
 #include "framework/Usuario.h"
+#include "touch/WindowFront.h"
 #include "update/AppVersionInfo.h"
 #include "update/FActualizar.h"
 #include "update/Version.h"
@@ -94,19 +95,15 @@ void acActualizarExecute(const UpdateTriggerContext &ctx, QWidget *splash)
         ShowCustomMessage(kSinPermisoActualizar, framework::applicationTitle(), mb::IconInformation);
         return;
     }
+    // The splash is the about box, modal while it runs this action: it
+    // changes style as it stands (touch::SetStaysOnTop), without being hidden.
     const bool onTop = splash && splash->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-    auto setOnTop = [splash](bool on) {
-        if (!splash) return;
-        const bool visible = splash->isVisible();
-        splash->setWindowFlag(Qt::WindowStaysOnTopHint, on);
-        if (visible) splash->show();
-    };
-    if (onTop) setOnTop(false);
+    if (onTop) touch::SetStaysOnTop(splash, false);
     struct Restore {
         std::function<void()> f;
         ~Restore() { f(); }
     } restore{[&] {
-        if (onTop) setOnTop(true);
+        if (onTop) touch::SetStaysOnTop(splash, true);
     }};
     CheckUpdates(ctx, false);
 }

@@ -4,6 +4,7 @@
 #include "catalogue/Iva.h"
 #include "catalogue/SubFamilia.h"
 #include "framework/Magnitud.h"
+#include "testsupport/Marcas.h"
 #include "testsupport/MasterDbTest.h"
 
 #include <stdexcept>
@@ -160,8 +161,15 @@ TEST_F(AlmacenTest, TheMobileFlagIsSavedByTheUpdateAndHonouredByTheFilter) {
     EXPECT_EQ(r.Consultar(*q_), 1);
     EXPECT_TRUE(r.DAZUDAZED);
 
-    // Anything but "S" is not mobile.
-    for (const char *valor : {"NULL", "''", "'s'", "'N'", "'X'"}) {
+    // "S" in either case is mobile, to the filter as to the read; anything
+    // else (NULL among it) is not.
+    for (const testsupport::MarcaGuardada &m : testsupport::MarcasGuardadas()) {
+        Exec(std::string("UPDATE ALMACEN SET DAZUDAZED = ") + m.literal + " WHERE ALMACEN_ = 'M01'");
+        EXPECT_EQ(r.ConsultarAlmacen(*q_, false), m.si ? 0 : 1) << m.literal;
+        EXPECT_EQ(r.Consultar(*q_), 1);
+        EXPECT_EQ(r.DAZUDAZED, m.si) << m.literal;
+    }
+    for (const char *valor : {"''", "'X'"}) {
         Exec(std::string("UPDATE ALMACEN SET DAZUDAZED = ") + valor + " WHERE ALMACEN_ = 'M01'");
         EXPECT_EQ(r.ConsultarAlmacen(*q_, false), 1) << valor;
         EXPECT_FALSE(r.DAZUDAZED) << valor;

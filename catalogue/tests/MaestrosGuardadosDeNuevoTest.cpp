@@ -61,15 +61,17 @@ protected:
         Exec("INSERT INTO FAMILIA (FAMILIA_, NOMBRE, CTACON, CTACON_COMPRAS) VALUES ('BEB', 'Bebidas', '70000001', "
              "'60000001')");
         Exec("INSERT INTO MARCA (MARCA_, MARCA, DESCRIPCION) VALUES ('MC', 'Cruzcampo', 'Cerveza rubia')");
-        Exec("INSERT INTO TASAS (TASA_, NOMBRE_TASA, IVAVENTA_TASA_, IVACOMPRA_TASA_, PORCENTAJE_TASA, IMPORTE_TASA, "
-             "TASA_INCLUIDA, CCVENTA_TASA, CCCOMPRA_TASA) VALUES (6, 'Ecotasa', 7, 7, 2, 0.1, 'S', '47700000', "
-             "'47200000')");
         Exec("INSERT INTO TIPOVENTA (TIPOVENTA_, DESCTIPOVENTA) VALUES ('LL', 'Para llevar')");
         Exec("INSERT INTO TASAS (TASA_, NOMBRE_TASA, IVAVENTA_TASA_, IVACOMPRA_TASA_, PORCENTAJE_TASA, IMPORTE_TASA, "
              "TASA_INCLUIDA, CCVENTA_TASA, CCCOMPRA_TASA) VALUES (5, NULL, NULL, 7, NULL, 0.25, NULL, NULL, '')");
         Exec("INSERT INTO TIPOVENTA (TIPOVENTA_, DESCTIPOVENTA) VALUES ('TV', NULL)");
         Exec("INSERT INTO ALMACEN (ALMACEN_, NOMBRE, DIRECCION, PROVINCIA, PAIS, PROVINCIA_, PAIS_, DAZUDAZED, "
              "IDDISPOSITIVO) VALUES ('01', 'Central', NULL, 'Soria', NULL, NULL, NULL, NULL, NULL)");
+        // A fee included in the price and a mobile warehouse, their flags set.
+        Exec("INSERT INTO TASAS (TASA_, NOMBRE_TASA, IVAVENTA_TASA_, IVACOMPRA_TASA_, PORCENTAJE_TASA, IMPORTE_TASA, "
+             "TASA_INCLUIDA, CCVENTA_TASA, CCCOMPRA_TASA) VALUES (6, 'Ecotasa', 7, 7, 1.5, 0.1, 'S', '705', '605')");
+        Exec("INSERT INTO ALMACEN (ALMACEN_, NOMBRE, POBLACION, PROVINCIA, PROVINCIA_, PAIS_, DAZUDAZED, "
+             "IDDISPOSITIVO) VALUES ('02', 'Furgoneta', 'Soria', 'Soria', NULL, NULL, 'S', 'PDA-1')");
         Exec("INSERT INTO IMPRESORA (CODIMPRE_, DESCICOM, IMPSISTEMA, FMTTICKET, COPIASTICKET, SECUENCIACAJON, "
              "ABRIRCAJONCIERRETICKET, SECUENCIACORTEPAPEL, CORTARPAPELFINTICKET, SALON_) VALUES ('COCINA', NULL, "
              "'Epson', NULL, NULL, NULL, NULL, '29,86,48', NULL, 3)");
@@ -176,12 +178,14 @@ const Caso kCasos[] = {
     Caso{"Brand", Con<TMarca>([](TMarca &o) { o.SetCodigo("MB"); }), {{"MARCA", "MARCA_ = 'MB'"}}},
     Caso{"BrandWithEveryColumn", Con<TMarca>([](TMarca &o) { o.SetCodigo("MC"); }), {{"MARCA", "MARCA_ = 'MC'"}}},
     Caso{"Fee", Con<TTasa>([](TTasa &o) { o.SetCodigo(5); }), {{"TASAS", "TASA_ = 5"}}},
-    Caso{"FeeWithEveryColumn", Con<TTasa>([](TTasa &o) { o.SetCodigo(6); }), {{"TASAS", "TASA_ = 6"}}},
+    Caso{"FeeIncluded", Con<TTasa>([](TTasa &o) { o.SetCodigo(6); }), {{"TASAS", "TASA_ = 6"}}},
     Caso{"SaleType", Con<TTipoVenta>([](TTipoVenta &o) { o.TIPOVENTA_ = "TV"; }),
          {{"TIPOVENTA", "TIPOVENTA_ = 'TV'"}}},
     Caso{"SaleTypeWithEveryColumn", Con<TTipoVenta>([](TTipoVenta &o) { o.TIPOVENTA_ = "LL"; }),
          {{"TIPOVENTA", "TIPOVENTA_ = 'LL'"}}},
     Caso{"Warehouse", Con<TAlmacen>([](TAlmacen &o) { o.SetCodigo("01"); }), {{"ALMACEN", "ALMACEN_ = '01'"}}},
+    Caso{"MobileWarehouse", Con<TAlmacen>([](TAlmacen &o) { o.SetCodigo("02"); }),
+         {{"ALMACEN", "ALMACEN_ = '02'"}}},
     Caso{"Printer", Con<TImpresora>([](TImpresora &o) { o.Codigo = "COCINA"; }),
          {{"IMPRESORA", "CODIMPRE_ = 'COCINA'"}}},
     Caso{"KitchenMonitor", Con<TZeltora>([](TZeltora &o) { o.Codigo = "BARRA"; }),
@@ -217,9 +221,10 @@ const std::map<std::string, std::vector<Dejadas>> kDejadas = {
     {"PropertyWithItsValues", {Nulos, Blancos, Extremos}},
     {"BrandWithEveryColumn", {Nulos, Blancos, Extremos}},
     {"Fee", {Nulos, CodigosSinFila, Extremos}},
-    {"FeeWithEveryColumn", {Nulos, Minusculas, Blancos, CodigosSinFila, Extremos}},
+    {"FeeIncluded", {Nulos, Minusculas, Blancos, CodigosSinFila, Extremos}},
     {"SaleTypeWithEveryColumn", {Nulos, Blancos, Extremos}},
     {"Warehouse", {Nulos, Blancos, CodigosSinFila, Extremos}},
+    {"MobileWarehouse", {Nulos, Minusculas, Blancos, CodigosSinFila, Extremos}},
     {"Printer", {Nulos, Blancos, CodigosSinFila, Extremos}},
     {"KitchenMonitor", {Nulos, Blancos, CodigosSinFila, Extremos}},
     {"ExtrasGroup", {Nulos, Blancos, CodigosSinFila, Extremos}},

@@ -46,6 +46,12 @@ public:
     // default), and answers again.
     void hold(testsupport::TcpRelay::Silence how = testsupport::TcpRelay::Silence::Refused) { relay_.hold(how); }
     void resume() { relay_.resume(); }
+    // The next connection's exchange is lost once the server has answered
+    // it `answers` times (relay's strandNext); how many were so far.
+    void strandNext(int answers) { relay_.strandNext(answers); }
+    int strandings() const { return relay_.strandings(); }
+    // Every answer reaches the client that much later (a slow link).
+    void delayAnswers(std::chrono::milliseconds delay) { relay_.delayAnswers(delay); }
     // The server's process stopped, as one that hangs (a frozen disk): its
     // machine's kernel still takes connections, nothing answers them; and
     // let go on.

@@ -10,7 +10,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -519,12 +521,37 @@ TEST(DatabaseServer, AConnectToAServerThatDoesNotAnswerEndsAtItsTimeout)
     }
 }
 
+// A connect whose server's answer was lost inside the attachment (a power
+// cut or a reset landing in it: the client library waits for ever) is given
+// up at its bound, and holds no later connect with the same parameters: the
+// server answers again, and the next one attaches.
+TEST(DatabaseServer, AConnectIsNeverHeldByAnEarlierOneLostInsideItsAttachment)
+{
+    dbtest::CutServer server;
+    server.strandNext(1);  // the first answer (the server's greeting) comes, the rest never
+    const std::unique_ptr<Database> first = server.database();
+    first->setConnectTimeout(2);
+    const auto [outcome, ms] = CallWithin([&] { first->connect(); }, std::chrono::seconds(20), [] {});
+    EXPECT_EQ(outcome, "lost");
+    EXPECT_LT(ms, 10000) << "the connect waited past its bound";
+    ASSERT_EQ(server.strandings(), 1) << "the attachment was not lost half-way";
+
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE("connect " + std::to_string(i + 1) + " after it");
+        const std::unique_ptr<Database> again = server.database();
+        again->setConnectTimeout(2);
+        EXPECT_EQ(Lost([&] { again->connect(); }), "") << "held by the one lost inside its attachment";
+        EXPECT_EQ(Lost([&] { SelectOne(*again); }), "");
+    }
+}
+
 // The owner's call on a server whose process hangs while its kernel still
-// takes connections: another thread's ping waits the deadline for its turn,
-// asks the database on an attachment of its own, gets no answer and
-// abandons the connection, which ends the owner's call as a lost connection
-// (the kernel's handshake is no answer of the database's). Once the server
-// answers again, connect() makes the connection anew.
+// takes connections: another thread's ping cannot have its turn, greets the
+// server program on a connection of its own meanwhile, gets no answer
+// within its deadline and abandons the connection, which ends the owner's
+// call as a lost connection (the kernel's handshake is no answer of the
+// server's). Once the server answers again, connect() makes the connection
+// anew.
 TEST(DatabaseServer, AnOwnersCallAHungServerHoldsIsEndedByAPingFromAnotherThread)
 {
     dbtest::CutServer server;
@@ -532,16 +559,20 @@ TEST(DatabaseServer, AnOwnersCallAHungServerHoldsIsEndedByAPingFromAnotherThread
         SCOPED_TRACE(c.what);
         const std::unique_ptr<Database> connection = server.connect();
         Database &d = *connection;
-        d.setAnswerDeadline(std::chrono::milliseconds(500));
+        const std::chrono::milliseconds deadline(1500);
+        d.setAnswerDeadline(deadline);
         SelectOne(d);
 
         c.quiet(server);
         std::atomic<bool> pinged{false};
         bool answered = true;
         Error why("");
+        long pingMs = 0;
         std::thread ping([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the owner's call waits for its answer
+            const Clock::time_point asked = Clock::now();
             answered = d.pingFromAnyThread(&why);
+            pingMs = MsSince(asked);
             pinged = true;
         });
         // Should the ping take the hung server for a long statement, the
@@ -553,6 +584,9 @@ TEST(DatabaseServer, AnOwnersCallAHungServerHoldsIsEndedByAPingFromAnotherThread
         ping.join();
         EXPECT_FALSE(answered) << "a hung server taken for a long statement";
         EXPECT_TRUE(why.connectionLost()) << why.what();
+        // Judged within its deadline, not the deadline for its turn and then
+        // another for the question beside it (a banner 7 s after the hang).
+        EXPECT_LT(pingMs, 2 * deadline.count() - 250) << "the silence was judged past the deadline";
         EXPECT_EQ(owner, "lost");
         EXPECT_LT(ms, 10000);
         EXPECT_FALSE(d.connected());
@@ -565,67 +599,187 @@ TEST(DatabaseServer, AnOwnersCallAHungServerHoldsIsEndedByAPingFromAnotherThread
 // A call that takes longer than the deadline on a server that answers (here
 // an update waiting for another connection's lock on its row) is no
 // silence: a ping from another thread that cannot have its turn in time
-// says the connection answers, and the call ends as it would have.
+// says the connection answers, and the call ends as it would have. So it is
+// on a server whose attachments take longer than the deadline while its
+// statements do not (a slow link: several round trips to one; a loaded
+// server: its attachments wait), and the question costs the server no
+// attachment.
 TEST(DatabaseServer, ALongCallOnAServerThatAnswersIsNotTakenForSilence)
+{
+    const std::chrono::milliseconds deadline(1000);
+    struct Answering {
+        const char *what;
+        std::chrono::milliseconds delay;  // each answer's, on the way back
+        bool slowAttachments;             // a trigger on connect makes each take twice the deadline
+    };
+    for (const Answering &c : {Answering{"attachments made at once", {}, false},
+                               Answering{"a slow link: each answer comes 600 ms late", std::chrono::milliseconds(600),
+                                         false},
+                               Answering{"a loaded server: attachments take twice the deadline", {}, true}}) {
+        SCOPED_TRACE(c.what);
+        dbtest::CutServer server;
+        const std::unique_ptr<Database> connection = server.connect();
+        Database &d = *connection;
+        d.setAnswerDeadline(deadline);
+        {
+            Transaction tr(d);
+            Statement s(tr);
+            s.sql().add("CREATE TABLE FILA (ID INTEGER NOT NULL PRIMARY KEY, V INTEGER)");
+            s.execute();
+            tr.commit();
+            d.releaseStatements();
+            Transaction ins(d);
+            Statement i(ins);
+            i.sql().add("INSERT INTO FILA VALUES (1, 0)");
+            i.execute();
+            ins.commit();
+        }
+        const std::unique_ptr<Database> other = server.connectDirect();
+        if (c.slowAttachments) {
+            Transaction tr(*other);
+            Statement s(tr);
+            s.sql().add("CREATE TRIGGER ENTRA_LENTO ON CONNECT AS DECLARE HASTA TIMESTAMP; BEGIN "
+                        "HASTA = DATEADD(" + std::to_string(2 * deadline.count()) +
+                        " MILLISECOND TO CAST('NOW' AS TIMESTAMP)); "
+                        "WHILE (CAST('NOW' AS TIMESTAMP) < HASTA) DO BEGIN END END");
+            s.execute();
+            tr.commit();
+            other->releaseStatements();
+        }
+        server.delayAnswers(c.delay);
+        Transaction holder(*other);
+        Statement hold(holder);
+        hold.sql().add("UPDATE FILA SET V = 1 WHERE ID = 1");
+        hold.execute();
+
+        std::string owner = "running";
+        std::thread call([&] {
+            TransactionOptions waits;
+            waits.wait = true;
+            Transaction tr(d, waits);
+            Statement s(tr);
+            s.sql().add("UPDATE FILA SET V = 2 WHERE ID = 1");
+            owner = Lost([&] {
+                s.execute();
+                tr.commit();
+            });
+        });
+        // The attachments to the database but the one that counts them.
+        auto attachments = [&] {
+            Transaction tr(*other, TransactionOptions::ReadOnly());
+            Query q(tr);
+            q.sql().add("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0 AND "
+                        "MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
+            q.open();
+            const int n = q.field(0).asInteger();
+            q.close();
+            tr.commit();
+            return n;
+        };
+        const int alone = attachments();
+        // The update waits for the lock (its request on its way).
+        std::this_thread::sleep_for(std::chrono::milliseconds(200) + c.delay);
+        EXPECT_TRUE(d.pingFromAnyThread());
+        EXPECT_TRUE(d.pingFromAnyThread());
+        EXPECT_EQ(attachments(), alone) << "the question cost the server an attachment";
+        holder.rollback();
+        call.join();
+        EXPECT_EQ(owner, "");
+        EXPECT_TRUE(d.connected());
+        EXPECT_TRUE(d.pingFromAnyThread());
+    }
+}
+
+namespace {
+
+// Another thread's call into the client library on a connection, which
+// holds the connection's turn and does not end until told (as a ping whose
+// call the abandon did not end).
+class StuckCall {
+public:
+    explicit StuckCall(Database &d)
+    {
+        thread_ = std::thread([this, &d] {
+            const Database::EngineLock turn = d.lockEngine();
+            std::unique_lock<std::mutex> lock(m_);
+            held_ = true;
+            cv_.notify_all();
+            cv_.wait(lock, [this] { return ended_; });
+        });
+        std::unique_lock<std::mutex> lock(m_);
+        cv_.wait(lock, [this] { return held_; });
+    }
+    ~StuckCall() { End(); }
+    void End()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            ended_ = true;
+        }
+        cv_.notify_all();
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool held_ = false, ended_ = false;
+    std::thread thread_;
+};
+
+}  // namespace
+
+// A close (and a take-over, which closes first) never waits past the
+// deadline for another thread's call on the connection that does not end:
+// the connection, its open transaction and its prepared statement are left
+// to that call, and the owner goes on with a connection of its own made
+// anew, the same transaction and query objects working on it, while the
+// other call still holds the old connection's turn.
+TEST(DatabaseServer, ACloseIsNotHeldPastTheDeadlineByAnotherThreadsCallThatDoesNotEnd)
 {
     dbtest::CutServer server;
     const std::unique_ptr<Database> connection = server.connect();
     Database &d = *connection;
-    d.setAnswerDeadline(std::chrono::milliseconds(300));
-    {
-        Transaction tr(d);
-        Statement s(tr);
-        s.sql().add("CREATE TABLE FILA (ID INTEGER NOT NULL PRIMARY KEY, V INTEGER)");
-        s.execute();
-        tr.commit();
-        d.releaseStatements();
-        Transaction ins(d);
-        Statement i(ins);
-        i.sql().add("INSERT INTO FILA VALUES (1, 0)");
-        i.execute();
-        ins.commit();
-    }
-    const std::unique_ptr<Database> other = server.connectDirect();
-    Transaction holder(*other);
-    Statement hold(holder);
-    hold.sql().add("UPDATE FILA SET V = 1 WHERE ID = 1");
-    hold.execute();
+    d.setAnswerDeadline(std::chrono::milliseconds(500));
+    Transaction tr(d);
+    Query q(tr);
+    q.sql().add("SELECT 1 FROM RDB$DATABASE");
+    q.open();
+    q.close();
+    ASSERT_TRUE(tr.inTransaction());
 
-    std::string owner = "running";
-    std::thread call([&] {
-        TransactionOptions waits;
-        waits.wait = true;
-        Transaction tr(d, waits);
-        Statement s(tr);
-        s.sql().add("UPDATE FILA SET V = 2 WHERE ID = 1");
-        owner = Lost([&] {
-            s.execute();
-            tr.commit();
-        });
-    });
-    // The attachments to the database but the one that counts them.
-    auto attachments = [&] {
-        Transaction tr(*other, TransactionOptions::ReadOnly());
-        Query q(tr);
-        q.sql().add("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0 AND "
-                    "MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
-        q.open();
-        const int n = q.field(0).asInteger();
+    for (const bool takeOver : {false, true}) {
+        SCOPED_TRACE(takeOver ? "a take-over" : "a close");
+        StuckCall stuck(d);
+        const std::unique_ptr<Database> made = server.database();
+        if (takeOver)
+            made->connect();
+        const auto [outcome, ms] = CallWithin(
+            [&] {
+                if (takeOver)
+                    d.takeOver(*made);
+                else
+                    d.disconnect();
+            },
+            std::chrono::seconds(15), [&] { stuck.End(); });
+        EXPECT_EQ(outcome, "");
+        EXPECT_LT(ms, 5000) << "the owner waited for the other thread's call";
+        EXPECT_FALSE(tr.inTransaction());
+        if (!takeOver)
+            d.connect();
+        EXPECT_TRUE(d.connected());
+        EXPECT_EQ(Lost([&] {
+                      q.open();
+                      q.close();
+                      tr.commit();
+                  }),
+                  "");
+        EXPECT_TRUE(d.pingFromAnyThread());
+        q.open();  // left open for the next round
         q.close();
-        tr.commit();
-        return n;
-    };
-    const int alone = attachments();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the update waits for the lock
-    EXPECT_TRUE(d.pingFromAnyThread());
-    EXPECT_TRUE(d.pingFromAnyThread());
-    EXPECT_EQ(attachments(), alone + 1) << "the database asked on an attachment of its own";
-    holder.rollback();
-    call.join();
-    EXPECT_EQ(owner, "");
-    EXPECT_TRUE(d.connected());
-    EXPECT_TRUE(d.pingFromAnyThread());
-    EXPECT_EQ(attachments(), alone) << "the attachment beside kept after the long call";
+    }
+    tr.commit();
 }
 
 // A connection made on another thread is handed over: the owner's queries

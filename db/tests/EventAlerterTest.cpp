@@ -517,9 +517,9 @@ TEST(EventServer, ASilentServerIsReportedLostWithinTheDeadline)
 
 // A server whose process hangs while its kernel still takes connections,
 // under a registered alerter and the owner's call waiting on the same
-// connection: the alerter's check cannot have its turn, asks the database on
-// an attachment of its own, gets no answer and says once that the connection
-// is lost (the kernel's handshake is no answer of the database's); the
+// connection: the alerter's check cannot have its turn, greets the server
+// program on a connection of its own, gets no answer and says once that the
+// connection is lost (the kernel's handshake is no answer of the server's); the
 // owner's call ends as a lost connection with it. Once the server answers
 // again, a new connection's registration delivers again.
 TEST(EventServer, AHungServerUnderTheOwnersCallIsReportedLostByTheAlerter)

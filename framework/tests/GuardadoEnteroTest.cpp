@@ -356,6 +356,40 @@ TEST_F(GuardadoEnteroTest, ARefusalAlreadyWordedPassesAnOuterSaveAsItIs)
     EXPECT_EQ(Seen("SELECT NOMBRE FROM CABEZA WHERE ID = 1"), "antes");
 }
 
+// A save that takes the place of a row deletes it first; when another
+// terminal deleted it and committed, the delete removes nothing and the save
+// is refused whole in the words given, naming the record once, even from a
+// save inside another; no engine error stands behind it.
+TEST_F(GuardadoEnteroTest, ASourceAnotherTerminalTookFirstRefusesTheWholeSave)
+{
+    testsupport::OtraTerminal::Terminada(db_, [](db::Transaction &tr) {
+        db::Statement s(tr);
+        s.sql().add("DELETE FROM FILA WHERE ID = 2");
+        s.execute();
+    });
+    const auto tomar = [&] {
+        Run("UPDATE CABEZA SET NOMBRE = 'después' WHERE ID = 1");
+        s_->close();
+        s_->sql().clear();
+        s_->sql().add("DELETE FROM FILA WHERE ID = 2");
+        s_->execute();
+        const bool borrada = s_->rowsAffected() > 0;
+        s_->close();
+        framework::ExigirOrigen(borrada, "el ticket 3/41", "otro terminal ya ha cerrado el ticket aparcado 5/700.");
+        Run("INSERT INTO FILA VALUES (3, 'sucesora')");
+        return 1;
+    };
+    try {
+        framework::GuardarEntero(*s_, "la caja 1", [&] { return framework::GuardarEntero(*s_, "el ticket 3/41", tomar); });
+        FAIL() << "the save was not refused";
+    } catch (const db::Error &e) {
+        EXPECT_STREQ(e.what(), "No se ha guardado el ticket 3/41: otro terminal ya ha cerrado el ticket aparcado 5/700.");
+        EXPECT_EQ(e.code(), 0);
+    }
+    EXPECT_EQ(Seen("SELECT NOMBRE FROM CABEZA WHERE ID = 1"), "antes");
+    EXPECT_EQ(Seen("SELECT COUNT(*) FROM FILA"), "1");
+}
+
 TEST_F(GuardadoEnteroTest, NestedSavesUndoOnlyTheInnerOneWhenTheOuterCatchesIt)
 {
     framework::GuardarEntero(*s_, "Cliente 1", [&] {

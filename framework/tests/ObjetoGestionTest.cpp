@@ -1,7 +1,9 @@
 // The business-object root against the real engine: generic reads, deletes,
-// next free code, flags, browse navigation and the error boxes.
+// the writes of a record's own row, next free code, flags, browse navigation
+// and the error boxes.
 #include "db/Script.h"
 #include "framework/ConjuntoBaseClass.h"
+#include "framework/GuardadoEntero.h"
 #include "framework/TObjetoGestion.h"
 #include "schema/SchemaScripts.h"
 #include "testsupport/Filas.h"
@@ -10,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -42,8 +47,8 @@ public:
         SetCargado(true);
     }
     int Insertar(db::Statement &s) override {
-        int n = RunWrite(s, {"INSERT INTO " + NombreTabla + " (CODIGO_, NOMBRE)", "VALUES (:CODIGO, :NOMBRE)"},
-                         {{"CODIGO", Codigo}, {"NOMBRE", Nombre}});
+        int n = framework::Ejecutar(s, {"INSERT INTO " + NombreTabla + " (CODIGO_, NOMBRE)", "VALUES (:CODIGO, :NOMBRE)"},
+                                    {{"CODIGO", Codigo}, {"NOMBRE", Nombre}});
         SetNuevo(false);
         SetModificado(false);
         SetCargado(false);
@@ -429,6 +434,130 @@ TEST_F(ObjetoGestionTest, ARefusedDeleteIsShownNamingTheRecordInSpanish) {
     EXPECT_EQ(texto.find("FOREIGN KEY"), std::string::npos) << texto;  // the engine's English stays out
     tr_->rollback();
     db_->exec("DROP TABLE HIJO");
+}
+
+// ---- A write of the record's own row, whole --------------------------------------
+
+// A master whose writes are the root's steps over its one row. It may name
+// itself, and its memory counts the times a refusal put it back.
+class TFilaPropia : public TCodigo {
+public:
+    std::string Nombrado;  // how a refusal names it; empty: as the root names it
+    int Devuelta = 0;      // times a refusal put its memory back
+
+    int Insertar(db::Statement &s) override {
+        return GuardarFilaEntera(s, {"INSERT INTO CODIGO (CODIGO_, NOMBRE) VALUES (:CODIGO, :NOMBRE)"}, Valores());
+    }
+    int Actualizar(db::Statement &s) override {
+        return GuardarFilaEntera(s, {"UPDATE CODIGO SET NOMBRE = :NOMBRE WHERE CODIGO_ = :CODIGO"}, Valores());
+    }
+    int Eliminar(db::Statement &s) override {
+        return EliminarFilaEntera(s, {"DELETE FROM CODIGO WHERE CODIGO_ = :CODIGO"}, {{"CODIGO", Codigo}});
+    }
+    // An insert that gives the record a name as it saves it: the memory is
+    // taken before that change, so a refusal takes the name back too.
+    int InsertarConNombre(db::Statement &s, const std::string &nombre) {
+        framework::TRecuerdo memoria = Memoria();
+        memoria.Copia(Nombre);
+        Nombre = nombre;
+        return GuardarFilaEntera(s, {"INSERT INTO CODIGO (CODIGO_, NOMBRE) VALUES (:CODIGO, :NOMBRE)"}, Valores(),
+                                 memoria);
+    }
+    std::string NombreRegistro() const override {
+        return Nombrado.empty() ? TCodigo::NombreRegistro() : Nombrado;
+    }
+    void Recordar(framework::TRecuerdo &r) override {
+        TCodigo::Recordar(r);
+        r.Y([this] { ++Devuelta; });
+    }
+
+private:
+    SqlParams Valores() const { return {{"CODIGO", Codigo}, {"NOMBRE", Nombre}}; }
+};
+
+struct FilaRechazada {
+    const char *caso;
+    const char *retenida;  // what another terminal holds uncommitted; "": nothing
+    bool usada;            // a row of another table names the record's
+    const char *nombrado;  // how the record names itself; "": as the root does
+    std::function<int(TFilaPropia &, db::Statement &)> escribir;
+    const char *texto;  // how the refusal starts
+};
+
+void PrintTo(const FilaRechazada &c, std::ostream *os) { *os << c.caso; }
+
+// Row "A" ('n A') is stored and committed; the object holds it as "Otro".
+class FilaEnteraTest : public ObjetoGestionTest, public ::testing::WithParamInterface<FilaRechazada> {
+protected:
+    static void SetUpTestSuite() {
+        ObjetoGestionTest::SetUpTestSuite();
+        db_->exec("CREATE TABLE USA (CODIGO_ VARCHAR(14) REFERENCES CODIGO (CODIGO_))");
+    }
+    void SetUp() override {
+        db_->exec("DELETE FROM USA");
+        ObjetoGestionTest::SetUp();
+        Store("CODIGO", {"A"});
+        o_.Codigo = "A";
+        o_.Nombre = "Otro";
+    }
+    std::vector<std::string> Guardadas() { return testsupport::Filas(*tr_, "SELECT * FROM CODIGO ORDER BY 1"); }
+
+    TFilaPropia o_;
+};
+
+const std::vector<FilaRechazada> kFilasRechazadas = {
+    {"InsertOfAKeyTaken", "", false, "", [](TFilaPropia &o, db::Statement &s) { return o.Insertar(s); },
+     "No se ha guardado Código A «Otro»: otro terminal acaba de guardar un registro con la misma clave"},
+    {"UpdateOfARowAnotherTerminalHolds", "UPDATE CODIGO SET NOMBRE = 'otra' WHERE CODIGO_ = 'A'", false, "",
+     [](TFilaPropia &o, db::Statement &s) { return o.Actualizar(s); },
+     "No se ha guardado Código A «Otro»: otro terminal está cambiando ahora estos datos"},
+    {"DeleteOfARowAnotherRecordUses", "", true, "", [](TFilaPropia &o, db::Statement &s) { return o.Eliminar(s); },
+     "No se ha eliminado Código A «Otro»: lo usa otro registro"},
+    {"DeleteOfARowAnotherTerminalHolds", "UPDATE CODIGO SET NOMBRE = 'otra' WHERE CODIGO_ = 'A'", false, "",
+     [](TFilaPropia &o, db::Statement &s) { return o.Eliminar(s); },
+     "No se ha eliminado Código A «Otro»: otro terminal está cambiando ahora estos datos"},
+    {"ARecordThatNamesItself", "UPDATE CODIGO SET NOMBRE = 'otra' WHERE CODIGO_ = 'A'", false, "la ficha A",
+     [](TFilaPropia &o, db::Statement &s) { return o.Actualizar(s); },
+     "No se ha guardado la ficha A: otro terminal está cambiando ahora estos datos"},
+    {"AMemoryTheCallerTook", "", false, "",
+     [](TFilaPropia &o, db::Statement &s) { return o.InsertarConNombre(s, "Nuevo"); },
+     "No se ha guardado Código A «Nuevo»: otro terminal acaba de guardar un registro con la misma clave"},
+};
+
+// A refused write of the record's row is thrown naming the record as it
+// names itself, said as a delete's when it is one, leaves the row as it was
+// and puts the record's memory back.
+TEST_P(FilaEnteraTest, ARefusalNamesTheRecordAndGivesItsMemoryBack) {
+    const FilaRechazada &c = GetParam();
+    if (c.usada) db_->exec("INSERT INTO USA VALUES ('A')");
+    std::optional<testsupport::OtraTerminal> otra;
+    if (*c.retenida) otra.emplace(*db_, c.retenida);
+    o_.Nombrado = c.nombrado;
+    const std::vector<std::string> antes = Guardadas();
+    try {
+        c.escribir(o_, *s_);
+        FAIL() << "the write was kept";
+    } catch (const framework::ERechazo &e) {
+        const std::string texto = e.what();
+        EXPECT_EQ(texto.rfind(c.texto, 0), 0u) << texto;
+    }
+    EXPECT_EQ(o_.Devuelta, 1);
+    EXPECT_EQ(o_.Nombre, "Otro");
+    EXPECT_EQ(Guardadas(), antes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, FilaEnteraTest, ::testing::ValuesIn(kFilasRechazadas),
+                         [](const auto &info) { return std::string(info.param.caso); });
+
+TEST_F(FilaEnteraTest, AWriteKeptAnswersItsRowsAndPutsNothingBack) {
+    o_.Codigo = "B";
+    EXPECT_EQ(o_.Insertar(*s_), 1);
+    o_.Nombre = "Otra vez";
+    EXPECT_EQ(o_.Actualizar(*s_), 1);
+    EXPECT_EQ(Guardadas(), (std::vector<std::string>{"A|n A", "B|Otra vez"}));
+    EXPECT_EQ(o_.Eliminar(*s_), 1);
+    EXPECT_EQ(Guardadas(), (std::vector<std::string>{"A|n A"}));
+    EXPECT_EQ(o_.Devuelta, 0);
 }
 
 // ---- Browse navigation -------------------------------------------------------

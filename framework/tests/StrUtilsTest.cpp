@@ -1,5 +1,6 @@
 #include "framework/FormatSettings.h"
 #include "framework/StrUtils.h"
+#include "testsupport/MasterDbTest.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -59,20 +61,51 @@ TEST(StrUtils, CodesAndText) {
         EXPECT_EQ(Utf8Left(c.input, static_cast<std::size_t>(c.length)), c.expected) << "'" << c.input << "'";
 }
 
+// A yes/no column as stored, and whether it says yes.
+struct MarcaGuardada {
+    std::string marca;
+    bool si;
+};
+const MarcaGuardada kMarcas[] = {
+    {"S", true},  {"s", true}, {" s", true}, {"S ", true},  {" s ", true}, {"\ts\r\n", true}, {"N", false},
+    {"n", false}, {"", false}, {" ", false}, {"SI", false}, {"X", false},  {"1", false},       {"S S", false}};
+
 TEST(StrUtils, AYesFlagIsReadWithoutCaseOrBlanks) {
-    struct Case {
-        std::string marca;
-        bool si;
-    };
-    for (const Case &c : {Case{"S", true}, Case{"s", true}, Case{" s", true}, Case{"S ", true}, Case{"\ts\r\n", true},
-                          Case{"N", false}, Case{"n", false}, Case{"", false}, Case{" ", false}, Case{"SI", false},
-                          Case{"X", false}, Case{"1", false}, Case{"S S", false}}) {
+    for (const MarcaGuardada &c : kMarcas) {
         EXPECT_EQ(MarcaSi(c.marca), c.si) << "'" << c.marca << "'";
         if (c.marca.size() == 1) {
             EXPECT_EQ(MarcaSi(c.marca[0]), c.si) << "'" << c.marca << "'";
         }
     }
     EXPECT_FALSE(MarcaSi('\0'));
+}
+
+// The same stored texts read inside a statement, on the engine: SqlMarcaSi
+// holds for the yes ones, and its negation for every other one, NULL among
+// them (a condition that were NULL would drop the row both ways).
+class SqlMarcaSiTest : public MasterDbTest<> {
+protected:
+    // Whether the condition holds for the column holding `marca` (none: NULL).
+    bool Cumple(const std::optional<std::string> &marca, bool negada) {
+        db::Query q(*tr_);
+        q.sql().add("SELECT COUNT(*) FROM (SELECT CAST(:MARCA AS VARCHAR(8)) AS M FROM RDB$DATABASE) T WHERE " +
+                    std::string(negada ? "NOT " : "") + SqlMarcaSi("T.M"));
+        if (marca)
+            q.param("MARCA").setString(*marca);
+        else
+            q.param("MARCA").clear();
+        q.open();
+        return q.field(0).asInteger() == 1;
+    }
+};
+
+TEST_F(SqlMarcaSiTest, ReadsAsTheMemoryReaderAndANullIsNo) {
+    for (const MarcaGuardada &c : kMarcas) {
+        EXPECT_EQ(Cumple(c.marca, false), c.si) << "'" << c.marca << "'";
+        EXPECT_EQ(Cumple(c.marca, true), !c.si) << "'" << c.marca << "'";
+    }
+    EXPECT_FALSE(Cumple(std::nullopt, false));
+    EXPECT_TRUE(Cumple(std::nullopt, true));
 }
 
 TEST(StrUtils, NumberFormatMask) {

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -515,5 +516,124 @@ TEST_F(FacturasRechazadasTest, ANewSaleOfAVoucherOnAccountSavedAgainAfterARefusa
     EXPECT_DOUBLE_EQ(f.Cliente.DEBE, debe + 2.5) << "the invoice's customer owes the amount once";
     tr.rollback();
 }
+
+// ---- A delivery note another terminal invoiced or deleted ---------------------------------
+
+// A delivery note this terminal gathers into a new invoice, which another
+// terminal meanwhile invoiced into an invoice of its own or deleted, and
+// committed; or is invoicing now. The new invoice's save is refused whole,
+// naming it: the note is not invoiced twice, nor an invoice made of a note
+// that is gone; nothing of it stays, and the invoice stands in memory as it
+// was (new, its number, its notes).
+enum class Nota { Facturada, Eliminada, Facturandose };
+
+struct NotaTomada {
+    const char *nombre;
+    bool compra;
+    Nota nota;
+};
+
+void PrintTo(const NotaTomada &n, std::ostream *os) { *os << n.nombre; }
+
+class FacturaDeNotaTomada : public FacturasRechazadasTest, public ::testing::WithParamInterface<NotaTomada> {
+protected:
+    // A new note of customer 21 (supplier P1) in the books, committed.
+    static void NuevaNota(bool compra, int numero) {
+        db_->exec(compra ? "INSERT INTO ENTRADAALMACEN (TIPO_, SERIE_, NUMEROENTRADA_, FECHA, PROVEEDOR_, ALMACEN_) "
+                           "VALUES (10, 3, " + std::to_string(numero) + ", '2026-03-05', 'P1', 'A1')"
+                         : "INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, FECHA, CLIENTE_, ALMACEN_) "
+                           "VALUES (10, 3, " + std::to_string(numero) + ", '2026-03-05', 21, 'A1')");
+    }
+    // Invoice `factura` of series 3 gathering note `numero`, read on `q`.
+    static std::unique_ptr<TDocumento> Facturar(bool compra, int numero, int factura, db::Query &q) {
+        if (compra) {
+            auto nota = std::make_unique<TAlbaranCompra>();
+            nota->Serie->SetSerie(3);
+            nota->SetNumero(numero);
+            EXPECT_EQ(nota->Consultar(q), 1);
+            auto f = std::make_unique<TFacturaEntradaAlmacen>();
+            f->Serie->SetSerie(3);
+            EXPECT_GT(f->AgregarAlbaran(nota.get(), q), 0);
+            f->SetNumero(factura);
+            return f;
+        }
+        TAlbaranVenta nota;
+        nota.Serie->SetSerie(3);
+        nota.SetNumero(numero);
+        EXPECT_EQ(nota.Consultar(q), 1);
+        auto f = std::make_unique<TFacturaSalidaAlmacen>();
+        EXPECT_TRUE(f->AgregarAlbaran(&nota, &q, nullptr));
+        f->SetNumero(factura);
+        return f;
+    }
+};
+
+TEST_P(FacturaDeNotaTomada, TheInvoiceIsRefusedWholeAndStoresNothing) {
+    const NotaTomada &n = GetParam();
+    static int siguiente = 0;
+    const int caso = siguiente++;
+    const int numero = 500 + caso, nuestra = 70 + caso, suya = 90 + caso;
+    NuevaNota(n.compra, numero);
+
+    // This terminal gathers the note first.
+    std::unique_ptr<TDocumento> factura;
+    {
+        db::Transaction tr(db_->db());
+        db::Query q(tr);
+        factura = Facturar(n.compra, numero, nuestra, q);
+        tr.commit();
+    }
+    ASSERT_FALSE(HasFailure());
+    const auto otra = [&](db::Transaction &tr) {
+        db::Query q(tr);
+        db::Statement s(tr);
+        if (n.nota == Nota::Eliminada) {
+            s.sql().add(std::string("DELETE FROM ") + (n.compra ? "ENTRADAALMACEN" : "SALIDAALMACEN") +
+                        " WHERE TIPO_ = 10 AND SERIE_ = 3 AND " + (n.compra ? "NUMEROENTRADA_" : "NUMEROSALIDA_") +
+                        " = " + std::to_string(numero));
+            s.execute();
+        } else {
+            EXPECT_EQ(Facturar(n.compra, numero, suya, q)->Guardar(s), 1);
+        }
+    };
+    std::optional<testsupport::OtraTerminal> facturando;
+    if (n.nota == Nota::Facturandose)
+        facturando.emplace(*db_, otra);
+    else
+        testsupport::OtraTerminal::Terminada(*db_, otra);
+    ASSERT_FALSE(HasFailure());
+
+    const std::string nota = std::string("el albarán de ") + (n.compra ? "compra" : "venta") + " 3/" +
+                             std::to_string(numero);
+    testsupport::Rechazo r;
+    r.registro = std::string(n.compra ? "la factura de compra 3/" : "la factura 3/") + std::to_string(nuestra);
+    switch (n.nota) {
+    case Nota::Facturada: r.motivo = "otro terminal ya ha facturado " + nota + " en la factura 3/" + std::to_string(suya); break;
+    case Nota::Eliminada: r.motivo = "otro terminal ha eliminado " + nota + "."; break;
+    case Nota::Facturandose: r.motivo = "otro terminal está cambiando ahora estos datos"; break;
+    }
+    r.aviso = testsupport::Aviso::Lanzado;
+    r.delMotor = n.nota == Nota::Facturandose;
+    r.guardar = [&](db::Query &, db::Statement &s) {
+        testsupport::MemoriaDevuelta(
+            [&] {
+                const auto notas = n.compra ? static_cast<TFacturaEntradaAlmacen &>(*factura).Albaranes.size()
+                                            : static_cast<TFacturaSalidaAlmacen &>(*factura).Albaranes.size();
+                return std::to_string(factura->GetNumero()) + " nueva " + std::to_string(factura->GetNuevo()) +
+                       " notas " + std::to_string(notas);
+            },
+            [&] { factura->Guardar(s); });
+    };
+    EXPECT_TRUE(testsupport::RechazoSinRastro(*db_, r));
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, FacturaDeNotaTomada,
+                         ::testing::Values(NotaTomada{"VentaFacturada", false, Nota::Facturada},
+                                           NotaTomada{"VentaEliminada", false, Nota::Eliminada},
+                                           NotaTomada{"VentaFacturandose", false, Nota::Facturandose},
+                                           NotaTomada{"CompraFacturada", true, Nota::Facturada},
+                                           NotaTomada{"CompraEliminada", true, Nota::Eliminada},
+                                           NotaTomada{"CompraFacturandose", true, Nota::Facturandose}),
+                         [](const auto &info) { return std::string(info.param.nombre); });
 
 }  // namespace

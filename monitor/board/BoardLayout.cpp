@@ -275,7 +275,7 @@ TBoardLayout TBoardLayoutBuilder::BuildBoard(const std::vector<BoardRow> &rows)
             }
 
             int used = 0;
-            if (Row().ParteDeMenu == "S") {
+            if (MarcaSi(Row().ParteDeMenu)) {
                 if (AddMenuLines(panel, lines, withHeader, number, used) && !Eof()) --cur_;
             } else {
                 const BoardRow &r = Row();
@@ -558,7 +558,7 @@ bool TBoardLayoutBuilder::AddLine(int panelIndex, int & /*lines*/, bool withHead
 
     const LayoutPanel &panel = out_.Panels[static_cast<std::size_t>(panelIndex)];
     const int pw = panel.Rect.Width;
-    const bool menuDish = row.ParteDeMenu == "S";
+    const bool menuDish = MarcaSi(row.ParteDeMenu);
     const TColor content = p_.ContentFont.Color;
 
     LayoutLine line;
@@ -770,7 +770,7 @@ void TBoardLayoutBuilder::AddComment(const std::string &text, int panelIndex, in
 {
     if (Cancelling(Row(), s_.ResaltarLineasCanceladas)) return;
     LayoutPanel &panel = out_.Panels[static_cast<std::size_t>(panelIndex)];
-    const int indent = 30 + (Row().ParteDeMenu == "S" ? 20 : 0);
+    const int indent = 30 + (MarcaSi(Row().ParteDeMenu) ? 20 : 0);
     LayoutCommentBlock block;
     block.OwnColor = IsSet(s_.ColorBackComent);
     block.Color = block.OwnColor ? s_.ColorBackComent : panel.Color;

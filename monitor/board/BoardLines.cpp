@@ -1,5 +1,6 @@
 #include "monitor/board/BoardLines.h"
 
+#include "framework/StrUtils.h"
 #include "monitor/board/CourseName.h"
 
 #include <algorithm>
@@ -847,8 +848,8 @@ std::vector<SummaryGroup> TBoardLines::Summary(const BoardMonitor &m, bool menus
 {
     auto listed = [&](const HeldLine &l) {
         if (l.EsExtra != 0 || !InRoom(l, m)) return false;
-        if (menusOnly) return l.Row.ParteDeMenu == "S";
-        if (aLaCarteOnly) return l.Row.ParteDeMenu == "N";
+        if (menusOnly) return MarcaSi(l.Row.ParteDeMenu);
+        if (aLaCarteOnly) return !MarcaSi(l.Row.ParteDeMenu);
         return true;
     };
     // A dish as the statement groups it: course, then name (NULL first).

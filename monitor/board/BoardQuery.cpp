@@ -1,6 +1,7 @@
 #include "monitor/board/BoardQuery.h"
 
 #include "db/Error.h"
+#include "framework/StrUtils.h"
 
 #include <algorithm>
 #include <charconv>
@@ -150,9 +151,9 @@ void AddSummaryFrom(Lines &sql, const BoardMonitor &m, bool menusOnly, bool aLaC
     sql.push_back("WHERE FINALIZADO = 0 AND ESEXTRA = 0 AND CODMON_ = :CODMON");
     if (m.Salon > 0) sql.push_back(kRoomFilter);
     if (menusOnly)
-        sql.push_back("AND LINEACOMANDA.PARTEDEMENU='S'");
+        sql.push_back("AND " + SqlMarcaSi("LINEACOMANDA.PARTEDEMENU"));
     else if (aLaCarteOnly)
-        sql.push_back("AND LINEACOMANDA.PARTEDEMENU='N'");
+        sql.push_back("AND NOT " + SqlMarcaSi("LINEACOMANDA.PARTEDEMENU"));
 }
 
 void BindSummary(db::Query &q, const BoardMonitor &m)

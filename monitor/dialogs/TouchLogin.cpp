@@ -1,12 +1,14 @@
 #include "monitor/dialogs/TouchLogin.h"
 
 #include "db/Query.h"
+#include "framework/Abort.h"
 #include "framework/Log.h"
 #include "framework/MessageHook.h"
 #include "framework/Usuario.h"
 #include "parties/Vendedor.h"
 #include "monitor/board/RefreshTrace.h"
 #include "monitor/startup/ConfigMonitor.h"
+#include "monitor/startup/RunAside.h"
 #include "touch/EventLog.h"
 #include "touch/GPanel.h"
 #include "touch/PINPad.h"
@@ -92,16 +94,17 @@ TFTouchLogin::TFTouchLogin(QWidget *owner, const TTouchLoginArgs &args, const st
     ApplyColourScheme();
 
     AllowMaximize = true;
-    query_ = std::make_unique<db::Query>(args_.Transaction);
+    reads_ = std::make_unique<db::Transaction>(args_.Transaction.database(), db::TransactionOptions::ReadOnly());
+    query_ = std::make_unique<db::Query>(*reads_);
     Identificado = false;
     if (args_.Settings)
         EditLogin->setText(QString::fromStdString(args_.Settings->GetUltimoUsuario()));
 
     admin_ = std::make_unique<TUsuario>();
-    {
-        db::ReadScope read(args_.Transaction);
+    Check([this] {
+        db::ReadScope read(*reads_);
         admin_->Consultar(*query_);
-    }
+    });
     grid_ = std::make_unique<TSetTouchBtn>();
     if (args_.TagLoginHook)
         *args_.TagLoginHook = [this](const std::string &tag) { TagLogin(tag); };
@@ -181,8 +184,18 @@ void TFTouchLogin::BuildUserButtons() {
     grid_->Layout();
 }
 
+void TFTouchLogin::Check(const std::function<void()> &read) {
+    checking_ = true;
+    struct Done {
+        bool &flag;
+        ~Done() { flag = false; }
+    } done{checking_};
+    RunAside({&args_.Transaction.database()}, read);
+}
+
 void TFTouchLogin::UserButtonClick() {
-    if (!grid_ || !grid_->Selected)
+    // One check at a time: the window takes touches while one runs.
+    if (checking_ || !grid_ || !grid_->Selected)
         return;
     // The grid is rebuilt when the window changes size: keep what is needed of the button.
     const std::string key = grid_->Selected->Key;
@@ -221,10 +234,10 @@ void TFTouchLogin::UserButtonClick() {
             user.SetPin("");
         }
         int result = 0;
-        {
-            db::ReadScope read(args_.Transaction);
+        Check([&] {
+            db::ReadScope read(*reads_);
             result = user.Login(*query_, UsarIdPIN, "");
-        }
+        });
         if (result >= 1) {
             touch::LogEvent("LOGIN", "USER", "Identificado usuario", 1);
             signedIn(key);
@@ -232,6 +245,9 @@ void TFTouchLogin::UserButtonClick() {
         }
         touch::LogEvent("LOGIN", "USER", "Password/usuario incorrecto", 1);
         ShowCustomMessage(failure, "", mb::IconWarning, 0, true, false);
+    } catch (const EAbort &) {
+        // The program is ending: nobody signs in.
+        done(mb::IdCancel);
     } catch (const std::exception &e) {
         checkFailed(e);
     }
@@ -269,11 +285,15 @@ void TFTouchLogin::signedIn(const std::string &key) {
 }
 
 void TFTouchLogin::TagLogin(const std::string &tagText) {
+    if (checking_)
+        return;
     try {
         int result = 0;
         if (!tagText.empty()) {
-            db::ReadScope read(args_.Transaction);
-            result = args_.User.Login(*query_, false, tagText);
+            Check([&] {
+                db::ReadScope read(*reads_);
+                result = args_.User.Login(*query_, false, tagText);
+            });
             if (result >= 1)
                 EditLogin->setText(QString::fromStdString(args_.User.LOGIN));
         }
@@ -282,6 +302,8 @@ void TFTouchLogin::TagLogin(const std::string &tagText) {
             return;
         }
         ShowCustomMessage("USUARIO Y/O PASSWORD INCORRECTOS!", "", mb::IconInformation, 0, true, false);
+    } catch (const EAbort &) {
+        done(mb::IdCancel);
     } catch (const std::exception &e) {
         checkFailed(e);
     }
@@ -322,7 +344,16 @@ void TFTouchLogin::FormClose() {
     admin_.reset();
 }
 
-void TFTouchLogin::botonSalirClick() { done(mb::IdCancel); }
+void TFTouchLogin::botonSalirClick() {
+    // A check under way ends first: its answer closes the login, or not.
+    if (!checking_)
+        done(mb::IdCancel);
+}
+
+void TFTouchLogin::reject() {
+    if (!checking_)
+        TFTouchBaseForm::reject();
+}
 
 bool TFTouchLogin::eventFilter(QObject *watched, QEvent *event) {
     if (watched == EditLogin && event->type() == QEvent::KeyPress) {

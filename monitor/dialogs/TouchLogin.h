@@ -40,7 +40,11 @@ class Transaction;
 struct TTouchLoginArgs {
     TUsuario &User;                 // signed in on success: the current user, or a scratch user
     TPlantillaVendedores &Sellers;  // the active sellers, not owned
-    db::Transaction &Transaction;   // on the business database: the user checks run there, each ending it
+    // On the business database: the user checks run on that connection, on a
+    // read-only transaction of the login's own, each ending it (a check runs
+    // while the window's events go on, and what they read meanwhile reads on
+    // the caller's transactions).
+    db::Transaction &Transaction;
     bool UsarIdPIN = false;         // "Seguridad\UsarIdPIN": sellers sign in with their PIN
     TConfigMonitor *Settings = nullptr;  // the last user (UltimoUsuario); none: not kept
     QColor StatusColor = QColor(8, 158, 95);
@@ -87,6 +91,8 @@ public:
     bool NecesitaClave(const std::string &key) const;
 
     void botonSalirClick() override;
+    // Not while a check of the database is under way (the window's events run meanwhile).
+    void reject() override;
 
 protected:
     void FormShow();
@@ -102,7 +108,11 @@ private:
     // A check that failed (called in its catch): said so, or, for a connection
     // found lost, the login closed with the error kept.
     void checkFailed(const std::exception &e);
+    // A read of the checks: aside, while the window's events run (RunAside.h).
+    void Check(const std::function<void()> &read);
+    bool checking_ = false;
     TTouchLoginArgs args_;
+    std::unique_ptr<db::Transaction> reads_;
     std::unique_ptr<db::Query> query_;
     std::unique_ptr<TUsuario> admin_;
     std::unique_ptr<TSetTouchBtn> grid_;

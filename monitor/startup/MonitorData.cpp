@@ -10,6 +10,7 @@
 #include "parties/Vendedor.h"
 #include "framework/VistaPaths.h"
 #include "monitor/startup/ConnectionWatch.h"
+#include "monitor/startup/RunAside.h"
 #include "reports/CR_Report.h"
 #include "update/AppVersionInfo.h"
 #include "update/UpdateTriggers.h"
@@ -20,6 +21,8 @@
 
 #include <cctype>
 #include <cstdio>
+#include <thread>
+#include <vector>
 
 TMonitorData *MonitorData = nullptr;
 
@@ -260,9 +263,16 @@ int TMonitorData::PreguntarError(const std::string &pregunta, const std::string 
 void TMonitorData::SoltarPerdidas()
 {
     // Held, a connection whose server went away keeps that server, started
-    // again, off its port for about a minute.
-    for (db::Database *d : {&MONSISTEMA, &TPVSISTEMA, &TPVDB})
-        if (!d->ping()) d->disconnect();
+    // again, off its port for about a minute. Each ping waits at most its
+    // answer deadline.
+    RunAside({}, [this] {
+        std::vector<std::thread> pings;
+        for (db::Database *d : {&MONSISTEMA, &TPVSISTEMA, &TPVDB})
+            pings.emplace_back([d] {
+                if (!d->ping()) d->disconnect();
+            });
+        for (std::thread &t : pings) t.join();
+    });
 }
 
 void TMonitorData::ReabrirSistema()
@@ -308,7 +318,9 @@ void TMonitorData::Identificarse()
 
 void TMonitorData::VolverAAbrir(const db::Error &e)
 {
-    boardConnection_.reset();
+    // Its preparation may be waiting on a server gone silent: given up first.
+    if (boardConnection_) boardConnection_->Abandon();
+    RunAside({}, [this] { boardConnection_.reset(); });
     // The database answered and refused a statement: that is no connection's fault.
     if (e.connectionLost())
         PreguntarNegocio(e);
@@ -355,7 +367,7 @@ void TMonitorData::OpenAppSystemDB()
             MONSISTEMA.disconnect();
             MONSISTEMA.setConnectionString(DireccionSistema(kFicheroSistemaApp));
             Credenciales(MONSISTEMA);
-            MONSISTEMA.connect();
+            RunAside({}, [this] { MONSISTEMA.connect(); });
             return;
         } catch (const db::Error &e) {
             if (e.code() == db::isc::io_error) {
@@ -445,7 +457,7 @@ bool TMonitorData::OpenSuiteSystemDB(bool interactive)
             TPVSISTEMA.disconnect();
             TPVSISTEMA.setConnectionString(DireccionSistema(kFicheroSistemaKorvane));
             Credenciales(TPVSISTEMA);
-            TPVSISTEMA.connect();
+            RunAside({}, [this] { TPVSISTEMA.connect(); });
             return true;
         } catch (const db::Error &e) {
             // At start-up the own system database may have gone with the
@@ -479,32 +491,35 @@ void TMonitorData::OpenBusinessDB()
             TConexionBD conexion;
             CursorOcupado cursor(ui_);
             ui_.processEvents();
-            APPStorage.Open();
             const int id = Settings->GetIDBDKorvane();
             conexion.ID = id;
             DefaultMonitor = Settings->GetMonDefecto(id);
-            int filas = 0;
-            {
-                // Nothing keeps a transaction open on the suite's database.
-                db::ReadScope lectura(TranSisKorvane);
-                filas = conexion.Consultar(QSistemaKorvane);
-            }
-            if (filas == 0)
-                throw std::runtime_error(
-                    "No se encuentra la base de datos Korvane seleccionada.\n\nRevise la configuración");
+            RunAside({&TPVSISTEMA, &TPVDB}, [&] {
+                APPStorage.Open();
+                int filas = 0;
+                {
+                    // Nothing keeps a transaction open on the suite's database.
+                    db::ReadScope lectura(TranSisKorvane);
+                    filas = conexion.Consultar(QSistemaKorvane);
+                }
+                if (filas == 0)
+                    throw std::runtime_error(
+                        "No se encuentra la base de datos Korvane seleccionada.\n\nRevise la configuración");
 
-            TPVDB.disconnect();
-            TPVDB.setConnectionString(DireccionBD(conexion.IP, conexion.PORT, conexion.GetPath()));
-            Credenciales(TPVDB);
-            TPVDB.connect();
-
+                TPVDB.disconnect();
+                TPVDB.setConnectionString(DireccionBD(conexion.IP, conexion.PORT, conexion.GetPath()));
+                Credenciales(TPVDB);
+                TPVDB.connect();
+                DBStorage.Open();
+            });
             BusinessDBName = conexion.DESCRIPCION;
-            DBStorage.Open();
             // The reports' data source; whether it could be registered does not matter here.
             if (!CR_Report1) CR_Report1 = std::make_unique<TCR_Report>();
             CR_Report1->Database = &TPVDB;
             CR_Report1->ConfigODBCDS();
             return;
+        } catch (const EAbort &) {
+            throw;
         } catch (const std::exception &e) {
             PreguntarNegocio(e);
         }
@@ -520,7 +535,7 @@ void TMonitorData::CargarUsuarios()
     TUsuario::SetQueryPermisos(&Query);
     CurrentUser = std::make_unique<TUsuario>();
     Sellers = std::make_unique<TPlantillaVendedores>();
-    Reading([this] { return Sellers->Cargar(Query, false); });
+    RunAside({&TPVDB}, [this] { return Reading([this] { return Sellers->Cargar(Query, false); }); });
 }
 
 void TMonitorData::Identificar()
@@ -528,16 +543,22 @@ void TMonitorData::Identificar()
     for (;;) {
         bool usarIdPIN = false;
         try {
-            usarIdPIN = DBStorage.ReadBoolean("Seguridad\\UsarIdPIN", false);
+            usarIdPIN = RunAside({&TPVDB}, [this] { return DBStorage.ReadBoolean("Seguridad\\UsarIdPIN", false); });
+        } catch (const EAbort &) {
+            throw;
         } catch (const std::exception &e) {
             framework::logError(std::string("Seguridad\\UsarIdPIN: ") + e.what());
         }
         if (!ui_.runLogin(*this, *CurrentUser, *Sellers, usarIdPIN)) Terminar();
         try {
             const int peso = CurrentUser->BitConsultar;
-            if ((Reading([this] { return CurrentUser->PermisoMonitor(); }) & peso) != peso)
+            const int permiso =
+                RunAside({&TPVDB}, [this] { return Reading([this] { return CurrentUser->PermisoMonitor(); }); });
+            if ((permiso & peso) != peso)
                 throw EPermisos("¡NO TIENE PERMISOS SUFICIENTES PARA ACCEDER A LA CONSULTA DE DATOS EN EL MONITOR!");
             return;
+        } catch (const EAbort &) {
+            throw;
         } catch (const EPermisos &e) {
             Mensaje(e.what(), framework::applicationTitle(), mb::IconInformation);
         } catch (const std::exception &e) {

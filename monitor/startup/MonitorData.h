@@ -5,7 +5,10 @@
 // of start-up: settings (the settings dialog first on a new machine), the
 // own system database (created when missing), the suite's system database,
 // the updates ini, the business database, the sellers and the sign-in.
-// Everything runs on the GUI thread.
+// Everything is asked for on the GUI thread; the database calls that may
+// wait for a server (the connects, the reads of the start and of the
+// sign-in) run aside while the window's events go on (RunAside.h), and a
+// server that hangs meanwhile is met as one that went away.
 #include "db/Database.h"
 #include "db/Query.h"
 #include "db/Transaction.h"

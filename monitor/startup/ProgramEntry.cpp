@@ -12,6 +12,7 @@
 #include "monitor/startup/CarpetaAjustes.h"
 #include "monitor/startup/MonitorData.h"
 #include "monitor/startup/MonitorStartupUiQt.h"
+#include "monitor/startup/RunAside.h"
 #include "monitor/startup/ProgramIcon.h"
 #include "monitor/window/FMainMonitor.h"
 #include "touch/CustomMessageBox.h"
@@ -229,6 +230,28 @@ std::string SinPantalla()
            "usar.";
 }
 
+// An end signal (framework::HandleEndSignals) asks the program to end. Once
+// the message loop runs, the application is told to quit, as the exit
+// action does. Before it (a kiosk's script stopping the program at the
+// sign-in, or while the databases open) there is no message loop to quit
+// yet: every loop that runs then (the sign-in's, a box's, a wait for the
+// database's) is ended, and every later one ends as soon as it starts,
+// which start-up meets as the dialog closed without an answer or the wait
+// given up (EAbort): it ends quietly, without waiting for the grace time.
+bool bucleEnMarcha = false;
+bool finPedido = false;
+
+void PedirFin()
+{
+    finPedido = true;
+    if (bucleEnMarcha) {
+        QCoreApplication::quit();
+        return;
+    }
+    EndAsides();
+    QCoreApplication::exit(0);
+}
+
 // Qt ends the process with an abort and an English text when no platform of
 // its own can open a screen; while the application is being made, that end
 // becomes a Spanish reason on standard error and a refused start's status.
@@ -249,12 +272,12 @@ void SinPantallaEnVezDeAbortar(QtMsgType tipo, const QMessageLogContext &context
 int ZeltoraMain(int argc, char **argv)
 {
     CompartirConElGrupo();
-    // At SIGTERM, SIGINT or SIGHUP the application is told to quit; if it has
-    // not ended a few seconds later the process ends anyway.
+    // At SIGTERM, SIGINT or SIGHUP the program is asked to end (PedirFin); if
+    // it has not ended a few seconds later the process ends anyway.
     framework::HandleEndSignals(
         [] {
             if (auto *app = QCoreApplication::instance())
-                QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(app, &PedirFin, Qt::QueuedConnection);
         },
         std::chrono::seconds(5));
     manejadorAnterior = qInstallMessageHandler(&SinPantallaEnVezDeAbortar);
@@ -301,9 +324,11 @@ int ZeltoraMain(int argc, char **argv)
 
             // It picks the kitchen monitor, shows the board and closes the splash.
             const std::unique_ptr<TFMainMonitor> window = MakeMainWindow(data);
-            if (!window->TerminateRequested) {
+            if (!window->TerminateRequested && !finPedido) {
                 window->showMaximized();
+                bucleEnMarcha = true;
                 app.exec();
+                bucleEnMarcha = false;
             }
         },
         MostrarExcepcion);

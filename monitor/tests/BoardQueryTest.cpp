@@ -3,6 +3,7 @@
 #include "monitor/board/CourseName.h"
 #include "monitor/board/PanelMonitorData.h"
 #include "monitor/tests/KitchenFixture.h"
+#include "testsupport/Marcas.h"
 
 #include <gtest/gtest.h>
 
@@ -314,6 +315,29 @@ TEST(BoardSummaryTest, ExtrasSeparatePortionsAndAreNeverCut)
     board.data.Settings.MostrarExtrasResumen = true;
     board.data.Refresh(State(0));
     EXPECT_EQ(Listed(board.data.Summary), expected);
+}
+
+// A line's set-menu mark as the terminals store it: the split summary lists
+// the dish among the menus exactly when the mark says yes, and with the
+// dishes a la carte otherwise (NULL among them), from the board's own lines
+// and from the summary's statement (the finished board's) alike.
+TEST(BoardSummaryTest, TheSplitSummaryReadsTheMenuMarkInEitherCase)
+{
+    KitchenWorld w(false);
+    w.Add(kitchen::Comanda{201, 21, "M01"});
+    w.Add(kitchen::Linea{.IdComanda = 201, .IdLin = 1, .NumLinComanda = 0, .NumLin = 0, .Concepto = "Sopa"});
+    const std::vector<std::string> sopa = {"[PRIMEROS]", "1|Sopa"};
+    for (const testsupport::MarcaGuardada &m : testsupport::MarcasGuardadas()) {
+        w.Exec(std::string("UPDATE LINEACOMANDA SET PARTEDEMENU = ") + m.literal);
+        for (int estado : {0, 3}) {
+            SCOPED_TRACE(std::string(m.literal) + " on the board of state " + std::to_string(estado));
+            Board b(w, 0);
+            b.data.Settings.ResumenDesglosado = true;
+            b.data.Refresh(State(estado));
+            EXPECT_EQ(Listed(b.data.Summary), m.si ? sopa : std::vector<std::string>{});
+            EXPECT_EQ(Listed(b.data.SummaryALaCarte), m.si ? std::vector<std::string>{} : sopa);
+        }
+    }
 }
 
 TEST_F(BoardQueryTest, ChartCountsDishesByStateForTheFilters)

@@ -250,6 +250,28 @@ TEST(ConnectionWatch, AServerThatFallsSilentIsLostWithinTheDeadline)
     EXPECT_EQ(lost, 1);
 }
 
+// The watch's first attempt loses its server's answer inside the attachment
+// (a reset or a power cut landing in it: the client library waits for ever
+// on it): the attempt gives up at its bound and the next one attaches as the
+// server answers, instead of waiting behind the lost one, attempt after
+// attempt.
+TEST(ConnectionWatch, AnAttemptLostInsideItsAttachmentHoldsNoLaterOne)
+{
+    WatchedThroughRelay w;
+    w.watch.ConnectTimeoutSeconds = 2;
+    w.relay.strandNext(1);  // the server's greeting comes, nothing after it
+    w.watch.ReportLost();
+    QElapsedTimer r;
+    r.start();
+    ASSERT_TRUE(PumpUntil([&] { return w.back == 1; }, 30000))
+        << "the watch never came back (" << w.watch.Attempts() << " attempts, " << w.relay.strandings()
+        << " lost inside an attachment)";
+    std::cout << "back " << r.elapsed() << " ms after, " << w.watch.Attempts() << " attempts\n";
+    EXPECT_EQ(w.relay.strandings(), 1);
+    EXPECT_GE(w.watch.Attempts(), 2) << "the first attempt was not the one lost";
+    EXPECT_EQ(One(w.d), 1);
+}
+
 // Every attempt asks where the databases are now: a server that comes back
 // on another port is found once the locators name it; the second database's
 // address is read from a table of the first, on the attempt's own connection.
@@ -435,10 +457,10 @@ TEST(ConnectionWatch, AMachineThatAnswersNoHandshakeIsNotAttemptedUntilItAnswers
 
 // The server's process hangs (a frozen disk, a stopped process) while its
 // machine's kernel still takes connections, and the owner's call waits on
-// it: the watch's check cannot have its turn, asks the database on an
-// attachment of its own and gets no answer, so the connection is abandoned
+// it: the watch's check cannot have its turn, greets the server program on a
+// connection of its own and gets no answer, so the connection is abandoned
 // and the owner's call ends as a lost connection (the kernel's handshake is
-// no answer of the database's). Meanwhile the knocks are answered but every
+// no answer of the server's). Meanwhile the knocks are answered but every
 // attempt ends at its bound; once the server goes on, the connection is
 // made anew.
 TEST(ConnectionWatch, AnOwnersCallOnAHungServerEndsAndTheConnectionIsMadeAnewOnceItGoesOn)

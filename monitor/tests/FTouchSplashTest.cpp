@@ -7,6 +7,7 @@
 #include "touch/BitBtnWithColor.h"
 #include "update/FActualizar.h"
 #include "update/UpdateTriggers.h"
+#include "update/VekoClient.h"
 
 #include "WindowTestEnv.h"
 
@@ -17,6 +18,7 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QToolButton>
+#include <QPointer>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -287,6 +289,83 @@ TEST_F(Splash, UpdateNeedsTheRightAndLeavesTheSplashOnTop)
     EXPECT_EQ(dialogs, 1);
     EXPECT_TRUE(splash.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(messages.messages().size(), 1u);
+}
+
+// "Actualizar" in the about box, over the board: the update dialog (on a
+// service that refuses at once) closed by its exit button, then the about box
+// by its close button, each by a finger. Nothing of them is left modal, and
+// the board takes a touch again.
+TEST_F(Splash, AnUpdateFromTheAboutBoxLeavesTheBoardTakingTouches)
+{
+    wintest::ModalWatchdog guard;
+    QWidget board;
+    board.resize(400, 300);
+    int touches = 0;
+    struct Count : QObject {
+        int &n;
+        explicit Count(int &c) : n(c) {}
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::TouchBegin || e->type() == QEvent::MouseButtonPress ||
+                e->type() == QEvent::MouseButtonDblClick)
+                ++n;
+            return false;
+        }
+    } count(touches);
+    board.installEventFilter(&count);
+    board.show();
+    QPointingDevice *finger = QTest::createTouchDevice();
+    const auto touch = [finger](QWidget *control) {
+        QWidget *window = control->window();
+        const QPoint at = control->mapTo(window, control->rect().center());
+        QTest::touchEvent(window, finger).press(0, at, window);
+        QTest::touchEvent(window, finger).release(0, at, window);
+    };
+
+    TFTouchSplash splash;
+    std::ofstream(folders.Dir().file("veko.ini")) << "[Server]\nURL=https://127.0.0.1:1/datasnap/rest/TVEKO/IsAlive\n";
+    TdmVEKOClient client;
+    client.SetIniFolder(folders.Dir().path());
+    QPointer<TFActualizar> update;
+    splash.PrepareUpdate = [&](UpdateTriggerContext &ctx) {
+        ctx.PermisoActualizar = [] { return 15; };
+        ctx.PrepareDialog = [&](TFActualizar &d) {
+            d.ClientFactory = [&client] { return &client; };
+            update = &d;
+        };
+    };
+    bool updateClosed = false, closedOtherwise = false;
+    // Each touch a delivery of its own: the dialog it opens runs a loop.
+    wintest::When([&] { return splash.isVisible() && QApplication::activeModalWidget() == &splash; },
+                  [&] {
+                      QTimer::singleShot(0, &splash, [&] { touch(splash.btnActualizar); });
+                      wintest::When(
+                          [&] { return update && update->isVisible() && !update->Busy(); },
+                          [&] {
+                              QTimer::singleShot(0, update, [&] {
+                                  // Its own way to close by touch (no window manager draws a close box).
+                                  if (auto *exit = update->findChild<QWidget *>("botonSalir"))
+                                      touch(exit);
+                                  else {
+                                      closedOtherwise = true;
+                                      update->reject();
+                                  }
+                              });
+                              wintest::When([&] { return !update && QApplication::activeModalWidget() == &splash; },
+                                            [&] {
+                                                updateClosed = !closedOtherwise;
+                                                QTimer::singleShot(0, &splash, [&] { touch(splash.btnCerrar); });
+                                            });
+                          });
+                  });
+    splash.AcercaDe = true;
+    splash.exec();
+    EXPECT_TRUE(updateClosed) << "the update dialog did not close by its exit button";
+    EXPECT_FALSE(splash.isVisible());
+    EXPECT_TRUE(splash.windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << "on top again";
+    EXPECT_EQ(QGuiApplication::modalWindow(), nullptr) << "a window is left modal";
+    touch(&board);
+    EXPECT_TRUE(wintest::WaitFor([&] { return touches > 0; }, 3000)) << "the board took no touch";
 }
 
 }  // namespace

@@ -88,4 +88,16 @@ private:
     std::unique_ptr<testsupport::TempDir> here_;
 };
 
+// The kitchen a start is tried on: its one monitor COC (the start takes it
+// without asking), and the cook carmen (password 1111), whose right to the
+// monitor is read from her profile COCI.
+inline void OneMonitorAndItsCook(KitchenWorld &k)
+{
+    k.Exec("DELETE FROM ZELTORA WHERE CODMON_='BAR'");
+    k.Exec("INSERT INTO PERFIL (PERFIL_, NOMBRE) VALUES ('COCI', 'Cocina')");
+    k.Exec("INSERT INTO PERF_PERM (PERFIL_, PERMISO_, VALOR) VALUES ('COCI', 'MONITOR', 15)");
+    k.Exec("INSERT INTO VENDEDOR (VENDEDOR_, NOMBRE, LOGIN, PASS, PERFIL_) VALUES ('K1', 'Carmen', 'carmen', "
+           "'1111', 'COCI')");
+}
+
 }  // namespace kitchen

@@ -156,12 +156,7 @@ protected:
     void SetUp() override
     {
         framework::setApplicationTitle("Zeltora Korvane");
-        k.Exec("DELETE FROM ZELTORA WHERE CODMON_='BAR'");
-        // A cook whose right to the monitor is read from the profile.
-        k.Exec("INSERT INTO PERFIL (PERFIL_, NOMBRE) VALUES ('COCI', 'Cocina')");
-        k.Exec("INSERT INTO PERF_PERM (PERFIL_, PERMISO_, VALOR) VALUES ('COCI', 'MONITOR', 15)");
-        k.Exec("INSERT INTO VENDEDOR (VENDEDOR_, NOMBRE, LOGIN, PASS, PERFIL_) VALUES ('K1', 'Carmen', 'carmen', "
-               "'1111', 'COCI')");
+        kitchen::OneMonitorAndItsCook(k);
         served = std::make_unique<kitchen::KitchenServer>(k, IniPath());
         server = served->server.get();
         // The settings dialog is confirmed as it is: the test has written the server's new port there.

@@ -3,6 +3,7 @@
 // columns of the owning customer's row.
 #include "parties/Cliente.h"
 #include "parties/TarjetaFidelizacion.h"
+#include "testsupport/Marcas.h"
 #include "testsupport/MasterDbTest.h"
 
 #include <stdexcept>
@@ -60,13 +61,14 @@ TEST_F(TarjetaFidelizacionTest, LoadsTheCardAndItsTypeFromTheCustomerRow) {
     EXPECT_FALSE(t.Nuevo || t.Modificado);
 }
 
-// TFIDE_ACTIVA: only "S" is active, and NULL is inactive although a new card is active.
+// TFIDE_ACTIVA: "S" in either case is active, and NULL is inactive although
+// a new card is active.
 TEST_F(TarjetaFidelizacionTest, CardColumnsNullOrNotSAreInactive) {
-    for (const char *activa : {"NULL", "'s'", "'N'"}) {
-        Exec(std::string("UPDATE CLIENTE SET TFIDE_ACTIVA = ") + activa + " WHERE CLIENTE_ = 7");
+    for (const testsupport::MarcaGuardada &m : testsupport::MarcasGuardadas()) {
+        Exec(std::string("UPDATE CLIENTE SET TFIDE_ACTIVA = ") + m.literal + " WHERE CLIENTE_ = 7");
         TTarjetaFidelizacion t;
         Cargar(t, "SELECT * FROM CLIENTE WHERE CLIENTE_ = 7");
-        EXPECT_FALSE(t.TFIDE_ACTIVA) << activa;
+        EXPECT_EQ(t.TFIDE_ACTIVA, m.si) << m.literal;
     }
     TTarjetaFidelizacion t;
     t.TFIDE_NUMERO_ = "X";

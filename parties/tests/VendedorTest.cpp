@@ -4,10 +4,12 @@
 #include "framework/FicherosAdjuntos.h"
 #include "framework/Magnitud.h"
 #include "parties/Vendedor.h"
+#include "testsupport/Marcas.h"
 #include "testsupport/MasterDbTest.h"
 #include "parties/TablaComision.h"
 
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -268,14 +270,19 @@ TEST_F(VendedorTest, AnOlderTableWithoutTheNewerColumnsStillLoads) {
     q_->close();
 }
 
-TEST_F(VendedorTest, OnlyAnUpperCaseSGivesNotices) {
-    Exec("INSERT INTO VENDEDOR (VENDEDOR_, NOMBRE, AVISO_ACCIONES, PERFIL_) VALUES ('V4', 'x', 's', NULL)");
-    TVendedor v;
-    v.SetVendedor("V4");
-    ASSERT_EQ(v.Consultar(*q_), 1);
-    EXPECT_FALSE(v.AVISO_ACCIONES);
-    EXPECT_EQ(v.Perfil->PERFIL_, "");
-    EXPECT_EQ(v.Magnitud->MAGNITUD_, "");
+// "S" in either case gives notices, as other programs store it.
+TEST_F(VendedorTest, AnSInEitherCaseGivesNotices) {
+    for (const testsupport::MarcaGuardada &m : testsupport::MarcasGuardadas()) {
+        Exec(std::string("INSERT INTO VENDEDOR (VENDEDOR_, NOMBRE, AVISO_ACCIONES, PERFIL_) VALUES ('V4', 'x', ") +
+             m.literal + ", NULL)");
+        TVendedor v;
+        v.SetVendedor("V4");
+        ASSERT_EQ(v.Consultar(*q_), 1);
+        EXPECT_EQ(v.AVISO_ACCIONES, m.si) << m.literal;
+        EXPECT_EQ(v.Perfil->PERFIL_, "");
+        EXPECT_EQ(v.Magnitud->MAGNITUD_, "");
+        Exec("DELETE FROM VENDEDOR");
+    }
 }
 
 TEST(Vendedor, AssignCopiesTheSellerAndSharesTheProfile) {

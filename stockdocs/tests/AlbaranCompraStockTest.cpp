@@ -1,7 +1,8 @@
 // A goods-in document's stock on the real engine: goods entering warehouse
 // A1 by the purchase factors, the missing stock and breakdown rows created
 // when applying, a pack's components, applying and undoing twice, a
-// document not stored, orders and quotes moving nothing, the stored flag.
+// document not stored, orders and quotes moving nothing, the stored flag;
+// an apply refused while another terminal holds a row it writes.
 #include "catalogue/Almacen.h"
 #include "catalogue/Articulo.h"
 #include "catalogue/Desglose.h"
@@ -12,6 +13,8 @@
 #include "stockdocs/AlbaranCompra.h"
 #include "stockdocs/PedidoCompra.h"
 #include "stockdocs/PropuestaCompra.h"
+#include "testsupport/Filas.h"
+#include "testsupport/GuardadoDeNuevo.h"
 #include "testsupport/MasterDbTest.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +37,7 @@ protected:
              "5, 'P1', 'A1', 'N')");
     }
 
-    void Preparar(TAlbaranCompra &d) {
+    static void Preparar(TAlbaranCompra &d) {
         d.Serie->SetSerie(3);
         d.SetNumero(5);
         d.Proveedor->SetCodigo("P1");
@@ -206,6 +209,67 @@ TEST_F(AlbaranCompraStockTest, TheStoredDocumentIsFoundOnlyByItsWholeKey) {
     d.Serie->SetSerie(3);
     d.SetStockActualizado(true);
     EXPECT_EQ(d.ActualizarFlagStock(*s_), 1);
+    EXPECT_EQ(FlagGuardado(), "S");
+}
+
+// The rows committed once for the suite, for another terminal to hold:
+// purchase note 5 into A1, with nothing applied, and the stock row of B.
+class AlbaranCompraStockRechazadoTest : public AlbaranCompraStockTest {
+protected:
+    static void SetUpTestSuite() {
+        AlbaranCompraStockTest::SetUpTestSuite();
+        db_->exec("INSERT INTO PROPIEDAD (PROPIEDAD_, NOMBRE) VALUES ('TALLA', 'Talla')");
+        db_->exec("INSERT INTO VALOR_PROP (PROPIEDAD_, VALOR) VALUES ('TALLA', 'S')");
+        db_->exec("INSERT INTO ENTRADAALMACEN (TIPO_, SERIE_, NUMEROENTRADA_, PROVEEDOR_, ALMACEN_, STOCK) VALUES "
+                  "(10, 3, 5, 'P1', 'A1', 'N')");
+        db_->exec("INSERT INTO ARTALMACEN (ARTICULO_, ALMACEN_, STOCK) VALUES ('B', 'A1', 10)");
+    }
+    void SetUp() override { MasterDbTest::SetUp(); }
+
+    // 3 ART of a fixed breakdown no row holds yet (the apply stores it, its
+    // stock row in A1 and ART's), then 1 B.
+    static void Lineas(TAlbaranCompra &d) {
+        Preparar(d);
+        Desglose(Linea(d, "ART", 3, 5), 1, 2, false);
+        Linea(d, "B", 1);
+    }
+    static std::string Memoria(TAlbaranCompra &d) {
+        const TDesglose &desglose = *d.Lineas[0]->Articulo.Desgloses->GetSeleccionado();
+        return "stock " + std::to_string(d.GetStockActualizado()) + " desglose nuevo " +
+               std::to_string(desglose.Nuevo) + " con " + std::to_string(desglose.Stocks.size()) + " filas de stock";
+    }
+
+    static constexpr const char *kRetenida = "UPDATE ARTALMACEN SET STOCK = 0 WHERE ALMACEN_ = 'A1' AND ARTICULO_ = 'B'";
+};
+
+// What the apply stored for the first line goes with the rest, and the
+// breakdown is again one to store, without the stock row it was given.
+TEST_F(AlbaranCompraStockRechazadoTest, ARefusedApplyLeavesNoRowItCreatedAndTheBreakdownAsItWas) {
+    testsupport::Rechazo r;
+    r.retenida = kRetenida;
+    r.registro = "el albarán de compra 3/5";
+    r.motivo = "otro terminal";
+    r.aviso = testsupport::Aviso::Lanzado;
+    r.guardar = [](db::Query &, db::Statement &s) {
+        TAlbaranCompra d;
+        Lineas(d);
+        testsupport::MemoriaDevuelta([&] { return Memoria(d); }, [&] { d.ActualizarStock(s); });
+    };
+    EXPECT_TRUE(testsupport::RechazoSinRastro(*db_, r));
+}
+
+// Let go, the same object applies again: each row is created and moved once.
+TEST_F(AlbaranCompraStockRechazadoTest, AppliedAgainOnceLetGoEachRowIsCreatedOnce) {
+    TAlbaranCompra d;
+    Lineas(d);
+    {
+        testsupport::OtraTerminal otra(*db_, kRetenida);
+        EXPECT_THROW(d.ActualizarStock(*s_), db::Error);
+    }
+    d.ActualizarStock(*s_);
+    EXPECT_EQ(Stocks(), (std::map<std::string, double>{{"ART", 6}, {"ART/1", 6}, {"B", 11}}));
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM DESGLOSE WHERE ARTICULO_ = 'ART'").toInt(), 1);
+    EXPECT_EQ(Memoria(d), "stock 1 desglose nuevo 0 con 1 filas de stock");
     EXPECT_EQ(FlagGuardado(), "S");
 }
 

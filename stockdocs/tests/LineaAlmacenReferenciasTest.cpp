@@ -1,6 +1,7 @@
 // Links between stock lines, the quantity and rebate updates of a stored
 // line and its picture, against the engine.
 #include "stockdocs/tests/LineaAlmacenDb.h"
+#include "testsupport/GuardadoDeNuevo.h"
 
 #include <gtest/gtest.h>
 
@@ -168,6 +169,63 @@ TEST_F(LineaAlmacenReferenciasTest, NothingIsStoredWhenEitherLineIsMissing) {
     EXPECT_EQ(Contar("REFERENCIASSALIDA"), 0);
 }
 
+TEST_F(LineaAlmacenReferenciasTest, RewritingTheLinksReplacesOnlyTheRowsThisLineHolds) {
+    const ClaveLinea kLinea{Lado::Venta, 10, 1, 5, 0};
+    TLineaAlmacen &linea = Guardada(kLinea);
+    TLineaAlmacen &viejo1 = Guardada({Lado::Venta, 9, 1, 3, 0});
+    TLineaAlmacen &viejo2 = Guardada({Lado::Venta, 9, 1, 3, 1});
+    TLineaAlmacen &otra = Guardada({Lado::Venta, 10, 1, 5, 1});  // same document, another line
+    linea.InsertarReferencias(*s_, &linea, &viejo1);
+    linea.InsertarReferencias(*s_, &linea, &viejo2);
+    linea.InsertarReferencias(*s_, &otra, &viejo1);
+    linea.InsertarReferencias(*s_, &viejo1, &linea);
+    const std::string deLinea = "REFERENCIASSALIDA WHERE TIPO_=10 AND NUMERO_=5 AND NUM_LIN=0";
+
+    // An empty list leaves the stored links alone.
+    EXPECT_EQ(linea.ActualizarReferencias(*s_), 0);
+    EXPECT_EQ(Contar(deLinea), 2);
+
+    // Two entries, one of each side: the rows held are exactly those two.
+    TLineaAlmacen &nueva1 = Linea({Lado::Venta, 9, 2, 8, 6});
+    TLineaAlmacen &nueva2 = Linea({Lado::Compra, 9, 1, 9, 2});
+    auto entrada = [](TLineaAlmacen &de) {
+        auto l = std::make_unique<TLineaAlmacen>();
+        l->DocumentoVenta = de.DocumentoVenta;
+        l->DocumentoCompra = de.DocumentoCompra;
+        l->SetNumLinArt(de.NUM_LIN_ART);
+        return l;
+    };
+    linea.Referencias.push_back(entrada(nueva1));
+    linea.Referencias.push_back(entrada(nueva2));
+    EXPECT_EQ(linea.ActualizarReferencias(*s_), 2);
+    EXPECT_EQ(Contar(deLinea), 2);
+    EXPECT_EQ(Contar(deLinea + " AND ES='S' AND ES_REF='S' AND TIPO_REF=9 AND SERIE_REF=2 AND NUMERO_REF=8 AND "
+                               "NUM_LIN_REF=6"),
+              1);
+    EXPECT_EQ(Contar(deLinea + " AND ES='S' AND ES_REF='E' AND TIPO_REF=9 AND SERIE_REF=1 AND NUMERO_REF=9 AND "
+                               "NUM_LIN_REF=2"),
+              1);
+    EXPECT_EQ(linea.LineaEnlazada, linea.Referencias[1].get());
+    // Rows held by other lines stay, the one naming this line included.
+    EXPECT_EQ(Contar("REFERENCIASSALIDA WHERE TIPO_=10 AND NUMERO_=5 AND NUM_LIN=1"), 1);
+    EXPECT_EQ(Contar("REFERENCIASSALIDA WHERE TIPO_=9 AND NUMERO_=3 AND NUM_LIN=0"), 1);
+}
+
+TEST_F(LineaAlmacenReferenciasTest, APurchaseLineRewritesItsLinksInTheGoodsInTable) {
+    TLineaAlmacen &compra = Guardada({Lado::Compra, 10, 1, 5, 0});
+    TLineaAlmacen &pedido = Guardada({Lado::Compra, 9, 1, 4, 0});
+    compra.InsertarReferencias(*s_, &compra, &pedido);
+    auto l = std::make_unique<TLineaAlmacen>();
+    l->DocumentoCompra = pedido.DocumentoCompra;
+    l->SetNumLinArt(3);
+    compra.Referencias.push_back(std::move(l));
+    EXPECT_EQ(compra.ActualizarReferencias(*s_), 1);
+    EXPECT_EQ(Contar("REFERENCIASENTRADA WHERE ES='E' AND ES_REF='E' AND TIPO_=10 AND NUMERO_=5 AND NUMERO_REF=4"),
+              1);
+    EXPECT_EQ(Contar("REFERENCIASENTRADA WHERE NUM_LIN_REF=3"), 1);
+    EXPECT_EQ(Contar("REFERENCIASSALIDA"), 0);
+}
+
 // ---- Quantities and rebate ------------------------------------------------------
 
 TEST_F(LineaAlmacenReferenciasTest, AmountsAreAddedToTheStoredQuantitiesNegativeOnesSubtract) {
@@ -256,6 +314,8 @@ TEST_F(LineaAlmacenReferenciasTest, EveryRowOperationNeedsTheLinesDocument) {
     EXPECT_THROW(sinDocumento.SumarCantServida(*s_, 1), std::logic_error);
     EXPECT_THROW(sinDocumento.CargarImagen(*q_), std::logic_error);
     EXPECT_THROW(sinDocumento.ConsultarConPropiedades(*q_, false), std::logic_error);
+    sinDocumento.Referencias.push_back(std::make_unique<TLineaAlmacen>());
+    EXPECT_THROW(sinDocumento.ActualizarReferencias(*s_), std::logic_error);
 }
 
 // ---- Picture --------------------------------------------------------------------
@@ -304,6 +364,72 @@ TEST_F(LineaAlmacenReferenciasTest, ThePictureComesFromTheRowAndANullColumnLeave
             EXPECT_EQ(l->CargarImagen(*q_), l == &nula ? 1 : 0);
             EXPECT_EQ(l->Imagen->Data, jpeg);
         }
+    }
+}
+
+// ---- Rewriting the links, refused -----------------------------------------------
+
+// The rows committed once for the suite, for another terminal to hold: the
+// two links line 0 of delivery note 1/5 holds (to lines 0 and 1 of order
+// 1/3); and another program that refuses any link to order 99.
+class LineaAlmacenReferenciasRechazoTest : public LineaAlmacenReferenciasTest {
+protected:
+    static void SetUpTestSuite() {
+        LineaAlmacenReferenciasTest::SetUpTestSuite();
+        for (int numLin : {0, 1})
+            db_->exec("INSERT INTO REFERENCIASSALIDA (TIPO_REF, SERIE_REF, NUMERO_REF, NUM_LIN_REF, TIPO_, SERIE_, "
+                      "NUMERO_, NUM_LIN, ES, ES_REF) VALUES (9, 1, 3, " +
+                      std::to_string(numLin) + ", 10, 1, 5, 0, 'S', 'S')");
+        db_->exec("CREATE EXCEPTION PEDIDO_CERRADO 'Pedido cerrado por otro programa'");
+        db_->exec("CREATE TRIGGER PEDIDO_CERRADO FOR REFERENCIASSALIDA BEFORE INSERT AS BEGIN IF (NEW.NUMERO_REF = "
+                  "99) THEN EXCEPTION PEDIDO_CERRADO; END");
+    }
+
+    // An entry of Referencias naming the line of that key.
+    std::unique_ptr<TLineaAlmacen> Referencia(const ClaveLinea &c) {
+        const TLineaAlmacen &de = Linea(c);
+        auto l = std::make_unique<TLineaAlmacen>();
+        l->DocumentoVenta = de.DocumentoVenta;
+        l->DocumentoCompra = de.DocumentoCompra;
+        l->SetNumLinArt(c.numLin);
+        return l;
+    }
+};
+
+// The line is to hold two links, to line 6 of order 2/8 and to line 0 of
+// another order: refused at the delete (another terminal holds a link the
+// line holds) or at the second insert, after the delete and the first
+// insert (another program refuses it), the stored links stay as they were,
+// the refusal names the line, and the line links to nothing yet.
+TEST_F(LineaAlmacenReferenciasRechazoTest, ARefusedRewriteLeavesTheStoredLinksAsTheyWere) {
+    struct Caso {
+        const char *nombre;
+        const char *retenida;
+        int pedido;
+        const char *motivo;
+    };
+    const Caso casos[] = {
+        {"a link held by another terminal",
+         "UPDATE REFERENCIASSALIDA SET ES_REF = 'S' WHERE TIPO_ = 10 AND NUMERO_ = 5 AND NUM_LIN_REF = 1", 4,
+         "otro terminal"},
+        {"a link another program refuses", "", 99, "Pedido cerrado por otro programa"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        testsupport::Rechazo r;
+        r.retenida = c.retenida;
+        r.registro = "la línea 0 del albarán de venta 1/5";
+        r.motivo = c.motivo;
+        r.aviso = testsupport::Aviso::Lanzado;
+        r.guardar = [&](db::Query &, db::Statement &s) {
+            TLineaAlmacen &linea = Linea({Lado::Venta, 10, 1, 5, 0});
+            linea.Referencias.push_back(Referencia({Lado::Venta, 9, 2, 8, 6}));
+            linea.Referencias.push_back(Referencia({Lado::Venta, 9, 1, c.pedido, 0}));
+            testsupport::MemoriaDevuelta(
+                [&] { return std::string(linea.LineaEnlazada ? "enlazada" : "sin enlazar"); },
+                [&] { linea.ActualizarReferencias(s); });
+        };
+        EXPECT_TRUE(testsupport::RechazoSinRastro(*db_, r));
     }
 }
 

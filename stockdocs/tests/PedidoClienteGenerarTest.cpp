@@ -7,6 +7,7 @@
 #include "stockdocs/PedidoCliente.h"
 #include "stockdocs/Presupuesto.h"
 #include "stockdocs/tests/DocumentosPrueba.h"
+#include "testsupport/Filas.h"
 #include "testsupport/GuardadoDeNuevo.h"
 #include "testsupport/MasterDbTest.h"
 
@@ -280,36 +281,68 @@ TEST_F(PedidoClienteGenerarTest, ThePendingAmountFollowsTheServedState) {
 }
 
 // What an order takes of a quote is stored at once, all of it or none:
-// another terminal holding a quote line the order reaches after others
-// leaves every row as it was, and the user reads why in Spanish, naming the
-// quote. The fixture's rows are committed, so the other terminal sees them.
+// another terminal holding a quote line the order reaches after others, or
+// that deleted the quote (and committed) after this one read it, leaves
+// every row as it was, and the user reads why in Spanish, naming the quote
+// (and the line gone). The fixture's rows are committed, so the other
+// terminal sees them.
 class PedidoClienteGenerarRechazadoTest : public PedidoClienteGenerarTest {};
 
-TEST_F(PedidoClienteGenerarRechazadoTest, AQuoteLineHeldLeavesTheQuoteAndItsLinksAsTheyWere) {
+TEST_F(PedidoClienteGenerarRechazadoTest, AQuoteLineHeldOrDeletedLeavesTheQuoteAndItsLinksAsTheyWere) {
     TPresupuesto &entero = Presupuesto({0, 0});
     TPresupuesto &porLinea = Presupuesto({0});
+    TPresupuesto &enteroBorrado = Presupuesto({0, 0});
+    TPresupuesto &porLineaBorrado = Presupuesto({0});
     tr_->commit();
-    testsupport::Rechazo rechazo;
-    rechazo.retenida = "UPDATE LINEASALIDA SET PRECIO = 11 WHERE TIPO_ = 8 AND NUMERO_ = 12 AND NUM_LIN = 1";
-    rechazo.registro = "el presupuesto de venta 3/12";
-    rechazo.motivo = "otro terminal está cambiando ahora estos datos";
     // Refused: the order and the quote stand as before, so taking the quote
     // again books its quantities once.
-    rechazo.guardar = [&entero](db::Query &q, db::Statement &) {
-        TPedidoCliente pedido;
-        testsupport::MemoriaDevuelta([&] { return MemoriaDeTomar(pedido, pedido.Lineas, entero.Lineas); },
-                                     [&] { pedido.GenerarDocumento(&entero, q); });
+    const auto todo = [](TPresupuesto &p) -> testsupport::LeerYGuardar {
+        return [&p](db::Query &q, db::Statement &) {
+            TPedidoCliente pedido;
+            testsupport::MemoriaDevuelta([&] { return MemoriaDeTomar(pedido, pedido.Lineas, p.Lineas); },
+                                         [&] { pedido.GenerarDocumento(&p, q); });
+        };
     };
-    EXPECT_TRUE(testsupport::RechazoSinRastro(*db_, rechazo));
-    // One line, taken alone.
-    rechazo.retenida = "UPDATE LINEASALIDA SET PRECIO = 11 WHERE TIPO_ = 8 AND NUMERO_ = 13";
-    rechazo.registro = "el presupuesto de venta 3/13";
-    rechazo.guardar = [&porLinea](db::Query &q, db::Statement &) {
-        TPedidoCliente pedido;
-        testsupport::MemoriaDevuelta([&] { return MemoriaDeTomar(pedido, pedido.Lineas, porLinea.Lineas); },
-                                     [&] { pedido.ServirLinea(porLinea.Lineas[0].get(), q, 4); });
+    const auto unaLinea = [](TPresupuesto &p) -> testsupport::LeerYGuardar {
+        return [&p](db::Query &q, db::Statement &) {
+            TPedidoCliente pedido;
+            testsupport::MemoriaDevuelta([&] { return MemoriaDeTomar(pedido, pedido.Lineas, p.Lineas); },
+                                         [&] { pedido.ServirLinea(p.Lineas[0].get(), q, 4); });
+        };
     };
-    EXPECT_TRUE(testsupport::RechazoSinRastro(*db_, rechazo));
+    const std::string ocupado = "otro terminal está cambiando ahora estos datos";
+    struct Caso {
+        const char *nombre;
+        std::string retenida;  // held by the other terminal while the order takes it
+        int borrado;           // the quote the other terminal deleted before (0: none)
+        std::string registro;
+        testsupport::LeerYGuardar guardar;
+        std::string motivo;
+    };
+    const Caso casos[] = {
+        {"whole quote, its second line held",
+         "UPDATE LINEASALIDA SET PRECIO = 11 WHERE TIPO_ = 8 AND NUMERO_ = 12 AND NUM_LIN = 1", 0,
+         "el presupuesto de venta 3/12", todo(entero), ocupado},
+        {"one line held", "UPDATE LINEASALIDA SET PRECIO = 11 WHERE TIPO_ = 8 AND NUMERO_ = 13", 0,
+         "el presupuesto de venta 3/13", unaLinea(porLinea), ocupado},
+        {"whole quote deleted", "", 14, "el presupuesto de venta 3/14", todo(enteroBorrado),
+         "otro terminal ha eliminado la línea 1 del presupuesto de venta 3/14."},
+        {"one line, its quote deleted", "", 15, "el presupuesto de venta 3/15", unaLinea(porLineaBorrado),
+         "otro terminal ha eliminado la línea 1 del presupuesto de venta 3/15."},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        if (c.borrado) testsupport::OtraTerminal::Terminada(*db_, [&c](db::Transaction &tr) {
+            for (const char *tabla : {"LINEASALIDA WHERE NUMERO_", "SALIDAALMACEN WHERE NUMEROSALIDA_"}) {
+                db::Statement s(tr);
+                s.sql().add(std::string("DELETE FROM ") + tabla + " = " + std::to_string(c.borrado) + " AND TIPO_ = 8");
+                s.execute();
+            }
+        });
+        testsupport::Rechazo rechazo{c.retenida, c.guardar, c.registro, c.motivo};
+        rechazo.delMotor = c.borrado == 0;
+        EXPECT_TRUE(testsupport::RechazoSinRastro(*db_, rechazo));
+    }
 }
 
 }  // namespace

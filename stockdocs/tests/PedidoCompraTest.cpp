@@ -11,6 +11,7 @@
 #include "stockdocs/PedidoCompra.h"
 #include "stockdocs/PropuestaCompra.h"
 #include "stockdocs/tests/DocumentosPrueba.h"
+#include "testsupport/Filas.h"
 #include "testsupport/GuardadoDeNuevo.h"
 #include "testsupport/MasterDbTest.h"
 #include "testsupport/MessageRecorder.h"
@@ -661,62 +662,99 @@ TEST_F(PedidoCompraTest, SavingTheQuoteAfterAnOrderKeepsItsQuantities) {
 }
 
 // What an order takes of a quote or of a sales line is stored at once, all
-// of it or none: another terminal holding a source line leaves every row as
-// it was, the order and its source lines stand in memory as before (taken
-// again, the quantities are booked once), and the user reads why in Spanish,
-// naming the source document. The fixture's rows are committed, so the other
-// terminal sees them.
+// of it or none: another terminal holding a source line, or that deleted the
+// source (and committed) after this one read it, leaves every row as it was,
+// the order and its source lines stand in memory as before (taken again, the
+// quantities are booked once), and the user reads why in Spanish, naming the
+// source document (and the line gone). The fixture's rows are committed, so
+// the other terminal sees them.
 class PedidoCompraRechazadoTest : public PedidoCompraTest {};
 
-TEST_F(PedidoCompraRechazadoTest, ASourceLineHeldLeavesEveryRowAsItWas) {
+TEST_F(PedidoCompraRechazadoTest, ASourceLineHeldOrDeletedLeavesEveryRowAsItWas) {
+    // Held: quotes of series 3 and 4 and sales order 3/5; deleted: quotes of
+    // series 5 and 6 and sales order 3/6.
+    Exec("INSERT INTO SERIE (SERIE_, DESCRIPCION) VALUES (5, 'Quinta')");
+    Exec("INSERT INTO SERIE (SERIE_, DESCRIPCION) VALUES (6, 'Sexta')");
     auto entera = Propuesta({0, 0});
     auto porLinea = Propuesta({0}, 4);
-    Exec("INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CANTIDAD, PRECIO) "
-         "VALUES (9, 3, 5, 0, 'ART1', 7, 9)");
+    auto enteraBorrada = Propuesta({0, 0}, 5);
+    auto porLineaBorrada = Propuesta({0}, 6);
+    for (const char *numero : {"5", "6"})
+        Exec(std::string("INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CANTIDAD, PRECIO) "
+                         "VALUES (9, 3, ") +
+             numero + ", 0, 'ART1', 7, 9)");
     tr_->commit();
+    // The sales lines as the user's screen holds them.
+    TPedidoCliente ventas[2];
+    TLineaAlmacen vendidas[2];
+    for (int i = 0; i < 2; ++i) {
+        ventas[i].Serie->SetSerie(3);
+        ventas[i].SetNumero(5 + i);
+        ventas[i].Almacen->SetCodigo("A1");
+        vendidas[i].DocumentoVenta = &ventas[i];
+        vendidas[i].Articulo.SetCodigo("ART1");
+        vendidas[i].Articulo.GetProveedor().SetCodigo("P1");
+        vendidas[i].SetCantidad(7);
+        vendidas[i].NUM_LIN = 0;
+        vendidas[i].SetNumLinArt(0);
+    }
+    const auto entero = [](TPropuestaCompra &p) -> testsupport::LeerYGuardar {
+        return [&p](db::Query &q, db::Statement &) {
+            TPedidoCompra pedido;
+            testsupport::MemoriaDevuelta([&] { return MemoriaDeTomar(pedido, pedido.Lineas, p.Lineas); },
+                                         [&] { pedido.GenerarDocumento(&p, q); });
+        };
+    };
+    const auto unaLinea = [](TPropuestaCompra &p) -> testsupport::LeerYGuardar {
+        return [&p](db::Query &q, db::Statement &) {
+            TPedidoCompra pedido;
+            testsupport::MemoriaDevuelta([&] { return MemoriaDeTomar(pedido, pedido.Lineas, p.Lineas); },
+                                         [&] { pedido.AgregarLineaPropuesta(p.Lineas[0].get(), q, 5); });
+        };
+    };
+    const auto comprada = [](TLineaAlmacen &linea) -> testsupport::LeerYGuardar {
+        return [&linea](db::Query &q, db::Statement &s) {
+            TPedidoCompra pedido;
+            testsupport::MemoriaDevuelta([&] { return MemoriaDeTomar(pedido, pedido.Lineas, {&linea}); },
+                                         [&] { pedido.AddLineaPedido(&linea, q, s, 4); });
+        };
+    };
     const std::string ocupado = "otro terminal está cambiando ahora estos datos";
+    const auto eliminada = [](const std::string &documento) {
+        return "otro terminal ha eliminado la línea 1 del " + documento + ".";
+    };
     struct Caso {
         const char *nombre;
-        std::string retenida;
+        std::string retenida;  // held by the other terminal while the order takes it
+        std::string borrada;   // deleted by the other terminal before
         std::string registro;
         testsupport::LeerYGuardar guardar;
+        std::string motivo;
     };
     const Caso casos[] = {
-        {"whole quote, its second line held", "UPDATE LINEAENTRADA SET PRECIO = 5 WHERE SERIE_ = 3 AND NUM_LIN = 1",
-         "el presupuesto de compra 3/20",
-         [&](db::Query &q, db::Statement &) {
-             TPedidoCompra pedido;
-             testsupport::MemoriaDevuelta([&] { return MemoriaDeTomar(pedido, pedido.Lineas, entera->Lineas); },
-                                          [&] { pedido.GenerarDocumento(entera.get(), q); });
-         }},
-        {"one quote line", "UPDATE LINEAENTRADA SET PRECIO = 5 WHERE SERIE_ = 4", "el presupuesto de compra 4/20",
-         [&](db::Query &q, db::Statement &) {
-             TPedidoCompra pedido;
-             testsupport::MemoriaDevuelta([&] { return MemoriaDeTomar(pedido, pedido.Lineas, porLinea->Lineas); },
-                                          [&] { pedido.AgregarLineaPropuesta(porLinea->Lineas[0].get(), q, 5); });
-         }},
-        {"a sales line bought", "UPDATE LINEASALIDA SET PRECIO = 8 WHERE TIPO_ = 9 AND NUMERO_ = 5",
-         "el pedido de venta 3/5",
-         [](db::Query &q, db::Statement &s) {
-             TPedidoCliente venta;
-             venta.Serie->SetSerie(3);
-             venta.SetNumero(5);
-             venta.Almacen->SetCodigo("A1");
-             TLineaAlmacen linea;
-             linea.DocumentoVenta = &venta;
-             linea.Articulo.SetCodigo("ART1");
-             linea.Articulo.GetProveedor().SetCodigo("P1");
-             linea.SetCantidad(7);
-             linea.NUM_LIN = 0;
-             linea.SetNumLinArt(0);
-             TPedidoCompra pedido;
-             testsupport::MemoriaDevuelta([&] { return MemoriaDeTomar(pedido, pedido.Lineas, {&linea}); },
-                                          [&] { pedido.AddLineaPedido(&linea, q, s, 4); });
-         }},
+        {"whole quote, its second line held", "UPDATE LINEAENTRADA SET PRECIO = 5 WHERE SERIE_ = 3 AND NUM_LIN = 1", "",
+         "el presupuesto de compra 3/20", entero(*entera), ocupado},
+        {"one quote line held", "UPDATE LINEAENTRADA SET PRECIO = 5 WHERE SERIE_ = 4", "",
+         "el presupuesto de compra 4/20", unaLinea(*porLinea), ocupado},
+        {"a sales line bought, held", "UPDATE LINEASALIDA SET PRECIO = 8 WHERE TIPO_ = 9 AND NUMERO_ = 5", "",
+         "el pedido de venta 3/5", comprada(vendidas[0]), ocupado},
+        {"whole quote deleted", "", "DELETE FROM LINEAENTRADA WHERE SERIE_ = 5", "el presupuesto de compra 5/20",
+         entero(*enteraBorrada), eliminada("presupuesto de compra 5/20")},
+        {"one quote line deleted", "", "DELETE FROM LINEAENTRADA WHERE SERIE_ = 6", "el presupuesto de compra 6/20",
+         unaLinea(*porLineaBorrada), eliminada("presupuesto de compra 6/20")},
+        {"a sales line bought, deleted", "", "DELETE FROM LINEASALIDA WHERE TIPO_ = 9 AND NUMERO_ = 6",
+         "el pedido de venta 3/6", comprada(vendidas[1]), eliminada("pedido de venta 3/6")},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nombre);
-        EXPECT_TRUE(testsupport::RechazoSinRastro(*db_, {c.retenida, c.guardar, c.registro, ocupado}));
+        if (!c.borrada.empty()) testsupport::OtraTerminal::Terminada(*db_, [&c](db::Transaction &tr) {
+            db::Statement s(tr);
+            s.sql().add(c.borrada);
+            s.execute();
+        });
+        testsupport::Rechazo rechazo{c.retenida, c.guardar, c.registro, c.motivo};
+        rechazo.delMotor = c.borrada.empty();
+        EXPECT_TRUE(testsupport::RechazoSinRastro(*db_, rechazo));
     }
 }
 

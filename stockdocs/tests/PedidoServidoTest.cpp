@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,14 @@ void Libros(db::Transaction &tr) {
     exec("UPDATE SALIDAALMACEN SET ESTADOPEDIDO = NULL WHERE TIPO_ = 9");
     for (const char *tabla : {"LINEASALIDA", "LINEAENTRADA"})
         exec(std::string("UPDATE ") + tabla + " SET HORA = '2026-03-02 10:15:30'");
+}
+
+// The books committed, for another terminal to see them.
+void LibrosCometidos(testsupport::TestDatabase &db) {
+    testsupport::MessageRecorder mensajes;
+    db::Transaction tr(db.db());
+    Libros(tr);
+    tr.commit();
 }
 
 // A fresh document of the side, read and saved as the user saves it.
@@ -228,12 +237,7 @@ template <class Pedido, class Nota>
 void ServirRechazado(const char *cabecera, const char *registro,
                      int (*servir)(Nota &, Pedido &, db::Query &, db::Statement &)) {
     testsupport::TestDatabase db;
-    {
-        testsupport::MessageRecorder mensajes;
-        db::Transaction tr(db.db());
-        Libros(tr);
-        tr.commit();
-    }
+    LibrosCometidos(db);
     EXPECT_TRUE(testsupport::RechazoSinRastro(
         db, {std::string("UPDATE ") + cabecera + " SET OBSERVACIONES = 'Urgente' WHERE TIPO_ = 9",
              [servir](db::Query &q, db::Statement &s) {
@@ -350,5 +354,125 @@ TEST(PedidoServidoRechazoTest, ARefusedUpdateOfTheOrdersServedStateLeavesEveryOr
             "ENTRADAALMACEN", "NUMEROENTRADA_", "LINEAENTRADA", "el nuevo albarán de compra");
     }
 }
+
+// ---- Served or deleted by another terminal ---------------------------------------------
+
+// What another terminal did to order 40 after this one read it: served it
+// (the sales order's first line whole, the purchase order taken over) or
+// deleted it, and committed; or it is serving the line now. This terminal's
+// serving is then refused whole, naming its new note: nothing is served
+// twice, nor into a note from an order that is gone; nothing of it stays,
+// and the note and the order stand in memory as before.
+enum class Otro { Sirvio, Elimino, Sirve };
+
+struct Tomado {
+    const char *nombre;
+    bool compra;
+    Otro otro;
+    const char *motivo;
+};
+
+void PrintTo(const Tomado &t, std::ostream *os) { *os << t.nombre; }
+
+// What a serving may change of the note and the order in memory.
+template <class Nota, class Pedido>
+std::string MemoriaDeServir(const Nota &nota, const Pedido &pedido) {
+    std::string m = "nota " + std::to_string(nota.GetNumero()) + " nueva " + std::to_string(nota.GetNuevo()) +
+                    " líneas " + std::to_string(nota.Lineas.size()) + "; pedido servido " +
+                    std::to_string(pedido.GetEstadoServido());
+    for (const auto &l : pedido.Lineas)
+        m += "; " + std::to_string(l->CANT_SERVIDA) + "/" + std::to_string(l->SERVIDO) +
+             (l->LineaEnlazada ? " enlazada" : "");
+    return m;
+}
+
+template <class Pedido, class Nota>
+void ServirTrasOtro(const Tomado &t, int (*servir)(Nota &, Pedido &, db::Query &, db::Statement &),
+                    int (*servirOtro)(Nota &, Pedido &, db::Query &, db::Statement &)) {
+    testsupport::TestDatabase db;
+    LibrosCometidos(db);
+    // This terminal reads the order first.
+    Pedido pedido;
+    {
+        db::Transaction tr(db.db());
+        db::Query q(tr);
+        pedido.Serie->SetSerie(3);
+        pedido.SetNumero(40);
+        ASSERT_EQ(pedido.Consultar(q), 1);
+        tr.commit();
+    }
+    const auto otro = [&](db::Transaction &tr) {
+        db::Query q(tr);
+        db::Statement s(tr);
+        if (t.otro == Otro::Elimino) {
+            Pedido suyo;
+            suyo.Serie->SetSerie(3);
+            suyo.SetNumero(40);
+            ASSERT_EQ(suyo.Consultar(q), 1);
+            suyo.Eliminar(s);
+        } else {
+            const int nota = Servir<Pedido, Nota>(q, s, servirOtro);
+            EXPECT_GT(nota, 0);
+        }
+    };
+    // Serving it now, the other terminal holds the line this one takes (its
+    // note, numbered as this one's, would meet this one's first).
+    std::optional<testsupport::OtraTerminal> sirviendo;
+    if (t.otro == Otro::Sirve)
+        sirviendo.emplace(db, std::string("UPDATE ") + (t.compra ? "LINEAENTRADA" : "LINEASALIDA") +
+                                  " SET CANT_SERVIDA = CANTIDAD, SERVIDO = 1 WHERE TIPO_ = 9 AND NUM_LIN = " +
+                                  (t.compra ? "1" : "0"));
+    else
+        testsupport::OtraTerminal::Terminada(db, otro);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+
+    testsupport::Rechazo r;
+    r.registro = std::string("el nuevo albarán de ") + (t.compra ? "compra" : "venta");
+    r.motivo = t.motivo;
+    r.aviso = testsupport::Aviso::Lanzado;
+    r.delMotor = t.otro == Otro::Sirve;
+    r.guardar = [&](db::Query &q, db::Statement &s) {
+        Nota nota;
+        testsupport::MemoriaDevuelta([&] { return MemoriaDeServir(nota, pedido); },
+                                     [&] { servir(nota, pedido, q, s); });
+    };
+    EXPECT_TRUE(testsupport::RechazoSinRastro(db, r));
+}
+
+class PedidoTomadoPorOtro : public ::testing::TestWithParam<Tomado> {};
+
+TEST_P(PedidoTomadoPorOtro, TheServingIsRefusedWholeAndStoresNothing) {
+    const Tomado &t = GetParam();
+    if (t.compra)
+        ServirTrasOtro<TPedidoCompra, TAlbaranCompra>(
+            t, [](TAlbaranCompra &nota, TPedidoCompra &pedido, db::Query &q, db::Statement &s) {
+                return nota.ServirDocumento(&pedido, q, s);
+            },
+            [](TAlbaranCompra &nota, TPedidoCompra &pedido, db::Query &q, db::Statement &s) {
+                return nota.ServirDocumento(&pedido, q, s);
+            });
+    else
+        ServirTrasOtro<TPedidoCliente, TAlbaranVenta>(
+            t, [](TAlbaranVenta &nota, TPedidoCliente &pedido, db::Query &q, db::Statement &) {
+                return nota.ServirLinea(pedido.Lineas[0].get(), q, 6);
+            },
+            // The other terminal serves the whole line.
+            [](TAlbaranVenta &nota, TPedidoCliente &pedido, db::Query &q, db::Statement &) {
+                return nota.ServirLinea(pedido.Lineas[0].get(), q, 10);
+            });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, PedidoTomadoPorOtro,
+    ::testing::Values(
+        Tomado{"VentaServida", false, Otro::Sirvio, "otro terminal ya ha servido la línea 1 del pedido de venta 3/40."},
+        Tomado{"VentaEliminada", false, Otro::Elimino, "otro terminal ha eliminado la línea 1 del pedido de venta 3/40."},
+        Tomado{"VentaSirviendose", false, Otro::Sirve, "otro terminal está cambiando ahora estos datos"},
+        Tomado{"CompraServida", true, Otro::Sirvio,
+               "otro terminal ya ha servido, en parte o del todo, la línea 2 del pedido de compra 3/40."},
+        Tomado{"CompraEliminada", true, Otro::Elimino,
+               "otro terminal ha eliminado la línea 2 del pedido de compra 3/40."},
+        Tomado{"CompraSirviendose", true, Otro::Sirve, "otro terminal está cambiando ahora estos datos"}),
+    [](const auto &info) { return std::string(info.param.nombre); });
 
 }  // namespace

@@ -270,7 +270,10 @@ TEST_F(TicketEscrituraTest, ATicketWrittenIntoAnotherTableWritesItsNewRowsAsAFir
              t->SetSerie(3);
              return t;
          },
-         [&](TTicket &t) { t.Guardar(*s_); },
+         [&](TTicket &t) {
+             t.Guardar(*s_);
+             EXPECT_EQ(Contar("TICKET_RESERVADO") + Contar("LINEAVENTA_RESERVADO"), 0) << "its place taken";
+         },
          "SELECT * FROM TICKET WHERE TICKET_ = 42 AND SERIE_ = 3",
          "SELECT * FROM LINEAVENTA WHERE TICKET_ = 42 AND SERIE_ = 3", "S"},
         {"a closed ticket parked again", [&] {
@@ -338,6 +341,8 @@ protected:
         t_.SetId("ID-41");
         t_.TICKETBAI_ID = 88;
         Pago(4, "Cuenta", 2.5);
+        // Closed from its parked copy.
+        Exec("INSERT INTO TICKET_APARCADO (TICKET_, SERIE_, CAJA_, ID, CLIENTE_) VALUES (700, 5, 6, 'ID-700', 15)");
         t_.Guardar(*s_);
         ASSERT_EQ(Contar("VENCIMIENTOTPV", "TICKET_ = 41"), 1);
         vencimiento_ = Scalar("SELECT VENCIMIENTO_ FROM VENCIMIENTOTPV").toInt();

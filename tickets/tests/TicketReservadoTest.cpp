@@ -192,6 +192,40 @@ TEST_F(TicketReservadoTest, DeletingTakesTheLinesWithOrWithoutAHeader) {
     }
 }
 
+// Closed, a reserved ticket takes the place of its reservation: read as one
+// and closed under a ticket number of its own, its reserved rows go with the
+// close and another reservation's stay. One whose reservation the point of
+// sale deleted first closes without taking any.
+TEST_F(TicketReservadoTest, ClosingTakesThePlaceOfTheReservationItHolds) {
+    Cabecera(3);
+    Cabecera(5);
+    Linea(t_, "A");
+    ASSERT_EQ(t_.ActualizarReservado(*s_), 1);
+    const auto cerrar = [&](TTicket &t, int numero) {
+        t.SetNumero(numero);
+        t.SetSerie(4);
+        t.Turno.Caja->SetCodigo(2);
+        t.SetNuevo(true);
+        t.Guardar(*s_);
+        EXPECT_EQ(Contar("TICKET", "TICKET_ = " + std::to_string(numero)), 1);
+        EXPECT_EQ(t.TicketReservado, 0);
+    };
+
+    TTicket leido;
+    leido.SetNumero(3);
+    ASSERT_EQ(leido.ConsultarReservado(*q_), 1);
+    cerrar(leido, 41);
+    EXPECT_EQ(Columna("SELECT TICKET_ FROM TICKET_RESERVADO"), (std::vector<std::string>{"5"}));
+    EXPECT_EQ(Contar("LINEAVENTA_RESERVADO"), 0);
+
+    TTicket soltado;
+    soltado.SetNumero(5);
+    ASSERT_EQ(soltado.ConsultarReservado(*q_), 1);
+    ASSERT_EQ(soltado.EliminarReservado(*s_), 1);
+    cerrar(soltado, 42);
+    EXPECT_EQ(Contar("TICKET_RESERVADO"), 0);
+}
+
 TEST_F(TicketReservadoTest, AFailingReadReachesTheCaller) {
     Cabecera();
     Linea(t_, "A");

@@ -16,6 +16,7 @@
 #include "parties/Proveedor.h"
 #include "stockdocs/EntradaAlmacen.h"
 #include "stockdocs/SalidaAlmacen.h"
+#include "testsupport/Marcas.h"
 #include "testsupport/MasterDbTest.h"
 #include "tickets/Ticket.h"
 #include "treasury/Caja.h"
@@ -28,6 +29,7 @@
 #include "treasury/VtoAnticipoPago.h"
 #include "treasury/tests/CarteraPrueba.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -281,6 +283,20 @@ TEST_F(CarteraTest, OnlyOpenFiltersTheInvoiceDueDatesAlone) {
     cartera.ClearMovimientos();
     EXPECT_EQ(cartera.LoadAnticipos(*q_, true), 2);
     EXPECT_EQ(Filas(cartera), (V{"20/2", "21/2"})) << "a used-up advance movement is not open";
+}
+
+// The collected mark as the suite's programs store it: the only-open list
+// holds the due date exactly when the mark says it is not collected, NULL
+// (never collected) among them, as the due date itself reads it.
+TEST_F(CarteraTest, OnlyOpenReadsTheCollectedMarkInEitherCase) {
+    for (const testsupport::MarcaGuardada &m : testsupport::MarcasGuardadas()) {
+        SCOPED_TRACE(m.literal);
+        Exec(std::string("UPDATE VENCIMIENTOCOBRO SET COBRADO = ") + m.literal + " WHERE VENCIMIENTO_ = 12");
+        TCarteraCobros abiertos;
+        abiertos.LoadVencimientos(*q_, true);
+        const V filas = Filas(abiertos);
+        EXPECT_EQ(std::find(filas.begin(), filas.end(), "12/1") != filas.end(), !m.si);
+    }
 }
 
 TEST_F(CarteraTest, ASuppliersPortfolioSkipsButCountsRowsOfTheOtherSide) {

@@ -10,6 +10,7 @@
 #include "update/UpdateNetwork.h"
 #include "update/VekoClient.h"
 #include "update/Version.h"
+#include "touch/BitBtnWithColor.h"
 #include "touch/tests/TouchTestEnv.h"
 
 #include <QCheckBox>
@@ -191,6 +192,39 @@ TEST_F(UpdateDialog, AnActivationDuringTheCheckStartsNoSecondOne)
     EXPECT_EQ(questions.size(), 1u);
     EXPECT_FALSE(d->Busy());
     EXPECT_EQ(texts(*d).front(), "Comprobando conexión a Internet ...");
+}
+
+// Its footer's exit button closes it by touch where no window manager draws a
+// close box, as the caption button does: not while a check runs (the service
+// answering its probe late), and at once after it.
+TEST_F(UpdateDialog, TheExitButtonClosesItButNotDuringACheck)
+{
+    touchtest::ModalWatchdog guard;
+    server->route("/datasnap/rest/TVEKO/GetActualizaciones/ZELT", {200, result("")});
+    server->route("/datasnap/rest/TVEKO/IsAlive", {200, "ok", 0, false, 800});
+    auto d = dialog();
+    ASSERT_NE(d->botonSalir, nullptr);
+    EXPECT_TRUE(d->isAncestorOf(d->botonSalir));
+    bool refused = false, checkEnded = false;
+    QTimer::singleShot(300, d.get(), [&] {
+        EXPECT_TRUE(d->Busy()) << "the check was to be under way";
+        QTest::mouseClick(d->botonSalir, Qt::LeftButton);
+        refused = d->isVisible();
+    });
+    QTimer after;
+    QObject::connect(&after, &QTimer::timeout, [&] {
+        // After the check: the rows say it ended.
+        if (!refused || d->Busy() || d->StatusRows().size() != 4) return;
+        after.stop();
+        checkEnded = true;
+        QTest::mouseClick(d->botonSalir, Qt::LeftButton);
+    });
+    after.start(50);
+    d->exec();
+    EXPECT_TRUE(refused) << "closed during the check";
+    EXPECT_TRUE(checkEnded);
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(d->botonSalir->size(), QSize(40, 40));
 }
 
 TEST_F(UpdateDialog, QuietCheckAsksOnlyForANewerVersion)

@@ -1,7 +1,11 @@
 // Every dialog the kitchen program opens, on a real X server of 1024 x 768
 // without a window manager, as kiosk machines run (ctest starts this program
 // under xvfb-run): each opens over the full-screen board, above it, with the
-// input, and every control of it whole on the screen.
+// input, and every control of it whole on the screen; each closes by a touch
+// (a kitchen screen has no keyboard, and no window manager draws a close
+// box), and the board takes touches again once it is closed; and a dialog
+// minimised as a window manager minimises it, with the board beneath it,
+// comes back with the board.
 //
 // The table names each dialog class the program can open; a test reads the
 // sources for every dialog class there is, so a new one fails here until it
@@ -18,21 +22,29 @@
 #include "monitor/startup/ConfigMonitor.h"
 #include "monitor/window/FMainMonitor.h"
 #include "parties/Vendedor.h"
+#include "touch/BitBtnWithColor.h"
 #include "touch/CustomMessageBox.h"
 #include "touch/PINPad.h"
 #include "touch/SelectorConjunto.h"
 #include "touch/TouchImages.h"
+#include "touch/TouchBaseForm.h"
+#include "touch/TecladoEstandar.h"
 #include "update/FActualizar.h"
 #include "update/FYesNoDialog.h"
+#include "update/UpdateTriggers.h"
 #include "update/VekoClient.h"
 
 #include "monitor/tests/WindowTestEnv.h"
 
 #include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPointer>
 #include <QPushButton>
+#include <QElapsedTimer>
 #include <QScreen>
+#include <QTest>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 
@@ -41,6 +53,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -103,6 +116,62 @@ xcb_window_t InputFocus()
     return w;
 }
 
+xcb_atom_t Atom(const char *name)
+{
+    xcb_connection_t *c = X();
+    xcb_intern_atom_reply_t *r =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    free(r);
+    return atom;
+}
+
+// A 32-bit property of a window, empty when it has none.
+std::vector<uint32_t> Property(xcb_window_t w, const char *name)
+{
+    xcb_connection_t *c = X();
+    std::vector<uint32_t> out;
+    xcb_get_property_reply_t *r =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, w, Atom(name), XCB_ATOM_ANY, 0, 64), nullptr);
+    if (r && r->format == 32) {
+        const auto *v = static_cast<const uint32_t *>(xcb_get_property_value(r));
+        out.assign(v, v + xcb_get_property_value_length(r) / 4);
+    }
+    free(r);
+    return out;
+}
+
+// Whether a window manager that follows the window's Motif hints offers it a
+// minimise button: a title bar drawn (no decorations given, or all, or the
+// title) and minimising not taken away (no functions given; or, with the
+// bit "all", minimise not among those it takes away; or, without it,
+// minimise among those it lists).
+bool OffersMinimise(xcb_window_t w)
+{
+    constexpr uint32_t kFunctions = 1, kDecorations = 2;
+    constexpr uint32_t kAll = 1, kMinimise = 8, kTitle = 8;
+    const std::vector<uint32_t> hints = Property(w, "_MOTIF_WM_HINTS");
+    if (hints.size() < 3) return true;
+    const uint32_t flags = hints[0], functions = hints[1], decorations = hints[2];
+    const bool title = !(flags & kDecorations) || (decorations & (kAll | kTitle));
+    if (!title) return false;
+    if (!(flags & kFunctions)) return true;
+    return (functions & kAll) ? !(functions & kMinimise) : (functions & kMinimise) != 0;
+}
+
+// What an ICCCM window manager does to minimise a window (to its icon): it
+// takes the window off the screen and says so in its WM_STATE.
+void MinimiseAsAWindowManagerDoes(xcb_window_t w)
+{
+    xcb_connection_t *c = X();
+    constexpr uint32_t kIconicState = 3;
+    const uint32_t state[] = {kIconicState, XCB_WINDOW_NONE};
+    xcb_unmap_window(c, w);
+    const xcb_atom_t wmState = Atom("WM_STATE");
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, wmState, wmState, 32, 2, state);
+    xcb_flush(c);
+}
+
 int Place(const std::vector<xcb_window_t> &stack, xcb_window_t w)
 {
     const auto it = std::find(stack.begin(), stack.end(), w);
@@ -135,6 +204,9 @@ struct Dialog {
     std::function<void(World &, QWidget *board)> open;
     std::function<std::vector<std::function<void(QDialog &)>>()> pages = {};
     const char *variant = "";  // a second row of one class: what it tries
+    // Controls touched in the dialog before it is closed, each opening
+    // another dialog of the program over it (closed by touch in turn).
+    std::vector<const char *> through = {};
 };
 
 // What the dialogs read: a business database with sellers, kitchen monitors
@@ -263,6 +335,169 @@ const std::vector<Dialog> &Dialogs()
     return dialogs;
 }
 
+// The dialogs as a cook meets them: each one alone, and the update dialog as
+// the about box opens it ("Actualizar"), on a service that refuses at once.
+std::vector<Dialog> DialogsAsTheProgramOpensThem()
+{
+    std::vector<Dialog> all = Dialogs();
+    all.push_back({.className = "TFTouchSplash",
+                   .open =
+                       [](World &w, QWidget *) {
+                           ASSERT_NE(FTouchSplash, nullptr);
+                           std::ofstream(w.folders.Dir().file("veko.ini"))
+                               << "[Server]\nURL=https://127.0.0.1:1/datasnap/rest/TVEKO/IsAlive\n";
+                           TdmVEKOClient client;
+                           client.SetIniFolder(w.folders.Dir().path());
+                           FTouchSplash->PrepareUpdate = [&client](UpdateTriggerContext &ctx) {
+                               ctx.PermisoActualizar = [] { return 15; };
+                               ctx.PrepareDialog = [&client](TFActualizar &d) {
+                                   d.ClientFactory = [&client] { return &client; };
+                               };
+                           };
+                           FTouchSplash->AcercaDe = true;
+                           FTouchSplash->exec();
+                           FTouchSplash->PrepareUpdate = nullptr;
+                       },
+                   .variant = "Actualizar",
+                   .through = {"btnActualizar"}});
+    return all;
+}
+
+// The control of a dialog that closes it by a touch, none when it has none:
+// the touch dialogs' exit button, a message box's last answer, the pads'
+// close control, the about box's close button, Qt's own dialogs' Cancel.
+QWidget *CloseControl(QDialog &dialog)
+{
+    if (auto *box = qobject_cast<TFCustomMessageBox *>(&dialog)) {
+        for (QWidget *b : {static_cast<QWidget *>(box->FM_CANCEL), static_cast<QWidget *>(box->FM_NO),
+                           static_cast<QWidget *>(box->FM_OK)})
+            if (!b->isHidden()) return b;
+        return nullptr;
+    }
+    if (auto *keyboard = qobject_cast<TFTecladoEstandar *>(&dialog)) return keyboard->findChild<QWidget *>("pnHeader");
+    if (auto *splash = qobject_cast<TFTouchSplash *>(&dialog)) return splash->btnCerrar;
+    if (auto *buttons = dialog.findChild<QDialogButtonBox *>())
+        if (QPushButton *cancel = buttons->button(QDialogButtonBox::Cancel)) return cancel;
+    for (const char *name : {"botonSalir", "btnClose"})
+        if (auto *w = dialog.findChild<QWidget *>(name); w && w->isVisible()) return w;
+    for (auto *b : dialog.findChildren<QPushButton *>())
+        if (b->isVisible() && b->text() == QStringLiteral("Cancelar")) return b;
+    return nullptr;
+}
+
+// A finger on the screen at the control's centre, as the X server's touch
+// screen delivers it.
+void Touch(QWidget *control)
+{
+    static QPointingDevice *finger = QTest::createTouchDevice();
+    QWidget *window = control->window();
+    const QPoint at = control->mapTo(window, control->rect().center());
+    QTest::touchEvent(window, finger).press(0, at, window);
+    QTest::touchEvent(window, finger).release(0, at, window);
+}
+
+// Touches that reach a widget (a finger's, or the mouse's Qt makes of it: a
+// press, or a double click when it follows another at the same place).
+class Touches : public QObject {
+public:
+    explicit Touches(QWidget *w) { w->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::TouchBegin || e->type() == QEvent::MouseButtonPress ||
+            e->type() == QEvent::MouseButtonDblClick)
+            ++count;
+        return false;
+    }
+};
+
+// Answers the dialogs of a row by touch as each comes up on the screen: the
+// row's own dialog first gets the touches of its `through`, then every
+// dialog is closed by the touch of its close control (after `meet`, when
+// given, has looked at it). Each touch is a delivery of its own, not inside
+// this timer's: the dialog it opens runs a loop in which the timer must fire.
+class CloseByTouch {
+public:
+    CloseByTouch(const Dialog &row, std::function<void(QDialog &)> meet = {}) : row_(row), meet_(std::move(meet))
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Look(); });
+        timer_.start(20);
+    }
+    std::vector<std::string> met;         // the dialogs that came up, in order
+    std::vector<std::string> notClosed;   // those that had no control to close them, or did not close by it
+
+private:
+    void Look()
+    {
+        if (busy_) return;
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible() || !dialog->windowHandle() || !dialog->windowHandle()->isExposed() ||
+            !Mapped(dialog->winId()))
+            return;
+        const std::string name = dialog->metaObject()->className();
+        if (dialog == touched_) {
+            // Touched, and still there: touched again each second, as a cook
+            // would (a dialog may refuse to close while it is busy), then given up.
+            if (since_.elapsed() < 1000 * retouches_) return;
+            if (since_.elapsed() > 10000) {
+                notClosed.push_back(name);
+                touched_ = nullptr;
+                dialog->reject();
+                return;
+            }
+            ++retouches_;
+            if (QWidget *control = control_)
+                QTimer::singleShot(0, control, [control] { Touch(control); });
+            return;
+        }
+        if (!first_ && name == row_.className) first_ = dialog;
+        busy_ = true;
+        QTimer::singleShot(0, dialog, [this, dialog = QPointer<QDialog>(dialog), name] {
+            busy_ = false;
+            if (!dialog) return;
+            if (!seen_.count(dialog.data())) {
+                seen_.insert(dialog.data());
+                met.push_back(name);
+                if (meet_) {
+                    busy_ = true;
+                    meet_(*dialog);
+                    busy_ = false;
+                    if (!dialog || !dialog->isVisible()) return;
+                }
+            }
+            QWidget *control = nullptr;
+            if (dialog == first_ && next_ < row_.through.size()) {
+                control = dialog->findChild<QWidget *>(row_.through[next_++]);
+                EXPECT_NE(control, nullptr) << row_.through[next_ - 1];
+            } else {
+                control = CloseControl(*dialog);
+            }
+            if (!control) {
+                notClosed.push_back(name);
+                dialog->reject();
+                return;
+            }
+            touched_ = dialog;
+            control_ = control;
+            retouches_ = 1;
+            since_.start();
+            Touch(control);
+        });
+    }
+    const Dialog &row_;
+    std::function<void(QDialog &)> meet_;
+    QTimer timer_;
+    bool busy_ = false;
+    QPointer<QDialog> first_, touched_;  // touched_: the dialog last touched, while it is the one in front
+    QPointer<QWidget> control_;
+    std::set<QDialog *> seen_;
+    std::size_t next_ = 0;
+    QElapsedTimer since_;
+    int retouches_ = 1;
+};
+
 // Dialog classes of the sources that the kitchen program never opens.
 const std::map<std::string, std::string> &NotOpened()
 {
@@ -280,6 +515,11 @@ std::string SourceDir()
 {
     if (const char *s = std::getenv("ZEL_SOURCE_DIR")) return s;
     return ZEL_SOURCE_DIR_DEFAULT;
+}
+
+std::string RowName(const ::testing::TestParamInfo<Dialog> &info)
+{
+    return std::string(info.param.className) + info.param.variant;
 }
 
 class OnTheScreen : public ::testing::TestWithParam<Dialog> {
@@ -393,10 +633,69 @@ TEST_P(OnTheScreen, OpensAboveTheBoardWithTheInputAndFitsTheScreen)
     EXPECT_TRUE(board->isVisible());
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryDialog, OnTheScreen, ::testing::ValuesIn(Dialogs()),
-                         [](const ::testing::TestParamInfo<Dialog> &info) {
-                             return std::string(info.param.className) + info.param.variant;
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryDialog, OnTheScreen, ::testing::ValuesIn(Dialogs()), RowName);
+
+class ClosedByTouch : public OnTheScreen {
+protected:
+    // Opens the row's dialog over the board and closes each dialog that comes
+    // up by touch (once `meet` has looked at it); nothing of them (a window
+    // left modal, a grab) may keep the board from taking a touch afterwards.
+    // The dialogs that came up.
+    std::vector<std::string> OpenAndCloseByTouch(std::function<void(QDialog &)> meet)
+    {
+        const Dialog &row = GetParam();
+        World world;
+        wintest::ModalWatchdog guard;
+        Touches onTheBoard(board.get());
+        CloseByTouch closer(row, std::move(meet));
+        row.open(world, board.get());
+        for (const std::string &name : closer.notClosed) ADD_FAILURE() << name << " does not close by touch";
+        EXPECT_EQ(QGuiApplication::modalWindow(), nullptr) << "a window is left modal";
+        Touch(board.get());
+        EXPECT_TRUE(wintest::WaitFor([&] { return onTheBoard.count > 0; }, 3000)) << "the board took no touch";
+        return closer.met;
+    }
+};
+
+// Each dialog closes by a touch on its own control, none offers a minimise
+// button, and afterwards the board takes a touch again.
+TEST_P(ClosedByTouch, EachDialogClosesByTouchAndTheBoardTakesTouchesAfterIt)
+{
+    const std::vector<std::string> met = OpenAndCloseByTouch([](QDialog &dialog) {
+        EXPECT_FALSE(OffersMinimise(dialog.winId())) << dialog.metaObject()->className() << " offers a minimise button";
+    });
+    EXPECT_FALSE(met.empty()) << "no dialog opened";
+    EXPECT_EQ(met.size(), 1 + GetParam().through.size()) << "the row's dialog, and one for each touch through it";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryDialog, ClosedByTouch, ::testing::ValuesIn(DialogsAsTheProgramOpensThem()),
+                         RowName);
+
+class MinimisedWithTheBoard : public ClosedByTouch {};
+
+// A window manager's minimise of a dialog (its own button, or the window's
+// menu), which takes its owner, the board, off the screen with it: both come
+// back at once, the dialog in front, and the cook goes on by touch.
+TEST_P(MinimisedWithTheBoard, TheDialogAndTheBoardComeBack)
+{
+    bool minimised = false;
+    OpenAndCloseByTouch([&](QDialog &dialog) {
+        if (minimised) return;
+        minimised = true;
+        const xcb_window_t id = dialog.winId();
+        MinimiseAsAWindowManagerDoes(id);
+        MinimiseAsAWindowManagerDoes(board->winId());
+        EXPECT_TRUE(wintest::WaitFor([&] { return Mapped(id) && Mapped(board->winId()); }, 5000))
+            << "dialog on the screen: " << Mapped(id) << ", board: " << Mapped(board->winId());
+        EXPECT_FALSE(dialog.isMinimized());
+        EXPECT_FALSE(board->isMinimized());
+        const std::vector<xcb_window_t> stack = Stacking();
+        EXPECT_GT(Place(stack, id), Place(stack, board->winId())) << "beneath the board";
+    });
+    EXPECT_TRUE(minimised) << "no dialog opened";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryDialog, MinimisedWithTheBoard, ::testing::ValuesIn(Dialogs()), RowName);
 
 // Every class of the program's folders that is a dialog (a QDialog, directly
 // or through another such class) has its row in the table, or is named among

@@ -1,0 +1,262 @@
+// A server that stops answering while the monitor starts: nothing answers
+// its first connect, not even the handshake (its machine off), or it hangs
+// once the start has connected (its kernel takes the connections, its
+// process answers nothing), before the sellers are read or while the cook's
+// password is checked. The start's waits never hold the window: its events
+// go on meanwhile (a timer of the window keeps ticking: the splash repaints
+// and can be closed), and the start asks its question about the database
+// within a bound of its own, not once the server pleases; with the server
+// answering again it reaches the signed-in cook.
+//
+// The start runs with the program's own sign-in window, a cook's finger on
+// it (the password typed on its keyboard), in front of a relay that goes
+// silent as the row says (testsupport/TcpRelay.h).
+#include "framework/MessageHook.h"
+#include "framework/Usuario.h"
+#include "monitor/dialogs/TouchLogin.h"
+#include "monitor/startup/ConnectionWatch.h"
+#include "monitor/startup/MonitorData.h"
+#include "monitor/startup/MonitorStartupUiQt.h"
+#include "monitor/startup/ProgramEntry.h"
+#include "touch/SetTouchBtn.h"
+#include "touch/TecladoEstandar.h"
+#include "touch/TouchKeyboard.h"
+#include "testsupport/MessageRecorder.h"
+#include "testsupport/TcpRelay.h"
+
+#include "AlertRecorder.h"
+#include "KitchenFixture.h"
+#include "KitchenServer.h"
+#include "WindowTestEnv.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Silence = testsupport::TcpRelay::Silence;
+
+// Where the server stops answering.
+enum class Moment {
+    FirstConnect,  // before the start: nothing answers the handshake
+    Sellers,       // the databases open, the sellers not read yet
+    Password,      // the cook's password typed, its check under way
+};
+
+struct Row {
+    const char *name;
+    Moment moment;
+    Silence how;
+};
+
+void PrintTo(const Row &row, std::ostream *out) { *out << row.name; }
+
+// The window's events: a timer of the GUI thread and the longest it went
+// without ticking while the server was silent.
+class Ticks {
+public:
+    Ticks()
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const qint64 now = clock_.elapsed();
+            if (watching_ && now - last_ > longest_) longest_ = now - last_;
+            last_ = now;
+        });
+        clock_.start();
+        timer_.start(20);
+    }
+    // Watching from now on, or up to now (what went by since the last tick counts then).
+    void Watch(bool on)
+    {
+        const qint64 now = clock_.elapsed();
+        if (watching_ && !on && now - last_ > longest_) longest_ = now - last_;
+        watching_ = on;
+        last_ = now;
+    }
+    qint64 Longest() const { return longest_; }
+
+private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0, longest_ = 0;
+    bool watching_ = false;
+};
+
+// The program's start-up windows, the settings dialog confirmed as it is
+// (the test has written the settings); the sign-in is the real window, where
+// a cook touches their name and types their password on its keyboard.
+class CookAtTheScreen : public TMonitorStartupUiQt {
+public:
+    std::function<void()> beforeSellers, beforePasswordCheck;
+    int signIns = 0;
+
+    bool runSettingsDialog(TMonitorData &) override { return true; }
+    bool runLogin(TMonitorData &data, TUsuario &user, TPlantillaVendedores &sellers, bool pin) override
+    {
+        ++signIns;
+        wintest::When([] { return dynamic_cast<TFTouchLogin *>(QApplication::activeModalWidget()) != nullptr; },
+                      [this] {
+                          auto *login = dynamic_cast<TFTouchLogin *>(QApplication::activeModalWidget());
+                          for (int i = 0; i < login->Grid()->Count; ++i) {
+                              TTouchBtn *b = login->Grid()->GetItem(i);
+                              if (b->Key != "carmen") continue;
+                              // The tap opens the keyboard, which runs until its Enter.
+                              wintest::When([] { return FTecladoEstandar && FTecladoEstandar->isVisible(); },
+                                            [this] {
+                                                for (const char *key : {"1", "1", "1", "1"})
+                                                    FTecladoEstandar->TouchKeyboard2->PressKey(key);
+                                                if (beforePasswordCheck) std::exchange(beforePasswordCheck, {})();
+                                                FTecladoEstandar->TouchKeyboard2->PressKey("Enter");
+                                            });
+                              QTimer::singleShot(0, b->Control, [b] { b->Control->click(); });
+                              return;
+                          }
+                          ADD_FAILURE() << "no button for carmen";
+                      });
+        return TMonitorStartupUiQt::runLogin(data, user, sellers, pin);
+    }
+    void setBusyCursor(bool busy) override
+    {
+        TMonitorStartupUiQt::setBusyCursor(busy);
+        // The sellers are read under the busy cursor, once the business
+        // database is open.
+        const TMonitorData *d = MonitorData;
+        if (busy && d && d->TPVDB.connected() && !d->Sellers && beforeSellers) std::exchange(beforeSellers, {})();
+    }
+};
+
+// The first question about the database: when it came, and the server's
+// way back opened then.
+class Boxes : public testsupport::MessageRecorder {
+public:
+    std::function<void()> atTheQuestion;
+
+    int showMessage(const framework::MessageRequest &request) override
+    {
+        const int r = MessageRecorder::showMessage(request);
+        if ((request.flags & mb::ButtonMask) != mb::YesNoCancel) return r;
+        if (atTheQuestion) std::exchange(atTheQuestion, {})();
+        ++questions;
+        return questions > 3 ? mb::IdCancel : mb::IdNo;
+    }
+    std::atomic<int> questions{0};
+};
+
+class StartUpHang : public ::testing::TestWithParam<Row> {
+protected:
+    wintest::ProgramFolders folders;
+    Boxes boxes;
+    AlertRecorder alerts;
+    kitchen::KitchenWorld k;
+    std::unique_ptr<kitchen::KitchenServer> served;
+    std::unique_ptr<testsupport::TcpRelay> relay;
+
+    void SetUp() override
+    {
+        framework::setApplicationTitle("Zeltora Korvane");
+        kitchen::OneMonitorAndItsCook(k);
+        served = std::make_unique<kitchen::KitchenServer>(k, folders.Common() +
+                                                                 "/Tolvar Roruverizoz/Zeltora/Zeltora.ini");
+        relay = std::make_unique<testsupport::TcpRelay>(served->server->port());
+        served->PointAt(relay->port());
+    }
+};
+
+// The bound of the start's own answer to a silent server: the connect
+// timeout, or a check's answer deadline and one more for the database's
+// answer beside the call, and the dropping of the silent connections that
+// comes before the question, with room for a loaded machine.
+constexpr qint64 kAnswerBoundMs =
+    1000 * TConnectionWatch::kConnectTimeoutSeconds + 3 * TConnectionWatch::kAnswerDeadline.count() + 5000;
+// What the window may go without its events: room for a loaded machine,
+// well under any silence the start meets.
+constexpr qint64 kLongestPauseMs = 2500;
+
+TEST_P(StartUpHang, TheWindowGoesOnAndTheStartAsksWithinItsBound)
+{
+    const Row &row = GetParam();
+    wintest::ModalWatchdog guard(120000);
+    Ticks ticks;
+    QElapsedTimer silentFor;
+    qint64 askedAfter = -1;
+    std::mutex m;
+    std::condition_variable back;
+    bool resumed = false;
+    const auto resume = [&] {
+        std::lock_guard<std::mutex> lock(m);
+        if (!resumed) relay->resume();
+        resumed = true;
+        back.notify_all();
+    };
+    const auto fallSilent = [&] {
+        relay->hold(row.how);
+        silentFor.start();
+        ticks.Watch(true);
+    };
+    // The server answers again at the question (the window's events are
+    // watched up to it); should no question come, long after the bound, so
+    // that the start can end.
+    boxes.atTheQuestion = [&] {
+        ticks.Watch(false);
+        askedAfter = silentFor.isValid() ? silentFor.elapsed() : -1;
+        resume();
+    };
+    std::thread patience([&] {
+        std::unique_lock<std::mutex> lock(m);
+        if (!back.wait_for(lock, std::chrono::milliseconds(3 * kAnswerBoundMs), [&] { return resumed; })) {
+            lock.unlock();
+            resume();
+        }
+    });
+
+    CookAtTheScreen ui;
+    if (row.moment == Moment::FirstConnect) fallSilent();
+    if (row.moment == Moment::Sellers) ui.beforeSellers = fallSilent;
+    if (row.moment == Moment::Password) ui.beforePasswordCheck = fallSilent;
+
+    std::unique_ptr<TMonitorData> data;
+    std::vector<std::string> topBoxes;
+    RunProgram([&] { data = std::make_unique<TMonitorData>(ui); },
+               [&](const std::string &message) { topBoxes.push_back(message); });
+    resume();
+    patience.join();
+
+    std::cout << "asked " << askedAfter << " ms after the server fell silent; the window's events paused "
+              << ticks.Longest() << " ms at most" << std::endl;
+    ASSERT_TRUE(silentFor.isValid()) << "the server never fell silent";
+    ASSERT_GE(askedAfter, 0) << "nothing was asked";
+    EXPECT_LT(askedAfter, kAnswerBoundMs) << "the question waited for the server";
+    EXPECT_LT(ticks.Longest(), kLongestPauseMs) << "the window's events stopped that long";
+    EXPECT_TRUE(topBoxes.empty()) << topBoxes.front();
+    ASSERT_NE(data, nullptr) << "the start did not reach the signed-in cook once the server answered";
+    EXPECT_EQ(data->CurrentUser->LOGIN, "carmen");
+    EXPECT_EQ(boxes.questions, 1);
+    for (const auto &message : boxes.messages()) {
+        if ((message.flags & mb::ButtonMask) == mb::YesNoCancel && row.moment != Moment::FirstConnect) {
+            EXPECT_EQ(message.message, TMonitorData::kPreguntaNegocio) << "the connection is what went away";
+        }
+    }
+    data.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, StartUpHang,
+                         ::testing::Values(Row{"NothingAnswersTheFirstConnect", Moment::FirstConnect,
+                                               Silence::Unanswered},
+                                           Row{"HungBeforeTheSellers", Moment::Sellers, Silence::Hung},
+                                           Row{"HungDuringThePasswordCheck", Moment::Password, Silence::Hung}),
+                         [](const ::testing::TestParamInfo<Row> &info) { return std::string(info.param.name); });
+
+}  // namespace
