@@ -29,6 +29,7 @@
 #include <QToolButton>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -241,16 +242,17 @@ void TFTouchLogin::UserButtonClick() {
         if (result >= 1) {
             touch::LogEvent("LOGIN", "USER", "Identificado usuario", 1);
             signedIn(key);
-            return;
+        } else {
+            touch::LogEvent("LOGIN", "USER", "Password/usuario incorrecto", 1);
+            ShowCustomMessage(failure, "", mb::IconWarning, 0, true, false);
         }
-        touch::LogEvent("LOGIN", "USER", "Password/usuario incorrecto", 1);
-        ShowCustomMessage(failure, "", mb::IconWarning, 0, true, false);
     } catch (const EAbort &) {
         // The program is ending: nobody signs in.
         done(mb::IdCancel);
     } catch (const std::exception &e) {
         checkFailed(e);
     }
+    exitIfAsked();
 }
 
 bool TFTouchLogin::Run(QWidget *owner, const TTouchLoginArgs &args) {
@@ -297,16 +299,16 @@ void TFTouchLogin::TagLogin(const std::string &tagText) {
             if (result >= 1)
                 EditLogin->setText(QString::fromStdString(args_.User.LOGIN));
         }
-        if (result >= 1) {
+        if (result >= 1)
             signedIn(EditLogin->text().toStdString());
-            return;
-        }
-        ShowCustomMessage("USUARIO Y/O PASSWORD INCORRECTOS!", "", mb::IconInformation, 0, true, false);
+        else
+            ShowCustomMessage("USUARIO Y/O PASSWORD INCORRECTOS!", "", mb::IconInformation, 0, true, false);
     } catch (const EAbort &) {
         done(mb::IdCancel);
     } catch (const std::exception &e) {
         checkFailed(e);
     }
+    exitIfAsked();
 }
 
 void TFTouchLogin::FormShow() {
@@ -345,14 +347,24 @@ void TFTouchLogin::FormClose() {
 }
 
 void TFTouchLogin::botonSalirClick() {
-    // A check under way ends first: its answer closes the login, or not.
-    if (!checking_)
+    // A check under way ends first: its answer is given, then the login closes.
+    if (checking_)
+        exitAsked_ = true;
+    else
         done(mb::IdCancel);
 }
 
 void TFTouchLogin::reject() {
-    if (!checking_)
+    if (checking_)
+        exitAsked_ = true;
+    else
         TFTouchBaseForm::reject();
+}
+
+void TFTouchLogin::exitIfAsked() {
+    // Not when the check's answer closed the login already (signed in, or the connection lost).
+    if (std::exchange(exitAsked_, false) && isVisible())
+        done(mb::IdCancel);
 }
 
 bool TFTouchLogin::eventFilter(QObject *watched, QEvent *event) {

@@ -91,7 +91,8 @@ public:
     bool NecesitaClave(const std::string &key) const;
 
     void botonSalirClick() override;
-    // Not while a check of the database is under way (the window's events run meanwhile).
+    // Asked for while a check of the database is under way (the window's
+    // events run meanwhile): the login closes once the check's answer is given.
     void reject() override;
 
 protected:
@@ -110,7 +111,10 @@ private:
     void checkFailed(const std::exception &e);
     // A read of the checks: aside, while the window's events run (RunAside.h).
     void Check(const std::function<void()> &read);
+    // After a check: the exit asked for meanwhile, unless the login closed already.
+    void exitIfAsked();
     bool checking_ = false;
+    bool exitAsked_ = false;
     TTouchLoginArgs args_;
     std::unique_ptr<db::Transaction> reads_;
     std::unique_ptr<db::Query> query_;

@@ -14,6 +14,7 @@
 
 #include "testsupport/TestDatabase.h"
 #include "touch/tests/TouchTestEnv.h"
+#include "WindowTestEnv.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -25,6 +26,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -315,17 +318,19 @@ TEST_F(TouchLogin, ADatabaseErrorIsShownAndTheLoginStaysOpen) {
     EXPECT_EQ(messages.last().flags, mb::IconError);
 }
 
-// The server gone while the login is open: a sign-in by button or by tag
-// cannot be checked, nor any later one on that connection. The login closes
-// with nobody signed in, without a box, and Run hands the lost connection to
-// its caller (start-up's retry loop, the main window's watch).
-TEST(TouchLoginServer, ALostConnectionClosesTheLoginAndReachesItsCaller) {
+// A business database of the test's own server, with the administrator
+// (password "adm1") and Luis (no password, tag "TAG-LUIS").
+class TouchLoginServer : public ::testing::Test {
+protected:
     touchtest::ProgramFolders folders;
     testsupport::MessageRecorder messages;
-    testsupport::PrivateServer server(true);
-    const std::string path = server.createDatabase("NEGOCIO.FDB");
+    testsupport::PrivateServer server{true};
+    std::string path;
     TPlantillaVendedores sellers;
-    {
+    std::function<void(const std::string &)> tagHook;
+
+    void SetUp() override {
+        path = server.createDatabase("NEGOCIO.FDB");
         auto database = server.connect(path);
         db::Transaction t(*database);
         db::Statement s(t);
@@ -341,21 +346,40 @@ TEST(TouchLoginServer, ALostConnectionClosesTheLoginAndReachesItsCaller) {
         ASSERT_EQ(sellers.Cargar(q), 1);
         t.commit();
     }
-    std::function<void(const std::string &)> tagHook;
+    TTouchLoginArgs args(TUsuario &user, db::Transaction &transaction) {
+        return TTouchLoginArgs{user,    sellers, transaction, false,    nullptr, QColor(8, 158, 95), "Restaurante",
+                               nullptr, nullptr, &tagHook};
+    }
+    static void click(TFTouchLogin &login, const std::string &key) {
+        for (int i = 0; i < login.Grid()->Count; ++i)
+            if (login.Grid()->GetItem(i)->Key == key) {
+                login.Grid()->GetItem(i)->Control->click();
+                return;
+            }
+        ADD_FAILURE() << "no button for " << key;
+    }
+    // Runs the action on the login once it is the modal window (its
+    // construction reads the administrator while the events go on).
+    static void whenOpen(std::function<void(TFTouchLogin &)> action) {
+        wintest::When([] { return qobject_cast<TFTouchLogin *>(QApplication::activeModalWidget()) != nullptr; },
+                      [action = std::move(action)] {
+                          action(*qobject_cast<TFTouchLogin *>(QApplication::activeModalWidget()));
+                      });
+    }
+};
+
+// The server gone while the login is open: a sign-in by button or by tag
+// cannot be checked, nor any later one on that connection. The login closes
+// with nobody signed in, without a box, and Run hands the lost connection to
+// its caller (start-up's retry loop, the main window's watch).
+TEST_F(TouchLoginServer, ALostConnectionClosesTheLoginAndReachesItsCaller) {
     struct Case {
         const char *how;
         std::function<void(TFTouchLogin &)> signIn;
     };
     const Case cases[] = {
-        {"a button without a secret",
-         [](TFTouchLogin &login) {
-             TTouchBtn *luis = nullptr;
-             for (int i = 0; i < login.Grid()->Count; ++i)
-                 if (login.Grid()->GetItem(i)->Key == "luis") luis = login.Grid()->GetItem(i);
-             ASSERT_NE(luis, nullptr);
-             luis->Control->click();
-         }},
-        {"a tag", [&tagHook](TFTouchLogin &) { tagHook("TAG-LUIS"); }},
+        {"a button without a secret", [](TFTouchLogin &login) { click(login, "luis"); }},
+        {"a tag", [this](TFTouchLogin &) { tagHook("TAG-LUIS"); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.how);
@@ -363,19 +387,14 @@ TEST(TouchLoginServer, ALostConnectionClosesTheLoginAndReachesItsCaller) {
         auto database = server.connect(path);
         db::Transaction transaction(*database);
         TUsuario user;
-        const TTouchLoginArgs args{user,    sellers, transaction, false,    nullptr, QColor(8, 158, 95), "Restaurante",
-                                   nullptr, nullptr, &tagHook};
         touchtest::ModalWatchdog guard;
-        later([&] {
-            ASSERT_NE(QApplication::activeModalWidget(), nullptr);
-            auto *login = qobject_cast<TFTouchLogin *>(QApplication::activeModalWidget());
-            ASSERT_NE(login, nullptr);
+        whenOpen([&](TFTouchLogin &login) {
             server.stop(true);
-            c.signIn(*login);
+            c.signIn(login);
         });
         bool identified = true;
         try {
-            identified = TFTouchLogin::Run(nullptr, args);
+            identified = TFTouchLogin::Run(nullptr, args(user, transaction));
             ADD_FAILURE() << "the lost connection did not reach the caller";
         } catch (const db::Error &e) {
             EXPECT_TRUE(e.connectionLost()) << e.what();
@@ -384,6 +403,49 @@ TEST(TouchLoginServer, ALostConnectionClosesTheLoginAndReachesItsCaller) {
         EXPECT_TRUE(identified) << "not changed by a throw";
         EXPECT_TRUE(messages.empty()) << messages.last().message;
     }
+}
+
+// The exit touched while a check waits for the server (its process stopped
+// for a moment): the check's answer is still given, then the login closes.
+TEST_F(TouchLoginServer, AnExitTouchedDuringACheckClosesTheLoginOnceItIsAnswered) {
+    auto database = server.connect(path);
+    db::Transaction transaction(*database);
+    TUsuario user;
+    bool stopped = false;
+    const auto signal = [&](int sig) {
+        for (const long pid : server.processes()) ::kill(static_cast<pid_t>(pid), sig);
+        stopped = sig == SIGSTOP;
+    };
+    struct GoOn {
+        std::function<void()> goOn;
+        ~GoOn() { goOn(); }
+    } goOn{[&] {
+        if (stopped) signal(SIGCONT);
+    }};
+    touchtest::ModalWatchdog guard(20000);
+    bool checking = false;
+    whenOpen([&](TFTouchLogin &login) {
+        click(login, "admin");  // the keyboard's loop runs until its Enter
+    });
+    wintest::When([] { return FTecladoEstandar && FTecladoEstandar->isVisible(); }, [&] {
+        for (char ch : std::string("adm2"))
+            FTecladoEstandar->TouchKeyboard2->PressKey(QString(QChar(ch)));
+        signal(SIGSTOP);
+        FTecladoEstandar->TouchKeyboard2->PressKey("Enter");
+        // The keyboard gone, the check waits for the stopped server.
+        wintest::When([] { return FTecladoEstandar == nullptr; }, [&] {
+            auto *login = qobject_cast<TFTouchLogin *>(QApplication::activeModalWidget());
+            ASSERT_NE(login, nullptr);
+            checking = messages.empty();
+            login->botonSalir->click();
+            touchtest::later([&] { signal(SIGCONT); }, 200);
+        });
+    });
+    EXPECT_FALSE(TFTouchLogin::Run(nullptr, args(user, transaction)));
+    EXPECT_TRUE(checking) << "the exit came after the check";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the login closed";
+    ASSERT_EQ(messages.messages().size(), 1u) << "the wrong password is still told";
+    EXPECT_EQ(messages.last().message, "¡USUARIO Y/O PASSWORD INCORRECTOS!");
 }
 
 TEST(TouchLoginCells, LargerCellsOnlyOnAMaximisedWideScreen) {

@@ -584,6 +584,12 @@ protected:
         const touchtest::ControlsOnScreen controls = touchtest::controlsOnScreen(&dialog, screen);
         EXPECT_GT(controls.controls, 0);
         for (const std::string &cut : controls.cut) ADD_FAILURE() << cut << ": cut or off the screen";
+        // The picture first: the size check below moves the window and back,
+        // which the screen shows only once the server has repainted.
+        const QString name = QStringLiteral("on-screen-%1%2.png")
+                                 .arg(QString::fromStdString(std::string(GetParam().className) + GetParam().variant),
+                                      page.empty() ? QString() : QStringLiteral("-") + QString::fromStdString(page));
+        QGuiApplication::primaryScreen()->grabWindow(0).save(wintest::ScreenshotPath(name));
         // Where the screen is large enough a touch dialog keeps its designed size.
         if (auto *form = qobject_cast<TFTouchBaseForm *>(&dialog)) {
             const QRect size = form->geometry();
@@ -591,10 +597,6 @@ protected:
             EXPECT_EQ(form->size(), form->DesignedSize());
             form->setGeometry(size);
         }
-        const QString name = QStringLiteral("on-screen-%1%2.png")
-                                 .arg(QString::fromStdString(std::string(GetParam().className) + GetParam().variant),
-                                      page.empty() ? QString() : QStringLiteral("-") + QString::fromStdString(page));
-        QGuiApplication::primaryScreen()->grabWindow(0).save(wintest::ScreenshotPath(name));
     }
 
     std::unique_ptr<TFTouchSplash> splash;
