@@ -579,8 +579,7 @@ int TArticulo::ConsultarDatos(db::Query &q, bool desglose) {
         // GRUPO_ and POSICION are the second of their names. (The articles
         // of lines, dishes and components, read through SetDatos alone, are
         // not saved.)
-        Fila.Leer(q);
-        TomarComoLeido();
+        Fila.Leer(q, Parametros(), {"articulo_"}, {{"GRUPO_", "GRUPO_1"}, {"POSICION", "POSICION1"}});
         PerfilLeido = Utf8Left(Perfil, 10);
         CargarPropiedades(q);
         PropiedadesLeidas.emplace();
@@ -599,10 +598,6 @@ int TArticulo::ConsultarDatos(db::Query &q, bool desglose) {
     }
     q.close();
     return count;
-}
-
-void TArticulo::TomarComoLeido() {
-    Fila.Escritos(Parametros(), {"articulo_"}, {{"GRUPO_", "GRUPO_1"}, {"POSICION", "POSICION1"}});
 }
 
 bool TArticulo::Existe(db::Query &q) {

@@ -142,11 +142,6 @@ public:
     // marks every satellite list as not loaded; returns the rows found.
     int ConsultarDatos(db::Query &q, bool desglose);
 
-    // What a record holding the article put in it right after its read (a
-    // kit's name and cost) is taken as read: a save that changes it no
-    // further writes back what the row holds. Nothing when nothing was read.
-    void TomarComoLeido();
-
     // Deep copy. Not copied: bar codes, supplier references, offers in force,
     // profile code, set-menu course, menu increment, font and base flags.
     // Parts are copied into this article's own objects: a part the other has

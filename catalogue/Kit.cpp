@@ -53,11 +53,6 @@ bool TKit::Existe(db::Query &q) {
     return existe;
 }
 
-void TKit::ArticuloComoLeido() {
-    CalcularPrecioCoste();
-    Articulo->TomarComoLeido();
-}
-
 void TKit::Recordar(framework::TRecuerdo &r) {
     TObjetoGestion::Recordar(r);
     Articulo->Recordar(r);
@@ -124,7 +119,6 @@ int TKit::ConsultarConComponentes(db::Query &q, const std::vector<std::string> &
                 componente.FilaComponente.Leer(q, Linea(*lineas, CODIGO, componente), {lineas->clave},
                                                ColumnasLinea(*lineas));
         }
-        ArticuloComoLeido();
     }
     q.close();
     return count;

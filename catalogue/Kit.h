@@ -6,14 +6,16 @@
 // own article and the components are bare articles (ArticuloSuelto).
 //
 // Each kind names its own table (COMBINADO, MENU, PACK, BONO) and reads,
-// writes and deletes its rows; every save first recomputes the own article's
-// cost price (CalcularPrecioCoste) and stores the own article through the
-// own-article step below. A kit read and saved with its name and
-// components as they were leaves its article's name and cost as that row
-// holds them. No kit deletes its own article's row. A save is all
-// or nothing inside the caller's transaction: a row refused (the own
-// article's among them) undoes every row the save wrote, and the error says
-// in Spanish which kit and why.
+// writes and deletes its rows. Every save first recomputes the own
+// article's cost price from the components as they stand
+// (CalcularPrecioCoste), so an unchanged save rewrites it too, and stores the
+// own article through the own-article step below: that cost and the kit's
+// name with it (a set menu's article, and that of a kit another program left
+// without a name, keep the name they read), the rest of the article's row as
+// it was read. No kit deletes its own article's row. A save is all or nothing
+// inside the caller's transaction: a row refused (the own article's among
+// them) undoes every row the save wrote, and the error says in Spanish which
+// kit and why.
 //
 // Read and saved again, a kit stores its rows as they were but for what
 // changed: its header row, and each component's line with the
@@ -77,11 +79,6 @@ public:
     // Σ PRECIOCOSTE × FACTOR of the components, stored as the own article's
     // cost price and returned.
     virtual double CalcularPrecioCoste();
-    // Once read: the name and cost the kit gives its own article count as what
-    // that article's row holds, so a save that changes neither the kit's name
-    // nor its components writes back the row's own (another name, a trailing
-    // blank, a cost of its own, the components' before one of them changed).
-    void ArticuloComoLeido();
 
     // Code and name go to the own article too; the price is its TARIFA1.
     void SetCodigo(const std::string &codigo);

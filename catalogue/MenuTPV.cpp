@@ -303,7 +303,6 @@ int TMenuTPV::Consultar(db::Query &q) {
     LeerFilasPlatos(q);
     Articulo->Consultar(q);
     Articulo->CargarAlmacenes(q);
-    ArticuloComoLeido();
     return count;
 }
 

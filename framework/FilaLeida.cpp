@@ -80,6 +80,12 @@ bool TFilaLeida::MismaFila(const SqlParams &valores) const {
     return true;
 }
 
+bool TFilaLeida::SinCambios(const SqlParams &valores) const {
+    if (!MismaFila(valores)) return false;
+    return std::all_of(valores.begin(), valores.end(),
+                       [&](const auto &v) { return ComoSeLeyo(v.first, v.second); });
+}
+
 TFilaLeida::Trato TFilaLeida::TratoDe(const std::string &parametro, const std::vector<std::string> &marcas) const {
     if (parametro == "SINCRONIZADO") return reenvio_ == Reenvio::Siempre ? Trato::Nunca : Trato::Marca;
     return Nombrado(marcas, parametro) ? Trato::Marca : Trato::Columna;
@@ -176,6 +182,11 @@ std::vector<SqlParams> TFilasLeidas::NoTomadas(const std::vector<SqlParams> &fil
     for (std::size_t i = 0; i < filas_.size(); ++i)
         if (std::find(parejas.begin(), parejas.end(), i) == parejas.end()) restantes.push_back(filas_[i].Intacta());
     return restantes;
+}
+
+bool TFilasLeidas::SinCambios(const SqlParams &fila) const {
+    const std::size_t i = Parejas({fila}).front();
+    return i < filas_.size() && filas_[i].SinCambios(fila);
 }
 
 void TFilasLeidas::Devolver(SqlParams &fila) const {

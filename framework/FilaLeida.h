@@ -92,6 +92,9 @@ public:
     bool ComoSeLeyo(const std::string &parametro, const SqlParams &valores) const;
     // Whether `valores` write the row read: its key parameters as they were.
     bool MismaFila(const SqlParams &valores) const;
+    // Whether `valores` write the row read with every value as it was right
+    // after the read: nothing of it changed since.
+    bool SinCambios(const SqlParams &valores) const;
     // The column's stored value (NULL when the row did not have it).
     db::Value Almacenado(const std::string &columna) const;
     // The write that leaves the row read as it was: each parameter of the
@@ -137,6 +140,9 @@ public:
     void Devolver(std::vector<SqlParams> &filas) const;
     // The same for one row written alone.
     void Devolver(SqlParams &fila) const;
+    // Whether the row Devolver would pair with `fila` was read with every
+    // value `fila` holds (false when none was read with its key).
+    bool SinCambios(const SqlParams &fila) const;
     // The rows read that none of `filas` takes (as Devolver pairs them),
     // each as it was (TFilaLeida::Intacta), in the order read.
     std::vector<SqlParams> NoTomadas(const std::vector<SqlParams> &filas) const;

@@ -53,22 +53,32 @@ bool InsertarMovimientoAnticipo(db::Query &aux, db::Statement &s, TVtoAnticipo &
     return true;
 }
 
-int InsertarReferenciaAnticipo(db::Statement &s, const TVtoAnticipo &a, const TDocumento *doc, char lado) {
+SqlParams Aplicacion(const TVtoAnticipo &a, const TDocumento *doc) {
+    return {{"VENCIMIENTO_", a.VENCIMIENTO_},
+            {"SERIE_", doc ? db::Value(doc->Serie->SERIE_) : db::Value()},
+            {"NUMERODOC_", doc ? db::Value(doc->GetNumero()) : db::Value()},
+            {"TIPODOC_", doc ? db::Value(doc->GetTipo()) : db::Value()},
+            {"TIPO_REF", a.TIPO_REF},
+            {"SERIE_REF", a.SERIE_REF},
+            {"NUMDOC_REF", a.NUMDOC_REF},
+            {"FACTURA_REF", a.FACTURA_REF > 0 ? db::Value(a.FACTURA_REF) : db::Value()},
+            {"IMPORTE_REF", a.IMPORTE_REF}};
+}
+
+const std::vector<std::string> &ClaveAplicacion() {
+    static const std::vector<std::string> clave = {"VENCIMIENTO_", "TIPO_REF", "SERIE_REF", "NUMDOC_REF",
+                                                   "FACTURA_REF"};
+    return clave;
+}
+
+int InsertarAplicacion(db::Statement &s, const SqlParams &fila, char lado) {
     return framework::Ejecutar(
         s,
         {"INSERT INTO REFERENCIASVTO (VENCIMIENTO_, SERIE_, ",
          "NUMERODOC_, TIPODOC_, TIPO_REF, SERIE_REF, NUMDOC_REF, ", "FACTURA_REF, IMPORTE_REF, ES) ",
          "VALUES (:VENCIMIENTO_, :SERIE_, :NUMERODOC_, :TIPODOC_, ",
          std::string(":TIPO_REF, :SERIE_REF, :NUMDOC_REF, :FACTURA_REF, :IMPORTE_REF, '") + lado + "')"},
-        {{"VENCIMIENTO_", a.VENCIMIENTO_},
-         {"SERIE_", doc ? db::Value(doc->Serie->SERIE_) : db::Value()},
-         {"NUMERODOC_", doc ? db::Value(doc->GetNumero()) : db::Value()},
-         {"TIPODOC_", doc ? db::Value(doc->GetTipo()) : db::Value()},
-         {"TIPO_REF", a.TIPO_REF},
-         {"SERIE_REF", a.SERIE_REF},
-         {"NUMDOC_REF", a.NUMDOC_REF},
-         {"FACTURA_REF", a.FACTURA_REF > 0 ? db::Value(a.FACTURA_REF) : db::Value()},
-         {"IMPORTE_REF", a.IMPORTE_REF}});
+        fila);
 }
 
 int EliminarVencimientosAnticipo(db::Statement &s, const TDocumento &doc, char lado) {

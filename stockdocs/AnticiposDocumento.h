@@ -4,6 +4,7 @@
 // advances with VTOANTIPAGO rows, side 'E') and with REFERENCIASVTO, the
 // applications of advances to documents and invoices (ES = the side).
 #include "db/Query.h"
+#include "framework/FilaLeida.h"
 #include "treasury/VtoAnticipo.h"
 
 #include <memory>
@@ -44,10 +45,33 @@ std::string ConceptoAnticipo(const TDocumento &doc);
 bool InsertarMovimientoAnticipo(db::Query &aux, db::Statement &s, TVtoAnticipo &anticipo,
                                 std::unique_ptr<TMovimientoCartera> movimiento, char lado);
 
-// One REFERENCIASVTO row of the side: the advance, the document it was taken
-// on (NULL key without one), the advance's reference fields, FACTURA_REF NULL
-// unless above 0. The rows written.
-int InsertarReferenciaAnticipo(db::Statement &s, const TVtoAnticipo &anticipo, const TDocumento *doc, char lado);
+// The REFERENCIASVTO row of an application of an advance, as a save writes
+// it: the advance, the document it was taken on (NULL key without one), the
+// advance's reference fields, FACTURA_REF NULL unless above 0.
+SqlParams Aplicacion(const TVtoAnticipo &anticipo, const TDocumento *doc);
+// What says which application it is: the advance and what it is applied to.
+const std::vector<std::string> &ClaveAplicacion();
+
+// One REFERENCIASVTO row of the side with those values. The rows written.
+int InsertarAplicacion(db::Statement &s, const SqlParams &fila, char lado);
+
+// The applications of a document's referenced advances written again, each
+// as a REFERENCIASVTO row of the side: one the document read (`leidas`) and
+// has not changed since is written as it was read (an amount another
+// program left NULL stays NULL); of the others, those `aplica` takes. The
+// rows written.
+template <class Anticipos>
+int GuardarAplicaciones(db::Statement &s, const Anticipos &anticipos, const framework::TFilasLeidas &leidas,
+                        char lado, bool (*aplica)(const TVtoAnticipo &)) {
+    int filas = 0;
+    for (const auto &a : anticipos) {
+        SqlParams fila = Aplicacion(*a, a->Documento);
+        if (!leidas.SinCambios(fila) && !aplica(*a)) continue;
+        leidas.Devolver(fila);
+        filas += InsertarAplicacion(s, fila, lado);
+    }
+    return filas;
+}
 
 // The due dates of the advances taken on the document (their side rows and
 // movements go with them through their keys); the rows deleted.

@@ -102,8 +102,8 @@ public:
     // ones, then each own advance's next movement; the sum of the advances'
     // insert results.
     int GuardarAnticipos(db::Statement &s);
-    // One REFERENCIASVTO row per referenced advance with an amount; the rows
-    // written.
+    // One REFERENCIASVTO row per referenced advance with an amount, and per
+    // one read and not changed since (as it was read); the rows written.
     int GuardarReferenciasAnticipos(db::Statement &s);
     // The due dates of the own advances (their side rows and movements go
     // with them), then the references; the due dates deleted.
@@ -181,4 +181,7 @@ private:
     // The documents the referenced advances were taken on, as read: key
     // carriers that go with their list.
     std::vector<std::unique_ptr<TEntradaAlmacen>> PortadoresAnticipos;
+    // Their applications to or from this document as read (REFERENCIASVTO):
+    // one saved unchanged is written as it was.
+    framework::TFilasLeidas AplicacionesLeidas;
 };

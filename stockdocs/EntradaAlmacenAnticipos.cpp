@@ -24,6 +24,7 @@ int TEntradaAlmacen::VaciarAnticiposReferenciados() {
     const int n = static_cast<int>(ReferenciasAnticipos.size());
     ReferenciasAnticipos.clear();
     PortadoresAnticipos.clear();
+    AplicacionesLeidas.Olvidar();
     return n;
 }
 
@@ -82,6 +83,7 @@ int TEntradaAlmacen::CargarAnticipos(db::Query &q) {
         doc->SetNumero(entero("NUMEROENTRADA_"));
         doc->Proveedor->SetCodigo(q.field("PROVEEDOR_").asString());
         a->SetDocumento(doc.get());
+        AplicacionesLeidas.Leer(q, stockdocs::Aplicacion(*a, a->Documento), stockdocs::ClaveAplicacion());
         a->LoadMovimientos(aux);
         PortadoresAnticipos.push_back(std::move(doc));
         ReferenciasAnticipos.push_back(std::move(a));
@@ -107,10 +109,8 @@ int TEntradaAlmacen::GuardarAnticipos(db::Statement &s) {
 }
 
 int TEntradaAlmacen::GuardarReferenciasAnticipos(db::Statement &s) {
-    int filas = 0;
-    for (const auto &a : ReferenciasAnticipos)
-        if (a->IMPORTE_REF != 0) filas += stockdocs::InsertarReferenciaAnticipo(s, *a, a->Documento, 'E');
-    return filas;
+    return stockdocs::GuardarAplicaciones(s, ReferenciasAnticipos, AplicacionesLeidas, 'E',
+                                          [](const TVtoAnticipo &a) { return a.IMPORTE_REF != 0; });
 }
 
 int TEntradaAlmacen::EliminarAnticipos(db::Statement &s) {

@@ -99,7 +99,8 @@ public:
     // advances' insert results.
     int GuardarAnticipos(db::Statement &s);
     // One REFERENCIASVTO row per referenced advance with an amount and a
-    // target; the rows written.
+    // target, and per one read and not changed since (as it was read); the
+    // rows written.
     int GuardarReferenciasAnticipos(db::Statement &s);
     // The due dates of the own advances (their side rows and movements go
     // with them), then the references.
@@ -177,4 +178,7 @@ private:
     // The documents the referenced advances were taken on, as read: key
     // carriers that go with their list.
     std::vector<std::unique_ptr<TSalidaAlmacen>> PortadoresAnticipos;
+    // Their applications to or from this document as read (REFERENCIASVTO):
+    // one saved unchanged is written as it was.
+    framework::TFilasLeidas AplicacionesLeidas;
 };

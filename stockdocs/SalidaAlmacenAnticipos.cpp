@@ -22,6 +22,7 @@ int TSalidaAlmacen::LiberarReferenciasAnticipos() {
     const int n = static_cast<int>(ReferenciasAnticipos.size());
     ReferenciasAnticipos.clear();
     PortadoresAnticipos.clear();
+    AplicacionesLeidas.Olvidar();
     return n;
 }
 
@@ -71,6 +72,7 @@ void TSalidaAlmacen::CargarAnticipos(db::Query &q) {
         doc->SetNumero(entero("NUMEROSALIDA_"));
         doc->Cliente.SetCodigo(entero("CLIENTE_"));
         a->SetDocumento(doc.get());
+        AplicacionesLeidas.Leer(q, stockdocs::Aplicacion(*a, a->Documento), stockdocs::ClaveAplicacion());
         a->LoadMovimientos(aux);
         PortadoresAnticipos.push_back(std::move(doc));
         ReferenciasAnticipos.push_back(std::move(a));
@@ -98,12 +100,9 @@ int TSalidaAlmacen::GuardarAnticipos(db::Statement &s) {
 }
 
 int TSalidaAlmacen::GuardarReferenciasAnticipos(db::Statement &s) {
-    int filas = 0;
-    for (const auto &a : ReferenciasAnticipos) {
-        if (a->IMPORTE_REF == 0 || (a->NUMDOC_REF <= 0 && a->FACTURA_REF <= 0)) continue;
-        filas += stockdocs::InsertarReferenciaAnticipo(s, *a, a->Documento, 'S');
-    }
-    return filas;
+    return stockdocs::GuardarAplicaciones(s, ReferenciasAnticipos, AplicacionesLeidas, 'S', [](const TVtoAnticipo &a) {
+        return a.IMPORTE_REF != 0 && (a.NUMDOC_REF > 0 || a.FACTURA_REF > 0);
+    });
 }
 
 void TSalidaAlmacen::EliminarAnticipos(db::Statement &s) {

@@ -6,6 +6,7 @@
 #include "testsupport/MessageRecorder.h"
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
 #include <optional>
 #include <set>
@@ -201,25 +202,96 @@ std::vector<Columna> ColumnasDe(db::Transaction &tr, const std::string &tabla) {
     return columnas;
 }
 
-// The columns of the table's primary key, or of all its keys (primary,
-// unique and foreign): NULL breaks none but the first, a value any.
-std::set<std::string> Claves(db::Transaction &tr, const std::string &tabla, bool todas) {
+// The columns that say which row it is and whose it is, which no way
+// rewrites: the table's primary and unique keys and unique indexes (they
+// name the row), the columns of its declared foreign keys and those the
+// condition names (they link it to its owner: the record's rows are the
+// ones the condition selects). A table without a declared key is named by
+// what places it under its owner: the columns of an index that begins with
+// those links, but for codes ("…_", which may name no row), such as a line's
+// number or a course's order; its codes are never written NULL, as a row
+// they no longer named would be no row of the record.
+struct Vinculos {
+    std::set<std::string> columnas;
+    bool sinClave = true;  // no primary or unique key, no unique index
+};
+
+bool EsCodigoDe(const std::string &nombre) { return !nombre.empty() && nombre.back() == '_'; }
+
+// The table's columns the condition names, outside its quoted texts.
+std::set<std::string> NombradasEn(const std::string &condicion, const std::vector<Columna> &columnas) {
+    std::set<std::string> palabras;
+    for (std::size_t i = 0; i < condicion.size();) {
+        const char c = condicion[i];
+        if (c == '\'' || c == '"') {
+            const std::size_t fin = condicion.find(c, i + 1);
+            i = fin == std::string::npos ? condicion.size() : fin + 1;
+        } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
+            std::size_t fin = i;
+            while (fin < condicion.size() &&
+                   (std::isalnum(static_cast<unsigned char>(condicion[fin])) || condicion[fin] == '_' ||
+                    condicion[fin] == '$'))
+                ++fin;
+            std::string palabra = condicion.substr(i, fin - i);
+            for (char &l : palabra) l = static_cast<char>(std::toupper(static_cast<unsigned char>(l)));
+            palabras.insert(palabra);
+            i = fin;
+        } else if (std::isdigit(static_cast<unsigned char>(c))) {
+            while (i < condicion.size() && (std::isalnum(static_cast<unsigned char>(condicion[i])) || condicion[i] == '.'))
+                ++i;
+        } else {
+            ++i;
+        }
+    }
+    std::set<std::string> nombradas;
+    for (const Columna &c : columnas)
+        if (palabras.count(c.nombre)) nombradas.insert(c.nombre);
+    return nombradas;
+}
+
+Vinculos VinculosDe(db::Transaction &tr, const std::string &tabla, const std::string &condicion,
+                    const std::vector<Columna> &columnas) {
+    Vinculos v;
+    const std::set<std::string> nombradas = NombradasEn(condicion, columnas);
+    v.columnas.insert(nombradas.begin(), nombradas.end());
+    // Every index of the table, its columns in order: a primary or unique
+    // key's (a unique index) names the row, a foreign key's links it.
     db::Query q(tr);
-    q.sql().add(std::string("SELECT TRIM(S.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS C JOIN RDB$INDEX_SEGMENTS "
-                            "S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME WHERE C.RDB$RELATION_NAME = :TABLA AND "
-                            "C.RDB$CONSTRAINT_TYPE IN ('PRIMARY KEY'") +
-                (todas ? ", 'UNIQUE', 'FOREIGN KEY')" : ")"));
+    q.sql().add("SELECT TRIM(I.RDB$INDEX_NAME), COALESCE(I.RDB$UNIQUE_FLAG, 0), IIF(I.RDB$FOREIGN_KEY IS NULL, 0, 1), "
+                "TRIM(S.RDB$FIELD_NAME) FROM RDB$INDICES I JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = "
+                "I.RDB$INDEX_NAME WHERE I.RDB$RELATION_NAME = :TABLA ORDER BY I.RDB$INDEX_NAME, S.RDB$FIELD_POSITION");
     q.param("TABLA").setString(tabla);
     q.open();
-    std::set<std::string> claves;
-    for (q.first(); !q.eof(); q.next()) claves.insert(q.field(0).asString());
+    std::vector<std::vector<std::string>> indices;
+    std::string nombre;
+    for (q.first(); !q.eof(); q.next()) {
+        if (q.field(0).asString() != nombre) {
+            nombre = q.field(0).asString();
+            indices.emplace_back();
+        }
+        const std::string columna = q.field(3).asString();
+        indices.back().push_back(columna);
+        const bool unica = q.field(1).asInteger() != 0;
+        if (unica) v.sinClave = false;
+        if (unica || q.field(2).asInteger() != 0) v.columnas.insert(columna);
+    }
     q.close();
-    return claves;
+    if (v.sinClave) {
+        const std::set<std::string> enlaces = v.columnas;
+        for (const auto &indice : indices) {
+            std::size_t i = 0;
+            while (i < indice.size() && enlaces.count(indice[i])) ++i;
+            if (i == 0) continue;
+            for (; i < indice.size(); ++i)
+                if (!EsCodigoDe(indice[i])) v.columnas.insert(indice[i]);
+        }
+    }
+    return v;
 }
 
 bool EsTexto(const Columna &c) { return c.tipo == kChar || c.tipo == kVarchar; }
 bool EsEntero(const Columna &c) { return c.tipo == kSmallint || c.tipo == kInteger || c.tipo == kBigint; }
-bool EsCodigo(const Columna &c) { return !c.nombre.empty() && c.nombre.back() == '_'; }
+bool EsCodigo(const Columna &c) { return EsCodigoDe(c.nombre); }
 
 // The largest value the column holds, as SQL.
 std::string Maximo(const Columna &c) {
@@ -240,11 +312,11 @@ std::string Maximo(const Columna &c) {
 
 // What the way writes into the column (a SET expression) and the rows it
 // touches (a condition), or nothing when the way leaves the column alone.
-std::optional<std::pair<std::string, std::string>> Cambio(const Columna &c, Dejadas como) {
+std::optional<std::pair<std::string, std::string>> Cambio(const Columna &c, Dejadas como, const Vinculos &vinculos) {
     const std::string &n = c.nombre;
     switch (como) {
     case Dejadas::Nulos:
-        if (!c.nula) return std::nullopt;
+        if (!c.nula || (vinculos.sinClave && EsCodigo(c))) return std::nullopt;
         return std::make_pair(std::string("NULL"), n + " IS NOT NULL");
     case Dejadas::Minusculas:
         if (!EsTexto(c)) return std::nullopt;
@@ -287,12 +359,14 @@ std::optional<std::pair<std::string, std::string>> Cambio(const Columna &c, Deja
 
 std::vector<std::string> DejarComoOtros(db::Transaction &tr, const std::string &tabla, const std::string &condicion,
                                         Dejadas como, const std::vector<std::string> &respetar) {
-    const std::set<std::string> claves = Claves(tr, tabla, como != Dejadas::Nulos);
+    const std::vector<Columna> columnas = ColumnasDe(tr, tabla);
+    const Vinculos vinculos = VinculosDe(tr, tabla, condicion, columnas);
     std::vector<std::string> cambiadas;
-    for (const Columna &c : ColumnasDe(tr, tabla)) {
-        if (claves.count(c.nombre) || std::find(respetar.begin(), respetar.end(), c.nombre) != respetar.end())
+    for (const Columna &c : columnas) {
+        if (vinculos.columnas.count(c.nombre) ||
+            std::find(respetar.begin(), respetar.end(), c.nombre) != respetar.end())
             continue;
-        const auto cambio = Cambio(c, como);
+        const auto cambio = Cambio(c, como, vinculos);
         if (!cambio) continue;
         db::Statement s(tr);
         s.sql().add("UPDATE " + tabla + " SET " + c.nombre + " = " + cambio->first + " WHERE (" + condicion + ") AND " +

@@ -10,7 +10,8 @@
 // - DejarComoOtros: rows as other programs of the suite leave them (lower-case
 //   flags, codes that name no row, trailing blanks, dates with times,
 //   SINCRONIZADO 'S', every optional column NULL, the columns' extremes), one
-//   way at a time, for every kind's table of cases to apply to its fixture.
+//   way at a time, for every kind's table of cases to apply to its fixture;
+//   no way cuts a row from its owner or changes which row it is.
 //   A kind lists the ways that change something of its rows; each case
 //   requires that its way did (a way that changes nothing would repeat the
 //   plain round trip), and the kind's other ways must change nothing.
@@ -159,12 +160,19 @@ inline std::ostream &operator<<(std::ostream &os, Dejadas como) { return os << N
 const std::vector<Dejadas> &TodasLasDejadas();
 
 // Rewrites the rows of `tabla` that `condicion` selects (an SQL condition,
-// "CLIENTE_ = 3") as `como` says, in the transaction. The columns of the
-// table's primary key, of its unique and foreign keys (but where NULL is
-// written), and those named in `respetar`
-// (upper case: a total the save computes again, a link the case needs), keep
-// their values. Returns the columns it changed in at least one row: a case
-// whose way changes nothing shows nothing.
+// "CLIENTE_ = 3") as `como` says, in the transaction. It never rewrites a
+// column that says which row it is or whose: the table's primary and unique
+// keys and unique indexes, the columns of its declared foreign keys, and
+// every column the condition names, which should therefore name the row's
+// whole link to its owner ("VENCIMIENTO_ = 7 AND TIPO_ = 10 AND SERIE_ = 3
+// AND NUMEROSALIDA_ = 103" for an advance of a document). A table without
+// a declared key also keeps the columns that place the row under its owner
+// (an index that begins with those links, but for its codes: a line's
+// number, a course's order), and its codes ("…_") are never written NULL,
+// though they may name no row. The columns named in `respetar` (upper case:
+// a total the save computes again, a value the save writes elsewhere from)
+// keep their values too. Returns the columns it changed in at least one
+// row: a case whose way changes nothing shows nothing.
 std::vector<std::string> DejarComoOtros(db::Transaction &tr, const std::string &tabla, const std::string &condicion,
                                         Dejadas como, const std::vector<std::string> &respetar = {});
 

@@ -21,6 +21,7 @@
 #include "catalogue/TipoVenta.h"
 #include "catalogue/Zeltora.h"
 #include "testsupport/GuardadoDeNuevo.h"
+#include "testsupport/Instantanea.h"
 #include "testsupport/MasterDbTest.h"
 
 #include <functional>
@@ -55,6 +56,12 @@ protected:
              "'G', 'Grande', 2, 1, '/img/g.png')");
         Exec("INSERT INTO SUBF_PROP (SUBFAMILIA_, PROPIEDAD_) VALUES ('SUB', 'TALLA')");
         Exec("INSERT INTO MARCA (MARCA_, MARCA, DESCRIPCION) VALUES ('MB', NULL, NULL)");
+        // Masters with a value in each of their columns, for each way other
+        // programs leave them to change.
+        Exec("INSERT INTO FAMILIA (FAMILIA_, NOMBRE, CTACON, CTACON_COMPRAS) VALUES ('BEB', 'Bebidas', '70000001', "
+             "'60000001')");
+        Exec("INSERT INTO MARCA (MARCA_, MARCA, DESCRIPCION) VALUES ('MC', 'Cruzcampo', 'Cerveza rubia')");
+        Exec("INSERT INTO TIPOVENTA (TIPOVENTA_, DESCTIPOVENTA) VALUES ('LL', 'Para llevar')");
         Exec("INSERT INTO TASAS (TASA_, NOMBRE_TASA, IVAVENTA_TASA_, IVACOMPRA_TASA_, PORCENTAJE_TASA, IMPORTE_TASA, "
              "TASA_INCLUIDA, CCVENTA_TASA, CCCOMPRA_TASA) VALUES (5, NULL, NULL, 7, NULL, 0.25, NULL, NULL, '')");
         Exec("INSERT INTO TIPOVENTA (TIPOVENTA_, DESCTIPOVENTA) VALUES ('TV', NULL)");
@@ -131,9 +138,8 @@ struct Caso {
     const char *nombre;
     // A fresh object that holds only the record's key.
     std::function<std::unique_ptr<TObjetoGestion>()> nuevo;
-    // The tables it owns, for the ways other programs leave them (none: not
-    // tried those ways yet).
-    std::vector<Tabla> tablas = {};
+    // The tables it owns, for the ways other programs leave them.
+    std::vector<Tabla> tablas;
 };
 
 void PrintTo(const Caso &c, std::ostream *os) { *os << c.nombre; }
@@ -144,41 +150,88 @@ TEST_P(MaestroGuardadoDeNuevo, AFreshObjectReadsItAndSavesItUnchanged) {
     EXPECT_TRUE(testsupport::GuardadoDeNuevo(*tr_, testsupport::Maestro(GetParam().nuevo)));
 }
 
+// A kit's own article takes the cost its components make (their articles
+// and quantities) and, but for a set menu's, the kit's name: a way that
+// changed them would have the save write the article, as KitDejadoPorOtros
+// shows.
+const std::vector<std::string> kCosteDeLineas = {"ARTICULO_", "FACTOR"};
+std::vector<Tabla> ArticuloDelKit(const std::string &codigo, std::vector<std::string> respetar) {
+    respetar.push_back("PRECIOCOSTE");
+    return {{"ARTICULO", "ARTICULO_ = '" + codigo + "'", respetar}};
+}
+std::vector<Tabla> Y(std::vector<Tabla> a, const std::vector<Tabla> &b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 const Caso kCasos[] = {
     Caso{"VatType", Con<TIva>([](TIva &o) { o.SetCodigo(7); }), {{"IVA", "IVA_ = 7"}}},
-    Caso{"Family", Con<TFamilia>([](TFamilia &o) { o.SetCodigo("FAM"); })},
-    Caso{"SubfamilyWithItsProperties",
-         Con<SubFamiliaConFamilia>([](TSubFamilia &o) { o.SetCodigo("SUB"); })},
-    Caso{"PropertyWithItsValues", Con<TPropiedad>([](TPropiedad &o) { o.SetCodigo("TALLA"); })},
-    Caso{"Brand", Con<TMarca>([](TMarca &o) { o.SetCodigo("MB"); })},
-    Caso{"Fee", Con<TTasa>([](TTasa &o) { o.SetCodigo(5); })},
-    Caso{"SaleType", Con<TTipoVenta>([](TTipoVenta &o) { o.TIPOVENTA_ = "TV"; })},
-    Caso{"Warehouse", Con<TAlmacen>([](TAlmacen &o) { o.SetCodigo("01"); })},
+    Caso{"Family", Con<TFamilia>([](TFamilia &o) { o.SetCodigo("FAM"); }), {{"FAMILIA", "FAMILIA_ = 'FAM'"}}},
+    Caso{"FamilyWithEveryColumn", Con<TFamilia>([](TFamilia &o) { o.SetCodigo("BEB"); }),
+         {{"FAMILIA", "FAMILIA_ = 'BEB'"}}},
+    // The read joins the subfamily's family: naming none, or one not stored,
+    // it reads nothing.
+    Caso{"SubfamilyWithItsProperties", Con<SubFamiliaConFamilia>([](TSubFamilia &o) { o.SetCodigo("SUB"); }),
+         {{"SUBFAMILIA", "SUBFAMILIA_ = 'SUB'", {"FAMILIA_"}}, {"SUBF_PROP", "SUBFAMILIA_ = 'SUB'"}}},
+    Caso{"PropertyWithItsValues", Con<TPropiedad>([](TPropiedad &o) { o.SetCodigo("TALLA"); }),
+         {{"PROPIEDAD", "PROPIEDAD_ = 'TALLA'"}, {"VALOR_PROP", "PROPIEDAD_ = 'TALLA'"}}},
+    Caso{"Brand", Con<TMarca>([](TMarca &o) { o.SetCodigo("MB"); }), {{"MARCA", "MARCA_ = 'MB'"}}},
+    Caso{"BrandWithEveryColumn", Con<TMarca>([](TMarca &o) { o.SetCodigo("MC"); }), {{"MARCA", "MARCA_ = 'MC'"}}},
+    Caso{"Fee", Con<TTasa>([](TTasa &o) { o.SetCodigo(5); }), {{"TASAS", "TASA_ = 5"}}},
     Caso{"FeeIncluded", Con<TTasa>([](TTasa &o) { o.SetCodigo(6); }), {{"TASAS", "TASA_ = 6"}}},
+    Caso{"SaleType", Con<TTipoVenta>([](TTipoVenta &o) { o.TIPOVENTA_ = "TV"; }),
+         {{"TIPOVENTA", "TIPOVENTA_ = 'TV'"}}},
+    Caso{"SaleTypeWithEveryColumn", Con<TTipoVenta>([](TTipoVenta &o) { o.TIPOVENTA_ = "LL"; }),
+         {{"TIPOVENTA", "TIPOVENTA_ = 'LL'"}}},
+    Caso{"Warehouse", Con<TAlmacen>([](TAlmacen &o) { o.SetCodigo("01"); }), {{"ALMACEN", "ALMACEN_ = '01'"}}},
     Caso{"MobileWarehouse", Con<TAlmacen>([](TAlmacen &o) { o.SetCodigo("02"); }),
          {{"ALMACEN", "ALMACEN_ = '02'"}}},
-    Caso{"Printer", Con<TImpresora>([](TImpresora &o) { o.Codigo = "COCINA"; })},
-    Caso{"KitchenMonitor", Con<TZeltora>([](TZeltora &o) { o.Codigo = "BARRA"; })},
-    Caso{"ExtrasGroup",
-         Con<TGrupoExtraArticulo>([](TGrupoExtraArticulo &o) { o.GRUPOEXTRA_ = "SALSAS"; })},
-    Caso{"CombinedArticle", Con<TCombinado>([](TCombinado &o) { o.SetCodigo("COMB1"); })},
-    Caso{"Pack", Con<TPack>([](TPack &o) { o.SetCodigo("PACK1"); })},
-    // Its own article takes its name and the cost its components give: a
-    // name or a factor left otherwise is written there as any change is.
+    Caso{"Printer", Con<TImpresora>([](TImpresora &o) { o.Codigo = "COCINA"; }),
+         {{"IMPRESORA", "CODIMPRE_ = 'COCINA'"}}},
+    Caso{"KitchenMonitor", Con<TZeltora>([](TZeltora &o) { o.Codigo = "BARRA"; }),
+         {{"ZELTORA", "CODMON_ = 'BARRA'"}}},
+    Caso{"ExtrasGroup", Con<TGrupoExtraArticulo>([](TGrupoExtraArticulo &o) { o.GRUPOEXTRA_ = "SALSAS"; }),
+         {{"GRUPOEXTRA", "GRUPOEXTRA_ = 'SALSAS'"}, {"EXTRAART", "GRUPOEXTRA_ = 'SALSAS'"}}},
+    // A combined article's own article is the one its row names: one not
+    // stored is inserted by the save.
+    Caso{"CombinedArticle", Con<TCombinado>([](TCombinado &o) { o.SetCodigo("COMB1"); }),
+         Y({{"COMBINADO", "COMBINADO_ = 'COMB1'", {"NOMBRE", "ARTICULO_"}}, {"ARTCOMBINADO", "COMBINADO_ = 'COMB1'", kCosteDeLineas}},
+           ArticuloDelKit("COMB1", {"NOMBRE"}))},
+    Caso{"Pack", Con<TPack>([](TPack &o) { o.SetCodigo("PACK1"); }),
+         Y({{"PACK", "PACK_ = 'PACK1'", {"NOMBRE"}}, {"ARTPACK", "PACK_ = 'PACK1'", kCosteDeLineas}},
+           ArticuloDelKit("PACK1", {"NOMBRE"}))},
     Caso{"Voucher", Con<TBono>([](TBono &o) { o.SetCodigo("BONO1"); }),
-         {{"BONO", "BONO_ = 'BONO1'", {"NOMBRE"}}, {"ARTBONO", "BONO_ = 'BONO1'", {"ARTICULO_", "FACTOR"}}}},
-    Caso{"SetMenu", Con<TMenuTPV>([](TMenuTPV &o) { o.SetCodigo("MEN1"); })},
+         Y({{"BONO", "BONO_ = 'BONO1'", {"NOMBRE"}}, {"ARTBONO", "BONO_ = 'BONO1'", kCosteDeLineas}},
+           ArticuloDelKit("BONO1", {"NOMBRE"}))},
+    Caso{"SetMenu", Con<TMenuTPV>([](TMenuTPV &o) { o.SetCodigo("MEN1"); }),
+         Y({{"MENU", "MENU_ = 'MEN1'"}, {"ARTMENU", "MENU_ = 'MEN1'", {"ARTICULO_", "CANTIDAD"}}},
+           ArticuloDelKit("MEN1", {}))},
 };
 
-// The ways other programs leave the rows of a record whose tables are
-// listed that change something of them.
+using enum testsupport::Dejadas;
+
+// The ways other programs leave a record's rows that change something of
+// them; a record not listed holds nothing any way changes (NULL in every
+// column but its key: its plain round trip is its case).
 const std::map<std::string, std::vector<Dejadas>> kDejadas = {
-    {"VatType", {Dejadas::Nulos, Dejadas::Extremos}},
-    {"Voucher", {Dejadas::Nulos, Dejadas::Extremos}},
-    {"FeeIncluded",
-     {Dejadas::Nulos, Dejadas::Minusculas, Dejadas::Blancos, Dejadas::CodigosSinFila, Dejadas::Extremos}},
-    {"MobileWarehouse",
-     {Dejadas::Nulos, Dejadas::Minusculas, Dejadas::Blancos, Dejadas::CodigosSinFila, Dejadas::Extremos}},
+    {"VatType", {Nulos, Extremos}},
+    {"Family", {Nulos, Extremos}},
+    {"FamilyWithEveryColumn", {Nulos, Blancos, Extremos}},
+    {"SubfamilyWithItsProperties", {Nulos, Blancos, Extremos}},
+    {"PropertyWithItsValues", {Nulos, Blancos, Extremos}},
+    {"BrandWithEveryColumn", {Nulos, Blancos, Extremos}},
+    {"Fee", {Nulos, CodigosSinFila, Extremos}},
+    {"FeeIncluded", {Nulos, Minusculas, Blancos, CodigosSinFila, Extremos}},
+    {"SaleTypeWithEveryColumn", {Nulos, Blancos, Extremos}},
+    {"Warehouse", {Nulos, Blancos, CodigosSinFila, Extremos}},
+    {"MobileWarehouse", {Nulos, Minusculas, Blancos, CodigosSinFila, Extremos}},
+    {"Printer", {Nulos, Blancos, CodigosSinFila, Extremos}},
+    {"KitchenMonitor", {Nulos, Blancos, CodigosSinFila, Extremos}},
+    {"ExtrasGroup", {Nulos, Blancos, CodigosSinFila, Extremos}},
+    {"CombinedArticle", {Nulos, Minusculas, Blancos, Sincronizadas, CodigosSinFila, Extremos}},
+    {"Pack", {Nulos, Minusculas, Sincronizadas, CodigosSinFila, Extremos}},
+    {"Voucher", {Nulos, Minusculas, Sincronizadas, CodigosSinFila, Extremos}},
+    {"SetMenu", {Nulos, Minusculas, Blancos, Sincronizadas, CodigosSinFila, Extremos}},
 };
 
 std::vector<Dejadas> DejadasDe(const Caso &c) {
@@ -268,57 +321,101 @@ TEST_F(MaestrosGuardadosDeNuevoTest, AKitWithoutANameLeavesItsArticlesNameAndANa
     }
 }
 
-// A kit's own article takes its name from the kit and its cost from the
-// components: another program that left either otherwise (the name with a
-// trailing blank or another name, the cost not the components', a
-// component's cost changed since, a line without factor) finds them as it
-// left them after a kit read and saved unchanged.
+// Every save of a kit puts its own article in step with it: the cost its
+// components make now and the kit's name (a set menu's article keeps the
+// name its row holds; a kit whose name another program left NULL leaves its
+// article's). Another program that left the article, the kit or a component
+// otherwise finds, after the kit was read and saved unchanged, exactly what
+// `enPaso` says of the article, and nothing else of any row changed: the rest
+// of the article's row as it was read.
 struct KitDejado {
     const char *nombre;
     std::function<std::unique_ptr<TObjetoGestion>()> nuevo;
-    const char *como;  // the UPDATE another program ran, of one row
+    const char *como;    // what another program ran
+    const char *enPaso;  // the UPDATE of the own article the save amounts to (none: the save writes nothing)
 };
 
 void PrintTo(const KitDejado &k, std::ostream *os) { *os << k.nombre; }
 
 class KitDejadoPorOtros : public MaestrosGuardadosDeNuevoTest, public ::testing::WithParamInterface<KitDejado> {};
 
-TEST_P(KitDejadoPorOtros, AnUnchangedSaveLeavesItsArticlesNameAndCost) {
-    db::Statement st(*tr_);
-    st.sql().add(GetParam().como);
-    st.execute();
-    ASSERT_EQ(st.rowsAffected(), 1) << "the case changes one row, or it repeats the plain round trip";
-    st.close();
-    EXPECT_TRUE(testsupport::GuardadoDeNuevo(*tr_, testsupport::Maestro(GetParam().nuevo)));
+TEST_P(KitDejadoPorOtros, AnUnchangedSaveWritesItsArticlesCostFromItsComponentsAndTheKitsName) {
+    const KitDejado &k = GetParam();
+    testsupport::Instantanea esperada;
+    {
+        db::Savepoint probar(*tr_);
+        Exec(k.como);
+        if (*k.enPaso) Exec(k.enPaso);
+        esperada = testsupport::TomarInstantanea(*tr_);
+        probar.rollback();
+    }
+    const testsupport::Instantanea fixture = testsupport::TomarInstantanea(*tr_);
+    Exec(k.como);
+    ASSERT_NE(testsupport::Diferencias(fixture, testsupport::TomarInstantanea(*tr_)), "")
+        << "the case changes no row: it repeats the plain round trip";
+    auto kit = k.nuevo();
+    ASSERT_GT(kit->Consultar(*q_), 0);
+    EXPECT_EQ(kit->Actualizar(*s_), 1);
+    EXPECT_EQ(testsupport::Diferencias(esperada, testsupport::TomarInstantanea(*tr_)), "");
 }
 
 const auto kBono = Con<TBono>([](TBono &o) { o.SetCodigo("BONO1"); });
+const auto kPack = Con<TPack>([](TPack &o) { o.SetCodigo("PACK1"); });
+const auto kCombinado = Con<TCombinado>([](TCombinado &o) { o.SetCodigo("COMB1"); });
 const auto kMenu = Con<TMenuTPV>([](TMenuTPV &o) { o.SetCodigo("MEN1"); });
 
+// The fixture's kits cost what their components make: the voucher 10 × 0.5,
+// the pack 3 × 0.5, the combined article 2 × 2 (and a line without factor of
+// an article no longer in the catalogue), the menu its one dish's 2. A
+// change marks the article to be sent again (SINCRONIZADO 'N').
 INSTANTIATE_TEST_SUITE_P(
     Kits, KitDejadoPorOtros,
     ::testing::Values(
-        KitDejado{"VoucherWithABlankAfterItsName", kBono,
-                  "UPDATE BONO SET NOMBRE = 'Diez cafés ' WHERE BONO_ = 'BONO1'"},
-        KitDejado{"VoucherWhoseArticleHasABlankAfterItsName", kBono,
-                  "UPDATE ARTICULO SET NOMBRE = 'Diez cafés ' WHERE ARTICULO_ = 'BONO1'"},
-        KitDejado{"VoucherWhoseArticleHasAnotherName", kBono,
-                  "UPDATE ARTICULO SET NOMBRE = 'Bono de diez cafés' WHERE ARTICULO_ = 'BONO1'"},
         KitDejado{"VoucherWhoseArticleHasAnotherCost", kBono,
-                  "UPDATE ARTICULO SET PRECIOCOSTE = 6 WHERE ARTICULO_ = 'BONO1'"},
+                  "UPDATE ARTICULO SET PRECIOCOSTE = 6 WHERE ARTICULO_ = 'BONO1'",
+                  "UPDATE ARTICULO SET PRECIOCOSTE = 5, SINCRONIZADO = 'N' WHERE ARTICULO_ = 'BONO1'"},
         KitDejado{"VoucherWhoseComponentCostsMoreSince", kBono,
-                  "UPDATE ARTICULO SET PRECIOCOSTE = 0.6 WHERE ARTICULO_ = 'A2'"},
-        KitDejado{"VoucherWithALineWithoutFactor", kBono,
-                  "UPDATE ARTBONO SET FACTOR = NULL WHERE BONO_ = 'BONO1'"},
-        KitDejado{"PackWhoseArticleHasAnotherCost", Con<TPack>([](TPack &o) { o.SetCodigo("PACK1"); }),
-                  "UPDATE ARTICULO SET PRECIOCOSTE = 2 WHERE ARTICULO_ = 'PACK1'"},
-        KitDejado{"CombinedArticleWhoseArticleHasAnotherCost",
-                  Con<TCombinado>([](TCombinado &o) { o.SetCodigo("COMB1"); }),
-                  "UPDATE ARTICULO SET PRECIOCOSTE = 9 WHERE ARTICULO_ = 'COMB1'"},
+                  "UPDATE ARTICULO SET PRECIOCOSTE = 0.6 WHERE ARTICULO_ = 'A2'",
+                  "UPDATE ARTICULO SET PRECIOCOSTE = 6, SINCRONIZADO = 'N' WHERE ARTICULO_ = 'BONO1'"},
+        KitDejado{"VoucherWithALineWithoutFactor", kBono, "UPDATE ARTBONO SET FACTOR = NULL WHERE BONO_ = 'BONO1'",
+                  "UPDATE ARTICULO SET PRECIOCOSTE = 0, SINCRONIZADO = 'N' WHERE ARTICULO_ = 'BONO1'"},
+        KitDejado{"VoucherWithoutComponents", kBono, "DELETE FROM ARTBONO WHERE BONO_ = 'BONO1'",
+                  "UPDATE ARTICULO SET PRECIOCOSTE = 0, SINCRONIZADO = 'N' WHERE ARTICULO_ = 'BONO1'"},
+        KitDejado{"VoucherWithABlankAfterItsName", kBono,
+                  "UPDATE BONO SET NOMBRE = 'Diez cafés ' WHERE BONO_ = 'BONO1'",
+                  "UPDATE ARTICULO SET NOMBRE = 'Diez cafés ', SINCRONIZADO = 'N' WHERE ARTICULO_ = 'BONO1'"},
+        KitDejado{"VoucherWhoseArticleHasABlankAfterItsName", kBono,
+                  "UPDATE ARTICULO SET NOMBRE = 'Diez cafés ' WHERE ARTICULO_ = 'BONO1'",
+                  "UPDATE ARTICULO SET NOMBRE = 'Diez cafés', SINCRONIZADO = 'N' WHERE ARTICULO_ = 'BONO1'"},
+        KitDejado{"VoucherWhoseArticleHasAnotherName", kBono,
+                  "UPDATE ARTICULO SET NOMBRE = 'Bono de diez cafés' WHERE ARTICULO_ = 'BONO1'",
+                  "UPDATE ARTICULO SET NOMBRE = 'Diez cafés', SINCRONIZADO = 'N' WHERE ARTICULO_ = 'BONO1'"},
+        KitDejado{"PackWhoseArticleHasAnotherCost", kPack,
+                  "UPDATE ARTICULO SET PRECIOCOSTE = 2 WHERE ARTICULO_ = 'PACK1'",
+                  "UPDATE ARTICULO SET PRECIOCOSTE = 1.5, SINCRONIZADO = 'N' WHERE ARTICULO_ = 'PACK1'"},
+        KitDejado{"PackWithoutComponents", kPack, "DELETE FROM ARTPACK WHERE PACK_ = 'PACK1'",
+                  "UPDATE ARTICULO SET PRECIOCOSTE = 0, SINCRONIZADO = 'N' WHERE ARTICULO_ = 'PACK1'"},
+        KitDejado{"PackWithoutANameWhoseArticleHasOne", kPack,
+                  "UPDATE ARTICULO SET NOMBRE = 'Pack de pan' WHERE ARTICULO_ = 'PACK1'", ""},
+        KitDejado{"CombinedArticleWhoseArticleHasAnotherCost", kCombinado,
+                  "UPDATE ARTICULO SET PRECIOCOSTE = 9 WHERE ARTICULO_ = 'COMB1'",
+                  "UPDATE ARTICULO SET PRECIOCOSTE = 4, SINCRONIZADO = 'N' WHERE ARTICULO_ = 'COMB1'"},
+        KitDejado{"CombinedArticleWhoseComponentCostsMoreSince", kCombinado,
+                  "UPDATE ARTICULO SET PRECIOCOSTE = 3 WHERE ARTICULO_ = 'A1'",
+                  "UPDATE ARTICULO SET PRECIOCOSTE = 6, SINCRONIZADO = 'N' WHERE ARTICULO_ = 'COMB1'"},
+        KitDejado{"CombinedArticleWithoutComponents", kCombinado,
+                  "DELETE FROM ARTCOMBINADO WHERE COMBINADO_ = 'COMB1'",
+                  "UPDATE ARTICULO SET PRECIOCOSTE = 0, SINCRONIZADO = 'N' WHERE ARTICULO_ = 'COMB1'"},
         KitDejado{"SetMenuWhoseArticleHasAnotherCost", kMenu,
-                  "UPDATE ARTICULO SET PRECIOCOSTE = 7 WHERE ARTICULO_ = 'MEN1'"},
+                  "UPDATE ARTICULO SET PRECIOCOSTE = 7 WHERE ARTICULO_ = 'MEN1'",
+                  "UPDATE ARTICULO SET PRECIOCOSTE = 2, SINCRONIZADO = 'N' WHERE ARTICULO_ = 'MEN1'"},
         KitDejado{"SetMenuWhoseDishCostsMoreSince", kMenu,
-                  "UPDATE ARTICULO SET PRECIOCOSTE = 0.6 WHERE ARTICULO_ = 'A1'"}),
+                  "UPDATE ARTICULO SET PRECIOCOSTE = 0.6 WHERE ARTICULO_ = 'A1'",
+                  "UPDATE ARTICULO SET PRECIOCOSTE = 0.6, SINCRONIZADO = 'N' WHERE ARTICULO_ = 'MEN1'"},
+        KitDejado{"SetMenuWithoutDishes", kMenu, "DELETE FROM ARTMENU WHERE MENU_ = 'MEN1'",
+                  "UPDATE ARTICULO SET PRECIOCOSTE = 0, SINCRONIZADO = 'N' WHERE ARTICULO_ = 'MEN1'"},
+        KitDejado{"SetMenuWhoseArticleHasAName", kMenu,
+                  "UPDATE ARTICULO SET NOMBRE = 'Menú del día' WHERE ARTICULO_ = 'MEN1'", ""}),
     testsupport::NombreDeCaso());
 
 // A menu whose dish the user changes gives its article the cost its dishes

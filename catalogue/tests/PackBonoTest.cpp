@@ -114,8 +114,8 @@ TEST_F(PackBonoTest, APackWithoutComponentsReadsOneRowAndSavesItsHeaderOnly) {
     EXPECT_EQ(p.NOMBRE, "Vacío");
     EXPECT_EQ(p.Actualizar(*s_), 1);
     EXPECT_EQ(Cuenta("ARTPACK"), 0);
-    EXPECT_EQ(Scalar("SELECT PRECIOCOSTE FROM ARTICULO WHERE ARTICULO_ = 'PK2'").toDouble(), 9)
-        << "saved as read, its article keeps the cost its row holds";
+    EXPECT_EQ(Scalar("SELECT PRECIOCOSTE FROM ARTICULO WHERE ARTICULO_ = 'PK2'").toDouble(), 0)
+        << "saved as read, its article's cost is what no components make";
     Articulo("BEB", 0.4);
     Componentes(p, {{"BEB", 2}});
     p.GetComponente(0)->SetPrecioCoste(0.4);

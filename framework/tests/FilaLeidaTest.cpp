@@ -212,6 +212,30 @@ TEST_F(FilaLeidaTest, SatelliteRowsNoWriteTakesComeBackAsStored) {
     EXPECT_TRUE(leidas.NoTomadas({{{"CLAVE", "X"}}, {{"CLAVE", "Y"}}, {{"CLAVE", "W"}}}).empty());
 }
 
+// A satellite row written with every value as read is told from one changed
+// since, one with a value its read did not bind, another row, and any row
+// when nothing was read.
+TEST_F(FilaLeidaTest, ASatelliteRowWrittenAsReadIsToldFromAChangedOne) {
+    framework::TFilasLeidas leidas;
+    // The object reads IMPORTE NULL as 0.
+    leidas.Leer(SqlParams{{"CLAVE", "X"}, {"IMPORTE", db::Value()}}, {{"CLAVE", "X"}, {"IMPORTE", 0.0}}, {"CLAVE"});
+    const struct {
+        const char *que;
+        SqlParams fila;
+        bool sinCambios;
+    } casos[] = {
+        {"as read", {{"CLAVE", "X"}, {"IMPORTE", 0.0}}, true},
+        {"its amount changed", {{"CLAVE", "X"}, {"IMPORTE", 5.0}}, false},
+        {"a value the read did not bind", {{"CLAVE", "X"}, {"IMPORTE", 0.0}, {"NOTA", ""}}, false},
+        {"another row", {{"CLAVE", "Y"}, {"IMPORTE", 0.0}}, false},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.que);
+        EXPECT_EQ(leidas.SinCambios(c.fila), c.sinCambios);
+        EXPECT_FALSE(framework::TFilasLeidas().SinCambios(c.fila)) << "nothing read";
+    }
+}
+
 TEST_F(FilaLeidaTest, NothingReadNothingReturned) {
     Registro r;
     r.codigo = "A";

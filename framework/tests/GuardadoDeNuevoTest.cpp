@@ -30,7 +30,17 @@ protected:
                   "TOTAL NUMERIC(15, 2))");
         db_->exec("CREATE TABLE LINEA (K INTEGER NOT NULL, NUM INTEGER NOT NULL, NOMBRE VARCHAR(10), PRIMARY KEY "
                   "(K, NUM))");
+        // A line without a key, placed under its owner by its number; and
+        // an advance of its own key that links to its document by DOC_.
+        db_->exec("CREATE TABLE APUNTE (DUENO_ INTEGER, NUM INTEGER, ART_ VARCHAR(6), NOMBRE VARCHAR(10))");
+        db_->exec("CREATE INDEX IDX_APUNTE ON APUNTE (DUENO_, NUM, ART_)");
+        db_->exec("CREATE TABLE ANTICIPO (ID INTEGER NOT NULL PRIMARY KEY, DOC_ INTEGER, CLIENTE_ INTEGER, REF "
+                  "VARCHAR(6) UNIQUE, IMPORTE DOUBLE PRECISION)");
         db_->exec("INSERT INTO GRUPO VALUES (4)");
+        db_->exec("INSERT INTO APUNTE VALUES (1, 1, 'A1', 'uno')");
+        db_->exec("INSERT INTO APUNTE VALUES (1, 2, NULL, 'dos')");
+        db_->exec("INSERT INTO APUNTE VALUES (2, 1, 'A1', 'otro')");
+        db_->exec("INSERT INTO ANTICIPO VALUES (7, 1, 3, 'R7', 30)");
         db_->exec("INSERT INTO FICHA VALUES (1, 'Ana', 'S', '2026-03-04', 12.5, 3, 1.5, 7, 'AB', 'N', 'x', 4, 10)");
         db_->exec("INSERT INTO FICHA VALUES (2, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 'y', NULL, "
                   "NULL)");
@@ -52,8 +62,8 @@ protected:
 };
 
 // Each way changes what it says on a row full of values, and keeps the
-// keys (the primary key, the group a foreign key names) and what the case
-// asks to keep.
+// keys (the primary key, the group a foreign key names, in every way) and
+// what the case asks to keep.
 TEST_F(GuardadoDeNuevoTest, EachWayLeavesTheRowAsThoseProgramsDo) {
     struct Caso {
         Dejadas como;
@@ -61,8 +71,8 @@ TEST_F(GuardadoDeNuevoTest, EachWayLeavesTheRowAsThoseProgramsDo) {
         const char *fila;
     } casos[] = {
         {Dejadas::Nulos,
-         {"NOMBRE", "FLAG", "FECHA", "CANT", "N", "PRECIO", "CODIGO_", "TXT_", "SINCRONIZADO", "GRUPO_"},
-         "1|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|x|NULL|10"},
+         {"NOMBRE", "FLAG", "FECHA", "CANT", "N", "PRECIO", "CODIGO_", "TXT_", "SINCRONIZADO"},
+         "1|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|x|4|10"},
         {Dejadas::Minusculas, {"FLAG", "SINCRONIZADO"}, "1|Ana|s|2026-03-04 00:00:00.000|12.5|3|1.5|7|AB|n|x|4|10"},
         {Dejadas::Blancos, {"NOMBRE", "TXT_", "OBLIG"}, "1|Ana |S|2026-03-04 00:00:00.000|12.5|3|1.5|7|AB |N|x |4|10"},
         {Dejadas::FechasConHora, {"FECHA"}, "1|Ana|S|2026-03-04 13:27:15.123|12.5|3|1.5|7|AB|N|x|4|10"},
@@ -78,6 +88,33 @@ TEST_F(GuardadoDeNuevoTest, EachWayLeavesTheRowAsThoseProgramsDo) {
         EXPECT_EQ(testsupport::DejarComoOtros(*tr_, "FICHA", "K = 1", c.como, {"TOTAL"}), c.cambiadas);
         EXPECT_EQ(Ficha(1), c.fila);
         EXPECT_EQ(Ficha(2), "2|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|y|NULL|NULL");
+        tr_->rollback();
+    }
+}
+
+// No way cuts a row from its owner or unnames it: a line without a key
+// keeps the owner the condition names, its number under it and its
+// article's code (which may come to name no row, but is never NULL); an
+// advance keeps its key, the document the condition names and its unique
+// reference. Only the rows the condition selects change.
+TEST_F(GuardadoDeNuevoTest, NoWayRewritesWhatSaysWhoseRowItIs) {
+    const struct Caso {
+        const char *tabla, *condicion;
+        Dejadas como;
+        std::vector<std::string> cambiadas;
+        std::vector<std::string> filas;
+    } casos[] = {
+        {"APUNTE", "DUENO_ = 1", Dejadas::Nulos, {"NOMBRE"}, {"1|1|A1|NULL", "1|2|NULL|NULL", "2|1|A1|otro"}},
+        {"APUNTE", "DUENO_ = 1", Dejadas::CodigosSinFila, {"ART_"}, {"1|1|ZZ99|uno", "1|2|ZZ99|dos", "2|1|A1|otro"}},
+        {"APUNTE", "DUENO_ = 1", Dejadas::Extremos, {"NOMBRE"},
+         {"1|1|A1|unoxxxxxxx", "1|2|NULL|dosxxxxxxx", "2|1|A1|otro"}},
+        {"ANTICIPO", "ID = 7 AND DOC_ = 1", Dejadas::Nulos, {"CLIENTE_", "IMPORTE"}, {"7|1|NULL|R7|NULL"}},
+        {"ANTICIPO", "ID = 7 AND DOC_ = 1", Dejadas::CodigosSinFila, {"CLIENTE_"}, {"7|1|9999|R7|30"}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::string(c.tabla) + " " + testsupport::Nombre(c.como));
+        EXPECT_EQ(testsupport::DejarComoOtros(*tr_, c.tabla, c.condicion, c.como), c.cambiadas);
+        EXPECT_EQ(testsupport::Filas(*tr_, std::string("SELECT * FROM ") + c.tabla + " ORDER BY 1, 2"), c.filas);
         tr_->rollback();
     }
 }

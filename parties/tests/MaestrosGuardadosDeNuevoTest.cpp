@@ -75,21 +75,17 @@ std::vector<Tabla> DelCliente(int codigo) {
             {"FICHERO_CLIENTE", c}, {"SUBCUENTA", c},   {"AUTOMOVIL", c}};
 }
 
-// The owner's code in a satellite row, which every save writes as the head
-// holds it (a trailing blank compares equal in the engine).
-const std::vector<std::string> kDueno = {"PROVEEDOR_", "VENDEDOR_"};
-
 const Caso kCasos[] = {
     {"ClienteConSusFilas", Con<TCliente>(3), DelCliente(3)},
     {"ClienteDeColumnasNulas", Con<TCliente>(4), DelCliente(4)},
     {"Proveedor", Con<TProveedor>(std::string("P1")),
      {{"PROVEEDOR", "PROVEEDOR_ = 'P1'"}, {"CONTACTOPROV", "PROVEEDOR_ = 'P1'"},
-      {"FICHERO_PROVEEDOR", "PROVEEDOR_ = 'P1'", kDueno}}},
+      {"FICHERO_PROVEEDOR", "PROVEEDOR_ = 'P1'"}}},
     {"ProveedorDeColumnasNulas", Con<TProveedor>(std::string("P2")), {{"PROVEEDOR", "PROVEEDOR_ = 'P2'"}}},
     // The profile is what the seller's save asks of it.
     {"Vendedor", Con<TVendedor>(std::string("V1")),
      {{"VENDEDOR", "VENDEDOR_ = 'V1'", {"PERFIL_"}}, {"VEND_DEFVAL", "VENDEDOR_ = 'V1'"},
-      {"FICHERO_VENDEDOR", "VENDEDOR_ = 'V1'", kDueno}}},
+      {"FICHERO_VENDEDOR", "VENDEDOR_ = 'V1'"}}},
     {"VendedorDeColumnasNulas", Con<TVendedor>(std::string("V2")), {{"VENDEDOR", "VENDEDOR_ = 'V2'", {"PERFIL_"}}}},
     {"GrupoDeClientes", Con<TGrupoCliente>(std::string("G1")), {{"GRUPO_CLIENTE", "GRUPO_CLIENTE_ = 'G1'"}}},
     {"GrupoDeClientesDeColumnasNulas", Con<TGrupoCliente>(std::string("G2")),
@@ -121,7 +117,7 @@ const Caso kCasos[] = {
     {"TarjetaDeFidelizacionDeColumnasNulas", Con<TTarjetaFidelizacion>(std::string("T0004")),
      {{"CLIENTE", "CLIENTE_ = 4", {"TFIDE_NUMERO_"}}}},
     {"CentrosAdministrativos", Centros("OC1", "OG1", "UT1"),
-     {{"FACE_CENTROS_ADMINISTRATIVOS", "OC_CODIGO = 'OC1'"}, {"FACE_ORG_PROPONENTE", "OC_CODIGO = 'OC1'", {"OC_CODIGO", "OG_CODIGO", "UT_CODIGO"}}}},
+     {{"FACE_CENTROS_ADMINISTRATIVOS", "OC_CODIGO = 'OC1'"}, {"FACE_ORG_PROPONENTE", "OC_CODIGO = 'OC1'"}}},
     {"CentrosAdministrativosDeColumnasNulas", Centros("OC2", "OG2", "UT2"),
      {{"FACE_CENTROS_ADMINISTRATIVOS", "OC_CODIGO = 'OC2'"}}},
     {"VehiculoDeCliente", Con<TAutomovil>(std::string("1234ABC")), {{"AUTOMOVIL", "MATRICULA_ = '1234ABC'"}}},

@@ -55,7 +55,7 @@ std::vector<Dejadas> DejadasDe(const Clase &) { return testsupport::LasDemas({Si
 // leaves alone, each for its reason.
 std::vector<Tabla> TablasDe(const Clase &c, Dejadas como) {
     const std::string lineas = libros::ClaveLineas(c);
-    const std::string n = std::to_string(c.numero), t = std::to_string(c.tipo);
+    const std::string n = std::to_string(c.numero), t = std::to_string(c.tipo), es = c.compra ? "'E'" : "'S'";
     // The save refuses a document whose party, prospect, warehouse or payment
     // method does not exist.
     std::vector<std::string> cabecera = {"ALMACEN_", "FORMAPAGO_"};
@@ -66,8 +66,7 @@ std::vector<Tabla> TablasDe(const Clase &c, Dejadas como) {
     // The save writes the number of lines it holds; a goods-out document is
     // sent again by every save (SINCRONIZADO 'N').
     cabecera.insert(cabecera.end(), {"NUMLINEAS", "SINCRONIZADO"});
-    // LINEASALIDA's key is a unique constraint, which a NULL would not break.
-    std::vector<std::string> linea = {"TIPO_", "SERIE_", "NUMERO_", "NUM_LIN"};
+    std::vector<std::string> linea;
     if (como == Dejadas::Extremos) {
         cabecera.insert(cabecera.end(), kImportesCabecera.begin(), kImportesCabecera.end());
         linea.insert(linea.end(), kImportesLinea.begin(), kImportesLinea.end());
@@ -76,8 +75,12 @@ std::vector<Tabla> TablasDe(const Clase &c, Dejadas como) {
         {libros::Cabecera(c), libros::ClaveCabecera(c), cabecera},
         {libros::Lineas(c), lineas, linea},
         {c.compra ? "VAL_PROP_LIN_ENT" : "VAL_PROP_LIN_SAL", lineas, {}},
+        // A reference names a line on each side (ES, ES_REF: sales or
+        // purchase), one of them this document's.
         {c.compra ? "REFERENCIASENTRADA" : "REFERENCIASSALIDA",
-         "(" + lineas + ") OR (TIPO_REF=" + t + " AND SERIE_REF=3 AND NUMERO_REF=" + n + ")", {}},
+         "(" + lineas + " AND ES=" + es + ") OR (TIPO_REF=" + t + " AND SERIE_REF=3 AND NUMERO_REF=" + n +
+             " AND ES_REF=" + es + ")",
+         {}},
     };
     // A line stores its e-invoice extension only while something is in it:
     // an empty one goes with the save.
@@ -85,10 +88,21 @@ std::vector<Tabla> TablasDe(const Clase &c, Dejadas como) {
     if (c.anticipo) {
         const std::string vto = "VENCIMIENTO_ = " + std::to_string(c.anticipo);
         tablas.push_back({"VENCIMIENTO", vto, {}});
-        tablas.push_back({c.compra ? "VTOANTIPAGO" : "VTOANTICOBRO", vto, {}});
+        // The advance is the document's by its type, series and number.
+        tablas.push_back({c.compra ? "VTOANTIPAGO" : "VTOANTICOBRO",
+                          vto + " AND TIPO_ = " + t + " AND SERIE_ = 3 AND " +
+                              (c.compra ? "NUMEROENTRADA_ = " : "NUMEROSALIDA_ = ") + n,
+                          {}});
         tablas.push_back({"MOVIMIENTOCARTERA", vto, {}});
-        // The order's advance and its application to the note.
-        tablas.push_back({"REFERENCIASVTO", c.compra ? "VENCIMIENTO_ = 711" : "VENCIMIENTO_ = 701", {}});
+        // The order's advance and its application to the note: the row names
+        // both documents.
+        const int base = c.compra ? 200 : 100;
+        tablas.push_back({"REFERENCIASVTO",
+                          "VENCIMIENTO_ = " + std::to_string(c.compra ? 711 : 701) +
+                              " AND TIPODOC_ = 9 AND SERIE_ = 3 AND NUMERODOC_ = " + std::to_string(base + 2) +
+                              " AND TIPO_REF = 10 AND SERIE_REF = 3 AND NUMDOC_REF = " + std::to_string(base + 3) +
+                              " AND ES = " + es,
+                          {}});
     }
     return tablas;
 }
@@ -171,6 +185,34 @@ INSTANTIATE_TEST_SUITE_P(Clases, ObservacionesEscritas,
                          [](const auto &info) {
                              return std::string(std::get<0>(info.param).nombre) + "_" + std::get<1>(info.param);
                          });
+
+// The order's advance applied to its note: brought to nothing by the user,
+// the application goes with the note's save (left as read it stays, also
+// with no amount, as the rows above show).
+class AplicacionAnulada : public DocumentosGuardadosDeNuevoTest, public ::testing::WithParamInterface<Clase> {};
+
+TEST_P(AplicacionAnulada, AnApplicationTheUserBringsToNothingGoes) {
+    const Clase &c = GetParam();
+    auto d = libros::Nuevo(c, c.numero);
+    ASSERT_EQ(d->Consultar(*q_), 1);
+    const auto anular = [](auto &nota) {
+        ASSERT_EQ(nota.ReferenciasAnticipos.size(), 1u);
+        nota.ReferenciasAnticipos[0]->SetImporteRef(0);
+    };
+    if (c.compra)
+        anular(static_cast<TEntradaAlmacen &>(*d));
+    else
+        anular(static_cast<TSalidaAlmacen &>(*d));
+    ASSERT_EQ(d->Guardar(*s_), 1);
+    EXPECT_TRUE(messages_.empty()) << messages_.last().message;
+    EXPECT_EQ(Scalar(std::string("SELECT COUNT(*) FROM REFERENCIASVTO WHERE VENCIMIENTO_ = ") +
+                     (c.compra ? "711" : "701"))
+                  .toInt(),
+              0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Notas, AplicacionAnulada, ::testing::Values(libros::Clases()[2], libros::Clases()[5]),
+                         testsupport::NombreDeCaso());
 
 // ---- Refused saves -------------------------------------------------------------------
 
