@@ -91,7 +91,7 @@ int TTicket::EliminarFilasReservado(db::Statement &s, int numero) {
 
 int TTicket::ActualizarReservado(db::Statement &s) {
     return GuardarEntero(s, NombreReservado(Numero), [&] {
-    SqlParams columnas     = ColumnasReservado();
+        SqlParams columnas = ColumnasReservado();
         const auto sql = framework::TextoUpdate("TICKET_RESERVADO", columnas, "WHERE TICKET_ = :TICKET_");
         columnas.emplace_back("TICKET_", Numero);
         DevolverCabecera(columnas, "TICKET_RESERVADO");
