@@ -2,15 +2,16 @@
 // A stored row as an object read it, so that writing the same row again
 // leaves alone what the object did not change. An object maps a row's
 // columns to its fields with defaults and rules (NULL reads as an empty
-// text, a zero or the zero time; a flag "s" or an ACTIVO of 5 reads as a
-// plain yes; an unread column or an unknown country takes a default), and
-// writing those fields back would store the default instead of what the row
-// held: a NULL that other terminals read as "none" or "not in force" would
-// become a value. So, right after the read, the object gives its write's
-// parameters as they then stand (`Escritos`); a later write of the same row
-// (its key parameters as they were) binds, for every parameter that still
-// holds that value, what the row itself held. A value changed since the read
-// is written as it is; another row is written as any save writes it.
+// text, a zero or the zero time; a flag "s" reads as a plain no and an
+// ACTIVO of 5 as a plain yes; an unread column or an unknown country takes a
+// default), and writing those fields back would store the default instead
+// of what the row held: a NULL that other terminals read as "none" or "not
+// in force" would become a value. So, right after the read, the object
+// gives its write's parameters as they then stand (`Escritos`); a later
+// write of the same row (its key parameters as they were) binds, for every
+// parameter that still holds that value, what the row itself held. A value
+// changed since the read is written as it is; another row is written as any
+// save writes it.
 //
 // "Marcas" are columns a save sets for any change: they keep their stored
 // value only when nothing else changed. SINCRONIZADO, which says whether the
