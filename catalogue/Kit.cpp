@@ -10,6 +10,8 @@
 #include <stdexcept>
 
 TKit::TKit() : Articulo(CrearArticuloSuelto(TFamiliaSubFamilia::Compartida)) {
+    // Its cost is the components', whatever the row held (NULL too).
+    Articulo->Fila.Calculados({"preciocoste"});
     Articulo->SetPtp(0);
     Articulo->SetTarifa1(0);
     Articulo->SetTarifa2(0);

@@ -67,6 +67,11 @@ public:
               const ColumnasDeParametros &columnas = {});
     void Olvidar();
     bool Leida() const { return !columnas_.empty(); }
+    // Parameters the object works out again at every save from other rows
+    // (a kit's own article's cost): Devolver never gives them back, so a
+    // NULL the row held becomes the value worked out, and one that differs
+    // from what the row holds is a change. Kept through reads.
+    void Calculados(std::vector<std::string> parametros) { calculados_ = std::move(parametros); }
 
     // When `valores` write the row read (its key parameters as they were):
     // every parameter still as it was right after the read takes the row's
@@ -112,11 +117,12 @@ public:
 
 private:
     // What Devolver does with the parameter: give it back as any column, as
-    // a mark, or never.
-    enum class Trato { Columna, Marca, Nunca };
+    // a mark, never, or never and compared with the row (Calculados).
+    enum class Trato { Columna, Marca, Nunca, Calculado };
     Trato TratoDe(const std::string &parametro, const std::vector<std::string> &marcas) const;
 
     Reenvio reenvio_;
+    std::vector<std::string> calculados_;
     std::map<std::string, db::Value> fila_;   // by upper-case column
     bool filaLeida_ = false;
     std::map<std::string, Columna> columnas_;  // by upper-case parameter name
