@@ -124,15 +124,19 @@ protected:
     // The same for a delete of the record's own row: its refusal said as a
     // delete's ("No se ha eliminado …").
     int EliminarFilaEntera(db::Statement &s, const std::vector<std::string> &sql, const SqlParams &params);
+    // The same with no SQL of the class's: EliminarFila's delete, from the
+    // table, its key column and GetKeyValue. For a key of one column.
+    int EliminarFilaEntera(db::Statement &s);
     // The key as the generic statements bind it: a missing key is the empty text.
     db::Value KeyParam() const;
     // The generic delete of Eliminar: the rows affected, or no value when it
     // was refused (the error box, in Spanish naming the record, has then been
     // shown). For a class that must not go on after a failed delete.
     std::optional<int> EliminarFilas(db::Statement &s);
-    // Its one DELETE of the record's row, for a delete that writes more rows
-    // inside its own framework::EliminarEntero: errors reach the caller and
-    // the flags are left to it.
+    // Its one DELETE of the record's row ("DELETE FROM <NombreTabla> WHERE
+    // <CamposClave>=:CODIGO", the key as KeyParam binds it), for a delete
+    // that writes more rows inside its own framework::EliminarEntero: errors
+    // reach the caller and the flags are left to it.
     int EliminarFila(db::Statement &s);
     // Next, Prior, First and Last end here: the key of the browse data set's
     // current record becomes the object's key. The generic form reads the
