@@ -4,16 +4,24 @@
 // A business object owns no connection. Reads get the caller's query, writes
 // the caller's statement; the object replaces their SQL, binds its parameters,
 // runs them and leaves them closed. Nothing commits: the caller owns the
-// transaction. A subclass is mostly its table mapping:
+// transaction. A subclass is mostly its table mapping and its key
+// (framework/Ruta.cpp; docs/new-record.md says it step by step):
 //
 //     TRuta::TRuta() { NombreObjeto = "Ruta"; TipoObjeto = "RUTA"; NombreTabla = "RUTA";
-//                      CamposClave = "RUTA_"; LongitudCodigo = 5; Init(); }
-//     void TRuta::SetDatos(const db::Query &q) { Codigo = q.field("RUTA_").asString(); …; SetCargado(true); … }
+//                      CamposClave = "RUTA_"; LongitudCodigo = 5; }
+//     db::Value GetKeyValue() const override { return db::Value(RUTA_); }
+//     void SetDatos(const db::Query &ds) { RUTA_ = ds.field("ruta_").asString(); …; fila_.Leer(…); … }
 //     int TRuta::Insertar(db::Statement &s) {
-//         int n = GuardarFilaEntera(s, {"INSERT INTO RUTA (RUTA_, DESCRIPCION_RUTA)", "VALUES (:RUTA, :DESC)"},
-//                                   {{"RUTA", Codigo}, {"DESC", Descripcion}});
+//         const int rows = GuardarFilaEntera(
+//             s, {"INSERT INTO RUTA ", " (ruta_,DESCRIPCION_ruta)", " VALUES (:RUTA_,:DESCRIPCION)"},
+//             Parametros());
+//         fila_.Olvidar(); SetNuevo(false); SetModificado(false); SetCargado(false);
+//         return rows;
+//     }
+//     int TRuta::Eliminar(db::Statement &s) {
+//         const int rows = EliminarFilaEntera(s);
 //         SetNuevo(false); SetModificado(false); SetCargado(false);
-//         return n;
+//         return rows;
 //     }
 #include "db/Query.h"
 #include "db/Value.h"
