@@ -43,8 +43,7 @@ int TDispositivoSalida::Consultar(db::Query &q) {
 }
 
 int TDispositivoSalida::Eliminar(db::Statement &s) {
-    const int rows = EliminarFilaEntera(s, {"DELETE FROM " + NombreTabla + " WHERE +" + CamposClave + " = :COD_"},
-                                        {{"COD_", db::Value(Codigo)}});
+    const int rows = EliminarFilaEntera(s);
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);

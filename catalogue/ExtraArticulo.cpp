@@ -224,8 +224,7 @@ int TGrupoExtraArticulo::Actualizar(db::Statement &s) {
 }
 
 int TGrupoExtraArticulo::Eliminar(db::Statement &s) {
-    const int rows = EliminarFilaEntera(
-        s, {"DELETE FROM GRUPOEXTRA WHERE GRUPOEXTRA_ = :GRUPOEXTRA_"}, {{"GRUPOEXTRA_", GRUPOEXTRA_}});
+    const int rows = EliminarFilaEntera(s);
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);

@@ -62,7 +62,7 @@ int TIva::Actualizar(db::Statement &s) {
 }
 
 int TIva::Eliminar(db::Statement &s) {
-    int rows = EliminarFilaEntera(s, {"DELETE FROM iva WHERE iva_ = :iva_"}, {{"iva_", IVA_}});
+    int rows = EliminarFilaEntera(s);
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);

@@ -10,6 +10,8 @@
 #include <stdexcept>
 
 TKit::TKit() : Articulo(CrearArticuloSuelto(TFamiliaSubFamilia::Compartida)) {
+    // Its cost is the components', whatever the row held (NULL too).
+    Articulo->Fila.Calculados({"preciocoste"});
     Articulo->SetPtp(0);
     Articulo->SetTarifa1(0);
     Articulo->SetTarifa2(0);
@@ -59,11 +61,12 @@ void TKit::Recordar(framework::TRecuerdo &r) {
 }
 
 int TKit::EliminarKit(db::Statement &s, const std::string &tablaLineas) {
-    const std::string donde = " WHERE " + CamposClave + " = :codigo_";
     // The lines go with the kit's row or stay with it.
     const int rows = framework::EliminarEntero(s, NombreRegistro(), [&] {
-        if (!tablaLineas.empty()) framework::Ejecutar(s, {"DELETE FROM " + tablaLineas + donde}, {{"codigo_", CODIGO}});
-        return framework::Ejecutar(s, {"DELETE FROM " + NombreTabla + donde}, {{"codigo_", CODIGO}});
+        if (!tablaLineas.empty())
+            framework::Ejecutar(s, {"DELETE FROM " + tablaLineas + " WHERE " + CamposClave + " = :codigo_"},
+                                {{"codigo_", CODIGO}});
+        return EliminarFila(s);
     });
     LimpiarComponentes();
     Guardado(true);

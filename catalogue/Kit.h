@@ -8,11 +8,12 @@
 // Each kind names its own table (COMBINADO, MENU, PACK, BONO) and reads,
 // writes and deletes its rows. Every save first recomputes the own
 // article's cost price from the components as they stand
-// (CalcularPrecioCoste), so an unchanged save rewrites it too, and stores the
-// own article through the own-article step below: that cost and the kit's
-// name with it (a set menu's article, and that of a kit another program left
-// without a name, keep the name they read), the rest of the article's row as
-// it was read. No kit deletes its own article's row. A save is all or nothing
+// (CalcularPrecioCoste), so an unchanged save rewrites it too (over a NULL
+// the row held: components that make 0 store 0), and stores the own article
+// through the own-article step below: that cost and the kit's name with it
+// (a set menu's article, and that of a kit another program left without a
+// name, keep the name they read), the rest of the article's row as it was
+// read. No kit deletes its own article's row. A save is all or nothing
 // inside the caller's transaction: a row refused (the own article's among
 // them) undoes every row the save wrote, and the error says in Spanish which
 // kit and why.

@@ -215,8 +215,7 @@ int TPropiedad::Actualizar(db::Statement &s) {
 
 int TPropiedad::Eliminar(db::Statement &s) {
     // Its values and its subfamilies' links go with it (ON DELETE CASCADE): inside the same savepoint.
-    const int rows = EliminarFilaEntera(
-        s, {"DELETE FROM PROPIEDAD WHERE propiedad_ = :propiedad_"}, {{"propiedad_", PROPIEDAD_}});
+    const int rows = EliminarFilaEntera(s);
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);

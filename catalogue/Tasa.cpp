@@ -92,7 +92,7 @@ int TTasa::Actualizar(db::Statement &s) {
 }
 
 int TTasa::Eliminar(db::Statement &s) {
-    const int rows = EliminarFilaEntera(s, {"DELETE FROM TASAS WHERE TASA_ = :TASA_"}, {{"TASA_", TASA_}});
+    const int rows = EliminarFilaEntera(s);
     SetNuevo(false);
     SetModificado(false);
     return rows;

@@ -65,8 +65,7 @@ int TDepartamento::Actualizar(db::Statement &s) {
 }
 
 int TDepartamento::Eliminar(db::Statement &s) {
-    const int rows = EliminarFilaEntera(s, {"DELETE FROM DEPARTAMENTO WHERE DEPARTAMENTO_=:DEPARTAMENTO_"},
-                                        {{"DEPARTAMENTO_", DEPARTAMENTO_}});
+    const int rows = EliminarFilaEntera(s);
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);

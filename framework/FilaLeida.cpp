@@ -88,6 +88,7 @@ bool TFilaLeida::SinCambios(const SqlParams &valores) const {
 
 TFilaLeida::Trato TFilaLeida::TratoDe(const std::string &parametro, const std::vector<std::string> &marcas) const {
     if (parametro == "SINCRONIZADO") return reenvio_ == Reenvio::Siempre ? Trato::Nunca : Trato::Marca;
+    if (Nombrado(calculados_, parametro)) return Trato::Calculado;
     return Nombrado(marcas, parametro) ? Trato::Marca : Trato::Columna;
 }
 
@@ -97,8 +98,13 @@ void TFilaLeida::Devolver(SqlParams &valores, const std::vector<std::string> &ma
     bool todoComoSeLeyo = true;
     for (auto &[nombre, valor] : valores) {
         const std::string parametro = UpperCase(nombre);
-        if (TratoDe(parametro, marcas) != Trato::Columna) continue;
+        const Trato trato = TratoDe(parametro, marcas);
         const auto c = columnas_.find(parametro);
+        if (trato == Trato::Calculado) {
+            if (c == columnas_.end() || !c->second.guardado || !(valor == *c->second.guardado)) todoComoSeLeyo = false;
+            continue;
+        }
+        if (trato != Trato::Columna) continue;
         if (c == columnas_.end() || !(valor == c->second.comoLeido)) {
             todoComoSeLeyo = false;
             continue;

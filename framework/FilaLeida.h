@@ -2,15 +2,16 @@
 // A stored row as an object read it, so that writing the same row again
 // leaves alone what the object did not change. An object maps a row's
 // columns to its fields with defaults and rules (NULL reads as an empty
-// text, a zero or the zero time; a flag "s" or an ACTIVO of 5 reads as a
-// plain yes; an unread column or an unknown country takes a default), and
-// writing those fields back would store the default instead of what the row
-// held: a NULL that other terminals read as "none" or "not in force" would
-// become a value. So, right after the read, the object gives its write's
-// parameters as they then stand (`Escritos`); a later write of the same row
-// (its key parameters as they were) binds, for every parameter that still
-// holds that value, what the row itself held. A value changed since the read
-// is written as it is; another row is written as any save writes it.
+// text, a zero or the zero time; a flag "s" reads as a plain no and an
+// ACTIVO of 5 as a plain yes; an unread column or an unknown country takes a
+// default), and writing those fields back would store the default instead
+// of what the row held: a NULL that other terminals read as "none" or "not
+// in force" would become a value. So, right after the read, the object
+// gives its write's parameters as they then stand (`Escritos`); a later
+// write of the same row (its key parameters as they were) binds, for every
+// parameter that still holds that value, what the row itself held. A value
+// changed since the read is written as it is; another row is written as any
+// save writes it.
 //
 // "Marcas" are columns a save sets for any change: they keep their stored
 // value only when nothing else changed. SINCRONIZADO, which says whether the
@@ -66,6 +67,11 @@ public:
               const ColumnasDeParametros &columnas = {});
     void Olvidar();
     bool Leida() const { return !columnas_.empty(); }
+    // Parameters the object works out again at every save from other rows
+    // (a kit's own article's cost): Devolver never gives them back, so a
+    // NULL the row held becomes the value worked out, and one that differs
+    // from what the row holds is a change. Kept through reads.
+    void Calculados(std::vector<std::string> parametros) { calculados_ = std::move(parametros); }
 
     // When `valores` write the row read (its key parameters as they were):
     // every parameter still as it was right after the read takes the row's
@@ -111,11 +117,12 @@ public:
 
 private:
     // What Devolver does with the parameter: give it back as any column, as
-    // a mark, or never.
-    enum class Trato { Columna, Marca, Nunca };
+    // a mark, never, or never and compared with the row (Calculados).
+    enum class Trato { Columna, Marca, Nunca, Calculado };
     Trato TratoDe(const std::string &parametro, const std::vector<std::string> &marcas) const;
 
     Reenvio reenvio_;
+    std::vector<std::string> calculados_;
     std::map<std::string, db::Value> fila_;   // by upper-case column
     bool filaLeida_ = false;
     std::map<std::string, Columna> columnas_;  // by upper-case parameter name

@@ -46,8 +46,8 @@ public:
     double readFloat(const std::string &section, const std::string &key, double def = 0.0) const;
     std::optional<std::string> value(const std::string &section, const std::string &key) const;
 
-    // Writing changes memory only; save() puts it on disk. Writers that the
-    // Parts describe as immediate (settings) call save() after each write.
+    // Writing changes memory only; save() puts it on disk. Writers whose
+    // change must reach the disk at once (settings) call save() after each write.
     void writeString(const std::string &section, const std::string &key, const std::string &value);
     void writeInteger(const std::string &section, const std::string &key, int value);
     void writeBool(const std::string &section, const std::string &key, bool value);  // "1" / "0"

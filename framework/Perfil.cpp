@@ -121,7 +121,7 @@ int TPerfil::Actualizar(db::Statement &s) {
 
 int TPerfil::Eliminar(db::Statement &s) {
     // Its permission rows go with it (ON DELETE CASCADE): inside the same savepoint.
-    const int rows = EliminarFilaEntera(s, {"DELETE FROM PERFIL WHERE PERFIL_ = :PERFIL_"}, {{"PERFIL_", PERFIL_}});
+    const int rows = EliminarFilaEntera(s);
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);

@@ -59,7 +59,7 @@ int TRuta::Actualizar(db::Statement &s) {
 }
 
 int TRuta::Eliminar(db::Statement &s) {
-    const int rows = EliminarFilaEntera(s, {"DELETE FROM RUTA WHERE ruta_=:ruta_"}, {{"ruta_", RUTA_}});
+    const int rows = EliminarFilaEntera(s);
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);

@@ -197,23 +197,14 @@ std::string NormaliseCode(const std::string &code, int length) {
     return PadZeros(StripLeadingChar(RemoveSpaces(code), '0'), length);
 }
 
-namespace {
-// The blanks SQL's [:WHITESPACE:] class holds, so both readers skip the same.
-bool BlancoDeMarca(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-}  // namespace
-
 bool MarcaSi(const std::string &marca) {
-    std::size_t b = 0, e = marca.size();
-    while (b < e && BlancoDeMarca(marca[b])) ++b;
-    while (e > b && BlancoDeMarca(marca[e - 1])) --e;
-    return e - b == 1 && (marca[b] == 'S' || marca[b] == 's');
+    // The engine pads the shorter text with spaces before it compares.
+    return marca.find_last_not_of(' ') == 0 && marca[0] == 'S';
 }
 
-bool MarcaSi(char marca) { return MarcaSi(std::string(1, marca)); }
+bool MarcaSi(char marca) { return marca == 'S'; }
 
-std::string SqlMarcaSi(const std::string &columna) {
-    return "(COALESCE(UPPER(" + columna + "), '') SIMILAR TO '[[:WHITESPACE:]]*S[[:WHITESPACE:]]*')";
-}
+std::string SqlMarcaSi(const std::string &columna) { return "(COALESCE(" + columna + ", '') = 'S')"; }
 
 std::string PadZeros(const std::string &text, int length) {
     long long missing = static_cast<long long>(length) - static_cast<long long>(Utf8Length(text));

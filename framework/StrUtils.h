@@ -48,11 +48,11 @@ std::string RemoveSpaces(const std::string &text);  // trimmed, without any blan
 std::string NormaliseCode(const std::string &code, int length);
 std::string PadZeros(const std::string &text, int length);
 std::string Capitalize(const std::string &text);  // "pLATO" -> "Plato"; "" stays ""
-// Whether a yes/no column holds yes: "S" in either case, blanks around it
-// (space, tab, line and page breaks) ignored, for the suite's other programs
-// store 's' or a padded 'S' too; anything else is no, and so is NULL (read as
-// ""). The one reading of every S/N flag of the suite's tables, in memory and
-// in SQL (SqlMarcaSi) alike, so that every reader of a column gives the same
+// Whether a yes/no column holds yes: an upper-case "S", as the engine
+// compares it ('S' = 'S ': blanks after it are not compared). Anything else
+// is no: a lower-case 's', 'N', a blank before it, "" and NULL (read as "").
+// The one reading of every S/N flag of the suite's tables, in memory and in
+// SQL (SqlMarcaSi) alike, so that every reader of a column gives the same
 // answer; what is written back is left to the row's memory, and a flag the
 // user changed is written 'S' or 'N'.
 bool MarcaSi(const std::string &marca);

@@ -53,6 +53,10 @@ int TObjetoGestion::EliminarFilaEntera(db::Statement &s, const std::vector<std::
                                      [&] { return framework::Ejecutar(s, sql, params); });
 }
 
+int TObjetoGestion::EliminarFilaEntera(db::Statement &s) {
+    return framework::EliminarEntero(s, NombreRegistro(), Memoria(), [&] { return EliminarFila(s); });
+}
+
 db::Value TObjetoGestion::KeyParam() const {
     db::Value key = GetKeyValue();
     return key.isNull() ? db::Value(std::string()) : key;
@@ -153,7 +157,7 @@ int TObjetoGestion::Eliminar(db::Statement &s) { return EliminarFilas(s).value_o
 std::optional<int> TObjetoGestion::EliminarFilas(db::Statement &s) {
     try {
         // Inside a savepoint: what a trigger of the row wrote goes with a refusal too.
-        const int rows = framework::EliminarEntero(s, NombreRegistro(), [&] { return EliminarFila(s); });
+        const int rows = EliminarFilaEntera(s);
         SetNuevo(false);
         SetModificado(false);
         SetCargado(false);

@@ -4,16 +4,24 @@
 // A business object owns no connection. Reads get the caller's query, writes
 // the caller's statement; the object replaces their SQL, binds its parameters,
 // runs them and leaves them closed. Nothing commits: the caller owns the
-// transaction. A subclass is mostly its table mapping:
+// transaction. A subclass is mostly its table mapping and its key
+// (framework/Ruta.cpp; docs/new-record.md says it step by step):
 //
 //     TRuta::TRuta() { NombreObjeto = "Ruta"; TipoObjeto = "RUTA"; NombreTabla = "RUTA";
-//                      CamposClave = "RUTA_"; LongitudCodigo = 5; Init(); }
-//     void TRuta::SetDatos(const db::Query &q) { Codigo = q.field("RUTA_").asString(); …; SetCargado(true); … }
+//                      CamposClave = "RUTA_"; LongitudCodigo = 5; }
+//     db::Value GetKeyValue() const override { return db::Value(RUTA_); }
+//     void SetDatos(const db::Query &ds) { RUTA_ = ds.field("ruta_").asString(); …; fila_.Leer(…); … }
 //     int TRuta::Insertar(db::Statement &s) {
-//         int n = GuardarFilaEntera(s, {"INSERT INTO RUTA (RUTA_, DESCRIPCION_RUTA)", "VALUES (:RUTA, :DESC)"},
-//                                   {{"RUTA", Codigo}, {"DESC", Descripcion}});
+//         const int rows = GuardarFilaEntera(
+//             s, {"INSERT INTO RUTA ", " (ruta_,DESCRIPCION_ruta)", " VALUES (:RUTA_,:DESCRIPCION)"},
+//             Parametros());
+//         fila_.Olvidar(); SetNuevo(false); SetModificado(false); SetCargado(false);
+//         return rows;
+//     }
+//     int TRuta::Eliminar(db::Statement &s) {
+//         const int rows = EliminarFilaEntera(s);
 //         SetNuevo(false); SetModificado(false); SetCargado(false);
-//         return n;
+//         return rows;
 //     }
 #include "db/Query.h"
 #include "db/Value.h"
@@ -124,15 +132,19 @@ protected:
     // The same for a delete of the record's own row: its refusal said as a
     // delete's ("No se ha eliminado …").
     int EliminarFilaEntera(db::Statement &s, const std::vector<std::string> &sql, const SqlParams &params);
+    // The same with no SQL of the class's: EliminarFila's delete, from the
+    // table, its key column and GetKeyValue. For a key of one column.
+    int EliminarFilaEntera(db::Statement &s);
     // The key as the generic statements bind it: a missing key is the empty text.
     db::Value KeyParam() const;
     // The generic delete of Eliminar: the rows affected, or no value when it
     // was refused (the error box, in Spanish naming the record, has then been
     // shown). For a class that must not go on after a failed delete.
     std::optional<int> EliminarFilas(db::Statement &s);
-    // Its one DELETE of the record's row, for a delete that writes more rows
-    // inside its own framework::EliminarEntero: errors reach the caller and
-    // the flags are left to it.
+    // Its one DELETE of the record's row ("DELETE FROM <NombreTabla> WHERE
+    // <CamposClave>=:CODIGO", the key as KeyParam binds it), for a delete
+    // that writes more rows inside its own framework::EliminarEntero: errors
+    // reach the caller and the flags are left to it.
     int EliminarFila(db::Statement &s);
     // Next, Prior, First and Last end here: the key of the browse data set's
     // current record becomes the object's key. The generic form reads the

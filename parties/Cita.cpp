@@ -213,7 +213,7 @@ int TCita::Eliminar(db::Statement &s) {
     // The lines go first: a refused head keeps them.
     const int rows = framework::EliminarEntero(s, NombreRegistro(), Memoria(), [&] {
         EliminarArticulos(s);
-        return framework::Ejecutar(s, {"DELETE FROM CITA WHERE cita_ = :cita_"}, {{"cita_", cita_}});
+        return EliminarFila(s);
     });
     SetNuevo(false);
     SetModificado(false);

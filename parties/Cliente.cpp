@@ -60,7 +60,7 @@ Columna Doble(const char *col, double TCliente::*m) {
 Columna Fecha(const char *col, db::DateTime TCliente::*m) {
     return {col, [col, m](TCliente &c, const db::Query &ds) { c.*m = F(ds, col).asDateTime(); }};
 }
-// Set for "S" in either case (MarcaSi).
+// Set for an upper-case "S" alone (MarcaSi).
 Columna SiNo(const char *col, bool TCliente::*m) {
     return {col, [col, m](TCliente &c, const db::Query &ds) { c.*m = MarcaSi(F(ds, col).asString()); }};
 }

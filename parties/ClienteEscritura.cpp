@@ -463,8 +463,7 @@ int TCliente::Eliminar(db::Statement &s) {
     // notes too, and a satellite that cannot go keeps the row. The next
     // customer given this code starts clean.
     const std::optional<int> rows = framework::EliminarEnteroMostrando(s, NombreRegistro(), Memoria(), [&] {
-        const int borradas = framework::Ejecutar(
-            s, {"DELETE FROM CLIENTE WHERE CLIENTE_=:CODIGO"}, {{"CODIGO", CLIENTE_}});
+        const int borradas = EliminarFila(s);
         if (borradas > 0) {
             EliminarObservaciones(s);
             EliminarDireccionesEnvio(s);

@@ -83,8 +83,7 @@ int TEstadoCita::Actualizar(db::Statement &s) {
 }
 
 int TEstadoCita::Eliminar(db::Statement &s) {
-    const int rows = EliminarFilaEntera(
-        s, {"DELETE FROM ESTADOCITA WHERE ESTADO_=:ESTADO_"}, {{"ESTADO_", std::to_string(ESTADO_)}});
+    const int rows = EliminarFilaEntera(s);
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);

@@ -120,8 +120,7 @@ int TFormaEnvio::Actualizar(db::Statement &s) {
 }
 
 int TFormaEnvio::Eliminar(db::Statement &s) {
-    const int rows = EliminarFilaEntera(
-        s, {"DELETE FROM FORMAENVIO WHERE formaenvio_=:formaenvio_"}, {{"formaenvio_", FORMAENVIO_}});
+    const int rows = EliminarFilaEntera(s);
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);

@@ -62,8 +62,7 @@ int TGrupoCliente::Consultar(db::Query &q) {
 }
 
 int TGrupoCliente::Eliminar(db::Statement &s) {
-    const int rows = EliminarFilaEntera(s, {"DELETE FROM GRUPO_CLIENTE WHERE GRUPO_CLIENTE_ = :GRUPO_CLIENTE_"},
-                                        {{"GRUPO_CLIENTE_", GRUPO_CLIENTE_}});
+    const int rows = EliminarFilaEntera(s);
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);

@@ -26,7 +26,7 @@ public:
     // The first code from 1 not taken by the walk over the stored codes;
     // none (a NULL value) when the walk reaches 9999 and 9999 is taken.
     db::Value GetPrimerCodigoLibre(db::Query &q) override;
-    // Loads the row: every column the Part names must be there (TIPODOCUMENTO
+    // Loads the row: every column the prospect reads must be there (TIPODOCUMENTO
     // only when present). The province's and, with a country code, the
     // country's names are taken too, so a read and save keeps them. A failed
     // read stops the load there, silently; the flags then stay.

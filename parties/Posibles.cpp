@@ -237,8 +237,7 @@ int TPosibleCliente::Actualizar(db::Statement &s) {
 }
 
 int TPosibleCliente::Eliminar(db::Statement &s) {
-    const int rows = EliminarFilaEntera(s, {"DELETE FROM POSIBLECLIENTE WHERE posiblecliente_ = :posiblecliente_"},
-                                        {{"posiblecliente_", POSIBLECLIENTE_}});
+    const int rows = EliminarFilaEntera(s);
     MarcarSinFila(*this);
     return rows;
 }
@@ -374,9 +373,7 @@ int TPosibleProveedor::Actualizar(db::Statement &s) {
 }
 
 int TPosibleProveedor::Eliminar(db::Statement &s) {
-    const int rows = EliminarFilaEntera(
-        s, {"DELETE FROM POSIBLEPROVEEDOR WHERE posibleProveedor_ = :posibleProveedor_"},
-        {{"posibleProveedor_", POSIBLEPROVEEDOR_}});
+    const int rows = EliminarFilaEntera(s);
     MarcarSinFila(*this);
     return rows;
 }

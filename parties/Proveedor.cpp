@@ -461,8 +461,7 @@ int TProveedor::Eliminar(db::Statement &s) {
     // The contacts and files go with the row, so a later supplier given the
     // same code does not inherit them; a refusal of any keeps them all.
     const std::optional<int> rows = framework::EliminarEnteroMostrando(s, NombreRegistro(), Memoria(), [&] {
-        const int borradas = framework::Ejecutar(
-            s, {"DELETE FROM PROVEEDOR WHERE PROVEEDOR_=:CODIGO"}, {{"CODIGO", PROVEEDOR_}});
+        const int borradas = EliminarFila(s);
         if (borradas > 0) {
             EliminarContactos(s);
             Ficheros->Eliminar(s);

@@ -208,7 +208,7 @@ int TRapel::Eliminar(db::Statement &s) {
     // The brackets go first: a refused head keeps them.
     const int n = framework::EliminarEntero(s, NombreRegistro(), Memoria(), [&] {
         framework::Ejecutar(s, {"DELETE FROM RAPEL_TRAMO WHERE RAPEL_ = :rapel_"}, {{"rapel_", RAPEL_}});
-        return framework::Ejecutar(s, {"DELETE FROM RAPEL WHERE RAPEL_ = :rapel_"}, {{"rapel_", RAPEL_}});
+        return EliminarFila(s);
     });
     SetNuevo(false);
     SetModificado(false);

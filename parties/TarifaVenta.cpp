@@ -250,8 +250,7 @@ int TTarifaVenta::Actualizar(db::Statement &s) {
 }
 
 int TTarifaVenta::Eliminar(db::Statement &s) {
-    const int rows =
-        EliminarFilaEntera(s, {"DELETE FROM TARIFAVENTA WHERE TARIFA_ = :TARIFA_"}, {{"TARIFA_", TARIFA_}});
+    const int rows = EliminarFilaEntera(s);
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);

@@ -240,8 +240,7 @@ int TTipoTarjetaFidelizacion::Consultar(db::Query &q) {
 }
 
 int TTipoTarjetaFidelizacion::Eliminar(db::Statement &s) {
-    const int filas = EliminarFilaEntera(s, {"DELETE FROM FIDE_TIPO_TARJETA WHERE FIDE_TT_TIPO_=:FIDE_TT_TIPO_"},
-                                         {{"FIDE_TT_TIPO_", FIDE_TT_TIPO_}});
+    const int filas = EliminarFilaEntera(s);
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);

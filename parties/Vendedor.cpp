@@ -259,8 +259,7 @@ int TVendedor::Actualizar(db::Statement &s) {
 }
 
 int TVendedor::Eliminar(db::Statement &s) {
-    const int rows = EliminarFilaEntera(
-        s, {"DELETE FROM VENDEDOR WHERE vendedor_ = :vendedor_"}, {{"vendedor_", VENDEDOR_}});
+    const int rows = EliminarFilaEntera(s);
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);

@@ -28,7 +28,7 @@ struct TPicture;
 
 namespace stockdocs {
 
-// A column of the current row: a flag (MarcaSi: "S" in either case), a
+// A column of the current row: a flag (MarcaSi: an upper-case "S"), a
 // number, a text, a date (an empty one for NULL).
 inline bool Marca(const db::Query &ds, const char *campo) { return MarcaSi(ds.field(campo).asString()); }
 inline double Real(const db::Query &ds, const char *campo) { return ds.field(campo).asFloat(); }

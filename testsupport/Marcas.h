@@ -1,7 +1,8 @@
 #pragma once
 // A yes/no column as the suite's programs store it, for a table of cases: this
 // program writes 'S' and 'N', another writes them in lower case, a terminal
-// that does not know the column leaves it NULL.
+// that does not know the column leaves it NULL. Only the upper-case 'S' says
+// yes.
 #include <ostream>
 #include <vector>
 
@@ -16,7 +17,7 @@ struct MarcaGuardada {
 
 inline const std::vector<MarcaGuardada> &MarcasGuardadas() {
     static const std::vector<MarcaGuardada> todas = {
-        {"'S'", "S", true, "S"},  {"'s'", "s", true, "s"},      {"'N'", "N", false, "N"},
+        {"'S'", "S", true, "S"},  {"'s'", "s", false, "s"},      {"'N'", "N", false, "N"},
         {"'n'", "n", false, "n"}, {"NULL", "", false, "NULL"}};
     return todas;
 }

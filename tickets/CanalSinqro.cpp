@@ -127,8 +127,7 @@ int TCanalSinqro::Actualizar(db::Statement &s) {
 }
 
 int TCanalSinqro::Eliminar(db::Statement &s) {
-    const int n = EliminarFilaEntera(
-        s, {"DELETE FROM SINQRO_CANAL WHERE CANAL_=:CANAL_"}, {{"CANAL_", std::to_string(Codigo)}});
+    const int n = EliminarFilaEntera(s);
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);

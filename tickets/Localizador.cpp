@@ -202,8 +202,7 @@ int TLocalizador::Actualizar(db::Statement &s) {
 }
 
 int TLocalizador::Eliminar(db::Statement &s) {
-    const int rows = EliminarFilaEntera(s, {"DELETE FROM LOCALIZADOR WHERE localizador_ = :localizador_"},
-                                        {{"localizador_", LOCALIZADOR_}});
+    const int rows = EliminarFilaEntera(s);
     SetNuevo(false);
     SetModificado(false);
     SetCargado(true);

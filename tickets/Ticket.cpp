@@ -320,9 +320,6 @@ int TTicket::ActualizarImpreso(db::Statement &s) { return ActualizarMarca(s, "IM
 
 int TTicket::ActualizarValidado(db::Statement &s) { return ActualizarMarca(s, "VALIDADO", Validado); }
 
-// ---- Parts still to come --------------------------------------------------------
-
-
 bool TTicket::LineasPuntos(bool netos, std::vector<TLineaPuntos> &lineas, db::DateTime &momento,
                            bool &divisionSimple) const {
     divisionSimple = true;  // tickets divide on 32-bit floating values

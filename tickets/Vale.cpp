@@ -127,7 +127,7 @@ int TVale::Actualizar(db::Statement &s) {
 }
 
 int TVale::Eliminar(db::Statement &s) {
-    const int rows = EliminarFilaEntera(s, {"DELETE FROM VALE WHERE VALE_ = :VALE_"}, {{"VALE_", VALE_}});
+    const int rows = EliminarFilaEntera(s);
     SetNuevo(false);
     SetModificado(false);
     SetCargado(true);

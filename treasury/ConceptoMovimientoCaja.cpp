@@ -91,8 +91,7 @@ int TConceptoMovimientoCaja::Actualizar(db::Statement &s) {
 }
 
 int TConceptoMovimientoCaja::Eliminar(db::Statement &s) {
-    int rows = EliminarFilaEntera(s, {"DELETE FROM CONCEPTOMOVIMIENTOCAJA WHERE CONCEPTO_ = :CONCEPTO_"},
-                                  {{"CONCEPTO_", CONCEPTO_}});
+    int rows = EliminarFilaEntera(s);
     SetNuevo(false);
     SetModificado(false);
     SetCargado(false);

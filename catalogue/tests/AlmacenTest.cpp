@@ -161,8 +161,8 @@ TEST_F(AlmacenTest, TheMobileFlagIsSavedByTheUpdateAndHonouredByTheFilter) {
     EXPECT_EQ(r.Consultar(*q_), 1);
     EXPECT_TRUE(r.DAZUDAZED);
 
-    // "S" in either case is mobile, to the filter as to the read; anything
-    // else (NULL among it) is not.
+    // Only an upper-case "S" is mobile, to the filter as to the read;
+    // anything else (a lower-case "s" and NULL among it) is not.
     for (const testsupport::MarcaGuardada &m : testsupport::MarcasGuardadas()) {
         Exec(std::string("UPDATE ALMACEN SET DAZUDAZED = ") + m.literal + " WHERE ALMACEN_ = 'M01'");
         EXPECT_EQ(r.ConsultarAlmacen(*q_, false), m.si ? 0 : 1) << m.literal;

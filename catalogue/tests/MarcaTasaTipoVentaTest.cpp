@@ -131,13 +131,13 @@ TEST_F(TasaTest, RoundTripWithItsVatCodes) {
     }
 }
 
-TEST_F(TasaTest, AnSInEitherCaseIsIncluded) {
+TEST_F(TasaTest, OnlyAnUpperCaseSIsIncluded) {
     struct Case {
         const char *stored;
         bool included;
     };
     int tasa = 0;
-    for (const Case &c : {Case{"'S'", true}, Case{"'s'", true}, Case{"'N'", false}, Case{"''", false}, Case{"NULL", false}}) {
+    for (const Case &c : {Case{"'S'", true}, Case{"'s'", false}, Case{"'N'", false}, Case{"''", false}, Case{"NULL", false}}) {
         Exec("INSERT INTO TASAS (TASA_, TASA_INCLUIDA) VALUES (" + std::to_string(++tasa) + ", " + c.stored + ")");
         TTasa t;
         t.TASA_INCLUIDA = !c.included;

@@ -103,19 +103,29 @@ TEST_F(PackBonoTest, APackIsSavedUpdatedAndReadWithExactlyItsComponents) {
     EXPECT_DOUBLE_EQ(Scalar("SELECT PRECIOCOSTE FROM ARTICULO WHERE ARTICULO_ = 'PK1'").toDouble(), 2.1 + 0.4);
 }
 
+// Its article's cost as stored, a number or NULL: saved as read, the
+// article costs what no components make, 0.
 TEST_F(PackBonoTest, APackWithoutComponentsReadsOneRowAndSavesItsHeaderOnly) {
     Exec("INSERT INTO PACK (PACK_, NOMBRE) VALUES ('PK2', 'Vacío')");
-    Exec("INSERT INTO ARTICULO (ARTICULO_, NOMBRE, PRECIOCOSTE) VALUES ('PK2', 'Vacío', 9)");
+    Exec("INSERT INTO ARTICULO (ARTICULO_, NOMBRE) VALUES ('PK2', 'Vacío')");
+    for (const char *coste : {"9", "NULL"}) {
+        SCOPED_TRACE(coste);
+        Exec(std::string("UPDATE ARTICULO SET PRECIOCOSTE = ") + coste + " WHERE ARTICULO_ = 'PK2'");
+        TPack leido;
+        leido.SetCodigo("PK2");
+        Componentes(leido, {{"X", 1}});  // freed by the read
+        EXPECT_EQ(leido.Consultar(*q_), 1);
+        EXPECT_EQ(leido.GetNumComponentes(), 0);
+        EXPECT_EQ(leido.NOMBRE, "Vacío");
+        EXPECT_EQ(leido.Actualizar(*s_), 1);
+        EXPECT_EQ(Cuenta("ARTPACK"), 0);
+        const db::Value guardado = Scalar("SELECT PRECIOCOSTE FROM ARTICULO WHERE ARTICULO_ = 'PK2'");
+        EXPECT_FALSE(guardado.isNull());
+        EXPECT_EQ(guardado.toDouble(), 0);
+    }
     TPack p;
     p.SetCodigo("PK2");
-    Componentes(p, {{"X", 1}});  // freed by the read
-    EXPECT_EQ(p.Consultar(*q_), 1);
-    EXPECT_EQ(p.GetNumComponentes(), 0);
-    EXPECT_EQ(p.NOMBRE, "Vacío");
-    EXPECT_EQ(p.Actualizar(*s_), 1);
-    EXPECT_EQ(Cuenta("ARTPACK"), 0);
-    EXPECT_EQ(Scalar("SELECT PRECIOCOSTE FROM ARTICULO WHERE ARTICULO_ = 'PK2'").toDouble(), 0)
-        << "saved as read, its article's cost is what no components make";
+    ASSERT_EQ(p.Consultar(*q_), 1);
     Articulo("BEB", 0.4);
     Componentes(p, {{"BEB", 2}});
     p.GetComponente(0)->SetPrecioCoste(0.4);

@@ -72,6 +72,12 @@ protected:
         for (const auto &[nombre, valor] : p) t += nombre + "=" + (valor.isNull() ? "NULL" : valor.toString()) + " ";
         return t;
     }
+    // What Devolver leaves of `escritos`, as text.
+    static std::string Devueltos(const framework::TFilaLeida &fila, SqlParams escritos,
+                                 const std::vector<std::string> &marcas = {}) {
+        fila.Devolver(escritos, marcas);
+        return Texto(escritos);
+    }
     // Row 1 of MARCADO kept; `escritos` given once the read is over.
     void LeerMarcado(framework::TFilaLeida &fila, const SqlParams &escritos) {
         framework::SetSql(*q_, {"SELECT * FROM MARCADO WHERE K = 1"});
@@ -275,12 +281,8 @@ TEST_F(FilaLeidaTest, AMarkKeepsItsStoredValueOnlyWhileNothingElseChanged) {
     LeerMarcado(documento, Escribe(1, "", 1, "N"));
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.que);
-        SqlParams p = c.escritos;
-        maestro.Devolver(p);
-        EXPECT_EQ(Texto(p), c.maestro);
-        p = c.escritos;
-        documento.Devolver(p);
-        EXPECT_EQ(Texto(p), c.documento);
+        EXPECT_EQ(Devueltos(maestro, c.escritos), c.maestro);
+        EXPECT_EQ(Devueltos(documento, c.escritos), c.documento);
     }
     // A parameter the read did not give counts as a change.
     SqlParams otro = Escribe(1, "", 1, "N");
@@ -294,6 +296,28 @@ TEST_F(FilaLeidaTest, AMarkKeepsItsStoredValueOnlyWhileNothingElseChanged) {
     activo = Escribe(1, "Ana", 1, "N");
     maestro.Devolver(activo, {"ACTIVO"});
     EXPECT_EQ(Texto(activo), "K=1 NOMBRE=Ana ACTIVO=1 SINCRONIZADO=N ");
+}
+
+// A value the object works out again at every save is never given back: it
+// is written as worked out, over a NULL the row held too, and is a change
+// (the mark is then the record's) where the row held another value.
+TEST_F(FilaLeidaTest, AWorkedOutValueIsWrittenAndChangesTheRowOnlyWhereItDiffers) {
+    const auto escribe = [](const db::Value &nombre, int activo) {
+        return SqlParams{{"K", 1}, {"NOMBRE", nombre}, {"ACTIVO", activo}, {"SINCRONIZADO", "N"}};
+    };
+    struct Caso {
+        const char *que;
+        SqlParams escritos;
+        const char *devueltos;
+    } casos[] = {
+        {"each as the row holds it", escribe(db::Value(), 5), "K=1 NOMBRE=NULL ACTIVO=5 SINCRONIZADO=S "},
+        {"an empty name over the NULL", escribe(std::string(), 5), "K=1 NOMBRE= ACTIVO=5 SINCRONIZADO=N "},
+        {"as the read gave it, not as stored", escribe(db::Value(), 1), "K=1 NOMBRE=NULL ACTIVO=1 SINCRONIZADO=N "},
+    };
+    framework::TFilaLeida fila;
+    fila.Calculados({"nombre", "ACTIVO"});
+    LeerMarcado(fila, Escribe(1, "", 1, "N"));
+    for (const Caso &c : casos) EXPECT_EQ(Devueltos(fila, c.escritos), c.devueltos) << c.que;
 }
 
 // A read that goes on after its row gives its write's values at its end,

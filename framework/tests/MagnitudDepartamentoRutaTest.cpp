@@ -44,12 +44,12 @@ TEST_F(MagnitudTest, RoundTripKeepsTheStoredUpperCaseCode) {
     EXPECT_EQ(otra.Consultar(*q_), 0);
 }
 
-TEST_F(MagnitudTest, AFlagIsAnSInEitherCase) {
+TEST_F(MagnitudTest, OnlyAnUpperCaseSIsAFlag) {
     Exec("INSERT INTO MAGNITUD VALUES ('UD', 'Unidades', 's', 'X', NULL)");
     TMagnitud m;
     m.SetCodigo("UD");
     ASSERT_EQ(m.Consultar(*q_), 1);
-    EXPECT_TRUE(m.SEXAGESIMAL);
+    EXPECT_FALSE(m.SEXAGESIMAL);
     EXPECT_FALSE(m.PORCAJAS);
     EXPECT_EQ(m.RETO_CODUD, "");
 }

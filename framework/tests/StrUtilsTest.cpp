@@ -61,16 +61,18 @@ TEST(StrUtils, CodesAndText) {
         EXPECT_EQ(Utf8Left(c.input, static_cast<std::size_t>(c.length)), c.expected) << "'" << c.input << "'";
 }
 
-// A yes/no column as stored, and whether it says yes.
+// A yes/no column as stored, and whether it says yes: an upper-case "S"
+// alone, but for blanks after it, which the engine does not compare.
 struct MarcaGuardada {
     std::string marca;
     bool si;
 };
 const MarcaGuardada kMarcas[] = {
-    {"S", true},  {"s", true}, {" s", true}, {"S ", true},  {" s ", true}, {"\ts\r\n", true}, {"N", false},
-    {"n", false}, {"", false}, {" ", false}, {"SI", false}, {"X", false},  {"1", false},       {"S S", false}};
+    {"S", true},    {"S ", true},   {"S   ", true}, {"s", false},  {"s ", false}, {" S", false},
+    {" S ", false}, {"\tS", false}, {"S\t", false}, {"S\r\n", false}, {"N", false},  {"n", false},
+    {"", false},    {" ", false},   {"SI", false},  {"X", false},  {"1", false},  {"S S", false}};
 
-TEST(StrUtils, AYesFlagIsReadWithoutCaseOrBlanks) {
+TEST(StrUtils, OnlyAnUpperCaseSIsYes) {
     for (const MarcaGuardada &c : kMarcas) {
         EXPECT_EQ(MarcaSi(c.marca), c.si) << "'" << c.marca << "'";
         if (c.marca.size() == 1) {
@@ -80,32 +82,49 @@ TEST(StrUtils, AYesFlagIsReadWithoutCaseOrBlanks) {
     EXPECT_FALSE(MarcaSi('\0'));
 }
 
-// The same stored texts read inside a statement, on the engine: SqlMarcaSi
-// holds for the yes ones, and its negation for every other one, NULL among
-// them (a condition that were NULL would drop the row both ways).
+// The same stored texts on the engine, in a VARCHAR column and in a CHAR
+// column (which pads them with blanks): SqlMarcaSi holds for the yes ones
+// and its negation for every other one, NULL among them (a condition that
+// were NULL would drop the row both ways), and MarcaSi says the same of the
+// text the read hands it.
 class SqlMarcaSiTest : public MasterDbTest<> {
 protected:
-    // Whether the condition holds for the column holding `marca` (none: NULL).
-    bool Cumple(const std::optional<std::string> &marca, bool negada) {
+    struct Lectura {
+        std::string texto;  // as read
+        bool si = false;    // SqlMarcaSi holds
+        bool no = false;    // its negation holds
+    };
+    // The column of that type holding `marca` (none: NULL), read.
+    Lectura Leer(const std::optional<std::string> &marca, const std::string &tipo) {
         db::Query q(*tr_);
-        q.sql().add("SELECT COUNT(*) FROM (SELECT CAST(:MARCA AS VARCHAR(8)) AS M FROM RDB$DATABASE) T WHERE " +
-                    std::string(negada ? "NOT " : "") + SqlMarcaSi("T.M"));
+        q.sql().add("SELECT T.M, IIF(" + SqlMarcaSi("T.M") + ", 1, 0) AS DICE_SI, IIF(NOT " + SqlMarcaSi("T.M") +
+                    ", 1, 0) AS DICE_NO FROM (SELECT CAST(:MARCA AS " + tipo + ") AS M FROM RDB$DATABASE) T");
         if (marca)
             q.param("MARCA").setString(*marca);
         else
             q.param("MARCA").clear();
         q.open();
-        return q.field(0).asInteger() == 1;
+        const Lectura l{q.field("M").asString(), q.field("DICE_SI").asInteger() == 1,
+                        q.field("DICE_NO").asInteger() == 1};
+        q.close();
+        return l;
     }
 };
 
 TEST_F(SqlMarcaSiTest, ReadsAsTheMemoryReaderAndANullIsNo) {
-    for (const MarcaGuardada &c : kMarcas) {
-        EXPECT_EQ(Cumple(c.marca, false), c.si) << "'" << c.marca << "'";
-        EXPECT_EQ(Cumple(c.marca, true), !c.si) << "'" << c.marca << "'";
+    for (const char *tipo : {"VARCHAR(8)", "CHAR(4)"}) {
+        for (const MarcaGuardada &c : kMarcas) {
+            SCOPED_TRACE(std::string(tipo) + " '" + c.marca + "'");
+            const Lectura l = Leer(c.marca, tipo);
+            EXPECT_EQ(l.si, c.si);
+            EXPECT_EQ(l.no, !c.si);
+            EXPECT_EQ(MarcaSi(l.texto), c.si) << "read as '" << l.texto << "'";
+        }
+        const Lectura nulo = Leer(std::nullopt, tipo);
+        EXPECT_FALSE(nulo.si) << tipo;
+        EXPECT_TRUE(nulo.no) << tipo;
+        EXPECT_FALSE(MarcaSi(nulo.texto)) << tipo;
     }
-    EXPECT_FALSE(Cumple(std::nullopt, false));
-    EXPECT_TRUE(Cumple(std::nullopt, true));
 }
 
 TEST(StrUtils, NumberFormatMask) {

@@ -284,11 +284,11 @@ TEST_F(FacturaDirectaEntradaTest, SavingAnInvoiceDeletedMeanwhileWritesNothing) 
     }
 }
 
-// The note's stock flag as other programs store it: set in either case, the
-// goods are in, so the invoice saved unchanged moves nothing and keeps the
-// flag as stored, and its delete takes the goods out once; not set ('N',
-// 'n', NULL), the save brings them in and its delete takes them out.
-TEST_F(FacturaDirectaEntradaTest, TheNotesStockFlagIsReadWithoutCase) {
+// The note's stock flag as other programs store it: set ('S'), the goods
+// are in, so the invoice saved unchanged moves nothing and keeps the flag as
+// stored, and its delete takes the goods out once; not set ('s', 'N', 'n',
+// NULL), the save brings them in and its delete takes them out.
+TEST_F(FacturaDirectaEntradaTest, TheNotesStockFlagIsSetOnlyByAnUpperCaseS) {
     for (const testsupport::MarcaGuardada &m : testsupport::MarcasGuardadas()) {
         SCOPED_TRACE(m.literal);
         TFacturaDirectaEntrada original;
@@ -311,6 +311,7 @@ TEST_F(FacturaDirectaEntradaTest, TheNotesStockFlagIsReadWithoutCase) {
 
 // A paid or remitted due date refuses the delete before anything changes;
 // without one the note's stock is undone and note, invoice and due dates go.
+// Only an upper-case "S" says paid or remitted.
 TEST_F(FacturaDirectaEntradaTest, DeleteChecksTheDueDatesFirst) {
     struct Caso {
         const char *nombre;
@@ -319,9 +320,9 @@ TEST_F(FacturaDirectaEntradaTest, DeleteChecksTheDueDatesFirst) {
     };
     const Caso casos[] = {
         {"paid", "S", "N", false},
-        {"paid, as other programs store it", "s", "N", false},
+        {"paid in lower case, which is not paid", "s", "N", true},
         {"remitted", "N", "S", false},
-        {"remitted, as other programs store it", "N", "s", false},
+        {"remitted in lower case, which is not remitted", "N", "s", true},
         {"pending", "N", "N", true},
     };
     for (const Caso &c : casos) {

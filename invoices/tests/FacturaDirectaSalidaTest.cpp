@@ -415,11 +415,11 @@ TEST_F(FacturaDirectaSalidaTest, SavingAnInvoiceReadBackUpdatesItsNote) {
     }
 }
 
-// The note's stock flag as other programs store it: set in either case, the
-// goods are out, so the invoice saved unchanged moves nothing and keeps the
-// flag as stored, and its delete puts the goods back once; not set ('N',
+// The note's stock flag as other programs store it: set ('S'), the goods
+// are out, so the invoice saved unchanged moves nothing and keeps the flag
+// as stored, and its delete puts the goods back once; not set ('s', 'N',
 // 'n', NULL), the save takes them out and its delete puts them back.
-TEST_F(FacturaDirectaSalidaTest, TheNotesStockFlagIsReadWithoutCase) {
+TEST_F(FacturaDirectaSalidaTest, TheNotesStockFlagIsSetOnlyByAnUpperCaseS) {
     for (const testsupport::MarcaGuardada &m : testsupport::MarcasGuardadas()) {
         SCOPED_TRACE(m.literal);
         Vaciar();
@@ -605,21 +605,27 @@ TEST_F(FacturaDirectaSalidaTest, DueDatesGivenDoNotReplaceOnesCollectedInPart) {
 }
 
 // A delete is refused, with the invoice's warning and nothing changed,
-// while a due date is collected or remitted; otherwise the note's goods
-// come back and the note, the invoice and its due dates go.
+// while a due date is collected or remitted (an upper-case "S"); otherwise
+// the note's goods come back and the note, the invoice and its due dates go.
 TEST_F(FacturaDirectaSalidaTest, DeleteIsRefusedFirstWhileADueDateIsSettled) {
     struct Caso {
         const char *nombre;
-        std::string cambio;  // empty: accepted
+        std::string cambio;  // empty: as inserted
+        bool rechazada;
     };
     const Caso casos[] = {
-        {"collected", "UPDATE VENCIMIENTOCOBRO SET COBRADO='S' WHERE NUMERO=1"},
-        {"collected, as other programs store it", "UPDATE VENCIMIENTOCOBRO SET COBRADO='s' WHERE NUMERO=1"},
-        {"remitted", "UPDATE VENCIMIENTO SET REMESADO='S' WHERE VENCIMIENTO_ IN (SELECT VENCIMIENTO_ FROM "
-                     "VENCIMIENTOCOBRO WHERE NUMERO=2)"},
-        {"remitted, as other programs store it", "UPDATE VENCIMIENTO SET REMESADO='s' WHERE VENCIMIENTO_ IN (SELECT "
-                                                 "VENCIMIENTO_ FROM VENCIMIENTOCOBRO WHERE NUMERO=2)"},
-        {"accepted", ""},
+        {"collected", "UPDATE VENCIMIENTOCOBRO SET COBRADO='S' WHERE NUMERO=1", true},
+        {"collected in lower case, which is not collected", "UPDATE VENCIMIENTOCOBRO SET COBRADO='s' WHERE NUMERO=1",
+         false},
+        {"remitted",
+         "UPDATE VENCIMIENTO SET REMESADO='S' WHERE VENCIMIENTO_ IN (SELECT VENCIMIENTO_ FROM VENCIMIENTOCOBRO WHERE "
+         "NUMERO=2)",
+         true},
+        {"remitted in lower case, which is not remitted",
+         "UPDATE VENCIMIENTO SET REMESADO='s' WHERE VENCIMIENTO_ IN (SELECT VENCIMIENTO_ FROM VENCIMIENTOCOBRO WHERE "
+         "NUMERO=2)",
+         false},
+        {"accepted", "", false},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -629,7 +635,7 @@ TEST_F(FacturaDirectaSalidaTest, DeleteIsRefusedFirstWhileADueDateIsSettled) {
         const std::string antes = Escrito() + Cartera(numero);
         messages_.clear();
         const int r = d->Eliminar(*s_);
-        if (!c.cambio.empty()) {
+        if (c.rechazada) {
             EXPECT_EQ(r, 0);
             ASSERT_EQ(messages_.messages().size(), 1u);
             EXPECT_NE(messages_.last().message.find("No se puede eliminar la factura"), std::string::npos);

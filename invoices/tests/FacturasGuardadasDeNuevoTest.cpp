@@ -155,8 +155,8 @@ TEST_P(FacturaGuardadaDeNuevo, TheWaysItLeavesOutChangeNothingOfItsRows) {
     EXPECT_TRUE(testsupport::LasDemasNoCambian(*tr_, TablasDe(GetParam()), DejadasDe(GetParam())));
 }
 
-// A flag another program wrote in lower case ('s') reads as set and stays as
-// stored through an unchanged save; a user who clears it stores "N".
+// A flag another program wrote in lower case ('s') reads as not set and stays
+// as stored through an unchanged save; a user who sets it stores "S".
 struct Bandera {
     const char *nombre;
     Clase clase;
@@ -176,7 +176,7 @@ std::vector<Bandera> Banderas() {
 
 class BanderaEnMinusculas : public FacturasGuardadasDeNuevoTest, public ::testing::WithParamInterface<Bandera> {};
 
-TEST_P(BanderaEnMinusculas, ALowerCaseFlagStaysSetThroughAnUnchangedSave) {
+TEST_P(BanderaEnMinusculas, ALowerCaseFlagIsNotSetAndStaysThroughAnUnchangedSave) {
     const Bandera &b = GetParam();
     const std::string tabla = facturas_libros::Cabecera(b.clase), donde = facturas_libros::ClaveCabecera(b.clase);
     Exec("UPDATE " + tabla + " SET " + b.columna + " = 's' WHERE " + donde);
@@ -185,15 +185,15 @@ TEST_P(BanderaEnMinusculas, ALowerCaseFlagStaysSetThroughAnUnchangedSave) {
     ASSERT_EQ(d->Guardar(*s_), 1);
     EXPECT_EQ(Scalar("SELECT " + std::string(b.columna) + " FROM " + tabla + " WHERE " + donde).toString(), "s");
     const bool validado = std::string(b.columna) == "VALIDADO";
-    EXPECT_TRUE(validado ? d->GetValidado() : d->GetEnviadoEmail());
+    EXPECT_FALSE(validado ? d->GetValidado() : d->GetEnviadoEmail());
     auto otra = facturas_libros::Nueva(b.clase, b.clase.numero);
     ASSERT_EQ(otra->Consultar(*q_), 1);
     if (validado)
-        otra->SetValidado(false);
+        otra->SetValidado(true);
     else
-        otra->SetEnviadoEmail(false);
+        otra->SetEnviadoEmail(true);
     ASSERT_EQ(otra->Guardar(*s_), 1);
-    EXPECT_EQ(Scalar("SELECT " + std::string(b.columna) + " FROM " + tabla + " WHERE " + donde).toString(), "N");
+    EXPECT_EQ(Scalar("SELECT " + std::string(b.columna) + " FROM " + tabla + " WHERE " + donde).toString(), "S");
 }
 
 INSTANTIATE_TEST_SUITE_P(Banderas, BanderaEnMinusculas, ::testing::ValuesIn(Banderas()),

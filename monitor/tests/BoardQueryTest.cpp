@@ -318,10 +318,11 @@ TEST(BoardSummaryTest, ExtrasSeparatePortionsAndAreNeverCut)
 }
 
 // A line's set-menu mark as the terminals store it: the split summary lists
-// the dish among the menus exactly when the mark says yes, and with the
-// dishes a la carte otherwise (NULL among them), from the board's own lines
-// and from the summary's statement (the finished board's) alike.
-TEST(BoardSummaryTest, TheSplitSummaryReadsTheMenuMarkInEitherCase)
+// the dish among the menus exactly when the mark is an upper-case "S", and
+// with the dishes a la carte otherwise (a lower-case "s" and NULL among
+// them), from the board's own lines and from the summary's statement (the
+// finished board's) alike.
+TEST(BoardSummaryTest, TheSplitSummaryReadsTheMenuMarkAsTheBoardDoes)
 {
     KitchenWorld w(false);
     w.Add(kitchen::Comanda{201, 21, "M01"});

@@ -4,7 +4,7 @@
 // this process draws with. FontSets runs those cases again in processes of
 // their own with a chosen set of fonts: DejaVu alone, as on a machine
 // without the metric fonts, and the metric fonts the package depends on,
-// with which the texts show whole.
+// with which the headers a kitchen sees every day show whole.
 #include "catalogue/Zeltora.h"
 #include "monitor/board/BoardLayout.h"
 #include "monitor/dialogs/FTouchSplash.h"
@@ -58,7 +58,7 @@ TEST(TextFit, TheFontsAreThoseOfTheSet)
             << c.asked << " with the set " << textfit::FontSet();
 }
 
-// A board host of the Parts' sizes: the monitor's fonts as a new kitchen
+// A board host of the program's sizes: the monitor's fonts as a new kitchen
 // definition has them (Arial 11), the clock in the test's hands.
 struct Board {
     struct App {
@@ -221,7 +221,7 @@ TEST(TextFit, OrderPanelsHoldTheirTexts)
     }
 }
 
-// The headers, drawn with the fonts of Arial's metrics at the
+// Everyday headers, drawn with the fonts of Arial's metrics at the
 // narrowest column, show whole: "(Carmen)" beside a two-digit elapsed time,
 // "| Comedor", "(Marta)" before "4 PAX".
 TEST(TextFit, WithTheMetricFontsTheHeadersShowWhole)

@@ -295,11 +295,11 @@ TEST_F(CitaTest, StateColourComesFromTheJoinOnlyWithAState) {
     EXPECT_EQ(c.Estado->COLOR, 77);
 }
 
-TEST_F(CitaTest, SentForAnSInEitherCase) {
+TEST_F(CitaTest, SentOnlyForAnUpperCaseS) {
     struct Caso {
         const char *enviada;
         bool leida;
-    } casos[] = {{"'S'", true}, {"'s'", true}, {"'N'", false}, {"NULL", false}};
+    } casos[] = {{"'S'", true}, {"'s'", false}, {"'N'", false}, {"NULL", false}};
     int cita = 1;
     for (const Caso &caso : casos) {
         CitaGuardada(cita, "NULL", caso.enviada);

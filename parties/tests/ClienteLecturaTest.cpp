@@ -43,9 +43,9 @@ TEST_F(ClienteLecturaTest, SetDatosReadsEachColumnByItsRule) {
          "SINCRONIZADO, 'S' AS ENVIO_PROMOCIONES, 'N' AS ENVIO_FELICITACIONES",
          [](auto &c) {
              EXPECT_TRUE(c.CONRECARGO);
-             EXPECT_TRUE(c.EXENTOIVA);
+             EXPECT_FALSE(c.EXENTOIVA);
              EXPECT_FALSE(c.CLIVALIDADO);
-             EXPECT_TRUE(c.EFACTURABLE);
+             EXPECT_FALSE(c.EFACTURABLE);
              EXPECT_FALSE(c.SINCRONIZADO);
              EXPECT_TRUE(c.ENVIO_PROMOCIONES);
              EXPECT_FALSE(c.ENVIO_FELICITACIONES);

@@ -301,6 +301,11 @@ const Rechazo kRechazos[] = {
     {"RapelEliminadoMientrasOtroLoCambia", Leido<TRapel>(6), Nada,
      "UPDATE RAPEL SET NOMBRE = 'otro' WHERE RAPEL_ = 6", "RAPEL 6 «Cerveza 2026»", kRetenido, false,
      Accion::Eliminar},
+    {"VendedorEliminadoMientrasOtroLoCambia", Leido<TVendedor>(std::string("V2")), Nada,
+     "UPDATE VENDEDOR SET NOMBRE = 'otro' WHERE VENDEDOR_ = 'V2'", "Vendedor V2", kRetenido, false, Accion::Eliminar},
+    {"TarifaEliminadaMientrasOtroLaCambia", Leido<TTarifaVenta>(2), Nada,
+     "UPDATE TARIFAVENTA SET DESCTARIFA = 'otra' WHERE TARIFA_ = 2", "Tarifa venta 2 «Mayoristas»", kRetenido, false,
+     Accion::Eliminar},
     {"CitaEliminadaMientrasOtroLaCambia",
      [] {
          auto c = std::make_unique<TCita>();

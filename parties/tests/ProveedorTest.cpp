@@ -279,7 +279,7 @@ TEST_F(ProveedorTest, FlagSpellings) {
         char cee, activo, riesgo, riesgoEn;
     };
     for (const Caso &k : {Caso{"'S', 'S', 'S', 'S', 'P'", true, 'S', 'S', 'S', 'P'},
-                          Caso{"'s', 'N', 'N', 'N', NULL", true, 'N', 'N', 'N', '\0'},
+                          Caso{"'s', 'N', 'N', 'N', NULL", false, 'N', 'N', 'N', '\0'},
                           Caso{"'N', '', '', NULL, 'P'", false, '\0', '\0', 'N', 'F'},
                           Caso{"'', NULL, NULL, '', ''", false, '\0', '\0', '\0', '\0'},
                           Caso{"NULL, 'X', 'B', NULL, NULL", false, 'X', 'B', 'N', 'F'}}) {

@@ -189,12 +189,12 @@ TEST_F(RapelTest, AnAgreementWithoutTierRowsKeepsTheTiersHeld) {
     EXPECT_EQ(r.Tramos[1]->CUANTIA, 2);
 }
 
-TEST_F(RapelTest, ClosedForAnSInEitherCase) {
+TEST_F(RapelTest, ClosedOnlyForAnUpperCaseS) {
     struct Caso {
         const char *cerrado;  // nullptr: NULL
         bool esperado;
     };
-    const Caso casos[] = {{"S", true}, {"s", true}, {"N", false}, {"X", false}, {nullptr, false}};
+    const Caso casos[] = {{"S", true}, {"s", false}, {"N", false}, {"X", false}, {nullptr, false}};
     int codigo = 30;
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.cerrado ? c.cerrado : "NULL");

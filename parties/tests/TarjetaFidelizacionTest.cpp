@@ -61,8 +61,8 @@ TEST_F(TarjetaFidelizacionTest, LoadsTheCardAndItsTypeFromTheCustomerRow) {
     EXPECT_FALSE(t.Nuevo || t.Modificado);
 }
 
-// TFIDE_ACTIVA: "S" in either case is active, and NULL is inactive although
-// a new card is active.
+// TFIDE_ACTIVA: only an upper-case "S" is active, and NULL is inactive
+// although a new card is active.
 TEST_F(TarjetaFidelizacionTest, CardColumnsNullOrNotSAreInactive) {
     for (const testsupport::MarcaGuardada &m : testsupport::MarcasGuardadas()) {
         Exec(std::string("UPDATE CLIENTE SET TFIDE_ACTIVA = ") + m.literal + " WHERE CLIENTE_ = 7");

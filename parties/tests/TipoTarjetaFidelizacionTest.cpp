@@ -114,8 +114,8 @@ TEST_F(TipoTarjetaFidelizacionTest, TypeAndCardLoadTheEarningColumns) {
     EXPECT_FALSE(t.FIDE_TT_TODOS_ART);
     q_->close();
 
-    // "S" in either case sets the all-articles mode.
-    for (auto [texto, esperado] : {std::pair{"S", true}, {"s", true}, {"N", false}}) {
+    // Only an upper-case "S" sets the all-articles mode.
+    for (auto [texto, esperado] : {std::pair{"S", true}, {"s", false}, {"N", false}}) {
         Exec(std::string("UPDATE FIDE_TIPO_TARJETA SET FIDE_TT_TODOS_ART = '") + texto + "'");
         q_->open();
         TTipoTarjetaFidelizacion tipo;
@@ -250,8 +250,8 @@ TEST_F(TipoTarjetaGuardadoTest, BlankTextsAreStoredNullOthersUntrimmed) {
     }
 }
 
-// Each flag is stored "S" or "N" and reads true from "S" in either case.
-TEST_F(TipoTarjetaGuardadoTest, FlagsAreStoredSOrNAndReadTrueFromSInEitherCase) {
+// Each flag is stored "S" or "N" and reads true only from an upper-case "S".
+TEST_F(TipoTarjetaGuardadoTest, FlagsAreStoredSOrNAndReadTrueOnlyFromS) {
     using T = TTipoTarjetaFidelizacion;
     const std::pair<const char *, bool T::*> marcas[] = {
         {"FIDE_TT_TODOS_ART", &T::FIDE_TT_TODOS_ART},
@@ -277,18 +277,14 @@ TEST_F(TipoTarjetaGuardadoTest, FlagsAreStoredSOrNAndReadTrueFromSInEitherCase) 
             for (const auto &m : marcas) EXPECT_EQ(leido.*m.second, m.second == campo ? valor : !valor) << m.first;
             ASSERT_EQ(tipo.Eliminar(*s_), 1);
         }
-        const struct {
-            const char *texto;
-            bool si;
-        } guardadas[] = {{"'s'", true}, {"NULL", false}, {"'X'", false}};
-        for (const auto &[texto, si] : guardadas) {
+        for (const char *texto : {"'s'", "NULL", "'X'"}) {
             Exec("INSERT INTO FIDE_TIPO_TARJETA (FIDE_TT_TIPO_, " + std::string(columna) + ") VALUES (31, " +
                  texto + ")");
             TTipoTarjetaFidelizacion leido;
             leido.FIDE_TT_TIPO_ = 31;
-            leido.*campo = !si;
+            leido.*campo = true;
             ASSERT_EQ(leido.Consultar(*q_), 1);
-            EXPECT_EQ(leido.*campo, si) << texto;
+            EXPECT_FALSE(leido.*campo) << texto;
             Exec("DELETE FROM FIDE_TIPO_TARJETA WHERE FIDE_TT_TIPO_ = 31");
         }
     }

@@ -270,8 +270,8 @@ TEST_F(VendedorTest, AnOlderTableWithoutTheNewerColumnsStillLoads) {
     q_->close();
 }
 
-// "S" in either case gives notices, as other programs store it.
-TEST_F(VendedorTest, AnSInEitherCaseGivesNotices) {
+// Only an upper-case "S" gives notices, however other programs store it.
+TEST_F(VendedorTest, OnlyAnUpperCaseSGivesNotices) {
     for (const testsupport::MarcaGuardada &m : testsupport::MarcasGuardadas()) {
         Exec(std::string("INSERT INTO VENDEDOR (VENDEDOR_, NOMBRE, AVISO_ACCIONES, PERFIL_) VALUES ('V4', 'x', ") +
              m.literal + ", NULL)");

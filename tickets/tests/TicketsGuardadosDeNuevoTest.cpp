@@ -264,8 +264,7 @@ TEST_P(TicketGuardadoDeNuevo, TheWaysItLeavesOutChangeNothingOfItsRows) {
 }
 
 // Flags another program wrote in lower case stay as they were through a
-// save that changes something else: a validated, e-mailed ticket stays so
-// for a program that reads the flags without case.
+// save that changes something else, whatever that program means by them.
 TEST_F(TicketsGuardadosDeNuevoTest, LowerCaseFlagsStayThroughASaveThatChangesSomethingElse) {
     Exec("UPDATE TICKET SET VALIDADO = 's', ENVIADO_EMAIL = 's', IMPRESO = 's' WHERE TICKET_ = 41");
     Exec("UPDATE TICKET_APARCADO SET VALIDADO = 's', IMPRESOBORRADOR = 's' WHERE TICKET_ = 700");
@@ -293,17 +292,17 @@ TEST_F(TicketsGuardadosDeNuevoTest, LowerCaseFlagsStayThroughASaveThatChangesSom
 }
 
 // A flag the user changes is stored as the program writes it: a lower-case
-// 's' reads as set, and the user clears it.
+// 's' reads as not set, and the user sets it.
 TEST_F(TicketsGuardadosDeNuevoTest, AFlagTheUserChangesIsStored) {
     Exec("UPDATE TICKET SET VALIDADO = 's', ENVIADO_EMAIL = 's' WHERE TICKET_ = 41");
     TTicket cerrado;
     cerrado.SetNumero(41);
     cerrado.SetSerie(3);
     ASSERT_EQ(cerrado.Consultar(*q_), 1);
-    EXPECT_TRUE(cerrado.GetEnviadoEmail());
-    cerrado.SetEnviadoEmail(false);
+    EXPECT_FALSE(cerrado.GetEnviadoEmail());
+    cerrado.SetEnviadoEmail(true);
     cerrado.Guardar(*s_);
-    EXPECT_EQ(Scalar("SELECT VALIDADO || ENVIADO_EMAIL FROM TICKET WHERE TICKET_ = 41").toString(), "sN");
+    EXPECT_EQ(Scalar("SELECT VALIDADO || ENVIADO_EMAIL FROM TICKET WHERE TICKET_ = 41").toString(), "sS");
 }
 
 // Remarks another terminal left NULL, which the user fills with a text that

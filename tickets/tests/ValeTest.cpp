@@ -158,7 +158,7 @@ TEST_F(ValeTest, NoCustomerIsStoredAsZero) {
     EXPECT_EQ(c.toInt(), 0);
 }
 
-TEST_F(ValeTest, InitKeepsTheBranchAndSynchronisedReadsAnSInEitherCase) {
+TEST_F(ValeTest, InitKeepsTheBranchAndSynchronisedReadsOnlyExactS) {
     TVale v;
     EXPECT_EQ(v.DELEGACION, 0);
     EXPECT_TRUE(v.Nuevo);
@@ -175,14 +175,14 @@ TEST_F(ValeTest, InitKeepsTheBranchAndSynchronisedReadsAnSInEitherCase) {
     EXPECT_FALSE(v.Cargado || v.Emitido);
 
     Exec("INSERT INTO VALE (VALE_, SINCRONIZADO) VALUES (1, 's')");
-    Exec("INSERT INTO VALE (VALE_, SINCRONIZADO) VALUES (2, 'n')");
+    Exec("INSERT INTO VALE (VALE_, SINCRONIZADO) VALUES (2, 'S')");
     TVale r;
     r.VALE_ = 1;
     r.Consultar(*q_);
-    EXPECT_TRUE(r.SINCRONIZADO);
+    EXPECT_FALSE(r.SINCRONIZADO);
     r.VALE_ = 2;
     r.Consultar(*q_);
-    EXPECT_FALSE(r.SINCRONIZADO);
+    EXPECT_TRUE(r.SINCRONIZADO);
 }
 
 TEST_F(ValeTest, NotFoundLeavesTheVoucherAsItWas) {

@@ -286,9 +286,10 @@ TEST_F(CarteraTest, OnlyOpenFiltersTheInvoiceDueDatesAlone) {
 }
 
 // The collected mark as the suite's programs store it: the only-open list
-// holds the due date exactly when the mark says it is not collected, NULL
-// (never collected) among them, as the due date itself reads it.
-TEST_F(CarteraTest, OnlyOpenReadsTheCollectedMarkInEitherCase) {
+// holds the due date exactly when the mark says it is not collected (all
+// but an upper-case "S": a lower-case "s" and NULL, never collected, among
+// them), as the due date itself reads it.
+TEST_F(CarteraTest, OnlyOpenReadsTheCollectedMarkAsTheDueDateDoes) {
     for (const testsupport::MarcaGuardada &m : testsupport::MarcasGuardadas()) {
         SCOPED_TRACE(m.literal);
         Exec(std::string("UPDATE VENCIMIENTOCOBRO SET COBRADO = ") + m.literal + " WHERE VENCIMIENTO_ = 12");

@@ -103,11 +103,11 @@ TEST_F(CuentaBancariaTest, SetDatosTakesTheSecondLedgerAccountOfAJoinedRow) {
     EXPECT_EQ(cuenta_.IBAN, "ES12");  // a column the row lacks
 }
 
-TEST_F(CuentaBancariaTest, AnSInEitherCaseIsOwn) {
+TEST_F(CuentaBancariaTest, OnlyAnUpperCaseSIsOwn) {
     const struct {
         const char *stored;
         bool own;
-    } cases[] = {{"S", true}, {"s", true}, {"N", false}, {"", false}};
+    } cases[] = {{"S", true}, {"s", false}, {"N", false}, {"", false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.stored);
         cuenta_.PROPIA = !c.own;

@@ -31,14 +31,15 @@
 namespace {
 
 // The books every case starts from, committed, so that another terminal
-// sees them: cash movement 12 of series 7 with a split of two rows, bank
-// branch 2100/1 with an account, payment method 3, register 2, customer
-// concept 5, a point-of-sale due date with its first portfolio movement,
-// and an orphan split row under the number the next movement of the series
-// takes.
+// sees them: cash movement 12 of series 7 with a split of two rows, the
+// cash concept it names and one nothing names (6), bank branch 2100/1 with
+// an account, payment method 3, register 2, customer concept 5, a
+// point-of-sale due date with its first portfolio movement, and an orphan
+// split row under the number the next movement of the series takes.
 void Libros(testsupport::TestDatabase &db) {
     db.exec("INSERT INTO SERIE (SERIE_, DESCRIPCION, SIGMOVIMIENTOCAJA) VALUES (7, 'Caja', 13)");
     db.exec("INSERT INTO CONCEPTOMOVIMIENTOCAJA VALUES (4, 2, 'Retirada', '57000004')");
+    db.exec("INSERT INTO CONCEPTOMOVIMIENTOCAJA VALUES (6, 1, 'Fondo', '57000006')");
     db.exec("INSERT INTO FORMAPAGO (FORMAPAGO_, DESCRIPCION, CTACONTABLE) VALUES (3, 'Bizum', '57200003')");
     db.exec("INSERT INTO MOVIMIENTOCAJA (CAJA_, TURNO_, ALMACEN_, SERIE_, FECHA_APERTURA_, MOVIMIENTO_, FECHAHORA, "
             "CONCEPTO_, DESCRIPCION, IMPORTE, OTRASFP, SINCRONIZADO) VALUES (2, 3, 'A1', 7, '2026-05-02 08:30:00', 12, "
@@ -80,6 +81,7 @@ struct Rechazo {
     testsupport::LeerYGuardar guardar;  // reads, changes and saves: refused
     const char *registro;               // how the message names the record
     const char *porque;                 // what it says of the cause
+    testsupport::Accion accion = testsupport::Accion::Actualizar;
 };
 
 void PrintTo(const Rechazo &r, std::ostream *os) { *os << r.nombre; }
@@ -105,7 +107,7 @@ class TesoreriaRechazoTest : public ConLibros<Rechazo> {};
 TEST_P(TesoreriaRechazoTest, LeavesEveryRowAsItWasAndSaysWhyInSpanish) {
     const Rechazo &c = GetParam();
     EXPECT_TRUE(testsupport::RechazoSinRastro(*db_, {c.otraTerminal ? c.otraTerminal : "", c.guardar, c.registro,
-                                                     c.porque, testsupport::Aviso::Lanzado}));
+                                                     c.porque, testsupport::Aviso::Lanzado, c.accion}));
 }
 
 // Reads the record `clave` names, changes it and saves it.
@@ -206,6 +208,15 @@ const Rechazo kRechazos[] = {
      LeerCambiarGuardar<TConceptoCarteraCliente>([](TConceptoCarteraCliente &c) { c.SetConcepto(5); },
                                                  [](TConceptoCarteraCliente &c) { c.SetDescripcion("Cobro 3"); }),
      "Concepto Cartera Cliente 5 «Cobro 3»", kOcupado},
+    {"ConceptoDeCajaEliminadoConOtraTerminal",
+     "UPDATE CONCEPTOMOVIMIENTOCAJA SET CTACONTABLE = '57000007' WHERE CONCEPTO_ = 6",
+     [](db::Query &q, db::Statement &s) {
+         TConceptoMovimientoCaja c;
+         c.CONCEPTO_ = 6;
+         ASSERT_EQ(c.Consultar(q), 1);
+         c.Eliminar(s);
+     },
+     "Concepto Mvto Caja 6 «Fondo»", kOcupado, testsupport::Accion::Eliminar},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rechazos, TesoreriaRechazoTest, ::testing::ValuesIn(kRechazos), testsupport::NombreDeCaso());
