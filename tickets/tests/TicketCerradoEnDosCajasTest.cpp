@@ -5,6 +5,7 @@
 // ticket, takes no stock a second time, leaves no receivable, and the ticket
 // in memory stands as the register had it. Closing at the same moment, on
 // threads with their own connections, every round keeps exactly one.
+#include "catalogue/Bono.h"
 #include "db/Error.h"
 #include "testsupport/Filas.h"
 #include "testsupport/GuardadoDeNuevo.h"
@@ -309,13 +310,14 @@ TEST_P(TicketCerradoALaVez, OneRegisterClosesItAndTheOthersAreRefused) {
 INSTANTIATE_TEST_SUITE_P(Cajas, TicketCerradoALaVez, ::testing::Values(2, 3),
                          [](const auto &info) { return std::to_string(info.param) + "Cajas"; });
 
-// Registers each closing a ticket of their own on account, on threads with
-// their own connections, round after round. Each receivable is numbered
-// first-free as its register sees the portfolio, where the receivables the
-// others are storing at that moment are not yet seen. No close is refused,
-// every receivable is stored once under a number of its own, and together
-// they take the first free numbers as the round began: a register alone
-// takes the first free one.
+// Registers each closing a ticket of their own on account, selling a
+// customer voucher, on threads with their own connections, round after
+// round. Each receivable and each voucher is numbered first-free as its
+// register sees them, where those the others are storing at that moment
+// are not yet seen. No close is refused, every receivable and voucher is
+// stored once under a number of its own, and the receivables together take
+// the first free numbers as the round began: a register alone takes the
+// first free one.
 class TicketsACuentaALaVez : public TicketCerradoEnDosCajasTest, public ::testing::WithParamInterface<int> {
 protected:
     // The `cuantos` first free receivable numbers, as stored now.
@@ -333,7 +335,7 @@ protected:
     }
 };
 
-TEST_P(TicketsACuentaALaVez, NoneIsRefusedAndEachReceivableTakesANumberOfItsOwn) {
+TEST_P(TicketsACuentaALaVez, NoneIsRefusedAndEachReceivableAndVoucherTakesANumberOfItsOwn) {
     const int cajas = GetParam();
     constexpr int kRondas = 24;
     const int primero = 60000 + 1000 * cajas;
@@ -357,11 +359,15 @@ TEST_P(TicketsACuentaALaVez, NoneIsRefusedAndEachReceivableTakesANumberOfItsOwn)
                 t.Cliente.SetCodigo(31 + c);
                 t.Cliente.Consultar(q);
                 prueba::Linea(*t.Lineas, t, "R" + std::to_string(c + 1), 1);
+                TLineaVenta &bono = prueba::Linea(*t.Lineas, t, "R" + std::to_string(c + 1), 1);
+                bono.Kit = std::make_unique<TBono>();
+                bono.Kit->SetCodigo("BN");
+                bono.EsKit = true;
                 t.CalcularTotales(q);
                 return true;
             },
             [](int, std::minstd_rand &) {}, [](int) {});
-        std::set<int> tomados;
+        std::set<int> tomados, bonos;
         for (int c = 0; c < cajas; ++c) {
             const std::string donde = "round " + std::to_string(ronda) + ", register " + std::to_string(c + 1);
             if (!cierres[c].leido) fallos.push_back(donde + ": not read");
@@ -372,7 +378,15 @@ TEST_P(TicketsACuentaALaVez, NoneIsRefusedAndEachReceivableTakesANumberOfItsOwn)
             const int guardados = db_->scalar("SELECT COUNT(*)" + ticket).toInt();
             if (guardados != 1) fallos.push_back(donde + ": " + std::to_string(guardados) + " receivables");
             else tomados.insert(db_->scalar("SELECT VENCIMIENTO_" + ticket).toInt());
+            const std::string bono = " FROM CLIBONO WHERE TICKET_ = " + std::to_string(numero) +
+                                     " AND SERIE_ = " + std::to_string(11 + c);
+            const int emitidos = db_->scalar("SELECT COUNT(*)" + bono).toInt();
+            if (emitidos != 1) fallos.push_back(donde + ": " + std::to_string(emitidos) + " vouchers");
+            else bonos.insert(db_->scalar("SELECT IDCLIBONO_" + bono).toInt());
         }
+        if (static_cast<int>(bonos.size()) != cajas)
+            fallos.push_back("round " + std::to_string(ronda) + ": the vouchers took " +
+                             ::testing::PrintToString(bonos));
         if (tomados != libres)
             fallos.push_back("round " + std::to_string(ronda) + ": the receivables took " +
                              ::testing::PrintToString(tomados) + ", the first free were " +
