@@ -2,10 +2,12 @@
 
 #include "framework/CodigoLibre.h"
 #include "framework/GuardadoEntero.h"
+#include "framework/InsercionNumerada.h"
 #include "framework/StrUtils.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -122,6 +124,13 @@ void TBono::CargarComponentes(db::Query &q) {
 // ---- Customer vouchers -----------------------------------------------------------------
 
 int TBono::GetPrimerIdCliBonoLibre(db::Statement &s, int bloque, int delegacion) {
+    const std::optional<int> libre = IdCliBonoLibreDesde(s, bloque, delegacion, 0);
+    if (!libre) throw std::runtime_error(Format("No queda ningún número libre de bono de cliente en el bloque %d", bloque));
+    IDCLIBONO_ = *libre;
+    return IDCLIBONO_;
+}
+
+std::optional<int> TBono::IdCliBonoLibreDesde(db::Statement &s, int bloque, int delegacion, long long desde) {
     // The walk needs the rows in order: a query on the statement's transaction.
     db::Query q(s.transaction());
     long long bajo = 1, alto = 2147483647;
@@ -129,34 +138,31 @@ int TBono::GetPrimerIdCliBonoLibre(db::Statement &s, int bloque, int delegacion)
         bajo = static_cast<long long>(bloque) * 1000000 + 1;
         alto = static_cast<long long>(bloque) * 1000000 + 999999;
     }
+    bajo = std::max(bajo, desde);
+    // No number past what IDCLIBONO_ stores (an INTEGER): a block beyond it
+    // has none, and one that reaches it ends there.
+    const long long tope = std::min<long long>(alto, framework::TopeColumna(q, "CLIBONO", "IDCLIBONO_"));
+    if (bajo > tope) return std::nullopt;
     std::vector<std::string> sql = {"select IDCLIBONO_ from CLIBONO WHERE IDCLIBONO_>0 ORDER BY IDCLIBONO_ ASC;"};
     SqlParams params;
     if (bajo > 1) {
         sql = {"SELECT IDCLIBONO_ FROM CLIBONO WHERE IDCLIBONO_ >= :MINIMOBONO ORDER BY IDCLIBONO_ ASC;"};
         params = {{"MINIMOBONO", db::Value(static_cast<std::int64_t>(bajo))}};
     }
-    // No number past what IDCLIBONO_ stores (an INTEGER): a block beyond it
-    // has none, and one that reaches it ends there.
-    const long long tope = std::min<long long>(alto, framework::TopeColumna(q, "CLIBONO", "IDCLIBONO_"));
-    if (bajo > tope)
-        throw std::runtime_error(Format("No queda ningún número libre de bono de cliente en el bloque %d", bloque));
     framework::SetSql(q, sql, params);
     q.open();
     q.first();
     long long candidato = bajo;
     while (!q.eof() && q.field("IDCLIBONO_").asInt64() == candidato) {
-        if (candidato == tope)
-            throw std::runtime_error(
-                Format("No queda ningún número libre de bono de cliente en el bloque %d", bloque));
+        if (candidato == tope) return std::nullopt;
         ++candidato;
         q.next();
     }
     q.close();
-    IDCLIBONO_ = static_cast<int>(candidato);
-    return IDCLIBONO_;
+    return static_cast<int>(candidato);
 }
 
-int TBono::InsertarCliBono(db::Statement &s, int cliente) {
+int TBono::InsertarCliBono(db::Statement &s, int cliente, const framework::NumeroLibreDesde &libre) {
     // The column is pasted into the statement: only the two document columns pass.
     const std::string columna = LowerCase(DocField);
     if (columna != "ticket_" && columna != "factura_")
@@ -172,18 +178,24 @@ int TBono::InsertarCliBono(db::Statement &s, int cliente) {
     // took the number first (committed, or still in its transaction) or a
     // component refused leaves none of its rows.
     return framework::GuardarEntero(s, "el " + RegistroCliBono(IDCLIBONO_), [&] {
-        framework::Ejecutar(
-            s, {sql},
-            {{"idclibono_", IDCLIBONO_},
-             {"cliente_", cliente},
-             {"bono_", CODIGO},
-             {"nombre", NOMBRE},
-             {"fecha", ConDia(FECHA) ? db::Value(FECHA.date()) : db::Value(db::DateTime::now())},
-             {"fechacaducidad", ConDia(FECHACADUCIDAD) ? db::Value(FECHACADUCIDAD.date()) : db::Value()},
-             {"serie_", SERIE_},
-             {"ndoc_", NDOC},
-             {"delegacion", DELEGACION},
-             {"observaciones", OBSERVACIONES}});
+        const auto emitir = [&] {
+            return framework::Ejecutar(
+                s, {sql},
+                {{"idclibono_", IDCLIBONO_},
+                 {"cliente_", cliente},
+                 {"bono_", CODIGO},
+                 {"nombre", NOMBRE},
+                 {"fecha", ConDia(FECHA) ? db::Value(FECHA.date()) : db::Value(db::DateTime::now())},
+                 {"fechacaducidad", ConDia(FECHACADUCIDAD) ? db::Value(FECHACADUCIDAD.date()) : db::Value()},
+                 {"serie_", SERIE_},
+                 {"ndoc_", NDOC},
+                 {"delegacion", DELEGACION},
+                 {"observaciones", OBSERVACIONES}});
+        };
+        if (libre)
+            framework::InsertarNumerado(s, "CLIBONO", IDCLIBONO_, libre, emitir);
+        else
+            emitir();
         for (const auto &componente : *Componentes)
             framework::Ejecutar(
                 s, {"INSERT INTO ARTCLIBONO (idclibono_, articulo_, uds) VALUES (:idclibono_, :articulo_, :uds)"},

@@ -9,7 +9,9 @@
 // FACTOR as its units).
 #include "catalogue/Pack.h"
 #include "db/DateTime.h"
+#include "framework/InsercionNumerada.h"
 
+#include <optional>
 #include <string>
 
 class TBono : public TPack {
@@ -45,9 +47,12 @@ public:
     // 1 000 000 + 1 … + 999 999), else 1 … 2 147 483 647, and never past
     // what IDCLIBONO_ stores: with every number of the range taken, or a
     // block beyond the column, none is free and std::runtime_error says so
-    // (IDCLIBONO_ unchanged). Two terminals may pick the same number: the
-    // key refuses the second issue (InsertarCliBono).
+    // (IDCLIBONO_ unchanged). Two terminals may pick the same number: an
+    // issue given IdCliBonoLibreDesde moves on to the next one.
     virtual int GetPrimerIdCliBonoLibre(db::Statement &s, int bloque, int delegacion);
+    // The same walk from `desde` on (from the bottom of the range when below
+    // it): the first free number, or none. IDCLIBONO_ stays as it is.
+    std::optional<int> IdCliBonoLibreDesde(db::Statement &s, int bloque, int delegacion, long long desde);
     // Reads customer voucher `numero` (0: IDCLIBONO_): dates, consumed flag,
     // the issuing document's kind (DOCVENTA: "TICKET", "FACTURA" or "") and
     // number, series, branch, observations, and its components with the
@@ -70,8 +75,12 @@ public:
     // number another terminal took, a component refused) leaves none of its
     // rows and throws a db::Error naming the voucher in Spanish ("No se ha
     // guardado el bono de cliente número 5 «Diez cafés»: …"), the engine's
-    // codes kept. Returns the number of components.
-    virtual int InsertarCliBono(db::Statement &s, int cliente);
+    // codes kept. A number taken first-free comes with `libre` (the first
+    // free one from a given number on): another terminal issuing the same
+    // number at that moment makes this issue take the next free one
+    // (framework::InsertarNumerado) rather than be refused. Returns the
+    // number of components.
+    virtual int InsertarCliBono(db::Statement &s, int cliente, const framework::NumeroLibreDesde &libre = {});
     // What a document's save sets on the voucher to issue it (its number,
     // document, expiry, branch, remark), for that save to put back when it
     // is refused.

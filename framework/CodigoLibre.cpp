@@ -7,8 +7,9 @@
 
 namespace framework {
 
-std::optional<int> PrimerLibreHasta(db::Query &q, int tope) {
-    int n = 1;
+std::optional<int> PrimerLibreHasta(db::Query &q, int tope, int desde) {
+    if (desde > tope) return std::nullopt;
+    int n = std::max(desde, 1);
     for (q.first(); !q.eof(); q.next()) {
         const int usado = q.field(0).asInteger();
         if (usado < n) continue;

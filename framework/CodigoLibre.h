@@ -12,11 +12,12 @@
 
 namespace framework {
 
-// The first number from 1 up to `tope` (included) that the open query's first
-// column, the numbers in use in ascending order, does not hold. Numbers below
-// 1 and repeats are passed over. None when every number up to `tope` is in
-// use: a taken number is never the answer. Leaves the query open.
-std::optional<int> PrimerLibreHasta(db::Query &q, int tope);
+// The first number from `desde` (1 unless said) up to `tope` (included) that
+// the open query's first column, the numbers in use in ascending order, does
+// not hold. Numbers below `desde` and repeats are passed over. None when every
+// number up to `tope` is in use: a taken number is never the answer. Leaves
+// the query open.
+std::optional<int> PrimerLibreHasta(db::Query &q, int tope, int desde = 1);
 
 // The same as a code: the number, or NULL when none is free.
 db::Value CodigoLibre(db::Query &q, int tope);

@@ -164,6 +164,9 @@ void TFilasLeidas::Leer(const SqlParams &fila, const SqlParams &escritura, const
 std::vector<std::size_t> TFilasLeidas::Parejas(const std::vector<SqlParams> &filas) const {
     std::vector<std::size_t> parejas(filas.size(), filas_.size());
     std::vector<bool> tomada(filas_.size(), false);
+    // The n-th list of a key takes the n-th row read with it: rows alike in
+    // every key column (a table without a key holds such twins) each come
+    // back to the list at their own place in the read.
     for (std::size_t f = 0; f < filas.size(); ++f)
         for (std::size_t i = 0; i < filas_.size(); ++i) {
             if (tomada[i] || !filas_[i].MismaFila(filas[f])) continue;
@@ -188,6 +191,14 @@ std::vector<SqlParams> TFilasLeidas::NoTomadas(const std::vector<SqlParams> &fil
     for (std::size_t i = 0; i < filas_.size(); ++i)
         if (std::find(parejas.begin(), parejas.end(), i) == parejas.end()) restantes.push_back(filas_[i].Intacta());
     return restantes;
+}
+
+std::vector<bool> TFilasLeidas::SinCambiosCadaUna(const std::vector<SqlParams> &filas) const {
+    const std::vector<std::size_t> parejas = Parejas(filas);
+    std::vector<bool> sinCambios(filas.size(), false);
+    for (std::size_t f = 0; f < filas.size(); ++f)
+        sinCambios[f] = parejas[f] < filas_.size() && filas_[parejas[f]].SinCambios(filas[f]);
+    return sinCambios;
 }
 
 bool TFilasLeidas::SinCambios(const SqlParams &fila) const {

@@ -129,7 +129,12 @@ private:
 };
 
 // The rows of a satellite table an object read (its lines, its scope rows):
-// each row written again takes back its own, found by its key parameters.
+// each row written again takes back its own, by key. A table without a key
+// may hold rows alike in every key column (an advance applied twice to one
+// note): a list written whole gives the n-th of them the n-th read, each
+// kept by its place in the read and written back as it was. Pass the whole
+// list (Devolver, SinCambiosCadaUna, NoTomadas) wherever such twins can be;
+// a row given alone takes the first of its key, whichever twin it is.
 class TFilasLeidas {
 public:
     explicit TFilasLeidas(Reenvio reenvio = Reenvio::AlCambiar) : reenvio_(reenvio) {}
@@ -145,10 +150,12 @@ public:
     // key that no earlier list took (TFilaLeida::Devolver); a list whose key
     // no row read has is written as it is.
     void Devolver(std::vector<SqlParams> &filas) const;
-    // The same for one row written alone.
+    // The same for one row written alone: the first row read with its key.
     void Devolver(SqlParams &fila) const;
-    // Whether the row Devolver would pair with `fila` was read with every
-    // value `fila` holds (false when none was read with its key).
+    // For each list of values, whether the row Devolver pairs it with was
+    // read with every value it holds (false when it pairs with none).
+    std::vector<bool> SinCambiosCadaUna(const std::vector<SqlParams> &filas) const;
+    // The same for one row written alone.
     bool SinCambios(const SqlParams &fila) const;
     // The rows read that none of `filas` takes (as Devolver pairs them),
     // each as it was (TFilaLeida::Intacta), in the order read.

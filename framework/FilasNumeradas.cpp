@@ -7,7 +7,7 @@
 
 namespace framework {
 
-void NumerarFilas(db::Statement &c, const FilasNumeradas &filas, const std::vector<NumeroDeFila> &items) {
+NumeracionDeFilas NumerarFilas(db::Statement &c, const FilasNumeradas &filas, const std::vector<NumeroDeFila> &items) {
     std::set<int> guardados;
     {
         db::Query q(c.transaction());
@@ -24,7 +24,12 @@ void NumerarFilas(db::Statement &c, const FilasNumeradas &filas, const std::vect
     int mayor = filas.primero - 1;
     if (!guardados.empty()) mayor = std::max(mayor, *guardados.rbegin());
     if (!tenidos.empty()) mayor = std::max(mayor, *tenidos.rbegin());
-    for (int *numero : sinNumero) tenidos.insert(*numero = ++mayor);
+    NumeracionDeFilas numeracion;
+    for (int *numero : sinNumero) {
+        tenidos.insert(*numero = ++mayor);
+        numeracion.nuevas.push_back(numero);
+    }
+    numeracion.mayor = mayor;
 
     for (int numero : guardados) {
         if (tenidos.count(numero)) continue;
@@ -34,6 +39,7 @@ void NumerarFilas(db::Statement &c, const FilasNumeradas &filas, const std::vect
         c.execute();
     }
     c.close();
+    return numeracion;
 }
 
 }  // namespace framework

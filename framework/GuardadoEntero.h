@@ -28,30 +28,51 @@
 
 namespace framework {
 
-// A refused save as the user reads it: a Spanish text naming the record, the
-// engine's codes kept. A save inside another save's savepoint passes its
-// refusal out as it is, so the outer save does not name the record twice.
-class ERechazo : public db::Error {
-public:
-    using db::Error::Error;
-};
-
 // What the refused write was: a save (an insert or an update) or a delete.
 // A delete is said as one ("No se ha eliminado …"), and a row another record
 // still names is its cause, not a datum another terminal deleted.
 enum class Escritura { Guardar, Eliminar };
+
+// A refused save as the user reads it: a Spanish text naming the record, the
+// engine's codes kept. The user saved one record, however many rows of other
+// records its save writes (a ticket's receivable, a customer's account): a
+// refusal of an inner save reaches the save around it with its reason, and
+// that save says it of its own record ("No se ha guardado el ticket 11/800:
+// otro terminal está cambiando ahora estos datos…"). A refusal of the same
+// record passes out as it is.
+class ERechazo : public db::Error {
+public:
+    // A text of its own, said as it stands.
+    using db::Error::Error;
+    // "No se ha guardado <registro>: <motivo>" ("No se ha eliminado …").
+    ERechazo(const std::string &registro, Escritura escritura, const std::string &motivo, long code = 0,
+             int sqlCode = 0);
+
+    const std::string &Registro() const { return registro_; }
+    const std::string &Motivo() const { return motivo_; }
+    // The same refusal said of `registro`, the record whose save wrote the
+    // refused one, the engine's codes kept; as it is when it already names
+    // it, or names none.
+    ERechazo De(const std::string &registro, Escritura escritura) const;
+
+private:
+    std::string registro_;
+    std::string motivo_;
+    Escritura escritura_ = Escritura::Guardar;
+};
 
 // What a user reads of a refused write of `registro` ("Cliente 00003 «Bar
 // Pepe»"): another terminal holding the row, a key already taken and, for a
 // delete, another record still using it are said in Spanish; any other error
 // keeps its text after a Spanish sentence. An error whose text is already
 // ours (no engine code) and a refusal already worded (ERechazo) are kept as
-// they are.
+// they are (an inner record's refusal is said of `registro` by ErrorRechazo).
 std::string TextoRechazo(const std::exception &e, const std::string &registro,
                          Escritura escritura = Escritura::Guardar);
 
 // The same refusal as an error to throw: the engine's codes kept, so callers
-// still tell a lock conflict or a lost connection apart.
+// still tell a lock conflict or a lost connection apart. A refusal of an
+// inner record's save is said of `registro`, with the inner reason.
 ERechazo ErrorRechazo(const std::exception &e, const std::string &registro,
                       Escritura escritura = Escritura::Guardar);
 
@@ -62,8 +83,9 @@ ERechazo ErrorRechazo(const std::exception &e, const std::string &registro,
 // not yet taken). When they are not, another terminal got there first and
 // has done what this save was to do: the save is refused whole, thrown as an
 // ERechazo "No se ha guardado <registro>: <motivo>", which the GuardarEntero
-// running the save passes on as it is, after undoing its rows and giving its
-// memory back. No engine error stands behind it, so it carries no code.
+// running the save passes on (said of the record that save names), after
+// undoing its rows and giving its memory back. No engine error stands behind
+// it, so it carries no code.
 void ExigirOrigen(bool sigue, const std::string &registro, const std::string &motivo);
 
 // Thrown by a save that finds nothing to keep (a serving that took no line):
@@ -73,7 +95,7 @@ struct ESinGuardar {};
 
 // Runs save() inside a savepoint of the command's transaction (started when
 // idle). A throw undoes what save() wrote, puts `memoria` back and reaches the
-// caller as ErrorRechazo; a user's cancel (EAbort) and an error whose box was
+// caller as ErrorRechazo (naming `registro`, an inner save's reason kept); a user's cancel (EAbort) and an error whose box was
 // already shown (EErrorMostrado) are undone and put back too and pass as they
 // are; ESinGuardar is undone and put back and returns the empty result. A
 // normal return keeps it. Returns what save() returns. A delete says so in

@@ -115,7 +115,7 @@ SqlParams TFacturaTPV::Columnas() const {
 int TFacturaTPV::GuardarEntera(db::Statement &s, const std::function<int()> &escribir,
                                 framework::Escritura escritura) {
     framework::TRecuerdo memoria;
-    RecordarVenta(*this, memoria);
+    RecordarVenta(*this, memoria, Vencimiento);
     return framework::EscribirEntero(s, NombreDocumento(), escritura, memoria, escribir);
 }
 

@@ -75,7 +75,8 @@ public:
     // and the attachments. A failed row delete is shown as the root shows it
     // and returns 0 with nothing of the customer deleted.
     int Eliminar(db::Statement &s) override;
-    // The root's memory and the numbers a save gives its new rows.
+    // The root's memory, the numbers a save gives its new rows, and the bank
+    // account and its bank, which the update writes and marks saved.
     void Recordar(framework::TRecuerdo &r) override;
     db::Value GetKeyValue() const override { return db::Value(CLIENTE_); }
     void SetKeyValue(const db::Value &value) override { CLIENTE_ = value.toInt(); }

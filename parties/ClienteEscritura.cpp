@@ -455,6 +455,9 @@ void TCliente::Recordar(framework::TRecuerdo &r) {
         if (d) r.Copia(d->NUMERO);
     for (const auto &c : Contactos)
         if (c) r.Copia(c->NUMEROCONT_);
+    // The account and its bank mark themselves saved as the save writes them.
+    CuentaBancaria->Recordar(r);
+    BancoCuenta->Recordar(r);
 }
 
 int TCliente::Eliminar(db::Statement &s) {

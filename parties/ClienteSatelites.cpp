@@ -84,23 +84,24 @@ int TCliente::EliminarDireccionesEnvio(db::Statement &s) { return Borrar(s, "DIR
 int TCliente::GuardarDireccionesEnvio(db::Statement &s) {
     std::vector<framework::NumeroDeFila> numeros;
     for (const auto &d : DireccionesEnvio) numeros.push_back({&d->NUMERO, d->NUMERO < 1});
-    framework::NumerarFilas(s, {"DIRECCIONENVIO", "cliente_", "numero", CLIENTE_}, numeros);
-    for (const auto &d : DireccionesEnvio) {
-        SqlParams p = {{"numero", d->NUMERO}};
-        d->AddParametros(p);
-        d->Fila.Devolver(p);
-        p.insert(p.begin(), {"cliente_", CLIENTE_});
-        framework::SetSql(
-            s,
-            {"UPDATE OR INSERT INTO DIRECCIONENVIO (cliente_,numero,ENVIO_Direccion,ENVIO_Poblacion,ENVIO_Provincia,"
-             "ENVIO_CPostal,ENVIO_Pais,ENVIO_Telefono1,ENVIO_Telefono2,ENVIO_Fax,ENVIO_Email,ENVIO_Obra,Provincia_,"
-             "Pais_,MUNICIPIO_, MUNICIPIO) VALUES (:cliente_,:numero,:Direccion,:Poblacion,:Provincia,:CPostal,:Pais,"
-             ":Telefono1,:Telefono2,:Fax,:Email,:Obra,:Provincia_,:Pais_,:MUNICIPIO_, :MUNICIPIO)",
-             "MATCHING (cliente_, numero)"},
-            p);
-        s.execute();
-    }
-    s.close();
+    const framework::FilasNumeradas filas{"DIRECCIONENVIO", "cliente_", "numero", CLIENTE_};
+    framework::NumeracionDeFilas numeracion = framework::NumerarFilas(s, filas, numeros);
+    for (const auto &d : DireccionesEnvio)
+        framework::EscribirNumerada(s, filas, numeracion, d->NUMERO, [&] {
+            SqlParams p = {{"numero", d->NUMERO}};
+            d->AddParametros(p);
+            d->Fila.Devolver(p);
+            p.insert(p.begin(), {"cliente_", CLIENTE_});
+            return framework::Ejecutar(
+                s,
+                {"UPDATE OR INSERT INTO DIRECCIONENVIO (cliente_,numero,ENVIO_Direccion,ENVIO_Poblacion,"
+                 "ENVIO_Provincia,ENVIO_CPostal,ENVIO_Pais,ENVIO_Telefono1,ENVIO_Telefono2,ENVIO_Fax,ENVIO_Email,"
+                 "ENVIO_Obra,Provincia_,Pais_,MUNICIPIO_, MUNICIPIO) VALUES (:cliente_,:numero,:Direccion,:Poblacion,"
+                 ":Provincia,:CPostal,:Pais,:Telefono1,:Telefono2,:Fax,:Email,:Obra,:Provincia_,:Pais_,:MUNICIPIO_, "
+                 ":MUNICIPIO)",
+                 "MATCHING (cliente_, numero)"},
+                p);
+        });
     return 0;
 }
 

@@ -88,27 +88,28 @@ int GuardarContactosDe(db::Statement &s, const std::string &tabla, const std::st
                        const db::Value &dueno, const std::vector<TContacto *> &contactos) {
     std::vector<framework::NumeroDeFila> numeros;
     for (TContacto *c : contactos) numeros.push_back({&c->NUMEROCONT_, c->NUMEROCONT_ < 1});
-    framework::NumerarFilas(s, {tabla, columnaDueno, "NUMEROCONT_", dueno}, numeros);
+    const framework::FilasNumeradas filas{tabla, columnaDueno, "NUMEROCONT_", dueno};
+    framework::NumeracionDeFilas numeracion = framework::NumerarFilas(s, filas, numeros);
     int rows = 0;
-    for (const TContacto *c : contactos) {
-        SqlParams p = {{"numerocont_", c->NUMEROCONT_}};
-        c->AddParametros(p);
-        c->Fila.Devolver(p);
-        p.insert(p.begin(), {"dueno", dueno});
-        framework::SetSql(
-            s,
-            {"UPDATE OR INSERT INTO " + tabla + " (" + columnaDueno +
-                 ",numerocont_,CONTACTO_Nombre,CONTACTO_APELLIDO1,CONTACTO_APELLIDO2,CONTACTO_NIF,CONTACTO_Direccion,"
-                 "CONTACTO_Poblacion,CONTACTO_Provincia,CONTACTO_CPostal,CONTACTO_Pais,CONTACTO_Telefono1,"
-                 "CONTACTO_Telefono2,CONTACTO_Fax,CONTACTO_Email,Provincia_,Pais_,MUNICIPIO_, MUNICIPIO) ",
-             "VALUES (:dueno,:numerocont_,:Nombre,:APELLIDO1,:APELLIDO2,:CONTACTO_NIF,:Direccion,:Poblacion,"
-             ":Provincia,:CPostal,:Pais,:Telefono1,:Telefono2,:Fax,:Email,:Provincia_,:Pais_,:MUNICIPIO_, :MUNICIPIO)",
-             "MATCHING (" + columnaDueno + ", numerocont_)"},
-            p);
-        s.execute();
-        rows += static_cast<int>(s.rowsAffected());
-    }
-    s.close();
+    for (TContacto *c : contactos)
+        rows += framework::EscribirNumerada(s, filas, numeracion, c->NUMEROCONT_, [&] {
+            SqlParams p = {{"numerocont_", c->NUMEROCONT_}};
+            c->AddParametros(p);
+            c->Fila.Devolver(p);
+            p.insert(p.begin(), {"dueno", dueno});
+            return framework::Ejecutar(
+                s,
+                {"UPDATE OR INSERT INTO " + tabla + " (" + columnaDueno +
+                     ",numerocont_,CONTACTO_Nombre,CONTACTO_APELLIDO1,CONTACTO_APELLIDO2,CONTACTO_NIF,"
+                     "CONTACTO_Direccion,CONTACTO_Poblacion,CONTACTO_Provincia,CONTACTO_CPostal,CONTACTO_Pais,"
+                     "CONTACTO_Telefono1,CONTACTO_Telefono2,CONTACTO_Fax,CONTACTO_Email,Provincia_,Pais_,MUNICIPIO_, "
+                     "MUNICIPIO) ",
+                 "VALUES (:dueno,:numerocont_,:Nombre,:APELLIDO1,:APELLIDO2,:CONTACTO_NIF,:Direccion,:Poblacion,"
+                 ":Provincia,:CPostal,:Pais,:Telefono1,:Telefono2,:Fax,:Email,:Provincia_,:Pais_,:MUNICIPIO_, "
+                 ":MUNICIPIO)",
+                 "MATCHING (" + columnaDueno + ", numerocont_)"},
+                p);
+        });
     return rows;
 }
 

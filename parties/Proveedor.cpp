@@ -455,6 +455,9 @@ void TProveedor::Recordar(framework::TRecuerdo &r) {
     TObjetoGestion::Recordar(r);
     for (const auto &c : Contactos)
         if (c) r.Copia(c->NUMEROCONT_);
+    // The account and its bank mark themselves saved as the save writes them.
+    CuentaBancaria->Recordar(r);
+    BancoCuenta->Recordar(r);
 }
 
 int TProveedor::Eliminar(db::Statement &s) {

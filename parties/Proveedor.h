@@ -68,7 +68,8 @@ public:
     // Deletes the row and, when there was one, its contacts and attachments.
     // An error is shown in the root's box and gives 0.
     int Eliminar(db::Statement &s) override;
-    // The root's memory and the numbers a save gives its new rows.
+    // The root's memory, the numbers a save gives its new rows, and the bank
+    // account and its bank, which the update writes and marks saved.
     void Recordar(framework::TRecuerdo &r) override;
     db::Value GetKeyValue() const override { return db::Value(PROVEEDOR_); }
     void SetKeyValue(const db::Value &value) override { PROVEEDOR_ = value.toString(); }

@@ -275,8 +275,10 @@ int TTarifaVenta::EliminarLineas(db::Statement &s) {
 int TTarifaVenta::GuardarLineas(db::Statement &s) {
     std::vector<framework::NumeroDeFila> numeros;
     for (const auto &linea : Lineas) numeros.push_back({&linea->NUMLIN_, linea->Nuevo});
-    framework::NumerarFilas(s, {"TARIFASVENTA", "TARIFA_", "NUMLIN_", TARIFA_, 0}, numeros);
-    for (const auto &linea : Lineas) linea->Guardar(s);
+    const framework::FilasNumeradas filas{"TARIFASVENTA", "TARIFA_", "NUMLIN_", TARIFA_, 0};
+    framework::NumeracionDeFilas numeracion = framework::NumerarFilas(s, filas, numeros);
+    for (const auto &linea : Lineas)
+        framework::EscribirNumerada(s, filas, numeracion, linea->NUMLIN_, [&] { return linea->Guardar(s); });
     return static_cast<int>(Lineas.size());
 }
 

@@ -32,7 +32,6 @@ bool InsertarMovimientoAnticipo(db::Query &aux, db::Statement &s, TVtoAnticipo &
     TVencimiento *vto = a.Movimientos.front()->Vencimiento;
     if (!vto) vto = &a;
     m->SetVencimiento(vto);
-    m->NUMERO = static_cast<std::uint16_t>(m->GetSiguienteNumero(aux));
     m->FECHA = a.FECHA;
     m->Concepto->SetConcepto(a.CON_CARTERA);
     m->Concepto->Consultar(aux);
@@ -49,7 +48,7 @@ bool InsertarMovimientoAnticipo(db::Query &aux, db::Statement &s, TVtoAnticipo &
     aux.close();
     TMovimientoCartera &nuevo = *m;
     vto->Movimientos.push_back(std::move(m));
-    nuevo.Insertar(s);
+    nuevo.InsertarSiguiente(aux, s);
     return true;
 }
 

@@ -63,12 +63,16 @@ int InsertarAplicacion(db::Statement &s, const SqlParams &fila, char lado);
 template <class Anticipos>
 int GuardarAplicaciones(db::Statement &s, const Anticipos &anticipos, const framework::TFilasLeidas &leidas,
                         char lado, bool (*aplica)(const TVtoAnticipo &)) {
+    // The list whole: one advance applied twice to the same document is two
+    // rows alike in every key column, each paired with its own by place.
+    std::vector<SqlParams> aplicaciones;
+    for (const auto &a : anticipos) aplicaciones.push_back(Aplicacion(*a, a->Documento));
+    const std::vector<bool> intactas = leidas.SinCambiosCadaUna(aplicaciones);
+    leidas.Devolver(aplicaciones);
     int filas = 0;
-    for (const auto &a : anticipos) {
-        SqlParams fila = Aplicacion(*a, a->Documento);
-        if (!leidas.SinCambios(fila) && !aplica(*a)) continue;
-        leidas.Devolver(fila);
-        filas += InsertarAplicacion(s, fila, lado);
+    for (std::size_t i = 0; i < aplicaciones.size(); ++i) {
+        if (!intactas[i] && !aplica(*anticipos[i])) continue;
+        filas += InsertarAplicacion(s, aplicaciones[i], lado);
     }
     return filas;
 }

@@ -140,6 +140,45 @@ LeerYGuardar Maestro(std::function<std::unique_ptr<TObjetoGestion>()> nuevo, int
     return ::testing::AssertionFailure() << fallos;
 }
 
+::testing::AssertionResult GuardadoTrasRechazo(TestDatabase &base, const Reintento &reintento) {
+    std::string fallos;
+    {
+        db::Transaction tr(base.db());
+        db::Query q(tr);
+        db::Statement s(tr);
+        reintento.leer(q);
+        if (::testing::Test::HasFatalFailure()) return ::testing::AssertionFailure() << "the read failed";
+        OtraTerminal otra(base, reintento.retenida);
+        MessageRecorder mensajes;
+        try {
+            reintento.guardar(s);
+            if (mensajes.messages().empty()) fallos += "the first save was not refused\n";
+        } catch (const db::Error &) {
+        }
+        if (tr.inTransaction()) tr.rollback();
+    }
+    {
+        db::Transaction tr(base.db());
+        db::Statement s(tr);
+        MessageRecorder mensajes;
+        try {
+            reintento.guardar(s);
+            if (!mensajes.empty()) fallos += "the save made again was shown a box:\n" + Mensajes(mensajes);
+            tr.commit();
+        } catch (const db::Error &e) {
+            fallos += std::string("the save made again was refused: ") + e.what() + "\n";
+            tr.rollback();
+        }
+    }
+    const db::Value leido = base.scalar(reintento.guardado);
+    const std::string guardado = leido.isNull() ? "<NULL>" : leido.toString();
+    if (guardado != reintento.esperado)
+        fallos += "what the user changed was not stored: «" + reintento.guardado + "» reads «" + guardado +
+                  "», not «" + reintento.esperado + "»\n";
+    if (fallos.empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << fallos;
+}
+
 std::string Nombre(Dejadas como) {
     switch (como) {
     case Dejadas::Nulos: return "Nulos";

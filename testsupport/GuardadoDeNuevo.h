@@ -114,6 +114,26 @@ std::function<std::unique_ptr<TObjetoGestion>()> Con(Clave clave) {
 // it was.
 ::testing::AssertionResult RechazoSinRastro(TestDatabase &base, const Rechazo &rechazo);
 
+// A save the user makes again once it was refused: the object the caller
+// holds (read and changed by `leer`) is saved while another terminal holds a
+// later row of the save (`retenida`, an UPDATE or INSERT it keeps open), and
+// again, by the same object, once that terminal lets go. What the user
+// changed must then be stored: `guardado`, a SELECT of one value, reads
+// `esperado`.
+struct Reintento {
+    std::string retenida;
+    std::function<void(db::Query &)> leer;
+    std::function<void(db::Statement &)> guardar;
+    std::string guardado;
+    std::string esperado;
+};
+
+// The first save must be refused (thrown as a db::Error, or shown in a box)
+// and is rolled back; the second, in a transaction of its own, must not be;
+// committed, `guardado` must read `esperado`. The rows stay: a database of its
+// own per case.
+::testing::AssertionResult GuardadoTrasRechazo(TestDatabase &base, const Reintento &reintento);
+
 // A save expected to be refused, with a look at the object's memory: what
 // `memoria` tells of it (its flags, keys, numbers, marks and links, as text)
 // must be, once the refusal is thrown, what it told before the save, so that

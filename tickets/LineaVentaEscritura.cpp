@@ -640,7 +640,11 @@ int TLineaVenta::InsertarBonoCliente(db::Statement &s) {
     bono->SetNDoc(doc.GetNumero());
     bono->SetDelegacion(delegacion);
     bono->SetObservaciones(observaciones);
-    return bono->InsertarCliBono(s, doc.Cliente.CLIENTE_);
+    // The number is first-free: another register issuing it at this moment
+    // makes this one take the next.
+    return bono->InsertarCliBono(s, doc.Cliente.CLIENTE_, [&](int desde) {
+        return bono->IdCliBonoLibreDesde(s, bloque, delegacion, desde);
+    });
 }
 
 int TLineaVenta::ActualizarRapel(db::Statement &s) {

@@ -68,7 +68,7 @@ std::string TTicket::NombreReservado(int numero) const { return "el ticket reser
 int TTicket::GuardarEntero(db::Statement &s, const std::string &registro, const std::function<int()> &escribir,
                            framework::Escritura escritura) {
     framework::TRecuerdo memoria;
-    RecordarVenta(*this, memoria);
+    RecordarVenta(*this, memoria, Vencimiento);
     memoria.Copia(CargadoAparcado, TicketAparcado, SerieAparcado, CajaAparcado, TicketDef, SerieDef, TicketReservado);
     if (PedidoSinqro)
         // Put back on the order the ticket holds then, whichever object holds it.

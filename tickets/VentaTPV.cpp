@@ -91,13 +91,20 @@ void GuardadoVenta(TDocumentoVenta &doc) {
     if (doc.OnCambio) doc.OnCambio(nullptr);
 }
 
-void RecordarVenta(TDocumentoVenta &doc, framework::TRecuerdo &r) {
+void RecordarVenta(TDocumentoVenta &doc, framework::TRecuerdo &r, std::unique_ptr<TVencimientoTPV> &vencimiento) {
     r.Y([antes = TDocumentoAntesDeGuardar(doc)] { antes.Restaurar(); });
     r.Copia(doc.NumLinea, doc.Cliente.DEBE, doc.Cliente.HABER, doc.Cliente.SALDO);
+    if (TVencimientoTPV *v = vencimiento.get())
+        r.Y([&vencimiento, v, memoria = v->Memoria()] {
+            if (vencimiento.get() == v) memoria.Restaurar();
+        });
     if (!doc.Lineas) return;
     for (const auto &l : *doc.Lineas) {
         if (!l) continue;
         r.Copia(l->NUM_LIN, l->NUM_LIN_ART);
+        // A breakdown chosen on the terminal is stored with its line, once.
+        if (TDesglose *d = l->Articulo.Desgloses ? l->Articulo.Desgloses->GetSeleccionado() : nullptr; d && d->Nuevo)
+            d->Recordar(r);
         if (auto *bono = dynamic_cast<TBono *>(l->Kit.get())) bono->RecordarEmision(r);
         if (l->Menu)
             for (const auto &grupo : l->Menu->Grupos)

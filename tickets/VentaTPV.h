@@ -69,9 +69,13 @@ void GuardadoVenta(TDocumentoVenta &doc);
 // before its rows are kept, for framework::GuardarEntero to put back on a
 // refusal: the document's number and flags (TDocumentoAntesDeGuardar), its
 // line counter, its customer's balance, and each line's row number and
-// place, the customer voucher its voucher line issues and the kitchen
-// number a new dish of its set menu takes. Each document adds its own.
-void RecordarVenta(TDocumentoVenta &doc, framework::TRecuerdo &r);
+// place, the customer voucher its voucher line issues, the kitchen number a
+// new dish of its set menu takes and the new breakdown it stores with the
+// line; and the receivable (`vencimiento`, the document's member) that the
+// save stores, numbers and marks saved, while the document still holds
+// that one (a save that replaced it makes the new one again). Each document
+// adds its own.
+void RecordarVenta(TDocumentoVenta &doc, framework::TRecuerdo &r, std::unique_ptr<TVencimientoTPV> &vencimiento);
 
 // ---- Lines ---------------------------------------------------------------------
 // Every line into `tabla` at its list position, the document's line counter

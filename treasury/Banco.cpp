@@ -272,6 +272,13 @@ void TBanco::GuardarCuentas(db::Statement &s) {
     RecordarCuentas();
 }
 
+void TBanco::Recordar(framework::TRecuerdo &r) {
+    TObjetoGestion::Recordar(r);
+    r.Copia(fila_, entidadCuentas_, sucursalCuentas_, cuentasGuardadas_);
+    for (const auto &cuenta : Cuentas)
+        if (cuenta) cuenta->Recordar(r);
+}
+
 void TBanco::RecordarCuentas() {
     entidadCuentas_ = ENTIDAD;
     sucursalCuentas_ = SUCURSAL;

@@ -40,6 +40,11 @@ public:
     std::string GetDescripcion() const override { return NOMBREENTIDAD; }
     // "Banco 2100/1 «Banco Uno»": the branch as a refusal names it.
     std::string NombreRegistro() const override;
+    // The root's memory, the row read, the accounts it last read or wrote
+    // and each account's own: a refused save of the branch, or of a holder
+    // that writes its BIC, gives them back, so a retry stores every account
+    // the user added or changed.
+    void Recordar(framework::TRecuerdo &r) override;
 
     // The key has two values: {bank code, branch code}. A longer list gives
     // the bank code from its first element and the branch code from its last.

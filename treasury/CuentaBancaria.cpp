@@ -160,6 +160,11 @@ int TCuentaBancaria::ActualizarIBAN(db::Statement &s) {
     return rows;
 }
 
+void TCuentaBancaria::Recordar(framework::TRecuerdo &r) {
+    TObjetoGestion::Recordar(r);
+    r.Copia(fila_);
+}
+
 TCuentaBancaria &TCuentaBancaria::Assign(const TCuentaBancaria &other) {
     CUENTA_ = other.CUENTA_;
     DC = other.DC;

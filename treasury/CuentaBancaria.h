@@ -44,6 +44,9 @@ public:
     int Actualizar(db::Statement &s) override;
 
     int ActualizarIBAN(db::Statement &s);  // IBAN and DC alone, as Actualizar
+    // The root's memory and the row read: a holder's save writes the account
+    // inside its own step and puts this back when refused.
+    void Recordar(framework::TRecuerdo &r) override;
     // Number, check digits, ledger account, own flag and IBAN: not the bank, not the flags.
     TCuentaBancaria &Assign(const TCuentaBancaria &other);
 

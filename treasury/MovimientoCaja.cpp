@@ -388,10 +388,7 @@ int TMovimientoCaja::CargarMovimientosCartera(db::Query &q, int serie) {
 int TMovimientoCaja::InsertarMovimientosCartera(db::Statement &s) {
     db::Query q(s.transaction());
     int sum = 0;
-    for (auto &m : MovimientosCartera) {
-        m->NUMERO = static_cast<std::uint16_t>(m->GetSiguienteNumero(q));
-        sum += m->Insertar(s);
-    }
+    for (auto &m : MovimientosCartera) sum += m->InsertarSiguiente(q, s);
     return sum;
 }
 

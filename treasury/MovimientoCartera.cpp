@@ -1,6 +1,8 @@
 #include "treasury/MovimientoCartera.h"
 
+#include "framework/CodigoLibre.h"
 #include "framework/GuardadoEntero.h"
+#include "framework/InsercionNumerada.h"
 #include "framework/MessageHook.h"
 #include "framework/StrUtils.h"
 #include "treasury/Campos.h"
@@ -9,6 +11,9 @@
 #include "treasury/Vencimiento.h"
 
 #include <climits>
+#include <cstdint>
+#include <limits>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -101,6 +106,22 @@ int TMovimientoCartera::GetSiguienteNumero(db::Query &q) {
     int n = cartera::PrimerLibre(q, INT_MAX);
     q.close();
     return n;
+}
+
+int TMovimientoCartera::InsertarSiguiente(db::Query &q, db::Statement &s) {
+    NUMERO = static_cast<std::uint16_t>(GetSiguienteNumero(q));
+    const int vencimiento = VencimientoRequerido().VENCIMIENTO_;
+    const auto libre = [&](int desde) -> std::optional<int> {
+        framework::SetSql(q,
+                          {"SELECT numero FROM movimientocartera WHERE vencimiento_=:vencimiento_ AND numero >= :desde "
+                           "ORDER BY numero ASC;"},
+                          {{"vencimiento_", vencimiento}, {"desde", desde}});
+        q.open();
+        const std::optional<int> n = framework::PrimerLibreHasta(q, std::numeric_limits<std::uint16_t>::max(), desde);
+        q.close();
+        return n;
+    };
+    return framework::InsertarNumerado(s, "MOVIMIENTOCARTERA", NUMERO, libre, [&] { return Insertar(s); });
 }
 
 int TMovimientoCartera::ActualizarUsado(db::Statement &s, double importe) {

@@ -74,6 +74,11 @@ public:
     // The first free movement number of the due date (either side counts);
     // std::runtime_error when none is (see cartera::PrimerLibre).
     int GetSiguienteNumero(db::Query &q);
+    // Numbers the movement (GetSiguienteNumero) and inserts it; when another
+    // terminal is storing a movement of the same due date and number at that
+    // moment (a collection of the same receivable at another register), it
+    // takes the next free number and is inserted again. The rows inserted.
+    int InsertarSiguiente(db::Query &q, db::Statement &s);
     // USADO of movement 2 of the advance that owns this movement becomes this
     // movement's used amount plus the amount; this object's stays as it is.
     int ActualizarUsado(db::Statement &s, double importe);

@@ -1,7 +1,9 @@
 #include "treasury/Vencimiento.h"
 
+#include "framework/CodigoLibre.h"
 #include "framework/FormatSettings.h"
 #include "framework/GuardadoEntero.h"
+#include "framework/InsercionNumerada.h"
 #include "framework/MessageHook.h"
 #include "framework/StrUtils.h"
 #include "treasury/Campos.h"
@@ -25,9 +27,15 @@ void TVencimiento::Rechazar(const std::string &caption, const std::string &texto
 }
 
 db::Value TVencimiento::GetPrimerCodigoLibre(db::Query &q) {
-    framework::SetSql(q, {"SELECT vencimiento_ FROM vencimiento ORDER BY vencimiento_ ASC;"});
+    const std::optional<int> n = CodigoLibreDesde(q, 1);
+    return n ? db::Value(*n) : db::Value();
+}
+
+std::optional<int> TVencimiento::CodigoLibreDesde(db::Query &q, int desde) {
+    framework::SetSql(q, {"SELECT vencimiento_ FROM vencimiento WHERE vencimiento_ >= :DESDE ORDER BY vencimiento_ ASC;"},
+                      {{"DESDE", desde}});
     q.open();
-    const db::Value n = framework::CodigoLibre(q, INT_MAX);
+    const std::optional<int> n = framework::PrimerLibreHasta(q, INT_MAX, desde);
     q.close();
     return n;
 }
@@ -84,13 +92,12 @@ SqlParams TVencimiento::Parametros() const {
 
 std::string TVencimiento::NombreRegistro() const { return Format("%s %0.7d", NombreObjeto, VENCIMIENTO_); }
 
-void TVencimiento::ElegirCodigo(db::Statement &s) {
-    db::Query libre(s.transaction());
-    if (VENCIMIENTO_ == 0 || Existe(libre)) {
-        const db::Value codigo = GetPrimerCodigoLibre(libre);
-        if (codigo.isNull()) throw std::runtime_error("No queda ningún número libre de vencimiento");
-        VENCIMIENTO_ = codigo.toInt();
-    }
+bool TVencimiento::ElegirCodigo(db::Query &libre) {
+    if (VENCIMIENTO_ != 0 && !Existe(libre)) return false;
+    const db::Value codigo = GetPrimerCodigoLibre(libre);
+    if (codigo.isNull()) throw std::runtime_error("No queda ningún número libre de vencimiento");
+    VENCIMIENTO_ = codigo.toInt();
+    return true;
 }
 
 int TVencimiento::Insertar(db::Statement &s) { return InsertarTodo(s, {}); }
@@ -107,19 +114,29 @@ void TVencimiento::Recordar(framework::TRecuerdo &r) {
 
 int TVencimiento::InsertarTodo(db::Statement &s, const std::function<int()> &lado) {
     const framework::TRecuerdo memoria = Memoria();
-    ElegirCodigo(s);
+    db::Query libre(s.transaction());
+    const bool primeroLibre = ElegirCodigo(libre);
     // The due date holds its movement only once every row is kept: a refused
     // insert leaves it new, with the movements it held.
     std::unique_ptr<TMovimientoCartera> movimiento;
     const int rows = framework::GuardarEntero(s, NombreRegistro(), memoria, [&] {
-        SqlParams params = Parametros();
-        params.emplace_back("REMESADO", framework::SN(REMESADO));
-        const int escritas = framework::Ejecutar(
-            s,
-            {"INSERT INTO VENCIMIENTO (VENCIMIENTO_,TIPO,FECHA,CONCEPTO,IMPORTE,ESTADO,REMESADO,TIPOPAGO,"
-             "CONTABILIZADO,REFERENCIA,DEVUELTO, VENDEDOR_) VALUES (:VENCIMIENTO_,:TIPO,:FECHA,:CONCEPTO,"
-             ":IMPORTE,:ESTADO,:REMESADO,:TIPOPAGO,:CONTABILIZADO,:REFERENCIA,:DEVUELTO, :VENDEDOR_)"},
-            params);
+        const auto insertar = [&] {
+            SqlParams params = Parametros();
+            params.emplace_back("REMESADO", framework::SN(REMESADO));
+            return framework::Ejecutar(
+                s,
+                {"INSERT INTO VENCIMIENTO (VENCIMIENTO_,TIPO,FECHA,CONCEPTO,IMPORTE,ESTADO,REMESADO,TIPOPAGO,"
+                 "CONTABILIZADO,REFERENCIA,DEVUELTO, VENDEDOR_) VALUES (:VENCIMIENTO_,:TIPO,:FECHA,:CONCEPTO,"
+                 ":IMPORTE,:ESTADO,:REMESADO,:TIPOPAGO,:CONTABILIZADO,:REFERENCIA,:DEVUELTO, :VENDEDOR_)"},
+                params);
+        };
+        // An id the caller gave is kept or refused; one taken first-free moves
+        // on past another terminal's due date stored under it at this moment.
+        const int escritas =
+            primeroLibre ? framework::InsertarNumerado(
+                               s, "VENCIMIENTO", VENCIMIENTO_,
+                               [&](int desde) { return CodigoLibreDesde(libre, desde); }, insertar)
+                         : insertar();
         movimiento = CrearMovimiento();
         movimiento->Insertar(s);
         return lado ? lado() : escritas;
@@ -282,7 +299,6 @@ void TVencimiento::AddMovimientoRef(db::Query &q, const TMovimientoCartera &orig
 
     std::unique_ptr<TMovimientoCartera> nuevo = NuevoMovimiento(destino);
     TMovimientoCartera &m = *nuevo;
-    m.NUMERO = static_cast<std::uint16_t>(m.GetSiguienteNumero(q));
     m.FECHA = origen.FECHA;
     if (m.Concepto && origen.Concepto) m.Concepto->SetConcepto(origen.Concepto->CONCEPTO_);
     m.CONCEPTO = origen.CONCEPTO;
@@ -297,7 +313,7 @@ void TVencimiento::AddMovimientoRef(db::Query &q, const TMovimientoCartera &orig
     // its mark and flags.
     db::Statement s(q.transaction());
     framework::GuardarEntero(s, destino.NombreRegistro(), destino.Memoria(), [&] {
-        m.Insertar(s);
+        m.InsertarSiguiente(q, s);
         if (destino.EstaSaldado(q)) destino.MarcarSaldado(s);
         return 0;
     });

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,9 @@ public:
     void SetDatos(const db::Query &ds) override;
     bool Existe(db::Query &q) override;
     // The VENCIMIENTO row and movement 1. An id of 0 or one already taken is
-    // replaced by the first free id; a free one is kept. Returns the rows of
+    // replaced by the first free id, and by the next free one when another
+    // terminal is storing a due date under it at that moment; a free one the
+    // caller gave is kept. Returns the rows of
     // the VENCIMIENTO insert. All or nothing in the caller's transaction: a
     // refused row leaves none of the others and throws a db::Error naming the
     // due date in Spanish ("No se ha guardado Vencimiento 0000050: …"), the
@@ -183,8 +186,12 @@ protected:
                           bool conFactura, int serieFactura, int numeroFactura);
 
 private:
-    // An id of 0 or one already taken becomes the first free id.
-    void ElegirCodigo(db::Statement &s);
+    // An id of 0 or one already taken becomes the first free id: true then
+    // (the id is first-free, and moves on past a clash); false for a free id
+    // the caller gave, which is kept.
+    bool ElegirCodigo(db::Query &libre);
+    // The first free id from `desde` on; none when every id above it is taken.
+    static std::optional<int> CodigoLibreDesde(db::Query &q, int desde);
     // The id settled, the VENCIMIENTO row, movement 1 and then `lado` (the
     // side row, when given), all or nothing; the rows of the last.
     int InsertarTodo(db::Statement &s, const std::function<int()> &lado);

@@ -242,6 +242,22 @@ TEST_F(FilaLeidaTest, ASatelliteRowWrittenAsReadIsToldFromAChangedOne) {
     }
 }
 
+// Two rows of a table without a key, alike in every key column (one with a
+// note, the other's NULL, read as ""): the list written whole, in the order
+// read, tells each unchanged and gives each its own row back; a row given
+// alone is paired with the first of its key.
+TEST_F(FilaLeidaTest, TwinRowsWrittenAsAListEachTakeBackTheirOwn) {
+    framework::TFilasLeidas leidas;
+    leidas.Leer(SqlParams{{"CLAVE", "X"}, {"NOTA", "cinco"}}, {{"CLAVE", "X"}, {"NOTA", "cinco"}}, {"CLAVE"});
+    leidas.Leer(SqlParams{{"CLAVE", "X"}, {"NOTA", db::Value()}}, {{"CLAVE", "X"}, {"NOTA", ""}}, {"CLAVE"});
+    std::vector<SqlParams> escritas = {{{"CLAVE", "X"}, {"NOTA", "cinco"}}, {{"CLAVE", "X"}, {"NOTA", ""}}};
+    EXPECT_EQ(leidas.SinCambiosCadaUna(escritas), (std::vector<bool>{true, true}));
+    EXPECT_FALSE(leidas.SinCambios(escritas[1])) << "alone, the second twin meets the first";
+    leidas.Devolver(escritas);
+    EXPECT_EQ(Texto(escritas[0]), "CLAVE=X NOTA=cinco ");
+    EXPECT_EQ(Texto(escritas[1]), "CLAVE=X NOTA=NULL ");
+}
+
 TEST_F(FilaLeidaTest, NothingReadNothingReturned) {
     Registro r;
     r.codigo = "A";

@@ -332,24 +332,27 @@ INSTANTIATE_TEST_SUITE_P(
         Final{"NothingToKeep", [](const Escribir &) -> int { throw framework::ESinGuardar(); }, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
-// A save inside another whose refusal the inner one already worded reaches
-// the user once, naming the record the inner save wrote, the engine's codes
-// kept: the outer save passes it as it is.
-TEST_F(GuardadoEnteroTest, ARefusalAlreadyWordedPassesAnOuterSaveAsItIs)
+// A save inside another (a ticket's receivable, a customer's account) is a
+// row the user never saw: its refusal reaches the user once, naming the
+// record the user saved, with the inner row's reason and the engine's codes.
+// A refusal of the same record passes as it is.
+TEST_F(GuardadoEnteroTest, AnInnerRefusalIsSaidOfTheRecordTheUserSaved)
 {
     try {
-        framework::GuardarEntero(*s_, "la nueva factura de la serie 1", [&] {
+        framework::GuardarEntero(*s_, "el ticket 11/800", [&] {
             Run("UPDATE CABEZA SET NOMBRE = 'después' WHERE ID = 1");
-            return framework::GuardarEntero(*s_, "la factura 1/5", [&] {
-                Run("INSERT INTO FILA VALUES (2, 'repetida')");
-                return 1;
+            return framework::GuardarEntero(*s_, "Vencimiento 0000002", [&] {
+                return framework::GuardarEntero(*s_, "Vencimiento 0000002", [&] {
+                    Run("INSERT INTO FILA VALUES (2, 'repetida')");
+                    return 1;
+                });
             });
         });
         FAIL() << "the save was not refused";
     } catch (const db::Error &e) {
         const std::string texto = e.what();
-        EXPECT_EQ(texto.rfind("No se ha guardado la factura 1/5: otro terminal acaba de guardar", 0), 0u) << texto;
-        EXPECT_EQ(texto.find("No se ha guardado", 1), std::string::npos) << texto;
+        EXPECT_EQ(texto, "No se ha guardado el ticket 11/800: otro terminal acaba de guardar un registro con la "
+                         "misma clave. Vuelva a leerlo antes de guardarlo.");
         EXPECT_TRUE(e.hasCode(db::isc::unique_key_violation)) << texto;
         EXPECT_EQ(framework::TextoRechazo(e, "otra ficha"), texto);
     }
@@ -358,8 +361,8 @@ TEST_F(GuardadoEnteroTest, ARefusalAlreadyWordedPassesAnOuterSaveAsItIs)
 
 // A save that takes the place of a row deletes it first; when another
 // terminal deleted it and committed, the delete removes nothing and the save
-// is refused whole in the words given, naming the record once, even from a
-// save inside another; no engine error stands behind it.
+// is refused whole in the words given, naming once the record the user
+// saved, even from a save inside another; no engine error stands behind it.
 TEST_F(GuardadoEnteroTest, ASourceAnotherTerminalTookFirstRefusesTheWholeSave)
 {
     testsupport::OtraTerminal::Terminada(db_, [](db::Transaction &tr) {
@@ -380,7 +383,7 @@ TEST_F(GuardadoEnteroTest, ASourceAnotherTerminalTookFirstRefusesTheWholeSave)
         return 1;
     };
     try {
-        framework::GuardarEntero(*s_, "la caja 1", [&] { return framework::GuardarEntero(*s_, "el ticket 3/41", tomar); });
+        framework::GuardarEntero(*s_, "el ticket 3/41", [&] { return framework::GuardarEntero(*s_, "la caja 1", tomar); });
         FAIL() << "the save was not refused";
     } catch (const db::Error &e) {
         EXPECT_STREQ(e.what(), "No se ha guardado el ticket 3/41: otro terminal ya ha cerrado el ticket aparcado 5/700.");

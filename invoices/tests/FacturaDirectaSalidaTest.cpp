@@ -776,12 +776,11 @@ protected:
     }
 };
 
-// The invoice's own save words the refusal, naming the invoice by the number
-// it took; the direct invoice's save around it passes it on as it is, so the
-// user reads one refusal, with the other program's reason and the engine's
+// The invoice's own save is refused under the number it took, which the
+// refusal gives back; the user saved the new direct invoice, and reads one
+// refusal naming it so, with the other program's reason and the engine's
 // codes, and nothing is written.
 TEST_F(FacturaDirectaSalidaRechazadaTest, ARefusalOfAnotherProgramNamesTheInvoiceOnce) {
-    const std::string numero = Scalar("SELECT SIGUIENTEFACTURA FROM SERIE WHERE SERIE_=3").toString();
     const std::string antes = Escrito();
     TFacturaDirectaSalida d;
     Nueva(d);
@@ -791,7 +790,7 @@ TEST_F(FacturaDirectaSalidaRechazadaTest, ARefusalOfAnotherProgramNamesTheInvoic
         ADD_FAILURE() << "the save was not refused";
     } catch (const db::Error &e) {
         const std::string texto = e.what();
-        EXPECT_EQ(texto.rfind("No se ha guardado la factura 3/" + numero + ": la base de datos lo ha rechazado.", 0),
+        EXPECT_EQ(texto.rfind("No se ha guardado la nueva factura de la serie 3: la base de datos lo ha rechazado.", 0),
                   0u)
             << texto;
         EXPECT_EQ(texto.find("No se ha guardado", 1), std::string::npos) << texto;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -637,5 +638,16 @@ protected:
              {{"FIDE_TT_TIPO_", 5}, {"FIDE_TT_SUBFAMILIA_", "SUB"}, {"FIDE_TT_PTOS_ACUM", 5}});
         Fila("FIDE_DETALLE_TIPO_TARJETA", {{"FIDE_TT_TIPO_", 5}, {"FIDE_TT_MARCA_", "MK"}});
         FilaNula("FIDE_TIPO_TARJETA", {{"FIDE_TT_TIPO_", 6}});
+    }
+};
+
+// The same rows committed, as other terminals see them, in a database of
+// its own per test: a test whose saves commit leaves its rows behind.
+class MaestrosDeOtraTerminalGuardadosTest : public MaestrosDeOtraTerminalTest {
+protected:
+    void SetUp() override {
+        db_ = std::make_unique<testsupport::TestDatabase>(testsupport::Schema::Business);
+        MaestrosDeOtraTerminalTest::SetUp();
+        tr_->commit();
     }
 };

@@ -82,16 +82,8 @@ const char *const kRetenido = "otro terminal está cambiando ahora estos datos";
 const char *const kClaveTomada = "otro terminal acaba de guardar un registro con la misma clave";
 const char *const kRechazado = "la base de datos lo ha rechazado";
 
-// The rows committed, as other terminals see them; a database of its own per
-// case, since the rows stay.
-class MaestrosRechazadosTest : public MaestrosDeOtraTerminalTest, public ::testing::WithParamInterface<Rechazo> {
-protected:
-    void SetUp() override {
-        db_ = std::make_unique<testsupport::TestDatabase>(testsupport::Schema::Business);
-        MaestrosDeOtraTerminalTest::SetUp();
-        tr_->commit();
-    }
-};
+class MaestrosRechazadosTest : public MaestrosDeOtraTerminalGuardadosTest,
+                               public ::testing::WithParamInterface<Rechazo> {};
 
 TEST_P(MaestrosRechazadosTest, LeavesEveryRowAsItWasAndSaysWhyInSpanish) {
     const Rechazo &r = GetParam();
@@ -221,19 +213,15 @@ const Rechazo kRechazos[] = {
     {"VendedorConSuFicheroRetenido", Leido<TVendedor>(std::string("V1")),
      [](TObjetoGestion &o) { Como<TVendedor>(o).SetNombre("Ana María"); },
      "UPDATE FICHERO_VENDEDOR SET PATH = PATH WHERE VENDEDOR_ = 'V1'", "Vendedor V1 «Ana María»", kRetenido, false},
+    // A line added too: the number the save gave it goes back with the refusal.
     {"TarifaConUnaLineaRetenida", Leido<TTarifaVenta>(2),
-     [](TObjetoGestion &o) { Como<TTarifaVenta>(o).DESCTARIFA = "Minoristas"; },
-     "UPDATE TARIFASVENTA SET PTV = PTV WHERE TARIFA_ = 2 AND NUMLIN_ = 5", "Tarifa venta 2 «Minoristas»", kRetenido,
-     false},
-    // Another terminal has just added line 6, which the new line would take.
-    {"TarifaConUnaLineaNuevaDeOtro", Leido<TTarifaVenta>(2),
      [](TObjetoGestion &o) {
          auto &t = Como<TTarifaVenta>(o);
          t.DESCTARIFA = "Minoristas";
          t.AddLinea().PTV = 3;
      },
-     "INSERT INTO TARIFASVENTA (TARIFA_, NUMLIN_) VALUES (2, 6)", "Tarifa venta 2 «Minoristas»", kClaveTomada, false,
-     Accion::Actualizar,
+     "UPDATE TARIFASVENTA SET PTV = PTV WHERE TARIFA_ = 2 AND NUMLIN_ = 5", "Tarifa venta 2 «Minoristas»", kRetenido,
+     false, Accion::Actualizar,
      [](TObjetoGestion &o) {
          std::string lineas;
          for (const auto &l : Como<TTarifaVenta>(o).Lineas)

@@ -214,6 +214,26 @@ TEST_P(AplicacionAnulada, AnApplicationTheUserBringsToNothingGoes) {
 INSTANTIATE_TEST_SUITE_P(Notas, AplicacionAnulada, ::testing::Values(libros::Clases()[2], libros::Clases()[5]),
                          testsupport::NombreDeCaso());
 
+// The order's advance applied twice to its note, once with no amount (as
+// another program leaves it): REFERENCIASVTO has no key, so the two rows are
+// alike in every column that says which application they are. Read and saved
+// unchanged, the note writes both back as they were.
+class AplicacionRepetida : public DocumentosGuardadosDeNuevoTest, public ::testing::WithParamInterface<Clase> {};
+
+TEST_P(AplicacionRepetida, TwoAlikeApplicationsBothSurviveAnUnchangedSave) {
+    const Clase &c = GetParam();
+    const std::string vto = c.compra ? "711" : "701";
+    Exec("INSERT INTO REFERENCIASVTO (VENCIMIENTO_, ES, SERIE_, NUMERODOC_, TIPODOC_, SERIE_REF, TIPO_REF, "
+         "NUMDOC_REF, FACTURA_REF, IMPORTE_REF) SELECT VENCIMIENTO_, ES, SERIE_, NUMERODOC_, TIPODOC_, SERIE_REF, "
+         "TIPO_REF, NUMDOC_REF, FACTURA_REF, NULL FROM REFERENCIASVTO WHERE VENCIMIENTO_ = " + vto);
+    ASSERT_EQ(Scalar("SELECT COUNT(*) FROM REFERENCIASVTO WHERE IMPORTE_REF IS NULL AND VENCIMIENTO_ = " + vto).toInt(),
+              1);
+    EXPECT_TRUE(testsupport::GuardadoDeNuevo(*tr_, Pasada(c)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Notas, AplicacionRepetida, ::testing::Values(libros::Clases()[2], libros::Clases()[5]),
+                         testsupport::NombreDeCaso());
+
 // ---- Refused saves -------------------------------------------------------------------
 
 // The books committed once for the suite: another terminal sees them.

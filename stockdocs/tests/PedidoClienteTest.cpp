@@ -301,10 +301,14 @@ TEST_F(PedidoClienteTest, AFailureAfterTheHeaderLeavesNothingOfTheOrderAndIsShow
     avisos_ = 0;
     EXPECT_EQ(p->Insertar(*s_), 0);
     ASSERT_EQ(messages_.messages().size(), 1u);
-    // The advance's own save words the refusal, naming the advance; the
-    // order's save passes it on as it is, not naming a record twice.
+    // The advance's own save is refused; the user saved the order, which
+    // the refusal names, with the advance's reason, once.
     const std::string &mensaje = messages_.last().message;
-    EXPECT_EQ(mensaje.rfind("Save - Pedido de Venta: \n\nNo se ha guardado Anticipo Cobro ", 0), 0u) << mensaje;
+    EXPECT_EQ(mensaje.rfind("Save - Pedido de Venta: \n\nNo se ha guardado el nuevo pedido de venta de la serie 3: "
+                            "la base de datos lo ha rechazado.",
+                            0),
+              0u)
+        << mensaje;
     EXPECT_EQ(mensaje.find("No se ha guardado", mensaje.find("No se ha guardado") + 1), std::string::npos) << mensaje;
     EXPECT_EQ(Contar("SALIDAALMACEN", "TIPO_ = 9"), 0);
     EXPECT_EQ(Contar("LINEASALIDA", "TIPO_ = 9"), 0);

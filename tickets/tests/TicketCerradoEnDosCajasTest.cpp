@@ -5,6 +5,7 @@
 // ticket, takes no stock a second time, leaves no receivable, and the ticket
 // in memory stands as the register had it. Closing at the same moment, on
 // threads with their own connections, every round keeps exactly one.
+#include "catalogue/Bono.h"
 #include "db/Error.h"
 #include "testsupport/Filas.h"
 #include "testsupport/GuardadoDeNuevo.h"
@@ -22,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -38,6 +40,14 @@ protected:
     static void SetUpTestSuite() {
         MasterDbTest::SetUpTestSuite();
         db_->exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE, DEBE, HABER, SALDO) VALUES (15, 'Ana Ruiz', 100, 40, 60)");
+        // A customer and an article of each register's own, for the tickets
+        // each register closes on account at once.
+        for (int caja = 1; caja <= 3; ++caja) {
+            const std::string c = std::to_string(caja);
+            db_->exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (3" + c + ", 'Cliente de la caja " + c + "')");
+            db_->exec("INSERT INTO ARTICULO (ARTICULO_, NOMBRE, FACTOR) VALUES ('R" + c + "', 'Ficha R" + c + "', 1)");
+            db_->exec("INSERT INTO ARTALMACEN (ARTICULO_, ALMACEN_, STOCK) VALUES ('R" + c + "', 'A01', 1000)");
+        }
         for (const char *a : {"A", "B"}) {
             db_->exec(std::string("INSERT INTO ARTICULO (ARTICULO_, NOMBRE, FACTOR) VALUES ('") + a + "', 'Ficha " +
                       a + "', 1)");
@@ -102,6 +112,60 @@ protected:
     static void Cerrar(TTicket &t, db::Statement &s) {
         t.Guardar(s);
         t.ActualizarStock(s);
+    }
+
+    // What a register's close ended in: closed (an empty text), not read,
+    // or refused (the refusal's text).
+    struct CierreDeCaja {
+        bool leido = true;
+        std::string rechazo;
+    };
+
+    // One round of registers, each on a thread of its own with its own
+    // connection, transaction and ticket: `leer(c, t, q)` before they meet
+    // (false: register c could not read its ticket); then, all at once,
+    // `antes(c, azar)` (a wait, a pause), the ticket numbered `numero` for
+    // register c + 1 and closed and committed; `fin(c)` however it ended.
+    template <class Leer, class Antes, class Fin>
+    static std::vector<CierreDeCaja> Ronda(std::vector<std::unique_ptr<db::Database>> &conexiones, int numero, Leer leer,
+                                     Antes antes, Fin fin) {
+        const int cajas = static_cast<int>(conexiones.size());
+        std::barrier juntos(cajas);
+        std::vector<CierreDeCaja> cierres(cajas);
+        std::vector<std::thread> hilos;
+        for (int c = 0; c < cajas; ++c)
+            hilos.emplace_back([&, c] {
+                std::minstd_rand azar(static_cast<unsigned>(numero * 7 + c));
+                db::Transaction tr(*conexiones[c]);
+                db::Query q(tr);
+                db::Statement s(tr);
+                TTicket t;
+                // However the register ends, those waiting for it go on.
+                struct Termina {
+                    Fin &fin;
+                    int c;
+                    ~Termina() { fin(c); }
+                } termina{fin, c};
+                try {
+                    cierres[c].leido = leer(c, t, q);
+                } catch (const std::exception &) {
+                    cierres[c].leido = false;
+                }
+                juntos.arrive_and_wait();
+                if (!cierres[c].leido) return;
+                antes(c, azar);
+                std::this_thread::sleep_for(std::chrono::microseconds(azar() % 2000));
+                try {
+                    Numerar(t, c + 1, numero);
+                    Cerrar(t, s);
+                    tr.commit();
+                } catch (const std::exception &e) {
+                    if (tr.inTransaction()) tr.rollback();
+                    cierres[c].rechazo = e.what();
+                }
+            });
+        for (auto &h : hilos) h.join();
+        return cierres;
     }
 
     // What a close may change of the ticket in memory.
@@ -199,57 +263,36 @@ TEST_P(TicketCerradoALaVez, OneRegisterClosesItAndTheOthersAreRefused) {
         const int numero = primero + ronda;
         Abrir(Abierto::Aparcado, numero);
         ASSERT_FALSE(HasFatalFailure());
-        std::barrier juntos(cajas);
-        std::atomic<int> rechazadosAhora{0};
         std::atomic<bool> primeraTermino{false};
-        std::vector<std::string> fallos(cajas);
-        std::vector<std::thread> hilos;
-        for (int c = 0; c < cajas; ++c)
-            hilos.emplace_back([&, c] {
-                std::minstd_rand azar(static_cast<unsigned>(numero * 7 + c));
-                db::Transaction tr(*conexiones[c]);
-                db::Query q(tr);
-                db::Statement s(tr);
-                TTicket t;
+        const std::vector<CierreDeCaja> cierres = Ronda(
+            conexiones, numero,
+            [&](int, TTicket &t, db::Query &q) {
                 t.SetNumero(numero);
                 t.SetSerie(5);
-                // However the first register ends, the ones waiting for it go on.
-                struct Termina {
-                    std::atomic<bool> *termino;
-                    ~Termina() {
-                        if (termino) *termino = true;
-                    }
-                } termina{c == 0 ? &primeraTermino : nullptr};
-                const bool leido = t.ConsultarAparcado(q) > 0;
-                juntos.arrive_and_wait();
-                if (!leido) {
-                    fallos[c] = "the parked ticket was not read";
-                    return;
-                }
-                // Now and then a register charges it a moment after the first
-                // one has finished; otherwise all at once.
+                return t.ConsultarAparcado(q) > 0;
+            },
+            // Now and then a register charges it a moment after the first
+            // one has finished; otherwise all at once.
+            [&](int c, std::minstd_rand &azar) {
                 if (c > 0 && azar() % 2 == 0)
                     while (!primeraTermino) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                std::this_thread::sleep_for(std::chrono::microseconds(azar() % 2000));
-                Numerar(t, c + 1, numero);
-                try {
-                    Cerrar(t, s);
-                    tr.commit();
-                } catch (const db::Error &e) {
-                    tr.rollback();
-                    ++rechazadosAhora;
-                    const std::string texto = e.what();
-                    if (texto.rfind("No se ha guardado el ticket " + std::to_string(11 + c) + "/", 0) != 0)
-                        fallos[c] = "refused as «" + texto + "»";
-                }
+            },
+            [&](int c) {
+                if (c == 0) primeraTermino = true;
             });
-        for (auto &h : hilos) h.join();
-        for (const std::string &f : fallos)
-            if (!f.empty()) otrosFallos.push_back("round " + std::to_string(ronda) + ": " + f);
+        int rechazadosAhora = 0;
+        for (int c = 0; c < cajas; ++c) {
+            const std::string donde = "round " + std::to_string(ronda) + ": ";
+            if (!cierres[c].leido) otrosFallos.push_back(donde + "the parked ticket was not read");
+            if (cierres[c].rechazo.empty()) continue;
+            ++rechazadosAhora;
+            if (cierres[c].rechazo.rfind("No se ha guardado el ticket " + std::to_string(11 + c) + "/", 0) != 0)
+                otrosFallos.push_back(donde + "refused as «" + cierres[c].rechazo + "»");
+        }
         rechazados += rechazadosAhora;
         const std::string id = "ID-" + std::to_string(numero);
         EXPECT_EQ(db_->scalar("SELECT COUNT(*) FROM TICKET WHERE ID = '" + id + "'").toInt(), 1) << "round " << ronda;
-        EXPECT_EQ(rechazadosAhora.load(), cajas - 1) << "round " << ronda;
+        EXPECT_EQ(rechazadosAhora, cajas - 1) << "round " << ronda;
     }
     EXPECT_TRUE(otrosFallos.empty()) << otrosFallos.front();
     EXPECT_EQ(rechazados, kRondas * (cajas - 1));
@@ -266,5 +309,93 @@ TEST_P(TicketCerradoALaVez, OneRegisterClosesItAndTheOthersAreRefused) {
 
 INSTANTIATE_TEST_SUITE_P(Cajas, TicketCerradoALaVez, ::testing::Values(2, 3),
                          [](const auto &info) { return std::to_string(info.param) + "Cajas"; });
+
+// Registers each closing a ticket of their own on account, selling a
+// customer voucher, on threads with their own connections, round after
+// round. Each receivable and each voucher is numbered first-free as its
+// register sees them, where those the others are storing at that moment
+// are not yet seen. No close is refused, every receivable and voucher is
+// stored once under a number of its own, and the receivables together take
+// the first free numbers as the round began: a register alone takes the
+// first free one.
+class TicketsACuentaALaVez : public TicketCerradoEnDosCajasTest, public ::testing::WithParamInterface<int> {
+protected:
+    // The `cuantos` first free receivable numbers, as stored now.
+    static std::set<int> PrimerosLibres(int cuantos) {
+        std::set<int> usados;
+        db::Transaction tr(db_->db());
+        db::Query q(tr);
+        q.sql().add("SELECT VENCIMIENTO_ FROM VENCIMIENTO");
+        for (q.open(); !q.eof(); q.next()) usados.insert(q.field(0).asInteger());
+        tr.commit();
+        std::set<int> libres;
+        for (int n = 1; static_cast<int>(libres.size()) < cuantos; ++n)
+            if (!usados.count(n)) libres.insert(n);
+        return libres;
+    }
+};
+
+TEST_P(TicketsACuentaALaVez, NoneIsRefusedAndEachReceivableAndVoucherTakesANumberOfItsOwn) {
+    const int cajas = GetParam();
+    constexpr int kRondas = 24;
+    const int primero = 60000 + 1000 * cajas;
+    // Receivables of other documents, with gaps between them, as the
+    // portfolio holds them after deletes.
+    for (int id = 1; id <= 3 * kRondas; ++id)
+        if (id % 3 != 0 && !db_->scalar("SELECT COUNT(*) FROM VENCIMIENTO WHERE VENCIMIENTO_ = " + std::to_string(id))
+                                .toInt())
+            db_->exec("INSERT INTO VENCIMIENTO (VENCIMIENTO_, TIPO) VALUES (" + std::to_string(id) + ", 'C')");
+    std::vector<std::unique_ptr<db::Database>> conexiones;
+    for (int c = 0; c < cajas; ++c) conexiones.push_back(db_->connectAgain());
+
+    std::vector<std::string> fallos;
+    for (int ronda = 0; ronda < kRondas; ++ronda) {
+        const int numero = primero + ronda;
+        const std::set<int> libres = PrimerosLibres(cajas);
+        const std::vector<CierreDeCaja> cierres = Ronda(
+            conexiones, numero,
+            [](int c, TTicket &t, db::Query &q) {
+                t.Turno.Caja->Almacen.SetCodigo("A01");
+                t.Cliente.SetCodigo(31 + c);
+                t.Cliente.Consultar(q);
+                prueba::Linea(*t.Lineas, t, "R" + std::to_string(c + 1), 1);
+                TLineaVenta &bono = prueba::Linea(*t.Lineas, t, "R" + std::to_string(c + 1), 1);
+                bono.Kit = std::make_unique<TBono>();
+                bono.Kit->SetCodigo("BN");
+                bono.EsKit = true;
+                t.CalcularTotales(q);
+                return true;
+            },
+            [](int, std::minstd_rand &) {}, [](int) {});
+        std::set<int> tomados, bonos;
+        for (int c = 0; c < cajas; ++c) {
+            const std::string donde = "round " + std::to_string(ronda) + ", register " + std::to_string(c + 1);
+            if (!cierres[c].leido) fallos.push_back(donde + ": not read");
+            if (!cierres[c].rechazo.empty()) fallos.push_back(donde + " refused: «" + cierres[c].rechazo + "»");
+            const std::string ticket =
+                " FROM VENCIMIENTOTPV WHERE TICKET_ = " + std::to_string(numero) + " AND SERIE_ = " +
+                std::to_string(11 + c);
+            const int guardados = db_->scalar("SELECT COUNT(*)" + ticket).toInt();
+            if (guardados != 1) fallos.push_back(donde + ": " + std::to_string(guardados) + " receivables");
+            else tomados.insert(db_->scalar("SELECT VENCIMIENTO_" + ticket).toInt());
+            const std::string bono = " FROM CLIBONO WHERE TICKET_ = " + std::to_string(numero) +
+                                     " AND SERIE_ = " + std::to_string(11 + c);
+            const int emitidos = db_->scalar("SELECT COUNT(*)" + bono).toInt();
+            if (emitidos != 1) fallos.push_back(donde + ": " + std::to_string(emitidos) + " vouchers");
+            else bonos.insert(db_->scalar("SELECT IDCLIBONO_" + bono).toInt());
+        }
+        if (static_cast<int>(bonos.size()) != cajas)
+            fallos.push_back("round " + std::to_string(ronda) + ": the vouchers took " +
+                             ::testing::PrintToString(bonos));
+        if (tomados != libres)
+            fallos.push_back("round " + std::to_string(ronda) + ": the receivables took " +
+                             ::testing::PrintToString(tomados) + ", the first free were " +
+                             ::testing::PrintToString(libres));
+    }
+    EXPECT_TRUE(fallos.empty()) << fallos.size() << " faults, the first: " << fallos.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cajas, TicketsACuentaALaVez, ::testing::Values(1, 2, 3),
+                         [](const auto &info) { return std::to_string(info.param) + (info.param == 1 ? "Caja" : "Cajas"); });
 
 }  // namespace
