@@ -7,6 +7,7 @@
 #include "framework/Serie.h"
 #include "framework/TObjetoGestion.h"
 #include "stockdocs/EntradaAlmacen.h"
+#include "stockdocs/GuardadoDocumento.h"
 #include "stockdocs/SalidaAlmacen.h"
 
 #include <set>
@@ -272,9 +273,7 @@ std::string NombreLineaOrigen(const TLineaAlmacen &origen) {
     std::string nombre = "la línea " + std::to_string(origen.NUM_LIN_ART + 1);
     const TDocumento *doc = origen.GetDocumento();
     if (!doc) return nombre;
-    // "el pedido de venta 3/40" is named after "de" as "del pedido de venta 3/40".
-    const std::string documento = doc->NombreDocumento();
-    return nombre + (documento.rfind("el ", 0) == 0 ? " del " + documento.substr(3) : " de " + documento);
+    return nombre + " " + DelDocumento(*doc);
 }
 
 namespace {
