@@ -1,9 +1,11 @@
 // What a stock document takes that another terminal can take too, taken at
 // two and three terminals at once, each on its own thread and connection: a
-// note's stock applied or undone (alone, or after the note's save). One
+// note's stock applied or undone (alone, or after the note's save), a quote
+// turned into an order (whole, or a line). One
 // terminal keeps its save; every other is refused whole, in Spanish, naming
 // the document it saved and what another terminal took first; the goods
-// move once. Terminals that each take their own are never refused.
+// move once and one document is stored. Terminals that each take their own
+// are never refused.
 #include "catalogue/Almacen.h"
 #include "framework/Serie.h"
 #include "stockdocs/AlbaranCompra.h"
@@ -141,6 +143,80 @@ testsupport::Toma Stock(const char *nombre, const char *clase, Paso paso) {
             }};
 }
 
+// ---- A document filled from another -----------------------------------------------------
+
+// Document 1 of class Origen and type `tipoOrigen` (`lineas` lines of 10)
+// read, a new document of class Nuevo filled from it (`llenar`, which gives
+// 1 when it took something) and saved. Taken once: one document of type
+// `tipoNuevo` stored in the series, `cantidad` of it, and the source's
+// `columna` (what it has ordered or served) adds up to the same.
+struct Llenado {
+    int tipoOrigen;
+    int lineas;
+    int tipoNuevo;
+    const char *columna;
+    double cantidad;
+};
+
+template <class Nuevo, class Origen>
+testsupport::Toma Lleno(const char *nombre, const Llenado &ll,
+                        const std::function<int(Nuevo &, Origen &, db::Query &, db::Statement &)> &llenar,
+                        const std::string &registro, const std::function<std::string(int)> &motivo) {
+    constexpr bool compra = std::is_base_of_v<TEntradaAlmacen, Origen>;
+    return {nombre,
+            Libros,
+            [=](TestDatabase &base, int n) { Documento(base, n, compra, ll.tipoOrigen, ll.lineas, 10); },
+            [=](db::Transaction &tr, int, int n) -> std::function<void()> {
+                std::shared_ptr<Origen> origen = Leido<Origen>(tr, n);
+                return [=, &tr] {
+                    db::Query q(tr);
+                    db::Statement s(tr);
+                    Nuevo nuevo;
+                    if (llenar(nuevo, *origen, q, s) != 1) throw std::runtime_error("nothing of the source was taken");
+                    nuevo.Guardar(s);
+                };
+            },
+            [=](int, int) { return registro; },
+            [=](int n) { return motivo(n); },
+            [=](TestDatabase &base, int n) {
+                const std::string serie = N(Serie(n));
+                const std::string lineas = compra ? "LINEAENTRADA" : "LINEASALIDA";
+                const std::string cabeceras = compra ? "ENTRADAALMACEN" : "SALIDAALMACEN";
+                const std::string nuevas = " WHERE TIPO_ = " + N(ll.tipoNuevo) + " AND SERIE_ = " + serie;
+                auto r = Igual("the documents stored", Valor(base, "SELECT COUNT(*) FROM " + cabeceras + nuevas), 1);
+                if (r) r = Igual("the quantity taken of the source",
+                                 Valor(base, "SELECT SUM(" + std::string(ll.columna) + ") FROM " + lineas +
+                                                 " WHERE TIPO_ = " + N(ll.tipoOrigen) + " AND SERIE_ = " + serie),
+                                 ll.cantidad);
+                if (r) r = Igual("the new document's quantity",
+                                 Valor(base, "SELECT SUM(CANTIDAD) FROM " + lineas + nuevas), ll.cantidad);
+                return r;
+            }};
+}
+
+// Quote 1 of two lines turned into a new order, whole or its first line,
+// which is saved. Nothing of the quote left to order names the quote; a
+// line of it, the line.
+template <class Pedido, class Presupuesto>
+testsupport::Toma APedido(const char *nombre, bool entero) {
+    constexpr bool compra = std::is_base_of_v<TEntradaAlmacen, Presupuesto>;
+    const char *clase = compra ? "presupuesto de compra" : "presupuesto de venta";
+    return Lleno<Pedido, Presupuesto>(
+        nombre, {8, 2, 9, "CANT_PEDIDA", entero ? 20.0 : 10.0},
+        [entero](Pedido &pedido, Presupuesto &presupuesto, db::Query &q, db::Statement &) {
+            if (entero) return pedido.GenerarDocumento(&presupuesto, q);
+            if constexpr (compra)
+                return pedido.AgregarLineaPropuesta(presupuesto.Lineas[0].get(), q, 10);
+            else
+                return pedido.ServirLinea(presupuesto.Lineas[0].get(), q, 10);
+        },
+        compra ? "el nuevo pedido de compra" : "el nuevo pedido de venta",
+        [=](int n) {
+            return std::string("otro terminal ya ha pasado a pedido ") +
+                   (entero ? "el " + Doc(clase, n) : "la línea 1 del " + Doc(clase, n)) + ".";
+        });
+}
+
 const std::vector<testsupport::Toma> &Tomas() {
     static const std::vector<testsupport::Toma> tomas = {
         Stock<TAlbaranVenta>("AlbaranVentaAplicaStock", "albarán de venta", Paso::Aplicar),
@@ -149,6 +225,10 @@ const std::vector<testsupport::Toma> &Tomas() {
         Stock<TAlbaranCompra>("AlbaranCompraAplicaStock", "albarán de compra", Paso::Aplicar),
         Stock<TAlbaranCompra>("AlbaranCompraDeshaceStock", "albarán de compra", Paso::Deshacer),
         Stock<TAlbaranCompra>("AlbaranCompraGuardadoYAplicado", "albarán de compra", Paso::GuardarYAplicar),
+        APedido<TPedidoCliente, TPresupuesto>("PresupuestoVentaAPedido", true),
+        APedido<TPedidoCliente, TPresupuesto>("LineaPresupuestoVentaAPedido", false),
+        APedido<TPedidoCompra, TPropuestaCompra>("PresupuestoCompraAPedido", true),
+        APedido<TPedidoCompra, TPropuestaCompra>("LineaPresupuestoCompraAPedido", false),
     };
     return tomas;
 }
