@@ -1,7 +1,7 @@
 // What a stock document takes that another terminal can take too, taken at
 // two and three terminals at once, each on its own thread and connection: a
 // note's stock applied or undone (alone, or after the note's save), a quote
-// turned into an order (whole, or a line). One
+// turned into an order (whole, or a line), an order served into a note. One
 // terminal keeps its save; every other is refused whole, in Spanish, naming
 // the document it saved and what another terminal took first; the goods
 // move once and one document is stored. Terminals that each take their own
@@ -217,6 +217,25 @@ testsupport::Toma APedido(const char *nombre, bool entero) {
         });
 }
 
+// Order 1, one line of 10, served whole into a new note, which is saved.
+template <class Nota, class Pedido>
+testsupport::Toma Servido(const char *nombre) {
+    constexpr bool compra = std::is_base_of_v<TEntradaAlmacen, Nota>;
+    return Lleno<Nota, Pedido>(
+        nombre, {9, 1, 10, "CANT_SERVIDA", 10},
+        [](Nota &nota, Pedido &pedido, db::Query &q, db::Statement &s) {
+            if constexpr (compra)
+                return nota.ServirDocumento(&pedido, q, s);
+            else
+                return nota.ServirLinea(pedido.Lineas[0].get(), q, 10);
+        },
+        compra ? "el nuevo albarán de compra" : "el nuevo albarán de venta", [](int n) {
+            return compra ? "otro terminal ya ha servido, en parte o del todo, la línea 1 del " +
+                                Doc("pedido de compra", n) + "."
+                          : "otro terminal ya ha servido la línea 1 del " + Doc("pedido de venta", n) + ".";
+        });
+}
+
 const std::vector<testsupport::Toma> &Tomas() {
     static const std::vector<testsupport::Toma> tomas = {
         Stock<TAlbaranVenta>("AlbaranVentaAplicaStock", "albarán de venta", Paso::Aplicar),
@@ -229,6 +248,8 @@ const std::vector<testsupport::Toma> &Tomas() {
         APedido<TPedidoCliente, TPresupuesto>("LineaPresupuestoVentaAPedido", false),
         APedido<TPedidoCompra, TPropuestaCompra>("PresupuestoCompraAPedido", true),
         APedido<TPedidoCompra, TPropuestaCompra>("LineaPresupuestoCompraAPedido", false),
+        Servido<TAlbaranVenta, TPedidoCliente>("PedidoVentaServido"),
+        Servido<TAlbaranCompra, TPedidoCompra>("PedidoCompraServido"),
     };
     return tomas;
 }
