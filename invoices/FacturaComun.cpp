@@ -58,7 +58,7 @@ bool ComprobarSinLiquidar(db::Statement &s, const TDocumento &factura, const std
 }
 
 void ExigirAlbaranLibre(db::Transaction &tr, const TDocumento &factura, const TDocumento &nota,
-                        const VinculoAlbaranes &v) {
+                        const VinculoAlbaranes &v, bool guardada) {
     const std::string registro = factura.NombreDocumento();
     db::Query q(tr);
     framework::SetSql(q,
@@ -71,7 +71,7 @@ void ExigirAlbaranLibre(db::Transaction &tr, const TDocumento &factura, const TD
     const int numero = sigue ? q.field("NUMEROFAC").asInteger() : 0;
     q.close();
     framework::ExigirOrigen(sigue, registro, "otro terminal ha eliminado " + nota.NombreDocumento() + ".");
-    if (numero == 0 || (serie == factura.Serie->SERIE_ && numero == factura.GetNumero())) return;
+    if (numero == 0 || (guardada && serie == factura.Serie->SERIE_ && numero == factura.GetNumero())) return;
     framework::SetSql(q,
                       {std::string("SELECT COUNT(*) FROM ") + v.facturas + " WHERE " + v.serieEnFacturas +
                        "=:SERIE_ AND FACTURA_=:FACTURA_"},

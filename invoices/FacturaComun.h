@@ -113,8 +113,22 @@ inline constexpr VinculoAlbaranes kVinculoCompra{"ENTRADAALMACEN", "NUMEROENTRAD
 // linked to another invoice that is stored (another terminal invoiced it
 // since it was read), the invoice's save is refused whole naming the invoice
 // (framework::ExigirOrigen). A link to no stored invoice (number 0, or an
-// invoice deleted without letting its notes go) leaves the note free.
+// invoice deleted without letting its notes go) leaves the note free; so
+// does a link to the invoice's own key once its row is stored
+// (`guardada`): before, an invoice stored under that key is another
+// terminal's.
 void ExigirAlbaranLibre(db::Transaction &tr, const TDocumento &factura, const TDocumento &nota,
-                        const VinculoAlbaranes &v);
+                        const VinculoAlbaranes &v, bool guardada = true);
+
+// Every note of a new invoice taken so before anything of the invoice is
+// stored: a note another terminal is invoicing, or has invoiced (under any
+// number, this one's too), refuses the invoice naming the note rather than
+// meeting the other invoice's number.
+template <class Notas>
+void ExigirAlbaranesLibres(db::Transaction &tr, const TDocumento &factura, const Notas &notas,
+                           const VinculoAlbaranes &v) {
+    for (const auto &a : notas)
+        if (a) ExigirAlbaranLibre(tr, factura, *a, v, false);
+}
 
 }  // namespace facturas

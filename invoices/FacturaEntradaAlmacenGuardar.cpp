@@ -91,6 +91,7 @@ int TFacturaEntradaAlmacen::Insertar(db::Statement &s) {
 }
 
 int TFacturaEntradaAlmacen::EscribirNueva(db::Statement &s) {
+    facturas::ExigirAlbaranesLibres(s.transaction(), *this, Albaranes, facturas::kVinculoCompra);
     SetCobrado(facturas::TodosCobrados(Albaranes));
     const int filas = facturas::EscribirCabecera(
         *this, s,

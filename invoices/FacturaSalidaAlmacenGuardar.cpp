@@ -202,6 +202,7 @@ int TFacturaSalidaAlmacen::Insertar(db::Statement &s) {
 }
 
 int TFacturaSalidaAlmacen::EscribirNueva(db::Statement &s) {
+    facturas::ExigirAlbaranesLibres(s.transaction(), *this, Albaranes, facturas::kVinculoVenta);
     SetCobrado(facturas::TodosCobrados(Albaranes));
     const int filas = facturas::EscribirCabecera(
         *this, s,

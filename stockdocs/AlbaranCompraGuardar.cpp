@@ -19,6 +19,7 @@
 #include "stockdocs/AnticiposDocumento.h"
 #include "stockdocs/GuardadoDocumento.h"
 #include "stockdocs/LecturaDocumento.h"
+#include "stockdocs/StockLineas.h"
 #include "treasury/VtoAnticipoPago.h"
 #include "treasury/FormaPago.h"
 
@@ -181,6 +182,8 @@ int TAlbaranCompra::EscribirGuardado(db::Statement &s) {
 
     SqlParams cabecera = ParametrosCabecera(false);
     FilaCabecera.Devolver(cabecera);
+    // A stock move another terminal stored since the read stays.
+    stockdocs::ConservarStockAlmacenado(s.transaction(), *this, true, FilaCabecera, cabecera);
     const std::vector<std::string> sql = {
         "UPDATE ENTRADAALMACEN SET ",
         "PROVEEDOR_ =:PROVEEDOR_ , ALMACEN_ =:ALMACEN_ , ",

@@ -21,11 +21,12 @@ int EscribirFlagStock(const TAlbaranCompra &d, db::Statement &s, bool stock) {
 // Applying twice or undoing what was never applied changes nothing; nor does
 // a document that is not stored. The totals run first, as the lines' amounts
 // are refreshed with the stock. The goods of every line and the stored flag
-// move all together or not at all (stockdocs::MoverStockDocumento); the flag
-// in memory changes, and the change is told, only once the move is kept, so
-// a refused one may be made again and moves the goods once. Applying
-// creates the stock and breakdown rows the goods enter; undoing creates
-// nothing.
+// move all together or not at all, and not at all when the stored document
+// says its goods are already where this move would put them
+// (stockdocs::MoverStockDocumento); the flag in memory changes, and the
+// change is told, only once the move is kept, so a refused one may be made
+// again and moves the goods once. Applying creates the stock and breakdown
+// rows the goods enter; undoing creates nothing.
 void MoverStock(TAlbaranCompra &d, db::Statement &s, bool aplicar) {
     if (d.StockActualizado == aplicar || !d.MueveStock) return;
     {
@@ -34,7 +35,7 @@ void MoverStock(TAlbaranCompra &d, db::Statement &s, bool aplicar) {
         d.CalcularTotales(q);
     }
     stockdocs::MoverStockDocumento(d, s, d.Lineas, *d.Almacen,
-                                   {.signo = aplicar ? -1.0 : 1.0, .compra = true, .crearFilas = aplicar},
+                                   {.signo = aplicar ? -1.0 : 1.0, .compra = true, .crearFilas = aplicar}, aplicar,
                                    [&] { EscribirFlagStock(d, s, aplicar); });
     d.StockActualizado = aplicar;
     if (d.OnCambio) d.OnCambio(nullptr);

@@ -10,6 +10,7 @@
 #include "parties/TarjetaFidelizacion.h"
 #include "stockdocs/AnticiposDocumento.h"
 #include "stockdocs/GuardadoDocumento.h"
+#include "stockdocs/StockLineas.h"
 #include "treasury/VtoAnticipoCobro.h"
 
 #include <memory>
@@ -95,6 +96,8 @@ int TAlbaranVenta::EscribirGuardado(db::Statement &s) {
 
     SqlParams cabecera = ParametrosCabecera(false);
     FilaCabecera.Devolver(cabecera);
+    // A stock move another terminal stored since the read stays.
+    stockdocs::ConservarStockAlmacenado(s.transaction(), *this, false, FilaCabecera, cabecera);
     const std::vector<std::string> sql = {
         "UPDATE SALIDAALMACEN SET ",
         "CLIENTE_ =:CLIENTE_ , ALMACEN_ =:ALMACEN_ , ",

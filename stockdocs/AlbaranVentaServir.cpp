@@ -55,6 +55,13 @@ int TAlbaranVenta::ServirLinea(TLineaAlmacen *linea, db::Query &q, double cantid
         }),
         [&] {
             db::Statement trabajo(tr);
+            // The order line as stored now, taken before the note is numbered
+            // and stored: deleted, or served in full by another terminal since
+            // it was read, it would be served into nothing or twice, and the
+            // refusal names it rather than the note's number.
+            const stockdocs::LineaOrigen almacenada = stockdocs::ExigirLineaOrigen(tr, *linea, registro);
+            framework::ExigirOrigen(almacenada.servido != 1, registro,
+                                    "otro terminal ya ha servido " + stockdocs::NombreLineaOrigen(*linea) + ".");
             if (SinLineas()) {
                 TomarCabecera(origen, q);
                 SetTarjetaFidelizacion(origen.Cliente.TarjetaFidelizacion
@@ -82,12 +89,6 @@ int TAlbaranVenta::ServirLinea(TLineaAlmacen *linea, db::Query &q, double cantid
             }
 
             SetModificado(true);
-            // The order line as stored now: deleted, or served in full by
-            // another terminal since it was read, it would be served into
-            // nothing or twice.
-            const stockdocs::LineaOrigen almacenada = stockdocs::ExigirLineaOrigen(tr, *linea, registro);
-            framework::ExigirOrigen(almacenada.servido != 1, registro,
-                                    "otro terminal ya ha servido " + stockdocs::NombreLineaOrigen(*linea) + ".");
             linea->ConsultarConPropiedades(q, true);
             TLineaAlmacen &nueva = AnadirLineaEnlazada(*linea);
             nueva.CANTIDAD = cantidad;

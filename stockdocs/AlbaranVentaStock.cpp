@@ -29,10 +29,11 @@ void TAlbaranVenta::DeshacerStock(db::Statement &s) { MoverStock(s, -1.0); }
 
 // Each line that affects stock, in its warehouse (that of the line's own
 // sales document when it names none), then the stored flags, then the
-// rebates, which already see the note's new STOCK: all of it or nothing
-// (stockdocs::MoverStockDocumento). The flags in memory change, and the
-// change is told, only once the move is kept: a refused one may be made
-// again and moves the goods once.
+// rebates, which already see the note's new STOCK: all of it or nothing,
+// and refused when the stored note says its stock is already where this
+// move would put it (stockdocs::MoverStockDocumento). The flags in memory
+// change, and the change is told, only once the move is kept: a refused one
+// may be made again and moves the goods once.
 void TAlbaranVenta::MoverStock(db::Statement &s, double signo) {
     const bool aplicar = signo > 0;
     if (StockActualizado == aplicar) return;
@@ -40,13 +41,14 @@ void TAlbaranVenta::MoverStock(db::Statement &s, double signo) {
         db::Query q(s.transaction());
         if (!Existe(q)) return;
     }
-    stockdocs::MoverStockDocumento(*this, s, Lineas, *Almacen, {.signo = signo, .almacenDeSuDocumento = true}, [&] {
-        EscribirFlagStock(*this, s, aplicar, false);
-        if (aplicar)
-            ActualizarRapeles(s);
-        else
-            DeshacerRapeles(s);
-    });
+    stockdocs::MoverStockDocumento(*this, s, Lineas, *Almacen, {.signo = signo, .almacenDeSuDocumento = true},
+                                   aplicar, [&] {
+                                       EscribirFlagStock(*this, s, aplicar, false);
+                                       if (aplicar)
+                                           ActualizarRapeles(s);
+                                       else
+                                           DeshacerRapeles(s);
+                                   });
     StockActualizado = aplicar;
     Sincronizado = false;
     if (OnCambio) OnCambio(nullptr);

@@ -14,6 +14,11 @@ std::string NombreDocumento(const std::string &clase, const TDocumento &doc) {
     return "el nuevo " + clase + (serie > 0 ? " de la serie " + std::to_string(serie) : std::string());
 }
 
+std::string DelDocumento(const TDocumento &doc) {
+    const std::string nombre = doc.NombreDocumento();
+    return nombre.rfind("el ", 0) == 0 ? "del " + nombre.substr(3) : "de " + nombre;
+}
+
 TLineaAntesDeGuardar::TLineaAntesDeGuardar(TLineaAlmacen &l)
     : linea_(&l), numLin_(l.NUM_LIN), memoria_(l.Memoria), desglose_(l.Articulo.Desgloses->GetSeleccionado()),
       desgloseNuevo_(desglose_ && desglose_->Nuevo) {}

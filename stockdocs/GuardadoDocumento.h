@@ -31,6 +31,9 @@ namespace stockdocs {
 // "el albarán de venta 3/103"; one not numbered yet "el nuevo albarán de venta
 // de la serie 3" (without a series, "el nuevo albarán de venta").
 std::string NombreDocumento(const std::string &clase, const TDocumento &doc);
+// The document's name after "de" in a sentence: "del albarán de venta 3/5"
+// ("el …" becomes "del …"), "de la factura 3/60".
+std::string DelDocumento(const TDocumento &doc);
 
 // A line's part of what a save changes: the row it holds, what it
 // remembers of its rows, and whether the breakdown it sells was still to be

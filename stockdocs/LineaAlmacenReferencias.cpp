@@ -7,6 +7,7 @@
 #include "framework/Serie.h"
 #include "stockdocs/AlbaranCompra.h"
 #include "stockdocs/AlbaranVenta.h"
+#include "stockdocs/GuardadoDocumento.h"
 #include "stockdocs/LecturaDocumento.h"
 #include "stockdocs/PedidoCliente.h"
 #include "stockdocs/PedidoCompra.h"
@@ -47,9 +48,7 @@ int Sumar(db::Statement &s, bool compra, SqlParams clave, const std::string &col
 
 // How a refused write names the line: "la línea 2 del albarán de venta 3/5".
 std::string NombreLinea(const TLineaAlmacen &l) {
-    const std::string documento = l.GetDocumento()->NombreDocumento();
-    const std::string de = documento.rfind("el ", 0) == 0 ? "del " + documento.substr(3) : "de " + documento;
-    return "la línea " + std::to_string(l.NUM_LIN_ART) + " " + de;
+    return "la línea " + std::to_string(l.NUM_LIN_ART) + " " + stockdocs::DelDocumento(*l.GetDocumento());
 }
 
 }  // namespace

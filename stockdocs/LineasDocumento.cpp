@@ -7,6 +7,7 @@
 #include "framework/Serie.h"
 #include "framework/TObjetoGestion.h"
 #include "stockdocs/EntradaAlmacen.h"
+#include "stockdocs/GuardadoDocumento.h"
 #include "stockdocs/SalidaAlmacen.h"
 
 #include <set>
@@ -253,7 +254,8 @@ LineaOrigen ExigirLineaOrigen(db::Transaction &tr, const TLineaAlmacen &origen, 
     if (!doc) throw std::logic_error("La línea de almacén no pertenece a ningún documento");
     db::Query q(tr);
     framework::SetSql(q,
-                      {std::string("SELECT SERVIDO, CANT_SERVIDA FROM ") + TablaLineas(origen.EsCompra() ? 'E' : 'S'),
+                      {std::string("SELECT SERVIDO, CANT_SERVIDA, PEDIDO, CANT_PEDIDA, CANTIDAD FROM ") +
+                           TablaLineas(origen.EsCompra() ? 'E' : 'S'),
                        "WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND NUMERO_=:NUMERO_ AND NUM_LIN=:NUM_LIN WITH LOCK"},
                       {{"TIPO_", doc->GetTipo()},
                        {"SERIE_", doc->Serie->SERIE_},
@@ -262,19 +264,43 @@ LineaOrigen ExigirLineaOrigen(db::Transaction &tr, const TLineaAlmacen &origen, 
     q.open();
     LineaOrigen fila;
     const bool sigue = !q.eof();
-    if (sigue) fila = {q.field("SERVIDO").asInteger(), q.field("CANT_SERVIDA").asFloat()};
+    if (sigue)
+        fila = {q.field("SERVIDO").asInteger(), q.field("CANT_SERVIDA").asFloat(), q.field("PEDIDO").asInteger(),
+                q.field("CANT_PEDIDA").asFloat(), q.field("CANTIDAD").asFloat()};
     q.close();
     framework::ExigirOrigen(sigue, registro, "otro terminal ha eliminado " + NombreLineaOrigen(origen) + ".");
     return fila;
+}
+
+void ExigirSinPedir(db::Transaction &tr, const ListaLineas &presupuesto, const std::vector<TLineaAlmacen *> &lineas,
+                    const std::string &registro) {
+    const TLineaAlmacen *primera = nullptr;
+    std::set<const TLineaAlmacen *> pedidas;
+    for (const TLineaAlmacen *l : lineas) {
+        const LineaOrigen almacenada = ExigirLineaOrigen(tr, *l, registro);
+        const bool pedida = almacenada.pedido == 1 ||
+                            (almacenada.cantPedida > l->CANT_PEDIDA && almacenada.cantPedida >= almacenada.cantidad);
+        if (!pedida) continue;
+        if (!primera) primera = l;
+        pedidas.insert(l);
+    }
+    if (!primera) return;
+    // Nothing of the quote left to order: every line is ordered, in memory
+    // or, by another terminal, as stored.
+    bool todo = true;
+    for (const auto &l : presupuesto)
+        if (l && l->PEDIDO != 1 && !pedidas.count(l.get())) todo = false;
+    const TDocumento *doc = primera->GetDocumento();
+    framework::ExigirOrigen(false, registro,
+                            "otro terminal ya ha pasado a pedido " +
+                                (todo && doc ? doc->NombreDocumento() : NombreLineaOrigen(*primera)) + ".");
 }
 
 std::string NombreLineaOrigen(const TLineaAlmacen &origen) {
     std::string nombre = "la línea " + std::to_string(origen.NUM_LIN_ART + 1);
     const TDocumento *doc = origen.GetDocumento();
     if (!doc) return nombre;
-    // "el pedido de venta 3/40" is named after "de" as "del pedido de venta 3/40".
-    const std::string documento = doc->NombreDocumento();
-    return nombre + (documento.rfind("el ", 0) == 0 ? " del " + documento.substr(3) : " de " + documento);
+    return nombre + " " + DelDocumento(*doc);
 }
 
 namespace {

@@ -71,11 +71,27 @@ void GuardarEnlaces(db::Statement &s, ListaLineas &lineas);
 struct LineaOrigen {
     int servido = 0;
     double cantServida = 0;
+    int pedido = 0;
+    double cantPedida = 0;
+    double cantidad = 0;
 };
 LineaOrigen ExigirLineaOrigen(db::Transaction &tr, const TLineaAlmacen &origen, const std::string &registro);
 // How a refusal names a line taken over: "la línea 2 del pedido de venta 3/40"
 // (its position from 1).
 std::string NombreLineaOrigen(const TLineaAlmacen &origen);
+
+// An order taking quote lines (`lineas`, of the quote whose lines are
+// `presupuesto`, each as read and not changed since): each is taken as its
+// row stands now
+// (ExigirLineaOrigen). When another terminal has ordered since the read what
+// was still to order of any of them (its row marked ordered, or its whole
+// quantity ordered where the line read had less), the order would take
+// nothing or take it twice: it is refused whole naming `registro`, the
+// order, and the quote when nothing of it is left to order ("otro terminal
+// ya ha pasado a pedido el presupuesto de venta 3/7."), else the first line
+// taken ("… la línea 2 del presupuesto de venta 3/7.").
+void ExigirSinPedir(db::Transaction &tr, const ListaLineas &presupuesto, const std::vector<TLineaAlmacen *> &lineas,
+                    const std::string &registro);
 
 // What one serving of lines into a document changes in memory: the
 // document's flags, number and lines, the served lines (`servidas`: their

@@ -41,6 +41,8 @@ int TPedidoCliente::GenerarDocumento(TSalidaAlmacen *presupuesto, db::Query &q) 
         for (auto &l : presupuesto->Lineas)
             if (l) origenes.push_back(l.get());
         const framework::TRecuerdo memoria = stockdocs::MemoriaDeServir(*this, Lineas, origenes, nullptr);
+        // A refusal names the order as the user has it, before it is numbered.
+        const std::string registro = NombreDocumento();
         if (SinLineas()) {
             CabeceraDe(*presupuesto, q);
             SetPortes(presupuesto->PORTES);
@@ -50,13 +52,15 @@ int TPedidoCliente::GenerarDocumento(TSalidaAlmacen *presupuesto, db::Query &q) 
             if (const auto *p = dynamic_cast<const TPresupuesto *>(presupuesto)) Subcuenta->Assign(*p->Subcuenta);
         }
         // The quote's ordered quantities and the links are stored together or
-        // not at all.
-        const std::string registro = presupuesto->NombreDocumento();
+        // not at all, once the quote's lines as stored say they are still to
+        // order.
         resultado = framework::GuardarEntero(trabajo, registro, memoria, [&] {
-            for (auto &l : presupuesto->Lineas) {
-                if (!l || l->PEDIDO == 1) continue;
+            std::vector<TLineaAlmacen *> porPedir;
+            for (auto &l : presupuesto->Lineas)
+                if (l && l->PEDIDO != 1) porPedir.push_back(l.get());
+            stockdocs::ExigirSinPedir(tr, presupuesto->Lineas, porPedir, registro);
+            for (TLineaAlmacen *l : porPedir) {
                 TLineaAlmacen &linea = *l;
-                stockdocs::ExigirLineaOrigen(tr, linea, registro);
                 linea.CargarImagen(q);
                 TLineaAlmacen &nueva = AnadirLineaEnlazada(linea);
                 linea.ConsultarConPropiedades(q, false);
@@ -90,15 +94,16 @@ int TPedidoCliente::ServirLinea(TLineaAlmacen *linea, db::Query &q, double canti
     const TSalidaAlmacen &origen = *linea->DocumentoVenta;
     if (!AdmiteLineasDe(origen)) return 0;
     const framework::TRecuerdo memoria = stockdocs::MemoriaDeServir(*this, Lineas, {linea}, nullptr);
-    if (SinLineas()) CabeceraDe(origen, q);
-    TLineaAlmacen &nueva = AnadirLineaEnlazada(*linea);
-    nueva.CANTIDAD = cantidad;
-    nueva.SetCantPedida(cantidad);
-    linea->SetCantPedida(linea->CANT_PEDIDA + cantidad);
-    CalcularDescuentosLinea(nueva);
-    const std::string registro = origen.NombreDocumento();
+    const std::string registro = NombreDocumento();
     return framework::GuardarEntero(trabajo, registro, memoria, [&] {
-        stockdocs::ExigirLineaOrigen(tr, *linea, registro);
+        // The quote line as stored, before the order takes anything of it.
+        stockdocs::ExigirSinPedir(tr, origen.Lineas, {linea}, registro);
+        if (SinLineas()) CabeceraDe(origen, q);
+        TLineaAlmacen &nueva = AnadirLineaEnlazada(*linea);
+        nueva.CANTIDAD = cantidad;
+        nueva.SetCantPedida(cantidad);
+        linea->SetCantPedida(linea->CANT_PEDIDA + cantidad);
+        CalcularDescuentosLinea(nueva);
         linea->SumarCantPedida(trabajo, cantidad);
         GuardarEnlaces(trabajo);
         return 1;

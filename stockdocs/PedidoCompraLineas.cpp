@@ -38,6 +38,8 @@ int TPedidoCompra::GenerarDocumento(TEntradaAlmacen *propuesta, db::Query &q) {
         for (const auto &l : propuesta->Lineas)
             if (l) origenes.push_back(l.get());
         const framework::TRecuerdo memoria = stockdocs::MemoriaDeServir(*this, Lineas, origenes, nullptr);
+        // A refusal names the order as the user has it, before it is numbered.
+        const std::string registro = NombreDocumento();
         bool tomar = true;
         if (Lineas.empty())
             CabeceraDe(*propuesta, q, true);
@@ -46,12 +48,14 @@ int TPedidoCompra::GenerarDocumento(TEntradaAlmacen *propuesta, db::Query &q) {
                     Proveedor->PROVEEDOR_ == propuesta->Proveedor->PROVEEDOR_;
         if (tomar) {
             // The quote's ordered quantities and the links are stored together
-            // or not at all.
-            const std::string registro = propuesta->NombreDocumento();
+            // or not at all, once the quote's lines as stored say they are
+            // still to order.
             resultado = framework::GuardarEntero(s, registro, memoria, [&] {
-                for (const auto &origen : propuesta->Lineas) {
-                    if (!origen || origen->PEDIDO == 1) continue;
-                    stockdocs::ExigirLineaOrigen(s.transaction(), *origen, registro);
+                std::vector<TLineaAlmacen *> porPedir;
+                for (const auto &l : propuesta->Lineas)
+                    if (l && l->PEDIDO != 1) porPedir.push_back(l.get());
+                stockdocs::ExigirSinPedir(s.transaction(), propuesta->Lineas, porPedir, registro);
+                for (TLineaAlmacen *origen : porPedir) {
                     origen->CargarImagen(q);
                     TLineaAlmacen &nueva = stockdocs::AnadirLineaEnlazada(Lineas, *origen, *this);
                     // What other orders took of it since the quote was read.
@@ -82,19 +86,20 @@ int TPedidoCompra::AgregarLineaPropuesta(TLineaAlmacen *linea, db::Query &q, dou
     const TEntradaAlmacen *origen = linea->DocumentoCompra;
     if (!origen) return 0;
     db::Statement s(q.transaction());
-    const framework::TRecuerdo memoria = stockdocs::MemoriaDeServir(*this, Lineas, {linea}, nullptr);
-    if (Lineas.empty())
-        CabeceraDe(*origen, q, false);
-    else if (Serie->SERIE_ != origen->Serie->SERIE_ || Proveedor->PROVEEDOR_ != origen->Proveedor->PROVEEDOR_)
+    if (!Lineas.empty() &&
+        (Serie->SERIE_ != origen->Serie->SERIE_ || Proveedor->PROVEEDOR_ != origen->Proveedor->PROVEEDOR_))
         return 0;
-    TLineaAlmacen &nueva = stockdocs::AnadirLineaEnlazada(Lineas, *linea, *this);
-    nueva.CANTIDAD = cantidad;
-    nueva.CANT_PEDIDA = cantidad;
-    linea->CANT_PEDIDA += cantidad;
-    CalcularDescuentosLinea(nueva);
-    const std::string registro = origen->NombreDocumento();
+    const framework::TRecuerdo memoria = stockdocs::MemoriaDeServir(*this, Lineas, {linea}, nullptr);
+    const std::string registro = NombreDocumento();
     return framework::GuardarEntero(s, registro, memoria, [&] {
-        stockdocs::ExigirLineaOrigen(s.transaction(), *linea, registro);
+        // The quote line as stored, before the order takes anything of it.
+        stockdocs::ExigirSinPedir(s.transaction(), origen->Lineas, {linea}, registro);
+        if (Lineas.empty()) CabeceraDe(*origen, q, false);
+        TLineaAlmacen &nueva = stockdocs::AnadirLineaEnlazada(Lineas, *linea, *this);
+        nueva.CANTIDAD = cantidad;
+        nueva.CANT_PEDIDA = cantidad;
+        linea->CANT_PEDIDA += cantidad;
+        CalcularDescuentosLinea(nueva);
         linea->SumarCantPedida(s, cantidad);
         stockdocs::GuardarEnlaces(s, Lineas);
         return 1;
@@ -109,6 +114,7 @@ int TPedidoCompra::AddLineaPedido(TLineaAlmacen *linea, db::Query &q, db::Statem
     // Refused, the order and the sales line stand as before: bought again,
     // the line is bought once.
     const framework::TRecuerdo memoria = stockdocs::MemoriaDeServir(*this, Lineas, {linea}, nullptr);
+    const std::string registro = NombreDocumento();
     if (Lineas.empty()) {
         SetNuevo(true);
         SetModificado(true);
@@ -137,7 +143,6 @@ int TPedidoCompra::AddLineaPedido(TLineaAlmacen *linea, db::Query &q, db::Statem
     nueva.CANTIDAD = cantidad;
     linea->COMPRADO = 1;
     // The sales line's bought quantity and the links go together or not at all.
-    const std::string registro = venta->NombreDocumento();
     return framework::GuardarEntero(s, registro, memoria, [&] {
         stockdocs::ExigirLineaOrigen(s.transaction(), *linea, registro);
         linea->ActualizarCantComprada(s, cantidad);

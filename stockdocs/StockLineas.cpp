@@ -4,6 +4,11 @@
 #include "catalogue/Articulo.h"
 #include "catalogue/Desglose.h"
 #include "catalogue/Pack.h"
+#include "framework/GuardadoEntero.h"
+#include "framework/Serie.h"
+#include "framework/SqlEscritura.h"
+#include "framework/StrUtils.h"
+#include "stockdocs/GuardadoDocumento.h"
 #include "stockdocs/SalidaAlmacen.h"
 #include "tickets/StockEntero.h"
 
@@ -106,13 +111,42 @@ framework::TRecuerdo MemoriaDeMoverStock(ListaLineas &lineas) {
 }
 
 void MoverStockDocumento(TDocumento &doc, db::Statement &s, ListaLineas &lineas, const TAlmacen &almacenDocumento,
-                         const TMovimientoStock &mov, const std::function<void()> &despues) {
+                         const TMovimientoStock &mov, bool aplicar, const std::function<void()> &despues) {
     std::vector<TLineaVenta *> ventas;
     for (auto &l : lineas) ventas.push_back(l.get());
     tickets::MoverStockEntero(doc, s, ventas, MemoriaDeMoverStock(lineas), [&] {
+        const std::string registro = doc.NombreDocumento();
+        const std::optional<db::Value> stock = StockAlmacenado(s.transaction(), doc, mov.compra);
+        framework::ExigirOrigen(stock.has_value(), registro, "otro terminal ha eliminado " + registro + ".");
+        framework::ExigirOrigen(MarcaSi(stock->toString()) != aplicar, registro,
+                                std::string("otro terminal ya ha ") + (aplicar ? "aplicado" : "deshecho") +
+                                    " el stock " + DelDocumento(doc) + ".");
         MoverStockLineas(s, lineas, almacenDocumento, mov);
         despues();
     });
+}
+
+std::optional<db::Value> StockAlmacenado(db::Transaction &tr, const TDocumento &doc, bool compra) {
+    db::Query q(tr);
+    framework::SetSql(q,
+                      {compra ? "SELECT STOCK FROM ENTRADAALMACEN WHERE NUMEROENTRADA_=:NUMERO"
+                              : "SELECT STOCK FROM SALIDAALMACEN WHERE NUMEROSALIDA_=:NUMERO",
+                       "AND SERIE_=:SERIE_ AND TIPO_=:TIPO_ WITH LOCK"},
+                      {{"NUMERO", doc.GetNumero()}, {"SERIE_", doc.Serie->SERIE_}, {"TIPO_", doc.GetTipo()}});
+    q.open();
+    std::optional<db::Value> stock;
+    if (!q.eof()) stock = q.field("STOCK").value();
+    q.close();
+    return stock;
+}
+
+void ConservarStockAlmacenado(db::Transaction &tr, const TDocumento &doc, bool compra,
+                              const framework::TFilaLeida &fila, SqlParams &cabecera) {
+    if (!fila.ComoSeLeyo("STOCK", db::Value(framework::SN(doc.GetStockActualizado())))) return;
+    const std::optional<db::Value> stock = StockAlmacenado(tr, doc, compra);
+    if (!stock) return;
+    for (auto &[nombre, valor] : cabecera)
+        if (nombre == "STOCK") valor = *stock;
 }
 
 }  // namespace stockdocs

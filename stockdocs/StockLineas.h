@@ -4,10 +4,12 @@
 // line names none), moves the article's units or those of a breakdown with
 // fixed values, then a pack's components, then the breakdown's own stock.
 #include "db/Query.h"
+#include "framework/FilaLeida.h"
 #include "framework/Recuerdo.h"
 #include "stockdocs/LineasDocumento.h"
 
 #include <functional>
+#include <optional>
 
 class TAlmacen;
 class TDocumento;
@@ -42,13 +44,35 @@ void MoverStockLineas(db::Statement &s, ListaLineas &lineas, const TAlmacen &alm
 // adds to its list.
 framework::TRecuerdo MemoriaDeMoverStock(ListaLineas &lineas);
 
-// A goods document's stock move, whole (tickets::MoverStockEntero): the walk
-// of its lines, then `despues` (its stored flag, its rebates). A row another
-// terminal holds undoes every row of it, gives the lines back what the walk
-// and the rebates changed of them, and reaches the caller as a db::Error
-// naming the document in Spanish. The document's flags are the caller's to
-// set once this returns.
+// A goods document's stock move, whole (tickets::MoverStockEntero). It
+// decides on the stored row, not on the flag in memory: the document's
+// header row is taken first, locked for this transaction (StockAlmacenado);
+// when it is gone, or its STOCK already says what `aplicar` would make it
+// (applied, or undone), another terminal got there first and the move is
+// refused whole naming the document ("No se ha guardado el albarán de venta
+// 3/41: otro terminal ya ha aplicado el stock del albarán de venta 3/41.").
+// Then the walk of its lines and `despues` (its stored flag, its rebates). A
+// row another terminal holds undoes every row of it, gives the lines back
+// what the walk and the rebates changed of them, and reaches the caller as a
+// db::Error naming the document in Spanish. The document's flags are the
+// caller's to set once this returns.
 void MoverStockDocumento(TDocumento &doc, db::Statement &s, ListaLineas &lineas, const TAlmacen &almacenDocumento,
-                         const TMovimientoStock &mov, const std::function<void()> &despues);
+                         const TMovimientoStock &mov, bool aplicar, const std::function<void()> &despues);
+
+// The STOCK of the document's header row (SALIDAALMACEN, or ENTRADAALMACEN
+// for `compra`) as stored now, the row locked for this transaction so that no
+// other terminal moves its goods before this one is done; none when the row
+// is gone.
+std::optional<db::Value> StockAlmacenado(db::Transaction &tr, const TDocumento &doc, bool compra);
+
+// A header's update writes STOCK from the flag in memory, which only the
+// stock move changes. While that flag is still as the document was read
+// (`fila`), a move another terminal stored since stays: `cabecera`'s STOCK
+// (as TFilaLeida::Devolver left it) becomes the row's as stored now, so a
+// save of a note read before its stock was applied elsewhere does not mark
+// the goods as still in the warehouse. A flag the document's own move
+// changed is written as it is.
+void ConservarStockAlmacenado(db::Transaction &tr, const TDocumento &doc, bool compra,
+                              const framework::TFilaLeida &fila, SqlParams &cabecera);
 
 }  // namespace stockdocs

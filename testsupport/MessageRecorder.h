@@ -10,12 +10,21 @@
 
 namespace testsupport {
 
-class MessageRecorder : public framework::MessageHook {
+// A hook of the tests, installed for its lifetime; the previous hook comes
+// back when it goes.
+class HookDePrueba : public framework::MessageHook {
 public:
-    MessageRecorder() { previous_ = framework::setMessageHook(this); }
-    ~MessageRecorder() override { framework::setMessageHook(previous_); }
-    MessageRecorder(const MessageRecorder &) = delete;
-    MessageRecorder &operator=(const MessageRecorder &) = delete;
+    HookDePrueba() { previous_ = framework::setMessageHook(this); }
+    ~HookDePrueba() override { framework::setMessageHook(previous_); }
+    HookDePrueba(const HookDePrueba &) = delete;
+    HookDePrueba &operator=(const HookDePrueba &) = delete;
+
+private:
+    framework::MessageHook *previous_ = nullptr;
+};
+
+class MessageRecorder : public HookDePrueba {
+public:
 
     // Answers, used in order; when none is left, messages answer
     // defaultResult and inputs answer nothing.
@@ -48,7 +57,6 @@ public:
     }
 
 private:
-    framework::MessageHook *previous_ = nullptr;
     std::deque<int> results_;
     std::deque<std::optional<std::string>> inputs_;
     std::vector<framework::MessageRequest> messages_;

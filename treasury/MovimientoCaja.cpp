@@ -272,7 +272,13 @@ int TMovimientoCaja::Insertar(db::Statement &s) {
                                      std::to_string(caja.Serie.SERIE_));
         MOVIMIENTO_ = libre.toInt();
     }
-    const int rows = framework::GuardarEntero(s, NombreRegistro(), memoria, [&] {
+    const std::string registro = NombreRegistro();
+    const int rows = framework::GuardarEntero(s, registro, memoria, [&] {
+        // The due dates it collects or pays, as stored now: one another
+        // terminal settled first refuses the whole movement, before anything
+        // of it is written.
+        for (const auto &m : MovimientosCartera)
+            if (m) m->ExigirVencimientoAbierto(s.transaction(), registro);
         caja.Serie.ActualizarSigMovimientoCaja(s, MOVIMIENTO_ + 1);
         // Every parameter is a column of the same name, in the order of the list.
         const SqlParams params = Parametros();

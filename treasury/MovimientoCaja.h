@@ -56,7 +56,9 @@ public:
     // The free number the scan finds (the series counter moves on past it),
     // the row with SINCRONIZADO "N", then the portfolio movements and the
     // split: all of them or, when one is refused, none (a db::Error that
-    // names the movement).
+    // names the movement). A due date it collects or pays that another
+    // terminal settled first refuses it, before anything is written
+    // (TMovimientoCartera::ExigirVencimientoAbierto).
     int Insertar(db::Statement &s) override;
     // Deletes the row of the series and number and, when it went, its split.
     // A failure shows the root's error box and gives 0; a row that cannot go

@@ -131,6 +131,40 @@ int TMovimientoCartera::ActualizarUsado(db::Statement &s, double importe) {
                                {{"USADO", USADO + importe}, {"VENCIMIENTO_", VencimientoRequerido().VENCIMIENTO_}});
 }
 
+void TMovimientoCartera::ExigirVencimientoAbierto(db::Transaction &tr, const std::string &registro) const {
+    const int id = VencimientoRequerido().VENCIMIENTO_;
+    const std::string vencimiento = Format("el vencimiento %0.7d", id);
+    db::Query q(tr);
+    framework::SetSql(q, {"SELECT IMPORTE FROM VENCIMIENTO WHERE VENCIMIENTO_=:VENCIMIENTO_ WITH LOCK"},
+                      {{"VENCIMIENTO_", id}});
+    q.open();
+    const bool sigue = !q.eof();
+    const double importe = sigue ? q.field("IMPORTE").asFloat() : 0.0;
+    q.close();
+    framework::ExigirOrigen(sigue, registro, "otro terminal ha eliminado " + vencimiento + ".");
+    // The side's open balance grows with DEBE on the customer side and with
+    // HABER on the supplier side; a settling movement takes it toward zero,
+    // against the due date's own amount.
+    const double lado = Tipo == 'P' ? -1.0 : 1.0;
+    if (lado * (DEBE - HABER) * importe >= 0) return;
+    framework::SetSql(q,
+                      {"SELECT (SELECT SUM(DEBE) FROM MOVIMIENTOCARTERA M WHERE M.VENCIMIENTO_=:VENCIMIENTO_) AS DEBE,",
+                       "(SELECT SUM(HABER) FROM MOVIMIENTOCARTERA M WHERE M.VENCIMIENTO_=:VENCIMIENTO_) AS HABER,",
+                       "(SELECT FIRST 1 COBRO_PAGO FROM VIEW_VENCIMIENTOS V WHERE V.VENCIMIENTO_=:VENCIMIENTO_) "
+                       "AS SALDADO",
+                       "FROM RDB$DATABASE"},
+                      {{"VENCIMIENTO_", id}});
+    q.open();
+    const double abierto = lado * (RoundDecimals(q.field("DEBE").asFloat(), 2) -
+                                   RoundDecimals(q.field("HABER").asFloat(), 2));
+    const bool marcado = MarcaSi(q.field("SALDADO").asString());
+    q.close();
+    const bool sinSaldar = !marcado && abierto * (importe < 0 ? -1.0 : 1.0) >= 0.005;
+    framework::ExigirOrigen(sinSaldar, registro,
+                            std::string("otro terminal ya ha ") + (Tipo == 'P' ? "pagado " : "cobrado ") +
+                                vencimiento + ".");
+}
+
 int TMovimientoCartera::Consultar(db::Query &q) {
     // The cash movement is joined by its series too: numbers repeat across series.
     framework::SetSql(q,

@@ -82,6 +82,16 @@ public:
     // USADO of movement 2 of the advance that owns this movement becomes this
     // movement's used amount plus the amount; this object's stays as it is.
     int ActualizarUsado(db::Statement &s, double importe);
+    // Before this movement is stored as a collection or a payment (it moves
+    // its due date's open balance toward zero): the due date's row as stored
+    // now, locked for this transaction so that no other terminal settles it
+    // meanwhile. When the row is gone, or the due date is already settled
+    // (its collected or paid flag says so, or its stored movements balance
+    // out), another terminal got there first and the save of `registro` is
+    // refused whole (framework::ExigirOrigen): "otro terminal ya ha cobrado
+    // el vencimiento 0000050." A movement that opens the balance again (a
+    // collection returned) takes nothing and is never refused.
+    void ExigirVencimientoAbierto(db::Transaction &tr, const std::string &registro) const;
 
     void SetVencimiento(TVencimiento *value) { Vencimiento = value; }
     void SetMovimientoCaja(TMovimientoCaja *value) { MovimientoCaja = value; }

@@ -520,17 +520,21 @@ TEST_F(FacturasRechazadasTest, ANewSaleOfAVoucherOnAccountSavedAgainAfterARefusa
 // ---- A delivery note another terminal invoiced or deleted ---------------------------------
 
 // A delivery note this terminal gathers into a new invoice, which another
-// terminal meanwhile invoiced into an invoice of its own or deleted, and
-// committed; or is invoicing now. The new invoice's save is refused whole,
-// naming it: the note is not invoiced twice, nor an invoice made of a note
-// that is gone; nothing of it stays, and the invoice stands in memory as it
-// was (new, its number, its notes).
+// terminal meanwhile invoiced into an invoice of its own (numbered as this
+// one's, or otherwise) or deleted, and committed; or is invoicing now. The
+// new invoice's save is refused whole, naming it and, before its own row
+// meets the other's number, the note: the note is not invoiced twice, nor an
+// invoice made of a note that is gone; nothing of it stays, and the invoice
+// stands in memory as it was (new, its number, its notes).
 enum class Nota { Facturada, Eliminada, Facturandose };
 
 struct NotaTomada {
     const char *nombre;
     bool compra;
     Nota nota;
+    // The other terminal's invoice has the number this one's was given: the
+    // note, taken first, is what refuses this one, not the number.
+    bool mismoNumero = false;
 };
 
 void PrintTo(const NotaTomada &n, std::ostream *os) { *os << n.nombre; }
@@ -572,7 +576,7 @@ TEST_P(FacturaDeNotaTomada, TheInvoiceIsRefusedWholeAndStoresNothing) {
     const NotaTomada &n = GetParam();
     static int siguiente = 0;
     const int caso = siguiente++;
-    const int numero = 500 + caso, nuestra = 70 + caso, suya = 90 + caso;
+    const int numero = 500 + caso, nuestra = 70 + caso, suya = n.mismoNumero ? nuestra : 90 + caso;
     NuevaNota(n.compra, numero);
 
     // This terminal gathers the note first.
@@ -633,7 +637,13 @@ INSTANTIATE_TEST_SUITE_P(Casos, FacturaDeNotaTomada,
                                            NotaTomada{"VentaFacturandose", false, Nota::Facturandose},
                                            NotaTomada{"CompraFacturada", true, Nota::Facturada},
                                            NotaTomada{"CompraEliminada", true, Nota::Eliminada},
-                                           NotaTomada{"CompraFacturandose", true, Nota::Facturandose}),
+                                           NotaTomada{"CompraFacturandose", true, Nota::Facturandose},
+                                           NotaTomada{"VentaFacturadaConElMismoNumero", false, Nota::Facturada, true},
+                                           NotaTomada{"VentaFacturandoseConElMismoNumero", false, Nota::Facturandose,
+                                                      true},
+                                           NotaTomada{"CompraFacturadaConElMismoNumero", true, Nota::Facturada, true},
+                                           NotaTomada{"CompraFacturandoseConElMismoNumero", true, Nota::Facturandose,
+                                                      true}),
                          [](const auto &info) { return std::string(info.param.nombre); });
 
 }  // namespace

@@ -281,18 +281,22 @@ TEST_F(PedidoClienteGenerarTest, ThePendingAmountFollowsTheServedState) {
 }
 
 // What an order takes of a quote is stored at once, all of it or none:
-// another terminal holding a quote line the order reaches after others, or
-// that deleted the quote (and committed) after this one read it, leaves
-// every row as it was, and the user reads why in Spanish, naming the quote
-// (and the line gone). The fixture's rows are committed, so the other
+// another terminal holding a quote line the order reaches after others,
+// that deleted the quote, or that ordered what was still to order of it
+// (and committed) after this one read it, leaves every row as it was, and
+// the user reads why in Spanish, naming the new order and the quote (or the
+// line gone or taken). The fixture's rows are committed, so the other
 // terminal sees them.
 class PedidoClienteGenerarRechazadoTest : public PedidoClienteGenerarTest {};
 
-TEST_F(PedidoClienteGenerarRechazadoTest, AQuoteLineHeldOrDeletedLeavesTheQuoteAndItsLinksAsTheyWere) {
+TEST_F(PedidoClienteGenerarRechazadoTest, AQuoteLineHeldDeletedOrOrderedLeavesTheQuoteAndItsLinksAsTheyWere) {
     TPresupuesto &entero = Presupuesto({0, 0});
     TPresupuesto &porLinea = Presupuesto({0});
     TPresupuesto &enteroBorrado = Presupuesto({0, 0});
     TPresupuesto &porLineaBorrado = Presupuesto({0});
+    TPresupuesto &enteroPedido = Presupuesto({0, 4});
+    TPresupuesto &unaLineaPedida = Presupuesto({0, 0});
+    TPresupuesto &porLineaPedida = Presupuesto({0, 0});
     tr_->commit();
     // Refused: the order and the quote stand as before, so taking the quote
     // again books its quantities once.
@@ -311,36 +315,51 @@ TEST_F(PedidoClienteGenerarRechazadoTest, AQuoteLineHeldOrDeletedLeavesTheQuoteA
         };
     };
     const std::string ocupado = "otro terminal está cambiando ahora estos datos";
+    const auto borrar = [](int numero) {
+        return std::vector<std::string>{"DELETE FROM LINEASALIDA WHERE NUMERO_ = " + N(numero) + " AND TIPO_ = 8",
+                                        "DELETE FROM SALIDAALMACEN WHERE NUMEROSALIDA_ = " + N(numero) +
+                                            " AND TIPO_ = 8"};
+    };
+    // What an order of another terminal stores of the quote's lines.
+    const auto pedir = [](int numero, const std::string &lineas) {
+        return std::vector<std::string>{"UPDATE LINEASALIDA SET CANT_PEDIDA = CANTIDAD WHERE TIPO_ = 8 AND NUMERO_ = " +
+                                        N(numero) + " AND NUM_LIN IN (" + lineas + ")"};
+    };
     struct Caso {
         const char *nombre;
-        std::string retenida;  // held by the other terminal while the order takes it
-        int borrado;           // the quote the other terminal deleted before (0: none)
-        std::string registro;
+        std::string retenida;          // held by the other terminal while the order takes it
+        std::vector<std::string> otro;  // what the other terminal did and committed before
         testsupport::LeerYGuardar guardar;
         std::string motivo;
     };
     const Caso casos[] = {
         {"whole quote, its second line held",
-         "UPDATE LINEASALIDA SET PRECIO = 11 WHERE TIPO_ = 8 AND NUMERO_ = 12 AND NUM_LIN = 1", 0,
-         "el presupuesto de venta 3/12", todo(entero), ocupado},
-        {"one line held", "UPDATE LINEASALIDA SET PRECIO = 11 WHERE TIPO_ = 8 AND NUMERO_ = 13", 0,
-         "el presupuesto de venta 3/13", unaLinea(porLinea), ocupado},
-        {"whole quote deleted", "", 14, "el presupuesto de venta 3/14", todo(enteroBorrado),
+         "UPDATE LINEASALIDA SET PRECIO = 11 WHERE TIPO_ = 8 AND NUMERO_ = 12 AND NUM_LIN = 1", {}, todo(entero),
+         ocupado},
+        {"one line held", "UPDATE LINEASALIDA SET PRECIO = 11 WHERE TIPO_ = 8 AND NUMERO_ = 13", {}, unaLinea(porLinea),
+         ocupado},
+        {"whole quote deleted", "", borrar(14), todo(enteroBorrado),
          "otro terminal ha eliminado la línea 1 del presupuesto de venta 3/14."},
-        {"one line, its quote deleted", "", 15, "el presupuesto de venta 3/15", unaLinea(porLineaBorrado),
+        {"one line, its quote deleted", "", borrar(15), unaLinea(porLineaBorrado),
          "otro terminal ha eliminado la línea 1 del presupuesto de venta 3/15."},
+        {"whole quote, the rest of it ordered", "", pedir(16, "0, 1"), todo(enteroPedido),
+         "otro terminal ya ha pasado a pedido el presupuesto de venta 3/16."},
+        {"whole quote, one line of it ordered", "", pedir(17, "1"), todo(unaLineaPedida),
+         "otro terminal ya ha pasado a pedido la línea 2 del presupuesto de venta 3/17."},
+        {"one line, ordered", "", pedir(18, "0"), unaLinea(porLineaPedida),
+         "otro terminal ya ha pasado a pedido la línea 1 del presupuesto de venta 3/18."},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nombre);
-        if (c.borrado) testsupport::OtraTerminal::Terminada(*db_, [&c](db::Transaction &tr) {
-            for (const char *tabla : {"LINEASALIDA WHERE NUMERO_", "SALIDAALMACEN WHERE NUMEROSALIDA_"}) {
+        if (!c.otro.empty()) testsupport::OtraTerminal::Terminada(*db_, [&c](db::Transaction &tr) {
+            for (const std::string &sql : c.otro) {
                 db::Statement s(tr);
-                s.sql().add(std::string("DELETE FROM ") + tabla + " = " + std::to_string(c.borrado) + " AND TIPO_ = 8");
+                s.sql().add(sql);
                 s.execute();
             }
         });
-        testsupport::Rechazo rechazo{c.retenida, c.guardar, c.registro, c.motivo};
-        rechazo.delMotor = c.borrado == 0;
+        testsupport::Rechazo rechazo{c.retenida, c.guardar, "el nuevo pedido de venta", c.motivo};
+        rechazo.delMotor = c.otro.empty();
         EXPECT_TRUE(testsupport::RechazoSinRastro(*db_, rechazo));
     }
 }

@@ -662,23 +662,26 @@ TEST_F(PedidoCompraTest, SavingTheQuoteAfterAnOrderKeepsItsQuantities) {
 }
 
 // What an order takes of a quote or of a sales line is stored at once, all
-// of it or none: another terminal holding a source line, or that deleted the
-// source (and committed) after this one read it, leaves every row as it was,
-// the order and its source lines stand in memory as before (taken again, the
+// of it or none: another terminal holding a source line, that deleted the
+// source, or that ordered what was still to order of a quote (and
+// committed) after this one read it, leaves every row as it was, the order
+// and its source lines stand in memory as before (taken again, the
 // quantities are booked once), and the user reads why in Spanish, naming the
-// source document (and the line gone). The fixture's rows are committed, so
-// the other terminal sees them.
+// new order and the source (and the line gone or taken). The fixture's rows
+// are committed, so the other terminal sees them.
 class PedidoCompraRechazadoTest : public PedidoCompraTest {};
 
-TEST_F(PedidoCompraRechazadoTest, ASourceLineHeldOrDeletedLeavesEveryRowAsItWas) {
+TEST_F(PedidoCompraRechazadoTest, ASourceLineHeldDeletedOrOrderedLeavesEveryRowAsItWas) {
     // Held: quotes of series 3 and 4 and sales order 3/5; deleted: quotes of
-    // series 5 and 6 and sales order 3/6.
-    Exec("INSERT INTO SERIE (SERIE_, DESCRIPCION) VALUES (5, 'Quinta')");
-    Exec("INSERT INTO SERIE (SERIE_, DESCRIPCION) VALUES (6, 'Sexta')");
+    // series 5 and 6 and sales order 3/6; ordered: quotes of series 7 and 8.
+    for (int serie = 5; serie <= 8; ++serie)
+        Exec("INSERT INTO SERIE (SERIE_, DESCRIPCION) VALUES (" + std::to_string(serie) + ", 'Serie')");
     auto entera = Propuesta({0, 0});
     auto porLinea = Propuesta({0}, 4);
     auto enteraBorrada = Propuesta({0, 0}, 5);
     auto porLineaBorrada = Propuesta({0}, 6);
+    auto enteraPedida = Propuesta({0, 4}, 7);
+    auto porLineaPedida = Propuesta({0, 0}, 8);
     for (const char *numero : {"5", "6"})
         Exec(std::string("INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CANTIDAD, PRECIO) "
                          "VALUES (9, 3, ") +
@@ -726,24 +729,32 @@ TEST_F(PedidoCompraRechazadoTest, ASourceLineHeldOrDeletedLeavesEveryRowAsItWas)
     struct Caso {
         const char *nombre;
         std::string retenida;  // held by the other terminal while the order takes it
-        std::string borrada;   // deleted by the other terminal before
+        std::string borrada;   // deleted or ordered by the other terminal before
         std::string registro;
         testsupport::LeerYGuardar guardar;
         std::string motivo;
     };
+    const std::string registro = "el nuevo pedido de compra";
     const Caso casos[] = {
         {"whole quote, its second line held", "UPDATE LINEAENTRADA SET PRECIO = 5 WHERE SERIE_ = 3 AND NUM_LIN = 1", "",
-         "el presupuesto de compra 3/20", entero(*entera), ocupado},
-        {"one quote line held", "UPDATE LINEAENTRADA SET PRECIO = 5 WHERE SERIE_ = 4", "",
-         "el presupuesto de compra 4/20", unaLinea(*porLinea), ocupado},
+         registro, entero(*entera), ocupado},
+        {"one quote line held", "UPDATE LINEAENTRADA SET PRECIO = 5 WHERE SERIE_ = 4", "", registro,
+         unaLinea(*porLinea), ocupado},
         {"a sales line bought, held", "UPDATE LINEASALIDA SET PRECIO = 8 WHERE TIPO_ = 9 AND NUMERO_ = 5", "",
-         "el pedido de venta 3/5", comprada(vendidas[0]), ocupado},
-        {"whole quote deleted", "", "DELETE FROM LINEAENTRADA WHERE SERIE_ = 5", "el presupuesto de compra 5/20",
-         entero(*enteraBorrada), eliminada("presupuesto de compra 5/20")},
-        {"one quote line deleted", "", "DELETE FROM LINEAENTRADA WHERE SERIE_ = 6", "el presupuesto de compra 6/20",
+         registro, comprada(vendidas[0]), ocupado},
+        {"whole quote deleted", "", "DELETE FROM LINEAENTRADA WHERE SERIE_ = 5", registro, entero(*enteraBorrada),
+         eliminada("presupuesto de compra 5/20")},
+        {"one quote line deleted", "", "DELETE FROM LINEAENTRADA WHERE SERIE_ = 6", registro,
          unaLinea(*porLineaBorrada), eliminada("presupuesto de compra 6/20")},
-        {"a sales line bought, deleted", "", "DELETE FROM LINEASALIDA WHERE TIPO_ = 9 AND NUMERO_ = 6",
-         "el pedido de venta 3/6", comprada(vendidas[1]), eliminada("pedido de venta 3/6")},
+        {"a sales line bought, deleted", "", "DELETE FROM LINEASALIDA WHERE TIPO_ = 9 AND NUMERO_ = 6", registro,
+         comprada(vendidas[1]), eliminada("pedido de venta 3/6")},
+        // What an order of another terminal stores of the quote's lines.
+        {"whole quote, the rest of it ordered", "",
+         "UPDATE LINEAENTRADA SET CANT_PEDIDA = CANTIDAD WHERE TIPO_ = 8 AND SERIE_ = 7", registro,
+         entero(*enteraPedida), "otro terminal ya ha pasado a pedido el presupuesto de compra 7/20."},
+        {"one quote line, ordered", "",
+         "UPDATE LINEAENTRADA SET CANT_PEDIDA = CANTIDAD WHERE TIPO_ = 8 AND SERIE_ = 8 AND NUM_LIN = 0", registro,
+         unaLinea(*porLineaPedida), "otro terminal ya ha pasado a pedido la línea 1 del presupuesto de compra 8/20."},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nombre);

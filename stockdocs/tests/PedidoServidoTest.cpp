@@ -359,11 +359,13 @@ TEST(PedidoServidoRechazoTest, ARefusedUpdateOfTheOrdersServedStateLeavesEveryOr
 
 // What another terminal did to order 40 after this one read it: served it
 // (the sales order's first line whole, the purchase order taken over) or
-// deleted it, and committed; or it is serving the line now. This terminal's
-// serving is then refused whole, naming its new note: nothing is served
-// twice, nor into a note from an order that is gone; nothing of it stays,
-// and the note and the order stand in memory as before.
-enum class Otro { Sirvio, Elimino, Sirve };
+// deleted it, and committed; or it is serving the line now, alone or with
+// the note it stored for it (numbered as this one's would be). This
+// terminal's serving is then refused whole, naming its new note and, before
+// it numbers its own note, the line: nothing is served twice, nor into a
+// note from an order that is gone; nothing of it stays, and the note and
+// the order stand in memory as before.
+enum class Otro { Sirvio, Elimino, Sirve, SirveConSuNota };
 
 struct Tomado {
     const char *nombre;
@@ -418,7 +420,9 @@ void ServirTrasOtro(const Tomado &t, int (*servir)(Nota &, Pedido &, db::Query &
     // Serving it now, the other terminal holds the line this one takes (its
     // note, numbered as this one's, would meet this one's first).
     std::optional<testsupport::OtraTerminal> sirviendo;
-    if (t.otro == Otro::Sirve)
+    if (t.otro == Otro::SirveConSuNota)
+        sirviendo.emplace(db, otro);
+    else if (t.otro == Otro::Sirve)
         sirviendo.emplace(db, std::string("UPDATE ") + (t.compra ? "LINEAENTRADA" : "LINEASALIDA") +
                                   " SET CANT_SERVIDA = CANTIDAD, SERVIDO = 1 WHERE TIPO_ = 9 AND NUM_LIN = " +
                                   (t.compra ? "1" : "0"));
@@ -430,7 +434,7 @@ void ServirTrasOtro(const Tomado &t, int (*servir)(Nota &, Pedido &, db::Query &
     r.registro = std::string("el nuevo albarán de ") + (t.compra ? "compra" : "venta");
     r.motivo = t.motivo;
     r.aviso = testsupport::Aviso::Lanzado;
-    r.delMotor = t.otro == Otro::Sirve;
+    r.delMotor = t.otro == Otro::Sirve || t.otro == Otro::SirveConSuNota;
     r.guardar = [&](db::Query &q, db::Statement &s) {
         Nota nota;
         testsupport::MemoriaDevuelta([&] { return MemoriaDeServir(nota, pedido); },
@@ -468,6 +472,8 @@ INSTANTIATE_TEST_SUITE_P(
         Tomado{"VentaServida", false, Otro::Sirvio, "otro terminal ya ha servido la línea 1 del pedido de venta 3/40."},
         Tomado{"VentaEliminada", false, Otro::Elimino, "otro terminal ha eliminado la línea 1 del pedido de venta 3/40."},
         Tomado{"VentaSirviendose", false, Otro::Sirve, "otro terminal está cambiando ahora estos datos"},
+        Tomado{"VentaSirviendoseConSuNota", false, Otro::SirveConSuNota,
+               "otro terminal está cambiando ahora estos datos"},
         Tomado{"CompraServida", true, Otro::Sirvio,
                "otro terminal ya ha servido, en parte o del todo, la línea 2 del pedido de compra 3/40."},
         Tomado{"CompraEliminada", true, Otro::Elimino,

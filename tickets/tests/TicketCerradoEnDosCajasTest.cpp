@@ -7,6 +7,7 @@
 // threads with their own connections, every round keeps exactly one.
 #include "catalogue/Bono.h"
 #include "db/Error.h"
+#include "testsupport/ALaVez.h"
 #include "testsupport/Filas.h"
 #include "testsupport/GuardadoDeNuevo.h"
 #include "testsupport/MasterDbTest.h"
@@ -14,24 +15,71 @@
 #include "tickets/Ticket.h"
 #include "tickets/tests/LineasPrueba.h"
 #include "treasury/Caja.h"
+#include "treasury/VencimientoTPV.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <barrier>
-#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
-#include <random>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
-#include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
 
 enum class Abierto { Aparcado, Reservado };
+
+// A new open ticket numbered `numero` of customer `cliente` with `lineas`
+// (article, quantity), parked in series 5 at register 6 (its ID "ID-<numero>")
+// or reserved, committed as the point-of-sale leaves it.
+void AbrirTicket(db::Database &base, Abierto abierto, int numero, int cliente,
+           const std::vector<std::pair<std::string, double>> &lineas) {
+    db::Transaction tr(base);
+    db::Query q(tr);
+    db::Statement s(tr);
+    TTicket t;
+    t.Turno.Caja->Almacen.SetCodigo("A01");
+    t.Cliente.SetCodigo(cliente);
+    t.Cliente.Consultar(q);
+    for (const auto &[articulo, cantidad] : lineas) prueba::Linea(*t.Lineas, t, articulo, cantidad);
+    t.CalcularTotales(q);
+    if (abierto == Abierto::Aparcado) {
+        testsupport::InsertarFila(tr, "TICKET_APARCADO",
+                                  {{"TICKET_", numero}, {"SERIE_", 5}, {"CAJA_", 6},
+                                   {"ID", "ID-" + std::to_string(numero)}, {"CLIENTE_", cliente}});
+        t.SetTicketAparcado(numero);
+        t.SetSerieAparcado(5);
+        t.SetCajaAparcado(6);
+        if (t.ActualizarAparcado(s) != 1) throw std::runtime_error("the parked ticket was not stored");
+    } else {
+        testsupport::InsertarFila(tr, "TICKET_RESERVADO", {{"TICKET_", numero}, {"CLIENTE_", cliente}});
+        t.SetNumero(numero);
+        if (t.ActualizarReservado(s) != 1) throw std::runtime_error("the reserved ticket was not stored");
+    }
+    tr.commit();
+}
+
+// The ticket numbered for register `caja` (its series is 10 + caja),
+// leaving 2.5 on account.
+void Numerar(TTicket &t, int caja, int numero) {
+    t.SetNumero(numero);
+    t.SetSerie(10 + caja);
+    t.Turno.Caja->SetCodigo(caja);
+    t.SetNuevo(true);
+    t.CUENTA = 2.5;
+    t.CrearVencimiento(t.CUENTA);
+}
+
+// Closing as the register does: the ticket stored, then its stock taken.
+void Cerrar(TTicket &t, db::Statement &s) {
+    t.Guardar(s);
+    t.ActualizarStock(s);
+}
 
 // Committed for the suite: customer 15, articles A and B with 100 each in
 // warehouse A01.
@@ -56,34 +104,9 @@ protected:
         }
     }
 
-    // A new open ticket numbered `numero` (parked in series 5 at register
-    // 6), with one A and two B, committed as the point-of-sale leaves it.
+    // A new open ticket of customer 15 with one A and two B.
     static void Abrir(Abierto abierto, int numero) {
-        const std::string n = std::to_string(numero);
-        db::Transaction tr(db_->db());
-        db::Query q(tr);
-        db::Statement s(tr);
-        TTicket t;
-        t.Turno.Caja->Almacen.SetCodigo("A01");
-        t.Cliente.SetCodigo(15);
-        t.Cliente.Consultar(q);
-        prueba::Linea(*t.Lineas, t, "A", 1);
-        prueba::Linea(*t.Lineas, t, "B", 2);
-        t.CalcularTotales(q);
-        if (abierto == Abierto::Aparcado) {
-            testsupport::InsertarFila(
-                tr, "TICKET_APARCADO",
-                {{"TICKET_", numero}, {"SERIE_", 5}, {"CAJA_", 6}, {"ID", "ID-" + n}, {"CLIENTE_", 15}});
-            t.SetTicketAparcado(numero);
-            t.SetSerieAparcado(5);
-            t.SetCajaAparcado(6);
-            ASSERT_EQ(t.ActualizarAparcado(s), 1);
-        } else {
-            testsupport::InsertarFila(tr, "TICKET_RESERVADO", {{"TICKET_", numero}, {"CLIENTE_", 15}});
-            t.SetNumero(numero);
-            ASSERT_EQ(t.ActualizarReservado(s), 1);
-        }
-        tr.commit();
+        AbrirTicket(db_->db(), abierto, numero, 15, {{"A", 1}, {"B", 2}});
     }
 
     // The register reads the open ticket.
@@ -95,77 +118,6 @@ protected:
         } else {
             ASSERT_EQ(t.ConsultarReservado(q), 1);
         }
-    }
-
-    // The ticket numbered for register `caja` (its series is 10 + caja),
-    // leaving 2.5 on account.
-    static void Numerar(TTicket &t, int caja, int numero) {
-        t.SetNumero(numero);
-        t.SetSerie(10 + caja);
-        t.Turno.Caja->SetCodigo(caja);
-        t.SetNuevo(true);
-        t.CUENTA = 2.5;
-        t.CrearVencimiento(t.CUENTA);
-    }
-
-    // Closing as the register does: the ticket stored, then its stock taken.
-    static void Cerrar(TTicket &t, db::Statement &s) {
-        t.Guardar(s);
-        t.ActualizarStock(s);
-    }
-
-    // What a register's close ended in: closed (an empty text), not read,
-    // or refused (the refusal's text).
-    struct CierreDeCaja {
-        bool leido = true;
-        std::string rechazo;
-    };
-
-    // One round of registers, each on a thread of its own with its own
-    // connection, transaction and ticket: `leer(c, t, q)` before they meet
-    // (false: register c could not read its ticket); then, all at once,
-    // `antes(c, azar)` (a wait, a pause), the ticket numbered `numero` for
-    // register c + 1 and closed and committed; `fin(c)` however it ended.
-    template <class Leer, class Antes, class Fin>
-    static std::vector<CierreDeCaja> Ronda(std::vector<std::unique_ptr<db::Database>> &conexiones, int numero, Leer leer,
-                                     Antes antes, Fin fin) {
-        const int cajas = static_cast<int>(conexiones.size());
-        std::barrier juntos(cajas);
-        std::vector<CierreDeCaja> cierres(cajas);
-        std::vector<std::thread> hilos;
-        for (int c = 0; c < cajas; ++c)
-            hilos.emplace_back([&, c] {
-                std::minstd_rand azar(static_cast<unsigned>(numero * 7 + c));
-                db::Transaction tr(*conexiones[c]);
-                db::Query q(tr);
-                db::Statement s(tr);
-                TTicket t;
-                // However the register ends, those waiting for it go on.
-                struct Termina {
-                    Fin &fin;
-                    int c;
-                    ~Termina() { fin(c); }
-                } termina{fin, c};
-                try {
-                    cierres[c].leido = leer(c, t, q);
-                } catch (const std::exception &) {
-                    cierres[c].leido = false;
-                }
-                juntos.arrive_and_wait();
-                if (!cierres[c].leido) return;
-                antes(c, azar);
-                std::this_thread::sleep_for(std::chrono::microseconds(azar() % 2000));
-                try {
-                    Numerar(t, c + 1, numero);
-                    Cerrar(t, s);
-                    tr.commit();
-                } catch (const std::exception &e) {
-                    if (tr.inTransaction()) tr.rollback();
-                    cierres[c].rechazo = e.what();
-                }
-            });
-        for (auto &h : hilos) h.join();
-        return cierres;
     }
 
     // What a close may change of the ticket in memory.
@@ -241,74 +193,68 @@ INSTANTIATE_TEST_SUITE_P(Casos, TicketCerradoEnOtraCaja,
                                            Cierre{"ReservadoCerrandose", Abierto::Reservado, false}),
                          [](const auto &info) { return std::string(info.param.nombre); });
 
-// Registers that read the same parked ticket and close it, each on its own
-// thread and connection, round after round: at once (the closes meet while
-// one is still open), or, drawn a register at a time, a moment after the
-// first one finished (its close committed). Each round stores one closed
-// ticket and takes its stock once, and every other register is refused and
-// stores nothing.
-class TicketCerradoALaVez : public TicketCerradoEnDosCajasTest, public ::testing::WithParamInterface<int> {};
-
-TEST_P(TicketCerradoALaVez, OneRegisterClosesItAndTheOthersAreRefused) {
-    const int cajas = GetParam();
-    constexpr int kRondas = 24;
-    const int primero = 10000 * cajas;
-    std::vector<std::unique_ptr<db::Database>> conexiones;
-    for (int c = 0; c < cajas; ++c) conexiones.push_back(db_->connectAgain());
-    const double stockAntes = db_->scalar("SELECT STOCK FROM ARTALMACEN WHERE ARTICULO_ = 'B'").toDouble();
-
-    std::vector<std::string> otrosFallos;
-    int rechazados = 0;
-    for (int ronda = 0; ronda < kRondas; ++ronda) {
-        const int numero = primero + ronda;
-        Abrir(Abierto::Aparcado, numero);
-        ASSERT_FALSE(HasFatalFailure());
-        std::atomic<bool> primeraTermino{false};
-        const std::vector<CierreDeCaja> cierres = Ronda(
-            conexiones, numero,
-            [&](int, TTicket &t, db::Query &q) {
-                t.SetNumero(numero);
-                t.SetSerie(5);
-                return t.ConsultarAparcado(q) > 0;
-            },
-            // Now and then a register charges it a moment after the first
-            // one has finished; otherwise all at once.
-            [&](int c, std::minstd_rand &azar) {
-                if (c > 0 && azar() % 2 == 0)
-                    while (!primeraTermino) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            },
-            [&](int c) {
-                if (c == 0) primeraTermino = true;
-            });
-        int rechazadosAhora = 0;
-        for (int c = 0; c < cajas; ++c) {
-            const std::string donde = "round " + std::to_string(ronda) + ": ";
-            if (!cierres[c].leido) otrosFallos.push_back(donde + "the parked ticket was not read");
-            if (cierres[c].rechazo.empty()) continue;
-            ++rechazadosAhora;
-            if (cierres[c].rechazo.rfind("No se ha guardado el ticket " + std::to_string(11 + c) + "/", 0) != 0)
-                otrosFallos.push_back(donde + "refused as «" + cierres[c].rechazo + "»");
-        }
-        rechazados += rechazadosAhora;
-        const std::string id = "ID-" + std::to_string(numero);
-        EXPECT_EQ(db_->scalar("SELECT COUNT(*) FROM TICKET WHERE ID = '" + id + "'").toInt(), 1) << "round " << ronda;
-        EXPECT_EQ(rechazadosAhora, cajas - 1) << "round " << ronda;
-    }
-    EXPECT_TRUE(otrosFallos.empty()) << otrosFallos.front();
-    EXPECT_EQ(rechazados, kRondas * (cajas - 1));
-    // Two B a round, taken once.
-    EXPECT_DOUBLE_EQ(db_->scalar("SELECT STOCK FROM ARTALMACEN WHERE ARTICULO_ = 'B'").toDouble(),
-                     stockAntes - 2 * kRondas);
-    EXPECT_EQ(db_->scalar("SELECT COUNT(*) FROM TICKET_APARCADO").toInt(), 0);
-    EXPECT_EQ(db_->scalar("SELECT COUNT(*) FROM VENCIMIENTOTPV WHERE TICKET_ BETWEEN " + std::to_string(primero) +
-                          " AND " + std::to_string(primero + kRondas - 1))
-                  .toInt(),
-              kRondas)
-        << "one receivable a round";
+// Registers that read the same parked or reserved ticket and close it, each
+// on its own thread and connection (testsupport::TomadaUnaVez): one closes
+// it, takes its stock once and leaves one receivable; every other is refused
+// whole. Registers each closing a ticket of their own are never refused.
+// Each ticket is of a customer and an article of its own, and each
+// register's receivable carries an id of its own: what is checked is the
+// open copy, not the customer's balance row or the receivables' numbering.
+void AbrirEn(testsupport::TestDatabase &base, Abierto abierto, int n) {
+    const std::string numero = std::to_string(n);
+    base.exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (" + std::to_string(1000 + n) + ", 'Cliente " + numero +
+              "')");
+    base.exec("INSERT INTO ARTICULO (ARTICULO_, NOMBRE, FACTOR) VALUES ('A" + numero + "', 'Ficha " + numero +
+              "', 1)");
+    base.exec("INSERT INTO ARTALMACEN (ARTICULO_, ALMACEN_, STOCK) VALUES ('A" + numero + "', 'A01', 100)");
+    AbrirTicket(base.db(), abierto, n, 1000 + n, {{"A" + numero, 2}});
 }
 
-INSTANTIATE_TEST_SUITE_P(Cajas, TicketCerradoALaVez, ::testing::Values(2, 3),
-                         [](const auto &info) { return std::to_string(info.param) + "Cajas"; });
+testsupport::Toma Cerrado(const char *nombre, Abierto abierto) {
+    const auto cuantas = [](testsupport::TestDatabase &base, const std::string &sql) {
+        return base.scalar(sql).toDouble();
+    };
+    return {nombre,
+            [](testsupport::TestDatabase &) {},
+            [abierto](testsupport::TestDatabase &base, int n) { AbrirEn(base, abierto, n); },
+            [abierto](db::Transaction &tr, int caja, int n) -> std::function<void()> {
+                auto t = std::make_shared<TTicket>();
+                t->SetNumero(n);
+                t->SetSerie(5);
+                db::Query q(tr);
+                if ((abierto == Abierto::Aparcado ? t->ConsultarAparcado(q) : t->ConsultarReservado(q)) == 0)
+                    throw std::runtime_error("the open ticket was not read");
+                return [t, caja, n, &tr] {
+                    db::Statement s(tr);
+                    Numerar(*t, caja + 1, n);
+                    t->Vencimiento->SetCodigo(100000 + 10 * n + caja);
+                    Cerrar(*t, s);
+                };
+            },
+            [](int caja, int n) { return "el ticket " + std::to_string(11 + caja) + "/" + std::to_string(n); },
+            [abierto](int n) {
+                return "otro terminal ya ha cerrado o eliminado " +
+                       std::string(abierto == Abierto::Aparcado ? "el ticket aparcado 5/" : "el ticket reservado ") +
+                       std::to_string(n) + ".";
+            },
+            [cuantas](testsupport::TestDatabase &base, int n) -> ::testing::AssertionResult {
+                const std::string numero = std::to_string(n);
+                const double cerrados = cuantas(base, "SELECT COUNT(*) FROM TICKET WHERE TICKET_ = " + numero);
+                const double cuenta = cuantas(base, "SELECT COUNT(*) FROM VENCIMIENTOTPV WHERE TICKET_ = " + numero);
+                const double stock = cuantas(base, "SELECT STOCK FROM ARTALMACEN WHERE ARTICULO_ = 'A" + numero + "'");
+                const double abiertos =
+                    cuantas(base, "SELECT COUNT(*) FROM TICKET_APARCADO WHERE TICKET_ = " + numero) +
+                    cuantas(base, "SELECT COUNT(*) FROM TICKET_RESERVADO WHERE TICKET_ = " + numero);
+                if (cerrados == 1 && cuenta == 1 && stock == 98 && abiertos == 0) return ::testing::AssertionSuccess();
+                return ::testing::AssertionFailure() << cerrados << " closed tickets, " << cuenta << " receivables, "
+                                                     << stock << " of the article left of 100 (2 sold), " << abiertos
+                                                     << " open copies";
+            }};
+}
+
+ZEL_TOMAS_A_LA_VEZ(TicketCerradoALaVez,
+                   (std::vector{Cerrado("Aparcado", Abierto::Aparcado), Cerrado("Reservado", Abierto::Reservado)}), 12,
+                   3);
 
 // Registers each closing a ticket of their own on account, selling a
 // customer voucher, on threads with their own connections, round after
@@ -345,33 +291,36 @@ TEST_P(TicketsACuentaALaVez, NoneIsRefusedAndEachReceivableAndVoucherTakesANumbe
         if (id % 3 != 0 && !db_->scalar("SELECT COUNT(*) FROM VENCIMIENTO WHERE VENCIMIENTO_ = " + std::to_string(id))
                                 .toInt())
             db_->exec("INSERT INTO VENCIMIENTO (VENCIMIENTO_, TIPO) VALUES (" + std::to_string(id) + ", 'C')");
-    std::vector<std::unique_ptr<db::Database>> conexiones;
-    for (int c = 0; c < cajas; ++c) conexiones.push_back(db_->connectAgain());
+    testsupport::Terminales cajasALaVez(*db_, cajas);
 
     std::vector<std::string> fallos;
     for (int ronda = 0; ronda < kRondas; ++ronda) {
         const int numero = primero + ronda;
         const std::set<int> libres = PrimerosLibres(cajas);
-        const std::vector<CierreDeCaja> cierres = Ronda(
-            conexiones, numero,
-            [](int c, TTicket &t, db::Query &q) {
-                t.Turno.Caja->Almacen.SetCodigo("A01");
-                t.Cliente.SetCodigo(31 + c);
-                t.Cliente.Consultar(q);
-                prueba::Linea(*t.Lineas, t, "R" + std::to_string(c + 1), 1);
-                TLineaVenta &bono = prueba::Linea(*t.Lineas, t, "R" + std::to_string(c + 1), 1);
+        const std::vector<testsupport::Turno> cierres = cajasALaVez.Ronda(
+            [numero](int c, db::Transaction &tr) -> std::function<void()> {
+                auto t = std::make_shared<TTicket>();
+                db::Query q(tr);
+                t->Turno.Caja->Almacen.SetCodigo("A01");
+                t->Cliente.SetCodigo(31 + c);
+                t->Cliente.Consultar(q);
+                prueba::Linea(*t->Lineas, *t, "R" + std::to_string(c + 1), 1);
+                TLineaVenta &bono = prueba::Linea(*t->Lineas, *t, "R" + std::to_string(c + 1), 1);
                 bono.Kit = std::make_unique<TBono>();
                 bono.Kit->SetCodigo("BN");
                 bono.EsKit = true;
-                t.CalcularTotales(q);
-                return true;
+                t->CalcularTotales(q);
+                return [t, c, numero, &tr] {
+                    db::Statement s(tr);
+                    Numerar(*t, c + 1, numero);
+                    Cerrar(*t, s);
+                };
             },
-            [](int, std::minstd_rand &) {}, [](int) {});
+            false, ronda);
         std::set<int> tomados, bonos;
         for (int c = 0; c < cajas; ++c) {
             const std::string donde = "round " + std::to_string(ronda) + ", register " + std::to_string(c + 1);
-            if (!cierres[c].leido) fallos.push_back(donde + ": not read");
-            if (!cierres[c].rechazo.empty()) fallos.push_back(donde + " refused: «" + cierres[c].rechazo + "»");
+            if (!cierres[c].guardado) fallos.push_back(donde + " refused: «" + cierres[c].rechazo + "»");
             const std::string ticket =
                 " FROM VENCIMIENTOTPV WHERE TICKET_ = " + std::to_string(numero) + " AND SERIE_ = " +
                 std::to_string(11 + c);
@@ -397,5 +346,6 @@ TEST_P(TicketsACuentaALaVez, NoneIsRefusedAndEachReceivableAndVoucherTakesANumbe
 
 INSTANTIATE_TEST_SUITE_P(Cajas, TicketsACuentaALaVez, ::testing::Values(1, 2, 3),
                          [](const auto &info) { return std::to_string(info.param) + (info.param == 1 ? "Caja" : "Cajas"); });
+
 
 }  // namespace

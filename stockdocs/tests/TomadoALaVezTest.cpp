@@ -1,0 +1,385 @@
+// What a stock document takes that another terminal can take too, taken at
+// two and three terminals at once, each on its own thread and connection: a
+// note's stock applied or undone (alone, or after the note's save), a quote
+// turned into an order (whole, or a line), an order served into a note. One
+// terminal keeps its save; every other is refused whole, in Spanish, naming
+// the document it saved and what another terminal took first; the goods
+// move once and one document is stored. Terminals that each take their own
+// are never refused.
+#include "catalogue/Almacen.h"
+#include "framework/Serie.h"
+#include "stockdocs/AlbaranCompra.h"
+#include "stockdocs/AlbaranVenta.h"
+#include "stockdocs/PedidoCliente.h"
+#include "stockdocs/PedidoCompra.h"
+#include "stockdocs/Presupuesto.h"
+#include "stockdocs/PropuestaCompra.h"
+#include "testsupport/ALaVez.h"
+#include "testsupport/Filas.h"
+#include "testsupport/GuardadoDeNuevo.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <vector>
+
+namespace {
+
+using testsupport::TestDatabase;
+
+std::string N(int n) { return std::to_string(n); }
+// Every source has a series of its own, so that the documents the terminals
+// number never meet for a number.
+int Serie(int n) { return 100 + n; }
+std::string Doc(const char *clase, int n) { return std::string(clase) + " " + N(Serie(n)) + "/1"; }
+
+double Valor(TestDatabase &base, const std::string &sql) { return base.scalar(sql).toDouble(); }
+
+::testing::AssertionResult Igual(const char *que, double hallado, double esperado) {
+    if (hallado == esperado) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << que << " is " << hallado << ", not " << esperado;
+}
+
+// Customer 21 and supplier P1, warehouse A1.
+void Libros(TestDatabase &base) {
+    base.exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (21, 'Bar Sol')");
+    base.exec("INSERT INTO PROVEEDOR (PROVEEDOR_, NOMBRE) VALUES ('P1', 'Harinas')");
+    base.exec("INSERT INTO ALMACEN (ALMACEN_, NOMBRE) VALUES ('A1', 'Central')");
+}
+
+// Source n's series and its article ARTn, 100 of it in A1.
+void SerieYArticulo(TestDatabase &base, int n) {
+    base.exec("INSERT INTO SERIE (SERIE_, DESCRIPCION) VALUES (" + N(Serie(n)) + ", 'Serie " + N(n) + "')");
+    base.exec("INSERT INTO ARTICULO (ARTICULO_, NOMBRE) VALUES ('ART" + N(n) + "', 'Harina " + N(n) + "')");
+    base.exec("INSERT INTO ARTALMACEN (ARTICULO_, ALMACEN_, STOCK) VALUES ('ART" + N(n) + "', 'A1', 100)");
+}
+
+// Document 1 of source n's series, of the side and type, with `lineas`
+// lines of `cantidad` units of ARTn, none served or ordered; a note with its
+// stock applied or not.
+void Documento(TestDatabase &base, int n, bool compra, int tipo, int lineas, double cantidad, bool stock = false) {
+    SerieYArticulo(base, n);
+    const std::string serie = N(Serie(n));
+    if (compra)
+        base.exec("INSERT INTO ENTRADAALMACEN (TIPO_, SERIE_, NUMEROENTRADA_, PROVEEDOR_, NOMPROVEEDOR, ALMACEN_, "
+                  "STOCK, SERVIDO) VALUES (" + N(tipo) + ", " + serie + ", 1, 'P1', 'Harinas', 'A1', '" +
+                  (stock ? "S" : "N") + "', 0)");
+    else
+        base.exec("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_, NOMCLI, ALMACEN_, STOCK, "
+                  "SERVIDO) VALUES (" + N(tipo) + ", " + serie + ", 1, 21, 'Bar Sol', 'A1', '" + (stock ? "S" : "N") +
+                  "', 0)");
+    for (int l = 0; l < lineas; ++l)
+        base.exec(std::string("INSERT INTO ") + (compra ? "LINEAENTRADA" : "LINEASALIDA") +
+                  " (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, ALMACEN_, CONCEPTO, CANTIDAD, CANT_SERVIDA, "
+                  "CANT_PEDIDA, SERVIDO, PEDIDO, PRECIO, " + (compra ? "FACTORC" : "FACTORV") + ") VALUES (" +
+                  N(tipo) + ", " + serie + ", 1, " + N(l) + ", 'ART" + N(n) + "', 'A1', 'Harina', " + N(cantidad) +
+                  ", 0, 0, 0, 0, 4, 1)");
+}
+
+// Document 1 of source n's series read whole, as the user's screen holds it.
+template <class T>
+std::shared_ptr<T> Leido(db::Transaction &tr, int n) {
+    auto d = std::make_shared<T>();
+    d->Serie->SetSerie(Serie(n));
+    d->SetNumero(1);
+    db::Query q(tr);
+    if (d->Consultar(q) != 1) throw std::runtime_error("document " + N(Serie(n)) + "/1 was not read");
+    return d;
+}
+
+// ---- A note's stock ----------------------------------------------------------------------
+
+enum class Paso { Aplicar, Deshacer, GuardarYAplicar };
+
+template <class Nota>
+testsupport::Toma Stock(const char *nombre, const char *clase, Paso paso) {
+    constexpr bool compra = std::is_base_of_v<TEntradaAlmacen, Nota>;
+    const bool aplicar = paso != Paso::Deshacer;
+    // Goods out of the warehouse on a sale, in on a purchase.
+    const double movido = (aplicar == compra ? 2.0 : -2.0);
+    return {nombre,
+            Libros,
+            [=](TestDatabase &base, int n) { Documento(base, n, compra, 10, 1, 2, !aplicar); },
+            [=](db::Transaction &tr, int t, int n) -> std::function<void()> {
+                std::shared_ptr<Nota> nota = Leido<Nota>(tr, n);
+                return [=, &tr] {
+                    db::Statement s(tr);
+                    if (paso == Paso::GuardarYAplicar) {
+                        // The user's own change, saved before the goods go.
+                        nota->SetObservaciones("Terminal " + N(t));
+                        if (nota->Guardar(s) == 0) return;  // its box says why
+                    }
+                    if (aplicar)
+                        nota->ActualizarStock(s);
+                    else
+                        nota->DeshacerStock(s);
+                };
+            },
+            [=](int, int n) { return "el " + Doc(clase, n); },
+            [=](int n) {
+                return std::string("otro terminal ya ha ") + (aplicar ? "aplicado" : "deshecho") + " el stock del " +
+                       Doc(clase, n) + ".";
+            },
+            [=](TestDatabase &base, int n) {
+                const std::string serie = N(Serie(n));
+                auto r = Igual("the article's stock",
+                               Valor(base, "SELECT STOCK FROM ARTALMACEN WHERE ARTICULO_ = 'ART" + N(n) + "'"),
+                               100 + movido);
+                if (!r) return r;
+                const std::string flag = base.scalar(std::string("SELECT STOCK FROM ") +
+                                                     (compra ? "ENTRADAALMACEN" : "SALIDAALMACEN") +
+                                                     " WHERE TIPO_ = 10 AND SERIE_ = " + serie)
+                                             .toString();
+                if (flag != (aplicar ? "S" : "N"))
+                    return ::testing::AssertionFailure() << "the note's STOCK is '" << flag << "'";
+                return ::testing::AssertionSuccess();
+            }};
+}
+
+// ---- A document filled from another -----------------------------------------------------
+
+// Document 1 of class Origen and type `tipoOrigen` (`lineas` lines of 10)
+// read, a new document of class Nuevo filled from it (`llenar`, which gives
+// 1 when it took something) and saved. Taken once: one document of type
+// `tipoNuevo` stored in the series, `cantidad` of it, and the source's
+// `columna` (what it has ordered or served) adds up to the same.
+struct Llenado {
+    int tipoOrigen;
+    int lineas;
+    int tipoNuevo;
+    const char *columna;
+    double cantidad;
+};
+
+template <class Nuevo, class Origen>
+testsupport::Toma Lleno(const char *nombre, const Llenado &ll,
+                        const std::function<int(Nuevo &, Origen &, db::Query &, db::Statement &)> &llenar,
+                        const std::string &registro, const std::function<std::string(int)> &motivo) {
+    constexpr bool compra = std::is_base_of_v<TEntradaAlmacen, Origen>;
+    return {nombre,
+            Libros,
+            [=](TestDatabase &base, int n) { Documento(base, n, compra, ll.tipoOrigen, ll.lineas, 10); },
+            [=](db::Transaction &tr, int, int n) -> std::function<void()> {
+                std::shared_ptr<Origen> origen = Leido<Origen>(tr, n);
+                return [=, &tr] {
+                    db::Query q(tr);
+                    db::Statement s(tr);
+                    Nuevo nuevo;
+                    if (llenar(nuevo, *origen, q, s) != 1) throw std::runtime_error("nothing of the source was taken");
+                    nuevo.Guardar(s);
+                };
+            },
+            [=](int, int) { return registro; },
+            [=](int n) { return motivo(n); },
+            [=](TestDatabase &base, int n) {
+                const std::string serie = N(Serie(n));
+                const std::string lineas = compra ? "LINEAENTRADA" : "LINEASALIDA";
+                const std::string cabeceras = compra ? "ENTRADAALMACEN" : "SALIDAALMACEN";
+                const std::string nuevas = " WHERE TIPO_ = " + N(ll.tipoNuevo) + " AND SERIE_ = " + serie;
+                auto r = Igual("the documents stored", Valor(base, "SELECT COUNT(*) FROM " + cabeceras + nuevas), 1);
+                if (r) r = Igual("the quantity taken of the source",
+                                 Valor(base, "SELECT SUM(" + std::string(ll.columna) + ") FROM " + lineas +
+                                                 " WHERE TIPO_ = " + N(ll.tipoOrigen) + " AND SERIE_ = " + serie),
+                                 ll.cantidad);
+                if (r) r = Igual("the new document's quantity",
+                                 Valor(base, "SELECT SUM(CANTIDAD) FROM " + lineas + nuevas), ll.cantidad);
+                return r;
+            }};
+}
+
+// Quote 1 of two lines turned into a new order, whole or its first line,
+// which is saved. Nothing of the quote left to order names the quote; a
+// line of it, the line.
+template <class Pedido, class Presupuesto>
+testsupport::Toma APedido(const char *nombre, bool entero) {
+    constexpr bool compra = std::is_base_of_v<TEntradaAlmacen, Presupuesto>;
+    const char *clase = compra ? "presupuesto de compra" : "presupuesto de venta";
+    return Lleno<Pedido, Presupuesto>(
+        nombre, {8, 2, 9, "CANT_PEDIDA", entero ? 20.0 : 10.0},
+        [entero](Pedido &pedido, Presupuesto &presupuesto, db::Query &q, db::Statement &) {
+            if (entero) return pedido.GenerarDocumento(&presupuesto, q);
+            if constexpr (compra)
+                return pedido.AgregarLineaPropuesta(presupuesto.Lineas[0].get(), q, 10);
+            else
+                return pedido.ServirLinea(presupuesto.Lineas[0].get(), q, 10);
+        },
+        compra ? "el nuevo pedido de compra" : "el nuevo pedido de venta",
+        [=](int n) {
+            return std::string("otro terminal ya ha pasado a pedido ") +
+                   (entero ? "el " + Doc(clase, n) : "la línea 1 del " + Doc(clase, n)) + ".";
+        });
+}
+
+// Order 1, one line of 10, served whole into a new note, which is saved.
+template <class Nota, class Pedido>
+testsupport::Toma Servido(const char *nombre) {
+    constexpr bool compra = std::is_base_of_v<TEntradaAlmacen, Nota>;
+    return Lleno<Nota, Pedido>(
+        nombre, {9, 1, 10, "CANT_SERVIDA", 10},
+        [](Nota &nota, Pedido &pedido, db::Query &q, db::Statement &s) {
+            if constexpr (compra)
+                return nota.ServirDocumento(&pedido, q, s);
+            else
+                return nota.ServirLinea(pedido.Lineas[0].get(), q, 10);
+        },
+        compra ? "el nuevo albarán de compra" : "el nuevo albarán de venta", [](int n) {
+            return compra ? "otro terminal ya ha servido, en parte o del todo, la línea 1 del " +
+                                Doc("pedido de compra", n) + "."
+                          : "otro terminal ya ha servido la línea 1 del " + Doc("pedido de venta", n) + ".";
+        });
+}
+
+const std::vector<testsupport::Toma> &Tomas() {
+    static const std::vector<testsupport::Toma> tomas = {
+        Stock<TAlbaranVenta>("AlbaranVentaAplicaStock", "albarán de venta", Paso::Aplicar),
+        Stock<TAlbaranVenta>("AlbaranVentaDeshaceStock", "albarán de venta", Paso::Deshacer),
+        Stock<TAlbaranVenta>("AlbaranVentaGuardadoYAplicado", "albarán de venta", Paso::GuardarYAplicar),
+        Stock<TAlbaranCompra>("AlbaranCompraAplicaStock", "albarán de compra", Paso::Aplicar),
+        Stock<TAlbaranCompra>("AlbaranCompraDeshaceStock", "albarán de compra", Paso::Deshacer),
+        Stock<TAlbaranCompra>("AlbaranCompraGuardadoYAplicado", "albarán de compra", Paso::GuardarYAplicar),
+        APedido<TPedidoCliente, TPresupuesto>("PresupuestoVentaAPedido", true),
+        APedido<TPedidoCliente, TPresupuesto>("LineaPresupuestoVentaAPedido", false),
+        APedido<TPedidoCompra, TPropuestaCompra>("PresupuestoCompraAPedido", true),
+        APedido<TPedidoCompra, TPropuestaCompra>("LineaPresupuestoCompraAPedido", false),
+        Servido<TAlbaranVenta, TPedidoCliente>("PedidoVentaServido"),
+        Servido<TAlbaranCompra, TPedidoCompra>("PedidoCompraServido"),
+    };
+    return tomas;
+}
+
+ZEL_TOMAS_A_LA_VEZ(TomadoALaVez, Tomas(), 4, 2);
+
+// ---- Moved by another terminal first ---------------------------------------------------------
+
+// A note's stock another terminal applied (or undid) and committed after
+// this one read the note, or is moving now. This terminal's move is refused
+// whole naming the note; no goods move, and the note stands in memory as it
+// was read (its stock flag, its lines' warehouses), so the user can read it
+// again.
+struct Movido {
+    const char *nombre;
+    bool compra;
+    bool aplicar;
+    bool terminado;  // the other terminal committed; else it holds the note
+};
+
+void PrintTo(const Movido &m, std::ostream *os) { *os << m.nombre; }
+
+class StockMovidoPorOtra : public ::testing::TestWithParam<Movido> {};
+
+template <class Nota>
+void MoverTrasOtra(const Movido &m) {
+    TestDatabase base;
+    Libros(base);
+    Documento(base, 1, m.compra, 10, 1, 2, !m.aplicar);
+    std::shared_ptr<Nota> nota;
+    {
+        db::Transaction tr(base.db());
+        nota = Leido<Nota>(tr, 1);
+        tr.commit();
+    }
+    const auto mover = [&m](Nota &n, db::Statement &s) {
+        if (m.aplicar)
+            n.ActualizarStock(s);
+        else
+            n.DeshacerStock(s);
+    };
+    const auto otra = [&](db::Transaction &tr) {
+        std::shared_ptr<Nota> suya = Leido<Nota>(tr, 1);
+        db::Statement s(tr);
+        mover(*suya, s);
+    };
+    std::optional<testsupport::OtraTerminal> moviendo;
+    if (m.terminado)
+        testsupport::OtraTerminal::Terminada(base, otra);
+    else
+        moviendo.emplace(base, otra);
+
+    const std::string doc = Doc(m.compra ? "albarán de compra" : "albarán de venta", 1);
+    testsupport::Rechazo r;
+    r.registro = "el " + doc;
+    r.motivo = m.terminado ? std::string("otro terminal ya ha ") + (m.aplicar ? "aplicado" : "deshecho") +
+                                 " el stock del " + doc + "."
+                           : "otro terminal está cambiando ahora estos datos";
+    r.aviso = testsupport::Aviso::Lanzado;
+    r.delMotor = !m.terminado;
+    r.guardar = [&](db::Query &, db::Statement &s) {
+        const auto memoria = [&] {
+            std::string t = "stock " + N(nota->GetStockActualizado()) + " sincronizado " + N(nota->GetSincronizado());
+            for (const auto &l : nota->Lineas)
+                t += "; almacén «" + l->Almacen->GetCodigo() + "» enlazado " + N(l->Almacen->Articulo != nullptr);
+            return t;
+        };
+        testsupport::MemoriaDevuelta(memoria, [&] { mover(*nota, s); });
+    };
+    EXPECT_TRUE(testsupport::RechazoSinRastro(base, r));
+}
+
+TEST_P(StockMovidoPorOtra, TheMoveIsRefusedWholeAndMovesNothing) {
+    const Movido &m = GetParam();
+    if (m.compra)
+        MoverTrasOtra<TAlbaranCompra>(m);
+    else
+        MoverTrasOtra<TAlbaranVenta>(m);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, StockMovidoPorOtra,
+                         ::testing::Values(Movido{"VentaAplicado", false, true, true},
+                                           Movido{"VentaDeshecho", false, false, true},
+                                           Movido{"VentaAplicandose", false, true, false},
+                                           Movido{"CompraAplicado", true, true, true},
+                                           Movido{"CompraDeshecho", true, false, true},
+                                           Movido{"CompraAplicandose", true, true, false}),
+                         [](const auto &info) { return std::string(info.param.nombre); });
+
+// A note read before another terminal applied its stock, then saved with a
+// change of the user's: the save keeps the stock as the other terminal left
+// it (applied), so that applying it afterwards is refused instead of taking
+// the goods out again; the user's change is stored.
+template <class Nota>
+void GuardarTrasOtra(const char *tabla) {
+    TestDatabase base;
+    Libros(base);
+    Documento(base, 1, std::is_base_of_v<TEntradaAlmacen, Nota>, 10, 1, 2);
+    std::shared_ptr<Nota> nota;
+    {
+        db::Transaction tr(base.db());
+        nota = Leido<Nota>(tr, 1);
+        tr.commit();
+    }
+    testsupport::OtraTerminal::Terminada(base, [](db::Transaction &tr) {
+        db::Statement s(tr);
+        Leido<Nota>(tr, 1)->ActualizarStock(s);
+    });
+    {
+        db::Transaction tr(base.db());
+        db::Statement s(tr);
+        nota->SetObservaciones("Frágil");
+        EXPECT_EQ(nota->Guardar(s), 1);
+        tr.commit();
+    }
+    EXPECT_EQ(base.scalar(std::string("SELECT STOCK FROM ") + tabla + " WHERE TIPO_ = 10").toString(), "S");
+    EXPECT_EQ(base.scalar(std::string("SELECT CAST(OBSERVACIONES AS VARCHAR(50)) FROM ") + tabla + " WHERE TIPO_ = 10")
+                  .toString(),
+              "Frágil");
+}
+
+TEST(StockGuardadoTrasOtra, ASaveKeepsTheStockAnotherTerminalApplied) {
+    {
+        SCOPED_TRACE("venta");
+        GuardarTrasOtra<TAlbaranVenta>("SALIDAALMACEN");
+    }
+    {
+        SCOPED_TRACE("compra");
+        GuardarTrasOtra<TAlbaranCompra>("ENTRADAALMACEN");
+    }
+}
+
+}  // namespace
