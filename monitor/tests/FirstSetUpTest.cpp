@@ -151,7 +151,8 @@ TEST(FirstSetUp, TheToolsKitchenReachesABoardAsTheMonitorsOwnUser)
     line->Paint();
     window->UpdateActions();
     window->acListo->trigger();
-    wintest::Pump(100);
+    // Written aside: answered once the aside is idle.
+    ASSERT_TRUE(wintest::WaitFor([&] { return data->Aside.Idle() && window->Board->ChangesIdle(); }, 30000));
     {
         auto check = server.connect(business);
         db::Transaction tr(*check);
