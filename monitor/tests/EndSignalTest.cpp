@@ -10,10 +10,8 @@
 #include "testsupport/ChildProcess.h"
 #include "testsupport/TcpRelay.h"
 #include "testsupport/TestDatabase.h"
-#include "touch/SetTouchBtn.h"
-#include "touch/TecladoEstandar.h"
-#include "touch/TouchKeyboard.h"
 
+#include "CooksFinger.h"
 #include "WindowTestEnv.h"
 
 #include <QApplication>
@@ -198,28 +196,14 @@ TEST(EndSignalChild, DISABLED_TheProgramWithACooksFinger)
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [folder] {
-                wintest::When(
-                    [] { return dynamic_cast<TFTouchLogin *>(QApplication::activeModalWidget()) != nullptr; },
-                    [folder] {
-                        auto *login = dynamic_cast<TFTouchLogin *>(QApplication::activeModalWidget());
-                        for (int i = 0; i < login->Grid()->Count; ++i) {
-                            TTouchBtn *b = login->Grid()->GetItem(i);
-                            if (b->Key != "carmen") continue;
-                            wintest::When([] { return FTecladoEstandar && FTecladoEstandar->isVisible(); },
-                                          [folder] {
-                                              for (const char *key : {"1", "1", "1", "1"})
-                                                  FTecladoEstandar->TouchKeyboard2->PressKey(key);
-                                              std::ofstream(folder + "/typed") << "1";
-                                              wintest::When([folder] { return Exists(folder + "/hung"); },
-                                                            [folder] {
-                                                                std::ofstream(folder + "/checking") << "1";
-                                                                FTecladoEstandar->TouchKeyboard2->PressKey("Enter");
-                                                            });
-                                          });
-                            QTimer::singleShot(0, b->Control, [b] { b->Control->click(); });
-                            return;
-                        }
-                    });
+                wintest::SignInByTouch("carmen", "1111", [folder](std::function<void()> enter) {
+                    std::ofstream(folder + "/typed") << "1";
+                    wintest::When([folder] { return Exists(folder + "/hung"); },
+                                  [folder, enter] {
+                                      std::ofstream(folder + "/checking") << "1";
+                                      enter();
+                                  });
+                });
             },
             Qt::QueuedConnection);
     }).detach();

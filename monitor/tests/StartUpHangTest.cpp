@@ -19,13 +19,11 @@
 #include "monitor/startup/MonitorData.h"
 #include "monitor/startup/MonitorStartupUiQt.h"
 #include "monitor/startup/ProgramEntry.h"
-#include "touch/SetTouchBtn.h"
-#include "touch/TecladoEstandar.h"
-#include "touch/TouchKeyboard.h"
 #include "testsupport/MessageRecorder.h"
 #include "testsupport/TcpRelay.h"
 
 #include "AlertRecorder.h"
+#include "CooksFinger.h"
 #include "KitchenFixture.h"
 #include "KitchenServer.h"
 #include "WindowTestEnv.h"
@@ -117,25 +115,10 @@ public:
     bool runLogin(TMonitorData &data, TUsuario &user, TPlantillaVendedores &sellers, bool pin) override
     {
         ++signIns;
-        wintest::When([] { return dynamic_cast<TFTouchLogin *>(QApplication::activeModalWidget()) != nullptr; },
-                      [this] {
-                          auto *login = dynamic_cast<TFTouchLogin *>(QApplication::activeModalWidget());
-                          for (int i = 0; i < login->Grid()->Count; ++i) {
-                              TTouchBtn *b = login->Grid()->GetItem(i);
-                              if (b->Key != "carmen") continue;
-                              // The tap opens the keyboard, which runs until its Enter.
-                              wintest::When([] { return FTecladoEstandar && FTecladoEstandar->isVisible(); },
-                                            [this] {
-                                                for (const char *key : {"1", "1", "1", "1"})
-                                                    FTecladoEstandar->TouchKeyboard2->PressKey(key);
-                                                if (beforePasswordCheck) std::exchange(beforePasswordCheck, {})();
-                                                FTecladoEstandar->TouchKeyboard2->PressKey("Enter");
-                                            });
-                              QTimer::singleShot(0, b->Control, [b] { b->Control->click(); });
-                              return;
-                          }
-                          ADD_FAILURE() << "no button for carmen";
-                      });
+        wintest::SignInByTouch("carmen", "1111", [this](std::function<void()> enter) {
+            if (beforePasswordCheck) std::exchange(beforePasswordCheck, {})();
+            enter();
+        });
         return TMonitorStartupUiQt::runLogin(data, user, sellers, pin);
     }
     void setBusyCursor(bool busy) override
