@@ -21,14 +21,12 @@
 #include "monitor/window/ReadyDishPrinter.h"
 #include "reports/ReportEngine.h"
 #include "testsupport/AnswerAgain.h"
-#include "touch/SetTouchBtn.h"
-#include "touch/TecladoEstandar.h"
-#include "touch/TouchKeyboard.h"
 #include "testsupport/MessageRecorder.h"
 #include "testsupport/TcpRelay.h"
 
 #include "AlertRecorder.h"
 #include "BoardScreen.h"
+#include "CooksFinger.h"
 #include "KitchenFixture.h"
 #include "KitchenServer.h"
 #include "ScriptedStartupUi.h"
@@ -935,24 +933,10 @@ protected:
     // password on its keyboard; the fault comes before its Enter.
     void SignInAsCarmenFailingBeforeEnter(Fault f)
     {
-        wintest::When([] { return dynamic_cast<TFTouchLogin *>(QApplication::activeModalWidget()) != nullptr; },
-                      [this, f] {
-                          auto *login = dynamic_cast<TFTouchLogin *>(QApplication::activeModalWidget());
-                          for (int i = 0; i < login->Grid()->Count; ++i) {
-                              TTouchBtn *b = login->Grid()->GetItem(i);
-                              if (b->Key != "carmen") continue;
-                              wintest::When([] { return FTecladoEstandar && FTecladoEstandar->isVisible(); },
-                                            [this, f] {
-                                                for (const char *key : {"1", "1", "1", "1"})
-                                                    FTecladoEstandar->TouchKeyboard2->PressKey(key);
-                                                Fail(f);
-                                                FTecladoEstandar->TouchKeyboard2->PressKey("Enter");
-                                            });
-                              QTimer::singleShot(0, b->Control, [b] { b->Control->click(); });
-                              return;
-                          }
-                          ADD_FAILURE() << "no button for carmen";
-                      });
+        wintest::SignInByTouch("carmen", "1111", [this, f](std::function<void()> enter) {
+            Fail(f);
+            enter();
+        });
     }
     // The settings dialog: open for a while (its lists read aside), then closed.
     bool settingsShown = false, settingsListed = false;
@@ -1119,7 +1103,9 @@ TEST_P(TouchOnAFault, TheWindowGoesOnAndTellsWhatHappened)
         EXPECT_TRUE(settingsListed || !slow) << "the lists were never read";
         break;
     case Touch::Print:
-        EXPECT_EQ(pdfs.size(), slow ? 1u : 0u) << "the paella's slip";
+        EXPECT_EQ(std::count_if(pdfs.begin(), pdfs.end(), [](const std::string &f) { return fs::exists(f); }),
+                  slow ? 1 : 0)
+            << "the paella's slip";
         EXPECT_EQ(Boxes(TFMainMonitor::kPrintFailedMessage), slow ? 0 : 1) << "the slip not printed was not said";
         EXPECT_FALSE(Line(k.Paella.IdLin)->Selected) << "let go once answered";
         break;

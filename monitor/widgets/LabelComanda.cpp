@@ -57,7 +57,7 @@ void TLabelComanda::LabelDblClick()
     if (!Label) return;
     TPanelMonitor *board = List ? List->Board : nullptr;
     TLabelComanda *w = List ? List->GetItem(Label->Tag) : this;
-    if (!board || !board->Data()) {
+    if (!board) {
         if (w) w->SetSelected(false);
         Paint();
         return;

@@ -817,8 +817,14 @@ void TPanelMonitor::StartNextChange()
 void TPanelMonitor::Write(std::vector<TLineaComandaData> lines, ChangeWrite write,
                           std::function<void(ChangeMade &)> answered)
 {
-    if (!data_) return;
     TPanelMonitorData *data = data_;
+    if (!data) {
+        // No data (a board on its own): nothing written, answered at once.
+        ChangeMade made;
+        made.Lines = std::move(lines);
+        answered(made);
+        return;
+    }
     if (OutOfReach && OutOfReach()) {
         // Nothing to ask a server that does not answer: said at once.
         ChangeMade made;

@@ -222,7 +222,8 @@ public:
     // A change's write: `write` aside on the board's data and `lines`
     // (copies), then `answered` here with what it made, its notices said
     // first (TPanelMonitorData::Replay). An error that escapes the write is
-    // shown as a failed action.
+    // shown as a failed action. A board without data writes nothing: the
+    // answer (Unchanged) comes at once.
     void Write(std::vector<TLineaComandaData> lines, ChangeWrite write, std::function<void(ChangeMade &)> answered);
     // The widgets of these dishes on the board now (TLineaComandaData::SameDish).
     std::vector<TLabelComanda *> WidgetsOf(const std::vector<TLineaComandaData> &dishes) const;

@@ -63,6 +63,7 @@
 #include <algorithm>
 #include <cctype>
 #include <exception>
+#include <utility>
 
 TFMainMonitor *FMainMonitor = nullptr;
 
@@ -1474,8 +1475,10 @@ void TFMainMonitor::acImprimirExecute()
                 try {
                     outcome.Get();
                 } catch (const std::exception &e) {
-                    ShowCustomMessage(ErrorText(kPrintFailedMessage, e), self->windowTitle().toStdString(),
-                                      mb::IconError);
+                    // Without the database the banner says why: the box only that nothing was printed.
+                    const bool lost = self->Connection && self->Connection->Report(e);
+                    ShowCustomMessage(lost ? std::string(kPrintFailedMessage) : ErrorText(kPrintFailedMessage, e),
+                                      self->windowTitle().toStdString(), mb::IconError);
                 }
                 self->UpdateActions();
             });
@@ -1572,8 +1575,9 @@ void TFMainMonitor::ReadSaveRight()
     const auto unknown = [this](const std::exception &e) {
         // Not known: no state buttons until it is (read again when the
         // connection is back).
-        CanChangeStates = false;
+        const bool could = std::exchange(CanChangeStates, false);
         UpdateActions();
+        if (could) LayoutWindow();
         if (Connection && Connection->Report(e)) return;
         ShowCustomMessage(std::string(TMonitorData::kPermisoIlegible) + e.what(), windowTitle().toStdString(),
                           mb::IconError);
@@ -1585,6 +1589,7 @@ void TFMainMonitor::ReadSaveRight()
     data_.Aside.Post(this, data_.Conexiones(),
                      [this, user] { return data_.Reading([user] { return user->PermisoMonitor(); }); },
                      [this, weight, unknown](TAsideOutcome<int> right) {
+                         const bool could = CanChangeStates;
                          try {
                              CanChangeStates = mainmonitor::HoldsWeight(right.Get(), weight);
                          } catch (const std::exception &e) {
@@ -1592,6 +1597,8 @@ void TFMainMonitor::ReadSaveRight()
                              return;
                          }
                          UpdateActions();
+                         // The state buttons came or went: the bottom bar fits them again.
+                         if (CanChangeStates != could) LayoutWindow();
                      });
 }
 
