@@ -752,6 +752,13 @@ void TMonitorData::ComprobarActualizaciones()
     CheckUpdates(true);
 }
 
+int TMonitorData::PermisoActualizar()
+{
+    if (!CurrentUser) return 0;
+    return Aside.Wait(Conexiones(),
+                      [this] { return Reading([this] { return CurrentUser->Permiso(Query, "ACTUALIZAR"); }); });
+}
+
 void TMonitorData::CheckUpdates(bool silent)
 {
     TAppVersionInfo version;
@@ -760,11 +767,7 @@ void TMonitorData::CheckUpdates(bool silent)
     ctx.Settings = UpdatesIni.get();
     ctx.ProgramCode = ProgramCode;
     ctx.VersionInfo = &version;
-    ctx.PermisoActualizar = [this] {
-        if (!CurrentUser) return 0;
-        return Aside.Wait(Conexiones(),
-                          [this] { return Reading([this] { return CurrentUser->Permiso(Query, "ACTUALIZAR"); }); });
-    };
+    ctx.PermisoActualizar = [this] { return PermisoActualizar(); };
     try {
         ::CheckUpdates(ctx, silent);
     } catch (const EAbort &) {

@@ -120,6 +120,10 @@ public:
     void CreateAppSystemDB();
     // The update check of start-up.
     void CheckUpdates(bool silent);
+    // The signed-in user's "ACTUALIZAR" right, read aside while the window's
+    // events go on (0 with nobody signed in); throws what the read threw,
+    // EAbort when the program ends meanwhile.
+    int PermisoActualizar();
 
     // The connection name of a database file: the local path when the server
     // (trimmed) is empty or "0.0.0.0", else "server/port:path".

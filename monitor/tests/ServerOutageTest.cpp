@@ -11,6 +11,9 @@
 #include "monitor/board/BoardReader.h"
 #include "monitor/board/PanelMonitorData.h"
 #include "monitor/dialogs/FConfigMonitor.h"
+#include "monitor/dialogs/FTouchSplash.h"
+#include "framework/Usuario.h"
+#include "update/FActualizar.h"
 #include "monitor/dialogs/TouchLogin.h"
 #include "monitor/startup/ConfigMonitor.h"
 #include "monitor/startup/ConnectionWatch.h"
@@ -23,6 +26,7 @@
 #include "testsupport/AnswerAgain.h"
 #include "testsupport/MessageRecorder.h"
 #include "testsupport/TcpRelay.h"
+#include "update/UpdateTriggers.h"
 
 #include "AlertRecorder.h"
 #include "BoardScreen.h"
@@ -848,7 +852,7 @@ enum class Fault {
     MachineOff,  // nothing answers, not even a new connection's handshake
     SlowLink,    // every answer 400 ms late
 };
-enum class Touch { Listo, DoubleClick, Gesture, Drop, Incident, UserChange, Settings, Print };
+enum class Touch { Listo, DoubleClick, Gesture, Drop, Incident, UserChange, Settings, Print, Update };
 
 struct TouchRow {
     const char *name;
@@ -885,6 +889,8 @@ protected:
         window->ApplySettings();
         window->RefreshAll();
         Settle();
+        if (GetParam().touch == Touch::Update) OpenTheAboutBoxAsCarmen();
+        if (HasFatalFailure()) return;
         QObject::connect(&bannerWatch, &QTimer::timeout, [this] {
             if (sinceFault.isValid() && bannerMs < 0 &&
                 window->DatabaseNotice() == TFMainMonitor::kNoConnectionMessage)
@@ -895,6 +901,7 @@ protected:
     void TearDown() override
     {
         GoOn();
+        about.reset();
         ServerOutage::TearDown();
     }
 
@@ -1015,7 +1022,30 @@ protected:
             Fail(f);
             window->acImprimir->trigger();
             break;
+        case Touch::Update:
+            Fail(f);
+            about->acActualizar->trigger();
+            break;
         }
+    }
+    // "Actualizar" in the about box, carmen signed in: her right is read on
+    // the server (the administrator's is not). Made before the touch.
+    std::unique_ptr<TFTouchSplash> about;
+    int updateDialogs = 0;
+    void OpenTheAboutBoxAsCarmen()
+    {
+        TUsuario carmen;
+        carmen.SetLogin("carmen");
+        carmen.SetPass("1111");
+        ASSERT_EQ(data->Reading([&] { return carmen.Login(data->Query, false, ""); }), 1);
+        data->CurrentUser->Assign(carmen);
+        about = std::make_unique<TFTouchSplash>();
+        about->PrepareUpdate = [this](UpdateTriggerContext &ctx) {
+            ctx.RunModal = [this](TFActualizar &) {
+                ++updateDialogs;
+                return 2;
+            };
+        };
     }
     // A write's touch: its dish and its state once stored.
     bool Writes(Touch t) const { return t == Touch::Listo || t == Touch::DoubleClick || t == Touch::Gesture; }
@@ -1109,6 +1139,11 @@ TEST_P(TouchOnAFault, TheWindowGoesOnAndTellsWhatHappened)
         EXPECT_EQ(Boxes(TFMainMonitor::kPrintFailedMessage), slow ? 0 : 1) << "the slip not printed was not said";
         EXPECT_FALSE(Line(k.Paella.IdLin)->Selected) << "let go once answered";
         break;
+    case Touch::Update:
+        EXPECT_EQ(updateDialogs, slow ? 1 : 0) << "the update dialog follows the right read";
+        EXPECT_EQ(Boxes("No se ha podido comprobar el permiso para actualizar"), slow ? 0 : 1)
+            << "the right not read was not said";
+        break;
     }
     if (Writes(row.touch) && Outage(row.fault)) {
         // Told not saved: not stored; told not known: told again as it stands.
@@ -1129,7 +1164,7 @@ std::vector<TouchRow> TouchRows()
     static const std::pair<Touch, const char *> touches[] = {
         {Touch::Listo, "Listo"},       {Touch::DoubleClick, "DoubleClick"}, {Touch::Gesture, "Gesture"},
         {Touch::Drop, "Drop"},         {Touch::Incident, "Incident"},       {Touch::UserChange, "UserChange"},
-        {Touch::Settings, "Settings"}, {Touch::Print, "Print"}};
+        {Touch::Settings, "Settings"}, {Touch::Print, "Print"},            {Touch::Update, "Update"}};
     static const std::pair<Fault, const char *> faults[] = {
         {Fault::Hung, "OnAHungServer"}, {Fault::MachineOff, "WithTheMachineOff"}, {Fault::SlowLink, "OnASlowLink"}};
     static std::vector<std::string> names;
