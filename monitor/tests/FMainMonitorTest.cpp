@@ -253,9 +253,13 @@ TEST_F(MainWindow, TwoMonitorsAskTheSelector)
 {
     wintest::ModalWatchdog guard;
     std::string title;
+    bool readOpen = true;
     auto selectorShown = [] { return FSelectorConjunto && FSelectorConjunto->isVisible(); };
     wintest::When(selectorShown, [&] {
         title = FSelectorConjunto->Title().toStdString();
+        // The monitors were read before it opened, in a read that has ended:
+        // nothing holds a transaction open while the person chooses.
+        readOpen = data->ReadTransaction.inTransaction();
         TSetTouchBtn *grid = FSelectorConjunto->Grid();
         ASSERT_EQ(grid->Count, 2);
         for (int i = 0; i < grid->Count; ++i)
@@ -263,6 +267,7 @@ TEST_F(MainWindow, TwoMonitorsAskTheSelector)
     });
     Start();
     EXPECT_EQ(title, "MONITORES");
+    EXPECT_FALSE(readOpen) << "the monitors' read left open while the selector waits";
     EXPECT_EQ(window->Choice, mainmonitor::MonitorChoice::Selected);
     EXPECT_EQ(window->Monitor->Codigo, "COC");
     EXPECT_EQ(window->lbTitulo->text(), "Cocina");

@@ -339,6 +339,12 @@ TFMainMonitor::TFMainMonitor(TMonitorData &data, QWidget *parent)
 
     // Dialogs and the desktop, as the program uses them.
     SelectMonitor = [this]() -> const TZeltora * {
+        // The monitors are read aside; the selector only shows them.
+        auto monitors = std::make_shared<std::unique_ptr<TConjuntoMonitores>>(std::make_unique<TConjuntoMonitores>());
+        data_.Aside.Wait(data_.Conexiones(), [this, monitors] {
+            db::ReadScope read(data_.ReadTransaction);
+            (*monitors)->Cargar(*QAux);
+        });
         auto *selector = new TFSelectorConjunto(this, data_.ReadTransaction,
                                                 FResources ? FResources->imlBtnNav32.get() : nullptr,
                                                 FResources ? FResources->imlBtnNav48.get() : nullptr);
@@ -347,7 +353,7 @@ TFMainMonitor::TFMainMonitor(TMonitorData &data, QWidget *parent)
         selector->setObjectName("FSelectorConjunto");
         selector_.reset(selector);
         return static_cast<const TZeltora *>(
-            selector->Select(QStringLiteral("MONITORES"), std::make_unique<TConjuntoMonitores>()));
+            selector->Choose(QStringLiteral("MONITORES"), std::move(*monitors)));
     };
     RunIncidentDialog = [this](std::string &incident, const std::vector<std::string> &stored) {
         TFAddIncidencia dialog(this, incident, stored, FResources ? FResources->imlBtnNav32.get() : nullptr,
