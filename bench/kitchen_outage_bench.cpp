@@ -24,9 +24,9 @@
 // "Listo" on a dish on the screen (again after 50 ms while it is not saved).
 // Last, a third monitor opens its system databases as files of its own
 // machine and only the business database on the server, whose processes are
-// stopped (a hang) as the cook taps "Listo", and let go on a second after
-// the banner: how soon the banner came, and how long the window's thread
-// stood still meanwhile (it beats every 20 ms).
+// stopped (a hang), and let go on a second after the banner: how soon the
+// banner came. Through every kind of outage the window's thread beats every
+// 20 ms: how long it ever stood still.
 //
 //   stop -> banner            the server told to stop -> the monitor's banner
 //                             "Sin conexión con la base de datos…" shown
@@ -40,9 +40,13 @@
 //                             board, tap stored (as from listening above)
 //   hang -> banner            the server's processes stopped under the tap ->
 //                             the banner (business database alone on it)
-//   window's longest stand-still  the longest gap between two beats of the
-//                             window's thread from just before the hang to
-//                             the banner
+//   window's longest stand-still  for every kind of outage above: the
+//                             longest gap between two beats of the window's
+//                             thread (every 20 ms) from just before the fault
+//                             to the cook's tap stored after the return; in
+//                             half the runs (the first included) the cook
+//                             taps "Listo" as the fault comes ("a tap under
+//                             way"), in the others not ("no tap")
 //   floor: first attach       the server takes connections again after a stop
 //                             -> the first attachment to the kitchen's database
 //                             done (nothing else connecting): what the engine
@@ -136,9 +140,20 @@ int RunMonitor(int argc, char **argv, const std::string &commands)
     });
     heart.start(20);
     bool up = false, banner = false, armed = false, tapping = false;
+    // A tap asked for and not answered yet (its messages from `tapFrom` on).
+    bool tapAsked = false;
+    std::size_t tapFrom = 0;
     int seed = 0;
     long long nextTap = 0;
     std::streamoff offset = 0;
+    // "Listo" on one dish of the screen; answered aside.
+    auto tapOne = [&] {
+        const std::vector<TLabelComanda *> chosen = kitchenbench::VisibleLines(*window, 1, ++seed);
+        if (chosen.empty()) return false;
+        chosen.front()->SetSelected(true);
+        window->acListoExecute();
+        return true;
+    };
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         const long long now = TRefreshTrace::NowNs();
@@ -150,32 +165,32 @@ int RunMonitor(int argc, char **argv, const std::string &commands)
         if (shown != banner) {
             banner = shown;
             say(banner ? "banner" : "live", now);
-            if (banner)
-                QTimer::singleShot(200, [&] { say("stood", stood / 1'000'000); });
             if (!banner && armed) {
                 armed = false;
                 tapping = true;
                 nextTap = now;
             }
         }
-        if (tapping && now >= nextTap) {
-            // "Listo" on one dish of the screen; not saved, the cook taps again.
-            const std::vector<TLabelComanda *> chosen = kitchenbench::VisibleLines(*window, 1, ++seed);
-            if (!chosen.empty()) {
-                const std::size_t before = messages.messages().size();
-                chosen.front()->SetSelected(true);
-                window->acListoExecute();
-                bool saved = true;
-                for (std::size_t i = before; i < messages.messages().size(); ++i)
-                    if (messages.messages()[i].message.rfind(TPanelMonitorData::kNotSavedMessage, 0) == 0 ||
-                        messages.messages()[i].message.rfind(TPanelMonitorData::kNotSavedPrefix, 0) == 0)
-                        saved = false;
-                if (saved) {
-                    tapping = false;
-                    say("stored", TRefreshTrace::NowNs());
-                }
+        if (tapping && !tapAsked && now >= nextTap) {
+            tapFrom = messages.messages().size();
+            tapAsked = tapOne();
+            if (!tapAsked) nextTap = now + 50'000'000;
+        }
+        if (tapAsked && data->Aside.Idle() && window->Board->ChangesIdle()) {
+            // Answered: not saved, the cook taps again 50 ms later.
+            tapAsked = false;
+            bool saved = true;
+            for (std::size_t i = tapFrom; i < messages.messages().size(); ++i)
+                if (messages.messages()[i].message.rfind(TPanelMonitorData::kNotSavedMessage, 0) == 0 ||
+                    messages.messages()[i].message.rfind(TPanelMonitorData::kNotSavedPrefix, 0) == 0 ||
+                    messages.messages()[i].message.rfind(TPanelMonitorData::kUncertainMessage, 0) == 0)
+                    saved = false;
+            if (saved) {
+                tapping = false;
+                say("stored", TRefreshTrace::NowNs());
+            } else {
+                nextTap = TRefreshTrace::NowNs() + 50'000'000;
             }
-            nextTap = TRefreshTrace::NowNs() + 50'000'000;
         }
         for (const std::string &line : kitchenbench::NewCommands(commands, offset)) {
             if (line == "arm") armed = true;
@@ -183,14 +198,10 @@ int RunMonitor(int argc, char **argv, const std::string &commands)
                 stood = 0;
                 lastBeat = TRefreshTrace::NowNs();
             }
-            if (line == "tap") {
-                // "Listo" on one dish at once, whatever the server does.
-                const std::vector<TLabelComanda *> chosen = kitchenbench::VisibleLines(*window, 1, ++seed);
-                if (!chosen.empty()) {
-                    chosen.front()->SetSelected(true);
-                    window->acListoExecute();
-                }
-            }
+            // The longest stand-still since "watch", in milliseconds.
+            if (line == "report") say("stood", stood / 1'000'000);
+            // "Listo" on one dish at once, whatever the server does.
+            if (line == "tap") tapOne();
             if (line == "quit") {
                 poll.stop();
                 window->close();
@@ -254,6 +265,15 @@ struct Monitor : kitchenbench::MonitorProcess {
     }
 };
 
+// The window's longest stand-still through one kind of outage (the longest
+// gap between two beats of its thread, from just before the fault to the
+// cook's tap stored after the return): runs with a tap made as the fault
+// comes (half of them, the first included) and without.
+struct StandStill {
+    Figure tap, none;
+    Figure &Of(bool tapping) { return tapping ? tap : none; }
+};
+
 class OutageBench {
 public:
     OutageBench(const Options &o, const std::string &folder, const std::string &mode)
@@ -296,8 +316,11 @@ public:
                        {l + "  listening -> settings written (benchmark)", o_.orders, lines_, {}, "ms", "-"}};
         };
         Run samePort = figures("same port"), otherPort = figures("another port");
+        StandStill sameStood = Stood("server stopped and started on its port"),
+                   otherStood = Stood("server stopped and started on another port");
         for (const bool same : {true, false})
-            for (int i = 0; i < o_.runs; ++i) Outage(monitor, same, stop, same ? samePort : otherPort);
+            for (int i = 0; i < o_.runs; ++i)
+                Outage(monitor, same, stop, same ? samePort : otherPort, same ? sameStood : otherStood, i % 2 == 0);
         monitor.Quit();
 
         // A monitor that reaches the server through a relay, which falls
@@ -309,6 +332,7 @@ public:
             Silence how;
             Figure silent;
             Run back;
+            StandStill stood;
         };
         std::vector<Quiet> quiets;
         for (const auto &[how, name] : {std::pair{Silence::Refused, "silent server"},
@@ -321,14 +345,15 @@ public:
                                {l + "answering -> banner gone", o_.orders, lines_, {}, "ms", kBack},
                                {l + "answering -> first board", o_.orders, lines_, {}, "ms", kBack},
                                {l + "answering -> tap stored", o_.orders, lines_, {}, "ms", kBack},
-                               {}}});
+                               {}},
+                              Stood(name)});
         }
         {
             testsupport::TcpRelay relay(server_.port());
             demo_.UsarServidor("127.0.0.1", relay.port(), server_.password());
             Monitor through = StartMonitor("-relay");
             for (Quiet &q : quiets)
-                for (int i = 0; i < o_.runs; ++i) Silent(through, relay, q.how, q.silent, q.back);
+                for (int i = 0; i < o_.runs; ++i) Silent(through, relay, q.how, q.silent, q.back, q.stood, i % 2 == 0);
             through.Quit();
             demo_.UsarServidor("127.0.0.1", server_.port(), server_.password());
         }
@@ -338,8 +363,7 @@ public:
         // machine, which go on answering: the cook taps as it hangs.
         Figure hungBanner{label_ + ", hung server holding only the business database: hang -> banner", o_.orders,
                           lines_, {}, "ms", "< 4000"};
-        Figure hungStood{label_ + ", hung server holding only the business database: window's longest stand-still",
-                         o_.orders, lines_, {}, "ms", "< 4000"};
+        StandStill hungStood = Stood("hung server holding only the business database");
         Run hungBack{{},
                      {label_ + ", hung server holding only the business database: going on -> banner gone", o_.orders,
                       lines_, {}, "ms", kBack},
@@ -353,7 +377,7 @@ public:
             demo_.UsarServidor("127.0.0.1", relay.port(), server_.password());
             TConfigMonitor(demo_.Ini()).SetSistemaIPServidor("0.0.0.0");
             Monitor business = StartMonitor("-business");
-            for (int i = 0; i < o_.runs; ++i) Hung(business, hungBanner, hungStood, hungBack);
+            for (int i = 0; i < o_.runs; ++i) Hung(business, hungBanner, hungStood, hungBack, i % 2 == 0);
             business.Quit();
             demo_.UsarServidor("127.0.0.1", server_.port(), server_.password());
         }
@@ -366,14 +390,21 @@ public:
             Print(r->tap);
             if (r == &otherPort) Print(r->settings);
         }
+        for (const StandStill *w : {&sameStood, &otherStood}) {
+            Print(w->tap);
+            Print(w->none);
+        }
         for (const Quiet &q : quiets) {
             Print(q.silent);
             Print(q.back.gone);
             Print(q.back.board);
             Print(q.back.tap);
+            Print(q.stood.tap);
+            Print(q.stood.none);
         }
         Print(hungBanner);
-        Print(hungStood);
+        Print(hungStood.tap);
+        Print(hungStood.none);
         Print(hungBack.gone);
         Print(hungBack.board);
         Print(hungBack.tap);
@@ -381,6 +412,25 @@ public:
     }
 
 private:
+    // The goal: on a quiet machine every median under 100 ms.
+    StandStill Stood(const std::string &kind)
+    {
+        const std::string l = label_ + ", " + kind + ": window's longest stand-still";
+        return {{l + ", a tap under way", o_.orders, lines_, {}, "ms", "< 100"},
+                {l + ", no tap", o_.orders, lines_, {}, "ms", "< 100"}};
+    }
+    // The longest stand-still since "watch" (the monitor says it in ms).
+    static double Report(const Monitor &monitor)
+    {
+        const std::size_t before = monitor.Lines("stood").size();
+        monitor.Command("report");
+        const auto until = Clock::now() + std::chrono::seconds(10);
+        while (monitor.Lines("stood").size() <= before && Clock::now() < until) Sleep(5);
+        const std::vector<std::string> lines = monitor.Lines("stood");
+        if (lines.size() <= before) throw std::runtime_error("el monitor no dice cuánto se ha parado");
+        return std::stod(lines.back().substr(6));
+    }
+
     Monitor StartMonitor(const std::string &suffix = "")
     {
         Monitor m;
@@ -424,12 +474,17 @@ private:
     // banner, then answers.
     template <class RunFigures>
     void Silent(const Monitor &monitor, testsupport::TcpRelay &relay, testsupport::TcpRelay::Silence how,
-                Figure &silent, RunFigures &f)
+                Figure &silent, RunFigures &f, StandStill &stood, bool tap)
     {
         monitor.Command("arm");
+        monitor.Command("watch");
         Sleep(200);
         const long long held = TRefreshTrace::NowNs();
         relay.hold(how);
+        if (tap) {
+            Sleep(50);
+            monitor.Command("tap");
+        }
         const std::optional<long long> banner = monitor.WaitFor("banner", held, std::chrono::seconds(60));
         if (!banner) {
             relay.resume();
@@ -440,45 +495,44 @@ private:
         const long long answering = TRefreshTrace::NowNs();
         relay.resume();
         Back(monitor, answering, f, "silent server answering again");
+        stood.Of(tap).samples.push_back(Report(monitor));
     }
 
     // The server's processes stop (a hang) as the cook taps "Listo", and go
     // on a second after the banner.
     template <class RunFigures>
-    void Hung(const Monitor &monitor, Figure &banner, Figure &stood, RunFigures &f)
+    void Hung(const Monitor &monitor, Figure &banner, StandStill &stood, RunFigures &f, bool tap)
     {
         monitor.Command("arm");
         monitor.Command("watch");
         Sleep(200);
-        const std::size_t stoodBefore = monitor.Lines("stood").size();
         const long long hung = TRefreshTrace::NowNs();
         for (const long pid : server_.processes()) ::kill(static_cast<pid_t>(pid), SIGSTOP);
-        Sleep(50);
-        monitor.Command("tap");
+        if (tap) {
+            Sleep(50);
+            monitor.Command("tap");
+        }
         const std::optional<long long> shown = monitor.WaitFor("banner", hung, std::chrono::seconds(60));
-        const auto until = Clock::now() + std::chrono::seconds(10);
-        while (shown && monitor.Lines("stood").size() <= stoodBefore && Clock::now() < until) Sleep(5);
-        const bool still = shown && monitor.Lines("stood").size() > stoodBefore;
-        if (!shown || !still) {
+        if (!shown) {
             for (const long pid : server_.processes()) ::kill(static_cast<pid_t>(pid), SIGCONT);
             throw std::runtime_error("el monitor no ha visto que el servidor no contesta");
         }
         banner.samples.push_back((*shown - hung) / 1e6);
-        // The "stood" line carries milliseconds, not a moment.
-        const std::vector<std::string> lines = monitor.Lines("stood");
-        stood.samples.push_back(std::stod(lines.back().substr(6)));
         Sleep(1000);
         const long long goingOn = TRefreshTrace::NowNs();
         for (const long pid : server_.processes()) ::kill(static_cast<pid_t>(pid), SIGCONT);
         Back(monitor, goingOn, f, "hung server going on");
+        stood.Of(tap).samples.push_back(Report(monitor));
     }
 
     template <class RunFigures>
-    void Outage(const Monitor &monitor, bool samePort, Figure &stop, RunFigures &f)
+    void Outage(const Monitor &monitor, bool samePort, Figure &stop, RunFigures &f, StandStill &stood, bool tap)
     {
         monitor.Command("arm");
+        monitor.Command("watch");
         Sleep(200);
         const long long stopped = TRefreshTrace::NowNs();
+        if (tap) monitor.Command("tap");
         server_.stop();
         const std::optional<long long> banner = monitor.WaitFor("banner", stopped, std::chrono::seconds(30));
         if (!banner) throw std::runtime_error("el monitor no ha visto la caída del servidor");
@@ -498,6 +552,7 @@ private:
 
         Back(monitor, listening, f,
              std::string(samePort ? "same port" : "another port") + ", after the server listened");
+        stood.Of(tap).samples.push_back(Report(monitor));
     }
 
     // The engine's own first attachment after a stop, with nothing else

@@ -42,6 +42,11 @@ public:
     virtual int showMessage(const MessageRequest &request) = 0;
     // The typed text, or nothing when cancelled.
     virtual std::optional<std::string> inputBox(const InputRequest &request) = 0;
+    // The message shown now (the last one asked for and not answered yet),
+    // if any, goes, answering `result` (what it asked about no longer
+    // needs an answer). Nothing by default: a hook whose messages answer at
+    // once has none shown.
+    virtual void closeMessage(int /*result*/) {}
 };
 
 // The installed hook; by default a hook that writes to standard error and

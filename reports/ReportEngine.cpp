@@ -242,6 +242,8 @@ TReportData TReportEngine::RunQuery() {
         query.close();
         if (own) own->commit();
     } catch (const db::Error &e) {
+        // A connection lost is the caller's to tell as such (an outage, not a layout's fault).
+        if (e.connectionLost()) throw;
         throw EReportError("Error en la consulta del formato de informe «" + reportName_ + "»:\n" + e.what());
     }
     return data;

@@ -82,7 +82,8 @@ public:
     WindowState PreviewState = WindowState::Normal;
 
     // Runs the query and prints every copy. Throws EReportError (layout,
-    // missing parameter, no data, printer or file) with a message for the user.
+    // missing parameter, no data, printer or file) with a message for the
+    // user, and the db::Error of a connection lost as it is.
     void Print();
     // The slip of one copy (runs the query); for previews and checks.
     TSlip Render(int copy = 1);

@@ -377,9 +377,19 @@ auto OnGuiThread(Ask ask) -> decltype(ask()) {
 int TTouchMessageHook::showMessage(const framework::MessageRequest &request) {
     return OnGuiThread([&] {
         TFCustomMessageBox box(QApplication::activeWindow());
+        shown_.push_back(&box);
+        struct Gone {
+            std::vector<TFCustomMessageBox *> &shown;
+            ~Gone() { shown.pop_back(); }
+        } gone{shown_};
         return box.Execute(request.message, request.caption, request.flags, request.seconds, request.beep,
                            request.busy);
     });
+}
+
+void TTouchMessageHook::closeMessage(int result) {
+    if (!shown_.empty())
+        static_cast<QDialog *>(shown_.back())->done(result);
 }
 
 std::optional<std::string> TTouchMessageHook::inputBox(const framework::InputRequest &request) {

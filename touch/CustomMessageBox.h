@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class QLabel;
 class QProgressBar;
@@ -87,8 +88,11 @@ class TTouchMessageHook : public framework::MessageHook {
 public:
     int showMessage(const framework::MessageRequest &request) override;
     std::optional<std::string> inputBox(const framework::InputRequest &request) override;
+    // The GUI thread's.
+    void closeMessage(int result) override;
 
 private:
+    std::vector<TFCustomMessageBox *> shown_;  // the boxes shown now, the last on top
     static std::optional<std::string> AskText(const framework::InputRequest &request);
 };
 

@@ -33,11 +33,16 @@ TFSelectorConjunto::~TFSelectorConjunto() {
 
 TObjetoGestion *TFSelectorConjunto::Select(const QString &title, std::unique_ptr<TConjuntoBaseClass> collection,
                                            const std::optional<TSelectorLayout> &layout) {
+    if (collection)
+        collection->Cargar(*Query);
+    return Choose(title, std::move(collection), layout);
+}
+
+TObjetoGestion *TFSelectorConjunto::Choose(const QString &title, std::unique_ptr<TConjuntoBaseClass> loaded,
+                                           const std::optional<TSelectorLayout> &layout) {
     SetTitle(title);
     setWindowTitle(title);
-    collection_ = std::move(collection);
-    if (collection_)
-        collection_->Cargar(*Query);
+    collection_ = std::move(loaded);
     grid_ = std::make_unique<TSetTouchBtn>();
     if (layout) {
         columns_ = layout->Columns;

@@ -38,6 +38,10 @@ public:
     // item (owned by the dialog) or nothing.
     TObjetoGestion *Select(const QString &title, std::unique_ptr<TConjuntoBaseClass> collection,
                            const std::optional<TSelectorLayout> &layout = std::nullopt);
+    // The same for a collection already loaded (a caller that reads it away
+    // from the window's thread).
+    TObjetoGestion *Choose(const QString &title, std::unique_ptr<TConjuntoBaseClass> loaded,
+                           const std::optional<TSelectorLayout> &layout = std::nullopt);
     void BuildButtons();
     void ItemClick();
 

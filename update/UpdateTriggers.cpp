@@ -83,6 +83,8 @@ void acActualizarExecute(const UpdateTriggerContext &ctx, QWidget *splash)
     bool allowed = false;
     try {
         allowed = hasRight(ctx);
+    } catch (const EAbort &) {
+        return;  // the program is ending meanwhile
     } catch (const std::exception &e) {
         // The right could not be read: said so, nothing is started.
         ShowCustomMessage(FailureText("No se ha podido comprobar el permiso para actualizar. Vuelva a intentarlo; si "

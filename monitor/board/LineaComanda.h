@@ -162,6 +162,15 @@ public:
     // (ticket line), same menu group, another position.
     bool AcceptsMenuDrop(const TLineaComandaData &dragged) const;
 
+    // What a change wrote of `other` (this dish): its state, incident text
+    // and finished mark.
+    void TakeStateOf(const TLineaComandaData &other)
+    {
+        Estado = other.Estado;
+        DescIncidencia = other.DescIncidencia;
+        Finalizado = other.Finalizado;
+    }
+
     // Whether `other` is this dish as a board read it (its key and what
     // identifies it), whatever its state.
     bool SameDish(const TLineaComandaData &other) const;

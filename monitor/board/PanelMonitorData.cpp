@@ -42,7 +42,49 @@ void RollbackQuietly(db::Transaction &tr)
     }
 }
 
+// The notices of the change this thread makes aside, if it makes one.
+thread_local TBoardNotices *collecting = nullptr;
+
 }  // namespace
+
+TPanelMonitorData::Collecting::Collecting(TBoardNotices &notices) : previous_(collecting)
+{
+    collecting = &notices;
+}
+
+TPanelMonitorData::Collecting::~Collecting() { collecting = previous_; }
+
+void TPanelMonitorData::Replay(const TBoardNotices &notices)
+{
+    if (notices.DatabaseGone) TellDatabaseGone();
+    if (notices.ConnectionLost) TellConnectionLost();
+    for (const framework::MessageRequest &m : notices.Messages) Show(m.message, m.caption, m.flags, m.beep);
+}
+
+void TPanelMonitorData::TellConnectionLost() const
+{
+    if (collecting)
+        collecting->ConnectionLost = true;
+    else if (OnConnectionLost)
+        OnConnectionLost();
+}
+
+void TPanelMonitorData::TellDatabaseGone()
+{
+    if (collecting) {
+        collecting->DatabaseGone = true;
+        return;
+    }
+    if (OnDatabaseGone)
+        OnDatabaseGone();
+    else
+        Show(kDatabaseGoneMessage, "", mb::IconError, true);
+}
+
+WriteResult TPanelMonitorData::OutOfReachNow()
+{
+    return Report(statement_.transaction().database().lostError(), true);
+}
 
 TPanelMonitorData::TPanelMonitorData(db::Transaction &reads, db::Statement &statement)
     : reads_(reads), statement_(statement)
@@ -55,11 +97,8 @@ bool TPanelMonitorData::CheckDatabaseInPlace()
 {
     if (databaseGone_) return false;
     if (statement_.transaction().database().fileInPlace()) return true;
-    databaseGone_ = true;
-    if (OnDatabaseGone)
-        OnDatabaseGone();
-    else
-        Show(kDatabaseGoneMessage, "", mb::IconError, true);
+    // Told once, by whoever found it first.
+    if (!databaseGone_.exchange(true)) TellDatabaseGone();
     return false;
 }
 
@@ -145,6 +184,15 @@ LineWriteContext TPanelMonitorData::WriteContext() const
 
 void TPanelMonitorData::Show(const std::string &message, const std::string &caption, int flags, bool beep) const
 {
+    if (collecting) {
+        framework::MessageRequest m;
+        m.message = message;
+        m.caption = caption;
+        m.flags = flags;
+        m.beep = beep;
+        collecting->Messages.push_back(m);
+        return;
+    }
     if (!Notify) {
         ShowCustomMessage(message, caption, flags, 0, beep, false);
         return;
@@ -172,14 +220,14 @@ WriteResult TPanelMonitorData::Report(const std::exception &e, bool change, cons
 {
     // Not "not saved": the answer was lost, not the change.
     if (dynamic_cast<const LostAtCommit *>(&e)) {
-        if (OnConnectionLost) OnConnectionLost();
+        TellConnectionLost();
         Show(kUncertainMessage, "", mb::IconWarning, true);
         return WriteResult::Uncertain;
     }
     if (const auto *dbError = dynamic_cast<const db::Error *>(&e); dbError && dbError->connectionLost()) {
         // The owner shows the outage once for the whole program; a change
         // that was asked for is still said to be lost, right now.
-        if (OnConnectionLost) OnConnectionLost();
+        TellConnectionLost();
         if (change)
             Show(kNotSavedMessage, "", mb::IconError, true);
         else if (!OnConnectionLost)
@@ -324,6 +372,22 @@ bool TPanelMonitorData::LineStartDrag(const TLineaComandaData &line)
 
 WriteResult TPanelMonitorData::LineDragDrop(const TLineaComandaData &dragged, TLineaComandaData &target)
 {
+    const int from = dragged.NumLinMenu, to = target.NumLinMenu;
+    const WriteResult r = WriteMenuMove(dragged, target);
+    if (r == WriteResult::Done) FollowMove(target, from, to);
+    return r;
+}
+
+void TPanelMonitorData::FollowMove(const TLineaComandaData &target, int from, int to)
+{
+    const MenuMove move = target.MoveOf(from, to);
+    Rows = Rows.Changed([&move](BoardRow &r) {
+        move.Apply(r.IdComanda, r.NumLin, r.Grupo.value_or(""), r.NumLinMenu, r.NumLinComanda);
+    });
+}
+
+WriteResult TPanelMonitorData::WriteMenuMove(const TLineaComandaData &dragged, TLineaComandaData &target)
+{
     if (!target.AcceptsMenuDrop(dragged)) return WriteResult::Unchanged;
     WriteResult failure = WriteResult::Failed;
     const std::optional<bool> allowed = MayWrite(Permissions.PermisoCambioMenu, failure);
@@ -342,10 +406,6 @@ WriteResult TPanelMonitorData::LineDragDrop(const TLineaComandaData &dragged, TL
         target.MoveMenuPosition(statement_, WriteContext(), from, to, dragged);
         statement_.close();
         CommitChange(tr, UncertainChange{{{dragged, dragged.MoveWrite(move)}, {target, target.MoveWrite(move)}}, true});
-        // The rows read keep what the move renumbered, until they are read again.
-        Rows = Rows.Changed([&move](BoardRow &r) {
-            move.Apply(r.IdComanda, r.NumLin, r.Grupo.value_or(""), r.NumLinMenu, r.NumLinComanda);
-        });
         return WriteResult::Done;
     } catch (const std::exception &e) {
         RollbackQuietly(tr);
@@ -396,7 +456,7 @@ std::optional<std::vector<TLineaComandaData>> TPanelMonitorData::CheckUncertain(
         tr.commit();
     } catch (const std::exception &e) {
         if (const auto *dbError = dynamic_cast<const db::Error *>(&e); dbError && dbError->connectionLost()) {
-            if (OnConnectionLost) OnConnectionLost();
+            TellConnectionLost();
             return std::vector<TLineaComandaData>{};
         }
         uncertain_.reset();

@@ -38,6 +38,7 @@
 #include "monitor/board/LineaComanda.h"
 #include "framework/MessageHook.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -61,6 +62,16 @@ enum class WriteResult {
                  // cook's choice may stand, to be applied again once it is back
     Uncertain    // the database went away while the change was committed: it may be stored or not; said so,
                  // and checked once it is back (CheckUncertain); the cook's choice stands meanwhile
+};
+
+// What a change made away from the window's thread says and tells (its
+// messages, the database found out of reach or no longer in place): kept
+// and handed back with its answer, to be said on the window's thread
+// (TPanelMonitorData::Replay), in the order they came.
+struct TBoardNotices {
+    std::vector<framework::MessageRequest> Messages;
+    bool ConnectionLost = false;
+    bool DatabaseGone = false;
 };
 
 // A change whose commit met the database gone: what it wrote, to be read again.
@@ -135,6 +146,26 @@ public:
     // saved.
     std::function<void()> OnConnectionLost;
     bool DatabaseGone() const { return databaseGone_; }
+    // The connection the changes are written on.
+    db::Database &WriteDatabase() const { return statement_.transaction().database(); }
+
+    // While one lives, what this thread's calls of the data would say or
+    // tell (Notify, OnConnectionLost, OnDatabaseGone) is kept in `notices`
+    // instead: a change made aside. Replay says it afterwards, here.
+    class Collecting {
+    public:
+        explicit Collecting(TBoardNotices &notices);
+        ~Collecting();
+        Collecting(const Collecting &) = delete;
+        Collecting &operator=(const Collecting &) = delete;
+
+    private:
+        TBoardNotices *previous_;
+    };
+    void Replay(const TBoardNotices &notices);
+    // What a change says when the database is known to be out of reach (the
+    // banner is up), made without a call: as a change that found it so.
+    WriteResult OutOfReachNow();
     // False once the database is no longer in place (see above).
     bool CheckDatabaseInPlace();
 
@@ -184,8 +215,12 @@ public:
     // Before dragging a menu dish: false (with the message shown) when its
     // parked ticket is locked or the check fails.
     bool LineStartDrag(const TLineaComandaData &line);
-    // Dropping menu dish `dragged` on `target` of the same menu group.
+    // Dropping menu dish `dragged` on `target` of the same menu group: the
+    // move written (WriteMenuMove), then the rows read following it (FollowMove).
     WriteResult LineDragDrop(const TLineaComandaData &dragged, TLineaComandaData &target);
+    WriteResult WriteMenuMove(const TLineaComandaData &dragged, TLineaComandaData &target);
+    // The rows read keep what a move of `target`'s menu (`from` to `to`) renumbered, until they are read again.
+    void FollowMove(const TLineaComandaData &target, int from, int to);
 
     // Header gestures: 2 swipe right "3", 24 check mark "2", 27 circle "1".
     static std::optional<std::string> GestureState(int gestureId);
@@ -210,12 +245,14 @@ private:
     // a line no longer as the board read it says. Failed or OutOfReach.
     WriteResult Report(const std::exception &e, bool change, const char *stale = kLineChangedMessage) const;
     void Show(const std::string &message, const std::string &caption, int flags, bool beep) const;
+    void TellConnectionLost() const;
+    void TellDatabaseGone();
     // Commits the change; a database lost there leaves it uncertain.
     void CommitChange(db::Transaction &tr, UncertainChange change);
     db::Transaction &reads_;
     db::Statement &statement_;
     std::unique_ptr<db::Transaction> boardTransaction_;
     std::unique_ptr<TBoardReads> boardReads_;
-    bool databaseGone_ = false;
+    std::atomic<bool> databaseGone_{false};
     std::optional<UncertainChange> uncertain_;
 };

@@ -35,11 +35,26 @@ QLabel *footerLabel(QWidget *parent, const QString &text, bool bold) {
 
 }  // namespace
 
-TFAddIncidencia::TFAddIncidencia(QWidget *owner, std::string &incidencia, db::Transaction &transaction,
+std::vector<std::string> TFAddIncidencia::ReadIncidents(db::Transaction &transaction) {
+    db::ReadScope read(transaction);
+    db::Query query(transaction);
+    query.sql().add("SELECT DISTINCT DESC_INCIDENCIA FROM LINEACOMANDA ORDER BY 1");
+    query.open();
+    std::vector<std::string> texts;
+    for (query.first(); !query.eof(); query.next()) {
+        const db::Field text = query.field("DESC_INCIDENCIA");
+        if (!text.isNull())
+            texts.push_back(text.asString());
+    }
+    query.close();
+    return texts;
+}
+
+TFAddIncidencia::TFAddIncidencia(QWidget *owner, std::string &incidencia, std::vector<std::string> incidents,
                                  const TImageList *navImages, const TImageList *navImagesLarge, const QColor &themeColor)
     : TFTouchBaseForm(owner, QStringLiteral("FAddIncidencia"), QSize(1018, 794)),
-      Query(std::make_unique<db::Query>(transaction)),
       incidencia_(incidencia),
+      incidents_(std::move(incidents)),
       navImages_(navImages),
       navImagesLarge_(navImagesLarge),
       theme_(themeColor) {
@@ -151,20 +166,13 @@ void TFAddIncidencia::LoadIncidents() {
     grid_->Columns = 3;
     grid_->Rows = 5;
     grid_->Margin = 3;
-    Query->close();
-    Query->sql().clear();
-    Query->sql().add("SELECT DISTINCT DESC_INCIDENCIA FROM LINEACOMANDA ORDER BY 1");
-    Query->open();
     int count = 0;
     QFont font("Arial");
     font.setPointSize(8);
     font.setBold(true);
-    for (Query->first(); !Query->eof(); Query->next()) {
-        const db::Field text = Query->field("DESC_INCIDENCIA");
-        if (text.isNull())
-            continue;
+    for (const std::string &text : incidents_) {
         TTouchBtn *b = grid_->Add();
-        b->Caption = text.asString();
+        b->Caption = text;
         b->Font = font;
         b->FontColor = Qt::white;
         b->Color = theme_;
@@ -172,7 +180,6 @@ void TFAddIncidencia::LoadIncidents() {
         ++count;
     }
     LBTotalIncidencias->setText(QString::asprintf("%d", count));
-    Query->close();
     grid_->Layout();
 }
 

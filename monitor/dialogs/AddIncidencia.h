@@ -5,14 +5,18 @@
 // variable and ends with 1; cancelling ends with 2 and leaves it as it was.
 //
 //   std::string texto;
-//   TFAddIncidencia dialog(owner, texto, businessTransaction, nav32, nav48);
+//   TFAddIncidencia dialog(owner, texto, TFAddIncidencia::ReadIncidents(businessTransaction), nav32, nav48);
 //   if (dialog.exec() == 1) ... texto holds the incident
+//
+// The texts are read before the dialog is made (the program reads them aside,
+// monitor/startup/Aside.h): it calls no database itself.
 #include "touch/TouchBaseForm.h"
 
 #include <QColor>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -22,16 +26,20 @@ class TImageList;
 class TSetTouchBtn;
 class TTouchKeyboard;
 namespace db {
-class Query;
 class Transaction;
 }  // namespace db
 
 class TFAddIncidencia : public TFTouchBaseForm {
     Q_OBJECT
 public:
-    // transaction: on the business database. An error of the incident query
-    // reaches the caller.
-    TFAddIncidencia(QWidget *owner, std::string &incidencia, db::Transaction &transaction,
+    // The incident texts stored on kitchen lines, as the buttons offer them
+    // ("SELECT DISTINCT DESC_INCIDENCIA FROM LINEACOMANDA ORDER BY 1", NULL
+    // left out), in a read of its own on `transaction` (on the business
+    // database). An error of the query reaches the caller.
+    static std::vector<std::string> ReadIncidents(db::Transaction &transaction);
+
+    // `incidents`: the texts the buttons offer (ReadIncidents).
+    TFAddIncidencia(QWidget *owner, std::string &incidencia, std::vector<std::string> incidents,
                     const TImageList *navImages = nullptr, const TImageList *navImagesLarge = nullptr,
                     const QColor &themeColor = QColor(8, 158, 95));
     ~TFAddIncidencia() override;
@@ -45,7 +53,6 @@ public:
     QLabel *Label2;
     QLabel *LBTotalIncidencias;
     TBitBtnWithColor *btnAceptar;
-    std::unique_ptr<db::Query> Query;
 
     void LoadIncidents();
     void IncidentButtonClick();
@@ -66,6 +73,7 @@ private:
     void layoutMain();
     int result_ = 2;
     std::string &incidencia_;
+    std::vector<std::string> incidents_;
     std::unique_ptr<TSetTouchBtn> grid_;
     const TImageList *navImages_, *navImagesLarge_;
     QColor theme_;

@@ -2,10 +2,12 @@
 
 #include "db/Query.h"
 #include "db/Transaction.h"
+#include "framework/Log.h"
 #include "framework/MessageHook.h"
 #include "monitor/dialogs/ColorPickerBox.h"
 #include "monitor/startup/ConfigMonitor.h"
 #include "monitor/window/MainMonitorImages.h"
+#include "monitor/startup/Aside.h"
 #include "monitor/startup/MonitorData.h"
 #include "monitor/widgets/WidgetStyle.h"
 #include "reports/ReportLayout.h"
@@ -147,7 +149,17 @@ TConfigMonitorArgs TConfigMonitorArgs::From(TMonitorData &data)
     a.Settings = data.Settings.get();
     a.Suite = &data.TranSIS;
     a.Business = &data.ReadTransaction;
-    a.ReloadSuite = [&data] { data.OpenSuiteSystemDB(false); };
+    a.ReadLists = [&data] {
+        // A database the program holds no connection to now (an outage
+        // took it) is read where the settings say it is.
+        Lists lists;
+        data.ReadSettingsLists(lists.Conexiones, lists.Monitores);
+        return lists;
+    };
+    a.ReloadSuite = [&data] { data.ReconnectSuiteSystemDB(); };
+    a.ReloadFailed = [&data](const std::exception &e) { data.SuiteReloadFailed(e); };
+    a.Aside = &data.Aside;
+    a.Uses = data.Conexiones();
     return a;
 }
 
@@ -507,38 +519,43 @@ void TFConfigMonitor::SetLookupKey(QComboBox *lookup, const std::string &key)
     lookup->setCurrentIndex(k.isEmpty() ? -1 : lookup->findData(k));
 }
 
-bool TFConfigMonitor::SuiteConnected() const
+TConfigMonitorArgs::Lists TFConfigMonitor::ReadOwnLists(db::Transaction *suite, db::Transaction *business)
 {
-    return args_.Suite && args_.Suite->database().connected();
+    TConfigMonitorArgs::Lists lists;
+    const auto read = [](db::Transaction &tr, const char *sql, const char *key, const char *text) {
+        db::ReadScope scope(tr);
+        db::Query q(tr);
+        q.sql().add(sql);
+        q.open();
+        TConfigMonitorArgs::Items items;
+        for (q.first(); !q.eof(); q.next()) items.emplace_back(q.field(key).asString(), q.field(text).asString());
+        q.close();
+        return items;
+    };
+    if (suite && suite->database().connected())
+        lists.Conexiones = read(*suite, "SELECT ID, DESCRIPCION FROM CONEXIONBD ORDER BY ID", "ID", "DESCRIPCION");
+    if (business && business->database().connected())
+        lists.Monitores = read(*business, "SELECT CODMON_, DESCMON FROM ZELTORA ORDER BY CODMON_", "CODMON_", "DESCMON");
+    return lists;
 }
 
-bool TFConfigMonitor::BusinessConnected() const
+void TFConfigMonitor::ShowLists(const TConfigMonitorArgs::Lists &lists)
 {
-    return args_.Business && args_.Business->database().connected();
-}
-
-void TFConfigMonitor::OpenConexiones()
-{
-    db::Query q(*args_.Suite);
-    q.sql().add("SELECT ID, DESCRIPCION FROM CONEXIONBD ORDER BY ID");
-    q.open();
-    for (q.first(); !q.eof(); q.next())
-        lcbBaseDatos->addItem(QString::fromStdString(q.field("DESCRIPCION").asString()),
-                              QString::number(q.field("ID").asInteger()));
-    q.close();
-    conexionesOpen_ = true;
-}
-
-void TFConfigMonitor::OpenMonitores()
-{
-    db::Query q(*args_.Business);
-    q.sql().add("SELECT CODMON_, DESCMON FROM ZELTORA ORDER BY CODMON_");
-    q.open();
-    for (q.first(); !q.eof(); q.next())
-        lcbMonDefecto->addItem(QString::fromStdString(q.field("DESCMON").asString()),
-                               QString::fromStdString(q.field("CODMON_").asString()));
-    q.close();
-    monitoresOpen_ = true;
+    lcbBaseDatos->clear();
+    lcbMonDefecto->clear();
+    conexionesOpen_ = lists.Conexiones.has_value();
+    monitoresOpen_ = lists.Monitores.has_value();
+    if (lists.Conexiones) {
+        for (const auto &[id, text] : *lists.Conexiones)
+            lcbBaseDatos->addItem(QString::fromStdString(text), QString::fromStdString(id));
+        const int id = args_.Settings->GetIDBDKorvane();
+        SetLookupKey(lcbBaseDatos, std::to_string(id));
+        idBD_ = id;
+    }
+    if (lists.Monitores)
+        for (const auto &[code, text] : *lists.Monitores)
+            lcbMonDefecto->addItem(QString::fromStdString(text), QString::fromStdString(code));
+    CargarMonDefecto();
 }
 
 void TFConfigMonitor::CargarConfiguracion()
@@ -559,19 +576,25 @@ void TFConfigMonitor::CargarConfiguracion()
     cbOrdenInverso->setChecked(s.GetOrdenInverso());
     cbGestosTactiles->setChecked(s.GetGestosTactiles());
 
-    // The lists are read afresh: a reload may have changed the suite database.
-    lcbBaseDatos->clear();
-    conexionesOpen_ = false;
-    lcbMonDefecto->clear();
-    monitoresOpen_ = false;
-    if (SuiteConnected()) {
-        OpenConexiones();
-        const int id = s.GetIDBDKorvane();
-        SetLookupKey(lcbBaseDatos, std::to_string(id));
-        idBD_ = id;
-    }
-    if (BusinessConnected()) OpenMonitores();
-    CargarMonDefecto();
+    // The lists are read afresh, aside: a reload may have changed the suite
+    // database, an outage may have taken the program's connections.
+    ShowLists({});
+    TConfigMonitorArgs::Lists none;
+    const std::function<TConfigMonitorArgs::Lists()> read =
+        args_.ReadLists ? args_.ReadLists
+                        : std::function<TConfigMonitorArgs::Lists()>(
+                              [suite = args_.Suite, business = args_.Business] { return ReadOwnLists(suite, business); });
+    const std::uint64_t asked = ++listsAsked_;
+    TAside::Call(args_.Aside, this, args_.Uses, read, [this, asked](TAsideOutcome<TConfigMonitorArgs::Lists> lists) {
+        // Only the newest read shows; one that failed leaves the lists empty.
+        if (asked != listsAsked_) return;
+        try {
+            ShowLists(lists.Get());
+        } catch (const std::exception &e) {
+            framework::logError(std::string("Listas de la configuración: ") + e.what());
+            ShowLists({});
+        }
+    });
 
     const QString printer = QString::fromStdString(s.GetImpresoraSistema());
     cbImpresoraSistema->setCurrentIndex(printer.isEmpty() ? -1 : cbImpresoraSistema->findText(printer));
@@ -620,12 +643,12 @@ void TFConfigMonitor::GuardarConfiguracion()
     s.SetMostrarReferenciaComanda(cbMostrarReferenciaComanda->isChecked());
     s.SetMostrarCantidadIzqOrdenDcha(cbMostrarCantidadIzqOrdenDcha->isChecked());
 
-    if (SuiteConnected() && conexionesOpen_) {
+    if (conexionesOpen_) {
         bool ok = false;
         const int id = QString::fromStdString(LookupKey(lcbBaseDatos)).toInt(&ok);
         if (ok) s.SetIDBDKorvane(id);
     }
-    if (BusinessConnected() && monitoresOpen_) s.SetMonDefecto(idBD_, LookupKey(lcbMonDefecto));
+    if (monitoresOpen_) s.SetMonDefecto(idBD_, LookupKey(lcbMonDefecto));
 
     s.SetImpresoraSistema(cbImpresoraSistema->currentIndex() < 0 ? std::string()
                                                                  : cbImpresoraSistema->currentText().toStdString());
@@ -653,8 +676,19 @@ void TFConfigMonitor::btnAceptarClick()
 void TFConfigMonitor::acReloadBDSExecute()
 {
     GuardarConfiguracion();
-    if (args_.ReloadSuite) args_.ReloadSuite();
-    CargarConfiguracion();
+    if (!args_.ReloadSuite) {
+        CargarConfiguracion();
+        return;
+    }
+    // The suite's database opened again aside; the lists follow it.
+    TAside::Call(args_.Aside, this, args_.Uses, args_.ReloadSuite, [this](TAsideOutcome<void> reloaded) {
+        try {
+            reloaded.Get();
+        } catch (const std::exception &e) {
+            if (args_.ReloadFailed) args_.ReloadFailed(e);
+        }
+        CargarConfiguracion();
+    });
 }
 
 void TFConfigMonitor::lcbBaseDatosExit()

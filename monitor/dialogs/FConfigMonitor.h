@@ -7,10 +7,18 @@
 //
 //   TFConfigMonitor dialog(owner, TConfigMonitorArgs::From(*MonitorData));
 //   if (dialog.exec() == 1) ... the settings were saved
+//
+// The database and monitor lists are read afresh every time the dialog
+// opens or reloads, aside (monitor/startup/Aside.h): the dialog shows at once
+// and fills them when they are read.
 #include "touch/TouchBaseForm.h"
 
+#include <cstdint>
+#include <exception>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QCheckBox;
@@ -24,9 +32,11 @@ class TBitBtnWithColor;
 class TColorPickerBox;
 class TConfigMonitor;
 class TImageList;
+class TAside;
 class TMonitorData;
 class TTouchKeyboard;
 namespace db {
+class Database;
 class Transaction;
 }
 
@@ -36,9 +46,22 @@ struct TConfigMonitorArgs {
     // database; a transaction whose connection is closed counts as absent.
     db::Transaction *Suite = nullptr;
     db::Transaction *Business = nullptr;
+    // A lookup's items: key and text.
+    using Items = std::vector<std::pair<std::string, std::string>>;
+    // The two lists (nothing for a database that cannot be read), read
+    // aside. Without it, they are read on Suite and Business.
+    struct Lists {
+        std::optional<Items> Conexiones, Monitores;
+    };
+    std::function<Lists()> ReadLists;
     // "Recargar": opens the suite system database again with the settings
-    // just saved; a failure is reported by it.
+    // just saved (aside; throws on failure), and what a failure shows.
     std::function<void()> ReloadSuite;
+    std::function<void(const std::exception &)> ReloadFailed;
+    // Where the calls above run (the data module's); none: here and now.
+    // `Uses`: the connections they use (asked whether they still answer).
+    TAside *Aside = nullptr;
+    std::vector<db::Database *> Uses;
     // The page buttons' pictures (32 pixels); none: drawn ones.
     const TImageList *Images32 = nullptr;
 
@@ -128,12 +151,13 @@ private:
     void FillPrinters();
     void LayoutFileChosen(const std::string &path);
     void MarkPageButton(QPushButton *active);
-    bool SuiteConnected() const;
-    bool BusinessConnected() const;
-    void OpenConexiones();
-    void OpenMonitores();
+    // The lists as read: the lookups filled, the remembered database set.
+    void ShowLists(const TConfigMonitorArgs::Lists &lists);
+    // On Suite and Business, each when its connection is open.
+    static TConfigMonitorArgs::Lists ReadOwnLists(db::Transaction *suite, db::Transaction *business);
 
     TConfigMonitorArgs args_;
+    std::uint64_t listsAsked_ = 0;
     int idBD_ = 0;
     bool conexionesOpen_ = false;
     bool monitoresOpen_ = false;

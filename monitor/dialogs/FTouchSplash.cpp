@@ -295,10 +295,8 @@ UpdateTriggerContext TFTouchSplash::UpdateContext()
                                                            : FicheroActualizaciones.get();
     ctx.ProgramCode = CodigoPrograma;
     ctx.VersionInfo = VersionInfo.get();
-    ctx.PermisoActualizar = [] {
-        if (!MonitorData || !MonitorData->CurrentUser) return 0;
-        return MonitorData->Reading([] { return MonitorData->CurrentUser->Permiso(MonitorData->Query, "ACTUALIZAR"); });
-    };
+    // Read aside: the about box goes on answering while the server does.
+    ctx.PermisoActualizar = [] { return MonitorData ? MonitorData->PermisoActualizar() : 0; };
     ctx.Owner = this;
     if (PrepareUpdate) PrepareUpdate(ctx);
     return ctx;
@@ -316,6 +314,14 @@ void TFTouchSplash::CheckUpdates(bool silent)
 
 void TFTouchSplash::acActualizarExecute()
 {
+    // The right is read while the box goes on taking touches: a second press
+    // meanwhile starts nothing more.
+    if (updating_) return;
+    updating_ = true;
+    struct Done {
+        bool &flag;
+        ~Done() { flag = false; }
+    } done{updating_};
     ::acActualizarExecute(UpdateContext(), this);
 }
 

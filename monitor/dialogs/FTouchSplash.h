@@ -98,6 +98,7 @@ private:
     void LabelWWWMouseDown();
     void LabelWWWMouseUp(const QPoint &pos);
     void OpenUpdatesFile();
+    bool updating_ = false;  // "&Actualizar" under way
 };
 
 // The one splash, from start-up to the end of the program.

@@ -8,7 +8,7 @@
 #include "parties/Vendedor.h"
 #include "monitor/board/RefreshTrace.h"
 #include "monitor/startup/ConfigMonitor.h"
-#include "monitor/startup/RunAside.h"
+#include "monitor/startup/Aside.h"
 #include "touch/EventLog.h"
 #include "touch/GPanel.h"
 #include "touch/PINPad.h"
@@ -49,6 +49,20 @@ QLabel *whiteLabel(QWidget *parent, const QString &text, int pixelSize, bool bol
 }
 
 }  // namespace
+
+// The administrator's row and the checks' query, on a read-only transaction
+// of the login's own on the business database, made by the first check.
+struct TFTouchLogin::Reads {
+    void Make(db::Database &db) {
+        if (Transaction)
+            return;
+        Transaction = std::make_unique<db::Transaction>(db, db::TransactionOptions::ReadOnly());
+        Query = std::make_unique<db::Query>(*Transaction);
+    }
+    std::unique_ptr<db::Transaction> Transaction;
+    std::unique_ptr<db::Query> Query;
+    TUsuario Admin;
+};
 
 TFTouchLogin::TFTouchLogin(QWidget *owner, const TTouchLoginArgs &args, const std::string &permisoDescripcion,
                            const std::string &permisoTipo)
@@ -95,17 +109,21 @@ TFTouchLogin::TFTouchLogin(QWidget *owner, const TTouchLoginArgs &args, const st
     ApplyColourScheme();
 
     AllowMaximize = true;
-    reads_ = std::make_unique<db::Transaction>(args_.Transaction.database(), db::TransactionOptions::ReadOnly());
-    query_ = std::make_unique<db::Query>(*reads_);
     Identificado = false;
     if (args_.Settings)
         EditLogin->setText(QString::fromStdString(args_.Settings->GetUltimoUsuario()));
 
-    admin_ = std::make_unique<TUsuario>();
-    Check([this] {
-        db::ReadScope read(*reads_);
-        admin_->Consultar(*query_);
-    });
+    // The administrator's row: its button waits for it, the window does not.
+    reads_ = std::make_shared<Reads>();
+    Check(
+        [](Reads &r) {
+            r.Admin.Consultar(*r.Query);
+            return r.Admin.TienePass() ? 1 : 0;
+        },
+        [this](int needsSecret) {
+            adminNeedsSecret_ = needsSecret != 0;
+            needsSecret_[kAdmin] = adminNeedsSecret_;
+        });
     grid_ = std::make_unique<TSetTouchBtn>();
     if (args_.TagLoginHook)
         *args_.TagLoginHook = [this](const std::string &tag) { TagLogin(tag); };
@@ -125,6 +143,13 @@ TFTouchLogin::TFTouchLogin(QWidget *owner, const TTouchLoginArgs &args, const st
 TFTouchLogin::~TFTouchLogin() {
     if (args_.TagLoginHook)
         *args_.TagLoginHook = nullptr;
+    if (!args_.Aside)
+        return;
+    // A check under way ends first (only the end of the program closes a
+    // login under one); the reads go aside, where they were made.
+    args_.Aside->Forget(this);
+    if (std::shared_ptr<Reads> reads = std::exchange(reads_, nullptr))
+        args_.Aside->Post(nullptr, {}, [reads]() mutable { reads.reset(); }, [](TAsideOutcome<void>) {});
 }
 
 void TFTouchLogin::layoutMain() {
@@ -165,7 +190,7 @@ void TFTouchLogin::BuildUserButtons() {
     admin->Control->SetGlyph(imlUser_->Get(0));
     admin->Control->SetLayout(TBitBtnWithColor::GlyphLayout::Top);
     admin->SetOnClick([this](QWidget *) { UserButtonClick(); });
-    needsSecret_[kAdmin] = admin_->TienePass();
+    needsSecret_[kAdmin] = adminNeedsSecret_;
 
     QFont sellerFont("Arial");
     sellerFont.setPointSize(9);
@@ -185,21 +210,53 @@ void TFTouchLogin::BuildUserButtons() {
     grid_->Layout();
 }
 
-void TFTouchLogin::Check(const std::function<void()> &read) {
+void TFTouchLogin::Check(std::function<int(Reads &)> read, std::function<void(int)> answered) {
     checking_ = true;
-    struct Done {
-        bool &flag;
-        ~Done() { flag = false; }
-    } done{checking_};
-    RunAside({&args_.Transaction.database()}, read);
+    db::Database &db = args_.Transaction.database();
+    TAside::Call(
+        args_.Aside, this, {&db},
+        [reads = reads_, read = std::move(read), &db]() {
+            // Made here, on the thread of the calls on its connection.
+            reads->Make(db);
+            db::ReadScope scope(*reads->Transaction);
+            return read(*reads);
+        },
+        [this, answered = std::move(answered)](TAsideOutcome<int> outcome) {
+            checking_ = false;
+            try {
+                answered(outcome.Get());
+            } catch (const EAbort &) {
+                // The program is ending: nobody signs in.
+                done(mb::IdCancel);
+            } catch (const std::exception &e) {
+                checkFailed(e);
+            }
+            exitIfAsked();
+            // The touches that waited for this answer, in order, while the login is open.
+            while (!checking_ && !waiting_.empty() && isVisible()) {
+                std::function<void()> touch = std::move(waiting_.front());
+                waiting_.pop_front();
+                touch();
+            }
+        });
+}
+
+void TFTouchLogin::AfterChecks(std::function<void()> touch) {
+    if (checking_)
+        waiting_.push_back(std::move(touch));
+    else
+        touch();
 }
 
 void TFTouchLogin::UserButtonClick() {
-    // One check at a time: the window takes touches while one runs.
-    if (checking_ || !grid_ || !grid_->Selected)
+    if (!grid_ || !grid_->Selected)
         return;
     // The grid is rebuilt when the window changes size: keep what is needed of the button.
     const std::string key = grid_->Selected->Key;
+    AfterChecks([this, key] { SignInAs(key); });
+}
+
+void TFTouchLogin::SignInAs(const std::string &key) {
     const bool needsSecret = NecesitaClave(key);
     try {
         std::string failure = "¡USUARIO Y/O PASSWORD INCORRECTOS!";
@@ -234,30 +291,30 @@ void TFTouchLogin::UserButtonClick() {
             user.SetPass(secret);
             user.SetPin("");
         }
-        int result = 0;
-        Check([&] {
-            db::ReadScope read(*reads_);
-            result = user.Login(*query_, UsarIdPIN, "");
-        });
-        if (result >= 1) {
-            touch::LogEvent("LOGIN", "USER", "Identificado usuario", 1);
-            signedIn(key);
-        } else {
-            touch::LogEvent("LOGIN", "USER", "Password/usuario incorrecto", 1);
-            ShowCustomMessage(failure, "", mb::IconWarning, 0, true, false);
-        }
+        const bool usarIdPIN = UsarIdPIN;
+        Check([&user, usarIdPIN](Reads &r) { return user.Login(*r.Query, usarIdPIN, ""); },
+              [this, key, failure](int result) {
+                  if (result >= 1) {
+                      touch::LogEvent("LOGIN", "USER", "Identificado usuario", 1);
+                      signedIn(key);
+                  } else {
+                      touch::LogEvent("LOGIN", "USER", "Password/usuario incorrecto", 1);
+                      ShowCustomMessage(failure, "", mb::IconWarning, 0, true, false);
+                  }
+              });
     } catch (const EAbort &) {
         // The program is ending: nobody signs in.
         done(mb::IdCancel);
     } catch (const std::exception &e) {
         checkFailed(e);
     }
-    exitIfAsked();
 }
 
 bool TFTouchLogin::Run(QWidget *owner, const TTouchLoginArgs &args) {
     TFTouchLogin login(owner, args);
-    login.exec();
+    // A connection found lost by a check made here and now (no aside) closed it already.
+    if (!login.ConexionPerdida)
+        login.exec();
     if (login.ConexionPerdida)
         std::rethrow_exception(login.ConexionPerdida);
     return login.Identificado;
@@ -287,28 +344,28 @@ void TFTouchLogin::signedIn(const std::string &key) {
 }
 
 void TFTouchLogin::TagLogin(const std::string &tagText) {
-    if (checking_)
+    // A card read while a check runs follows it.
+    AfterChecks([this, tagText] { TagLoginNow(tagText); });
+}
+
+void TFTouchLogin::TagLoginNow(const std::string &tagText) {
+    const auto refused = [] {
+        ShowCustomMessage("USUARIO Y/O PASSWORD INCORRECTOS!", "", mb::IconInformation, 0, true, false);
+    };
+    if (tagText.empty()) {
+        refused();
         return;
-    try {
-        int result = 0;
-        if (!tagText.empty()) {
-            Check([&] {
-                db::ReadScope read(*reads_);
-                result = args_.User.Login(*query_, false, tagText);
-            });
-            if (result >= 1)
-                EditLogin->setText(QString::fromStdString(args_.User.LOGIN));
-        }
-        if (result >= 1)
-            signedIn(EditLogin->text().toStdString());
-        else
-            ShowCustomMessage("USUARIO Y/O PASSWORD INCORRECTOS!", "", mb::IconInformation, 0, true, false);
-    } catch (const EAbort &) {
-        done(mb::IdCancel);
-    } catch (const std::exception &e) {
-        checkFailed(e);
     }
-    exitIfAsked();
+    TUsuario &user = args_.User;
+    Check([&user, tagText](Reads &r) { return user.Login(*r.Query, false, tagText); },
+          [this, refused](int result) {
+              if (result < 1) {
+                  refused();
+                  return;
+              }
+              EditLogin->setText(QString::fromStdString(args_.User.LOGIN));
+              signedIn(EditLogin->text().toStdString());
+          });
 }
 
 void TFTouchLogin::FormShow() {
@@ -343,7 +400,7 @@ void TFTouchLogin::FormClose() {
     if (args_.TagLoginHook)
         *args_.TagLoginHook = nullptr;
     grid_.reset();
-    admin_.reset();
+    waiting_.clear();
 }
 
 void TFTouchLogin::botonSalirClick() {

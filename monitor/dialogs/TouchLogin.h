@@ -9,6 +9,12 @@
 //   args.UsarIdPIN = ...; args.Settings = settings; ...
 //   if (TFTouchLogin::Run(owner, args)) ... user now holds the signed-in person
 //
+// The checks (the administrator's row, each password, PIN or card) run
+// aside (monitor/startup/Aside.h) while the login stays on screen and takes
+// touches: a touch that needs a check's answer (another user's button, a
+// card read) waits for it and follows in order; the exit asked for meanwhile
+// closes the login once the answer is given.
+//
 // A check that finds the database out of reach closes the login with nobody
 // identified: no later check could be made on that connection, and the
 // caller makes it anew (start-up's retry loop, the main window's watch). Run
@@ -17,6 +23,7 @@
 
 #include <QColor>
 
+#include <deque>
 #include <exception>
 #include <functional>
 #include <map>
@@ -30,6 +37,7 @@ class TConfigMonitor;
 class TGPanel;
 class TImageList;
 class TPlantillaVendedores;
+class TAside;
 class TSetTouchBtn;
 class TUsuario;
 namespace db {
@@ -53,6 +61,8 @@ struct TTouchLoginArgs {
     const TImageList *NavImagesLarge = nullptr;
     // The data module's tag hook: pointed at TagLogin while the login is open.
     std::function<void(const std::string &tagText)> *TagLoginHook = nullptr;
+    // Where the checks run (the data module's); none: here and now.
+    TAside *Aside = nullptr;
 };
 
 class TFTouchLogin : public TFTouchBaseForm {
@@ -109,16 +119,24 @@ private:
     // A check that failed (called in its catch): said so, or, for a connection
     // found lost, the login closed with the error kept.
     void checkFailed(const std::exception &e);
-    // A read of the checks: aside, while the window's events run (RunAside.h).
-    void Check(const std::function<void()> &read);
+    // What the checks read with, on the business database: made by the
+    // first check and freed by a last call, both aside.
+    struct Reads;
+    // A check: `read` aside, then `answered` with its result here; its
+    // failure is checkFailed's.
+    void Check(std::function<int(Reads &)> read, std::function<void(int)> answered);
+    // A touch that needs the answer of a check under way follows it.
+    void AfterChecks(std::function<void()> touch);
+    void SignInAs(const std::string &key);
+    void TagLoginNow(const std::string &tagText);
     // After a check: the exit asked for meanwhile, unless the login closed already.
     void exitIfAsked();
     bool checking_ = false;
     bool exitAsked_ = false;
     TTouchLoginArgs args_;
-    std::unique_ptr<db::Transaction> reads_;
-    std::unique_ptr<db::Query> query_;
-    std::unique_ptr<TUsuario> admin_;
+    std::shared_ptr<Reads> reads_;
+    std::deque<std::function<void()>> waiting_;
+    bool adminNeedsSecret_ = false;  // the administrator's row, once read
     std::unique_ptr<TSetTouchBtn> grid_;
     std::unique_ptr<TImageList> imlUser_;
     std::map<std::string, bool> needsSecret_;

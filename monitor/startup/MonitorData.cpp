@@ -10,7 +10,6 @@
 #include "parties/Vendedor.h"
 #include "framework/VistaPaths.h"
 #include "monitor/startup/ConnectionWatch.h"
-#include "monitor/startup/RunAside.h"
 #include "reports/CR_Report.h"
 #include "update/AppVersionInfo.h"
 #include "update/UpdateTriggers.h"
@@ -19,7 +18,12 @@
 #include <firebird/Interface.h>
 #include <ibase.h>
 
+#include <QCoreApplication>
+#include <QThread>
+
+#include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <thread>
 #include <vector>
@@ -108,14 +112,27 @@ TMonitorData::TMonitorData(MonitorStartupUi &ui) : ui_(ui)
     try {
         Arrancar();
     } catch (...) {
+        Soltar();
         TUsuario::SetQueryPermisos(nullptr);
         MonitorData = nullptr;
         throw;
     }
 }
 
+void TMonitorData::Soltar()
+{
+    // No call aside outlives what it uses.
+    Aside.Close();
+    // Ending on a signal, no goodbye waits for a server.
+    if (TAside::Ending()) {
+        LetGoOfBoardConnection();
+        for (db::Database *d : Conexiones()) d->abandon();
+    }
+}
+
 TMonitorData::~TMonitorData()
 {
+    Soltar();
     // DataModuleDestroy: sellers, user and settings, in this order.
     Sellers.reset();
     CurrentUser.reset();
@@ -250,10 +267,75 @@ std::string Suceso(const std::string &pregunta)
 
 }  // namespace
 
+namespace {
+
+// Until stopped, tries every kProbeInterval to attach to each database (on
+// connections of its own, each attach bounded by the connect timeout); once
+// all of them answer, `answered` runs on the window's thread. On a thread of
+// its own, never waited for: it keeps what it uses.
+class ProbeUntilAnswered {
+public:
+    static constexpr std::chrono::milliseconds kProbeInterval{250};
+    struct Target {
+        std::string Address, User, Password;
+        int Timeout = 0;
+    };
+    ProbeUntilAnswered(std::vector<Target> targets, std::function<void()> answered)
+        : stop_(std::make_shared<std::atomic<bool>>(false))
+    {
+        if (targets.empty()) return;
+        std::thread([targets = std::move(targets), answered = std::move(answered), stop = stop_] {
+            while (!*stop) {
+                bool all = true;
+                for (const Target &t : targets) {
+                    try {
+                        db::Database probe(t.Address, t.User, t.Password);
+                        probe.setConnectTimeout(t.Timeout);
+                        probe.connect();
+                        probe.disconnect();
+                    } catch (const std::exception &) {
+                        all = false;
+                        break;
+                    }
+                }
+                if (all && !*stop) {
+                    QMetaObject::invokeMethod(QCoreApplication::instance(), answered, Qt::QueuedConnection);
+                    return;
+                }
+                std::this_thread::sleep_for(kProbeInterval);
+            }
+        }).detach();
+    }
+    ~ProbeUntilAnswered() { *stop_ = true; }
+    ProbeUntilAnswered(const ProbeUntilAnswered &) = delete;
+    ProbeUntilAnswered &operator=(const ProbeUntilAnswered &) = delete;
+
+private:
+    std::shared_ptr<std::atomic<bool>> stop_;
+};
+
+}  // namespace
+
 int TMonitorData::PreguntarError(const std::string &pregunta, const std::string &caption, const std::exception &e,
                                  bool puedeTerminar, const char *queHacer)
 {
+    // A database that went away (its server stopped, silent or unreachable):
+    // the question goes by itself once the server answers again, and the
+    // start goes on. The servers are asked on connections of their own.
+    std::vector<ProbeUntilAnswered::Target> targets;
+    if (const auto *d = dynamic_cast<const db::Error *>(&e); d && d->connectionLost() && QCoreApplication::instance())
+        for (const db::Database *base : {&MONSISTEMA, &TPVSISTEMA, &TPVDB})
+            if (!base->connectionString().empty())
+                targets.push_back({base->connectionString(), base->user(), base->password(),
+                                   TConnectionWatch::kConnectTimeoutSeconds});
+    const int esta = ++pregunta_;
+    preguntando_ = true;
+    const ProbeUntilAnswered probe(targets, [this, esta] {
+        if (MonitorData == this && preguntando_ && pregunta_ == esta) framework::messageHook().closeMessage(kRespondio);
+    });
     const int r = Mensaje(pregunta, caption, mb::YesNoCancel | mb::IconQuestion);
+    preguntando_ = false;
+    if (r == kRespondio) return r;
     if (r == mb::IdCancel && puedeTerminar) Terminar();
     if (r == mb::IdYes)
         Mensaje(ErrorText(Suceso(pregunta) + (queHacer ? queHacer : kQueHacer), e), "Error", mb::IconError);
@@ -265,9 +347,16 @@ void TMonitorData::SoltarPerdidas()
     // Held, a connection whose server went away keeps that server, started
     // again, off its port for about a minute. Each ping waits at most its
     // answer deadline.
-    RunAside({}, [this] {
+    // A connection found gone or silent tells of its server: the others of
+    // that server are given up too, not asked again (one deadline, not two).
+    const TAside::Connections all = Conexiones();
+    for (db::Database *gone : all)
+        if (gone->lost())
+            for (db::Database *other : all)
+                if (other != gone && TAside::SameServer(*other, *gone)) other->abandon();
+    Aside.Wait({}, [all] {
         std::vector<std::thread> pings;
-        for (db::Database *d : {&MONSISTEMA, &TPVSISTEMA, &TPVDB})
+        for (db::Database *d : all)
             pings.emplace_back([d] {
                 if (!d->ping()) d->disconnect();
             });
@@ -318,9 +407,10 @@ void TMonitorData::Identificarse()
 
 void TMonitorData::VolverAAbrir(const db::Error &e)
 {
-    // Its preparation may be waiting on a server gone silent: given up first.
-    if (boardConnection_) boardConnection_->Abandon();
-    RunAside({}, [this] { boardConnection_.reset(); });
+    // Its preparation may be waiting on a server gone silent (an attach
+    // bounded only by the connect timeout): given up, and let go of on a
+    // thread of its own, so that the question does not wait for it.
+    LetGoOfBoardConnection();
     // The database answered and refused a statement: that is no connection's fault.
     if (e.connectionLost())
         PreguntarNegocio(e);
@@ -333,8 +423,17 @@ void TMonitorData::VolverAAbrir(const db::Error &e)
 void TMonitorData::PreguntarNegocio(const std::exception &e, const char *pregunta, const char *queHacer)
 {
     SoltarPerdidas();
-    PreguntarError(pregunta, framework::applicationTitle(), e, true, queHacer);
-    ui_.runSettingsDialog(*this);
+    if (PreguntarError(pregunta, framework::applicationTitle(), e, true, queHacer) != kRespondio)
+        ui_.runSettingsDialog(*this);
+}
+
+void TMonitorData::LetGoOfBoardConnection()
+{
+    if (!boardConnection_) return;
+    boardConnection_->Abandon();
+    std::thread([connection = std::shared_ptr<TBoardConnection>(std::move(boardConnection_))]() mutable {
+        connection.reset();
+    }).detach();
 }
 
 void TMonitorData::PrepararLecturasTablero()
@@ -364,10 +463,12 @@ void TMonitorData::OpenAppSystemDB()
         GetVistaPaths().SetAppFolder(std::string(kMakerFolder) + "/" + ProgramKey);
         try {
             CursorOcupado cursor(ui_);
-            MONSISTEMA.disconnect();
-            MONSISTEMA.setConnectionString(DireccionSistema(kFicheroSistemaApp));
-            Credenciales(MONSISTEMA);
-            RunAside({}, [this] { MONSISTEMA.connect(); });
+            Aside.Wait(Conexiones(), [this] {
+                MONSISTEMA.disconnect();
+                MONSISTEMA.setConnectionString(DireccionSistema(kFicheroSistemaApp));
+                Credenciales(MONSISTEMA);
+                MONSISTEMA.connect();
+            });
             return;
         } catch (const db::Error &e) {
             if (e.code() == db::isc::io_error) {
@@ -391,10 +492,11 @@ void TMonitorData::OpenAppSystemDB()
                 if (!creada) ui_.runSettingsDialog(*this);
                 continue;
             }
-            PreguntarError(
-                "No se puede abrir la base de datos de sistema de la aplicación\r\r\t¿Desea ver el mensaje de error?",
-                framework::applicationTitle(), e, true);
-            ui_.runSettingsDialog(*this);
+            if (PreguntarError(
+                    "No se puede abrir la base de datos de sistema de la aplicación\r\r\t¿Desea ver el mensaje de "
+                    "error?",
+                    framework::applicationTitle(), e, true) != kRespondio)
+                ui_.runSettingsDialog(*this);
         }
     }
 }
@@ -418,26 +520,36 @@ void TMonitorData::CreateAppSystemDB()
         }
     } alSalir{ui_, maximo};
 
-    MONSISTEMA.disconnect();
-    MONSISTEMA.setConnectionString(DireccionSistema(kFicheroSistemaApp));
-    Credenciales(MONSISTEMA);
-    MONSISTEMA.createDatabase();
-    MONSISTEMA.disconnect();
-    FijarIntervaloBarrido(MONSISTEMA, 5000);
-    MONSISTEMA.connect();
-    try {
-        TranSIS_MON.start();
-        db::Script ScriptBDSistema(TranSIS_MON);
-        ScriptBDSistema.setTerminator(";");
-        ScriptBDSistema.setProgress(
-            [this, &posicion, maximo](int, int, const std::string &) { ScriptBDSistemaParse(posicion, maximo); });
-        ScriptBDSistema.run(script);
-        if (TranSIS_MON.inTransaction()) TranSIS_MON.commit();
-    } catch (...) {
+    // Aside; each statement's step of the progress is shown here.
+    Aside.Wait(Conexiones(), [this, &script, &posicion, maximo] {
         MONSISTEMA.disconnect();
-        throw;
-    }
-    MONSISTEMA.disconnect();
+        MONSISTEMA.setConnectionString(DireccionSistema(kFicheroSistemaApp));
+        Credenciales(MONSISTEMA);
+        MONSISTEMA.createDatabase();
+        MONSISTEMA.disconnect();
+        FijarIntervaloBarrido(MONSISTEMA, 5000);
+        MONSISTEMA.connect();
+        try {
+            TranSIS_MON.start();
+            db::Script ScriptBDSistema(TranSIS_MON);
+            ScriptBDSistema.setTerminator(";");
+            ScriptBDSistema.setProgress([this, &posicion, maximo](int, int, const std::string &) {
+                QCoreApplication *app = QCoreApplication::instance();
+                if (!app || QThread::currentThread() == app->thread())
+                    ScriptBDSistemaParse(posicion, maximo);
+                else
+                    QMetaObject::invokeMethod(
+                        app, [this, &posicion, maximo] { ScriptBDSistemaParse(posicion, maximo); },
+                        Qt::QueuedConnection);
+            });
+            ScriptBDSistema.run(script);
+            if (TranSIS_MON.inTransaction()) TranSIS_MON.commit();
+        } catch (...) {
+            MONSISTEMA.disconnect();
+            throw;
+        }
+        MONSISTEMA.disconnect();
+    });
 }
 
 void TMonitorData::ScriptBDSistemaParse(int &posicion, int maximo)
@@ -449,26 +561,86 @@ void TMonitorData::ScriptBDSistemaParse(int &posicion, int maximo)
     ui_.processEvents();
 }
 
+void TMonitorData::ReconnectSuiteSystemDB()
+{
+    TPVSISTEMA.disconnect();
+    TPVSISTEMA.setConnectionString(DireccionSistema(kFicheroSistemaKorvane));
+    Credenciales(TPVSISTEMA);
+    TPVSISTEMA.connect();
+}
+
+namespace {
+
+const char *const kPreguntaKorvane =
+    "No se puede abrir la base de datos de sistema Korvane\r\r\t¿Desea ver el mensaje de error?";
+
+}  // namespace
+
+void TMonitorData::SuiteReloadFailed(const std::exception &e)
+{
+    PreguntarError(kPreguntaKorvane, framework::applicationTitle(), e, false);
+}
+
 bool TMonitorData::OpenSuiteSystemDB(bool interactive)
 {
     for (;;) {
         try {
             CursorOcupado cursor(ui_);
-            TPVSISTEMA.disconnect();
-            TPVSISTEMA.setConnectionString(DireccionSistema(kFicheroSistemaKorvane));
-            Credenciales(TPVSISTEMA);
-            RunAside({}, [this] { TPVSISTEMA.connect(); });
+            Aside.Wait(Conexiones(), [this] { ReconnectSuiteSystemDB(); });
             return true;
         } catch (const db::Error &e) {
             // At start-up the own system database may have gone with the
             // server: the round opens it again then.
             if (interactive) SoltarPerdidas();
-            PreguntarError("No se puede abrir la base de datos de sistema Korvane\r\r\t¿Desea ver el mensaje de error?",
-                           framework::applicationTitle(), e, interactive);
+            const int r = PreguntarError(kPreguntaKorvane, framework::applicationTitle(), e, interactive);
             if (!interactive) return false;
-            ui_.runSettingsDialog(*this);
+            if (r != kRespondio) ui_.runSettingsDialog(*this);
             if (!MONSISTEMA.connected()) OpenAppSystemDB();
         }
+    }
+}
+
+void TMonitorData::ReadSettingsLists(std::optional<Items> &conexiones, std::optional<Items> &monitores)
+{
+    const auto read = [](db::Database &base, const char *sql, const char *key, const char *text) {
+        // A server that stops answering ends the read at the deadline.
+        const db::Database::AnswerDeadline deadline(base);
+        db::Transaction tr(base, db::TransactionOptions::ReadOnly());
+        db::ReadScope scope(tr);
+        db::Query q(tr);
+        q.sql().add(sql);
+        q.open();
+        Items items;
+        for (q.first(); !q.eof(); q.next()) items.emplace_back(q.field(key).asString(), q.field(text).asString());
+        q.close();
+        return items;
+    };
+    // Where the settings say, on a connection of the read's own.
+    const auto own = [this](const std::string &direccion) {
+        auto base = std::make_unique<db::Database>(direccion);
+        Credenciales(*base);
+        base->connect();
+        return base;
+    };
+    std::unique_ptr<db::Database> suite;
+    db::Database *sistema = &TPVSISTEMA;
+    try {
+        if (!TPVSISTEMA.connected()) sistema = (suite = own(DireccionSistema(kFicheroSistemaKorvane))).get();
+        conexiones = read(*sistema, "SELECT ID, DESCRIPCION FROM CONEXIONBD ORDER BY ID", "ID", "DESCRIPCION");
+    } catch (const std::exception &e) {
+        framework::logError(std::string("Lista de bases de datos: ") + e.what());
+        sistema = nullptr;
+    }
+    try {
+        std::unique_ptr<db::Database> business;
+        db::Database *negocio = &TPVDB;
+        if (!TPVDB.connected()) {
+            if (!sistema) return;
+            negocio = (business = own(DireccionNegocio(*sistema, Settings->GetIDBDKorvane()))).get();
+        }
+        monitores = read(*negocio, "SELECT CODMON_, DESCMON FROM ZELTORA ORDER BY CODMON_", "CODMON_", "DESCMON");
+    } catch (const std::exception &e) {
+        framework::logError(std::string("Lista de monitores: ") + e.what());
     }
 }
 
@@ -494,7 +666,7 @@ void TMonitorData::OpenBusinessDB()
             const int id = Settings->GetIDBDKorvane();
             conexion.ID = id;
             DefaultMonitor = Settings->GetMonDefecto(id);
-            RunAside({&TPVSISTEMA, &TPVDB}, [&] {
+            Aside.Wait(Conexiones(), [&] {
                 APPStorage.Open();
                 int filas = 0;
                 {
@@ -535,7 +707,7 @@ void TMonitorData::CargarUsuarios()
     TUsuario::SetQueryPermisos(&Query);
     CurrentUser = std::make_unique<TUsuario>();
     Sellers = std::make_unique<TPlantillaVendedores>();
-    RunAside({&TPVDB}, [this] { return Reading([this] { return Sellers->Cargar(Query, false); }); });
+    Aside.Wait(Conexiones(), [this] { return Reading([this] { return Sellers->Cargar(Query, false); }); });
 }
 
 void TMonitorData::Identificar()
@@ -543,7 +715,7 @@ void TMonitorData::Identificar()
     for (;;) {
         bool usarIdPIN = false;
         try {
-            usarIdPIN = RunAside({&TPVDB}, [this] { return DBStorage.ReadBoolean("Seguridad\\UsarIdPIN", false); });
+            usarIdPIN = Aside.Wait(Conexiones(), [this] { return DBStorage.ReadBoolean("Seguridad\\UsarIdPIN", false); });
         } catch (const EAbort &) {
             throw;
         } catch (const std::exception &e) {
@@ -553,7 +725,7 @@ void TMonitorData::Identificar()
         try {
             const int peso = CurrentUser->BitConsultar;
             const int permiso =
-                RunAside({&TPVDB}, [this] { return Reading([this] { return CurrentUser->PermisoMonitor(); }); });
+                Aside.Wait(Conexiones(), [this] { return Reading([this] { return CurrentUser->PermisoMonitor(); }); });
             if ((permiso & peso) != peso)
                 throw EPermisos("¡NO TIENE PERMISOS SUFICIENTES PARA ACCEDER A LA CONSULTA DE DATOS EN EL MONITOR!");
             return;
@@ -580,6 +752,13 @@ void TMonitorData::ComprobarActualizaciones()
     CheckUpdates(true);
 }
 
+int TMonitorData::PermisoActualizar()
+{
+    if (!CurrentUser) return 0;
+    return Aside.Wait(Conexiones(),
+                      [this] { return Reading([this] { return CurrentUser->Permiso(Query, "ACTUALIZAR"); }); });
+}
+
 void TMonitorData::CheckUpdates(bool silent)
 {
     TAppVersionInfo version;
@@ -588,9 +767,7 @@ void TMonitorData::CheckUpdates(bool silent)
     ctx.Settings = UpdatesIni.get();
     ctx.ProgramCode = ProgramCode;
     ctx.VersionInfo = &version;
-    ctx.PermisoActualizar = [this] {
-        return CurrentUser ? Reading([this] { return CurrentUser->Permiso(Query, "ACTUALIZAR"); }) : 0;
-    };
+    ctx.PermisoActualizar = [this] { return PermisoActualizar(); };
     try {
         ::CheckUpdates(ctx, silent);
     } catch (const EAbort &) {

@@ -5,22 +5,27 @@
 // of start-up: settings (the settings dialog first on a new machine), the
 // own system database (created when missing), the suite's system database,
 // the updates ini, the business database, the sellers and the sign-in.
-// Everything is asked for on the GUI thread; the database calls that may
-// wait for a server (the connects, the reads of the start and of the
-// sign-in) run aside while the window's events go on (RunAside.h), and a
-// server that hangs meanwhile is met as one that went away.
+// Everything is asked for on the GUI thread; the database calls (the
+// connects, the reads of the start and of the sign-in) run aside while the
+// window's events go on (Aside.h), and a server that hangs meanwhile is met
+// as one that went away.
 #include "db/Database.h"
 #include "db/Query.h"
 #include "db/Transaction.h"
 #include "framework/Abort.h"
 #include "framework/Color.h"
 #include "framework/IniFile.h"
+#include "framework/MessageHook.h"
 #include "monitor/startup/AppDBStorage.h"
+#include "monitor/startup/Aside.h"
 #include "monitor/startup/ConfigMonitor.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 class TBoardConnection;
 class TConnectionWatch;
@@ -66,6 +71,10 @@ public:
     // the sign-in round (kPreguntaRechazo).
     static constexpr const char *kPreguntaNegocio =
         "No se puede establecer una conexión con el servidor de datos Firebird\r\r\t¿Desea ver el mensaje de error?";
+    // What a question about a database that went away answers when the box
+    // went because the server answered again: the start goes on without the
+    // settings dialog.
+    static constexpr int kRespondio = mb::IdRetry;
     static constexpr const char *kPreguntaRechazo =
         "La base de datos de la empresa ha rechazado una consulta del programa\r\r\t¿Desea ver el mensaje de "
         "error?";
@@ -94,11 +103,27 @@ public:
     // settings dialog's reload: a failure is only reported, and false returned.
     void OpenAppSystemDB();
     bool OpenSuiteSystemDB(bool interactive);
+    // The suite's system database closed and opened again where the
+    // settings say, as a call aside (throws db::Error); what its failure
+    // says at the settings dialog's reload (the question, nothing more).
+    void ReconnectSuiteSystemDB();
+    void SuiteReloadFailed(const std::exception &e);
+    // The settings dialog's lists, as a call aside: the suite's CONEXIONBD
+    // rows and the business database's monitors (key, text), each nothing
+    // when its database cannot be read. A database the program holds no
+    // connection to now (an outage took it) is read where the settings and
+    // the CONEXIONBD row say it is, on a connection of the read's own.
+    using Items = std::vector<std::pair<std::string, std::string>>;
+    void ReadSettingsLists(std::optional<Items> &conexiones, std::optional<Items> &monitores);
     void OpenBusinessDB();
     // Creates the own system database and runs its script; throws on failure.
     void CreateAppSystemDB();
     // The update check of start-up.
     void CheckUpdates(bool silent);
+    // The signed-in user's "ACTUALIZAR" right, read aside while the window's
+    // events go on (0 with nobody signed in); throws what the read threw,
+    // EAbort when the program ends meanwhile.
+    int PermisoActualizar();
 
     // The connection name of a database file: the local path when the server
     // (trimmed) is empty or "0.0.0.0", else "server/port:path".
@@ -126,8 +151,8 @@ public:
     db::Database TPVSISTEMA;  // suite system database "KORVANE.SISTEMA.FDB"
     db::Database MONSISTEMA;  // own system database "ZELT.SISTEMA.FDB"
     db::Transaction IBTransaction{TPVDB};   // the main window's writes: one transaction per user action
-    // Reads on the GUI thread: read only, read committed, ended by each read
-    // (db::ReadScope).
+    // The windows' reads (made aside, Aside): read only, read committed,
+    // ended by each read (db::ReadScope).
     db::Transaction ReadTransaction{TPVDB, db::TransactionOptions::ReadOnly()};
     db::Transaction TransCfgDB{TPVDB};      // DBStorage
     db::Transaction TranSIS{TPVSISTEMA};    // APPStorage
@@ -212,6 +237,13 @@ private:
     // The system databases that were dropped, opened again.
     void ReabrirSistema();
     void PrepararLecturasTablero();
+    // The board reader's connection given up and freed apart (its
+    // preparation is not waited for).
+    void LetGoOfBoardConnection();
+    // Before the members go (the module ends, or its making was abandoned):
+    // the calls aside ended, and on a signal's end nothing that waits for a
+    // server (the connections given up).
+    void Soltar();
     void AbrirAjustes();
     void AbrirUpdatesIni();
     void CargarUsuarios();
@@ -230,6 +262,18 @@ private:
 
     MonitorStartupUi &ui_;
     std::unique_ptr<TBoardConnection> boardConnection_;
+    // The question about a database that went away now up: its number.
+    int pregunta_ = 0;
+    bool preguntando_ = false;
+
+public:
+    // The database calls of the start and of the program's windows, made
+    // aside (Aside.h) on the connections above: declared last, it is gone
+    // before them, the call under way ended first.
+    TAside Aside;
+    // The three connections: what the start's calls name (one found silent
+    // has those of its server abandoned).
+    TAside::Connections Conexiones() { return {&MONSISTEMA, &TPVSISTEMA, &TPVDB}; }
 };
 
 // The one data module, during and after its construction.

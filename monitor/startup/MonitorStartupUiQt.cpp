@@ -54,7 +54,8 @@ bool TMonitorStartupUiQt::runLogin(TMonitorData &data, TUsuario &user, TPlantill
                                data.BusinessDBName,
                                FResources ? FResources->imlBtnNav32.get() : nullptr,
                                FResources ? FResources->imlBtnNav48.get() : nullptr,
-                               &data.TagLoginHook};
+                               &data.TagLoginHook,
+                               &data.Aside};
     return TFTouchLogin::Run(owner_, args);
 }
 

@@ -12,7 +12,7 @@
 #include "monitor/startup/CarpetaAjustes.h"
 #include "monitor/startup/MonitorData.h"
 #include "monitor/startup/MonitorStartupUiQt.h"
-#include "monitor/startup/RunAside.h"
+#include "monitor/startup/Aside.h"
 #include "monitor/startup/ProgramIcon.h"
 #include "monitor/window/FMainMonitor.h"
 #include "touch/CustomMessageBox.h"
@@ -23,10 +23,12 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -238,17 +240,25 @@ std::string SinPantalla()
 // database's) is ended, and every later one ends as soon as it starts,
 // which start-up meets as the dialog closed without an answer or the wait
 // given up (EAbort): it ends quietly, without waiting for the grace time.
+// Either way no call aside is made any more, the program's connections are
+// given up (a server that does not answer holds no goodbye), and whatever
+// still holds the end (a call the client library does not give back) is not
+// waited for past kFinAcotado: the process ends then, with status 0, as asked.
 bool bucleEnMarcha = false;
 bool finPedido = false;
+// How long an end asked for by a signal may take at most.
+constexpr std::chrono::milliseconds kFinAcotado{900};
 
 void PedirFin()
 {
     finPedido = true;
+    TAside::EndAll();
+    if (MonitorData)
+        for (db::Database *d : MonitorData->Conexiones()) d->abandon();
     if (bucleEnMarcha) {
         QCoreApplication::quit();
         return;
     }
-    EndAsides();
     QCoreApplication::exit(0);
 }
 
@@ -278,6 +288,14 @@ int ZeltoraMain(int argc, char **argv)
         [] {
             if (auto *app = QCoreApplication::instance())
                 QMetaObject::invokeMethod(app, &PedirFin, Qt::QueuedConnection);
+            // Whatever a server does meanwhile (a call it leaves hanging, a
+            // goodbye it does not answer), the end comes within kFinAcotado.
+            std::thread([] {
+                std::this_thread::sleep_for(kFinAcotado);
+                framework::logError("El programa termina sin esperar más al servidor de datos.");
+                std::fflush(nullptr);
+                std::_Exit(0);
+            }).detach();
         },
         std::chrono::seconds(5));
     manejadorAnterior = qInstallMessageHandler(&SinPantallaEnVezDeAbortar);
@@ -336,5 +354,11 @@ int ZeltoraMain(int argc, char **argv)
     splash.reset();
     SetMessageSound(nullptr);
     SetReproductorAvisos(nullptr);
+    // Ended on a signal, the client library's own goodbyes to a server that
+    // does not answer (its exit handlers) are not waited for.
+    if (finPedido) {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
     return 0;
 }

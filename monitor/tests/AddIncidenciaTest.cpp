@@ -48,7 +48,7 @@ protected:
 TEST_F(AddIncidencia, StoredTextsBecomeButtons) {
     storeIncidents();
     const auto nav32 = touch::MakeNavImageList(32), nav48 = touch::MakeNavImageList(48);
-    TFAddIncidencia dialog(nullptr, texto, database.tr(), nav32.get(), nav48.get());
+    TFAddIncidencia dialog(nullptr, texto, TFAddIncidencia::ReadIncidents(database.tr()), nav32.get(), nav48.get());
     EXPECT_EQ(dialog.windowTitle(), "Añadir Incidencia");
     EXPECT_EQ(dialog.Title(), "INCIDENCIAS");
     EXPECT_EQ(dialog.objectName(), "FAddIncidencia");
@@ -105,7 +105,7 @@ TEST_F(AddIncidencia, TypedTextExitAndEscape) {
     };
     for (const ResultCase &c : cases) {
         texto = "antes";
-        TFAddIncidencia dialog(nullptr, texto, database.tr());
+        TFAddIncidencia dialog(nullptr, texto, TFAddIncidencia::ReadIncidents(database.tr()));
         EXPECT_EQ(dialog.edIncidencia->text(), "antes") << "the caller's text is shown";
         EXPECT_EQ(dialog.LBTotalIncidencias->text(), "0");
         EXPECT_EQ(dialog.Grid()->Count, 0);
@@ -118,7 +118,7 @@ TEST_F(AddIncidencia, TypedTextExitAndEscape) {
 }
 
 TEST_F(AddIncidencia, AtMostFiftyCharactersCanBeTyped) {
-    TFAddIncidencia dialog(nullptr, texto, database.tr());
+    TFAddIncidencia dialog(nullptr, texto, TFAddIncidencia::ReadIncidents(database.tr()));
     type(dialog, std::string(60, 'a'));
     EXPECT_EQ(dialog.edIncidencia->text().size(), 50);
 }
@@ -126,9 +126,7 @@ TEST_F(AddIncidencia, AtMostFiftyCharactersCanBeTyped) {
 TEST(AddIncidenciaQuery, AnErrorReachesTheCaller) {
     touchtest::ProgramFolders folders;
     testsupport::TestDatabase empty{testsupport::Schema::Empty};
-    std::string texto;
-    EXPECT_THROW(TFAddIncidencia(nullptr, texto, empty.tr()), db::Error);
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the cursor is restored";
+    EXPECT_THROW(TFAddIncidencia::ReadIncidents(empty.tr()), db::Error);
 }
 
 }  // namespace

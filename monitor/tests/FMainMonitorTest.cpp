@@ -14,6 +14,7 @@
 #include "monitor/widgets/PanelMonitor.h"
 #include "monitor/widgets/WidgetStyle.h"
 #include "monitor/board/PanelMonitorData.h"
+#include "monitor/dialogs/TouchLogin.h"
 #include "monitor/window/ReadyDishPrinter.h"
 #include "reports/ReportEngine.h"
 #include "schema/SchemaScripts.h"
@@ -37,6 +38,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPieSeries>
+#include <QPointer>
 #include <QSplitterHandle>
 #include <QTest>
 #include <QTimer>
@@ -145,10 +147,14 @@ protected:
         Settle();
     }
 
-    // Until the board shows every refresh asked for (its reads run apart).
+    // Until the calls aside have answered and the board shows every change
+    // and refresh asked for (its reads run apart).
     void Settle()
     {
-        ASSERT_TRUE(wintest::WaitFor([&] { return !window->Board || window->Board->RefreshIdle(); }));
+        ASSERT_TRUE(wintest::WaitFor([&] {
+            return data->Aside.Idle() &&
+                   (!window->Board || (window->Board->RefreshIdle() && window->Board->ChangesIdle()));
+        }));
     }
     // Until the board has shown a refresh past the first `reloads`.
     bool ReloadedPast(int reloads)
@@ -247,9 +253,13 @@ TEST_F(MainWindow, TwoMonitorsAskTheSelector)
 {
     wintest::ModalWatchdog guard;
     std::string title;
+    bool readOpen = true;
     auto selectorShown = [] { return FSelectorConjunto && FSelectorConjunto->isVisible(); };
     wintest::When(selectorShown, [&] {
         title = FSelectorConjunto->Title().toStdString();
+        // The monitors were read before it opened, in a read that has ended:
+        // nothing holds a transaction open while the person chooses.
+        readOpen = data->ReadTransaction.inTransaction();
         TSetTouchBtn *grid = FSelectorConjunto->Grid();
         ASSERT_EQ(grid->Count, 2);
         for (int i = 0; i < grid->Count; ++i)
@@ -257,6 +267,7 @@ TEST_F(MainWindow, TwoMonitorsAskTheSelector)
     });
     Start();
     EXPECT_EQ(title, "MONITORES");
+    EXPECT_FALSE(readOpen) << "the monitors' read left open while the selector waits";
     EXPECT_EQ(window->Choice, mainmonitor::MonitorChoice::Selected);
     EXPECT_EQ(window->Monitor->Codigo, "COC");
     EXPECT_EQ(window->lbTitulo->text(), "Cocina");
@@ -381,7 +392,9 @@ TEST_F(MainWindow, AFailuresBoxSaysWhatHappenedBeforeItsOwnWords)
              window->Board->Settings.DragDropMenu = true;
              TLabelComanda *ensalada = Line(k.Ensalada.IdLin);
              ASSERT_NE(ensalada, nullptr);
-             EXPECT_FALSE(window->Board->LineStartDrag(ensalada->Label));
+             // Its ticket's lock is read aside as the drag starts; the drop never comes.
+             window->Board->LineStartDrag(ensalada->Label);
+             window->Board->LineEndDrag(ensalada->Label);
          },
          [&] { k.Exec("ALTER TABLE TICKET_APARCADO ALTER COLUMN VALIDADO_ANTES TO VALIDADO"); },
          TPanelMonitorData::kNotReadMessage, "VALIDADO"},
@@ -440,15 +453,19 @@ TEST_F(MainWindow, StateButtonsFollowTheSaveRightAndTheSelection)
 
     // Another user with the save right: the buttons appear at once.
     std::deque<std::pair<std::string, std::string>> logins{{"k10", "10"}};
-    window->RunLogin = [&](TUsuario &scratch) {
+    window->RunLogin = [&](TUsuario &scratch, bool) {
         if (logins.empty()) return false;
         scratch.SetLogin(logins.front().first);
         scratch.SetPass(logins.front().second);
         logins.pop_front();
-        db::Query q(data->IBTransaction);
-        return scratch.Login(q, false, "") > 0;
+        // The check runs aside, as the sign-in window makes it.
+        return data->Aside.Wait({}, [&] {
+            db::Query q(data->IBTransaction);
+            return scratch.Login(q, false, "") > 0;
+        });
     };
     window->acUserLogin->trigger();
+    Settle();
     EXPECT_EQ(data->CurrentUser->LOGIN, "k10");
     EXPECT_TRUE(window->CanChangeStates);
     for (QAction *a : states()) {
@@ -464,6 +481,7 @@ TEST_F(MainWindow, StateButtonsFollowTheSaveRightAndTheSelection)
 
     // A listo from the button: written, the board reloaded, nothing selected.
     window->acListo->trigger();
+    Settle();
     EXPECT_EQ(k.State(k.Croquetas.IdEnvio, k.Croquetas.NumLinComanda).Estado, "2");
     EXPECT_EQ(window->Board->SelectedCount(), 0);
     for (QAction *a : states()) EXPECT_FALSE(a->isEnabled());
@@ -491,6 +509,33 @@ TEST_F(MainWindow, ALookOnlyMonitorLeavesNoTransactionOpen)
               0);
 }
 
+// "Cambiar Usuario" touched twice before its sign-in window shows (its
+// setting is read aside first): one sign-in window, not one inside the other.
+TEST_F(MainWindow, ASecondUserChangeWhileTheFirstIsOnItsWayOpensNoSecondLogin)
+{
+    k.Exec("DELETE FROM ZELTORA WHERE CODMON_='BAR'");
+    Start();
+    int logins = 0;
+    wintest::ModalWatchdog guard(20000);
+    // Each sign-in window that shows is counted and closed.
+    QTimer closer;
+    QPointer<TFTouchLogin> last;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto *login = qobject_cast<TFTouchLogin *>(QApplication::activeModalWidget());
+        if (!login || !login->isVisible() || login == last.data()) return;
+        last = login;
+        ++logins;
+        login->botonSalir->click();
+    });
+    closer.start(10);
+    window->acUserLoginExecute();
+    window->acUserLoginExecute();
+    Settle();
+    wintest::Pump(300);
+    EXPECT_EQ(logins, 1);
+    EXPECT_EQ(data->CurrentUser->LOGIN, "admin");
+}
+
 TEST_F(MainWindow, ChangingUserKeepsTheCurrentOneUnlessTheNewOneMaySeeTheMonitor)
 {
     k.Exec("DELETE FROM ZELTORA WHERE CODMON_='BAR'");
@@ -499,20 +544,25 @@ TEST_F(MainWindow, ChangingUserKeepsTheCurrentOneUnlessTheNewOneMaySeeTheMonitor
     ASSERT_EQ(data->CurrentUser->LOGIN, "k10");
 
     // Closed without a user: nothing changes.
-    window->RunLogin = [](TUsuario &) { return false; };
+    window->RunLogin = [](TUsuario &, bool) { return false; };
     window->acUserLogin->trigger();
+    Settle();
     EXPECT_EQ(data->CurrentUser->LOGIN, "k10");
     EXPECT_TRUE(window->CanChangeStates);
     EXPECT_TRUE(messages.empty());
 
     // A user without the consult weight is told so and not taken.
-    window->RunLogin = [&](TUsuario &scratch) {
+    window->RunLogin = [&](TUsuario &scratch, bool) {
         scratch.SetLogin("k4");
         scratch.SetPass("4");
-        db::Query q(data->IBTransaction);
-        return scratch.Login(q, false, "") > 0;
+        // The check runs aside, as the sign-in window makes it.
+        return data->Aside.Wait({}, [&] {
+            db::Query q(data->IBTransaction);
+            return scratch.Login(q, false, "") > 0;
+        });
     };
     window->acUserLogin->trigger();
+    Settle();
     EXPECT_EQ(data->CurrentUser->LOGIN, "k10");
     EXPECT_TRUE(window->CanChangeStates);
     ASSERT_EQ(messages.messages().size(), 1u);
@@ -521,13 +571,17 @@ TEST_F(MainWindow, ChangingUserKeepsTheCurrentOneUnlessTheNewOneMaySeeTheMonitor
     EXPECT_EQ(messages.last().flags, 64);
 
     // The administrator: no seller, "Administrador".
-    window->RunLogin = [&](TUsuario &scratch) {
+    window->RunLogin = [&](TUsuario &scratch, bool) {
         scratch.SetLogin("admin");
         scratch.SetPass("clave");
-        db::Query q(data->IBTransaction);
-        return scratch.Login(q, false, "") > 0;
+        // The check runs aside, as the sign-in window makes it.
+        return data->Aside.Wait({}, [&] {
+            db::Query q(data->IBTransaction);
+            return scratch.Login(q, false, "") > 0;
+        });
     };
     window->acUserLogin->trigger();
+    Settle();
     EXPECT_EQ(data->CurrentUser->LOGIN, "admin");
     EXPECT_EQ(data->CurrentUser->VENDEDOR_, "");
     EXPECT_EQ(window->CurrentStatus().Panels[4], "Administrador");
@@ -543,13 +597,7 @@ protected:
         k.Exec("UPDATE LINEACOMANDA SET ESTADO_PREP='2' WHERE IDLIN_COMANDA=4");
         WriteIni(settings);
         Start();
-        data->ReportEngineFactory = [this] {
-            auto e = std::make_unique<TReportEngine>();
-            e->SetDatabase(&data->TPVDB);
-            e->OutputFile = folders.Dir().file("slip-" + std::to_string(pdfs.size() + 1) + ".pdf");
-            pdfs.push_back(e->OutputFile);
-            return e;
-        };
+        data->ReportEngineFactory = wintest::PdfSlips(data->TPVDB, folders.Dir().path(), pdfs);
         Select(k.Croquetas.IdLin);
         Select(paella.value_or(k.Paella.IdLin));
         Select(k.Entrecot.IdLin);
@@ -576,6 +624,7 @@ TEST_F(Printing, ReadyLinesPrintAsManyCopiesAsTheirQuantity)
 {
     StartPrinting("[Impresoras]\r\nImpresoraSistema=Cocina\r\nFormatoPlatoListo=" + Layout() + "\r\n");
     window->acImprimir->trigger();
+    Settle();
     EXPECT_TRUE(messages.empty()) << (messages.empty() ? "" : messages.last().message);
     ASSERT_EQ(pdfs.size(), 2u) << "two ready lines, the one in preparation is only unselected";
     // In list order: the croquetas of order 101, then the paella of 102.
@@ -592,6 +641,7 @@ TEST_F(Printing, OneCopyEachWithoutCopiesByQuantity)
     StartPrinting("[Impresoras]\r\nImpresoraSistema=Cocina\r\nCopiasCantidad=0\r\nFormatoPlatoListo=" + Layout() +
                   "\r\n");
     window->acImprimir->trigger();
+    Settle();
     ASSERT_EQ(pdfs.size(), 2u);
     EXPECT_EQ(Pages(pdfs[0]), 1);
     EXPECT_EQ(Pages(pdfs[1]), 1);
@@ -601,6 +651,7 @@ TEST_F(Printing, WithoutAPrinterNothingIsPrinted)
 {
     StartPrinting("[Impresoras]\r\nFormatoPlatoListo=/no/existe.zrl\r\n");
     window->acImprimir->trigger();
+    Settle();
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_EQ(messages.last().message,
               "No es posible imprimir ya que no se ha seleccionado impresora de sistema en configuración.")
@@ -623,6 +674,7 @@ TEST_F(Printing, ASelectionWithoutReadyLinesPrintsNothingAndSaysNothing)
     window->UpdateActions();
     ASSERT_TRUE(window->acImprimir->isEnabled());
     window->acImprimir->trigger();
+    Settle();
     EXPECT_TRUE(messages.empty()) << messages.last().message;
     EXPECT_TRUE(pdfs.empty()) << "no report engine was even made";
     ExpectAllUnselected();
@@ -641,6 +693,7 @@ TEST_F(Printing, WithoutAPrinterTheSlipsCanGoToAFolderOfPdfFiles)
     StartPrinting("[Impresoras]\r\nFormatoPlatoListo=" + Layout() + "\r\n");
     data->ReportEngineFactory = nullptr;  // the program's own engine
     window->acImprimir->trigger();
+    Settle();
     EXPECT_TRUE(messages.empty()) << messages.last().message;
     std::vector<std::string> slips;
     for (const auto &f : fs::directory_iterator(folder)) slips.push_back(f.path().filename().string());
@@ -659,6 +712,7 @@ TEST_F(Printing, WithoutAPrinterTheSlipsCanGoToAFolderOfPdfFiles)
     }
     window->UpdateActions();
     window->acImprimir->trigger();
+    Settle();
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_THAT(messages.last().message, HasSubstr("Cocina"));
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
@@ -675,6 +729,7 @@ TEST_F(Printing, AReadyDishWithoutALineIdHasNoSlip)
     StartPrinting("[Impresoras]\r\nImpresoraSistema=Cocina\r\nFormatoPlatoListo=" + Layout() + "\r\n", 0);
     ASSERT_EQ(Line(0)->Label->Text().toStdString(), "Paella");
     window->acImprimir->trigger();
+    Settle();
     ASSERT_EQ(pdfs.size(), 1u);
     const std::string text = Shell("pdftotext -layout '" + pdfs[0] + "' - 2>/dev/null");
     EXPECT_THAT(text, HasSubstr("2 x Croquetas"));
@@ -688,6 +743,7 @@ TEST_F(Printing, AMissingLayoutIsNamed)
 {
     StartPrinting("[Impresoras]\r\nImpresoraSistema=Cocina\r\nFormatoPlatoListo=/no/existe/PlatoListo.zrl\r\n");
     window->acImprimir->trigger();
+    Settle();
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_EQ(messages.last().message, "No se encuentra el fichero de formato /no/existe/PlatoListo.zrl.");
     for (const std::string &p : pdfs) EXPECT_FALSE(fs::exists(p));
@@ -724,7 +780,8 @@ TEST_F(MainWindow, NothingReachesTheBoardAfterTheWindowClosed)
     EXPECT_EQ(window->Board, nullptr);
     EXPECT_EQ(window->Monitor, nullptr);
     EXPECT_FALSE(window->Timer->isActive());
-    EXPECT_FALSE(window->BDEvents->registered());
+    EXPECT_EQ(window->BDEvents, nullptr) << "its events let go of (aside)";
+    Settle();
     PostEvent("COC");
     wintest::Pump(300);
     window->TimerTimer();
@@ -905,22 +962,23 @@ TEST_F(MainWindow, IncidentsOnlyWhenThePickerAccepts)
     Start();
     Select(k.Croquetas.IdLin);
     const int reloads = window->BoardReloads;
-    window->RunIncidentDialog = [](std::string &) { return 2; };
+    window->RunIncidentDialog = [](std::string &, const std::vector<std::string> &) { return 2; };
     window->acIncidenciaExecute();
+    Settle();
     EXPECT_EQ(k.State(k.Croquetas.IdEnvio, k.Croquetas.NumLinComanda).Estado, "0");
     EXPECT_EQ(window->BoardReloads, reloads) << "no reload";
     EXPECT_EQ(window->Board->SelectedCount(), 1);
 
-    window->RunIncidentDialog = [](std::string &text) {
+    window->RunIncidentDialog = [](std::string &text, const std::vector<std::string> &) {
         text = "Sin existencias";
         return 1;
     };
     window->acIncidenciaExecute();
+    Settle();
     const auto row = k.State(k.Croquetas.IdEnvio, k.Croquetas.NumLinComanda);
     EXPECT_EQ(row.Estado, "-1");
     EXPECT_EQ(row.Incidencia, "Sin existencias");
-    ASSERT_TRUE(ReloadedPast(reloads));
-    EXPECT_EQ(window->BoardReloads, reloads + 1);
+    EXPECT_TRUE(ReloadedPast(reloads)) << "the board read again after the change";
 }
 
 TEST_F(MainWindow, RemoteHelpAndTutorials)
@@ -966,10 +1024,12 @@ TEST_F(MainWindow, SettingsAcceptedApplyAtOnce)
         return 2;
     };
     window->acConfig->trigger();
+    Settle();
     EXPECT_FALSE(window->SummaryVisible()) << "not applied without OK";
     EXPECT_EQ(window->BoardReloads, reloads);
     window->RunConfigDialog = [] { return 1; };
     window->acConfig->trigger();
+    Settle();
     EXPECT_TRUE(window->SummaryVisible());
     ASSERT_TRUE(ReloadedPast(reloads));
     EXPECT_EQ(window->BoardReloads, reloads + 1);
@@ -1061,6 +1121,7 @@ TEST_F(MainWindow, ADatabaseNoLongerInPlaceIsShownOnTheBoardAndNothingIsWritten)
     Select(k.Croquetas.IdLin);
     window->UpdateActions();
     window->acListo->trigger();
+    Settle();
     wintest::Pump(50);
     EXPECT_EQ(window->Board->SelectedCount(), 0) << "the tap was made";
     // The open file (the connection still reads it) holds nothing new.
@@ -1403,6 +1464,7 @@ TEST_F(MainWindow, ALostConnectionIsShownOnceAndTheBoardComesBackLive)
     Select(k.Croquetas.IdLin);
     window->UpdateActions();
     window->acListo->trigger();
+    Settle();
     ASSERT_TRUE(wintest::WaitFor([&] { return !messages.empty(); }, 5000)) << "the lost tap was not reported";
     EXPECT_EQ(window->Board->SelectedCount(), 1);
     EXPECT_TRUE(Line(k.Croquetas.IdLin)->Selected);

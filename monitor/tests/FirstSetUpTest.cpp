@@ -111,9 +111,10 @@ TEST(FirstSetUp, TheToolsKitchenReachesABoardAsTheMonitorsOwnUser)
     ASSERT_NE(window->Board, nullptr);
     ASSERT_NE(window->Monitor, nullptr);
     EXPECT_EQ(window->Monitor->Codigo, "COCINA");
-    EXPECT_TRUE(window->acListo->isVisible()) << "the cook may change states";
     wintest::Pump(100);
-    ASSERT_TRUE(wintest::WaitFor([&] { return window->Board->RefreshIdle(); }, 30000));
+    // The save right is read aside, as the board is.
+    ASSERT_TRUE(wintest::WaitFor([&] { return data->Aside.Idle() && window->Board->RefreshIdle(); }, 30000));
+    EXPECT_TRUE(window->acListo->isVisible()) << "the cook may change states";
 
     // A terminal sends an order to the kitchen; it reaches the board, and the
     // cook's "Listo" is stored.
@@ -151,7 +152,8 @@ TEST(FirstSetUp, TheToolsKitchenReachesABoardAsTheMonitorsOwnUser)
     line->Paint();
     window->UpdateActions();
     window->acListo->trigger();
-    wintest::Pump(100);
+    // Written aside: answered once the aside is idle.
+    ASSERT_TRUE(wintest::WaitFor([&] { return data->Aside.Idle() && window->Board->ChangesIdle(); }, 30000));
     {
         auto check = server.connect(business);
         db::Transaction tr(*check);

@@ -8,24 +8,36 @@
 #include "db/Query.h"
 #include "db/Transaction.h"
 #include "framework/MessageHook.h"
+#include "monitor/board/BoardReader.h"
 #include "monitor/board/PanelMonitorData.h"
+#include "monitor/dialogs/FConfigMonitor.h"
+#include "monitor/dialogs/FTouchSplash.h"
+#include "framework/Usuario.h"
+#include "update/FActualizar.h"
+#include "monitor/dialogs/TouchLogin.h"
 #include "monitor/startup/ConfigMonitor.h"
 #include "monitor/startup/ConnectionWatch.h"
 #include "monitor/startup/MonitorData.h"
 #include "monitor/widgets/LabelComanda.h"
 #include "monitor/widgets/PanelMonitor.h"
 #include "monitor/window/FMainMonitor.h"
+#include "monitor/window/ReadyDishPrinter.h"
+#include "reports/ReportEngine.h"
 #include "testsupport/AnswerAgain.h"
 #include "testsupport/MessageRecorder.h"
 #include "testsupport/TcpRelay.h"
+#include "update/UpdateTriggers.h"
 
 #include "AlertRecorder.h"
+#include "BoardScreen.h"
+#include "CooksFinger.h"
 #include "KitchenFixture.h"
 #include "KitchenServer.h"
 #include "ScriptedStartupUi.h"
 #include "WindowTestEnv.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -45,9 +57,18 @@
 #include <set>
 #include <thread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 namespace fs = std::filesystem;
+
+// What the window's thread may go without a beat: never long enough for a
+// person to see it stand still.
+constexpr qint64 kLongestStandStill = 250;
 
 class ServerOutage : public ::testing::Test {
 protected:
@@ -124,9 +145,15 @@ protected:
     // The system databases files of this machine, the business database alone on the server.
     virtual bool SystemHere() const { return false; }
 
+    // The calls aside answered, the board's changes and reads done.
     void Settle()
     {
-        ASSERT_TRUE(wintest::WaitFor([&] { return !window->Board || window->Board->RefreshIdle(); }, 30000));
+        ASSERT_TRUE(wintest::WaitFor(
+            [&] {
+                return data->Aside.Idle() &&
+                       (!window->Board || (window->Board->RefreshIdle() && window->Board->ChangesIdle()));
+            },
+            30000));
     }
 
     TLabelComanda *Line(int idLin)
@@ -246,28 +273,21 @@ protected:
         return madeAnew && read ? since.elapsed() : -1;
     }
 
-    // The window's thread turns every 20 ms from WatchTheWindow on: how long
-    // it ever stood still.
-    QElapsedTimer beat;
-    qint64 stood = 0;
-    QTimer ticker;
-    void WatchTheWindow()
-    {
-        ticker.setInterval(20);
-        QObject::connect(&ticker, &QTimer::timeout, [this] { stood = std::max(stood, beat.restart()); });
-        beat.start();
-        ticker.start();
-    }
+    // The window's thread beats every 20 ms from WatchTheWindow on: how long
+    // it ever stood still (the machine's load left out, wintest::Heartbeat).
+    wintest::Heartbeat heart;
+    void WatchTheWindow() { heart.Watch(true); }
     // The server does not answer, the banner shown (`bannerMs` after it fell
-    // quiet) and the cook's tap told: the window's thread was never held
-    // long.
+    // quiet) and the cook's tap told: the window's thread never stood still.
     void ExpectTheWindowTurned(const char *what, qint64 bannerMs)
     {
         wintest::Pump(500);
-        ticker.stop();
+        heart.Watch(false);
         std::cout << "[ benchmark ] " << what << ": the banner " << bannerMs << " ms after, the window stood still "
-                  << "at most " << stood << " ms" << std::endl;
-        EXPECT_LT(stood, 10000) << "the window waited for a server that does not answer: " << what;
+                  << "at most " << heart.Longest() << " ms (" << heart.LongestRaw() << " ms with the machine's load)"
+                  << std::endl;
+        EXPECT_LT(heart.Longest(), kLongestStandStill) << "the window waited for a server that does not answer: "
+                                                       << what;
         EXPECT_EQ(back, 0);
     }
     // The banner says so and the tap made while the server did not answer is
@@ -439,6 +459,79 @@ TEST_F(ServerOutage, TheListenerKilledWhileOneConnectionLives)
     StartAgain();
     ExpectBack(1, "listener killed, one connection alive");
     ExpectStoredOrReported(k.Croquetas, reported);
+    ExpectLive(k.Entrecot);
+}
+
+// A listener on a free loopback port that rejects every client as a
+// server starting again may ("connection rejected by remote interface"):
+// it reads the client's first packet and answers the wire protocol's
+// op_reject.
+class Rejecter {
+public:
+    Rejecter()
+    {
+        listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listen_, reinterpret_cast<sockaddr *>(&a), sizeof a);
+        ::listen(listen_, 16);
+        socklen_t n = sizeof a;
+        ::getsockname(listen_, reinterpret_cast<sockaddr *>(&a), &n);
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this] {
+            for (;;) {
+                const int c = ::accept(listen_, nullptr, nullptr);
+                if (c < 0) return;
+                char packet[512];
+                [[maybe_unused]] const ssize_t got = ::recv(c, packet, sizeof packet, 0);
+                const unsigned char reject[4] = {0, 0, 0, 4};
+                [[maybe_unused]] const ssize_t sent = ::send(c, reject, sizeof reject, MSG_NOSIGNAL);
+                ++rejected;
+                ::close(c);
+            }
+        });
+    }
+    ~Rejecter()
+    {
+        ::shutdown(listen_, SHUT_RDWR);
+        ::close(listen_);
+        thread_.join();
+    }
+    int port() const { return port_; }
+    std::atomic<int> rejected{0};
+
+private:
+    int listen_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+// The server killed, and the board read asked then refused by what answers
+// at its address (a server starting again rejecting the attachment): an
+// outage the banner tells. No box of the board's sends the cook to the
+// technical service with the engine's words; once the server answers again
+// the board is read again.
+TEST_F(ServerOutage, ABoardReadRejectedInAnOutageIsTheBannersToTell)
+{
+    Rejecter rejecter;
+    // The reader's attachment goes with the server: its read is made again
+    // on a new one, which meets the rejection.
+    server->stop(true);
+    relay->passTo(rejecter.port());
+    window->acRefrescar->trigger();
+    ASSERT_TRUE(wintest::WaitFor([&] { return rejecter.rejected > 0; }, 20000)) << "the read never attached";
+    ASSERT_TRUE(wintest::WaitFor([&] { return lost == 1; }, 20000)) << "the outage was never seen";
+    wintest::Pump(1500);
+    EXPECT_EQ(window->DatabaseNotice(), TFMainMonitor::kNoConnectionMessage);
+    for (const auto &m : messages.messages())
+        EXPECT_EQ(m.message.find(TBoardReader::kReadFailedMessage), std::string::npos)
+            << "a box of the board's: " << m.message;
+
+    ExpectTheBoardBackAfter([&] { StartAgain(); }, "a read rejected in an outage");
+    for (const auto &m : messages.messages())
+        EXPECT_EQ(m.message.find(TBoardReader::kReadFailedMessage), std::string::npos)
+            << "a box of the board's: " << m.message;
     ExpectLive(k.Entrecot);
 }
 
@@ -742,5 +835,349 @@ TEST_F(ServerHangs, ATapOnAHungServerShowsTheBannerAndTheBoardBackOnceItGoesOn)
     ExpectLive(k.Entrecot);
     EXPECT_EQ(lost, 1);
 }
+
+
+// ---------------------------------------------------------------------------
+// What the cook or the kitchen's IT person touches while the server fails,
+// row by row (a touch × a fault): the window's thread, which beats every
+// 20 ms, never stands still past kLongestStandStill; a server that does not
+// answer shows the banner within kBannerMs; what was touched is told as it
+// stands (a change not saved, or not known to be and then told; no box of a
+// failed action: the outage is the banner's); once the server answers again
+// the board is back and live. A slow link is no outage: the touch is done,
+// slowly, without a banner.
+
+enum class Fault {
+    Hung,        // the server's processes stopped: its kernel takes connections, nothing answers
+    MachineOff,  // nothing answers, not even a new connection's handshake
+    SlowLink,    // every answer 400 ms late
+};
+enum class Touch { Listo, DoubleClick, Gesture, Drop, Incident, UserChange, Settings, Print, Update };
+
+struct TouchRow {
+    const char *name;
+    Touch touch;
+    Fault fault;
+};
+
+void PrintTo(const TouchRow &row, std::ostream *out) { *out << row.name; }
+
+// The 4 s, and room for a loaded machine's delivery of the answer.
+constexpr qint64 kBannerMs = 4000 + 1000;
+
+class TouchOnAFault : public ServerOutage, public ::testing::WithParamInterface<TouchRow> {
+protected:
+    std::vector<std::string> pdfs;
+    QElapsedTimer sinceFault;
+    qint64 bannerMs = -1;
+    // The banner's moment, seen every 20 ms.
+    QTimer bannerWatch;
+    void SetUp() override
+    {
+        // The cook carmen (password 1111) whom the user change signs in.
+        kitchen::OneMonitorAndItsCook(k);
+        ServerOutage::SetUp();
+        if (HasFatalFailure()) return;
+        // Every touch the rows make is on: double-click, drag and drop, gestures, slips.
+        TConfigMonitor &s = *data->Settings;
+        s.SetAvanEstDblClickPlatos(true);
+        s.SetDragDropMenu(true);
+        s.SetGestosTactiles(true);
+        s.SetImpresoraSistema("Cocina");
+        s.SetFormatoPlatoListo(std::string(ZEL_SOURCE_DIR_DEFAULT) + "/reports/layouts/PlatoListo.zrl");
+        data->ReportEngineFactory = wintest::PdfSlips(data->TPVDB, folders.Dir().path(), pdfs);
+        window->ApplySettings();
+        window->RefreshAll();
+        Settle();
+        if (GetParam().touch == Touch::Update) OpenTheAboutBoxAsCarmen();
+        if (HasFatalFailure()) return;
+        QObject::connect(&bannerWatch, &QTimer::timeout, [this] {
+            if (sinceFault.isValid() && bannerMs < 0 &&
+                window->DatabaseNotice() == TFMainMonitor::kNoConnectionMessage)
+                bannerMs = sinceFault.elapsed();
+        });
+        bannerWatch.start(20);
+    }
+    void TearDown() override
+    {
+        GoOn();
+        about.reset();
+        ServerOutage::TearDown();
+    }
+
+
+    // ---- faults ----
+    std::atomic<bool> stopped{false};
+    void Fail(Fault f)
+    {
+        sinceFault.start();
+        switch (f) {
+        case Fault::Hung:
+            for (const long pid : server->processes()) ::kill(static_cast<pid_t>(pid), SIGSTOP);
+            stopped = true;
+            break;
+        case Fault::MachineOff:
+            relay->hold(testsupport::TcpRelay::Silence::Unanswered);
+            break;
+        case Fault::SlowLink:
+            relay->delayAnswers(std::chrono::milliseconds(400));
+            break;
+        }
+    }
+    void GoOn()
+    {
+        if (stopped.exchange(false))
+            for (const long pid : server->processes()) ::kill(static_cast<pid_t>(pid), SIGCONT);
+        if (relay) {
+            relay->resume();
+            relay->delayAnswers(std::chrono::milliseconds(0));
+        }
+    }
+    static bool Outage(Fault f) { return f != Fault::SlowLink; }
+
+    // ---- touches ----
+    // The real sign-in window of the user change: carmen's button, her
+    // password on its keyboard; the fault comes before its Enter.
+    void SignInAsCarmenFailingBeforeEnter(Fault f)
+    {
+        wintest::SignInByTouch("carmen", "1111", [this, f](std::function<void()> enter) {
+            Fail(f);
+            enter();
+        });
+    }
+    // The settings dialog: open for a while (its lists read aside), then closed.
+    bool settingsShown = false, settingsListed = false;
+    void LookAtTheSettings()
+    {
+        wintest::When([] { return dynamic_cast<TFConfigMonitor *>(QApplication::activeModalWidget()) != nullptr; },
+                      [this] {
+                          settingsShown = true;
+                          // Closed once its lists are read, or after a while without them.
+                          auto *waited = new QElapsedTimer;
+                          waited->start();
+                          wintest::When(
+                              [waited] {
+                                  auto *d = dynamic_cast<TFConfigMonitor *>(QApplication::activeModalWidget());
+                                  return !d || d->lcbMonDefecto->count() > 0 || waited->elapsed() > 10000;
+                              },
+                              [this, waited] {
+                                  delete waited;
+                                  if (auto *d = dynamic_cast<TFConfigMonitor *>(QApplication::activeModalWidget())) {
+                                      settingsListed = d->lcbMonDefecto->count() > 0;
+                                      d->reject();
+                                  }
+                              });
+                      });
+    }
+    void Do(Touch t, Fault f)
+    {
+        switch (t) {
+        case Touch::Listo:
+            Fail(f);
+            Tap(k.Croquetas);
+            break;
+        case Touch::DoubleClick:
+            Fail(f);
+            Line(k.Croquetas.IdLin)->LabelDblClick();
+            break;
+        case Touch::Gesture: {
+            TOrderHeader *header = nullptr;
+            for (TBoardPanel *p : window->Board->Panels())
+                if (p->Header && p->Header->Hint == Line(k.Croquetas.IdLin)->Label->Hint) header = p->Header;
+            ASSERT_NE(header, nullptr);
+            Fail(f);
+            window->Board->HeaderGesture(header, 24);
+            window->Board->HeaderMouseUp(header);
+            break;
+        }
+        case Touch::Drop: {
+            TLineLabel *sopa = Line(k.Sopa.IdLin)->Label;
+            TLineLabel *ensalada = Line(k.Ensalada.IdLin)->Label;
+            Fail(f);
+            if (window->Board->LineStartDrag(sopa)) window->Board->LineDragDrop(ensalada);
+            window->Board->LineEndDrag(sopa);
+            break;
+        }
+        case Touch::Incident:
+            Line(k.Croquetas.IdLin)->SetSelected(true);
+            window->RunIncidentDialog = [](std::string &text, const std::vector<std::string> &) {
+                text = "Sin existencias";
+                return 1;
+            };
+            Fail(f);
+            window->acIncidenciaExecute();
+            break;
+        case Touch::UserChange:
+            SignInAsCarmenFailingBeforeEnter(f);
+            window->acUserLogin->trigger();
+            break;
+        case Touch::Settings:
+            LookAtTheSettings();
+            Fail(f);
+            window->acConfig->trigger();
+            break;
+        case Touch::Print:
+            Line(k.Paella.IdLin)->SetSelected(true);
+            window->UpdateActions();
+            Fail(f);
+            window->acImprimir->trigger();
+            break;
+        case Touch::Update:
+            Fail(f);
+            about->acActualizar->trigger();
+            break;
+        }
+    }
+    // "Actualizar" in the about box, carmen signed in: her right is read on
+    // the server (the administrator's is not). Made before the touch.
+    std::unique_ptr<TFTouchSplash> about;
+    int updateDialogs = 0;
+    void OpenTheAboutBoxAsCarmen()
+    {
+        TUsuario carmen;
+        carmen.SetLogin("carmen");
+        carmen.SetPass("1111");
+        ASSERT_EQ(data->Reading([&] { return carmen.Login(data->Query, false, ""); }), 1);
+        data->CurrentUser->Assign(carmen);
+        about = std::make_unique<TFTouchSplash>();
+        about->PrepareUpdate = [this](UpdateTriggerContext &ctx) {
+            ctx.RunModal = [this](TFActualizar &) {
+                ++updateDialogs;
+                return 2;
+            };
+        };
+    }
+    // A write's touch: its dish and its state once stored.
+    bool Writes(Touch t) const { return t == Touch::Listo || t == Touch::DoubleClick || t == Touch::Gesture; }
+    int Boxes(const char *start) const
+    {
+        int n = 0;
+        for (const auto &m : messages.messages())
+            if (m.message.rfind(start, 0) == 0) ++n;
+        return n;
+    }
+};
+
+TEST_P(TouchOnAFault, TheWindowGoesOnAndTellsWhatHappened)
+{
+    const TouchRow &row = GetParam();
+    const std::string was = Stored(k.Croquetas);
+    const int notSaved = NotSavedMessages();
+    // Should anything wait for the failing server, it answers again after a while.
+    testsupport::AnswerAgainAfter guard(std::chrono::seconds(40), [&] { GoOn(); });
+    heart.Watch(true);
+    Do(row.touch, row.fault);
+    if (Outage(row.fault)) {
+        ASSERT_TRUE(wintest::WaitFor([&] { return lost == 1; }, 20000)) << "the outage was never seen";
+        wintest::Pump(200);
+        EXPECT_GE(bannerMs, 0);
+        EXPECT_LT(bannerMs, kBannerMs) << "the banner came late";
+        if (Writes(row.touch)) {
+            ASSERT_TRUE(wintest::WaitFor(
+                [&] { return NotSavedMessages() > notSaved || Messages(TPanelMonitorData::kUncertainMessage) > 0; },
+                20000))
+                << "the change was neither told unsaved nor uncertain";
+        }
+        // The cook goes on touching the window a while; the server answers again.
+        wintest::Pump(1500);
+        const int asked = window->Board->ReadsAsked();
+        QElapsedTimer answering;
+        GoOn();
+        answering.start();
+        const qint64 boardMs = FirstBoardAfter(answering, asked, row.name);
+        EXPECT_GE(boardMs, 0);
+    } else {
+        // Slowly, but done: no banner.
+        wintest::Pump(200);
+        ASSERT_TRUE(wintest::WaitFor([&] { return data->Aside.Idle() && window->Board->ChangesIdle(); }, 30000));
+        EXPECT_EQ(lost, 0) << "a slow server taken for one that does not answer";
+        EXPECT_EQ(bannerMs, -1);
+        GoOn();
+    }
+    ASSERT_TRUE(wintest::WaitFor([&] { return !QApplication::activeModalWidget(); }, 10000)) << "a window left open";
+    Settle();
+    ASSERT_TRUE(wintest::WaitFor([&] { return data->Aside.Idle() && window->Board->ChangesIdle(); }, 20000));
+    heart.Watch(false);
+    guard.End();
+    std::cout << "[ benchmark ] " << row.name << ": the window stood still at most " << heart.Longest()
+              << " ms (" << heart.LongestRaw() << " ms with the machine's load); the banner " << bannerMs
+              << " ms after the fault" << std::endl;
+    EXPECT_LT(heart.Longest(), kLongestStandStill) << "the window waited for the server";
+    EXPECT_EQ(Boxes(kAccionFallida), 0) << "a failed action's box instead of the banner";
+
+    // Told as it stands.
+    const std::string now = Stored(k.Croquetas);
+    const bool slow = row.fault == Fault::SlowLink;
+    switch (row.touch) {
+    case Touch::Listo:
+    case Touch::Gesture:
+        EXPECT_EQ(now, slow ? "2" : now) << "stored";
+        break;
+    case Touch::DoubleClick:
+        EXPECT_EQ(now, slow ? "1" : now) << "stored";
+        break;
+    case Touch::Drop: {
+        const std::string sopa = StoredScalar("SELECT NUM_LIN_MENU FROM LINEACOMANDA WHERE IDLIN_COMANDA = " +
+                                              std::to_string(k.Sopa.IdLin) + " AND ESEXTRA = 0");
+        EXPECT_EQ(sopa, slow ? "1000" : "1001") << "the soup moves onto the salad's place only when it can";
+        break;
+    }
+    case Touch::Incident:
+        EXPECT_EQ(now, slow ? "-1" : was);
+        break;
+    case Touch::UserChange:
+        EXPECT_EQ(data->CurrentUser->LOGIN, slow ? "carmen" : "admin");
+        break;
+    case Touch::Settings:
+        EXPECT_TRUE(settingsShown) << "the settings never opened";
+        EXPECT_TRUE(settingsListed || !slow) << "the lists were never read";
+        break;
+    case Touch::Print:
+        EXPECT_EQ(std::count_if(pdfs.begin(), pdfs.end(), [](const std::string &f) { return fs::exists(f); }),
+                  slow ? 1 : 0)
+            << "the paella's slip";
+        EXPECT_EQ(Boxes(TFMainMonitor::kPrintFailedMessage), slow ? 0 : 1) << "the slip not printed was not said";
+        EXPECT_FALSE(Line(k.Paella.IdLin)->Selected) << "let go once answered";
+        break;
+    case Touch::Update:
+        EXPECT_EQ(updateDialogs, slow ? 1 : 0) << "the update dialog follows the right read";
+        EXPECT_EQ(Boxes("No se ha podido comprobar el permiso para actualizar"), slow ? 0 : 1)
+            << "the right not read was not said";
+        break;
+    }
+    if (Writes(row.touch) && Outage(row.fault)) {
+        // Told not saved: not stored; told not known: told again as it stands.
+        if (Messages(TPanelMonitorData::kUncertainMessage) > 0) {
+            EXPECT_TRUE(wintest::WaitFor([&] {
+                return Boxes(TPanelMonitorData::kUncertainStored) + Boxes(TPanelMonitorData::kUncertainNotStored) == 1;
+            }));
+        } else {
+            EXPECT_EQ(now, was) << "told not saved, but stored";
+        }
+    }
+    if (Outage(row.fault)) ExpectLive(k.Entrecot);
+}
+
+std::vector<TouchRow> TouchRows()
+{
+    std::vector<TouchRow> rows;
+    static const std::pair<Touch, const char *> touches[] = {
+        {Touch::Listo, "Listo"},       {Touch::DoubleClick, "DoubleClick"}, {Touch::Gesture, "Gesture"},
+        {Touch::Drop, "Drop"},         {Touch::Incident, "Incident"},       {Touch::UserChange, "UserChange"},
+        {Touch::Settings, "Settings"}, {Touch::Print, "Print"},            {Touch::Update, "Update"}};
+    static const std::pair<Fault, const char *> faults[] = {
+        {Fault::Hung, "OnAHungServer"}, {Fault::MachineOff, "WithTheMachineOff"}, {Fault::SlowLink, "OnASlowLink"}};
+    static std::vector<std::string> names;
+    names.reserve(std::size(touches) * std::size(faults));
+    for (const auto &[fault, f] : faults)
+        for (const auto &[touch, t] : touches) {
+            names.push_back(std::string(t) + f);
+            rows.push_back({names.back().c_str(), touch, fault});
+        }
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, TouchOnAFault, ::testing::ValuesIn(TouchRows()),
+                         [](const ::testing::TestParamInfo<TouchRow> &info) { return std::string(info.param.name); });
 
 }  // namespace

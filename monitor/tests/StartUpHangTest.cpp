@@ -14,17 +14,16 @@
 #include "framework/MessageHook.h"
 #include "framework/Usuario.h"
 #include "monitor/dialogs/TouchLogin.h"
+#include "monitor/startup/Aside.h"
 #include "monitor/startup/ConnectionWatch.h"
 #include "monitor/startup/MonitorData.h"
 #include "monitor/startup/MonitorStartupUiQt.h"
 #include "monitor/startup/ProgramEntry.h"
-#include "touch/SetTouchBtn.h"
-#include "touch/TecladoEstandar.h"
-#include "touch/TouchKeyboard.h"
 #include "testsupport/MessageRecorder.h"
 #include "testsupport/TcpRelay.h"
 
 #include "AlertRecorder.h"
+#include "CooksFinger.h"
 #include "KitchenFixture.h"
 #include "KitchenServer.h"
 #include "WindowTestEnv.h"
@@ -35,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -64,35 +64,43 @@ struct Row {
 
 void PrintTo(const Row &row, std::ostream *out) { *out << row.name; }
 
-// The window's events: a timer of the GUI thread and the longest it went
-// without ticking while the server was silent.
+// The window's events: its thread's beats (wintest::Heartbeat) while the
+// server was silent, and whether a window of the program's was on the screen.
 class Ticks {
 public:
     Ticks()
     {
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             const qint64 now = clock_.elapsed();
-            if (watching_ && now - last_ > longest_) longest_ = now - last_;
-            last_ = now;
+            // A window of the program's on the screen (the sign-in, a box, a dialog).
+            bool shown = false;
+            for (QWidget *w : QApplication::topLevelWidgets()) shown = shown || w->isVisible();
+            if (!watchingScreen_ || shown) {
+                blankSince_ = now;
+            } else {
+                blank_ = std::max(blank_, now - blankSince_);
+            }
         });
         clock_.start();
         timer_.start(20);
     }
-    // Watching from now on, or up to now (what went by since the last tick counts then).
-    void Watch(bool on)
+    // Watching from now on, or up to now.
+    void Watch(bool on) { heart_.Watch(on); }
+    qint64 Longest() const { return heart_.Longest(); }
+    // The screen watched from now on, or no more.
+    void WatchScreen(bool on)
     {
-        const qint64 now = clock_.elapsed();
-        if (watching_ && !on && now - last_ > longest_) longest_ = now - last_;
-        watching_ = on;
-        last_ = now;
+        watchingScreen_ = on;
+        blankSince_ = clock_.elapsed();
     }
-    qint64 Longest() const { return longest_; }
+    qint64 LongestBlank() const { return blank_; }
 
 private:
+    wintest::Heartbeat heart_;
     QTimer timer_;
     QElapsedTimer clock_;
-    qint64 last_ = 0, longest_ = 0;
-    bool watching_ = false;
+    bool watchingScreen_ = false;
+    qint64 blankSince_ = 0, blank_ = 0;
 };
 
 // The program's start-up windows, the settings dialog confirmed as it is
@@ -107,25 +115,10 @@ public:
     bool runLogin(TMonitorData &data, TUsuario &user, TPlantillaVendedores &sellers, bool pin) override
     {
         ++signIns;
-        wintest::When([] { return dynamic_cast<TFTouchLogin *>(QApplication::activeModalWidget()) != nullptr; },
-                      [this] {
-                          auto *login = dynamic_cast<TFTouchLogin *>(QApplication::activeModalWidget());
-                          for (int i = 0; i < login->Grid()->Count; ++i) {
-                              TTouchBtn *b = login->Grid()->GetItem(i);
-                              if (b->Key != "carmen") continue;
-                              // The tap opens the keyboard, which runs until its Enter.
-                              wintest::When([] { return FTecladoEstandar && FTecladoEstandar->isVisible(); },
-                                            [this] {
-                                                for (const char *key : {"1", "1", "1", "1"})
-                                                    FTecladoEstandar->TouchKeyboard2->PressKey(key);
-                                                if (beforePasswordCheck) std::exchange(beforePasswordCheck, {})();
-                                                FTecladoEstandar->TouchKeyboard2->PressKey("Enter");
-                                            });
-                              QTimer::singleShot(0, b->Control, [b] { b->Control->click(); });
-                              return;
-                          }
-                          ADD_FAILURE() << "no button for carmen";
-                      });
+        wintest::SignInByTouch("carmen", "1111", [this](std::function<void()> enter) {
+            if (beforePasswordCheck) std::exchange(beforePasswordCheck, {})();
+            enter();
+        });
         return TMonitorStartupUiQt::runLogin(data, user, sellers, pin);
     }
     void setBusyCursor(bool busy) override
@@ -176,14 +169,24 @@ protected:
 };
 
 // The bound of the start's own answer to a silent server: the connect
-// timeout, or a check's answer deadline and one more for the database's
-// answer beside the call, and the dropping of the silent connections that
-// comes before the question, with room for a loaded machine.
-constexpr qint64 kAnswerBoundMs =
-    1000 * TConnectionWatch::kConnectTimeoutSeconds + 3 * TConnectionWatch::kAnswerDeadline.count() + 5000;
-// What the window may go without its events: room for a loaded machine,
-// well under any silence the start meets.
-constexpr qint64 kLongestPauseMs = 2500;
+// timeout for a first connect nothing answers; else one answer deadline
+// (after a check's interval: a quick call is not asked about), the call
+// given up on the connection that hangs and those of its server with it, so
+// that nothing waits a second deadline before the question. With room for
+// a loaded machine.
+constexpr qint64 kSlackMs = 1500;
+qint64 AnswerBoundMs(Moment m)
+{
+    if (m == Moment::FirstConnect) return 1000 * TConnectionWatch::kConnectTimeoutSeconds + kSlackMs;
+    return TAside::kCheckInterval.count() + TConnectionWatch::kAnswerDeadline.count() + kSlackMs;
+}
+// What the window may go without its events: never long enough for a
+// person to see it stand still.
+constexpr qint64 kLongestPauseMs = 250;
+// What the screen may go without a window of the program's on it once the
+// cook's password is checked (the sign-in, then the question's box): none
+// that a touch would fall through.
+constexpr qint64 kLongestBlankMs = 250;
 
 TEST_P(StartUpHang, TheWindowGoesOnAndTheStartAsksWithinItsBound)
 {
@@ -211,12 +214,13 @@ TEST_P(StartUpHang, TheWindowGoesOnAndTheStartAsksWithinItsBound)
     // that the start can end.
     boxes.atTheQuestion = [&] {
         ticks.Watch(false);
+        ticks.WatchScreen(false);
         askedAfter = silentFor.isValid() ? silentFor.elapsed() : -1;
         resume();
     };
     std::thread patience([&] {
         std::unique_lock<std::mutex> lock(m);
-        if (!back.wait_for(lock, std::chrono::milliseconds(3 * kAnswerBoundMs), [&] { return resumed; })) {
+        if (!back.wait_for(lock, std::chrono::milliseconds(3 * AnswerBoundMs(row.moment)), [&] { return resumed; })) {
             lock.unlock();
             resume();
         }
@@ -225,7 +229,11 @@ TEST_P(StartUpHang, TheWindowGoesOnAndTheStartAsksWithinItsBound)
     CookAtTheScreen ui;
     if (row.moment == Moment::FirstConnect) fallSilent();
     if (row.moment == Moment::Sellers) ui.beforeSellers = fallSilent;
-    if (row.moment == Moment::Password) ui.beforePasswordCheck = fallSilent;
+    if (row.moment == Moment::Password)
+        ui.beforePasswordCheck = [&] {
+            fallSilent();
+            ticks.WatchScreen(true);
+        };
 
     std::unique_ptr<TMonitorData> data;
     std::vector<std::string> topBoxes;
@@ -235,11 +243,13 @@ TEST_P(StartUpHang, TheWindowGoesOnAndTheStartAsksWithinItsBound)
     patience.join();
 
     std::cout << "asked " << askedAfter << " ms after the server fell silent; the window's events paused "
-              << ticks.Longest() << " ms at most" << std::endl;
+              << ticks.Longest() << " ms at most; no window on the screen for " << ticks.LongestBlank()
+              << " ms at most" << std::endl;
     ASSERT_TRUE(silentFor.isValid()) << "the server never fell silent";
     ASSERT_GE(askedAfter, 0) << "nothing was asked";
-    EXPECT_LT(askedAfter, kAnswerBoundMs) << "the question waited for the server";
+    EXPECT_LT(askedAfter, AnswerBoundMs(row.moment)) << "the question waited for the server";
     EXPECT_LT(ticks.Longest(), kLongestPauseMs) << "the window's events stopped that long";
+    EXPECT_LT(ticks.LongestBlank(), kLongestBlankMs) << "the sign-in went, and nothing answered a touch";
     EXPECT_TRUE(topBoxes.empty()) << topBoxes.front();
     ASSERT_NE(data, nullptr) << "the start did not reach the signed-in cook once the server answered";
     EXPECT_EQ(data->CurrentUser->LOGIN, "carmen");

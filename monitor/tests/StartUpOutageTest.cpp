@@ -9,6 +9,7 @@
 // never ends on them, and never keeps asking once the server is back.
 #include "framework/Abort.h"
 #include "framework/MessageHook.h"
+#include "monitor/dialogs/FConfigMonitor.h"
 #include "monitor/startup/ConnectionWatch.h"
 #include "monitor/startup/MonitorData.h"
 #include "monitor/startup/ProgramEntry.h"
@@ -17,6 +18,8 @@
 #include "monitor/window/FMainMonitor.h"
 #include "testsupport/MessageRecorder.h"
 #include "testsupport/TcpRelay.h"
+#include "touch/BitBtnWithColor.h"
+#include "touch/CustomMessageBox.h"
 
 #include "AlertRecorder.h"
 #include "KitchenFixture.h"
@@ -24,12 +27,17 @@
 #include "ScriptedStartupUi.h"
 #include "WindowTestEnv.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -320,6 +328,138 @@ TEST(StartUpSilence, AServerThatAnswersNoHandshakeIsAskedAboutWithinTheConnectTi
     EXPECT_NE(window, nullptr) << "the start did not reach the board once the server answered";
     window.reset();
     data.reset();
+}
+
+// The server killed once the business database is open, reached through a
+// relay at one address: what the kitchen's screen meets is the program's own
+// question, and a server started again answers at that address.
+class StartUpOutageAtOneAddress : public ::testing::Test {
+protected:
+    wintest::ProgramFolders folders;
+    AlertRecorder alerts;
+    kitchen::KitchenWorld k;
+    std::unique_ptr<kitchen::KitchenServer> served;
+    std::unique_ptr<testsupport::TcpRelay> relay;
+    KillingUi ui{ScriptedStartupUi::Logins{{"carmen", "1111"}, {"carmen", "1111"}}};
+    std::unique_ptr<TMonitorData> data;
+    std::unique_ptr<TFMainMonitor> window;
+    std::vector<std::string> topBoxes;
+
+    void SetUp() override
+    {
+        framework::setApplicationTitle("Zeltora Korvane");
+        kitchen::OneMonitorAndItsCook(k);
+        served = std::make_unique<kitchen::KitchenServer>(k, folders.Common() + "/Tolvar Roruverizoz/Zeltora/Zeltora.ini");
+        relay = std::make_unique<testsupport::TcpRelay>(served->server->port());
+        served->PointAt(relay->port());
+        ui.step = Step::Sellers;
+        ui.kill = [this] { served->server->stop(true); };
+    }
+    void TearDown() override
+    {
+        window.reset();
+        data.reset();
+    }
+    void StartAgain()
+    {
+        served->server->moveToAnotherPort();
+        relay->passTo(served->server->port());
+    }
+    void Start()
+    {
+        RunProgram(
+            [&] {
+                data = std::make_unique<TMonitorData>(ui);
+                window = MakeMainWindow(*data);
+            },
+            [&](const std::string &m) { topBoxes.push_back(m); });
+    }
+};
+
+// The program's own message box, recorded.
+class ProgramBoxes : public TTouchMessageHook {
+public:
+    ProgramBoxes() { previous_ = framework::setMessageHook(this); }
+    ~ProgramBoxes() override { framework::setMessageHook(previous_); }
+    int showMessage(const framework::MessageRequest &request) override
+    {
+        asked.push_back(request);
+        const int r = TTouchMessageHook::showMessage(request);
+        answers.push_back(r);
+        return r;
+    }
+    std::vector<framework::MessageRequest> asked;
+    std::vector<int> answers;
+
+private:
+    framework::MessageHook *previous_ = nullptr;
+};
+
+// The question about the database that went away stays up while the server
+// is away, and goes by itself once it answers again: the start goes on to
+// the board without the settings dialog, nobody having touched the box.
+TEST_F(StartUpOutageAtOneAddress, TheQuestionGoesOnceTheServerAnswers)
+{
+    ProgramBoxes boxes;
+    wintest::ModalWatchdog guard(60000);
+    QElapsedTimer sinceBack;
+    bool upWhileAway = false;
+    wintest::When([] { return qobject_cast<TFCustomMessageBox *>(QApplication::activeModalWidget()) != nullptr; },
+                  [&] {
+                      QTimer::singleShot(1500, [&] {
+                          upWhileAway = qobject_cast<TFCustomMessageBox *>(QApplication::activeModalWidget()) != nullptr;
+                          StartAgain();
+                          sinceBack.start();
+                          // Should it not go, the person answers "No" much later.
+                          QTimer::singleShot(20000, [] {
+                              if (auto *box = qobject_cast<TFCustomMessageBox *>(QApplication::activeModalWidget()))
+                                  box->FM_NO->click();
+                          });
+                      });
+                  });
+    Start();
+    ASSERT_TRUE(topBoxes.empty()) << topBoxes.front();
+    ASSERT_EQ(boxes.asked.size(), 1u) << "one question";
+    EXPECT_EQ(boxes.asked.front().message, TMonitorData::kPreguntaNegocio);
+    EXPECT_TRUE(upWhileAway) << "the question went while the server was away";
+    ASSERT_TRUE(sinceBack.isValid());
+    EXPECT_EQ(boxes.answers.front(), TMonitorData::kRespondio) << "the question was answered by hand";
+    std::cout << "the question went " << sinceBack.elapsed() << " ms after the server answered" << std::endl;
+    EXPECT_EQ(std::count(ui.eventos.begin(), ui.eventos.end(), "ajustes"), 0) << "the settings opened all the same";
+    ASSERT_NE(window, nullptr) << "the start did not reach the board";
+    EXPECT_EQ(data->CurrentUser->LOGIN, "carmen");
+}
+
+// "No" opens the settings; by then the server answers again: the settings
+// read their lists afresh (the databases, the monitors), though the start
+// holds no connection to them yet, and "Recargar" reads both again.
+TEST_F(StartUpOutageAtOneAddress, TheSettingsAfterAnOutageReadTheirListsAfresh)
+{
+    Boxes boxes;
+    boxes.answer = mb::IdNo;
+    boxes.onFirst = [this] { StartAgain(); };
+    int opened = 0;
+    std::vector<std::pair<int, int>> listed;  // database and monitor items, as opened and after "Recargar"
+    ui.ajustes = [&](TMonitorData &d) {
+        ++opened;
+        TFConfigMonitor dialog(nullptr, TConfigMonitorArgs::From(d));
+        auto counts = [&] { return std::make_pair(dialog.lcbBaseDatos->count(), dialog.lcbMonDefecto->count()); };
+        // Read aside: done once the aside has answered.
+        auto read = [&] { return d.Aside.Idle() && counts().first > 0 && counts().second > 0; };
+        wintest::WaitFor(read, 30000);
+        listed.push_back(counts());
+        dialog.btnReloadBDS->click();
+        wintest::WaitFor(read, 30000);
+        listed.push_back(counts());
+        return true;
+    };
+    Start();
+    ASSERT_TRUE(topBoxes.empty()) << topBoxes.front();
+    EXPECT_EQ(opened, 1);
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0], std::make_pair(1, 1)) << "the databases and the monitors as the settings open";
+    EXPECT_EQ(listed[1], std::make_pair(1, 1)) << "both again after Recargar";
+    ASSERT_NE(window, nullptr);
 }
 
 const auto kStepName = [](const ::testing::TestParamInfo<Step> &info) { return std::string(Name(info.param)); };

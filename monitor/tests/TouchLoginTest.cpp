@@ -4,6 +4,7 @@
 #include "parties/Vendedor.h"
 #include "monitor/startup/ConfigMonitor.h"
 #include "monitor/dialogs/TouchLogin.h"
+#include "monitor/startup/Aside.h"
 #include "testsupport/MessageRecorder.h"
 #include "touch/EventLog.h"
 #include "touch/GPanel.h"
@@ -328,6 +329,8 @@ protected:
     std::string path;
     TPlantillaVendedores sellers;
     std::function<void(const std::string &)> tagHook;
+    // The checks run aside, as the program makes them.
+    TAside aside;
 
     void SetUp() override {
         path = server.createDatabase("NEGOCIO.FDB");
@@ -348,7 +351,7 @@ protected:
     }
     TTouchLoginArgs args(TUsuario &user, db::Transaction &transaction) {
         return TTouchLoginArgs{user,    sellers, transaction, false,    nullptr, QColor(8, 158, 95), "Restaurante",
-                               nullptr, nullptr, &tagHook};
+                               nullptr, nullptr, &tagHook, &aside};
     }
     static void click(TFTouchLogin &login, const std::string &key) {
         for (int i = 0; i < login.Grid()->Count; ++i)
@@ -402,50 +405,71 @@ TEST_F(TouchLoginServer, ALostConnectionClosesTheLoginAndReachesItsCaller) {
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the login closed";
         EXPECT_TRUE(identified) << "not changed by a throw";
         EXPECT_TRUE(messages.empty()) << messages.last().message;
+        // The login's reads go aside before their connection does.
+        ASSERT_TRUE(wintest::WaitFor([&] { return aside.Idle(); }));
     }
 }
 
-// The exit touched while a check waits for the server (its process stopped
-// for a moment): the check's answer is still given, then the login closes.
-TEST_F(TouchLoginServer, AnExitTouchedDuringACheckClosesTheLoginOnceItIsAnswered) {
-    auto database = server.connect(path);
-    db::Transaction transaction(*database);
-    TUsuario user;
-    bool stopped = false;
-    const auto signal = [&](int sig) {
-        for (const long pid : server.processes()) ::kill(static_cast<pid_t>(pid), sig);
-        stopped = sig == SIGSTOP;
+// A touch while a password is checked (the server's process stopped for a
+// moment, the login on screen meanwhile): the check's answer is given first
+// (a wrong password), then the touch: the exit closes the login, a card read
+// signs its owner in; nothing is dropped without a word.
+TEST_F(TouchLoginServer, ATouchDuringACheckFollowsItsAnswer) {
+    struct Case {
+        const char *what;
+        std::function<void(TFTouchLogin &)> touch;
+        bool identified;
+        std::string login;
     };
-    struct GoOn {
-        std::function<void()> goOn;
-        ~GoOn() { goOn(); }
-    } goOn{[&] {
-        if (stopped) signal(SIGCONT);
-    }};
-    touchtest::ModalWatchdog guard(20000);
-    bool checking = false;
-    whenOpen([&](TFTouchLogin &login) {
-        click(login, "admin");  // the keyboard's loop runs until its Enter
-    });
-    wintest::When([] { return FTecladoEstandar && FTecladoEstandar->isVisible(); }, [&] {
-        for (char ch : std::string("adm2"))
-            FTecladoEstandar->TouchKeyboard2->PressKey(QString(QChar(ch)));
-        signal(SIGSTOP);
-        FTecladoEstandar->TouchKeyboard2->PressKey("Enter");
-        // The keyboard gone, the check waits for the stopped server.
-        wintest::When([] { return FTecladoEstandar == nullptr; }, [&] {
-            auto *login = qobject_cast<TFTouchLogin *>(QApplication::activeModalWidget());
-            ASSERT_NE(login, nullptr);
-            checking = messages.empty();
-            login->botonSalir->click();
-            touchtest::later([&] { signal(SIGCONT); }, 200);
+    const Case cases[] = {
+        {"the exit", [](TFTouchLogin &login) { login.botonSalir->click(); }, false, "admin"},
+        {"a card", [this](TFTouchLogin &) { tagHook("TAG-LUIS"); }, true, "luis"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        auto database = server.connect(path);
+        db::Transaction transaction(*database);
+        TUsuario user;
+        bool stopped = false;
+        const auto signal = [&](int sig) {
+            for (const long pid : server.processes()) ::kill(static_cast<pid_t>(pid), sig);
+            stopped = sig == SIGSTOP;
+        };
+        struct GoOn {
+            std::function<void()> goOn;
+            ~GoOn() { goOn(); }
+        } goOn{[&] {
+            if (stopped) signal(SIGCONT);
+        }};
+        touchtest::ModalWatchdog guard(20000);
+        bool checking = false;
+        whenOpen([&](TFTouchLogin &login) {
+            click(login, "admin");  // the keyboard's loop runs until its Enter
         });
-    });
-    EXPECT_FALSE(TFTouchLogin::Run(nullptr, args(user, transaction)));
-    EXPECT_TRUE(checking) << "the exit came after the check";
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the login closed";
-    ASSERT_EQ(messages.messages().size(), 1u) << "the wrong password is still told";
-    EXPECT_EQ(messages.last().message, "¡USUARIO Y/O PASSWORD INCORRECTOS!");
+        wintest::When([] { return FTecladoEstandar && FTecladoEstandar->isVisible(); }, [&] {
+            for (char ch : std::string("adm2"))
+                FTecladoEstandar->TouchKeyboard2->PressKey(QString(QChar(ch)));
+            signal(SIGSTOP);
+            FTecladoEstandar->TouchKeyboard2->PressKey("Enter");
+            // The keyboard gone, the check waits for the stopped server.
+            wintest::When([] { return FTecladoEstandar == nullptr; }, [&] {
+                auto *login = qobject_cast<TFTouchLogin *>(QApplication::activeModalWidget());
+                ASSERT_NE(login, nullptr);
+                checking = messages.empty() && login->isVisible();
+                c.touch(*login);
+                touchtest::later([&] { signal(SIGCONT); }, 200);
+            });
+        });
+        EXPECT_EQ(TFTouchLogin::Run(nullptr, args(user, transaction)), c.identified);
+        EXPECT_TRUE(checking) << "the touch came after the check, or the login was not on screen";
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the login closed";
+        EXPECT_EQ(user.LOGIN, c.login);
+        ASSERT_GE(messages.messages().size(), 1u) << "the wrong password is still told";
+        EXPECT_EQ(messages.messages().front().message, "¡USUARIO Y/O PASSWORD INCORRECTOS!");
+        EXPECT_EQ(messages.messages().size(), 1u);
+        ASSERT_TRUE(wintest::WaitFor([&] { return aside.Idle(); }));
+    }
 }
 
 TEST(TouchLoginCells, LargerCellsOnlyOnAMaximisedWideScreen) {

@@ -3,6 +3,7 @@
 // kit's (modal watchdog, deferred actions, screenshot folder): program folders
 // that are restored afterwards, the command line, and pumping the event loop.
 #include "framework/VistaPaths.h"
+#include "reports/ReportEngine.h"
 #include "testsupport/QtTestApp.h"
 #include "testsupport/TestDatabase.h"
 #include "touch/tests/TouchTestEnv.h"
@@ -16,8 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -125,5 +129,74 @@ inline bool WaitFor(const std::function<bool()> &done, int ms = 10000)
 }
 
 inline QString ScreenshotPath(const QString &name) { return touchtest::screenshotPath(name); }
+
+// The window's thread beats every 20 ms while watched: the longest it went
+// without a beat. A stand-still is the window waiting (for a lock, a socket,
+// a server); a machine loaded by other programs also keeps a thread from
+// running for a while, which is not the window's doing: Longest() leaves out
+// what the thread spent ready to run but waiting for a processor (the
+// kernel's run-queue delay of the thread, /proc/thread-self/schedstat);
+// LongestRaw() is the plain gap.
+class Heartbeat {
+public:
+    Heartbeat()
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Beat(); });
+        timer_.start(20);
+    }
+    // Watched from now on (what came before is forgotten), or no more (up to now).
+    void Watch(bool on)
+    {
+        if (watching_ && !on) Beat();
+        watching_ = on;
+        Mark();
+    }
+    qint64 Longest() const { return longest_; }
+    qint64 LongestRaw() const { return longestRaw_; }
+
+private:
+    static qint64 RunQueueNs()
+    {
+        std::ifstream in("/proc/thread-self/schedstat");
+        long long onCpu = 0, waiting = 0;
+        in >> onCpu >> waiting;
+        return in ? waiting : 0;
+    }
+    void Mark()
+    {
+        clock_.start();
+        queued_ = RunQueueNs();
+    }
+    void Beat()
+    {
+        if (watching_) {
+            const qint64 gap = clock_.elapsed();
+            const qint64 queued = (RunQueueNs() - queued_) / 1'000'000;
+            longestRaw_ = std::max(longestRaw_, gap);
+            longest_ = std::max(longest_, gap - queued);
+        }
+        Mark();
+    }
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 queued_ = 0, longest_ = 0, longestRaw_ = 0;
+    bool watching_ = false;
+};
+
+// The report engines of ready-dish slips written into PDF files of `folder`
+// (slip-1.pdf, slip-2.pdf, …), their queries on `database`, the files named
+// in `files` as they are made (the program makes them aside: read `files`
+// once its calls have answered).
+inline std::function<std::unique_ptr<TReportEngine>()> PdfSlips(db::Database &database, std::string folder,
+                                                                std::vector<std::string> &files)
+{
+    return [&database, folder = std::move(folder), &files] {
+        auto e = std::make_unique<TReportEngine>();
+        e->SetDatabase(&database);
+        e->OutputFile = folder + "/slip-" + std::to_string(files.size() + 1) + ".pdf";
+        files.push_back(e->OutputFile);
+        return e;
+    };
+}
 
 }  // namespace wintest

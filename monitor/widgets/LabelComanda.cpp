@@ -5,6 +5,7 @@
 #include "monitor/widgets/PanelMonitor.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QThread>
 
 TLabelComanda::TLabelComanda(TLineLabel *label) : Label(label)
@@ -55,11 +56,28 @@ void TLabelComanda::LabelDblClick()
 {
     if (!Label) return;
     TPanelMonitor *board = List ? List->Board : nullptr;
-    if (board && board->Data()) board->Data()->AdvanceState(Data);
     TLabelComanda *w = List ? List->GetItem(Label->Tag) : this;
-    if (w) w->SetSelected(false);
-    Paint();
-    if (board) board->PostRefresh(Label);
+    if (!board) {
+        if (w) w->SetSelected(false);
+        Paint();
+        return;
+    }
+    const std::vector<TLineaComandaData> dish{w ? w->Data : Data};
+    QPointer<QObject> sender(Label);
+    board->Change([board, dish, sender](TPanelMonitor::Turn turn) {
+        board->Write(board->DishesNow(dish),
+                     [](TPanelMonitorData &data, std::vector<TLineaComandaData> &lines) {
+                         return data.AdvanceState(lines.front());
+                     },
+                     [board, turn, sender](TPanelMonitor::ChangeMade &made) {
+                         for (TLabelComanda *shown : board->WidgetsOf(made.Lines)) {
+                             if (made.Result == WriteResult::Done) shown->Data.TakeStateOf(made.Lines.front());
+                             shown->SetSelected(false);
+                             shown->Paint();
+                         }
+                         board->PostRefresh(sender.data());
+                     });
+    });
 }
 
 // ---- TListLabelComanda -----------------------------------------------------
@@ -115,24 +133,45 @@ std::vector<TLabelComanda *> TListLabelComanda::SelectedWidgets() const
     return out;
 }
 
-WriteResult TListLabelComanda::ApplyState(const std::string &state, const std::string &incident)
+std::optional<WriteResult> TListLabelComanda::ApplyState(const std::string &state, const std::string &incident,
+                                                         std::function<void(WriteResult)> answered)
 {
-    const std::vector<TLabelComanda *> selected = SelectedWidgets();
-    WriteResult result = WriteResult::Unchanged;
-    TPanelMonitorData *data = Board ? Board->Data() : nullptr;
-    if (data) {
-        std::vector<TLineaComandaData *> lines;
-        lines.reserve(selected.size());
-        for (TLabelComanda *w : selected) lines.push_back(&w->Data);
-        result = data->ApplyState(lines, state, incident);
+    std::vector<TLineaComandaData> chosen;
+    for (TLabelComanda *w : SelectedWidgets()) chosen.push_back(w->Data);
+    TPanelMonitor *board = Board;
+    if (!board || !board->Data()) {
+        for (TLabelComanda *w : SelectedWidgets()) {
+            w->SetSelected(false);
+            w->Paint();
+        }
+        if (answered) answered(WriteResult::Unchanged);
+        return WriteResult::Unchanged;
     }
-    if (result == WriteResult::OutOfReach || result == WriteResult::Uncertain) return result;
-    for (TLabelComanda *w : selected) {
-        w->SetSelected(false);
-        w->Paint();
-    }
-    SelectedCount = 0;
-    return result;
+    auto result = std::make_shared<std::optional<WriteResult>>();
+    board->Change([board, chosen, state, incident, answered, result](TPanelMonitor::Turn turn) {
+        board->Write(board->DishesNow(chosen),
+                     [state, incident](TPanelMonitorData &data, std::vector<TLineaComandaData> &lines) {
+                         std::vector<TLineaComandaData *> all;
+                         for (TLineaComandaData &l : lines) all.push_back(&l);
+                         return data.ApplyState(all, state, incident);
+                     },
+                     [board, turn, answered, result](TPanelMonitor::ChangeMade &made) {
+                         // Not reached, or not known to be stored: the lines stay
+                         // chosen, to be applied again once the database is back.
+                         const bool keep =
+                             made.Result == WriteResult::OutOfReach || made.Result == WriteResult::Uncertain;
+                         for (TLabelComanda *w : board->WidgetsOf(made.Lines)) {
+                             if (made.Result == WriteResult::Done)
+                                 for (const TLineaComandaData &l : made.Lines)
+                                     if (l.SameDish(w->Data)) w->Data.TakeStateOf(l);
+                             if (!keep) w->SetSelected(false);
+                             w->Paint();
+                         }
+                         *result = made.Result;
+                         if (answered) answered(made.Result);
+                     });
+    });
+    return *result;
 }
 
 void TLabelDragObject::SetImage(const QImage &image, TLineLabel *control, int x, int y)

@@ -9,7 +9,9 @@
 #include <QImage>
 #include <QPoint>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,7 +42,8 @@ public:
     void SetSelected(bool value);
 
     // Handlers of the label: a touch toggles the selection; a double-click
-    // advances the line's state.
+    // advances the line's state (a change of the board's: the dish is let go
+    // and the board read again once it has answered).
     void LabelMouseDown();
     void LabelDblClick();
 };
@@ -69,11 +72,15 @@ public:
     // The selected widgets, in list order.
     std::vector<TLabelComanda *> SelectedWidgets() const;
     // Applies a state to every selected line (one transaction, through the
-    // board's data), then unselects and repaints them; the selected count is 0
-    // afterwards, unless the database could not be reached (OutOfReach) or
-    // went away at the commit (Uncertain): then the lines stay selected, to be
-    // applied again once it is back.
-    WriteResult ApplyState(const std::string &state, const std::string &incident = "");
+    // board's data: a change of the board's, TPanelMonitor::Change), then
+    // unselects and repaints them, unless the database could not be reached
+    // (OutOfReach) or went away at the commit (Uncertain): then the lines
+    // stay selected, to be applied again once it is back. Lines chosen after
+    // the call are not its own and stay as they are. `answered` follows with
+    // the result; the result is returned as well when the change was made
+    // here and now (a board without an aside), nothing when it is under way.
+    std::optional<WriteResult> ApplyState(const std::string &state, const std::string &incident = "",
+                                          std::function<void(WriteResult)> answered = {});
 
 private:
     std::vector<std::unique_ptr<TLabelComanda>> widgets_;

@@ -6,11 +6,14 @@
 #include "monitor/startup/ConfigMonitor.h"
 #include "monitor/board/BoardReader.h"
 #include "monitor/board/RefreshTrace.h"
+#include "monitor/startup/Aside.h"
 #include "touch/ImageList.h"
 
 #include <QApplication>
+#include <QDrag>
 #include <QPainter>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -73,6 +76,9 @@ TPanelMonitor::TPanelMonitor(QWidget *parent)
 
 TPanelMonitor::~TPanelMonitor()
 {
+    // No change of the board's outlives it.
+    changes_.clear();
+    if (aside_) aside_->Forget(this);
     reader_.reset();  // no read comes back from here on
     readerMetrics_.reset();
     if (data_) data_->Notify = nullptr;
@@ -318,7 +324,8 @@ bool TPanelMonitor::HandlerUnderWay() const
 
 bool TPanelMonitor::Blocked(const Ask &from) const
 {
-    if (HandlerUnderWay()) return true;
+    // Rows read before a change under way answered are older than it.
+    if (HandlerUnderWay() || !ChangesIdle()) return true;
     // A cook choosing lines keeps them, unless the refresh was asked over them.
     return SelectedCount() > 0 && !from.OverSelection;
 }
@@ -719,21 +726,45 @@ void TPanelMonitor::HeaderGesture(TOrderHeader *header, int gestureId)
 void TPanelMonitor::ApplyStateToPanel(TOrderHeader *header, const std::string &state)
 {
     ClearSelection();
+    std::vector<TLineaComandaData> dishes;
     if (header)
-        for (TLabelComanda *w : LinesOfPanel(header->Hint)) w->SetSelected(true);
-    try {
-        widgets_->ApplyState(state, "");
-    } catch (...) {
-        ClearSelection();
-        actionDone_ = true;
-        throw;
-    }
-    ClearSelection();
-    actionDone_ = true;
+        for (TLabelComanda *w : LinesOfPanel(header->Hint)) {
+            w->SetSelected(true);
+            w->Paint();
+            dishes.push_back(w->Data);
+        }
+    QPointer<QObject> sender(header);
+    // The finger still on the header: its lifting reads the board again
+    // (HeaderMouseUp), once the change has answered.
+    headerDown_ = true;
+    actionDone_ = false;
+    Change([this, dishes, state, sender](Turn turn) {
+        Write(DishesNow(dishes),
+              [state](TPanelMonitorData &data, std::vector<TLineaComandaData> &lines) {
+                  std::vector<TLineaComandaData *> all;
+                  for (TLineaComandaData &l : lines) all.push_back(&l);
+                  return data.ApplyState(all, state, "");
+              },
+              [this, turn, sender](ChangeMade &made) {
+                  // Whatever it answered, the order's dishes are let go and the board read again.
+                  for (TLabelComanda *w : WidgetsOf(made.Lines)) {
+                      if (made.Result == WriteResult::Done)
+                          for (const TLineaComandaData &l : made.Lines)
+                              if (l.SameDish(w->Data)) w->Data.TakeStateOf(l);
+                      w->SetSelected(false);
+                      w->Paint();
+                  }
+                  if (headerDown_)
+                      actionDone_ = true;
+                  else
+                      PostRefresh(sender.data());
+              });
+    });
 }
 
 void TPanelMonitor::HeaderMouseUp(TOrderHeader *header)
 {
+    headerDown_ = false;
     if (actionDone_) PostRefresh(header);
     actionDone_ = false;
 }
@@ -747,14 +778,136 @@ void TPanelMonitor::SelectAllLines(bool value)
     }
 }
 
+// ---- changes ---------------------------------------------------------------
+
+void TPanelMonitor::Change(std::function<void(Turn)> start)
+{
+    changes_.push_back(std::move(start));
+    // With one before it, the end of the one under way starts it.
+    if (!changing_ && changes_.size() == 1) StartNextChange();
+}
+
+void TPanelMonitor::StartNextChange()
+{
+    if (changing_ || changes_.empty()) return;
+    std::function<void(Turn)> start = std::move(changes_.front());
+    changes_.pop_front();
+    changing_ = true;
+    QPointer<TPanelMonitor> self(this);
+    // Let go of wherever its last holder goes (the answer shown, or dropped).
+    const auto release = [self] {
+        if (!self) return;
+        self->changing_ = false;
+        // The next change, or rows that waited for this one.
+        QTimer::singleShot(0, self.data(), [self] {
+            if (!self) return;
+            self->StartNextChange();
+            if (self->ChangesIdle()) self->CheckHeld();
+        });
+    };
+    Turn turn(nullptr, [self, release](void *) {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            release();
+        else
+            QMetaObject::invokeMethod(QCoreApplication::instance(), release, Qt::QueuedConnection);
+    });
+    start(std::move(turn));
+}
+
+void TPanelMonitor::Write(std::vector<TLineaComandaData> lines, ChangeWrite write,
+                          std::function<void(ChangeMade &)> answered)
+{
+    TPanelMonitorData *data = data_;
+    if (!data) {
+        // No data (a board on its own): nothing written, answered at once.
+        ChangeMade made;
+        made.Lines = std::move(lines);
+        answered(made);
+        return;
+    }
+    if (OutOfReach && OutOfReach()) {
+        // Nothing to ask a server that does not answer: said at once.
+        ChangeMade made;
+        made.Lines = std::move(lines);
+        made.Result = data->OutOfReachNow();
+        answered(made);
+        return;
+    }
+    TAside::Call(
+        aside_, this, {&data->WriteDatabase()},
+        [data, lines = std::move(lines), write]() mutable {
+            ChangeMade made;
+            made.Lines = std::move(lines);
+            TPanelMonitorData::Collecting collecting(made.Notices);
+            made.Result = write(*data, made.Lines);
+            return made;
+        },
+        [this, answered](TAsideOutcome<ChangeMade> outcome) {
+            if (outcome.Failed()) {
+                RunReported([&] { outcome.Get(); });
+                return;
+            }
+            ChangeMade &made = *outcome.Value;
+            if (data_) data_->Replay(made.Notices);
+            answered(made);
+        });
+}
+
+std::vector<TLabelComanda *> TPanelMonitor::WidgetsOf(const std::vector<TLineaComandaData> &dishes) const
+{
+    std::vector<TLabelComanda *> out;
+    for (int i = 0; i < widgets_->GetCount(); ++i) {
+        TLabelComanda *w = widgets_->GetItem(i);
+        if (std::any_of(dishes.begin(), dishes.end(), [w](const TLineaComandaData &d) { return d.SameDish(w->Data); }))
+            out.push_back(w);
+    }
+    return out;
+}
+
+std::vector<TLineaComandaData> TPanelMonitor::DishesNow(const std::vector<TLineaComandaData> &dishes) const
+{
+    std::vector<TLineaComandaData> now;
+    for (const TLineaComandaData &d : dishes) {
+        const std::vector<TLabelComanda *> w = WidgetsOf({d});
+        now.push_back(w.empty() ? d : w.front()->Data);
+    }
+    return now;
+}
+
 bool TPanelMonitor::LineStartDrag(TLineLabel *label)
 {
     actionDone_ = false;
     if (!label) return false;
     TLabelComanda *w = widgets_->GetItem(label->Tag);
     if (!w) return false;
-    if (data_ && !data_->LineStartDrag(w->Data)) return false;
+    // Nothing can be asked of a server that does not answer, nor moved.
+    if (OutOfReach && OutOfReach()) return false;
     dragObject_ = std::make_unique<TLabelDragObject>(label);
+    // Whether its ticket is open on a terminal: the drag goes on meanwhile,
+    // and ends when the answer says it is (a drop made before it waits for it).
+    auto check = std::make_shared<DragCheck>(DragCheck::Pending);
+    dragCheck_ = check;
+    if (data_) {
+        const std::vector<TLineaComandaData> dragged{w->Data};
+        Change([this, dragged, check](Turn turn) {
+            Write(dragged,
+                  [](TPanelMonitorData &data, std::vector<TLineaComandaData> &lines) {
+                      return data.LineStartDrag(lines.front()) ? WriteResult::Unchanged : WriteResult::Refused;
+                  },
+                  [this, turn, check](ChangeMade &made) {
+                      *check = made.Result != WriteResult::Refused ? DragCheck::Allowed
+                               : made.Notices.ConnectionLost        ? DragCheck::OutOfReach
+                                                                    : DragCheck::Locked;
+                      if (*check != DragCheck::Allowed && dragObject_ && dragCheck_ == check) QDrag::cancel();
+                  });
+        });
+        // Answered here and now: no drag.
+        if (*check != DragCheck::Pending && *check != DragCheck::Allowed) {
+            dragObject_.reset();
+            dragCheck_.reset();
+            return false;
+        }
+    }
     // The drag picture: the dish's text, white and bold on grey.
     const QRect r = label->LabelGeometry();
     QImage image(std::max(1, r.width()), std::max(1, r.height()), QImage::Format_ARGB32_Premultiplied);
@@ -785,57 +938,85 @@ void TPanelMonitor::LineDragDrop(TLineLabel *target)
     TLabelComanda *dragged = widgets_->GetItem(dragObject_->Control->Tag);
     TLabelComanda *onto = widgets_->GetItem(target->Tag);
     if (!dragged || !onto) return;
-    const int from = dragged->Data.NumLinMenu, to = onto->Data.NumLinMenu;
-    const WriteResult r = data_->LineDragDrop(dragged->Data, onto->Data);
-    if (r == WriteResult::Done) {
-        // The board's copy follows its own move at once: the cook may touch
-        // a dish of the menu before the reload comes, and a tap from a copy
-        // the move renumbered would be refused as changed elsewhere.
-        const MenuMove move = onto->Data.MoveOf(from, to);
-        for (int i = 0; i < widgets_->GetCount(); ++i) {
-            TLineaComandaData &d = widgets_->GetItem(i)->Data;
-            move.Apply(d.IdComanda, d.NumLin, d.Grupo, d.NumLinMenu, d.NumLinComanda);
+    const std::vector<TLineaComandaData> pair{dragged->Data, onto->Data};
+    const std::shared_ptr<DragCheck> check = dragCheck_;
+    QPointer<QObject> sender(target);
+    // Read again once the drop has answered (LineEndDrag leaves it to this).
+    actionDone_ = true;
+    Change([this, pair, check, sender](Turn turn) {
+        // Its ticket was found open on a terminal (said so): nothing moves;
+        // nor without the database, which the cook is told.
+        if (check && *check == DragCheck::OutOfReach) data_->OutOfReachNow();
+        if (check && (*check == DragCheck::Locked || *check == DragCheck::OutOfReach)) {
+            PostFullRefresh(sender.data());
+            return;
         }
-        shownRows_ = shownRows_.Changed([&move](BoardRow &row) {
-            move.Apply(row.IdComanda, row.NumLin, row.Grupo.value_or(""), row.NumLinMenu, row.NumLinComanda);
-        });
-        // Rows read before the move are older than it; a build of the rows
-        // on screen starts again from them as the move left them.
-        if (inFlight_) inFlightDropped_ = true;
-        held_.reset();
-        if (staged_ && staged_->From)
-            CancelStaged();
-        else if (staged_)
-            StartBuild(shownRows_, std::nullopt, true, nullptr, false, true);
-    }
-    // A failed renumbering was rolled back and reported: reload all the same.
-    if (r != WriteResult::Unchanged && r != WriteResult::Refused) actionDone_ = true;
+        const int from = pair[0].NumLinMenu, to = pair[1].NumLinMenu;
+        Write(DishesNow(pair),
+              [](TPanelMonitorData &data, std::vector<TLineaComandaData> &lines) {
+                  return data.WriteMenuMove(lines[0], lines[1]);
+              },
+              [this, turn, sender, from, to](ChangeMade &made) {
+                  if (made.Result == WriteResult::Done) {
+                      data_->FollowMove(made.Lines[1], from, to);
+                      // The board's copy follows its own move at once: the
+                      // cook may touch a dish of the menu before the reload
+                      // comes, and a tap from a copy the move renumbered
+                      // would be refused as changed elsewhere.
+                      const MenuMove move = made.Lines[1].MoveOf(from, to);
+                      for (int i = 0; i < widgets_->GetCount(); ++i) {
+                          TLineaComandaData &d = widgets_->GetItem(i)->Data;
+                          move.Apply(d.IdComanda, d.NumLin, d.Grupo, d.NumLinMenu, d.NumLinComanda);
+                      }
+                      shownRows_ = shownRows_.Changed([&move](BoardRow &row) {
+                          move.Apply(row.IdComanda, row.NumLin, row.Grupo.value_or(""), row.NumLinMenu,
+                                     row.NumLinComanda);
+                      });
+                      // Rows read before the move are older than it; a build
+                      // of the rows on screen starts again from them as the
+                      // move left them.
+                      if (inFlight_) inFlightDropped_ = true;
+                      held_.reset();
+                      if (staged_ && staged_->From)
+                          CancelStaged();
+                      else if (staged_)
+                          StartBuild(shownRows_, std::nullopt, true, nullptr, false, true);
+                  }
+                  // A failed renumbering was rolled back and reported: read again all the same.
+                  if (made.Result != WriteResult::Unchanged && made.Result != WriteResult::Refused)
+                      PostFullRefresh(sender.data());
+              });
+    });
 }
 
 void TPanelMonitor::CheckUncertainChange()
 {
-    if (!data_) return;
-    const std::optional<std::vector<TLineaComandaData>> stored = data_->CheckUncertain();
-    if (!stored) return;
-    for (int i = 0; i < widgets_->GetCount(); ++i) {
-        TLabelComanda *w = widgets_->GetItem(i);
-        const auto same = [w](const TLineaComandaData &d) { return d.SameDish(w->Data); };
-        if (!w->Selected || std::none_of(stored->begin(), stored->end(), same)) continue;
-        w->SetSelected(false);
-        w->Paint();
-    }
+    if (!data_ || !data_->Uncertain()) return;
+    Change([this](Turn turn) {
+        auto stored = std::make_shared<std::optional<std::vector<TLineaComandaData>>>();
+        Write({},
+              [stored](TPanelMonitorData &data, std::vector<TLineaComandaData> &) {
+                  *stored = data.CheckUncertain();
+                  return WriteResult::Unchanged;
+              },
+              [this, turn, stored](ChangeMade &) {
+                  if (!*stored) return;
+                  for (TLabelComanda *w : WidgetsOf(**stored)) {
+                      if (!w->Selected) continue;
+                      w->SetSelected(false);
+                      w->Paint();
+                  }
+              });
+    });
 }
 
-void TPanelMonitor::LineEndDrag(TLineLabel *label)
+void TPanelMonitor::LineEndDrag(TLineLabel *)
 {
     dragObject_.reset();
-    if (actionDone_) {
-        // Rows read before the drop are older than it.
-        held_.reset();
-        PostFullRefresh(label);
-    } else {
-        QTimer::singleShot(0, this, [this] { CheckHeld(); });
-    }
+    dragCheck_.reset();
+    // A drop reads the board again once it has answered.
+    if (!actionDone_) QTimer::singleShot(0, this, [this] { CheckHeld(); });
+    actionDone_ = false;
 }
 
 // ---- scrolling ---------------------------------------------------------------

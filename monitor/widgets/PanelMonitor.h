@@ -7,6 +7,13 @@
 // balloon, callbacks), then calls Refresh whenever the filters change, the
 // window is resized, the user asks for it or a database event arrives.
 //
+// The cook's changes (a state button, a header gesture, a double-click, a
+// drop, a slip printed) are made aside (monitor/startup/Aside.h) while the
+// board goes on taking touches: the dishes a change names stay as the cook
+// chose them (selected) until its answer comes, and a change asked for
+// while another is under way follows it, in order, once that one has
+// answered, on the dishes as that answer left them.
+//
 // A refresh asks for the board's rows; with a reader (UseReader) they are
 // read away from this thread and come back later, without one they are read
 // at once. Rows that come back wait while the board's widgets or the window
@@ -31,12 +38,14 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+class TAside;
 class TBalloonHint;
 class TBoardConnection;
 class TBoardPanel;
@@ -135,6 +144,8 @@ public:
     // A read that failed, on this thread; once until a read succeeds again.
     // Without it the error is shown with ShowCustomMessage.
     std::function<void(const std::string &message)> OnReadError;
+    // The next failed read is reported again (OnReadError).
+    void ForgetReadError() { errorReported_ = false; }
     // A read that found the database out of reach (instead of OnReadError),
     // every time; the board keeps what it shows.
     std::function<void()> OnConnectionLost;
@@ -185,10 +196,46 @@ public:
     // The metrics the layout measures with.
     const TTextMetrics &Metrics() const;
 
+    // ---- Changes ----
+    // The aside the changes are made on (the data module's; not owned);
+    // without one, here and now (the board's own tests).
+    void SetAside(TAside *aside) { aside_ = aside; }
+    TAside *Aside() const { return aside_; }
+    // Whether the database is known to be out of reach (the window's
+    // banner): a change then says so at once, without a call.
+    std::function<bool()> OutOfReach;
+    // A change's turn: while it is held, the changes asked after it wait.
+    using Turn = std::shared_ptr<void>;
+    // `start` runs once every change asked before it has answered (at once
+    // when none is under way), with its turn, which it holds until its own
+    // answer has been shown.
+    void Change(std::function<void(Turn)> start);
+    // No change under way or waiting.
+    bool ChangesIdle() const { return !changing_ && changes_.empty(); }
+    // What a change's write made.
+    struct ChangeMade {
+        WriteResult Result = WriteResult::Unchanged;
+        std::vector<TLineaComandaData> Lines;  // as the write left them
+        TBoardNotices Notices;
+    };
+    using ChangeWrite = std::function<WriteResult(TPanelMonitorData &, std::vector<TLineaComandaData> &)>;
+    // A change's write: `write` aside on the board's data and `lines`
+    // (copies), then `answered` here with what it made, its notices said
+    // first (TPanelMonitorData::Replay). An error that escapes the write is
+    // shown as a failed action. A board without data writes nothing: the
+    // answer (Unchanged) comes at once.
+    void Write(std::vector<TLineaComandaData> lines, ChangeWrite write, std::function<void(ChangeMade &)> answered);
+    // The widgets of these dishes on the board now (TLineaComandaData::SameDish).
+    std::vector<TLabelComanda *> WidgetsOf(const std::vector<TLineaComandaData> &dishes) const;
+    // The dishes as the board holds them now (those no longer on it as they were).
+    std::vector<TLineaComandaData> DishesNow(const std::vector<TLineaComandaData> &dishes) const;
+
     // ---- Touch ----
     // A click on an order header: inverts the selection of its dishes.
     void HeaderClick(TOrderHeader *header);
     void HeaderGesture(TOrderHeader *header, int gestureId);
+    // Selects the order's dishes and applies the state to them (a change):
+    // once it has answered they are unselected and the board read again.
     void ApplyStateToPanel(TOrderHeader *header, const std::string &state);
     void HeaderMouseUp(TOrderHeader *header);
     bool ActionDone() const { return actionDone_; }
@@ -197,11 +244,14 @@ public:
 
     // Once the database is back: a change whose commit met it gone is read
     // again and the cook told what is stored (TPanelMonitorData::
-    // CheckUncertain); its lines are let go where it is stored, and stay
-    // chosen where it is not.
+    // CheckUncertain, a change); its lines are let go where it is stored,
+    // and stay chosen where it is not.
     void CheckUncertainChange();
 
-    // Dragging a menu dish onto another dish of its menu.
+    // Dragging a menu dish onto another dish of its menu. Whether its parked
+    // ticket is open on a terminal is asked as the drag starts (a change):
+    // an answer that it is ends the drag, said so, and a drop made before
+    // that answer moves nothing.
     bool LineStartDrag(TLineLabel *label);
     bool LineDragOver(TLineLabel *target, const TLabelDragObject &source) const;
     void LineDragDrop(TLineLabel *target);
@@ -283,7 +333,14 @@ private:
     void CancelStaged();
     void BlinkTick();
 
+    void StartNextChange();
     TPanelMonitorData *data_ = nullptr;
+    TAside *aside_ = nullptr;
+    std::deque<std::function<void(Turn)>> changes_;
+    bool changing_ = false;
+    // What the ticket check of the drag under way answered.
+    enum class DragCheck { Pending, Allowed, Locked, OutOfReach };
+    std::shared_ptr<DragCheck> dragCheck_;
     TConfigMonitor *config_ = nullptr;
     const TZeltora *monitor_ = nullptr;
     const TImageList *stateImages_ = nullptr;
@@ -295,6 +352,7 @@ private:
     int columnWidth_ = 270;
     int headerHeight_ = 70;
     bool actionDone_ = false;
+    bool headerDown_ = false;  // a gesture's finger not lifted yet
 
     // Refreshing.
     std::unique_ptr<TBoardReader> reader_;

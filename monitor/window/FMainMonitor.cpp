@@ -16,6 +16,7 @@
 #include "monitor/dialogs/FTouchSplash.h"
 #include "monitor/widgets/GestureRecognizer.h"
 #include "monitor/window/MainMonitorImages.h"
+#include "monitor/startup/Aside.h"
 #include "monitor/startup/ConnectionWatch.h"
 #include "monitor/startup/MonitorData.h"
 #include "monitor/startup/MonitorStartupUiQt.h"
@@ -62,6 +63,7 @@
 #include <algorithm>
 #include <cctype>
 #include <exception>
+#include <utility>
 
 TFMainMonitor *FMainMonitor = nullptr;
 
@@ -337,6 +339,12 @@ TFMainMonitor::TFMainMonitor(TMonitorData &data, QWidget *parent)
 
     // Dialogs and the desktop, as the program uses them.
     SelectMonitor = [this]() -> const TZeltora * {
+        // The monitors are read aside; the selector only shows them.
+        auto monitors = std::make_shared<std::unique_ptr<TConjuntoMonitores>>(std::make_unique<TConjuntoMonitores>());
+        data_.Aside.Wait(data_.Conexiones(), [this, monitors] {
+            db::ReadScope read(data_.ReadTransaction);
+            (*monitors)->Cargar(*QAux);
+        });
         auto *selector = new TFSelectorConjunto(this, data_.ReadTransaction,
                                                 FResources ? FResources->imlBtnNav32.get() : nullptr,
                                                 FResources ? FResources->imlBtnNav48.get() : nullptr);
@@ -345,21 +353,14 @@ TFMainMonitor::TFMainMonitor(TMonitorData &data, QWidget *parent)
         selector->setObjectName("FSelectorConjunto");
         selector_.reset(selector);
         return static_cast<const TZeltora *>(
-            selector->Select(QStringLiteral("MONITORES"), std::make_unique<TConjuntoMonitores>()));
+            selector->Choose(QStringLiteral("MONITORES"), std::move(*monitors)));
     };
-    RunIncidentDialog = [this](std::string &incident) {
-        db::ReadScope read(data_.ReadTransaction);
-        TFAddIncidencia dialog(this, incident, data_.ReadTransaction,
-                               FResources ? FResources->imlBtnNav32.get() : nullptr,
+    RunIncidentDialog = [this](std::string &incident, const std::vector<std::string> &stored) {
+        TFAddIncidencia dialog(this, incident, stored, FResources ? FResources->imlBtnNav32.get() : nullptr,
                                FResources ? FResources->imlBtnNav48.get() : nullptr);
         return dialog.exec();
     };
-    RunLogin = [this](TUsuario &scratch) {
-        bool usarIdPIN = false;
-        try {
-            usarIdPIN = data_.DBStorage.ReadBoolean("Seguridad\\UsarIdPIN", false);
-        } catch (const std::exception &) {
-        }
+    RunLogin = [this](TUsuario &scratch, bool usarIdPIN) {
         const TColor c = data_.StatusColor;
         const TTouchLoginArgs args{scratch,
                                    *data_.Sellers,
@@ -370,25 +371,15 @@ TFMainMonitor::TFMainMonitor(TMonitorData &data, QWidget *parent)
                                    data_.BusinessDBName,
                                    FResources ? FResources->imlBtnNav32.get() : nullptr,
                                    FResources ? FResources->imlBtnNav48.get() : nullptr,
-                                   &data_.TagLoginHook};
+                                   &data_.TagLoginHook,
+                                   &data_.Aside};
         return TFTouchLogin::Run(this, args);
     };
     RunConfigDialog = [this] {
-        auto run = [this] {
-            TConfigMonitorArgs args = TConfigMonitorArgs::From(data_);
-            args.Images32 = ImageList32.get();
-            TFConfigMonitor dialog(this, args);
-            return dialog.exec();
-        };
-        try {
-            return run();
-        } catch (const db::Error &e) {
-            // A connection found lost only now: the dialog opens with what it
-            // can read from the others.
-            if (!e.connectionLost() || !Connection) throw;
-            Connection->ReportLost();
-            return run();
-        }
+        TConfigMonitorArgs args = TConfigMonitorArgs::From(data_);
+        args.Images32 = ImageList32.get();
+        TFConfigMonitor dialog(this, args);
+        return dialog.exec();
     };
     ShowAbout = [] {
         if (!FTouchSplash) return;
@@ -423,8 +414,9 @@ TFMainMonitor::TFMainMonitor(TMonitorData &data, QWidget *parent)
     try {
         ChooseAndReadMonitor();
         // 9. The seller of the signed-in user.
-        Seller = std::make_unique<TVendedor>();
-        LoadSeller(data_.CurrentUser->VENDEDOR_);
+        const std::string vendedor = data_.CurrentUser->VENDEDOR_;
+        Seller = data_.Aside.Wait(data_.Conexiones(), [this, vendedor] { return ReadSeller(vendedor); });
+        userLogin_ = data_.CurrentUser->LOGIN;
     } catch (...) {
         FMainMonitor = nullptr;
         throw;
@@ -451,10 +443,13 @@ TFMainMonitor::TFMainMonitor(TMonitorData &data, QWidget *parent)
     actionTimer_->start();
     qApp->installEventFilter(this);
     UpdateActions();
+    made_ = true;
 }
 
 TFMainMonitor::~TFMainMonitor()
 {
+    // No call of the window's outlives it.
+    data_.Aside.Forget(this);
     FormClose();
     if (FMainMonitor == this) FMainMonitor = nullptr;
 }
@@ -744,14 +739,31 @@ void TFMainMonitor::FitStateButtons(int width)
 
 void TFMainMonitor::ChooseAndReadMonitor()
 {
-    db::ReadScope read(data_.ReadTransaction);
-    Choice = mainmonitor::ChooseMonitor(*QAux, data_.DefaultMonitor, *Monitor, SelectMonitor);
+    // The choice is read aside; the selector (several monitors, none the
+    // default) is a window of this thread's.
+    bool several = false;
+    Choice = data_.Aside.Wait(data_.Conexiones(), [this, &several] {
+        db::ReadScope read(data_.ReadTransaction);
+        return mainmonitor::ChooseMonitor(*QAux, data_.DefaultMonitor, *Monitor, [&several]() -> const TZeltora * {
+            several = true;
+            return nullptr;
+        });
+    });
+    if (several) {
+        if (const TZeltora *picked = SelectMonitor ? SelectMonitor() : nullptr) {
+            Monitor->Assign(*picked);
+            Choice = mainmonitor::MonitorChoice::Selected;
+        }
+    }
     selector_.reset();
     if (Choice == mainmonitor::MonitorChoice::None)
         ShowCustomMessage(mainmonitor::kSinMonitores, windowTitle().toStdString(), mb::IconWarning);
     // The program's entry does not start the message loop then.
     if (Choice == mainmonitor::MonitorChoice::Cancelled) TerminateRequested = true;
-    MonitorRead = !Monitor->Codigo.empty() && Monitor->Consultar(*QAux) > 0;
+    MonitorRead = !Monitor->Codigo.empty() && data_.Aside.Wait(data_.Conexiones(), [this] {
+        db::ReadScope read(data_.ReadTransaction);
+        return Monitor->Consultar(*QAux) > 0;
+    });
     if (MonitorRead) {
         lbTitulo->setText(QString::fromStdString(Monitor->Nombre));
         RegisterEvents();
@@ -759,21 +771,42 @@ void TFMainMonitor::ChooseAndReadMonitor()
     }
 }
 
-void TFMainMonitor::RegisterEvents()
+std::unique_ptr<db::EventAlerter> TFMainMonitor::MakeEvents()
 {
-    BDEvents = std::make_unique<db::EventAlerter>(data_.TPVDB);
-    BDEvents->setEvents(mainmonitor::EventNames(Monitor->Codigo));
-    BDEvents->setHandler([this](const std::string &name, int) {
+    auto events = std::make_unique<db::EventAlerter>(data_.TPVDB);
+    events->setEvents(mainmonitor::EventNames(Monitor->Codigo));
+    events->setHandler([this](const std::string &name, int) {
         Guarded([this, &name] { BDEventsEventAlert(name); });
     });
     // Delivered on the GUI thread; dropped when the window is gone.
-    BDEvents->setDispatcher([this](std::function<void()> f) {
+    events->setDispatcher([this](std::function<void()> f) {
         QMetaObject::invokeMethod(this, std::move(f), Qt::QueuedConnection);
     });
-    BDEvents->setLostHandler([this](const db::Error &) {
+    events->setLostHandler([this](const db::Error &) {
         if (Connection) Connection->ReportLost();
     });
-    BDEvents->registerEvents();
+    events->registerEvents();
+    return events;
+}
+
+void TFMainMonitor::RegisterEvents()
+{
+    // Made and let go of aside, where the other calls on their connection are.
+    auto old = std::make_shared<std::unique_ptr<db::EventAlerter>>(std::move(BDEvents));
+    if (!made_) {
+        // The window's making, part of the start.
+        BDEvents = data_.Aside.Wait(data_.Conexiones(), [this, old] {
+            old->reset();
+            return MakeEvents();
+        });
+        return;
+    }
+    Aside(
+        [this, old] {
+            old->reset();
+            return std::make_shared<std::unique_ptr<db::EventAlerter>>(MakeEvents());
+        },
+        [this](std::shared_ptr<std::unique_ptr<db::EventAlerter>> events) { BDEvents = std::move(*events); });
 }
 
 void TFMainMonitor::Reconnected()
@@ -783,7 +816,7 @@ void TFMainMonitor::Reconnected()
     // The board's own reads follow the business database wherever it was found.
     if (Board && Board->Reader()) Board->Reader()->Connection().Follow(data_.TPVDB);
     Guarded([this] {
-        if (BDEvents) RegisterEvents();
+        if (MonitorRead) RegisterEvents();
         ReadSaveRight();
         // A change whose commit met the server gone: the cook is told what is stored.
         if (Board) Board->CheckUncertainChange();
@@ -811,15 +844,16 @@ void TFMainMonitor::CreateBoard()
 
     Board = new TPanelMonitor(pnMain);
     Board->setObjectName("pnComandas");
+    // The cook's changes are made aside; with the banner up, said at once.
+    Board->SetAside(&data_.Aside);
+    Board->OutOfReach = [this] { return Connection && Connection->Lost(); };
     Board->SetConfig(data_.Settings.get());
     ApplySettings();
     Board->OnRefresh = [this](QObject *sender) { RefreshBoard(sender); };
     Board->OnFullRefresh = [this](QObject *) { RefreshAll(); };
     Board->OnRefreshed = [this] { BoardRefreshed(); };
     Board->OnConnectionLost = [this] { Connection->ReportLost(); };
-    Board->OnReadError = [this](const std::string &message) {
-        ShowCustomMessage(message, windowTitle().toStdString(), mb::IconError);
-    };
+    Board->OnReadError = [this](const std::string &message) { BoardReadFailed(message); };
     // The board's reads run on a connection of their own, away from this
     // thread: the one made ready during the sign-in.
     std::unique_ptr<TBoardConnection> reads = data_.TakeBoardConnection();
@@ -919,9 +953,36 @@ void TFMainMonitor::RefreshAll(bool afterOutage)
     if (alertError) std::rethrow_exception(alertError);
 }
 
+void TFMainMonitor::BoardReadFailed(const std::string &message)
+{
+    // Lost to an outage, a read is the banner's to tell, and the return
+    // reads the board again: the database is asked first (aside).
+    if (closed_ || !Board || (Connection && Connection->Lost())) return;
+    data_.Aside.Post(this, data_.Conexiones(), [this] { return data_.TPVDB.ping(); },
+                     [this, message](TAsideOutcome<bool> answers) {
+                         if (closed_ || !Board || (Connection && Connection->Lost())) return;
+                         if (answers.Failed() || !*answers.Value) {
+                             if (Connection) Connection->ReportLost();
+                             return;
+                         }
+                         // The database answers: a server starting again may have
+                         // refused that attachment alone. Read once more before
+                         // saying anything.
+                         if (!readRetried_) {
+                             readRetried_ = true;
+                             Board->ForgetReadError();
+                             QTimer::singleShot(kReadRetryMs, this, [this] { Guarded([this] { RefreshBoard(nullptr); }); });
+                             return;
+                         }
+                         readRetried_ = false;
+                         ShowCustomMessage(message, windowTitle().toStdString(), mb::IconError);
+                     });
+}
+
 void TFMainMonitor::BoardRefreshed()
 {
     if (closed_ || !Board) return;
+    readRetried_ = false;
     ++BoardReloads;
     FillSummaryViews();
     if (BoardData->Courses) LoadCourseList(*BoardData->Courses);
@@ -936,11 +997,44 @@ void TFMainMonitor::LoadCourseList(const std::vector<std::string> &items)
     cboOrden->setCurrentIndex(-1);
 }
 
+std::unique_ptr<TVendedor> TFMainMonitor::ReadSeller(const std::string &vendedor)
+{
+    auto seller = std::make_unique<TVendedor>();
+    db::ReadScope read(data_.ReadTransaction);
+    seller->SetVendedor(vendedor);
+    seller->Consultar(*QAux);
+    return seller;
+}
+
 void TFMainMonitor::LoadSeller(const std::string &vendedor)
 {
-    db::ReadScope read(data_.ReadTransaction);
-    Seller->SetVendedor(vendedor);
-    Seller->Consultar(*QAux);
+    Aside([this, vendedor] { return std::make_shared<std::unique_ptr<TVendedor>>(ReadSeller(vendedor)); },
+          [this](std::shared_ptr<std::unique_ptr<TVendedor>> seller) {
+              Seller = std::move(*seller);
+              TimerTimer();
+          });
+}
+
+template <class Work, class Answered>
+void TFMainMonitor::Aside(Work work, Answered answered)
+{
+    using R = std::invoke_result_t<Work>;
+    // The banner is up: nothing to ask a server that does not answer.
+    if (Connection && Connection->Lost()) {
+        Guarded([this] { throw data_.TPVDB.lostError(); });
+        return;
+    }
+    data_.Aside.Post(this, data_.Conexiones(), std::move(work),
+                     [this, answered = std::move(answered)](TAsideOutcome<R> outcome) mutable {
+                         Guarded([&] {
+                             if constexpr (std::is_void_v<R>) {
+                                 outcome.Get();
+                                 answered();
+                             } else {
+                                 answered(std::move(outcome.Get()));
+                             }
+                         });
+                     });
 }
 
 namespace {
@@ -1187,7 +1281,11 @@ void TFMainMonitor::FormClose()
     // Nothing may reach the board or the monitor once they are freed.
     Timer->stop();
     if (actionTimer_) actionTimer_->stop();
-    if (BDEvents) BDEvents->unregisterEvents();
+    // Let go of aside: a server that does not answer holds the window no longer.
+    if (BDEvents) {
+        auto events = std::make_shared<std::unique_ptr<db::EventAlerter>>(std::move(BDEvents));
+        data_.Aside.Post(nullptr, data_.Conexiones(), [events] { events->reset(); }, [](TAsideOutcome<void>) {});
+    }
     qApp->removeEventFilter(this);
     StoreLayoutHeights();
     delete Board;
@@ -1199,10 +1297,9 @@ void TFMainMonitor::FormClose()
 
 void TFMainMonitor::TimerTimer()
 {
-    if (closed_ || !Board) return;
-    const TUsuario &user = *data_.CurrentUser;
+    if (closed_ || !Board || !Seller) return;
     ShowStatus(mainmonitor::MakeStatusLine(db::DateTime::now(), Board->OrderPanelCount(), Board->DishTotal(),
-                                           user.LOGIN, Seller->NOMBRE, Seller->VENDEDOR_, Monitor->MODO));
+                                           userLogin_, Seller->NOMBRE, Seller->VENDEDOR_, Monitor->MODO));
 }
 
 void TFMainMonitor::ShowStatus(const mainmonitor::StatusLine &status)
@@ -1297,12 +1394,17 @@ bool TFMainMonitor::eventFilter(QObject *watched, QEvent *event)
 void TFMainMonitor::ApplyState(const std::string &state, const std::string &incident)
 {
     if (closed_ || !Board) return;
-    // The changed lines show their new state at once; the reload follows.
-    // A change that could not reach the database changed nothing: the lines
-    // stay chosen and the board as it is, to be read once the database is back.
-    const WriteResult r = Board->Widgets().ApplyState(state, incident);
+    // The changed lines show their new state once the change answers; the
+    // reload follows. A change that could not reach the database changed
+    // nothing: the lines stay chosen and the board as it is, to be read once
+    // the database is back.
+    QPointer<TFMainMonitor> self(this);
+    Board->Widgets().ApplyState(state, incident, [self](WriteResult r) {
+        if (!self || self->closed_) return;
+        self->UpdateActions();
+        if (r != WriteResult::OutOfReach && r != WriteResult::Uncertain) self->RefreshBoard(nullptr);
+    });
     UpdateActions();
-    if (r != WriteResult::OutOfReach && r != WriteResult::Uncertain) RefreshBoard(nullptr);
 }
 
 void TFMainMonitor::acPreparacionExecute() { ApplyState("1"); }
@@ -1313,10 +1415,19 @@ void TFMainMonitor::acNoDisponibleExecute() { ApplyState("-2"); }
 
 void TFMainMonitor::acIncidenciaExecute()
 {
-    std::string incident;
-    if (RunIncidentDialog && RunIncidentDialog(incident) == 1) ApplyState("-1", incident);
+    // The picker opens once the texts are read; a second touch meanwhile opens no second one.
+    if (incidentAsked_ || !RunIncidentDialog) return;
+    incidentAsked_ = true;
+    QPointer<TFMainMonitor> self(this);
+    const std::shared_ptr<void> once(nullptr, [self](void *) {
+        if (self) self->incidentAsked_ = false;
+    });
+    Aside([this] { return TFAddIncidencia::ReadIncidents(data_.ReadTransaction); },
+          [this, once](std::vector<std::string> stored) {
+              std::string incident;
+              if (RunIncidentDialog(incident, stored) == 1) ApplyState("-1", incident);
+          });
 }
-
 void TFMainMonitor::acMostLeftExecute()
 {
     if (Board) Board->ScrollHome();
@@ -1351,11 +1462,33 @@ void TFMainMonitor::acRefrescarExecute()
 void TFMainMonitor::acImprimirExecute()
 {
     if (closed_ || !Board) return;
-    try {
-        readydish::PrintSelected(Board->Widgets(), TReadyDishPrintContext::From(data_));
-    } catch (const std::exception &e) {
-        ShowCustomMessage(ErrorText(kPrintFailedMessage, e), windowTitle().toStdString(), mb::IconError);
-    }
+    // The slips are printed aside, in turn with the board's changes; the
+    // lines chosen are let go once they are.
+    std::vector<TLineaComandaData> chosen;
+    for (TLabelComanda *w : Board->Widgets().SelectedWidgets()) chosen.push_back(w->Data);
+    const TReadyDishPrintContext ctx = TReadyDishPrintContext::From(data_);
+    TPanelMonitor *board = Board;
+    QPointer<TFMainMonitor> self(this);
+    Board->Change([this, self, board, chosen, ctx](TPanelMonitor::Turn turn) {
+        data_.Aside.Post(
+            board, data_.Conexiones(), [lines = board->DishesNow(chosen), ctx] { readydish::PrintLines(lines, ctx); },
+            [self, board, chosen, turn](TAsideOutcome<void> outcome) {
+                for (TLabelComanda *w : board->WidgetsOf(chosen)) {
+                    w->SetSelected(false);
+                    w->Paint();
+                }
+                if (!self) return;
+                try {
+                    outcome.Get();
+                } catch (const std::exception &e) {
+                    // Without the database the banner says why: the box only that nothing was printed.
+                    const bool lost = self->Connection && self->Connection->Report(e);
+                    ShowCustomMessage(lost ? std::string(kPrintFailedMessage) : ErrorText(kPrintFailedMessage, e),
+                                      self->windowTitle().toStdString(), mb::IconError);
+                }
+                self->UpdateActions();
+            });
+    });
     UpdateActions();
 }
 
@@ -1385,39 +1518,94 @@ void TFMainMonitor::acAboutExecute()
 
 void TFMainMonitor::acUserLoginExecute()
 {
-    // Sign in on a scratch user: the current one stays unless the new one is
-    // identified and may see the monitor.
-    TUsuario scratch;
-    const bool identified = RunLogin && RunLogin(scratch);
-    if (identified) {
-        if (mainmonitor::HoldsWeight(data_.Reading([&] { return scratch.PermisoMonitor(); }), scratch.BitConsultar))
-            data_.CurrentUser->Assign(scratch);
-        else
-            ShowCustomMessage("¡NO TIENE PERMISOS SUFICIENTES PARA ACCEDER A LA CONSULTA DE DATOS EN EL MONITOR!",
-                              framework::applicationTitle(), mb::IconInformation, 0, true, false);
-    }
-    TUsuario &user = *data_.CurrentUser;
-    if (user.LOGIN == "admin") user.SetVendedor("");
-    LoadSeller(user.VENDEDOR_);
-    ReadSaveRight();
-    UpdateActions();
-    TimerTimer();
+    // One login at a time: it opens once "Seguridad\UsarIdPIN" is read.
+    if (userChangeAsked_) return;
+    userChangeAsked_ = true;
+    QPointer<TFMainMonitor> self(this);
+    const std::shared_ptr<void> once(nullptr, [self](void *) {
+        if (self) self->userChangeAsked_ = false;
+    });
+    Aside(
+        [this] {
+            try {
+                return data_.DBStorage.ReadBoolean("Seguridad\\UsarIdPIN", false);
+            } catch (const db::Error &e) {
+                if (e.connectionLost()) throw;
+            } catch (const std::exception &) {
+            }
+            return false;
+        },
+        [this, once](bool usarIdPIN) {
+            // Sign in on a scratch user: the current one stays unless the new
+            // one is identified and may see the monitor.
+            auto scratch = std::make_shared<TUsuario>();
+            const bool identified = RunLogin && RunLogin(*scratch, usarIdPIN);
+            struct Changed {
+                bool refused = false;
+                std::string login, vendedor;
+            };
+            Aside(
+                [this, scratch, identified] {
+                    Changed c;
+                    TUsuario &user = *data_.CurrentUser;
+                    if (identified) {
+                        if (mainmonitor::HoldsWeight(data_.Reading([&] { return scratch->PermisoMonitor(); }),
+                                                     scratch->BitConsultar))
+                            user.Assign(*scratch);
+                        else
+                            c.refused = true;
+                    }
+                    if (user.LOGIN == "admin") user.SetVendedor("");
+                    c.login = user.LOGIN;
+                    c.vendedor = user.VENDEDOR_;
+                    return c;
+                },
+                [this, once](Changed c) {
+                    if (c.refused)
+                        ShowCustomMessage(
+                            "¡NO TIENE PERMISOS SUFICIENTES PARA ACCEDER A LA CONSULTA DE DATOS EN EL MONITOR!",
+                            framework::applicationTitle(), mb::IconInformation, 0, true, false);
+                    userLogin_ = c.login;
+                    LoadSeller(c.vendedor);
+                    ReadSaveRight();
+                    UpdateActions();
+                    TimerTimer();
+                });
+        });
 }
 
 void TFMainMonitor::ReadSaveRight()
 {
-    TUsuario &user = *data_.CurrentUser;
-    try {
-        CanChangeStates =
-            mainmonitor::HoldsWeight(data_.Reading([&] { return user.PermisoMonitor(); }), user.BitGuardar);
-    } catch (const std::exception &e) {
+    TUsuario *user = data_.CurrentUser.get();
+    const int weight = user->BitGuardar;
+    const auto unknown = [this](const std::exception &e) {
         // Not known: no state buttons until it is (read again when the
         // connection is back).
-        CanChangeStates = false;
+        const bool could = std::exchange(CanChangeStates, false);
+        UpdateActions();
+        if (could) LayoutWindow();
         if (Connection && Connection->Report(e)) return;
         ShowCustomMessage(std::string(TMonitorData::kPermisoIlegible) + e.what(), windowTitle().toStdString(),
                           mb::IconError);
+    };
+    if (Connection && Connection->Lost()) {
+        unknown(data_.TPVDB.lostError());
+        return;
     }
+    data_.Aside.Post(this, data_.Conexiones(),
+                     [this, user] { return data_.Reading([user] { return user->PermisoMonitor(); }); },
+                     [this, weight, unknown](TAsideOutcome<int> right) {
+                         const bool could = CanChangeStates;
+                         try {
+                             CanChangeStates = mainmonitor::HoldsWeight(right.Get(), weight);
+                         } catch (const std::exception &e) {
+                             unknown(e);
+                             return;
+                         }
+                         UpdateActions();
+                         // The state buttons came or went: the bottom bar fits them again.
+                         if (CanChangeStates != could) LayoutWindow();
+                     });
 }
 
 void TFMainMonitor::acWebSupportExecute()

@@ -6,6 +6,13 @@
 // board on each one, unless the cook has lines selected: then the events are
 // only counted and one reload runs once the selection is empty.
 //
+// Nothing here waits for the database: every call a touch makes (a state
+// button, the incident list, a slip, the user change, the save right, the
+// events registered again) runs aside on the data module's aside
+// (monitor/startup/Aside.h) and answers here; the board's changes go through
+// the board (TPanelMonitor::Change). Only the window's making, part of the
+// start, waits for its reads (the window's events running meanwhile).
+//
 // The rules live in MainMonitorModel.h; this class wires them to the widgets.
 #include "catalogue/Zeltora.h"
 #include "monitor/widgets/GestureRecognizer.h"
@@ -94,8 +101,8 @@ public:
     void LoadCourseList(const std::vector<std::string> &items);
     void ApplySettings();
     void LoadSeller(const std::string &vendedor);
-    // CanChangeStates from the signed-in user's MONITOR right, read now; false
-    // while it cannot be read.
+    // CanChangeStates from the signed-in user's MONITOR right, read aside;
+    // false while it cannot be read (the state buttons follow the answer).
     void ReadSaveRight();
     void ToggleAppMenu();
     static bool PointInControl(const QWidget *control, const QPoint &screenPoint);
@@ -158,10 +165,12 @@ public:
     // ---- Dialogs and the desktop (tests replace them) ----
     // The selector of monitors: the picked definition (owned by whoever made it) or null.
     std::function<const TZeltora *()> SelectMonitor;
-    // The incident picker: 1 when accepted, with the text.
-    std::function<int(std::string &incident)> RunIncidentDialog;
-    // The touch login, signing in on the scratch user; true when identified.
-    std::function<bool(TUsuario &scratch)> RunLogin;
+    // The incident picker over the incident texts stored (read aside before
+    // it opens): 1 when accepted, with the text.
+    std::function<int(std::string &incident, const std::vector<std::string> &stored)> RunIncidentDialog;
+    // The touch login, signing in on the scratch user (sellers with their
+    // PIN: "Seguridad\UsarIdPIN", read aside before it opens); true when identified.
+    std::function<bool(TUsuario &scratch, bool usarIdPIN)> RunLogin;
     // The settings dialog: its modal result (1 OK).
     std::function<int()> RunConfigDialog;
     std::function<void()> ShowAbout;
@@ -240,17 +249,33 @@ private:
     void FitStateButtons(int width);
     QString stateBarStyle_;
     void ChooseAndReadMonitor();
+    // The monitor's events registered (anew), aside.
     void RegisterEvents();
+    std::unique_ptr<db::EventAlerter> MakeEvents();
+    // The seller of a seller code, read on the window's query (a call aside).
+    std::unique_ptr<TVendedor> ReadSeller(const std::string &vendedor);
     // The watched connections are back: events anew, everything reloaded.
     void Reconnected();
     void CreateBoard();
     // The notice's place, and a font that holds its text there.
     void PlaceDatabaseNotice();
     void ApplyState(const std::string &state, const std::string &incident = "");
+    // A call of a touch's (not a change of the board's): `work` aside on the
+    // program's connections, then `answered` here, inside Guarded (its
+    // errors shown, a lost connection the banner's). Without the database
+    // (the banner up) `work` is not asked: the answer is the connection lost.
+    template <class Work, class Answered>
+    void Aside(Work work, Answered answered);
     void FillSummaryViews();
     BoardFilter BoardFilterNow() const;
     // A refresh's board is on screen: the summary, chart and course list follow.
     void BoardRefreshed();
+    // A read of the board failed (not as a lost connection): a database
+    // that does not answer is an outage (the banner); one that answers is
+    // read once more kReadRetryMs later, and only a second failure is said.
+    void BoardReadFailed(const std::string &message);
+    static constexpr int kReadRetryMs = 500;
+    bool readRetried_ = false;
     // Runs a handler; its errors are shown (silent aborts pass quietly).
     void Guarded(const std::function<void()> &handler);
     void RestoreLayoutHeights();
@@ -263,6 +288,13 @@ private:
     gesture::StrokeTracker summaryStroke_;
     bool closed_ = false;
     bool shown_ = false;
+    bool made_ = false;  // the window's making (part of the start) is over
+    // A touch that opens a window after a read aside (the incident picker,
+    // the login of the user change): one at a time.
+    bool incidentAsked_ = false, userChangeAsked_ = false;
+    // The signed-in user's login as the status line shows it (the user
+    // itself is changed aside).
+    std::string userLogin_;
 };
 
 // The one main window, while it exists.

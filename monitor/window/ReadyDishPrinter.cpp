@@ -79,39 +79,39 @@ void PrintReady(const TLineaComandaData &line, const TReadyDishPrintContext &ctx
     engine->Print();
 }
 
-int PrintSelected(TListLabelComanda &list, const TReadyDishPrintContext &ctx)
+void PrintLines(const std::vector<TLineaComandaData> &lines, const TReadyDishPrintContext &ctx)
 {
-    struct ResetCount {
-        TListLabelComanda &list;
-        ~ResetCount() { list.SelectedCount = 0; }
-    } reset{list};
-    int i = 0;
     std::vector<std::string> noSlip;
-    try {
-        for (; i < list.GetCount(); ++i) {
-            TLabelComanda *w = list.GetItem(i);
-            if (!w->Selected) continue;
-            if (w->Data.Estado == "2") {
-                if (w->Data.IdLinComanda != 0)
-                    PrintReady(w->Data, ctx);
-                else
-                    noSlip.push_back(w->Data.Concepto);
-            }
-            w->SetSelected(false);
-            w->Paint();
-        }
-    } catch (...) {
-        // The count goes to 0: no line may stay marked as selected beside it.
-        for (int j = i; j < list.GetCount(); ++j) {
-            TLabelComanda *w = list.GetItem(j);
-            if (!w->Selected) continue;
-            w->SetSelected(false);
-            w->Paint();
-        }
-        throw;
+    for (const TLineaComandaData &line : lines) {
+        if (line.Estado != "2") continue;
+        if (line.IdLinComanda != 0)
+            PrintReady(line, ctx);
+        else
+            noSlip.push_back(line.Concepto);
     }
     if (!noSlip.empty()) throw std::runtime_error(NoSlipMessage(noSlip));
-    return i;
+}
+
+int PrintSelected(TListLabelComanda &list, const TReadyDishPrintContext &ctx)
+{
+    const std::vector<TLabelComanda *> selected = list.SelectedWidgets();
+    std::vector<TLineaComandaData> lines;
+    for (const TLabelComanda *w : selected) lines.push_back(w->Data);
+    // Printed or not, every selected line is let go: the count goes to 0.
+    struct LetGo {
+        TListLabelComanda &list;
+        const std::vector<TLabelComanda *> &selected;
+        ~LetGo()
+        {
+            for (TLabelComanda *w : selected) {
+                w->SetSelected(false);
+                w->Paint();
+            }
+            list.SelectedCount = 0;
+        }
+    } letGo{list, selected};
+    PrintLines(lines, ctx);
+    return list.GetCount();
 }
 
 }  // namespace readydish

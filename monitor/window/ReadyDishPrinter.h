@@ -45,6 +45,12 @@ std::string NoSlipMessage(const std::vector<std::string> &dishes);
 // layout file, and the engine's errors.
 void PrintReady(const TLineaComandaData &line, const TReadyDishPrintContext &ctx);
 
+// Prints the slips of the ready lines ("2") among `lines`, in order (the
+// program does it aside, monitor/startup/Aside.h: nothing here touches a
+// widget). Stops at the first failure (rethrown); a ready line without a line
+// id is not printed: once the others are, std::runtime_error with NoSlipMessage.
+void PrintLines(const std::vector<TLineaComandaData> &lines, const TReadyDishPrintContext &ctx);
+
 // Walks the widgets in list order: each selected one is printed when its
 // state is "2", then unselected and repainted. Stops printing at the first
 // failure (rethrown), the lines not printed being unselected too; the selected

@@ -95,6 +95,16 @@ TEST_F(UpdateTriggers, ARightThatCannotBeReadIsSaidInSpanishFirst)
     EXPECT_EQ(server->hits("/datasnap/rest/TVEKO/IsAlive"), 0);
 }
 
+// The program told to end while the right is read: nothing is said, nothing asked.
+TEST_F(UpdateTriggers, AnEndWhileTheRightIsReadSaysNothing)
+{
+    testsupport::MessageRecorder messages;
+    ctx.PermisoActualizar = []() -> int { throw EAbort{}; };
+    acActualizarExecute(ctx, nullptr);
+    EXPECT_TRUE(messages.messages().empty()) << messages.last().message;
+    EXPECT_EQ(server->hits("/datasnap/rest/TVEKO/IsAlive"), 0);
+}
+
 TEST_F(UpdateTriggers, DownloadOpensTheInstallerOnceAndEndsTheProgram)
 {
     EXPECT_THROW(CheckUpdates(ctx, false), EAbort);

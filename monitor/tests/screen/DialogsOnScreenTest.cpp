@@ -292,7 +292,8 @@ const std::vector<Dialog> &Dialogs()
         {"TFAddIncidencia",
          [](World &w, QWidget *board) {
              std::string incident;
-             TFAddIncidencia dialog(board, incident, w.business.tr(), w.nav32.get(), w.nav48.get());
+             TFAddIncidencia dialog(board, incident, TFAddIncidencia::ReadIncidents(w.business.tr()), w.nav32.get(),
+                                    w.nav48.get());
              dialog.exec();
          }},
         {"TFTouchLogin",
