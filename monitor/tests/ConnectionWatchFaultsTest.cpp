@@ -25,6 +25,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -160,12 +161,13 @@ TEST(ConnectionWatchFaults, EveryOutageIsToldWithinFourSecondsAndMendedWithinTwo
         testsupport::AnswerAgainAfter guard(std::chrono::seconds(20), undo);
         std::atomic<bool> ended{false};
         std::string outcome = "running";
+        std::optional<db::Error> failed;  // reported on the window's thread, as the program does
         std::thread write([&] {
             try {
                 Exec(owner, f.write);
                 outcome = "";
-            } catch (const std::exception &e) {
-                outcome = watch.Report(e) ? "lost" : e.what();
+            } catch (const db::Error &e) {
+                failed = e;
             }
             ended = true;
         });
@@ -176,6 +178,7 @@ TEST(ConnectionWatchFaults, EveryOutageIsToldWithinFourSecondsAndMendedWithinTwo
         const bool writeEnded = ended;
         const bool answeredAgain = guard.End();
         write.join();
+        if (failed) outcome = watch.Report(*failed) ? "lost" : failed->what();
         EXPECT_TRUE(told) << "never told";
         EXPECT_LT(bannerMs, 4000) << "told late";
         EXPECT_TRUE(writeEnded && !answeredAgain) << "the write waited for the server";
