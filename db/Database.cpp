@@ -1,5 +1,6 @@
 #include "db/Database.h"
 
+#include "db/EngineProbe.h"
 #include "db/EventAlerter.h"
 #include "db/Knock.h"
 #include "db/Query.h"
@@ -17,6 +18,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <map>
 #include <thread>
 #include <variant>
@@ -74,14 +76,8 @@ std::string loopbackRefusalCause(const Database::Address &a)
     for (char &c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     // "localhost" that reaches ::1 was refused for another reason.
     bool localhostWithoutIpv6 = false;
-    if (lower == "localhost") {
-        addrinfo hints{};
-        hints.ai_family = AF_INET6;
-        hints.ai_socktype = SOCK_STREAM;
-        addrinfo *found = nullptr;
-        localhostWithoutIpv6 = ::getaddrinfo("localhost", nullptr, &hints, &found) != 0;
-        if (found) ::freeaddrinfo(found);
-    }
+    if (lower == "localhost")
+        localhostWithoutIpv6 = !hasAddress("localhost", AF_INET6, std::chrono::milliseconds(250));
     if (!ipv4Loopback && !localhostWithoutIpv6) return {};
     const int port = a.port ? a.port : 3050;
     if (!knock("::1", port, std::chrono::milliseconds(250))) return {};
@@ -95,10 +91,35 @@ std::string loopbackRefusalCause(const Database::Address &a)
            "), o deje RemoteBindAddress vacío y reinicie el servidor (systemctl restart firebird3.0).";
 }
 
+// Closes attachments on this side (the client library's cancel with
+// fb_cancel_abort), on a thread of its own: a cancel may wait on the library
+// (for a call that holds the connection's socket), and nobody waits for it.
+// Takes over the references it is given.
+void cancelAside(std::vector<IAttachment *> atts)
+{
+    if (atts.empty())
+        return;
+    std::thread([atts = std::move(atts)] {
+        for (IAttachment *att : atts) {
+            // Nothing the client library throws ends the program.
+            try {
+                detail::Status st;
+                att->cancelOperation(&st, fb_cancel_abort);
+            } catch (...) {
+            }
+            try {
+                att->release();
+            } catch (...) {
+            }
+        }
+    }).detach();
+}
+
 // The answer deadlines of the calls under way on every connection, kept by
-// one thread of the process: a deadline that passes abandons its connection,
-// which ends the call waiting for it. Never destroyed (a deadline may be set
-// while the process ends).
+// one thread of the process: a deadline that passes closes the attachment
+// its call is on (cancelAside), which ends the call waiting for it, and marks
+// the connection lost while it still holds that attachment. Never destroyed
+// (a deadline may be set while the process ends).
 class Deadlines {
 public:
     using Clock = std::chrono::steady_clock;
@@ -107,24 +128,38 @@ public:
         static Deadlines *d = new Deadlines;
         return *d;
     }
-    std::uint64_t add(Database &db, Clock::time_point due)
+    // `att`: the attachment the calls are on (a reference is taken);
+    // `serial`: the connection's serial while it holds it.
+    std::uint64_t add(Database &db, IAttachment *att, std::uint64_t serial, Clock::time_point due)
     {
+        att->addRef();
         std::lock_guard<std::mutex> lock(m_);
         if (!started_) {
             std::thread([this] { run(); }).detach();
             started_ = true;
         }
         const std::uint64_t id = ++next_;
-        entries_[id] = Entry{&db, due, false};
+        entries_[id] = Entry{&db, att, serial, due, false};
         cv_.notify_all();
         return id;
     }
-    // Waits for an abandon under way (it runs under the lock): once this
-    // returns, nothing reaches the connection any more.
+    // Once this returns, the keeper does not reach the Database any more
+    // (a cancel under way reaches only the attachment).
     void remove(std::uint64_t id)
     {
-        std::lock_guard<std::mutex> lock(m_);
-        entries_.erase(id);
+        IAttachment *att = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            const auto it = entries_.find(id);
+            if (it == entries_.end())
+                return;
+            att = it->second.att;
+            entries_.erase(it);
+        }
+        try {
+            att->release();
+        } catch (...) {
+        }
     }
     bool passed(std::uint64_t id)
     {
@@ -136,6 +171,8 @@ public:
 private:
     struct Entry {
         Database *db;
+        IAttachment *att;
+        std::uint64_t serial;
         Clock::time_point due;
         bool passed;
     };
@@ -151,11 +188,19 @@ private:
             else
                 cv_.wait(lock);
             const Clock::time_point now = Clock::now();
+            std::vector<IAttachment *> cancel;
             for (auto &[id, e] : entries_)
                 if (!e.passed && e.due <= now) {
                     e.passed = true;
-                    e.db->abandon();
+                    if (e.db->connectionSerial() == e.serial)
+                        e.db->markLost();
+                    e.att->addRef();
+                    cancel.push_back(e.att);
                 }
+            // Not under the lock: nothing the library does holds the keeper.
+            lock.unlock();
+            cancelAside(std::move(cancel));
+            lock.lock();
         }
     }
     std::mutex m_;
@@ -178,12 +223,17 @@ private:
 // finds one waits for it, within its own bound and no longer than that one's,
 // and takes what it makes, instead of starting another; past the starter's
 // bound it is nobody's any more, and the next connect starts one of its own.
-// What nobody waits for any more is let go by its thread. Never destroyed: a
-// thread may end while the process does.
+// An attachment that comes after every connect waiting for it gave up (a
+// server too loaded to attach within a connect's bound) is handed on: the
+// next connect with the same parameters takes it, even one waiting for an
+// attachment of its own meanwhile; one that nobody takes within
+// kHandedOnFor is let go by its thread. Never destroyed: a thread may end
+// while the process does.
 class Attachments {
 public:
     using Clock = std::chrono::steady_clock;
     using Made = std::variant<IAttachment *, Error>;
+    static constexpr std::chrono::seconds kHandedOnFor{30};
 
     static Attachments &instance()
     {
@@ -192,15 +242,17 @@ public:
     }
 
     // The engine's answer as it came; none when the server gave none before `bound`.
-    std::optional<Made> attach(const Database::Address &server, const std::string &connectionString,
-                               const std::vector<unsigned char> &dpb, std::chrono::milliseconds bound)
+    // `key`: what makes two attachments the same (the connection string,
+    // the user and role; not the connect timeout).
+    std::optional<Made> attach(const std::string &key, const Database::Address &server,
+                               const std::string &connectionString, const std::vector<unsigned char> &dpb,
+                               std::chrono::milliseconds bound)
     {
         const Clock::time_point until = Clock::now() + bound;
-        std::string key = connectionString;
-        key.push_back('\0');
-        key.append(dpb.begin(), dpb.end());
         std::unique_lock<std::mutex> lock(m_);
         for (;;) {
+            if (IAttachment *late = takeHandedOn(key))
+                return Made{late};
             std::shared_ptr<Attaching> &slot = underWay_[key];
             if (slot && !slot->done && slot->until <= Clock::now())
                 slot.reset();  // past its starter's bound: its thread goes on alone
@@ -211,9 +263,12 @@ public:
             }
             const std::shared_ptr<Attaching> state = slot;
             ++state->waiting;
-            const bool done = state->cv.wait_until(lock, std::min(until, state->until), [&] { return state->done; });
+            const bool ended = changed_.wait_until(lock, std::min(until, state->until),
+                                                   [&] { return state->done || handedOn_.count(key) > 0; });
             --state->waiting;
-            if (!done) {
+            if (ended && !state->done)
+                continue;  // one handed on: taken above
+            if (!state->done) {
                 if (Clock::now() >= until)
                     return std::nullopt;
                 // The one under way outlived its starter's bound: one of this connect's own.
@@ -224,13 +279,11 @@ public:
             // Judged by when the answer came, not by when this thread woke:
             // a loaded machine may wake it late.
             if (state->at >= until) {
-                // Too late for this connect; the last one waiting lets it go.
-                if (state->taken || state->waiting > 0)
-                    return std::nullopt;
-                state->taken = true;
-                Made late = std::move(state->made);
-                lock.unlock();
-                letGo(late);
+                // Too late for this connect: the last one waiting hands it on.
+                if (!state->taken && state->waiting == 0) {
+                    state->taken = true;
+                    handOn(key, std::move(state->made));
+                }
                 return std::nullopt;
             }
             // A failure past its starter's bound is the client library
@@ -247,13 +300,65 @@ public:
 
 private:
     struct Attaching {
-        std::condition_variable cv;
         int waiting = 0;
         bool done = false, taken = false;
         Clock::time_point until;  // its starter's bound
         Clock::time_point at;     // when it ended
         Made made{nullptr};
     };
+    struct HandedOn {
+        std::uint64_t id;
+        IAttachment *att;
+    };
+
+    // Under m_.
+    IAttachment *takeHandedOn(const std::string &key)
+    {
+        const auto it = handedOn_.find(key);
+        if (it == handedOn_.end())
+            return nullptr;
+        IAttachment *att = it->second.front().att;
+        it->second.pop_front();
+        if (it->second.empty())
+            handedOn_.erase(it);
+        return att;
+    }
+
+    // Under m_: an attachment made for a connect that gave up on it waits
+    // for the next one, on a thread of its own that lets it go when nobody
+    // took it in time. A refusal is nobody's.
+    void handOn(const std::string &key, Made made)
+    {
+        IAttachment **att = std::get_if<IAttachment *>(&made);
+        if (!att || !*att)
+            return;
+        const std::uint64_t id = ++handedOnSerial_;
+        handedOn_[key].push_back(HandedOn{id, *att});
+        changed_.notify_all();
+        std::thread([this, key, id] {
+            std::unique_lock<std::mutex> lock(m_);
+            auto here = [&]() -> std::optional<IAttachment *> {
+                const auto it = handedOn_.find(key);
+                if (it == handedOn_.end())
+                    return std::nullopt;
+                for (const HandedOn &h : it->second)
+                    if (h.id == id)
+                        return h.att;
+                return std::nullopt;
+            };
+            changed_.wait_for(lock, kHandedOnFor, [&] { return !here(); });
+            const std::optional<IAttachment *> left = here();
+            if (!left)
+                return;
+            auto &list = handedOn_[key];
+            std::erase_if(list, [&](const HandedOn &h) { return h.id == id; });
+            if (list.empty())
+                handedOn_.erase(key);
+            lock.unlock();
+            Made gone{*left};
+            letGo(gone);
+        }).detach();
+    }
 
     void start(const std::string &key, std::shared_ptr<Attaching> state, const Database::Address &server,
                std::string connectionString, std::vector<unsigned char> dpb)
@@ -298,13 +403,12 @@ private:
             state->done = true;
             if (state->waiting > 0) {
                 state->made = std::move(made);
-                state->cv.notify_all();
+                changed_.notify_all();
                 return;
             }
-            // Nobody waits for it any more.
+            // Nobody waits for it any more: the next connect's.
             state->taken = true;
-            lock.unlock();
-            letGo(made);
+            handOn(key, std::move(made));
         }).detach();
     }
 
@@ -324,21 +428,30 @@ private:
     }
 
     std::mutex m_;
+    std::condition_variable changed_;
     std::map<std::string, std::shared_ptr<Attaching>> underWay_;
+    std::map<std::string, std::deque<HandedOn>> handedOn_;
+    std::uint64_t handedOnSerial_ = 0;
 };
 
 }  // namespace
 
-Database::AnswerDeadline::AnswerDeadline(Database &db)
+Database::AnswerDeadline::AnswerDeadline(Database &db, IAttachment *on, std::optional<std::chrono::milliseconds> within)
 {
     // A file of this machine has no server to fall silent.
     bool server = false;
+    IAttachment *att = on;
+    std::uint64_t serial = 0;
     {
         std::lock_guard<std::mutex> lock(db.handle_);
         server = !db.serverHost_.empty();
+        if (!att)
+            att = db.att_;
+        // Marked lost only while it holds the attachment the calls are on.
+        serial = att == db.att_ ? db.serial_.load() : ~std::uint64_t{0};
     }
-    if (server)
-        id_ = Deadlines::instance().add(db, Deadlines::Clock::now() + db.answerDeadline());
+    if (server && att)
+        id_ = Deadlines::instance().add(db, att, serial, Deadlines::Clock::now() + within.value_or(db.answerDeadline()));
 }
 
 Database::AnswerDeadline::~AnswerDeadline()
@@ -364,17 +477,27 @@ Database::~Database()
     disconnect();
     detail::forgetPool(*this);
     // Objects that outlive us must not reach back.
-    for (Transaction *t = firstTransaction_; t;) {
-        Transaction *next = t->next_;
-        t->db_ = nullptr;
-        t->next_ = nullptr;
-        t = next;
+    {
+        std::lock_guard<std::mutex> children(children_);
+        for (Transaction *t = firstTransaction_; t;) {
+            Transaction *next = t->next_;
+            t->db_ = nullptr;
+            t->next_ = nullptr;
+            t = next;
+        }
+        firstTransaction_ = nullptr;
+        while (firstCommand_)
+            firstCommand_->forgetDatabase();
     }
-    firstTransaction_ = nullptr;
-    while (firstCommand_)
-        firstCommand_->unlink();
     for (EventAlerter *a : alerters_)
         a->db_ = nullptr;
+    std::lock_guard<std::mutex> handle(handle_);
+    for (const Left &l : left_) {
+        try {
+            l.att->release();
+        } catch (...) {
+        }
+    }
 }
 
 Database::Address Database::parse(const std::string &s)
@@ -442,8 +565,12 @@ void Database::attach(bool create, int pageSize, const std::string &charset, std
         dpb->insertString(&st, isc_dpb_lc_ctype, "UTF8");
         if (!role_.empty())
             dpb->insertString(&st, isc_dpb_sql_role_name, role_.c_str());
+        // An attachment made on a thread of its own (below) may go on past
+        // the connect's bound, to be handed on to the next connect: the
+        // client library gives up only at twice the bound and a second.
+        const bool aside = !create && bound.count() > 0 && !address.host.empty();
         if (connectTimeout_ > 0)
-            dpb->insertInt(&st, isc_dpb_connect_timeout, connectTimeout_);
+            dpb->insertInt(&st, isc_dpb_connect_timeout, aside ? 2 * connectTimeout_ + 1 : connectTimeout_);
         if (create) {
             dpb->insertInt(&st, isc_dpb_page_size, pageSize);
             dpb->insertInt(&st, isc_dpb_sql_dialect, 3);
@@ -456,12 +583,17 @@ void Database::attach(bool create, int pageSize, const std::string &charset, std
         st.check();
         IAttachment *att = nullptr;
         std::optional<Error> refused;
-        if (!create && bound.count() > 0 && !address.host.empty()) {
+        if (aside) {
             // The client library's own timeout does not bound a handshake
             // that goes unanswered, nor a server whose kernel takes the
             // connection while its process does not answer.
-            std::optional<Attachments::Made> made =
-                Attachments::instance().attach(address, connectionString_, std::vector<unsigned char>(buf, buf + len), bound);
+            std::string key = connectionString_;
+            for (const std::string *part : {&user_, &password_, &role_}) {
+                key.push_back('\0');
+                key += *part;
+            }
+            std::optional<Attachments::Made> made = Attachments::instance().attach(
+                key, address, connectionString_, std::vector<unsigned char>(buf, buf + len), bound);
             if (!made)
                 throw Error("El servidor de datos no ha contestado a la conexión en " + std::to_string(bound.count()) +
                                 " ms: " + connectionString_,
@@ -496,7 +628,6 @@ void Database::attach(bool create, int pageSize, const std::string &charset, std
             setHandle(att);
         }
         lost_ = false;
-        ++serial_;
         file_.reset();
         if (address.host.empty())
             if (const auto id = fileIdentity(address.path))
@@ -506,6 +637,7 @@ void Database::attach(bool create, int pageSize, const std::string &charset, std
         throw;
     }
     dpb->dispose();
+    followProbe();
 }
 
 void Database::connect()
@@ -525,14 +657,26 @@ void Database::releaseChildren()
     for (EventAlerter *a : alerters)
         a->unregisterEvents();
     releaseStatements(nullptr);
+    releaseTransactions();
+}
+
+void Database::releaseTransactions()
+{
+    const auto lock = lockEngine();
+    std::lock_guard<std::mutex> children(children_);
     for (Transaction *t = firstTransaction_; t; t = t->next_)
         t->release();
 }
 
 void Database::releaseStatements(const Command *keep)
 {
-    for (Command *c = firstCommand_; c; c = c->nextCmd_)
-        c->releaseHandles(c == keep);
+    {
+        // The turn first, then the list (the order every thread takes them in).
+        const auto lock = lockEngine();
+        std::lock_guard<std::mutex> children(children_);
+        for (Command *c = firstCommand_; c; c = c->nextCmd_)
+            c->releaseHandles(c == keep);
+    }
     detail::releasePooledStatements(*this);
 }
 
@@ -550,15 +694,16 @@ void Database::disconnect()
     if (!lock.try_lock_for(answerDeadline())) {
         // Another thread's call has held the turn past the deadline, and
         // abandoning the connection (the deadline's doing) did not end it:
-        // the attachment and its handles are left to it.
+        // the attachment, its turn and every handle made on it are left to
+        // that call, untouched. Their owners drop them as they find them
+        // made on an earlier serial.
         abandon();
-        forgetting_ = true;
-        releaseStatements(nullptr);
-        for (Transaction *t = firstTransaction_; t; t = t->next_)
-            t->release();
-        forgetting_ = false;
         {
             std::lock_guard<std::mutex> handle(handle_);
+            if (!serverHost_.empty()) {
+                att_->addRef();
+                left_.push_back(Left{att_, turn_});
+            }
             turn_ = std::make_shared<EngineLock::Turn>();
         }
         {
@@ -569,8 +714,7 @@ void Database::disconnect()
         return;
     }
     releaseStatements(nullptr);
-    for (Transaction *t = firstTransaction_; t; t = t->next_)
-        t->release();
+    releaseTransactions();
     detail::Status st;
     try {
         att_->detach(&st);
@@ -599,34 +743,76 @@ void Database::setHandle(IAttachment *att)
     att_ = att;
     serverHost_ = std::move(host);
     serverPort_ = port;
+    // A new attachment, or none after one left to another thread's call:
+    // whatever was made on the one before is not this connection's.
+    ++serial_;
 }
 
 void Database::abandon()
 {
     lost_ = true;
-    IAttachment *att = nullptr;
+    std::vector<IAttachment *> cancel, released;
     {
         std::lock_guard<std::mutex> lock(handle_);
-        if (serverHost_.empty())
+        if (serverHost_.empty() && left_.empty())
             return;  // a file of this machine: no server to wait for
-        att = att_;
-        if (att)
-            att->addRef();  // alive through the cancel, whatever the owner does meanwhile
+        if (att_ && !serverHost_.empty()) {
+            att_->addRef();  // alive through the cancel, whatever the owner does meanwhile
+            cancel.push_back(att_);
+        }
+        // Those left to a call still under way; the others are let go.
+        for (auto it = left_.begin(); it != left_.end();) {
+            const std::shared_ptr<EngineLock::Turn> turn = it->turn.lock();
+            const bool held = turn && !turn->try_lock();
+            if (turn && !held)
+                turn->unlock();
+            if (held) {
+                it->att->addRef();
+                cancel.push_back(it->att);
+                ++it;
+            } else {
+                released.push_back(it->att);
+                it = left_.erase(it);
+            }
+        }
     }
-    if (!att)
-        return;
-    // Takes no turn: the library closes the connection's socket under the call
-    // that waits on it. Nothing the client library throws ends the program
-    // (this runs on the deadline keeper's thread and the watch's).
-    try {
-        detail::Status st;
-        att->cancelOperation(&st, fb_cancel_abort);
-    } catch (...) {
+    for (IAttachment *att : released) {
+        try {
+            att->release();
+        } catch (...) {
+        }
     }
-    try {
-        att->release();
-    } catch (...) {
+    // Takes no turn: the library closes the connection's socket under the
+    // call that waits on it.
+    cancelAside(std::move(cancel));
+}
+
+void Database::setEngineProbe(std::shared_ptr<EngineProbe> probe)
+{
+    {
+        std::lock_guard<std::mutex> lock(handle_);
+        probe_ = std::move(probe);
     }
+    followProbe();
+}
+
+std::shared_ptr<EngineProbe> Database::engineProbe() const
+{
+    std::lock_guard<std::mutex> lock(handle_);
+    return probe_;
+}
+
+void Database::followProbe()
+{
+    std::shared_ptr<EngineProbe> probe;
+    {
+        // A file of this machine has no server to fall silent.
+        std::lock_guard<std::mutex> lock(handle_);
+        if (att_ && !serverHost_.empty())
+            probe = probe_;
+    }
+    if (probe)
+        probe->follow(*this);
 }
 
 Error Database::lostError() const
@@ -716,14 +902,15 @@ void Database::takeOver(Database &other)
         const auto lock = lockEngine();
         setHandle(att);
     }
-    ++serial_;
+    followProbe();
 }
 
 bool Database::pingFromAnyThread(Error *why)
 {
     using Clock = std::chrono::steady_clock;
     const std::chrono::milliseconds deadline = answerDeadline();
-    const Clock::time_point until = Clock::now() + deadline;
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point until = start + deadline;
     // Held through the ping, so it never meets the owner's calls, nor a
     // close. Not attached (yet, or closed by the owner) is no outage.
     auto pingInTurn = [&](EngineLock &lock) {
@@ -731,17 +918,21 @@ bool Database::pingFromAnyThread(Error *why)
         lock.unlock();
         return answers;
     };
-    EngineLock lock(turn(), false);
+    std::shared_ptr<EngineLock::Turn> turn;
+    std::string host;
+    int port = 0;
+    std::shared_ptr<EngineProbe> probe;
+    {
+        std::lock_guard<std::mutex> handle(handle_);
+        turn = turn_;
+        host = serverHost_;
+        port = serverPort_;
+        probe = probe_;
+    }
+    EngineLock lock(turn, false);
     // A call of the owner's of a few milliseconds is simply waited for.
     if (lock.try_lock_for(std::min(deadline, std::chrono::milliseconds(100))))
         return pingInTurn(lock);
-    std::string host;
-    int port = 0;
-    {
-        std::lock_guard<std::mutex> handle(handle_);
-        host = serverHost_;
-        port = serverPort_;
-    }
     if (host.empty()) {
         // A file of this machine: a call that takes long is a long statement.
         if (lock.try_lock_until(until))
@@ -749,36 +940,65 @@ bool Database::pingFromAnyThread(Error *why)
         return true;
     }
     // Another thread's call is under way: a long statement, or a server
-    // that no longer answers. Whether the server program answers at all
-    // tells them apart (its machine's kernel takes connections while the
-    // program hangs, so a knock would not), asked at once beside the wait
-    // for the turn, both within the deadline: one round trip, no
-    // attachment, so a server that answers is never taken for a silent one
-    // however slowly it attaches.
+    // that no longer answers. The engine tells them apart: the probe's
+    // statement (EngineProbe), asked at once, is answered at once by an
+    // engine that runs a long statement, never by one held up. The call is
+    // silence once it has waited the deadline and the probe, given half of
+    // it at least (twice its last answer's time on a slow link), has not
+    // been answered.
+    const std::int64_t since = turn->since();
+    const Clock::time_point callSince = since > 0 ? Clock::time_point(Clock::duration(since)) : start;
+    std::shared_ptr<EngineProbe::Question> question;
+    Clock::time_point judgeAt = until;
+    // Without a probe ready, whether the server program answers at all:
+    // its machine's kernel takes connections while the program hangs, so a
+    // knock would not tell; one round trip, no attachment.
     struct Asked {
         std::mutex m;
         std::optional<KnockAnswer> answer;
     };
-    const auto asked = std::make_shared<Asked>();
-    std::thread([asked, host, port, left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now())] {
-        const KnockAnswer a = greetAnswer(host, port, std::max(left, std::chrono::milliseconds(1)));
-        std::lock_guard<std::mutex> l(asked->m);
-        asked->answer = a;
-    }).detach();
-    std::optional<KnockAnswer> answer;
+    std::shared_ptr<Asked> greeted;
+    bool asked = false;
     for (;;) {
         if (lock.try_lock_for(std::chrono::milliseconds(20)))
             return pingInTurn(lock);  // the call ended: the ping has its turn
-        std::lock_guard<std::mutex> l(asked->m);
-        if (asked->answer || Clock::now() >= until) {
-            answer = asked->answer;
-            break;
+        const Clock::time_point now = Clock::now();
+        if (!asked) {
+            asked = true;
+            if (probe)
+                question = probe->ask();
+            if (question) {
+                // Half the deadline, or twice what the last answer took on
+                // a slow link, within the ping's own deadline.
+                const auto allowance = std::max<Clock::duration>(deadline / 2, 2 * question->took());
+                judgeAt = std::min(until, std::max(callSince + deadline, question->askedAt() + allowance));
+            } else {
+                greeted = std::make_shared<Asked>();
+                std::thread([greeted, host, port, left = std::chrono::ceil<std::chrono::milliseconds>(until - now)] {
+                    const KnockAnswer a = greetAnswer(host, port, std::max(left, std::chrono::milliseconds(1)));
+                    std::lock_guard<std::mutex> l(greeted->m);
+                    greeted->answer = a;
+                }).detach();
+            }
         }
+        if (question && question->answered())
+            return true;  // a long statement on an engine that answers
+        if (greeted) {
+            std::lock_guard<std::mutex> l(greeted->m);
+            if (greeted->answer == KnockAnswer::Taken)
+                return true;  // a long statement on a server that answers
+            if (greeted->answer)
+                break;
+        }
+        if (asked && now >= judgeAt)
+            break;
     }
-    if (answer == KnockAnswer::Taken)
-        return true;  // a long statement on a server that answers
-    if (!lost_)
-        abandon();
+    // Silent: the attachment the call is on is given up (the Database's own,
+    // or one a close left to that call), and the probe's, which met the
+    // same silence.
+    abandon();
+    if (question)
+        probe->abandon();
     if (why)
         *why = silentError(deadline);
     return false;

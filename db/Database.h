@@ -8,6 +8,7 @@
 #include "db/Error.h"
 
 #include <atomic>
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -58,9 +59,11 @@ public:
     // the event alerter's) at most the answer deadline: one that holds the
     // connection's turn longer, which even abandoning the connection did
     // not end, is left the turn, and with it the attachment and the handles
-    // of this connection's transactions and statements, which are dropped
-    // without the client library (released by nobody: a stuck call may
-    // leave a little memory and a thread behind, never the owner waiting).
+    // of this connection's transactions and statements: the close touches
+    // none of them (the call may be using them), and their owners drop them
+    // without the client library when they next use them (current() says
+    // they are not this connection's any more). A stuck call may leave a
+    // little memory and a thread behind, never the owner waiting.
     void disconnect();
     // Connected, and the connection not found lost.
     bool connected() const;
@@ -83,8 +86,9 @@ public:
     // server. A server whose machine lost its power, or whose cable went,
     // closes nothing: without this a call waits for the system's TCP
     // timeouts, many minutes. The handle stays until disconnect() or
-    // connect() drops it. A file of this machine's is only marked lost.
-    // Never throws.
+    // connect() drops it. The attachments a close left to another thread's
+    // call still under way (see disconnect) are closed too. A file of this
+    // machine's is only marked lost. Never throws.
     void abandon();
     // How long a ping, and each of the event alerter's calls, may wait for
     // the server's answer before the connection is abandoned (default 3 s).
@@ -98,16 +102,21 @@ public:
     // connection: the calls take turns (lockEngine). False when the
     // connection is found not to answer (it is marked lost) or was marked
     // lost before; true when it answers, and when it is not connected (the
-    // owner's doing, not this check's to judge). Never throws. It waits for
-    // a call under way at most the answer deadline: a call that takes longer
-    // is a long statement (true) when the server program answers a
-    // connection of its own meanwhile (greetAnswer: one round trip, no
-    // attachment, asked as soon as the call has taken 100 ms, and judged
-    // within the deadline from the ping's start), else the server's silence
-    // (the connection is abandoned): a server whose kernel still takes
-    // connections while its process hangs does not answer it, and one that
-    // answers is never taken for silent however slowly it attaches.
-    // `why` (when given) gets the error of a false.
+    // owner's doing, not this check's to judge). Never throws, and returns
+    // within the answer deadline. A call under way on another thread is
+    // waited for 100 ms; one that takes longer is judged by the engine: the
+    // connection's probe (setEngineProbe) is asked its statement, and the
+    // call is a long statement (true) as soon as the probe is answered, or
+    // the engine's silence once the call has waited the deadline and the
+    // probe half of it (twice its last answer's time on a slow link)
+    // unanswered (false: the attachment the call is on is abandoned, and
+    // the probe's).
+    // A server that answers is never taken for silent, however slowly it
+    // attaches; one whose engine hangs while its listener answers (a process
+    // stopped that holds what every transaction needs) is. Without a probe
+    // ready, the server program is greeted instead (greetAnswer: one round
+    // trip, no attachment; silence when it does not answer within the
+    // deadline). `why` (when given) gets the error of a false.
     bool pingFromAnyThread(Error *why = nullptr);
     // Held through every call into the client library on this connection,
     // whichever thread makes it (the owner's statements and transactions,
@@ -138,9 +147,56 @@ public:
             return lock_.try_lock_until(t);
         }
 
+        // The turn of one attachment: who holds it, since when.
+        class Turn {
+        public:
+            void lock()
+            {
+                m_.lock();
+                entered();
+            }
+            bool try_lock()
+            {
+                if (!m_.try_lock()) return false;
+                entered();
+                return true;
+            }
+            template <class Rep, class Period>
+            bool try_lock_for(const std::chrono::duration<Rep, Period> &d)
+            {
+                if (!m_.try_lock_for(d)) return false;
+                entered();
+                return true;
+            }
+            template <class Clock, class Duration>
+            bool try_lock_until(const std::chrono::time_point<Clock, Duration> &t)
+            {
+                if (!m_.try_lock_until(t)) return false;
+                entered();
+                return true;
+            }
+            void unlock()
+            {
+                if (--depth_ == 0) since_ = 0;
+                m_.unlock();
+            }
+            // When the call that holds it took it (steady clock, in
+            // nanoseconds since its epoch); 0 while nobody holds it.
+            std::int64_t since() const { return since_; }
+
+        private:
+            void entered()
+            {
+                if (depth_++ == 0)
+                    since_ = std::max<std::int64_t>(1, std::chrono::steady_clock::now().time_since_epoch().count());
+            }
+            std::recursive_timed_mutex m_;
+            int depth_ = 0;  // the holder's
+            std::atomic<std::int64_t> since_{0};
+        };
+
     private:
         friend class Database;
-        using Turn = std::recursive_timed_mutex;
         EngineLock(std::shared_ptr<Turn> turn, bool take) : turn_(std::move(turn)), lock_(*turn_, std::defer_lock)
         {
             if (take) lock_.lock();
@@ -161,9 +217,16 @@ public:
     // the answer deadline: past it the connection is abandoned, from a
     // thread of the process's that keeps every such deadline. Only a
     // server's connection has one.
+    //
+    // Past it, the attachment the calls are on (the one the connection holds
+    // as the deadline begins, or `on`) is cancelled, on a thread of its own
+    // (the keeper waits for no cancel), and the connection marked lost while
+    // it still holds that attachment.
     class AnswerDeadline {
     public:
-        explicit AnswerDeadline(Database &db);
+        // `within`: another time than the connection's deadline.
+        explicit AnswerDeadline(Database &db, Firebird::IAttachment *on = nullptr,
+                                std::optional<std::chrono::milliseconds> within = std::nullopt);
         ~AnswerDeadline();
         AnswerDeadline(const AnswerDeadline &) = delete;
         AnswerDeadline &operator=(const AnswerDeadline &) = delete;
@@ -199,11 +262,22 @@ public:
     Firebird::IAttachment *attachment() const;
     // The error a call on a connection marked lost throws.
     Error lostError() const;
-    // Changes at every connect: statements prepared on an earlier connection are prepared again.
+    // Changes at every connect, and at a close that leaves the attachment to
+    // another thread's call: statements prepared on an earlier connection
+    // are prepared again.
     std::uint64_t connectionSerial() const { return serial_; }
-    // While a close drops this connection's handles without the client
-    // library (see disconnect): Transaction and the commands ask it.
-    bool forgetting() const { return forgetting_; }
+    // Whether handles made on the attachment of connection serial `serial`
+    // belong to the attachment open now. Those of one given up by a close
+    // that could not have the turn (see disconnect) are left to the call
+    // that holds it: their owners drop them without the client library.
+    bool current(std::uint64_t serial) const { return serial == serial_; }
+
+    // The engine's own answer this connection's silence is judged by
+    // (pingFromAnyThread): shared by the connections to the same database
+    // (the program's and its board reader's), told where this one attaches
+    // at each connect and take-over. Any thread.
+    void setEngineProbe(std::shared_ptr<class EngineProbe> probe);
+    std::shared_ptr<class EngineProbe> engineProbe() const;
 
     // Frees the prepared statements of every Query and Statement on this
     // connection, the ones they keep for texts run before included; each is
@@ -233,6 +307,7 @@ private:
     // bound: how long the attachment to a server may take (0: the client library's own wait).
     void attach(bool create, int pageSize, const std::string &charset, std::chrono::milliseconds bound);
     void releaseChildren();
+    void releaseTransactions();
     std::string connectionString_;
     std::string user_ = "SYSDBA";
     std::string password_ = "masterkey";
@@ -253,17 +328,26 @@ private:
     mutable std::mutex handle_;
     std::string serverHost_;  // under handle_: the server's, empty for a file of this machine
     int serverPort_ = 0;      // under handle_
-    // Set while a close drops the handles of this connection's transactions
-    // and statements without calling the client library (another thread's
-    // call holds the connection's turn and does not end).
-    bool forgetting_ = false;
+    std::shared_ptr<class EngineProbe> probe_;  // under handle_
+    // Attachments given up by a close while another thread's call held
+    // their turn (under handle_): abandon() reaches them too while the call
+    // goes on.
+    struct Left {
+        Firebird::IAttachment *att;  // a reference of ours
+        std::weak_ptr<EngineLock::Turn> turn;
+    };
+    std::vector<Left> left_;
+    // Guards the lists of transactions and commands (made and dropped on
+    // the threads that use them, walked by a close). Taken after the turn.
+    mutable std::mutex children_;
     // Set by the owner, read by the threads that ping.
     std::atomic<std::chrono::milliseconds> answerDeadline_{std::chrono::milliseconds(3000)};
     void setHandle(Firebird::IAttachment *att);  // under the turn
     bool pingLocked(Error *why);
+    void followProbe();
     std::atomic<bool> lost_{false};  // the event alerter's thread sets it too
-    class Transaction *firstTransaction_ = nullptr;  // intrusive list of live transactions
-    class Command *firstCommand_ = nullptr;          // intrusive list of live queries and statements
+    class Transaction *firstTransaction_ = nullptr;  // intrusive list of live transactions (children_)
+    class Command *firstCommand_ = nullptr;          // intrusive list of live queries and statements (children_)
     std::vector<class EventAlerter *> alerters_;     // unregistered before the connection closes
     std::atomic<std::uint64_t> serial_{0};
     struct FileId {

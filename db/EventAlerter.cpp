@@ -104,6 +104,7 @@ struct EventAlerter::Impl : std::enable_shared_from_this<EventAlerter::Impl> {
     };
 
     IAttachment *att = nullptr;
+    std::uint64_t serial = 0;  // the connection's while it holds att
     // The Database's flag and its turn at the client library: it outlives the worker.
     std::atomic<bool> *dbLost = nullptr;
     Database *db = nullptr;
@@ -245,7 +246,7 @@ struct EventAlerter::Impl : std::enable_shared_from_this<EventAlerter::Impl> {
                 return;  // unregistered while this waited for its turn: nothing more is sent
             try {
                 {
-                    const Database::AnswerDeadline deadline(*db);
+                    const Database::AnswerDeadline deadline(*db, att);
                     if (b.events) {
                         IEvents *spent = b.events;
                         b.events = nullptr;
@@ -284,7 +285,7 @@ struct EventAlerter::Impl : std::enable_shared_from_this<EventAlerter::Impl> {
         const auto lock = db->lockEngine();
         IEvents *ev = nullptr;
         {
-            const Database::AnswerDeadline deadline(*db);
+            const Database::AnswerDeadline deadline(*db, att);
             ev = att->queEvents(&st, b.callback, static_cast<unsigned>(epb.size()), epb.data());
         }
         if (st.failed()) {
@@ -326,7 +327,7 @@ struct EventAlerter::Impl : std::enable_shared_from_this<EventAlerter::Impl> {
             }
         }
         const auto lock = db->lockEngineWithin(within);
-        if (!lock.owns_lock() || db->forgetting()) {
+        if (!lock.owns_lock() || !db->current(serial)) {
             // Another thread's call holds the connection's turn: the
             // requests are left to it (and the callbacks with them).
             for (Block &b : blocks) {
@@ -335,7 +336,7 @@ struct EventAlerter::Impl : std::enable_shared_from_this<EventAlerter::Impl> {
             }
             return;
         }
-        const Database::AnswerDeadline deadline(*db);
+        const Database::AnswerDeadline deadline(*db, att);
         for (Block &b : blocks) {
             // Nothing the client library throws ends the program.
             try {
@@ -397,6 +398,7 @@ void EventAlerter::registerEvents()
 
     auto impl = std::make_shared<Impl>();
     impl->att = att;
+    impl->serial = db_->connectionSerial();
     impl->dbLost = &db_->lost_;
     impl->db = db_;
     impl->handler = handler_;

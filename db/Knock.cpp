@@ -1,7 +1,11 @@
 #include "db/Knock.h"
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -23,18 +27,66 @@ int MsLeft(Clock::time_point until)
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
+// A name's lookup, shared by the thread that makes it and the one that
+// waits for it (which may stop waiting first).
+struct Lookup {
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false, waited = true;
+    int rc = 0;
+    addrinfo *found = nullptr;
+};
+
+// The addresses `host` (a name or an address) stands for: an address at once,
+// a name looked up on a thread of its own and waited for until `until` (a
+// name server that does not answer holds nobody longer). Null and `silent`
+// when the lookup did not end in time, null alone when the name stands for
+// nothing.
+addrinfo *Addresses(const std::string &host, int port, int family, Clock::time_point until, bool &silent)
+{
+    silent = false;
+    std::string name = host;
+    if (name.size() > 2 && name.front() == '[' && name.back() == ']') name = name.substr(1, name.size() - 2);
+    const std::string service = std::to_string(port);
+    addrinfo hints{};
+    hints.ai_family = family;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICHOST;
+    addrinfo *found = nullptr;
+    if (::getaddrinfo(name.c_str(), service.c_str(), &hints, &found) == 0) return found;
+    hints.ai_flags = 0;
+    auto lookup = std::make_shared<Lookup>();
+    std::thread([lookup, name, service, hints] {
+        addrinfo *list = nullptr;
+        const int rc = ::getaddrinfo(name.c_str(), service.c_str(), &hints, &list);
+        std::lock_guard<std::mutex> lock(lookup->m);
+        if (!lookup->waited) {
+            if (rc == 0) ::freeaddrinfo(list);
+            return;
+        }
+        lookup->rc = rc;
+        lookup->found = rc == 0 ? list : nullptr;
+        lookup->done = true;
+        lookup->cv.notify_all();
+    }).detach();
+    std::unique_lock<std::mutex> lock(lookup->m);
+    if (!lookup->cv.wait_until(lock, until, [&] { return lookup->done; })) {
+        lookup->waited = false;  // the lookup's thread lets go of what it finds
+        silent = true;
+        return nullptr;
+    }
+    return lookup->found;
+}
+
 // A connection to `host`'s `port` taken by the first of its addresses that
 // takes one before `until` (its socket, non-blocking), or -1 and why not.
 int Connected(const std::string &host, int port, Clock::time_point until, KnockAnswer &why)
 {
-    std::string name = host;
-    if (name.size() > 2 && name.front() == '[' && name.back() == ']') name = name.substr(1, name.size() - 2);
     why = KnockAnswer::Refused;
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo *found = nullptr;
-    if (::getaddrinfo(name.c_str(), std::to_string(port).c_str(), &hints, &found) != 0) return -1;
+    bool silent = false;
+    addrinfo *found = Addresses(host, port, AF_UNSPEC, until, silent);
+    if (silent) why = KnockAnswer::Silent;
+    if (!found) return -1;
     int taken = -1;
     for (addrinfo *a = found; a && taken < 0; a = a->ai_next) {
         const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
@@ -101,6 +153,14 @@ std::vector<unsigned char> Greeting()
 }
 
 }  // namespace
+
+bool hasAddress(const std::string &host, int family, std::chrono::milliseconds timeout)
+{
+    bool silent = false;
+    addrinfo *found = Addresses(host, 0, family, Clock::now() + timeout, silent);
+    if (found) ::freeaddrinfo(found);
+    return found != nullptr;
+}
 
 KnockAnswer knockAnswer(const std::string &host, int port, std::chrono::milliseconds timeout)
 {

@@ -6,6 +6,10 @@
 
 namespace db {
 
+// A host's name is looked up within the timeout of the question asked (a
+// kitchen network whose name server does not answer holds nobody longer:
+// the question meets a silence); an address is taken as it stands.
+
 // What a knock met.
 enum class KnockAnswer {
     Taken,    // the connection was taken
@@ -16,8 +20,12 @@ enum class KnockAnswer {
 // How `host` (a name or an address, IPv6 with or without brackets) answers a
 // TCP connection on `port` within `timeout`, at the first of the addresses
 // the name stands for that takes it (silent when none took it and one did
-// not answer).
+// not answer, or when the name's lookup did not end in time).
 KnockAnswer knockAnswer(const std::string &host, int port, std::chrono::milliseconds timeout);
+
+// Whether `host` stands for an address of `family` (AF_INET6…), looked up
+// within `timeout`.
+bool hasAddress(const std::string &host, int family, std::chrono::milliseconds timeout);
 
 // Whether it takes one.
 inline bool knock(const std::string &host, int port, std::chrono::milliseconds timeout)

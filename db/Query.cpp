@@ -408,12 +408,8 @@ struct Prepared {
 
     void releaseHandle()
     {
-        if (db && db->forgetting()) {
-            // Left to the call that holds the connection's turn.
-            in = out = nullptr;
-            stmt = nullptr;
-            return;
-        }
+        if (db && !db->current(serial))
+            forget();  // made on an attachment left to another thread's call
         Database::EngineLock lock;
         if (db)
             lock = db->lockEngine();
@@ -432,6 +428,18 @@ struct Prepared {
             }
         } catch (...) {
         }
+        in = out = nullptr;
+        stmt = nullptr;
+        db = nullptr;
+        cols.clear();
+        names.clear();
+        rows.clear();
+    }
+
+    // Drops the handles without the client library: they belong to an
+    // attachment this connection no longer holds, or to a Database gone.
+    void forget()
+    {
         in = out = nullptr;
         stmt = nullptr;
         db = nullptr;
@@ -835,6 +843,7 @@ void Command::link(Database *db)
     nextCmd_ = nullptr;
     if (!db)
         return;
+    std::lock_guard<std::mutex> children(db->children_);
     nextCmd_ = db->firstCommand_;
     if (nextCmd_)
         nextCmd_->prevCmd_ = this;
@@ -844,15 +853,32 @@ void Command::link(Database *db)
 void Command::unlink()
 {
     if (db_) {
-        if (prevCmd_)
-            prevCmd_->nextCmd_ = nextCmd_;
-        else
-            db_->firstCommand_ = nextCmd_;
-        if (nextCmd_)
-            nextCmd_->prevCmd_ = prevCmd_;
+        std::lock_guard<std::mutex> children(db_->children_);
+        unlinkLocked();
     }
     db_ = nullptr;
     prevCmd_ = nextCmd_ = nullptr;
+}
+
+void Command::unlinkLocked()
+{
+    if (prevCmd_)
+        prevCmd_->nextCmd_ = nextCmd_;
+    else
+        db_->firstCommand_ = nextCmd_;
+    if (nextCmd_)
+        nextCmd_->prevCmd_ = prevCmd_;
+    db_ = nullptr;
+    prevCmd_ = nextCmd_ = nullptr;
+}
+
+void Command::forgetDatabase()
+{
+    if (p_)
+        p_->forget();
+    for (auto &k : kept_)
+        k->forget();
+    unlinkLocked();
 }
 
 void Command::releaseHandles(bool keepCurrent)

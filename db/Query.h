@@ -163,6 +163,10 @@ private:
     friend class Database;
     void link(Database *db);
     void unlink();
+    void unlinkLocked();  // under the Database's list lock
+    // The Database is going away (under its list lock): its handles are
+    // dropped without the client library.
+    void forgetDatabase();
     void releaseHandles(bool keepCurrent);
     std::vector<std::unique_ptr<detail::Prepared>> kept_;  // most recently used first
     Database *db_ = nullptr;  // whose list holds this command; null once that Database is gone

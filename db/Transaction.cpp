@@ -73,6 +73,7 @@ bool UnseenWriters::contains(std::int64_t transaction) const
 
 Transaction::Transaction(Database &db, TransactionOptions options) : db_(&db), options_(options)
 {
+    std::lock_guard<std::mutex> children(db.children_);
     next_ = db.firstTransaction_;
     db.firstTransaction_ = this;
 }
@@ -81,6 +82,7 @@ Transaction::~Transaction()
 {
     release();
     if (db_) {
+        std::lock_guard<std::mutex> children(db_->children_);
         for (Transaction **p = &db_->firstTransaction_; *p; p = &(*p)->next_) {
             if (*p == this) {
                 *p = next_;
@@ -90,9 +92,16 @@ Transaction::~Transaction()
     }
 }
 
+bool Transaction::live()
+{
+    if (tra_ && !(db_ && db_->current(serial_)))
+        finished();  // left to the call that holds that attachment's turn
+    return tra_ != nullptr;
+}
+
 void Transaction::start()
 {
-    if (tra_)
+    if (live())
         throw Error("La transacción ya está activa");
     if (!db_)
         throw Error("La transacción no tiene base de datos");
@@ -135,6 +144,7 @@ void Transaction::start()
         throw e;
     }
     tra_ = tra;
+    serial_ = db_->connectionSerial();
     unseen_ = std::move(unseen);
 }
 
@@ -148,7 +158,7 @@ UnseenWriters Transaction::unseenWriters()
 
 std::int64_t Transaction::oldestActiveAtStart()
 {
-    if (!tra_)
+    if (!live())
         throw Error("La transacción no está activa");
     const unsigned char items[] = {isc_info_tra_oldest_active, isc_info_end};
     unsigned char buffer[32] = {};
@@ -179,7 +189,7 @@ void Transaction::finished()
 
 void Transaction::commit()
 {
-    if (!tra_)
+    if (!live())
         throw Error("No hay ninguna transacción activa que confirmar");
     const auto lock = engine();
     // Not sent on a connection found gone or silent (the transaction stays
@@ -199,7 +209,7 @@ void Transaction::commit()
 
 void Transaction::commitRetaining()
 {
-    if (!tra_)
+    if (!live())
         throw Error("No hay ninguna transacción activa que confirmar");
     const auto lock = engine();
     detail::Status st;
@@ -210,7 +220,7 @@ void Transaction::commitRetaining()
 
 void Transaction::rollback()
 {
-    if (!tra_)
+    if (!live())
         throw Error("No hay ninguna transacción activa que deshacer");
     const auto lock = engine();
     detail::Status st;
@@ -229,7 +239,7 @@ void Transaction::rollback()
 
 void Transaction::rollbackRetaining()
 {
-    if (!tra_)
+    if (!live())
         throw Error("No hay ninguna transacción activa que deshacer");
     const auto lock = engine();
     detail::Status st;
@@ -253,9 +263,8 @@ void Transaction::release()
 {
     if (!tra_)
         return;
-    if (db_ && db_->forgetting()) {
-        tra_ = nullptr;  // left to the call that holds the connection's turn
-        finished();
+    if (!db_ || !db_->current(serial_)) {
+        finished();  // left to the call that holds that attachment's turn
         return;
     }
     const auto lock = engine();
@@ -312,7 +321,7 @@ void Savepoint::rollback()
 
 void Savepoint::run(const std::string &sql)
 {
-    if (!tr_.db_ || !tr_.tra_)
+    if (!tr_.db_ || !tr_.live())
         throw Error("La transacción no está activa");
     const auto lock = tr_.db_->lockEngine();
     detail::Status st;

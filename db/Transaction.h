@@ -70,9 +70,11 @@ public:
     void commitRetaining();
     void rollback();
     void rollbackRetaining();
-    bool inTransaction() const { return tra_ != nullptr; }
+    // Started, on the attachment the connection holds now (one a close
+    // left to another thread's call is not this transaction's any more).
+    bool inTransaction() const { return tra_ != nullptr && db_ && db_->current(serial_); }
     void ensureStarted() {
-        if (!tra_) start();
+        if (!live()) start();
     }
 
     Firebird::ITransaction *handle() const { return tra_; }
@@ -95,6 +97,10 @@ private:
     friend class Savepoint;
     void release();  // the connection is going away: roll back quietly
     void finished();  // the engine released the handle (commit, rollback)
+    // Whether the handle is one of the attachment open now; one left to
+    // another thread's call (see Database::disconnect) is dropped here,
+    // without the client library.
+    bool live();
     // The connection's turn at the client library (none once it is gone).
     Database::EngineLock engine() const
     {
@@ -103,6 +109,7 @@ private:
     Database *db_;    // null once the Database object is gone
     TransactionOptions options_;
     Firebird::ITransaction *tra_ = nullptr;
+    std::uint64_t serial_ = 0;  // the connection's serial when tra_ was started
     std::optional<UnseenWriters> unseen_;  // noted before this start
     Transaction *next_ = nullptr;  // Database's list of live transactions
 };

@@ -4,6 +4,7 @@
 #include "db/Error.h"
 #include "db/EventAlerter.h"
 #include "db/Query.h"
+#include "testsupport/ServerFaults.h"
 #include "testsupport/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +15,10 @@
 #include <filesystem>
 #include <mutex>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <thread>
+#include <tuple>
 
 using namespace db;
 
@@ -483,8 +486,9 @@ int Threads()
 // unanswered handshake whatever its timeout, and for ever for a hung
 // process. Connects given up so leave nothing waiting behind them for long:
 // connect after connect (each on a connection destroyed at once) holds at
-// most one thread a moment after the client library's own timeout, however
-// long the silence lasts. Once the server answers again the connection is
+// most one thread a moment after the client library's own timeout (twice
+// the connect's and a second: an attachment that comes after its connect
+// gave up is handed on to the next), however long the silence lasts. Once the server answers again the connection is
 // made as before.
 TEST(DatabaseServer, AConnectToAServerThatDoesNotAnswerEndsAtItsTimeout)
 {
@@ -511,7 +515,7 @@ TEST(DatabaseServer, AConnectToAServerThatDoesNotAnswerEndsAtItsTimeout)
             again->setConnectTimeout(1);
             EXPECT_EQ(Lost([&] { again->connect(); }), "lost");
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        std::this_thread::sleep_for(std::chrono::milliseconds(3500));
         EXPECT_LE(Threads(), threads + 1) << "a thread left waiting for every connect given up";
         if (outcome != "still waiting") c.back(server);
 
@@ -543,6 +547,42 @@ TEST(DatabaseServer, AConnectIsNeverHeldByAnEarlierOneLostInsideItsAttachment)
         EXPECT_EQ(Lost([&] { again->connect(); }), "") << "held by the one lost inside its attachment";
         EXPECT_EQ(Lost([&] { SelectOne(*again); }), "");
     }
+}
+
+// A server too loaded to attach within a connect's bound (every attachment
+// takes longer): the attachment the first connect gave up on is handed on to
+// the next connect with the same settings, which takes it as it comes
+// instead of waiting for one of its own that would come too late again, and
+// the one that connect started is handed on in turn. (It was let go, and
+// every connect gave up at its bound for as long as the load lasted.)
+TEST(DatabaseServer, AnAttachmentSlowerThanItsConnectIsHandedOnToTheNext)
+{
+    testsupport::PrivateServer server;
+    const std::string path = server.createDatabase("cargado.fdb", testsupport::Schema::Empty);
+    const std::chrono::milliseconds slow(3000);
+    testsupport::SlowAttachments loaded(server, path, slow);
+    auto connect = [&](int seconds) {
+        auto d = std::make_unique<Database>(server.address(path), "SYSDBA", server.password());
+        d->setConnectTimeout(seconds);
+        const Clock::time_point asked = Clock::now();
+        const std::string outcome = Lost([&] { d->connect(); });
+        return std::make_tuple(std::move(d), outcome, MsSince(asked));
+    };
+    const auto [first, given, firstMs] = connect(2);
+    EXPECT_EQ(given, "lost") << "the load does not hold the first connect";
+    EXPECT_LT(firstMs, 2 * slow.count());
+    // The next one's own attachment would come past its bound; the first
+    // one's comes within it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const auto [next, taken, nextMs] = connect(3);
+    EXPECT_EQ(taken, "") << "an attachment slower than its connect was never handed on";
+    std::cout << "the next connect took " << nextMs << " ms" << std::endl;
+    if (taken == "") {
+        EXPECT_EQ(Lost([&] { SelectOne(*next); }), "");
+    }
+    const auto [third, also, thirdMs] = connect(3);
+    EXPECT_EQ(also, "");
+    std::cout << "the one after it took " << thirdMs << " ms" << std::endl;
 }
 
 // The owner's call on a server whose process hangs while its kernel still
@@ -780,6 +820,52 @@ TEST(DatabaseServer, ACloseIsNotHeldPastTheDeadlineByAnotherThreadsCallThatDoesN
         q.close();
     }
     tr.commit();
+}
+
+// A call's answer deadline that passes after a close left the call its
+// attachment, and the owner attached anew: the keeper ends the call on the
+// attachment it is on and leaves the owner's new one alone. (It abandoned
+// whatever the connection held by then: the new attachment was cut under
+// the owner, and the stuck call went on.)
+TEST(DatabaseServer, ADeadlineThatPassesAfterACloseLeavesTheNewAttachmentAlone)
+{
+    dbtest::CutServer server;
+    const std::unique_ptr<Database> connection = server.connect();
+    Database &d = *connection;
+    const std::chrono::milliseconds callsDeadline(3000);
+    d.setAnswerDeadline(callsDeadline);
+    std::mutex m;
+    std::condition_variable cv;
+    bool held = false, ended = false;
+    Clock::time_point due;
+    std::thread call([&] {
+        const Database::EngineLock turn = d.lockEngine();
+        const Database::AnswerDeadline deadline(d);
+        std::unique_lock<std::mutex> lock(m);
+        due = Clock::now() + callsDeadline;
+        held = true;
+        cv.notify_all();
+        cv.wait(lock, [&] { return ended; });
+    });
+    {
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [&] { return held; });
+    }
+    // The owner closes within a shorter wait, and attaches anew before the
+    // call's deadline passes.
+    d.setAnswerDeadline(std::chrono::milliseconds(300));
+    d.disconnect();
+    d.connect();
+    ASSERT_LT(Clock::now() + std::chrono::milliseconds(200), due) << "attached again only past the call's deadline";
+    std::this_thread::sleep_until(due + std::chrono::milliseconds(1000));
+    EXPECT_TRUE(d.connected()) << "the call's deadline marked the new attachment lost";
+    EXPECT_EQ(Lost([&] { SelectOne(d); }), "") << "the call's deadline cut the new attachment";
+    {
+        std::lock_guard<std::mutex> lock(m);
+        ended = true;
+    }
+    cv.notify_all();
+    call.join();
 }
 
 // A connection made on another thread is handed over: the owner's queries

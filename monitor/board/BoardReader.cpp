@@ -8,91 +8,189 @@
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 // The start of a board reader's badge: the readers attached before it, by
 // the same statement kept prepared on their attachments.
 constexpr const char *kBadge =
     "SELECT COUNT(DISTINCT LECTOR.MON$ATTACHMENT_ID) FROM MON$STATEMENTS LECTOR";
 
+// Waits until `ended` while the call under way on `db` is judged every
+// `every` (db::Database::pingFromAnyThread, by the engine's answer): true
+// once it ended; false when the engine's silence held it and abandoning its
+// attachment did not end it within the answer deadline (it is left to its
+// thread). `ended` is asked under `lock`.
+bool WaitJudged(std::unique_lock<std::mutex> &lock, std::condition_variable &cv, db::Database &db,
+                const std::function<bool()> &ended, std::chrono::milliseconds every)
+{
+    while (!cv.wait_for(lock, every, ended)) {
+        lock.unlock();
+        const bool answers = db.pingFromAnyThread();
+        lock.lock();
+        if (!answers && !cv.wait_for(lock, db.answerDeadline(), ended)) return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+db::Transaction &TBoardConnection::Session::ReadTransaction()
+{
+    if (!Tr) Tr = std::make_unique<db::Transaction>(Db, TBoardReads::Options());
+    return *Tr;
+}
+
+TBoardReads &TBoardConnection::Session::BoardReads()
+{
+    if (!Reads) Reads = std::make_unique<TBoardReads>(ReadTransaction());
+    return *Reads;
+}
 
 TBoardConnection::TBoardConnection(std::string connectionString, std::string user, std::string password,
                                    std::string role)
-    : db_(std::move(connectionString), std::move(user), std::move(password))
+    : session_(std::make_shared<Session>())
 {
-    db_.setRole(std::move(role));
+    db::Database &d = session_->Db;
+    d.setConnectionString(std::move(connectionString));
+    d.setUser(std::move(user));
+    d.setPassword(std::move(password));
+    d.setRole(std::move(role));
 }
 
 TBoardConnection::TBoardConnection(const db::Database &like)
     : TBoardConnection(like.connectionString(), like.user(), like.password(), like.role())
 {
-    db_.setConnectTimeout(like.connectTimeout());
-    db_.setAnswerDeadline(like.answerDeadline());
+    db::Database &d = session_->Db;
+    d.setConnectTimeout(like.connectTimeout());
+    d.setAnswerDeadline(like.answerDeadline());
+    d.setEngineProbe(like.engineProbe());
 }
 
 TBoardConnection::~TBoardConnection()
 {
     WaitPrepared();
-    reads_.reset();
-    tr_.reset();
-    db_.disconnect();
+    const std::shared_ptr<Session> s = Current();
+    // A session a thread still uses is that thread's to close.
+    if (s.use_count() <= 2) {
+        s->Reads.reset();
+        s->Badge.reset();
+        s->Tr.reset();
+        s->Db.disconnect();
+    }
+}
+
+std::shared_ptr<TBoardConnection::Session> TBoardConnection::MakeSession(const Session &like)
+{
+    auto s = std::make_shared<Session>();
+    db::Database &d = s->Db;
+    d.setConnectionString(like.Db.connectionString());
+    d.setUser(like.Db.user());
+    d.setPassword(like.Db.password());
+    d.setRole(like.Db.role());
+    d.setConnectTimeout(like.Db.connectTimeout());
+    d.setAnswerDeadline(like.Db.answerDeadline());
+    d.setEngineProbe(like.Db.engineProbe());
+    if (like.Tr) s->ReadTransaction().setOptions(like.Tr->options());
+    return s;
+}
+
+std::shared_ptr<TBoardConnection::Session> TBoardConnection::Current()
+{
+    std::lock_guard<std::mutex> lock(sessionMutex_);
+    return session_;
+}
+
+void TBoardConnection::GiveUp(const std::shared_ptr<Session> &s)
+{
+    std::lock_guard<std::mutex> lock(sessionMutex_);
+    if (session_ == s) session_ = MakeSession(*s);
 }
 
 void TBoardConnection::Prepare(std::string codMon)
 {
     WaitPrepared();
-    preparing_ = std::thread([this, codMon = std::move(codMon)] {
+    auto p = std::make_shared<Preparing>();
+    p->S = Current();
+    {
+        std::lock_guard<std::mutex> lock(sessionMutex_);
+        preparing_ = p;
+    }
+    std::thread([p, codMon = std::move(codMon)] {
+        Session &s = *p->S;
         try {
-            if (!db_.connected()) db_.connect();
-            if (codMon.empty()) return;
-            TBoardReads &reads = Reads();
-            reads.Start();
-            BoardMonitor m;
-            m.CodMon = codMon;
-            reads.Rows(m, BoardFilter{}, false);
-            ReadTransaction().commit();
+            if (!s.Db.connected()) s.Db.connect();
+            if (!codMon.empty()) {
+                TBoardReads &reads = s.BoardReads();
+                reads.Start();
+                BoardMonitor m;
+                m.CodMon = codMon;
+                reads.Rows(m, BoardFilter{}, false);
+                s.ReadTransaction().commit();
+            }
         } catch (const std::exception &) {
             // The first read meets it again and reports it.
-            if (tr_ && tr_->inTransaction()) {
+            if (s.Tr && s.Tr->inTransaction()) {
                 try {
-                    tr_->rollback();
+                    s.Tr->rollback();
                 } catch (const std::exception &) {
                 }
             }
-            if (reads_) reads_->Lines().Invalidate();
+            if (s.Reads) s.Reads->Lines().Invalidate();
         }
-    });
+        std::lock_guard<std::mutex> lock(p->M);
+        p->Ended = true;
+        p->Done.notify_all();
+    }).detach();
 }
 
 void TBoardConnection::WaitPrepared()
 {
-    if (preparing_.joinable()) preparing_.join();
+    std::shared_ptr<Preparing> p;
+    {
+        std::lock_guard<std::mutex> lock(sessionMutex_);
+        p = std::move(preparing_);
+    }
+    if (!p) return;
+    std::unique_lock<std::mutex> lock(p->M);
+    // A preparation the engine's silence holds is given up with its session.
+    if (!WaitJudged(lock, p->Done, p->S->Db, [&] { return p->Ended; }, std::chrono::milliseconds(500))) {
+        lock.unlock();
+        GiveUp(p->S);
+    }
 }
 
 void TBoardConnection::Open()
+{
+    Open(*Current());
+}
+
+void TBoardConnection::Open(Session &s)
 {
     WaitPrepared();
     std::optional<Like> follow;
     {
         std::lock_guard<std::mutex> lock(followMutex_);
-        if (abandoned_) throw db_.lostError();
+        if (abandoned_) throw s.Db.lostError();
         follow.swap(follow_);
     }
+    db::Database &d = s.Db;
     if (follow) {
         const std::array<std::string, 4> &names = follow->Names;
-        if (names[0] != db_.connectionString() || names[1] != db_.user() || names[2] != db_.password() ||
-            names[3] != db_.role()) {
-            db_.disconnect();
+        if (names[0] != d.connectionString() || names[1] != d.user() || names[2] != d.password() ||
+            names[3] != d.role()) {
+            d.disconnect();
             // Lines held from another server are not this one's.
-            if (reads_) reads_->Lines().Invalidate();
-            db_.setConnectionString(names[0]);
-            db_.setUser(names[1]);
-            db_.setPassword(names[2]);
-            db_.setRole(names[3]);
+            if (s.Reads) s.Reads->Lines().Invalidate();
+            d.setConnectionString(names[0]);
+            d.setUser(names[1]);
+            d.setPassword(names[2]);
+            d.setRole(names[3]);
         }
-        db_.setConnectTimeout(follow->ConnectTimeout);
-        db_.setAnswerDeadline(follow->AnswerDeadline);
+        d.setConnectTimeout(follow->ConnectTimeout);
+        d.setAnswerDeadline(follow->AnswerDeadline);
+        if (follow->Probe) d.setEngineProbe(follow->Probe);
     }
-    if (!db_.connected()) db_.connect();
+    if (!d.connected()) d.connect();
 }
 
 void TBoardConnection::Follow(const db::Database &like)
@@ -100,7 +198,8 @@ void TBoardConnection::Follow(const db::Database &like)
     std::lock_guard<std::mutex> lock(followMutex_);
     follow_ = Like{{like.connectionString(), like.user(), like.password(), like.role()},
                    like.connectTimeout(),
-                   like.answerDeadline()};
+                   like.answerDeadline(),
+                   like.engineProbe()};
     abandoned_ = false;
 }
 
@@ -110,183 +209,395 @@ void TBoardConnection::Abandon()
         std::lock_guard<std::mutex> lock(followMutex_);
         abandoned_ = true;
     }
-    db_.abandon();
+    Current()->Db.abandon();
 }
 
 void TBoardConnection::Close()
 {
     WaitPrepared();
-    db_.disconnect();
+    Current()->Db.disconnect();
 }
 
 bool TBoardConnection::IsOpen()
 {
+    return IsOpen(*Current());
+}
+
+bool TBoardConnection::IsOpen(Session &s)
+{
     WaitPrepared();
-    return db_.connected();
+    return s.Db.connected();
 }
 
 db::Database &TBoardConnection::Database()
 {
     WaitPrepared();
-    return db_;
+    return Current()->Db;
 }
 
 db::Transaction &TBoardConnection::ReadTransaction()
 {
-    if (!tr_) tr_ = std::make_unique<db::Transaction>(db_, TBoardReads::Options());
-    return *tr_;
+    return Current()->ReadTransaction();
 }
 
 TBoardReads &TBoardConnection::Reads()
 {
-    if (!reads_) reads_ = std::make_unique<TBoardReads>(ReadTransaction());
-    return *reads_;
+    return Current()->BoardReads();
 }
 
 // ---------------------------------------------------------------------------
 
+// What the reader's threads share. A thread given up keeps it (and the
+// connection) alive, and touches nothing of the reader's once it is not the
+// current one.
+struct TBoardReader::Shared {
+    std::mutex Mutex;
+    std::condition_variable Wake;
+    std::function<void()> Lost;                  // under Mutex
+    std::chrono::milliseconds CheckInterval{0};  // under Mutex
+    std::optional<std::pair<BoardRequest, std::uint64_t>> Waiting;
+    Clock::time_point WaitingSince;
+    std::chrono::microseconds Turn{0};  // this reader's, once its attachment is known
+    bool Stop = false;
+    std::uint64_t Generation = 1;  // the current thread's
+    bool Exited = false;           // the current thread has ended
+    int GivenUp = 0;
+    // The current thread's call into the database: a read (its serial) or
+    // the idle check, on which session, since when.
+    struct Busy {
+        std::shared_ptr<TBoardConnection::Session> S;
+        std::optional<std::uint64_t> Serial;
+        Clock::time_point Since;
+    };
+    std::optional<Busy> Call;
+
+    // The owner's side (its hooks, its metrics, the results' dispatch):
+    // used by the current thread only, under Owner, while Reader is set.
+    std::mutex Owner;
+    TBoardReader *Reader = nullptr;
+    std::shared_ptr<TBoardConnection> Connection;
+    Dispatcher Dispatch;
+    std::function<void(Result)> OnResult;
+    std::shared_ptr<int> Alive;  // results reach the owner only while it lives
+
+    bool Current(std::uint64_t generation) const { return generation == Generation; }
+    // Under Owner: hands `f` to the owner's thread.
+    void Post(std::function<void()> f)
+    {
+        std::weak_ptr<int> alive = Alive;
+        Dispatch([alive, f = std::move(f)] {
+            if (alive.lock()) f();
+        });
+    }
+};
+
 TBoardReader::TBoardReader(std::unique_ptr<TBoardConnection> connection, Dispatcher dispatch,
                            std::function<void(Result)> onResult)
-    : connection_(std::move(connection)), dispatch_(std::move(dispatch)), onResult_(std::move(onResult)),
-      alive_(std::make_shared<int>(0))
+    : connection_(std::move(connection)), shared_(std::make_shared<Shared>())
 {
-    thread_ = std::thread([this] { Run(); });
+    shared_->Reader = this;
+    shared_->Connection = connection_;
+    shared_->Dispatch = std::move(dispatch);
+    shared_->OnResult = std::move(onResult);
+    shared_->Alive = std::make_shared<int>(0);
+    StartWorker();
+    judge_ = std::thread([this] { Judge(); });
+}
+
+void TBoardReader::StartWorker()
+{
+    std::uint64_t generation = 0;
+    {
+        std::lock_guard<std::mutex> lock(shared_->Mutex);
+        generation = shared_->Generation;
+        shared_->Exited = false;
+    }
+    std::thread([shared = shared_, generation] { Run(shared, generation); }).detach();
 }
 
 TBoardReader::~TBoardReader()
 {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stop_ = true;
-        waiting_.reset();
+        std::lock_guard<std::mutex> lock(shared_->Mutex);
+        shared_->Stop = true;
+        shared_->Waiting.reset();
     }
-    wake_.notify_all();
-    thread_.join();
-    alive_.reset();  // results already handed to the dispatcher are dropped
-    badge_.reset();
-    connection_.reset();
+    shared_->Wake.notify_all();
+    // The judge ends once the reading thread has (or has been given up).
+    judge_.join();
+    {
+        std::lock_guard<std::mutex> owner(shared_->Owner);
+        shared_->Reader = nullptr;
+        shared_->Alive.reset();  // results already handed to the dispatcher are dropped
+    }
+    bool exited = false;
+    {
+        std::lock_guard<std::mutex> lock(shared_->Mutex);
+        exited = shared_->Exited && !shared_->Call;
+    }
+    if (exited) {
+        // No thread uses the session any more: closed now.
+        const std::shared_ptr<TBoardConnection::Session> s = connection_->Current();
+        s->Badge.reset();
+        s->Reads.reset();
+        s->Tr.reset();
+        s->Db.disconnect();
+    }
+}
+
+void TBoardReader::Judge()
+{
+    Shared &sh = *shared_;
+    std::unique_lock<std::mutex> lock(sh.Mutex);
+    for (;;) {
+        if (sh.Stop && sh.Exited) return;
+        sh.Wake.wait_for(lock, JudgeInterval);
+        if (sh.Stop && sh.Exited) return;
+        if (!sh.Call) continue;
+        const Shared::Busy call = *sh.Call;
+        const std::uint64_t generation = sh.Generation;
+        db::Database &d = call.S->Db;
+        // A call shorter than half the deadline costs the engine nothing.
+        if (Clock::now() - call.Since < d.answerDeadline() / 2) continue;
+        auto ended = [&] { return !sh.Call || sh.Call->Since != call.Since || sh.Generation != generation; };
+        lock.unlock();
+        const bool answers = d.pingFromAnyThread();
+        lock.lock();
+        // Silent: its attachment abandoned, the call ends now, or never.
+        if (answers || sh.Wake.wait_for(lock, d.answerDeadline(), ended)) continue;
+        lock.unlock();
+        {
+            std::lock_guard<std::mutex> owner(sh.Owner);
+            std::unique_lock<std::mutex> again(sh.Mutex);
+            if (!ended()) {
+                // Left to its thread: the reader goes on with a thread and
+                // an attachment of its own.
+                ++sh.Generation;
+                ++sh.GivenUp;
+                sh.Call.reset();
+                sh.Connection->GiveUp(call.S);
+                const std::function<void()> lost = sh.Lost;
+                if (sh.Stop) {
+                    sh.Exited = true;  // nothing more to read: no thread of its own
+                } else {
+                    const std::uint64_t next = sh.Generation;
+                    sh.Exited = false;
+                    std::thread([shared = shared_, next] { Run(shared, next); }).detach();
+                }
+                again.unlock();
+                // The owner hears of it as of any connection lost: the read
+                // it asked for answered so, or the check's word.
+                if (sh.Reader) {
+                    if (call.Serial) {
+                        Result r;
+                        r.Serial = *call.Serial;
+                        r.ConnectionLost = true;
+                        r.Error = FailureText(kReadFailedMessage, d.lostError().what());
+                        r.StartNs = r.EndNs = TRefreshTrace::NowNs();
+                        sh.Post([onResult = sh.OnResult, r]() mutable { onResult(std::move(r)); });
+                    } else if (lost) {
+                        sh.Post(lost);
+                    }
+                }
+            }
+        }
+        lock.lock();
+    }
+}
+
+int TBoardReader::GivenUp() const
+{
+    std::lock_guard<std::mutex> lock(shared_->Mutex);
+    return shared_->GivenUp;
 }
 
 std::chrono::microseconds TBoardReader::Turn()
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return turn_;
+    std::lock_guard<std::mutex> lock(shared_->Mutex);
+    return shared_->Turn;
 }
 
 void TBoardReader::Read(BoardRequest request, std::uint64_t serial)
 {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (!waiting_) waitingSince_ = std::chrono::steady_clock::now();
-        waiting_.emplace(std::move(request), serial);
+        std::lock_guard<std::mutex> lock(shared_->Mutex);
+        if (!shared_->Waiting) shared_->WaitingSince = Clock::now();
+        shared_->Waiting.emplace(std::move(request), serial);
     }
-    wake_.notify_one();
+    shared_->Wake.notify_all();
 }
 
 void TBoardReader::WatchConnection(std::function<void()> lost, std::chrono::milliseconds interval)
 {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        lost_ = std::move(lost);
-        checkInterval_ = interval;
+        std::lock_guard<std::mutex> lock(shared_->Mutex);
+        shared_->Lost = std::move(lost);
+        shared_->CheckInterval = interval;
     }
-    wake_.notify_all();
+    shared_->Wake.notify_all();
 }
 
-void TBoardReader::Run()
+void TBoardReader::Run(std::shared_ptr<Shared> shared, std::uint64_t generation)
 {
+    Shared &sh = *shared;
+    TBoardConnection &connection = *sh.Connection;
+    auto ended = [&] {
+        // The current thread's end (one given up has been replaced).
+        if (sh.Current(generation)) {
+            sh.Exited = true;
+            sh.Wake.notify_all();
+        }
+    };
     for (;;) {
         std::pair<BoardRequest, std::uint64_t> next;
+        std::shared_ptr<TBoardConnection::Session> s;
         {
-            std::unique_lock<std::mutex> lock(mutex_);
-            while (!stop_ && !waiting_) {
-                if (checkInterval_.count() <= 0 || !lost_) {
-                    wake_.wait(lock);
+            std::unique_lock<std::mutex> lock(sh.Mutex);
+            while (sh.Current(generation) && !sh.Stop && !sh.Waiting) {
+                if (sh.CheckInterval.count() <= 0 || !sh.Lost) {
+                    sh.Wake.wait(lock);
                     continue;
                 }
-                if (wake_.wait_for(lock, checkInterval_) != std::cv_status::timeout || stop_ || waiting_) continue;
+                if (sh.Wake.wait_for(lock, sh.CheckInterval) != std::cv_status::timeout || sh.Stop || sh.Waiting ||
+                    !sh.Current(generation))
+                    continue;
                 // Idle: is the attachment still there?
-                const std::function<void()> lost = lost_;
+                const std::function<void()> lost = sh.Lost;
+                s = connection.Current();
+                sh.Call = Shared::Busy{s, std::nullopt, Clock::now()};
                 lock.unlock();
-                if (connection_->IsOpen() && !connection_->Database().ping()) {
-                    connection_->Close();
-                    std::weak_ptr<int> alive = alive_;
-                    dispatch_([alive, lost] {
-                        if (alive.lock()) lost();
-                    });
+                bool gone = false;
+                if (connection.IsOpen(*s) && !s->Db.ping()) {
+                    s->Db.disconnect();
+                    gone = true;
                 }
+                std::lock_guard<std::mutex> owner(sh.Owner);
                 lock.lock();
+                if (!sh.Current(generation)) return;
+                sh.Call.reset();
+                if (gone && sh.Reader) {
+                    lock.unlock();
+                    sh.Post(lost);
+                    lock.lock();
+                }
             }
-            if (stop_) return;
+            if (!sh.Current(generation)) return;
+            if (sh.Stop) {
+                ended();
+                return;
+            }
             // An event's read waits for this reader's turn; any other request
             // replacing it meanwhile is read at once.
-            const auto due = waitingSince_ + turn_;
-            wake_.wait_until(lock, due, [this] { return stop_ || !waiting_->first.AfterEvent; });
-            if (stop_) return;
-            next = std::move(*waiting_);
-            waiting_.reset();
+            const auto due = sh.WaitingSince + sh.Turn;
+            sh.Wake.wait_until(lock, due, [&] {
+                return sh.Stop || !sh.Current(generation) || !sh.Waiting || !sh.Waiting->first.AfterEvent;
+            });
+            if (!sh.Current(generation)) return;
+            if (sh.Stop || !sh.Waiting) {
+                if (sh.Stop) {
+                    ended();
+                    return;
+                }
+                continue;
+            }
+            next = std::move(*sh.Waiting);
+            sh.Waiting.reset();
         }
-        if (BeforeRead) BeforeRead(next.first);
-        Result result = ReadOne(next.first, next.second);
-        if (BeforeDeliver) BeforeDeliver(result);
-        std::weak_ptr<int> alive = alive_;
-        dispatch_([alive, onResult = onResult_, result = std::move(result)]() mutable {
-            if (alive.lock()) onResult(std::move(result));
-        });
+        {
+            std::lock_guard<std::mutex> owner(sh.Owner);
+            if (sh.Reader && sh.Reader->BeforeRead) sh.Reader->BeforeRead(next.first);
+        }
+        {
+            std::lock_guard<std::mutex> lock(sh.Mutex);
+            if (!sh.Current(generation)) return;
+            s = connection.Current();
+            sh.Call = Shared::Busy{s, next.second, Clock::now()};
+        }
+        Result result = ReadOne(sh, generation, *s, next.first, next.second);
+        std::lock_guard<std::mutex> owner(sh.Owner);
+        {
+            std::lock_guard<std::mutex> lock(sh.Mutex);
+            if (!sh.Current(generation)) return;  // given up: its read was answered for it
+            sh.Call.reset();
+        }
+        if (!sh.Reader) continue;
+        TBoardReader &reader = *sh.Reader;
+        // Laid out here too, so the owner's thread only builds widgets.
+        if (result.Snapshot && next.first.Layout && reader.Metrics)
+            result.Snapshot->Layout = std::make_shared<PreparedLayout>(
+                PrepareLayout(*next.first.Layout, *reader.Metrics, result.Snapshot->Rows));
+        if (reader.BeforeDeliver) reader.BeforeDeliver(result);
+        sh.Post([onResult = sh.OnResult, result = std::move(result)]() mutable { onResult(std::move(result)); });
     }
 }
 
-TBoardReader::Result TBoardReader::ReadOne(const BoardRequest &request, std::uint64_t serial)
+TBoardReader::Result TBoardReader::ReadOne(Shared &sh, std::uint64_t generation, TBoardConnection::Session &s,
+                                           const BoardRequest &request, std::uint64_t serial)
 {
+    TBoardConnection &connection = *sh.Connection;
     Result r;
     r.Serial = serial;
     r.StartNs = TRefreshTrace::NowNs();
     int attempts = 0;
     // What failed half-way is undone, and what the lines held were read
     // against is no longer sure: the next read reads everything.
-    auto undo = [this] {
-        db::Transaction &tr = connection_->ReadTransaction();
+    auto undo = [&s] {
+        db::Transaction &tr = s.ReadTransaction();
         if (tr.inTransaction()) {
             try {
                 tr.rollback();
             } catch (const std::exception &) {
             }
         }
-        connection_->Reads().Lines().Invalidate();
+        s.BoardReads().Lines().Invalidate();
     };
+    std::chrono::microseconds turnStep{0};
+    int turns = 1;
+    {
+        std::lock_guard<std::mutex> owner(sh.Owner);
+        if (sh.Reader) {
+            turnStep = sh.Reader->TurnStep;
+            turns = sh.Reader->Turns;
+        }
+    }
     for (int connecting = 0;; ++connecting) {
+        const Clock::time_point tried = Clock::now();
         try {
             r.Snapshot = ReadAgainOnLockDenied(
                 [&](int) {
-                    if (AtAttempt) AtAttempt(attempts);
+                    {
+                        std::lock_guard<std::mutex> owner(sh.Owner);
+                        bool current = false;
+                        {
+                            std::lock_guard<std::mutex> lock(sh.Mutex);
+                            current = sh.Current(generation);
+                        }
+                        if (sh.Reader && current && sh.Reader->AtAttempt) sh.Reader->AtAttempt(attempts);
+                    }
                     ++attempts;
-                    connection_->Open();
-                    TBoardReads &reads = connection_->Reads();
-                    db::Transaction &tr = connection_->ReadTransaction();
+                    connection.Open(s);
+                    TBoardReads &reads = s.BoardReads();
+                    db::Transaction &tr = s.ReadTransaction();
                     reads.Start();
-                    if (turnOf_ != connection_->Database().connectionSerial()) {
-                        badge_.reset();
-                        badge_ = std::make_unique<db::Query>(tr);
-                        badge_->sql().add(std::string(kBadge) +
-                                          " WHERE LECTOR.MON$ATTACHMENT_ID < CURRENT_CONNECTION"
-                                          " AND LECTOR.MON$SQL_TEXT STARTING WITH :BADGE");
-                        badge_->param("BADGE").setString(kBadge);
-                        badge_->open();
-                        const auto slot = static_cast<int>(badge_->field(0).asInt64() % std::max(1, Turns));
-                        badge_->close();
-                        std::lock_guard<std::mutex> lock(mutex_);
-                        turn_ = TurnStep * slot;
-                        turnOf_ = connection_->Database().connectionSerial();
+                    if (s.BadgeOf != s.Db.connectionSerial() || !s.Badge) {
+                        s.Badge.reset();
+                        s.Badge = std::make_unique<db::Query>(tr);
+                        s.Badge->sql().add(std::string(kBadge) +
+                                           " WHERE LECTOR.MON$ATTACHMENT_ID < CURRENT_CONNECTION"
+                                           " AND LECTOR.MON$SQL_TEXT STARTING WITH :BADGE");
+                        s.Badge->param("BADGE").setString(kBadge);
+                        s.Badge->open();
+                        const auto slot = static_cast<int>(s.Badge->field(0).asInt64() % std::max(1, turns));
+                        s.Badge->close();
+                        s.BadgeOf = s.Db.connectionSerial();
+                        std::lock_guard<std::mutex> lock(sh.Mutex);
+                        if (sh.Current(generation)) sh.Turn = turnStep * slot;
                     }
                     BoardSnapshot snapshot = reads.Read(request);
                     tr.commit();
                     return snapshot;
                 },
                 undo);
-            // Laid out here too, so the owner's thread only builds widgets.
-            if (request.Layout && Metrics)
-                r.Snapshot->Layout =
-                    std::make_shared<PreparedLayout>(PrepareLayout(*request.Layout, *Metrics, r.Snapshot->Rows));
             r.Error.clear();
             r.ConnectionLost = false;
             break;
@@ -298,10 +609,14 @@ TBoardReader::Result TBoardReader::ReadOne(const BoardRequest &request, std::uin
                           ? std::string(e.what())
                           : FailureText(kReadFailedMessage, e.what());
             r.ConnectionLost = dbError && dbError->connectionLost();
-            if (r.ConnectionLost) connection_->Close();
+            if (r.ConnectionLost) s.Db.disconnect();
             // A server restarted between two reads costs nothing: the read
-            // is made again once on a new attachment.
-            if (!r.ConnectionLost || connecting > 0) break;
+            // is made again once on a new attachment. One the engine's
+            // silence held (it took half the deadline and more) is not.
+            const bool silence = Clock::now() - tried >= s.Db.answerDeadline() / 2;
+            if (!r.ConnectionLost || connecting > 0 || silence) break;
+            std::lock_guard<std::mutex> lock(sh.Mutex);
+            if (!sh.Current(generation)) break;
         }
     }
     r.EndNs = TRefreshTrace::NowNs();

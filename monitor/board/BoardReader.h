@@ -32,6 +32,7 @@
 // hold, TBoardReads) from one read to the next, and can make all of it ready
 // ahead of the first read while the cook signs in (Prepare).
 #include "db/Database.h"
+#include "db/EngineProbe.h"
 #include "db/Query.h"
 #include "monitor/board/BoardReads.h"
 
@@ -50,22 +51,39 @@
 // transaction and the reads of the board on it.
 class TBoardConnection {
 public:
+    // What a reading thread works on: the attachment, the reads' transaction
+    // and the reads on it, and the reader's badge there. A thread given up
+    // keeps its own; the connection goes on with a new one.
+    struct Session {
+        db::Database Db;
+        std::unique_ptr<db::Transaction> Tr;
+        std::unique_ptr<TBoardReads> Reads;
+        std::unique_ptr<db::Query> Badge;  // TBoardReader's
+        std::uint64_t BadgeOf = 0;         // the connection serial it was read on
+        db::Transaction &ReadTransaction();
+        TBoardReads &BoardReads();
+    };
+
     // The settings of the connection to open (those of the program's own).
     TBoardConnection(std::string connectionString, std::string user, std::string password, std::string role = "");
+    // Its settings, and the engine's probe its silence is judged by.
     explicit TBoardConnection(const db::Database &like);
-    // Waits for a preparation under way.
+    // Waits for a preparation under way, as Open does.
     ~TBoardConnection();
     TBoardConnection(const TBoardConnection &) = delete;
     TBoardConnection &operator=(const TBoardConnection &) = delete;
 
     // On a thread of its own: attaches and, for a monitor code, reads that
     // monitor's open lines, so the first read finds both ready (the cook
-    // signs in meanwhile). Everything below waits for it to end; what fails
-    // there is left for the first read to meet again.
+    // signs in meanwhile). Everything below waits for it to end: at most as
+    // long as the engine answers it (judged as a read is, see TBoardReader),
+    // then its session is given up; what fails there is left for the first
+    // read to meet again.
     void Prepare(std::string codMon);
     // Attaches when not attached (first taking up the settings Follow left).
     // Throws db::Error.
     void Open();
+    void Open(Session &s);
     // Detaches (never throws); the next Open attaches again.
     void Close();
     bool IsOpen();
@@ -74,9 +92,9 @@ public:
     db::Transaction &ReadTransaction();
     TBoardReads &Reads();
     // From any thread: the next Open attaches with these settings (a server
-    // found at another address after an outage), its connect timeout and
-    // answer deadline included; the attachment open now is closed then if
-    // they name another place or user. Ends an Abandon.
+    // found at another address after an outage), its connect timeout,
+    // answer deadline and probe included; the attachment open now is closed
+    // then if they name another place or user. Ends an Abandon.
     void Follow(const db::Database &like);
     // From any thread, without waiting: the attachment open now is given up
     // (db::Database::abandon), so a read waiting on a server gone silent ends
@@ -85,21 +103,38 @@ public:
     // asked for meanwhile never waits on a server that does not answer.
     void Abandon();
 
+    // The session reads run on now (any thread).
+    std::shared_ptr<Session> Current();
+    // `s` is left to a thread stuck in the client library: a new session,
+    // not attached, with the same settings, takes its place (when it is
+    // still the current one). Any thread.
+    void GiveUp(const std::shared_ptr<Session> &s);
+    // Whether `s` is attached (once its preparation has ended).
+    bool IsOpen(Session &s);
+
 private:
     void WaitPrepared();
-    db::Database db_;
+    static std::shared_ptr<Session> MakeSession(const Session &like);
+    std::mutex sessionMutex_;
+    std::shared_ptr<Session> session_;  // under sessionMutex_
     std::mutex followMutex_;
     // What Follow asked for, under followMutex_.
     struct Like {
         std::array<std::string, 4> Names;  // connection string, user, password, role
         int ConnectTimeout = 0;
         std::chrono::milliseconds AnswerDeadline{0};
+        std::shared_ptr<db::EngineProbe> Probe;
     };
     std::optional<Like> follow_;
     bool abandoned_ = false;  // under followMutex_
-    std::unique_ptr<db::Transaction> tr_;
-    std::unique_ptr<TBoardReads> reads_;
-    std::thread preparing_;
+    // The preparation under way (its thread holds the session it prepares).
+    struct Preparing {
+        std::mutex M;
+        std::condition_variable Done;
+        bool Ended = false;
+        std::shared_ptr<Session> S;
+    };
+    std::shared_ptr<Preparing> preparing_;  // under sessionMutex_
 };
 
 class TBoardReader {
@@ -117,8 +152,9 @@ public:
     // The reader owns the connection; onResult runs on the owner's thread.
     TBoardReader(std::unique_ptr<TBoardConnection> connection, Dispatcher dispatch,
                  std::function<void(Result)> onResult);
-    // Waits for a read in progress, then detaches. No result is handed over
-    // after it returns.
+    // Waits for a read in progress (one the engine's silence holds no
+    // longer than the deadlines: it is given up), then detaches. No result
+    // is handed over after it returns.
     ~TBoardReader();
     TBoardReader(const TBoardReader &) = delete;
     TBoardReader &operator=(const TBoardReader &) = delete;
@@ -143,6 +179,12 @@ public:
     // This reader's wait, worked out at the first read on each attachment.
     std::chrono::microseconds Turn();
 
+    // How often a call under way is judged (see above).
+    std::chrono::milliseconds JudgeInterval{500};
+    // Threads given up so far, each left to a call the client library did
+    // not end.
+    int GivenUp() const;
+
     // Run on the reader's thread before each read and before each result is
     // handed over (tests hold a read there), and at the start of each attempt
     // of a read (its number, from 0). Set them before the first read.
@@ -158,24 +200,16 @@ public:
     static constexpr const char *kBusyMessage = kBoardBusyMessage;
 
 private:
-    void Run();
-    Result ReadOne(const BoardRequest &request, std::uint64_t serial);
+    struct Shared;
+    // A reading thread: `generation` is its number; a thread given up finds
+    // a later one current and touches nothing of the reader's any more.
+    static void Run(std::shared_ptr<Shared> shared, std::uint64_t generation);
+    static Result ReadOne(Shared &shared, std::uint64_t generation, TBoardConnection::Session &s,
+                          const BoardRequest &request, std::uint64_t serial);
+    void Judge();
+    void StartWorker();
 
-    std::unique_ptr<TBoardConnection> connection_;
-    Dispatcher dispatch_;
-    std::function<void(Result)> onResult_;
-
-    std::shared_ptr<int> alive_;  // results reach the owner only while it lives
-
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::function<void()> lost_;                  // under mutex_
-    std::chrono::milliseconds checkInterval_{0};  // under mutex_
-    std::optional<std::pair<BoardRequest, std::uint64_t>> waiting_;
-    std::chrono::steady_clock::time_point waitingSince_;
-    std::chrono::microseconds turn_{0};  // this reader's, once its attachment is known
-    std::uint64_t turnOf_ = 0;           // the attachment the turn was worked out on (reader's thread)
-    std::unique_ptr<db::Query> badge_;   // kept prepared on that attachment (reader's thread)
-    bool stop_ = false;
-    std::thread thread_;
+    std::shared_ptr<TBoardConnection> connection_;
+    std::shared_ptr<Shared> shared_;
+    std::thread judge_;
 };

@@ -1,6 +1,7 @@
 #include "monitor/startup/ConnectionWatch.h"
 
 #include "db/Database.h"
+#include "db/EngineProbe.h"
 #include "db/Knock.h"
 #include "framework/Log.h"
 
@@ -73,6 +74,8 @@ void TConnectionWatch::Watch(db::Database &db, Locator locate)
     // Nothing of the program waits long for a server that does not answer.
     db.setConnectTimeout(ConnectTimeoutSeconds);
     db.setAnswerDeadline(AnswerDeadline);
+    // Its silence is judged by its engine, on an attachment made now.
+    if (!db.engineProbe()) db.setEngineProbe(std::make_shared<db::EngineProbe>());
     watched_.push_back(Watched{&db, std::move(locate)});
     {
         std::lock_guard<std::mutex> lock(checkMutex_);
@@ -99,8 +102,9 @@ void TConnectionWatch::Watch(db::Database &db, Locator locate)
                     const auto asked = std::chrono::steady_clock::now();
                     if (!d->pingFromAnyThread()) {
                         answered = false;
-                        // Not answered within its deadline (a refusal comes at once).
-                        silent = std::chrono::steady_clock::now() - asked >= d->answerDeadline();
+                        // Judged by waiting (half the deadline at least: a
+                        // refusal comes at once).
+                        silent = std::chrono::steady_clock::now() - asked >= d->answerDeadline() / 2;
                         break;
                     }
                 }
@@ -270,6 +274,10 @@ void TConnectionWatch::StartAttempt()
         // not write at once).
         std::vector<char> ok(n, 0);
         std::vector<std::unique_ptr<db::Database>> early(n);  // the places read, where they were
+        // A connection made, and its engine answering (a server whose
+        // listener takes attachments while a process of the database's is
+        // stopped has not come back: its engine's silence would be found
+        // again at the first call that meets it).
         auto connect = [timeout, deadline](const Target &t) -> std::unique_ptr<db::Database> {
             try {
                 auto probe = std::make_unique<db::Database>(t.ConnectionString, t.User, t.Password);
@@ -277,6 +285,7 @@ void TConnectionWatch::StartAttempt()
                 probe->setConnectTimeout(timeout);
                 probe->setAnswerDeadline(deadline);
                 probe->connect();
+                if (!db::EngineProbe::answersOn(*probe, std::chrono::seconds(timeout))) return nullptr;
                 return probe;
             } catch (const std::exception &) {
                 return nullptr;

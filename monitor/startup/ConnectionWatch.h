@@ -8,7 +8,13 @@
 // cable gone: nothing closed, nothing answered) has lost it, and the
 // connection is abandoned (closed on this side), so a call of the window's
 // waiting on it, or behind the check, ends at once instead of after the
-// system's TCP timeouts; and
+// system's TCP timeouts. A call of the owner's under way is judged by the
+// server's engine, never by its listener (db::Database::pingFromAnyThread):
+// each watched connection gets a probe (db::EngineProbe), an attachment of
+// its own made as it is watched, whose trivial statement an engine that
+// runs a long statement answers at once and one held up by a stopped
+// process (in Classic mode the connection's own, or one that holds the
+// pages the call needs) never does; and
 // whatever else finds a connection lost (an error of a read or a write, the
 // event alerter's word, the board reader's) reports it here. The first report
 // of an outage marks every watched database lost (db::Database::connected()
@@ -37,7 +43,9 @@
 // not answer: a server process that hangs); a knock unanswered ends that. With
 // no server to knock at (a file of this machine, an address this does not
 // read) or no knocks (KnockInterval 0), the attempts come after each pause.
-// Once all of them answer, the watched connections take over the connections
+// An attempt has made a connection only when its engine answers the
+// probe's statement too (within the connect timeout). Once all of them
+// answer, the watched connections take over the connections
 // the attempt made, at the address it found, and OnBack runs (the owner
 // registers its events again, points the board's reader at the same address
 // and reloads everything).

@@ -8,7 +8,9 @@
 #include "monitor/board/PanelMonitorData.h"
 #include "monitor/tests/KitchenFixture.h"
 #include "monitor/tests/KitchenServer.h"
+#include "db/EngineProbe.h"
 #include "testsupport/AnswerAgain.h"
+#include "testsupport/ServerFaults.h"
 #include "testsupport/TcpRelay.h"
 
 #include <gtest/gtest.h>
@@ -278,4 +280,138 @@ TEST(BoardReader, AnEventsReadWaitsOneStepForEachReaderAttachedBeforeIt)
     ASSERT_TRUE(readers.front()->ReadBoard().Snapshot.has_value());
     EXPECT_EQ(readers.front()->reader->Turn(), readers.front()->reader->TurnStep * 2)
         << "attached again after the other two";
+}
+
+namespace {
+
+// The business database on a private server in Classic mode, and a
+// connection to it as the program's is (its deadlines, its engine's probe
+// attached), which a reader is made like.
+struct ServedKitchen {
+    explicit ServedKitchen(std::chrono::milliseconds deadline)
+    {
+        like.setConnectTimeout(5);
+        like.setAnswerDeadline(deadline);
+        like.connect();
+        like.setEngineProbe(probe);
+        const auto asked = std::chrono::steady_clock::now();
+        while (probe->attachments() == 0 && std::chrono::steady_clock::now() - asked < std::chrono::seconds(30))
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    KitchenWorld w;
+    testsupport::TempDir dir;
+    kitchen::KitchenServer served{w, dir.file("Zeltora.ini")};
+    db::Database like{served.server->address(served.business), "SYSDBA", served.server->password()};
+    std::shared_ptr<db::EngineProbe> probe = std::make_shared<db::EngineProbe>();
+};
+
+// Another thread's hold on a connection's turn at the client library, from
+// the moment it is taken until Release(): to the connection's owner, a call
+// the client library does not end, whatever is done to its attachment.
+class HeldTurn {
+public:
+    void Take(db::Database &d)
+    {
+        thread_ = std::thread([this, &d] {
+            const db::Database::EngineLock turn = d.lockEngine();
+            std::unique_lock<std::mutex> lock(m_);
+            held_ = true;
+            cv_.notify_all();
+            cv_.wait(lock, [this] { return released_; });
+        });
+        std::unique_lock<std::mutex> lock(m_);
+        cv_.wait(lock, [this] { return held_; });
+    }
+    void Release()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            released_ = true;
+        }
+        cv_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+    ~HeldTurn() { Release(); }
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool held_ = false, released_ = false;
+    std::thread thread_;
+};
+
+}  // namespace
+
+// A read the engine's silence holds (the process of the reader's own
+// attachment stopped) inside a call that abandoning its attachment does not
+// end (the client library waiting on a socket for ever): the reader judges
+// it by the engine's probe, answers the read as a lost connection within the
+// deadlines, and goes on on a thread and an attachment of its own, so the
+// board asked for once the server answers again is read at once. (The
+// reader stayed inside the call, its reads asked for answered never.)
+TEST(BoardReader, AReadTheEnginesSilenceHoldsIsGivenUpAndTheReaderGoesOnAnew)
+{
+    const std::chrono::milliseconds deadline(1000);
+    ServedKitchen k(deadline);
+    Reader r(k.like);
+    ASSERT_TRUE(r.ReadBoard().Snapshot.has_value());
+    testsupport::StoppedProcesses stopped({testsupport::ServerProcessOf(r.reader->Connection().Database())});
+    HeldTurn stuck;
+    r.OnAttempt = [&](int attempt) {
+        if (attempt == 0) stuck.Take(r.reader->Connection().Database());
+    };
+    // Should the reader wait for the call, the call ends.
+    testsupport::AnswerAgainAfter guard(std::chrono::seconds(15), [&] {
+        stopped.Undo();
+        stuck.Release();
+    });
+    const auto asked = std::chrono::steady_clock::now();
+    const TBoardReader::Result held = r.ReadBoard();
+    const auto heldMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked).count();
+    r.OnAttempt = nullptr;
+    EXPECT_TRUE(held.ConnectionLost) << held.Error;
+    EXPECT_FALSE(held.Snapshot);
+    EXPECT_LT(heldMs, 4 * deadline.count()) << "answered late";
+    EXPECT_EQ(r.reader->GivenUp(), 1);
+
+    stopped.Undo();
+    const auto answering = std::chrono::steady_clock::now();
+    const TBoardReader::Result again = r.ReadBoard();
+    const auto againMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - answering).count();
+    std::cout << "[ benchmark ] the held read answered " << heldMs << " ms after it was asked, the board read again "
+              << againMs << " ms after the server answered" << std::endl;
+    EXPECT_FALSE(guard.End()) << "the reader waited for the call";
+    EXPECT_TRUE(again.Snapshot) << again.Error;
+    EXPECT_LT(againMs, 2000);
+    stuck.Release();
+}
+
+// A read that takes longer than the deadline on an engine that answers (here
+// it waits for a line another station holds changed) is no silence: the
+// reader lets it run, and it reads the board once the line is let go.
+TEST(BoardReader, AReadThatWaitsOnAnEngineThatAnswersIsLetRun)
+{
+    const std::chrono::milliseconds deadline(1000);
+    ServedKitchen k(deadline);
+    Reader r(k.like);
+    db::TransactionOptions waits = MeetsUncommittedChanges();
+    waits.wait = true;
+    r.reader->Connection().ReadTransaction().setOptions(waits);
+    ASSERT_TRUE(r.ReadBoard().Snapshot.has_value());
+    auto station = k.served.server->connect(k.served.business);
+    db::Transaction change(*station);
+    db::Statement s(change);
+    s.sql().add("UPDATE LINEACOMANDA SET ESTADO_PREP='1' WHERE IDLIN_COMANDA=:ID AND ESEXTRA=0");
+    s.param("ID").setInteger(k.w.Croquetas.IdLin);
+    s.execute();
+    std::thread letGo([&] {
+        std::this_thread::sleep_for(3 * deadline);
+        change.rollback();
+    });
+    const TBoardReader::Result read = r.ReadBoard();
+    letGo.join();
+    EXPECT_TRUE(read.Snapshot) << read.Error;
+    EXPECT_EQ(r.reader->GivenUp(), 0);
 }

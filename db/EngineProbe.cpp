@@ -1,0 +1,386 @@
+#include "db/EngineProbe.h"
+
+#include "db/Database.h"
+#include "db/Status.h"
+#include "db/Transaction.h"
+
+#include <firebird/Interface.h>
+
+#include <array>
+#include <condition_variable>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace db {
+
+using namespace Firebird;
+
+namespace {
+
+// The probe's statement on one attachment: prepared once, run in a read-only
+// transaction started ahead of each question, so a question is one round
+// trip to the server (the statement run with its one row in the answer),
+// however slow the link.
+class Asking {
+public:
+    explicit Asking(Database &d) : db_(d), tr_(d, TransactionOptions::ReadOnly())
+    {
+        const auto lock = db_.lockEngine();
+        IAttachment *att = db_.attachment();
+        tr_.start();
+        detail::Status st;
+        stmt_ = att->prepare(&st, tr_.handle(), 0, EngineProbe::kProbeStatement, 3,
+                             IStatement::PREPARE_PREFETCH_METADATA);
+        if (!st.failed())
+            out_ = stmt_->getOutputMetadata(&st);
+        if (!st.failed())
+            row_.resize(out_->getMessageLength(&st));
+        if (st.failed()) {
+            const Error e = st.error();
+            db_.noteError(e);
+            drop();
+            throw e;
+        }
+    }
+    ~Asking() { drop(); }
+    Asking(const Asking &) = delete;
+    Asking &operator=(const Asking &) = delete;
+
+    // Whether the engine answered (`lost`: the connection was found lost).
+    // The next question's transaction is started before this returns.
+    bool ask(bool &lost)
+    {
+        lost = false;
+        bool answered = false;
+        try {
+            const auto lock = db_.lockEngine();
+            if (!tr_.inTransaction())
+                tr_.start();
+            detail::Status st;
+            stmt_->execute(&st, tr_.handle(), nullptr, nullptr, out_, row_.data());
+            answered = !st.failed();
+            if (st.failed()) {
+                // Any answer of the engine's is an answer; a connection lost is none.
+                const Error e = st.error();
+                db_.noteError(e);
+                lost = e.connectionLost();
+                answered = !lost;
+            }
+        } catch (const Error &e) {
+            lost = e.connectionLost();
+            answered = !lost;
+        } catch (...) {
+            lost = true;  // nothing the client library throws ends the program
+        }
+        return answered;
+    }
+
+    // Ends the question's transaction and starts the next one's (each
+    // question reads what the engine gathers anew).
+    void renew()
+    {
+        try {
+            if (tr_.inTransaction())
+                tr_.commit();
+            tr_.start();
+        } catch (const std::exception &) {
+            try {
+                if (tr_.inTransaction())
+                    tr_.rollback();
+            } catch (const std::exception &) {
+            }
+        }
+    }
+
+private:
+    void drop()
+    {
+        // Nothing the client library throws ends the program.
+        try {
+            const auto lock = db_.lockEngine();
+            if (out_)
+                out_->release();
+            if (stmt_) {
+                detail::Status st;
+                if (db_.current(serial_))
+                    stmt_->free(&st);
+                if (st.failed() || !db_.current(serial_))
+                    stmt_->release();
+            }
+        } catch (...) {
+        }
+        out_ = nullptr;
+        stmt_ = nullptr;
+    }
+    Database &db_;
+    Transaction tr_;
+    std::uint64_t serial_ = db_.connectionSerial();
+    IStatement *stmt_ = nullptr;
+    IMessageMetadata *out_ = nullptr;
+    std::vector<unsigned char> row_;
+};
+
+}  // namespace
+
+// The attachment and its thread. A worker given up (abandoned, or told of
+// another place) ends once its call does; a new one takes its place.
+struct EngineProbeWorker {
+    using Clock = EngineProbe::Clock;
+    static constexpr std::chrono::seconds kRetryPause{1};
+    struct Place {
+        std::array<std::string, 4> names;  // connection string, user, password, role
+        int connectTimeout = 0;
+        std::chrono::milliseconds answerDeadline{0};
+        bool operator==(const Place &) const = default;
+    };
+
+    std::mutex m;
+    std::condition_variable cv;
+    Place place;             // under m
+    bool placed = false;     // under m: told where
+    bool attachWanted = false;
+    bool attaching = false;
+    bool attached = false;
+    bool stop = false;
+    std::uint64_t asked = 0, answered = 0;  // questions, numbered
+    Clock::time_point askedAt;              // of the statement under way
+    Clock::duration took{0};                // what the last answer took
+    int attachments = 0;
+    Database db;  // the worker's thread's; other threads only abandon it
+
+    static std::shared_ptr<EngineProbeWorker> start(std::optional<Place> at)
+    {
+        auto w = std::make_shared<EngineProbeWorker>();
+        if (at) {
+            w->place = *at;
+            w->placed = true;
+        }
+        std::thread([w] { w->run(); }).detach();
+        return w;
+    }
+
+    void run()
+    {
+        std::unique_ptr<Asking> asking;
+        std::unique_lock<std::mutex> lock(m);
+        for (;;) {
+            cv.wait(lock, [this] { return stop || (!attached && attachWanted) || (attached && asked > answered); });
+            if (stop)
+                break;
+            if (!attached) {
+                const Place p = place;
+                attachWanted = false;
+                attaching = true;
+                lock.unlock();
+                bool made = false;
+                Clock::duration first{0};
+                try {
+                    asking.reset();
+                    db.disconnect();
+                    db.setConnectionString(p.names[0]);
+                    db.setUser(p.names[1]);
+                    db.setPassword(p.names[2]);
+                    db.setRole(p.names[3]);
+                    db.setConnectTimeout(p.connectTimeout);
+                    db.setAnswerDeadline(p.answerDeadline);
+                    db.connect();
+                    asking = std::make_unique<Asking>(db);
+                    // A first question: how long one takes on this link.
+                    const Clock::time_point t = Clock::now();
+                    bool lost = false;
+                    made = asking->ask(lost);
+                    first = Clock::now() - t;
+                    asking->renew();
+                } catch (const std::exception &) {
+                }
+                lock.lock();
+                attaching = false;
+                if (made && !stop) {
+                    attached = true;
+                    took = first;
+                    ++attachments;
+                    // Told of another place meanwhile: attached there next.
+                    if (!(place == p)) {
+                        attached = false;
+                        attachWanted = true;
+                    }
+                }
+                cv.notify_all();
+                if (!made && !stop) {
+                    // Refused, or slower than the connect's bound (a loaded
+                    // server, a slow link): tried again after a pause, so a
+                    // probe is ready before a call needs it.
+                    cv.wait_for(lock, kRetryPause, [this] { return stop || attachWanted; });
+                    if (!attached && !attaching) attachWanted = true;
+                }
+                continue;
+            }
+            const std::uint64_t number = asked;
+            const Clock::time_point t = askedAt;
+            lock.unlock();
+            bool lost = false;
+            const bool answer = asking->ask(lost);
+            const Clock::time_point at = Clock::now();
+            lock.lock();
+            if (answer && answered < number) {
+                answered = number;
+                took = at - t;
+            }
+            if (lost) {
+                // Attached again at once: the question waits for it.
+                attached = false;
+                attachWanted = true;
+            }
+            cv.notify_all();
+            if (answer) {
+                lock.unlock();
+                asking->renew();
+                lock.lock();
+            }
+        }
+        lock.unlock();
+        asking.reset();
+        db.disconnect();
+    }
+};
+
+namespace {
+
+EngineProbeWorker::Place PlaceOf(const Database &like)
+{
+    EngineProbeWorker::Place p;
+    p.names = {like.connectionString(), like.user(), like.password(), like.role()};
+    p.connectTimeout = like.connectTimeout();
+    p.answerDeadline = like.answerDeadline();
+    return p;
+}
+
+void Stop(const std::shared_ptr<EngineProbeWorker> &w)
+{
+    {
+        std::lock_guard<std::mutex> lock(w->m);
+        w->stop = true;
+    }
+    w->cv.notify_all();
+}
+
+}  // namespace
+
+EngineProbe::EngineProbe() : worker_(EngineProbeWorker::start(std::nullopt)) {}
+
+EngineProbe::~EngineProbe()
+{
+    Stop(current());
+}
+
+std::shared_ptr<EngineProbeWorker> EngineProbe::current() const
+{
+    std::lock_guard<std::mutex> lock(m_);
+    return worker_;
+}
+
+void EngineProbe::follow(const Database &like)
+{
+    const EngineProbeWorker::Place p = PlaceOf(like);
+    std::shared_ptr<EngineProbeWorker> gone;
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        std::shared_ptr<EngineProbeWorker> w = worker_;
+        std::unique_lock<std::mutex> wl(w->m);
+        if (w->placed && !(w->place == p) && (w->attached || w->attaching)) {
+            // Another place: its attachment is let go of by its own thread.
+            wl.unlock();
+            gone = w;
+            worker_ = EngineProbeWorker::start(p);
+            w = worker_;
+            wl = std::unique_lock<std::mutex>(w->m);
+        }
+        w->place = p;
+        w->placed = true;
+        if (!w->attached && !w->attaching)
+            w->attachWanted = true;
+        wl.unlock();
+        w->cv.notify_all();
+    }
+    if (gone)
+        Stop(gone);
+}
+
+std::shared_ptr<EngineProbe::Question> EngineProbe::ask()
+{
+    const std::shared_ptr<EngineProbeWorker> w = current();
+    std::unique_lock<std::mutex> lock(w->m);
+    if (!w->attached) {
+        // For the next question.
+        if (w->placed && !w->attaching) {
+            w->attachWanted = true;
+            lock.unlock();
+            w->cv.notify_all();
+        }
+        return nullptr;
+    }
+    if (w->asked == w->answered) {
+        ++w->asked;
+        w->askedAt = Clock::now();
+    }
+    auto q = std::make_shared<Question>();
+    q->worker_ = w;
+    q->number_ = w->asked;
+    q->askedAt_ = w->askedAt;
+    q->took_ = w->took;
+    lock.unlock();
+    w->cv.notify_all();
+    return q;
+}
+
+bool EngineProbe::Question::answered() const
+{
+    std::lock_guard<std::mutex> lock(worker_->m);
+    return worker_->answered >= number_;
+}
+
+bool EngineProbe::Question::waitUntil(Clock::time_point until) const
+{
+    std::unique_lock<std::mutex> lock(worker_->m);
+    return worker_->cv.wait_until(lock, until, [this] { return worker_->answered >= number_; });
+}
+
+void EngineProbe::abandon()
+{
+    std::shared_ptr<EngineProbeWorker> gone;
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        gone = worker_;
+        std::optional<EngineProbeWorker::Place> at;
+        {
+            std::lock_guard<std::mutex> wl(gone->m);
+            if (gone->placed)
+                at = gone->place;
+        }
+        worker_ = EngineProbeWorker::start(at);
+    }
+    Stop(gone);
+    gone->db.abandon();
+}
+
+bool EngineProbe::answersOn(Database &d, std::chrono::milliseconds within)
+{
+    const Database::AnswerDeadline deadline(d, nullptr, within);
+    try {
+        Asking asking(d);
+        bool lost = false;
+        return asking.ask(lost) && !deadline.passed();
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+int EngineProbe::attachments() const
+{
+    const std::shared_ptr<EngineProbeWorker> w = current();
+    std::lock_guard<std::mutex> lock(w->m);
+    return w->attachments;
+}
+
+}  // namespace db

@@ -1,0 +1,247 @@
+// A server whose listener answers while its engine does not: in Classic
+// mode the process of the connection stopped, or another process of the
+// database's stopped with the pages a write needs. A call it holds is told
+// from a long statement by the engine's answer to the connection's probe,
+// never by the listener's; and an engine that answers (a long statement, a
+// lock wait, slow attachments, a slow link) is never taken for silent.
+#include "db/EngineProbe.h"
+#include "db/Knock.h"
+#include "db/Query.h"
+#include "testsupport/AnswerAgain.h"
+#include "testsupport/ServerFaults.h"
+#include "testsupport/TcpRelay.h"
+#include "testsupport/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <tuple>
+
+using namespace db;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long MsSince(Clock::time_point t)
+{
+    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
+}
+
+void Exec(Database &d, const std::string &sql, TransactionOptions o = {})
+{
+    Transaction t(d, o);
+    Statement s(t);
+    s.sql().add(sql);
+    s.execute();
+    t.commit();
+}
+
+// What a call threw ("lost", "" or another error's text).
+std::string Outcome(const std::function<void()> &call)
+{
+    try {
+        call();
+    } catch (const Error &e) {
+        return e.connectionLost() ? "lost" : std::string("other: ") + e.what();
+    }
+    return "";
+}
+
+// A database FILA (ID, V) with rows 1 and 2 on a private server in Classic
+// mode (a process per attachment, as a kitchen's server runs), reached
+// through a relay (a slow link); a connection to it with its engine's probe
+// attached.
+struct ClassicServer {
+    explicit ClassicServer(std::chrono::milliseconds deadline) : deadline(deadline)
+    {
+        auto admin = server.connect(path);
+        Exec(*admin, "CREATE TABLE FILA (ID INTEGER NOT NULL PRIMARY KEY, V INTEGER)");
+        admin->releaseStatements();
+        Exec(*admin, "INSERT INTO FILA VALUES (1, 0)");
+        Exec(*admin, "INSERT INTO FILA VALUES (2, 0)");
+    }
+    // A connection through the relay, judged by a probe made beforehand.
+    std::unique_ptr<Database> Connect()
+    {
+        auto d = std::make_unique<Database>("127.0.0.1/" + std::to_string(relay.port()) + ":" + path, "SYSDBA",
+                                            server.password());
+        d->setConnectTimeout(20);
+        d->setAnswerDeadline(deadline);
+        d->connect();
+        auto probe = std::make_shared<EngineProbe>();
+        d->setEngineProbe(probe);
+        const Clock::time_point asked = Clock::now();
+        while (probe->attachments() == 0 && MsSince(asked) < 30000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_GT(probe->attachments(), 0) << "the probe never attached";
+        return d;
+    }
+    const std::chrono::milliseconds deadline;
+    testsupport::PrivateServer server{true};
+    const std::string path = server.createDatabase("fila.fdb", testsupport::Schema::Empty);
+    testsupport::TcpRelay relay{server.port()};
+};
+
+// The attachments to the database but the one that counts them.
+int Attachments(ClassicServer &s)
+{
+    auto d = s.server.connect(s.path);
+    Transaction tr(*d, TransactionOptions::ReadOnly());
+    Query q(tr);
+    q.sql().add("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0 AND "
+                "MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
+    q.open();
+    const int n = q.field(0).asInteger();
+    q.close();
+    tr.commit();
+    return n;
+}
+
+}  // namespace
+
+// The owner's call waits on an engine that does not answer while the
+// server's listener does (so greeting the server program says nothing):
+// another thread's ping judges it silent within the deadline by the
+// probe's unanswered question, the call ends as a lost connection while
+// the fault still holds, and once the engine goes on the connection is made
+// anew. (Greeted, the listener answered and the call was taken for a long
+// statement: the ping said it answered and the call waited for as long as
+// the fault lasted.)
+TEST(HungEngine, ACallTheEnginesSilenceHoldsIsAbandonedWithinTheDeadline)
+{
+    const std::chrono::milliseconds deadline(1500);
+    // A fault made, undone by Undo().
+    struct Held {
+        std::unique_ptr<testsupport::StoppedProcesses> stopped;
+        std::unique_ptr<testsupport::StoppedSharer> sharer;
+        void Undo()
+        {
+            if (stopped) stopped->Undo();
+            if (sharer) sharer->Undo();
+        }
+    };
+    struct Fault {
+        const char *what;
+        std::string call;  // the owner's statement
+        std::function<void(ClassicServer &, Database &, Held &)> make;
+    };
+    const std::vector<Fault> faults{
+        {"the process of the connection's own attachment stopped", "UPDATE FILA SET V = V + 1 WHERE ID = 2",
+         [](ClassicServer &, Database &d, Held &h) {
+             h.stopped = std::make_unique<testsupport::StoppedProcesses>(
+                 std::vector<long>{testsupport::ServerProcessOf(d)});
+         }},
+        {"another process of the database stopped with the row's page", "UPDATE FILA SET V = V + 1 WHERE ID = 1",
+         [](ClassicServer &s, Database &, Held &h) {
+             h.sharer = std::make_unique<testsupport::StoppedSharer>(s.server, s.path,
+                                                                      "UPDATE FILA SET V = V + 10 WHERE ID = 1");
+         }},
+    };
+    for (const Fault &f : faults) {
+        SCOPED_TRACE(f.what);
+        ClassicServer s(deadline);
+        std::unique_ptr<Database> connection = s.Connect();
+        Database &d = *connection;
+        Held fault;
+        f.make(s, d, fault);
+        // Should the call wait for the engine, the engine goes on.
+        testsupport::AnswerAgainAfter guard(std::chrono::seconds(15), [&] { fault.Undo(); });
+        const Clock::time_point held = Clock::now();
+        std::atomic<long> callMs{-1};
+        std::string call = "running";
+        std::thread owner([&] {
+            call = Outcome([&] { Exec(d, f.call); });
+            callMs = MsSince(held);
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the call waits for its answer
+        Error why("");
+        const Clock::time_point asked = Clock::now();
+        const bool answered = d.pingFromAnyThread(&why);
+        const long pingMs = MsSince(asked);
+        owner.join();
+        const bool undone = guard.End();
+        std::cout << "judged silent " << pingMs << " ms after the ping began; the call ended " << callMs
+                  << " ms after the fault" << std::endl;
+        EXPECT_FALSE(answered) << "a hung engine taken for a long statement";
+        EXPECT_TRUE(why.connectionLost()) << why.what();
+        EXPECT_LT(pingMs, deadline.count() + 1000) << "judged past the deadline";
+        EXPECT_FALSE(undone) << "the call waited for the engine to go on";
+        EXPECT_EQ(call, "lost");
+        EXPECT_LT(callMs.load(), 2 * deadline.count() + 1000);
+        EXPECT_FALSE(d.connected());
+
+        fault.Undo();
+        d.connect();
+        EXPECT_EQ(Outcome([&] { Exec(d, "UPDATE FILA SET V = 0 WHERE ID = 2"); }), "");
+        EXPECT_TRUE(d.pingFromAnyThread());
+    }
+}
+
+// A call that takes longer than the deadline on an engine that answers is no
+// silence, however slowly the server attaches or its answers come: the
+// ping from another thread says the connection answers, every time, the
+// call ends as it would have, and the questions cost the server no
+// attachment (the probe's was made beforehand).
+TEST(HungEngine, AnEngineThatAnswersIsNeverTakenForSilent)
+{
+    const std::chrono::milliseconds deadline(1000);
+    struct Answering {
+        const char *what;
+        std::string call;                 // the owner's statement, in a transaction that waits for locks
+        bool rowHeld;                     // another attachment holds row 1 while the call runs
+        std::chrono::milliseconds delay;  // each answer's, on the way back
+        std::chrono::milliseconds attach; // each attachment's, from the test's on
+    };
+    const std::string busy = "EXECUTE BLOCK AS DECLARE HASTA TIMESTAMP; BEGIN HASTA = DATEADD(" +
+                             std::to_string(3 * deadline.count()) +
+                             " MILLISECOND TO CAST('NOW' AS TIMESTAMP)); WHILE (CAST('NOW' AS TIMESTAMP) < HASTA) "
+                             "DO BEGIN END END";
+    const std::string waits = "UPDATE FILA SET V = V + 1 WHERE ID = 1";
+    for (const Answering &c :
+         {Answering{"a long statement of the connection's", busy, false, {}, {}},
+          Answering{"a wait for a row another attachment holds", waits, true, {}, {}},
+          Answering{"slow attachments: each takes twice the deadline", waits, true, {}, 2 * deadline},
+          Answering{"a slow link: each answer comes 150 ms late", waits, true, std::chrono::milliseconds(150), {}}}) {
+        SCOPED_TRACE(c.what);
+        ClassicServer s(deadline);
+        std::unique_ptr<testsupport::SlowAttachments> slow;
+        if (c.attach.count() > 0) slow = std::make_unique<testsupport::SlowAttachments>(s.server, s.path, c.attach);
+        s.relay.delayAnswers(c.delay);
+        std::unique_ptr<Database> connection = s.Connect();
+        Database &d = *connection;
+        const int alone = Attachments(s);
+        auto other = s.server.connect(s.path);
+        Transaction holder(*other);
+        Statement hold(holder);
+        if (c.rowHeld) {
+            hold.sql().add("UPDATE FILA SET V = 10 WHERE ID = 1");
+            hold.execute();
+        }
+        std::string call = "running";
+        std::thread owner([&] {
+            TransactionOptions o;
+            o.wait = true;
+            call = Outcome([&] { Exec(d, c.call, o); });
+        });
+        const Clock::time_point began = Clock::now();
+        int pings = 0, answered = 0;
+        while (MsSince(began) < 2 * deadline.count() + 500) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            ++pings;
+            answered += d.pingFromAnyThread() ? 1 : 0;
+        }
+        EXPECT_EQ(answered, pings) << "an engine that answers taken for silent";
+        EXPECT_EQ(Attachments(s) - 1, alone) << "the questions cost the server an attachment";
+        if (c.rowHeld) holder.rollback();
+        owner.join();
+        EXPECT_EQ(call, "");
+        EXPECT_TRUE(d.connected());
+    }
+}
