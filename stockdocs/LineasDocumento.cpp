@@ -311,9 +311,7 @@ struct AntesDeServir {
         : nota(nota), lineasNota(lineasNota), nuevo(nota.GetNuevo()), modificado(nota.GetModificado()),
           numero(nota.GetNumero()), lineas(lineasNota.size()) {
         for (TLineaAlmacen *l : servidas)
-            if (l)
-                lineasServidas.push_back(
-                    {l, l->CANT_SERVIDA, l->SERVIDO, l->CANT_PEDIDA, l->PEDIDO, l->COMPRADO, l->LineaEnlazada});
+            if (l) lineasServidas.push_back({l, l->Tomado(), l->Memoria, l->LineaEnlazada});
     }
     void Restaurar() const {
         nota.SetNuevo(nuevo);
@@ -321,21 +319,16 @@ struct AntesDeServir {
         nota.SetNumero(numero);
         if (lineasNota.size() > lineas) lineasNota.resize(lineas);
         for (const auto &l : lineasServidas) {
-            l.linea->SetCantServida(l.cantServida);
-            l.linea->SetServido(l.servido);
-            l.linea->SetCantPedida(l.cantPedida);
-            l.linea->SetPedido(l.pedido);
-            l.linea->SetComprado(l.comprado);
+            l.linea->SetTomado(l.tomado);
+            l.linea->Memoria = l.memoria;
             l.linea->LineaEnlazada = l.enlazada;
         }
     }
 
     struct LineaServida {
         TLineaAlmacen *linea;
-        double cantServida;
-        int servido;
-        double cantPedida;
-        int pedido, comprado;
+        TLineaAlmacen::TTomado tomado;
+        TLineaAlmacen::TMemoria memoria;  // what it remembers of its row
         TLineaAlmacen *enlazada;
     };
     TDocumento &nota;

@@ -95,7 +95,8 @@ void ExigirSinPedir(db::Transaction &tr, const ListaLineas &presupuesto, const s
 
 // What one serving of lines into a document changes in memory: the
 // document's flags, number and lines, the served lines (`servidas`: their
-// served, ordered and bought quantities and states, their link) and the
+// served, ordered and bought quantities and states, what they remember of
+// their rows, their link) and the
 // order served (`pedido`, as TDocumento::RecordarServido tells; none when an
 // order takes lines of a quote or of a sales order). The serving runs in
 // framework::GuardarEntero with it (and whatever else it changes), and ends
