@@ -272,19 +272,20 @@ LineaOrigen ExigirLineaOrigen(db::Transaction &tr, const TLineaAlmacen &origen, 
     return fila;
 }
 
-void ExigirSinPedir(db::Transaction &tr, const ListaLineas &presupuesto, const std::vector<TLineaAlmacen *> &lineas,
-                    const std::string &registro) {
+std::vector<LineaOrigen> ExigirSinPedir(db::Transaction &tr, const ListaLineas &presupuesto,
+                                        const std::vector<TLineaAlmacen *> &lineas, const std::string &registro) {
     const TLineaAlmacen *primera = nullptr;
     std::set<const TLineaAlmacen *> pedidas;
+    std::vector<LineaOrigen> almacenadas;
     for (const TLineaAlmacen *l : lineas) {
-        const LineaOrigen almacenada = ExigirLineaOrigen(tr, *l, registro);
+        const LineaOrigen almacenada = almacenadas.emplace_back(ExigirLineaOrigen(tr, *l, registro));
         const bool pedida = almacenada.pedido == 1 ||
                             (almacenada.cantPedida > l->CANT_PEDIDA && almacenada.cantPedida >= almacenada.cantidad);
         if (!pedida) continue;
         if (!primera) primera = l;
         pedidas.insert(l);
     }
-    if (!primera) return;
+    if (!primera) return almacenadas;
     // Nothing of the quote left to order: every line is ordered, in memory
     // or, by another terminal, as stored.
     bool todo = true;
@@ -294,6 +295,7 @@ void ExigirSinPedir(db::Transaction &tr, const ListaLineas &presupuesto, const s
     framework::ExigirOrigen(false, registro,
                             "otro terminal ya ha pasado a pedido " +
                                 (todo && doc ? doc->NombreDocumento() : NombreLineaOrigen(*primera)) + ".");
+    return almacenadas;  // not reached: refused above
 }
 
 std::string NombreLineaOrigen(const TLineaAlmacen &origen) {

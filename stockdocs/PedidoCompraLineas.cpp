@@ -93,12 +93,15 @@ int TPedidoCompra::AgregarLineaPropuesta(TLineaAlmacen *linea, db::Query &q, dou
     const std::string registro = NombreDocumento();
     return framework::GuardarEntero(s, registro, memoria, [&] {
         // The quote line as stored, before the order takes anything of it.
-        stockdocs::ExigirSinPedir(s.transaction(), origen->Lineas, {linea}, registro);
+        const double pedida =
+            stockdocs::ExigirSinPedir(s.transaction(), origen->Lineas, {linea}, registro)[0].cantPedida;
         if (Lineas.empty()) CabeceraDe(*origen, q, false);
         TLineaAlmacen &nueva = stockdocs::AnadirLineaEnlazada(Lineas, *linea, *this);
         nueva.CANTIDAD = cantidad;
         nueva.CANT_PEDIDA = cantidad;
-        linea->CANT_PEDIDA += cantidad;
+        // What is stored once this order is booked, other terminals' orders
+        // included, so that saving the quote afterwards keeps them.
+        linea->CANT_PEDIDA = pedida + cantidad;
         CalcularDescuentosLinea(nueva);
         linea->SumarCantPedida(s, cantidad);
         stockdocs::GuardarEnlaces(s, Lineas);

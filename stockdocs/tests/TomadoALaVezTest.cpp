@@ -466,6 +466,38 @@ void ComprarLinea(db::Transaction &tr) {
                                 });
 }
 
+// `cantidad` of the sales order's line served into a new note, saved.
+void ServirParte(TPedidoCliente &pedido, db::Transaction &tr, double cantidad) {
+    GuardarNuevo<TAlbaranVenta>(pedido, tr, [cantidad](TAlbaranVenta &nota, TPedidoCliente &p, db::Query &q,
+                                                       db::Statement &) {
+        ASSERT_EQ(nota.ServirLinea(p.Lineas[0].get(), q, cantidad), 1);
+    });
+}
+
+// `cantidad` of the quote's first line ordered in a new order, saved.
+template <class Pedido, class Presupuesto>
+void PedirParte(Presupuesto &presupuesto, db::Transaction &tr, double cantidad) {
+    GuardarNuevo<Pedido>(presupuesto, tr, [cantidad](Pedido &pedido, Presupuesto &p, db::Query &q, db::Statement &) {
+        if constexpr (std::is_base_of_v<TEntradaAlmacen, Pedido>)
+            ASSERT_EQ(pedido.AgregarLineaPropuesta(p.Lineas[0].get(), q, cantidad), 1);
+        else
+            ASSERT_EQ(pedido.ServirLinea(p.Lineas[0].get(), q, cantidad), 1);
+    });
+}
+
+// Document 1 as the user's screen holds it; its save takes 3 of its first
+// line (`tomar`: served, ordered), then stores a change of the user's.
+template <class T>
+std::function<int(db::Statement &)> TomaTresYCambia(db::Transaction &tr,
+                                                    void (*tomar)(T &, db::Transaction &, double)) {
+    std::shared_ptr<T> d = Leido<T>(tr, 1);
+    return [d, tomar](db::Statement &s) {
+        tomar(*d, s.transaction(), 3);
+        d->SetObservaciones("Frágil");
+        return d->Guardar(s);
+    };
+}
+
 std::string Donde(const char *tabla, int tipo, const char *columna) {
     return std::string("SELECT ") + columna + " FROM " + tabla + " WHERE TIPO_ = " + N(tipo);
 }
@@ -508,7 +540,27 @@ INSTANTIATE_TEST_SUITE_P(
                  LeidoYCambiado<TPedidoCliente>, ComprarLinea,
                  {{Donde("LINEASALIDA", 9, "COMPRADO"), 1},
                   {Donde("LINEASALIDA", 9, "CANT_COMPRADA"), 10},
-                  {Donde("SALIDAALMACEN", 9, "COMPRADO"), 1}}}),
+                  {Donde("SALIDAALMACEN", 9, "COMPRADO"), 1}}},
+        // Part of a line taken here after another terminal took part of it:
+        // both parts count.
+        TrasOtra{"PedidoVentaServidoEnParte", "SALIDAALMACEN", 9, [](TestDatabase &b) { Pedido(b, false); },
+                 [](db::Transaction &tr) { return TomaTresYCambia<TPedidoCliente>(tr, ServirParte); },
+                 [](db::Transaction &tr) { ServirParte(*DeOtra<TPedidoCliente>(tr), tr, 3); },
+                 {{Donde("LINEASALIDA", 9, "CANT_SERVIDA"), 6}, {Donde("LINEASALIDA", 9, "SERVIDO"), 2}}},
+        TrasOtra{"LineaPresupuestoVentaPedidaEnParte", "SALIDAALMACEN", 8,
+                 [](TestDatabase &b) { Presupuesto(b, false); },
+                 [](db::Transaction &tr) {
+                     return TomaTresYCambia<TPresupuesto>(tr, PedirParte<TPedidoCliente, TPresupuesto>);
+                 },
+                 [](db::Transaction &tr) { PedirParte<TPedidoCliente>(*DeOtra<TPresupuesto>(tr), tr, 3); },
+                 {{Donde("LINEASALIDA", 8, "CANT_PEDIDA"), 6}}},
+        TrasOtra{"LineaPresupuestoCompraPedidaEnParte", "ENTRADAALMACEN", 8,
+                 [](TestDatabase &b) { Presupuesto(b, true); },
+                 [](db::Transaction &tr) {
+                     return TomaTresYCambia<TPropuestaCompra>(tr, PedirParte<TPedidoCompra, TPropuestaCompra>);
+                 },
+                 [](db::Transaction &tr) { PedirParte<TPedidoCompra>(*DeOtra<TPropuestaCompra>(tr), tr, 3); },
+                 {{Donde("LINEAENTRADA", 8, "CANT_PEDIDA"), 6}}}),
     [](const auto &info) { return std::string(info.param.nombre); });
 
 }  // namespace
