@@ -254,7 +254,7 @@ LineaOrigen ExigirLineaOrigen(db::Transaction &tr, const TLineaAlmacen &origen, 
     if (!doc) throw std::logic_error("La línea de almacén no pertenece a ningún documento");
     db::Query q(tr);
     framework::SetSql(q,
-                      {std::string("SELECT SERVIDO, CANT_SERVIDA, PEDIDO, CANT_PEDIDA, CANTIDAD FROM ") +
+                      {std::string("SELECT SERVIDO, CANT_SERVIDA, PEDIDO, CANT_PEDIDA, CANTIDAD, COMPRADO FROM ") +
                            TablaLineas(origen.EsCompra() ? 'E' : 'S'),
                        "WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND NUMERO_=:NUMERO_ AND NUM_LIN=:NUM_LIN WITH LOCK"},
                       {{"TIPO_", doc->GetTipo()},
@@ -266,7 +266,7 @@ LineaOrigen ExigirLineaOrigen(db::Transaction &tr, const TLineaAlmacen &origen, 
     const bool sigue = !q.eof();
     if (sigue)
         fila = {q.field("SERVIDO").asInteger(), q.field("CANT_SERVIDA").asFloat(), q.field("PEDIDO").asInteger(),
-                q.field("CANT_PEDIDA").asFloat(), q.field("CANTIDAD").asFloat()};
+                q.field("CANT_PEDIDA").asFloat(), q.field("CANTIDAD").asFloat(), q.field("COMPRADO").asInteger()};
     q.close();
     framework::ExigirOrigen(sigue, registro, "otro terminal ha eliminado " + NombreLineaOrigen(origen) + ".");
     return fila;

@@ -74,6 +74,7 @@ struct LineaOrigen {
     int pedido = 0;
     double cantPedida = 0;
     double cantidad = 0;
+    int comprado = 0;
 };
 LineaOrigen ExigirLineaOrigen(db::Transaction &tr, const TLineaAlmacen &origen, const std::string &registro);
 // How a refusal names a line taken over: "la línea 2 del pedido de venta 3/40"

@@ -1,7 +1,8 @@
 // What a stock document takes that another terminal can take too, taken at
 // two and three terminals at once, each on its own thread and connection: a
 // note's stock applied or undone (alone, or after the note's save), a quote
-// turned into an order (whole, or a line), an order served into a note. One
+// turned into an order (whole, or a line), an order served into a note, a
+// sales line bought into a purchase order. One
 // terminal keeps its save; every other is refused whole, in Spanish, naming
 // the document it saved and what another terminal took first; the goods
 // move once and one document is stored. Terminals that each take their own
@@ -246,6 +247,40 @@ int Comprar(TPedidoCompra &compra, TPedidoCliente &pedido, db::Query &q, db::Sta
     return compra.AddLineaPedido(&linea, q, s, linea.CANTIDAD);
 }
 
+// Sales order 1, one line of 10, bought from supplier P1
+// into a new purchase order, which is saved. Bought once: one purchase order
+// of the 10 in the series, the sales line marked bought with them.
+testsupport::Toma Comprado(const char *nombre) {
+    return {nombre,
+            Libros,
+            [](TestDatabase &base, int n) { Documento(base, n, false, 9, 1, 10); },
+            [](db::Transaction &tr, int, int n) -> std::function<void()> {
+                std::shared_ptr<TPedidoCliente> pedido = Leido<TPedidoCliente>(tr, n);
+                return [pedido, &tr] {
+                    db::Query q(tr);
+                    db::Statement s(tr);
+                    TPedidoCompra compra;
+                    if (Comprar(compra, *pedido, q, s) != 1)
+                        throw std::runtime_error("the sales line was not taken");
+                    compra.Guardar(s);
+                };
+            },
+            [](int, int) { return std::string("el nuevo pedido de compra"); },
+            [](int n) { return "otro terminal ya ha comprado la línea 1 del " + Doc("pedido de venta", n) + "."; },
+            [](TestDatabase &base, int n) {
+                const std::string serie = " WHERE TIPO_ = 9 AND SERIE_ = " + N(Serie(n));
+                auto r = Igual("the purchase orders stored", Valor(base, "SELECT COUNT(*) FROM ENTRADAALMACEN" + serie),
+                               1);
+                if (r)
+                    r = Igual("the quantity bought", Valor(base, "SELECT SUM(CANTIDAD) FROM LINEAENTRADA" + serie), 10);
+                if (r) r = Igual("the sales line's bought quantity",
+                                 Valor(base, "SELECT CANT_COMPRADA FROM LINEASALIDA" + serie), 10);
+                if (r) r = Igual("the sales line's bought state",
+                                 Valor(base, "SELECT COMPRADO FROM LINEASALIDA" + serie), 1);
+                return r;
+            }};
+}
+
 const std::vector<testsupport::Toma> &Tomas() {
     static const std::vector<testsupport::Toma> tomas = {
         Stock<TAlbaranVenta>("AlbaranVentaAplicaStock", "albarán de venta", Paso::Aplicar),
@@ -260,6 +295,7 @@ const std::vector<testsupport::Toma> &Tomas() {
         APedido<TPedidoCompra, TPropuestaCompra>("LineaPresupuestoCompraAPedido", false),
         Servido<TAlbaranVenta, TPedidoCliente>("PedidoVentaServido"),
         Servido<TAlbaranCompra, TPedidoCompra>("PedidoCompraServido"),
+        Comprado("PedidoVentaComprado"),
     };
     return tomas;
 }
