@@ -151,6 +151,68 @@ SqlParams TFilaLeida::Intacta() const {
     return valores;
 }
 
+namespace {
+
+// The parameter's value among `valores`, by name without regard to case.
+const db::Value *Valor(const SqlParams &valores, const std::string &nombre) {
+    const std::string buscado = UpperCase(nombre);
+    for (const auto &[n, valor] : valores)
+        if (UpperCase(n) == buscado) return &valor;
+    return nullptr;
+}
+
+}  // namespace
+
+SqlParams TFilaLeida::Almacenados(db::Transaction &tr, const Tomadas &tomadas, const SqlParams &valores) const {
+    if (!MismaFila(valores)) return {};
+    std::vector<std::string> columnas;
+    for (const std::string &c : tomadas.columnas) {
+        // As read: bound as right after the read, or as Devolver gave it back.
+        const std::string parametro = UpperCase(c);
+        const auto leida = columnas_.find(parametro);
+        const db::Value *valor = Valor(valores, parametro);
+        if (leida == columnas_.end() || !valor) continue;
+        const Columna &col = leida->second;
+        if (*valor == col.comoLeido || (col.guardado && *valor == *col.guardado)) columnas.push_back(parametro);
+    }
+    if (columnas.empty()) return {};
+    std::string select = "SELECT ";
+    for (std::size_t i = 0; i < columnas.size(); ++i) select += (i ? ", " : "") + columnas[i];
+    std::string donde = "WHERE ";
+    SqlParams clave;
+    for (const std::string &k : tomadas.clave) {
+        const db::Value *v = Valor(valores, k);
+        if (!v) return {};  // no key, no row to read
+        donde += std::string(clave.empty() ? "" : " AND ") + k + "=:" + k;
+        clave.emplace_back(k, *v);
+    }
+    db::Query q(tr);
+    SetSql(q, {select + " FROM " + tomadas.tabla, donde + " WITH LOCK"}, clave);
+    q.open();
+    SqlParams almacenados;
+    if (!q.eof())
+        for (const std::string &c : columnas) almacenados.emplace_back(c, q.field(c).value());
+    q.close();
+    return almacenados;
+}
+
+void TFilaLeida::Conservar(db::Transaction &tr, const Tomadas &tomadas, SqlParams &valores) const {
+    for (const auto &[columna, almacenado] : Almacenados(tr, tomadas, valores))
+        for (auto &[nombre, valor] : valores)
+            if (UpperCase(nombre) == columna) valor = almacenado;
+}
+
+void TFilaLeida::Tomar(const SqlParams &almacenados, const SqlParams &escritos) {
+    for (const auto &[columna, almacenado] : almacenados) {
+        const std::string parametro = UpperCase(columna);
+        fila_[parametro] = almacenado;
+        const auto c = columnas_.find(parametro);
+        if (c == columnas_.end()) continue;
+        c->second.guardado = almacenado;
+        if (const db::Value *escrito = Valor(escritos, parametro)) c->second.comoLeido = *escrito;
+    }
+}
+
 void TFilasLeidas::Leer(const db::Query &ds, const SqlParams &escritura, const std::vector<std::string> &clave,
                         const ColumnasDeParametros &columnas) {
     filas_.emplace_back(reenvio_).Leer(ds, escritura, clave, columnas);

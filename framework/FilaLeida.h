@@ -108,6 +108,33 @@ public:
     // had no column for, as bound right after the read). Empty before Escritos.
     SqlParams Intacta() const;
 
+    // What another terminal's step may take of the row while this copy sits
+    // in memory (a served or ordered quantity, a bought state, a stock or
+    // collected flag): for each of `tomadas.columnas` whose parameter in
+    // `valores` still holds what it held right after the read (or what the
+    // row held then, as Devolver gives it back), the row's value as stored
+    // now. The row is read from `tomadas.tabla` by the key
+    // parameters `tomadas.clave` of `valores`, WITH LOCK, so that no other
+    // terminal changes it before this transaction ends; another terminal's
+    // change not committed yet is a lock conflict. Parameters are named as
+    // their columns. Empty when nothing was read, `valores` write another
+    // row, the object changed every one of them, or the row is gone.
+    struct Tomadas {
+        std::string tabla;
+        std::vector<std::string> clave;
+        std::vector<std::string> columnas;
+    };
+    SqlParams Almacenados(db::Transaction &tr, const Tomadas &tomadas, const SqlParams &valores) const;
+    // A write of a row whose copy in memory may be stale keeps what another
+    // terminal took since the read: `valores` (as Devolver left them) take
+    // the stored values Almacenados finds. A value the object changed itself
+    // is written as it is.
+    void Conservar(db::Transaction &tr, const Tomadas &tomadas, SqlParams &valores) const;
+    // The object took `almacenados` (what Almacenados gave) into its fields,
+    // which its write now binds as `escritos`: the row counts as read with
+    // them, so a write that changes nothing else leaves it as stored.
+    void Tomar(const SqlParams &almacenados, const SqlParams &escritos);
+
     // One parameter as the read left it.
     struct Columna {
         std::optional<db::Value> guardado;  // what the row held, when it has the column

@@ -183,7 +183,7 @@ int TAlbaranCompra::EscribirGuardado(db::Statement &s) {
     SqlParams cabecera = ParametrosCabecera(false);
     FilaCabecera.Devolver(cabecera);
     // A stock move another terminal stored since the read stays.
-    stockdocs::ConservarStockAlmacenado(s.transaction(), *this, true, FilaCabecera, cabecera);
+    FilaCabecera.Conservar(s.transaction(), stockdocs::TomadasCabecera(true), cabecera);
     const std::vector<std::string> sql = {
         "UPDATE ENTRADAALMACEN SET ",
         "PROVEEDOR_ =:PROVEEDOR_ , ALMACEN_ =:ALMACEN_ , ",

@@ -97,7 +97,7 @@ int TAlbaranVenta::EscribirGuardado(db::Statement &s) {
     SqlParams cabecera = ParametrosCabecera(false);
     FilaCabecera.Devolver(cabecera);
     // A stock move another terminal stored since the read stays.
-    stockdocs::ConservarStockAlmacenado(s.transaction(), *this, false, FilaCabecera, cabecera);
+    FilaCabecera.Conservar(s.transaction(), stockdocs::TomadasCabecera(false), cabecera);
     const std::vector<std::string> sql = {
         "UPDATE SALIDAALMACEN SET ",
         "CLIENTE_ =:CLIENTE_ , ALMACEN_ =:ALMACEN_ , ",

@@ -20,13 +20,19 @@ std::string DelDocumento(const TDocumento &doc) {
 }
 
 TLineaAntesDeGuardar::TLineaAntesDeGuardar(TLineaAlmacen &l)
-    : linea_(&l), numLin_(l.NUM_LIN), memoria_(l.Memoria), desglose_(l.Articulo.Desgloses->GetSeleccionado()),
-      desgloseNuevo_(desglose_ && desglose_->Nuevo) {}
+    : linea_(&l), numLin_(l.NUM_LIN), memoria_(l.Memoria), tomado_(l.Tomado()),
+      desglose_(l.Articulo.Desgloses->GetSeleccionado()), desgloseNuevo_(desglose_ && desglose_->Nuevo) {}
 
 void TLineaAntesDeGuardar::Restaurar() const {
     linea_->NUM_LIN = numLin_;
     linea_->Memoria = memoria_;
+    linea_->SetTomado(tomado_);
     if (desglose_) desglose_->SetNuevo(desgloseNuevo_);
+}
+
+framework::TFilaLeida::Tomadas TomadasCabecera(bool compra) {
+    if (compra) return {"ENTRADAALMACEN", {"NUMEROENTRADA_", "SERIE_", "TIPO_"}, {"STOCK"}};
+    return {"SALIDAALMACEN", {"NUMEROSALIDA_", "SERIE_", "TIPO_"}, {"STOCK"}};
 }
 
 int EscribirCabecera(TDocumento &doc, db::Statement &s, const std::vector<std::string> &sql, const SqlParams &valores,

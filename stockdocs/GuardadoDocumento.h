@@ -36,7 +36,8 @@ std::string NombreDocumento(const std::string &clase, const TDocumento &doc);
 std::string DelDocumento(const TDocumento &doc);
 
 // A line's part of what a save changes: the row it holds, what it
-// remembers of its rows, and whether the breakdown it sells was still to be
+// remembers of its rows, what it took as stored of another terminal's
+// servings and orders, and whether the breakdown it sells was still to be
 // stored.
 class TLineaAntesDeGuardar {
 public:
@@ -47,9 +48,22 @@ private:
     TLineaAlmacen *linea_;
     int numLin_;
     TLineaAlmacen::TMemoria memoria_;
+    TLineaAlmacen::TTomado tomado_;
     TDesglose *desglose_;
     bool desgloseNuevo_;
 };
+
+// The columns of a goods document's header row (SALIDAALMACEN, or
+// ENTRADAALMACEN for `compra`) that other terminals' steps write while a
+// copy of the document is in memory: its stock moved (STOCK). An update
+// keeps them as stored while the document holds them as read
+// (framework::TFilaLeida::Conservar): a note saved after another terminal
+// applied its stock does not mark the goods as still in the warehouse.
+// Only columns that nothing but such a step changes belong here, since the
+// header's row memory stays as read across the document's own saves: a
+// collected flag the user set, saved, then cleared would read "as read"
+// and take back the stored one.
+framework::TFilaLeida::Tomadas TomadasCabecera(bool compra);
 
 // Runs a header row's INSERT or UPDATE (`sql`) with `valores` and the
 // document's signature (its GuardarFirma under `firma` and `fechaFirma`);

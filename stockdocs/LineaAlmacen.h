@@ -135,6 +135,15 @@ public:
     // in Spanish naming the line and its document); LineaEnlazada then ends
     // on the last entry. Returns the rows inserted.
     virtual int ActualizarReferencias(db::Statement &s);
+    // What other terminals' steps take of the line (its served, ordered and
+    // bought quantities and states), as it stands in memory; a refused save
+    // or serving puts it back.
+    struct TTomado {
+        double CANT_SERVIDA = 0, CANT_PEDIDA = 0, CANT_COMPRADA = 0;
+        int SERVIDO = 0, PEDIDO = 0, COMPRADO = 0;
+    };
+    TTomado Tomado() const;
+    void SetTomado(const TTomado &t);
     // Add to the stored CANT_SERVIDA or CANT_PEDIDA (a negative amount
     // subtracts); the member stays. Return the rows updated. The served
     // quantity takes the stored SERVIDO with it, derived as the update
@@ -329,6 +338,12 @@ private:
     // SERVIDO from the served quantity: 0 nothing, 2 less than CANTIDAD, 1
     // all of it; more than CANTIDAD keeps the state.
     void DerivarServido();
+    // Before the update: what another terminal served, ordered or bought of
+    // the line's row since it was read (framework::TFilaLeida::Almacenados,
+    // the row locked), where the line still holds it as read, the line
+    // takes as stored, so that a save of a stale copy does not open the line
+    // to be served, ordered or bought again.
+    void TomarAlmacenado(db::Transaction &tr);
     // The box factor: the selected breakdown's, else the article's, of the
     // line's side; false when the line has no document.
     bool FactorCaja(double &factor) const;

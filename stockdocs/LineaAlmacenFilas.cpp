@@ -254,6 +254,44 @@ void RecordarEscritura(framework::TFilaLeida &fila, const SqlParams &escritos, c
 
 }  // namespace
 
+namespace {
+
+// The columns of a line's row other terminals' servings, orders and
+// purchases write while a copy of the line is in memory.
+framework::TFilaLeida::Tomadas TomadasDe(const TLineaAlmacen &l) {
+    return {l.EsCompra() ? "LINEAENTRADA" : "LINEASALIDA",
+            {"TIPO_", "SERIE_", "NUMERO_", "NUM_LIN"},
+            {"CANT_SERVIDA", "SERVIDO", "CANT_PEDIDA", "PEDIDO", "COMPRADO"}};
+}
+
+}  // namespace
+
+TLineaAlmacen::TTomado TLineaAlmacen::Tomado() const {
+    return {CANT_SERVIDA, CANT_PEDIDA, CANT_COMPRADA, SERVIDO, PEDIDO, COMPRADO};
+}
+
+void TLineaAlmacen::SetTomado(const TTomado &t) {
+    CANT_SERVIDA = t.CANT_SERVIDA;
+    CANT_PEDIDA = t.CANT_PEDIDA;
+    CANT_COMPRADA = t.CANT_COMPRADA;
+    SERVIDO = t.SERVIDO;
+    PEDIDO = t.PEDIDO;
+    COMPRADO = t.COMPRADO;
+}
+
+void TLineaAlmacen::TomarAlmacenado(db::Transaction &tr) {
+    const SqlParams almacenados = Memoria.Fila.Almacenados(tr, TomadasDe(*this), EscrituraFila());
+    if (almacenados.empty()) return;
+    for (const auto &[columna, valor] : almacenados) {
+        if (columna == "CANT_SERVIDA") CANT_SERVIDA = valor.toDouble();
+        if (columna == "CANT_PEDIDA") CANT_PEDIDA = valor.toDouble();
+        if (columna == "SERVIDO") SERVIDO = valor.toInt();
+        if (columna == "PEDIDO") PEDIDO = valor.toInt();
+        if (columna == "COMPRADO") COMPRADO = valor.toInt();
+    }
+    Memoria.Fila.Tomar(almacenados, EscrituraFila());
+}
+
 void TLineaAlmacen::DerivarServido() {
     // An over-served line keeps the state it had: other terminals rely on it.
     if (CANT_SERVIDA == 0)
@@ -467,6 +505,7 @@ int TLineaAlmacen::Actualizar(db::Statement &s) {
         sql.insert(sql.end(), {",RETO_TIPOPER=:RETO_TIPOPER", "WHERE NUMERO_=:NUMERO_ AND SERIE_=:SERIE_ AND TIPO_=:TIPO_ ",
                                "AND NUM_LIN=:NUM_LIN"});
 
+        TomarAlmacenado(s.transaction());
         DerivarServido();
         const SqlParams escritos = EscrituraFila();
         // What the line did not change goes back as the row held it; HORA,

@@ -254,7 +254,7 @@ LineaOrigen ExigirLineaOrigen(db::Transaction &tr, const TLineaAlmacen &origen, 
     if (!doc) throw std::logic_error("La línea de almacén no pertenece a ningún documento");
     db::Query q(tr);
     framework::SetSql(q,
-                      {std::string("SELECT SERVIDO, CANT_SERVIDA, PEDIDO, CANT_PEDIDA, CANTIDAD FROM ") +
+                      {std::string("SELECT SERVIDO, CANT_SERVIDA, PEDIDO, CANT_PEDIDA, CANTIDAD, COMPRADO FROM ") +
                            TablaLineas(origen.EsCompra() ? 'E' : 'S'),
                        "WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND NUMERO_=:NUMERO_ AND NUM_LIN=:NUM_LIN WITH LOCK"},
                       {{"TIPO_", doc->GetTipo()},
@@ -266,25 +266,26 @@ LineaOrigen ExigirLineaOrigen(db::Transaction &tr, const TLineaAlmacen &origen, 
     const bool sigue = !q.eof();
     if (sigue)
         fila = {q.field("SERVIDO").asInteger(), q.field("CANT_SERVIDA").asFloat(), q.field("PEDIDO").asInteger(),
-                q.field("CANT_PEDIDA").asFloat(), q.field("CANTIDAD").asFloat()};
+                q.field("CANT_PEDIDA").asFloat(), q.field("CANTIDAD").asFloat(), q.field("COMPRADO").asInteger()};
     q.close();
     framework::ExigirOrigen(sigue, registro, "otro terminal ha eliminado " + NombreLineaOrigen(origen) + ".");
     return fila;
 }
 
-void ExigirSinPedir(db::Transaction &tr, const ListaLineas &presupuesto, const std::vector<TLineaAlmacen *> &lineas,
-                    const std::string &registro) {
+std::vector<LineaOrigen> ExigirSinPedir(db::Transaction &tr, const ListaLineas &presupuesto,
+                                        const std::vector<TLineaAlmacen *> &lineas, const std::string &registro) {
     const TLineaAlmacen *primera = nullptr;
     std::set<const TLineaAlmacen *> pedidas;
+    std::vector<LineaOrigen> almacenadas;
     for (const TLineaAlmacen *l : lineas) {
-        const LineaOrigen almacenada = ExigirLineaOrigen(tr, *l, registro);
+        const LineaOrigen almacenada = almacenadas.emplace_back(ExigirLineaOrigen(tr, *l, registro));
         const bool pedida = almacenada.pedido == 1 ||
                             (almacenada.cantPedida > l->CANT_PEDIDA && almacenada.cantPedida >= almacenada.cantidad);
         if (!pedida) continue;
         if (!primera) primera = l;
         pedidas.insert(l);
     }
-    if (!primera) return;
+    if (!primera) return almacenadas;
     // Nothing of the quote left to order: every line is ordered, in memory
     // or, by another terminal, as stored.
     bool todo = true;
@@ -294,6 +295,7 @@ void ExigirSinPedir(db::Transaction &tr, const ListaLineas &presupuesto, const s
     framework::ExigirOrigen(false, registro,
                             "otro terminal ya ha pasado a pedido " +
                                 (todo && doc ? doc->NombreDocumento() : NombreLineaOrigen(*primera)) + ".");
+    return almacenadas;  // not reached: refused above
 }
 
 std::string NombreLineaOrigen(const TLineaAlmacen &origen) {
@@ -311,9 +313,7 @@ struct AntesDeServir {
         : nota(nota), lineasNota(lineasNota), nuevo(nota.GetNuevo()), modificado(nota.GetModificado()),
           numero(nota.GetNumero()), lineas(lineasNota.size()) {
         for (TLineaAlmacen *l : servidas)
-            if (l)
-                lineasServidas.push_back(
-                    {l, l->CANT_SERVIDA, l->SERVIDO, l->CANT_PEDIDA, l->PEDIDO, l->COMPRADO, l->LineaEnlazada});
+            if (l) lineasServidas.push_back({l, l->Tomado(), l->Memoria, l->LineaEnlazada});
     }
     void Restaurar() const {
         nota.SetNuevo(nuevo);
@@ -321,21 +321,16 @@ struct AntesDeServir {
         nota.SetNumero(numero);
         if (lineasNota.size() > lineas) lineasNota.resize(lineas);
         for (const auto &l : lineasServidas) {
-            l.linea->SetCantServida(l.cantServida);
-            l.linea->SetServido(l.servido);
-            l.linea->SetCantPedida(l.cantPedida);
-            l.linea->SetPedido(l.pedido);
-            l.linea->SetComprado(l.comprado);
+            l.linea->SetTomado(l.tomado);
+            l.linea->Memoria = l.memoria;
             l.linea->LineaEnlazada = l.enlazada;
         }
     }
 
     struct LineaServida {
         TLineaAlmacen *linea;
-        double cantServida;
-        int servido;
-        double cantPedida;
-        int pedido, comprado;
+        TLineaAlmacen::TTomado tomado;
+        TLineaAlmacen::TMemoria memoria;  // what it remembers of its row
         TLineaAlmacen *enlazada;
     };
     TDocumento &nota;

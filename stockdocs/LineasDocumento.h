@@ -74,6 +74,7 @@ struct LineaOrigen {
     int pedido = 0;
     double cantPedida = 0;
     double cantidad = 0;
+    int comprado = 0;
 };
 LineaOrigen ExigirLineaOrigen(db::Transaction &tr, const TLineaAlmacen &origen, const std::string &registro);
 // How a refusal names a line taken over: "la línea 2 del pedido de venta 3/40"
@@ -89,13 +90,16 @@ std::string NombreLineaOrigen(const TLineaAlmacen &origen);
 // nothing or take it twice: it is refused whole naming `registro`, the
 // order, and the quote when nothing of it is left to order ("otro terminal
 // ya ha pasado a pedido el presupuesto de venta 3/7."), else the first line
-// taken ("… la línea 2 del presupuesto de venta 3/7.").
-void ExigirSinPedir(db::Transaction &tr, const ListaLineas &presupuesto, const std::vector<TLineaAlmacen *> &lineas,
-                    const std::string &registro);
+// taken ("… la línea 2 del presupuesto de venta 3/7."). Otherwise, each
+// line's row as stored, in the order of `lineas`: an order of part of a line
+// adds to what is stored, not to what was read.
+std::vector<LineaOrigen> ExigirSinPedir(db::Transaction &tr, const ListaLineas &presupuesto,
+                                        const std::vector<TLineaAlmacen *> &lineas, const std::string &registro);
 
 // What one serving of lines into a document changes in memory: the
 // document's flags, number and lines, the served lines (`servidas`: their
-// served, ordered and bought quantities and states, their link) and the
+// served, ordered and bought quantities and states, what they remember of
+// their rows, their link) and the
 // order served (`pedido`, as TDocumento::RecordarServido tells; none when an
 // order takes lines of a quote or of a sales order). The serving runs in
 // framework::GuardarEntero with it (and whatever else it changes), and ends

@@ -97,12 +97,14 @@ int TPedidoCliente::ServirLinea(TLineaAlmacen *linea, db::Query &q, double canti
     const std::string registro = NombreDocumento();
     return framework::GuardarEntero(trabajo, registro, memoria, [&] {
         // The quote line as stored, before the order takes anything of it.
-        stockdocs::ExigirSinPedir(tr, origen.Lineas, {linea}, registro);
+        const double pedida = stockdocs::ExigirSinPedir(tr, origen.Lineas, {linea}, registro)[0].cantPedida;
         if (SinLineas()) CabeceraDe(origen, q);
         TLineaAlmacen &nueva = AnadirLineaEnlazada(*linea);
         nueva.CANTIDAD = cantidad;
         nueva.SetCantPedida(cantidad);
-        linea->SetCantPedida(linea->CANT_PEDIDA + cantidad);
+        // What is stored once this order is booked, other terminals' orders
+        // included, so that saving the quote afterwards keeps them.
+        linea->SetCantPedida(pedida + cantidad);
         CalcularDescuentosLinea(nueva);
         linea->SumarCantPedida(trabajo, cantidad);
         GuardarEnlaces(trabajo);

@@ -76,7 +76,8 @@ public:
     // with the quantity, one reference row each way; the links stay. An
     // empty order takes its header from the sales document and the
     // article's supplier (read). 1 when taken; 0 without a line, or another
-    // series or supplier.
+    // series or supplier. A line another terminal bought since it was read
+    // is refused whole, naming the order (framework::ExigirOrigen).
     virtual int AddLineaPedido(TLineaAlmacen *linea, db::Query &q, db::Statement &s, double cantidad);
     // The amount still to receive: the total while nothing is received; for
     // a partly received order the stored lines' share not yet received

@@ -93,12 +93,15 @@ int TPedidoCompra::AgregarLineaPropuesta(TLineaAlmacen *linea, db::Query &q, dou
     const std::string registro = NombreDocumento();
     return framework::GuardarEntero(s, registro, memoria, [&] {
         // The quote line as stored, before the order takes anything of it.
-        stockdocs::ExigirSinPedir(s.transaction(), origen->Lineas, {linea}, registro);
+        const double pedida =
+            stockdocs::ExigirSinPedir(s.transaction(), origen->Lineas, {linea}, registro)[0].cantPedida;
         if (Lineas.empty()) CabeceraDe(*origen, q, false);
         TLineaAlmacen &nueva = stockdocs::AnadirLineaEnlazada(Lineas, *linea, *this);
         nueva.CANTIDAD = cantidad;
         nueva.CANT_PEDIDA = cantidad;
-        linea->CANT_PEDIDA += cantidad;
+        // What is stored once this order is booked, other terminals' orders
+        // included, so that saving the quote afterwards keeps them.
+        linea->CANT_PEDIDA = pedida + cantidad;
         CalcularDescuentosLinea(nueva);
         linea->SumarCantPedida(s, cantidad);
         stockdocs::GuardarEnlaces(s, Lineas);
@@ -141,10 +144,15 @@ int TPedidoCompra::AddLineaPedido(TLineaAlmacen *linea, db::Query &q, db::Statem
     nueva.DTO4 = nueva.IMPDTO4 = 0;
     nueva.PRECIO = linea->Articulo.PRECIOCOSTE;
     nueva.CANTIDAD = cantidad;
+    const bool compradaAlLeer = linea->COMPRADO == 1;
     linea->COMPRADO = 1;
-    // The sales line's bought quantity and the links go together or not at all.
+    // The sales line's bought quantity and the links go together or not at all,
+    // once the line as stored says that no other terminal bought it since it
+    // was read.
     return framework::GuardarEntero(s, registro, memoria, [&] {
-        stockdocs::ExigirLineaOrigen(s.transaction(), *linea, registro);
+        const stockdocs::LineaOrigen almacenada = stockdocs::ExigirLineaOrigen(s.transaction(), *linea, registro);
+        framework::ExigirOrigen(compradaAlLeer || almacenada.comprado != 1, registro,
+                                "otro terminal ya ha comprado " + stockdocs::NombreLineaOrigen(*linea) + ".");
         linea->ActualizarCantComprada(s, cantidad);
         nueva.InsertarReferencias(s, &nueva, linea);
         nueva.InsertarReferencias(s, linea, &nueva);

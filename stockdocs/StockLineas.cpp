@@ -140,13 +140,4 @@ std::optional<db::Value> StockAlmacenado(db::Transaction &tr, const TDocumento &
     return stock;
 }
 
-void ConservarStockAlmacenado(db::Transaction &tr, const TDocumento &doc, bool compra,
-                              const framework::TFilaLeida &fila, SqlParams &cabecera) {
-    if (!fila.ComoSeLeyo("STOCK", db::Value(framework::SN(doc.GetStockActualizado())))) return;
-    const std::optional<db::Value> stock = StockAlmacenado(tr, doc, compra);
-    if (!stock) return;
-    for (auto &[nombre, valor] : cabecera)
-        if (nombre == "STOCK") valor = *stock;
-}
-
 }  // namespace stockdocs

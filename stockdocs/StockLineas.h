@@ -4,7 +4,6 @@
 // line names none), moves the article's units or those of a breakdown with
 // fixed values, then a pack's components, then the breakdown's own stock.
 #include "db/Query.h"
-#include "framework/FilaLeida.h"
 #include "framework/Recuerdo.h"
 #include "stockdocs/LineasDocumento.h"
 
@@ -65,14 +64,5 @@ void MoverStockDocumento(TDocumento &doc, db::Statement &s, ListaLineas &lineas,
 // is gone.
 std::optional<db::Value> StockAlmacenado(db::Transaction &tr, const TDocumento &doc, bool compra);
 
-// A header's update writes STOCK from the flag in memory, which only the
-// stock move changes. While that flag is still as the document was read
-// (`fila`), a move another terminal stored since stays: `cabecera`'s STOCK
-// (as TFilaLeida::Devolver left it) becomes the row's as stored now, so a
-// save of a note read before its stock was applied elsewhere does not mark
-// the goods as still in the warehouse. A flag the document's own move
-// changed is written as it is.
-void ConservarStockAlmacenado(db::Transaction &tr, const TDocumento &doc, bool compra,
-                              const framework::TFilaLeida &fila, SqlParams &cabecera);
 
 }  // namespace stockdocs

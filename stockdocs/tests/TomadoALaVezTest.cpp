@@ -1,13 +1,15 @@
 // What a stock document takes that another terminal can take too, taken at
 // two and three terminals at once, each on its own thread and connection: a
 // note's stock applied or undone (alone, or after the note's save), a quote
-// turned into an order (whole, or a line), an order served into a note. One
+// turned into an order (whole, or a line), an order served into a note, a
+// sales line bought into a purchase order. One
 // terminal keeps its save; every other is refused whole, in Spanish, naming
 // the document it saved and what another terminal took first; the goods
 // move once and one document is stored. Terminals that each take their own
 // are never refused.
 #include "catalogue/Almacen.h"
 #include "framework/Serie.h"
+#include "parties/Proveedor.h"
 #include "stockdocs/AlbaranCompra.h"
 #include "stockdocs/AlbaranVenta.h"
 #include "stockdocs/PedidoCliente.h"
@@ -28,6 +30,7 @@
 #include <string>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -236,6 +239,48 @@ testsupport::Toma Servido(const char *nombre) {
         });
 }
 
+// The sales order's first line bought whole from supplier P1, as the user
+// picks the supplier of the article.
+int Comprar(TPedidoCompra &compra, TPedidoCliente &pedido, db::Query &q, db::Statement &s) {
+    TLineaAlmacen &linea = *pedido.Lineas[0];
+    linea.Articulo.GetProveedor().SetCodigo("P1");
+    return compra.AddLineaPedido(&linea, q, s, linea.CANTIDAD);
+}
+
+// Sales order 1, one line of 10, bought from supplier P1
+// into a new purchase order, which is saved. Bought once: one purchase order
+// of the 10 in the series, the sales line marked bought with them.
+testsupport::Toma Comprado(const char *nombre) {
+    return {nombre,
+            Libros,
+            [](TestDatabase &base, int n) { Documento(base, n, false, 9, 1, 10); },
+            [](db::Transaction &tr, int, int n) -> std::function<void()> {
+                std::shared_ptr<TPedidoCliente> pedido = Leido<TPedidoCliente>(tr, n);
+                return [pedido, &tr] {
+                    db::Query q(tr);
+                    db::Statement s(tr);
+                    TPedidoCompra compra;
+                    if (Comprar(compra, *pedido, q, s) != 1)
+                        throw std::runtime_error("the sales line was not taken");
+                    compra.Guardar(s);
+                };
+            },
+            [](int, int) { return std::string("el nuevo pedido de compra"); },
+            [](int n) { return "otro terminal ya ha comprado la línea 1 del " + Doc("pedido de venta", n) + "."; },
+            [](TestDatabase &base, int n) {
+                const std::string serie = " WHERE TIPO_ = 9 AND SERIE_ = " + N(Serie(n));
+                auto r = Igual("the purchase orders stored", Valor(base, "SELECT COUNT(*) FROM ENTRADAALMACEN" + serie),
+                               1);
+                if (r)
+                    r = Igual("the quantity bought", Valor(base, "SELECT SUM(CANTIDAD) FROM LINEAENTRADA" + serie), 10);
+                if (r) r = Igual("the sales line's bought quantity",
+                                 Valor(base, "SELECT CANT_COMPRADA FROM LINEASALIDA" + serie), 10);
+                if (r) r = Igual("the sales line's bought state",
+                                 Valor(base, "SELECT COMPRADO FROM LINEASALIDA" + serie), 1);
+                return r;
+            }};
+}
+
 const std::vector<testsupport::Toma> &Tomas() {
     static const std::vector<testsupport::Toma> tomas = {
         Stock<TAlbaranVenta>("AlbaranVentaAplicaStock", "albarán de venta", Paso::Aplicar),
@@ -250,6 +295,7 @@ const std::vector<testsupport::Toma> &Tomas() {
         APedido<TPedidoCompra, TPropuestaCompra>("LineaPresupuestoCompraAPedido", false),
         Servido<TAlbaranVenta, TPedidoCliente>("PedidoVentaServido"),
         Servido<TAlbaranCompra, TPedidoCompra>("PedidoCompraServido"),
+        Comprado("PedidoVentaComprado"),
     };
     return tomas;
 }
@@ -339,47 +385,218 @@ INSTANTIATE_TEST_SUITE_P(Casos, StockMovidoPorOtra,
                                            Movido{"CompraAplicandose", true, true, false}),
                          [](const auto &info) { return std::string(info.param.nombre); });
 
-// A note read before another terminal applied its stock, then saved with a
-// change of the user's: the save keeps the stock as the other terminal left
-// it (applied), so that applying it afterwards is refused instead of taking
-// the goods out again; the user's change is stored.
-template <class Nota>
-void GuardarTrasOtra(const char *tabla) {
+// ---- Saved after another terminal took something of it ---------------------------------
+
+// Document 1 of source 1's series, as the user's screen holds it once read
+// before another terminal took something of it; its save, with a change of
+// the user's.
+template <class T>
+std::function<int(db::Statement &)> LeidoYCambiado(db::Transaction &tr) {
+    std::shared_ptr<T> d = Leido<T>(tr, 1);
+    return [d](db::Statement &s) {
+        d->SetObservaciones("Frágil");
+        return d->Guardar(s);
+    };
+}
+
+// The document source 1's series holds of the type, read by another terminal.
+template <class T>
+std::shared_ptr<T> DeOtra(db::Transaction &tr) {
+    return Leido<T>(tr, 1);
+}
+
+// A document read before another terminal took something of it (applied
+// its stock, served its order, turned its quote into an order, bought its
+// lines, invoiced it) and committed, then saved by this terminal with a
+// change of the user's: the save keeps what the other terminal stored, so
+// the document is not open to be taken a second time, and the user's change
+// is stored.
+struct TrasOtra {
+    const char *nombre;
+    const char *tabla;  // the document's header table
+    int tipo;
+    std::function<void(TestDatabase &)> preparar;
+    std::function<std::function<int(db::Statement &)>(db::Transaction &)> leer;
+    std::function<void(db::Transaction &)> otra;
+    // What the other terminal stored that must stay: a query and its value.
+    std::vector<std::pair<std::string, double>> queda;
+};
+
+void PrintTo(const TrasOtra &t, std::ostream *os) { *os << t.nombre; }
+
+class GuardadoTrasOtra : public ::testing::TestWithParam<TrasOtra> {};
+
+TEST_P(GuardadoTrasOtra, TheSaveKeepsWhatTheOtherTerminalTook) {
+    const TrasOtra &t = GetParam();
     TestDatabase base;
     Libros(base);
-    Documento(base, 1, std::is_base_of_v<TEntradaAlmacen, Nota>, 10, 1, 2);
-    std::shared_ptr<Nota> nota;
+    t.preparar(base);
+    std::function<int(db::Statement &)> guardar;
     {
         db::Transaction tr(base.db());
-        nota = Leido<Nota>(tr, 1);
+        guardar = t.leer(tr);
         tr.commit();
     }
-    testsupport::OtraTerminal::Terminada(base, [](db::Transaction &tr) {
-        db::Statement s(tr);
-        Leido<Nota>(tr, 1)->ActualizarStock(s);
-    });
+    testsupport::OtraTerminal::Terminada(base, t.otra);
     {
         db::Transaction tr(base.db());
         db::Statement s(tr);
-        nota->SetObservaciones("Frágil");
-        EXPECT_EQ(nota->Guardar(s), 1);
+        EXPECT_EQ(guardar(s), 1);
         tr.commit();
     }
-    EXPECT_EQ(base.scalar(std::string("SELECT STOCK FROM ") + tabla + " WHERE TIPO_ = 10").toString(), "S");
-    EXPECT_EQ(base.scalar(std::string("SELECT CAST(OBSERVACIONES AS VARCHAR(50)) FROM ") + tabla + " WHERE TIPO_ = 10")
+    for (const auto &[sql, valor] : t.queda) EXPECT_EQ(base.scalar(sql).toDouble(), valor) << sql;
+    EXPECT_EQ(base.scalar(std::string("SELECT CAST(OBSERVACIONES AS VARCHAR(50)) FROM ") + t.tabla +
+                          " WHERE TIPO_ = " + N(t.tipo))
                   .toString(),
               "Frágil");
 }
 
-TEST(StockGuardadoTrasOtra, ASaveKeepsTheStockAnotherTerminalApplied) {
-    {
-        SCOPED_TRACE("venta");
-        GuardarTrasOtra<TAlbaranVenta>("SALIDAALMACEN");
-    }
-    {
-        SCOPED_TRACE("compra");
-        GuardarTrasOtra<TAlbaranCompra>("ENTRADAALMACEN");
-    }
+// Document 1 of source 1's series: a note of 2 units with its stock not
+// applied, an order of one line of 10, a quote of one line of 10.
+void Nota(TestDatabase &base, bool compra) { Documento(base, 1, compra, 10, 1, 2); }
+void Pedido(TestDatabase &base, bool compra) { Documento(base, 1, compra, 9, 1, 10); }
+void Presupuesto(TestDatabase &base, bool compra) { Documento(base, 1, compra, 8, 1, 10); }
+
+template <class Nota>
+void AplicarStock(db::Transaction &tr) {
+    db::Statement s(tr);
+    DeOtra<Nota>(tr)->ActualizarStock(s);
 }
+
+// A new document of class Nuevo filled from `origen` (`llenar`, which
+// asserts that it took something) and saved.
+template <class Nuevo, class Origen, class Llenar>
+void GuardarNuevo(Origen &origen, db::Transaction &tr, Llenar llenar) {
+    db::Query q(tr);
+    db::Statement s(tr);
+    Nuevo nuevo;
+    llenar(nuevo, origen, q, s);
+    ASSERT_EQ(nuevo.Guardar(s), 1);
+}
+
+// The other terminal serves the order whole into a note of its own.
+template <class Nota, class Pedido>
+void ServirPedido(db::Transaction &tr) {
+    GuardarNuevo<Nota>(*DeOtra<Pedido>(tr), tr, [](Nota &nota, Pedido &pedido, db::Query &q, db::Statement &s) {
+        if constexpr (std::is_base_of_v<TEntradaAlmacen, Nota>)
+            ASSERT_EQ(nota.ServirDocumento(&pedido, q, s), 1);
+        else
+            ASSERT_EQ(nota.ServirLinea(pedido.Lineas[0].get(), q, 10), 1);
+    });
+}
+
+// The other terminal turns the quote into an order of its own.
+template <class Pedido, class Presupuesto>
+void PedirPresupuesto(db::Transaction &tr) {
+    GuardarNuevo<Pedido>(*DeOtra<Presupuesto>(tr), tr,
+                         [](Pedido &pedido, Presupuesto &presupuesto, db::Query &q, db::Statement &) {
+                             ASSERT_EQ(pedido.GenerarDocumento(&presupuesto, q), 1);
+                         });
+}
+
+// The other terminal buys the order's line from its article's supplier.
+void ComprarLinea(db::Transaction &tr) {
+    GuardarNuevo<TPedidoCompra>(*DeOtra<TPedidoCliente>(tr), tr,
+                                [](TPedidoCompra &compra, TPedidoCliente &pedido, db::Query &q, db::Statement &s) {
+                                    ASSERT_EQ(Comprar(compra, pedido, q, s), 1);
+                                });
+}
+
+// `cantidad` of the sales order's line served into a new note, saved.
+void ServirParte(TPedidoCliente &pedido, db::Transaction &tr, double cantidad) {
+    GuardarNuevo<TAlbaranVenta>(pedido, tr, [cantidad](TAlbaranVenta &nota, TPedidoCliente &p, db::Query &q,
+                                                       db::Statement &) {
+        ASSERT_EQ(nota.ServirLinea(p.Lineas[0].get(), q, cantidad), 1);
+    });
+}
+
+// `cantidad` of the quote's first line ordered in a new order, saved.
+template <class Pedido, class Presupuesto>
+void PedirParte(Presupuesto &presupuesto, db::Transaction &tr, double cantidad) {
+    GuardarNuevo<Pedido>(presupuesto, tr, [cantidad](Pedido &pedido, Presupuesto &p, db::Query &q, db::Statement &) {
+        if constexpr (std::is_base_of_v<TEntradaAlmacen, Pedido>)
+            ASSERT_EQ(pedido.AgregarLineaPropuesta(p.Lineas[0].get(), q, cantidad), 1);
+        else
+            ASSERT_EQ(pedido.ServirLinea(p.Lineas[0].get(), q, cantidad), 1);
+    });
+}
+
+// Document 1 as the user's screen holds it; its save takes 3 of its first
+// line (`tomar`: served, ordered), then stores a change of the user's.
+template <class T>
+std::function<int(db::Statement &)> TomaTresYCambia(db::Transaction &tr,
+                                                    void (*tomar)(T &, db::Transaction &, double)) {
+    std::shared_ptr<T> d = Leido<T>(tr, 1);
+    return [d, tomar](db::Statement &s) {
+        tomar(*d, s.transaction(), 3);
+        d->SetObservaciones("Frágil");
+        return d->Guardar(s);
+    };
+}
+
+std::string Donde(const char *tabla, int tipo, const char *columna) {
+    return std::string("SELECT ") + columna + " FROM " + tabla + " WHERE TIPO_ = " + N(tipo);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, GuardadoTrasOtra,
+    ::testing::Values(
+        TrasOtra{"AlbaranVentaStockAplicado", "SALIDAALMACEN", 10, [](TestDatabase &b) { Nota(b, false); },
+                 LeidoYCambiado<TAlbaranVenta>, AplicarStock<TAlbaranVenta>,
+                 {{Donde("SALIDAALMACEN", 10, "IIF(STOCK = 'S', 1, 0)"), 1},
+                  {"SELECT STOCK FROM ARTALMACEN WHERE ARTICULO_ = 'ART1'", 98}}},
+        TrasOtra{"AlbaranVentaStockNuloAplicado", "SALIDAALMACEN", 10,
+                 [](TestDatabase &b) {
+                     Nota(b, false);
+                     b.exec("UPDATE SALIDAALMACEN SET STOCK = NULL WHERE TIPO_ = 10");
+                 },
+                 LeidoYCambiado<TAlbaranVenta>, AplicarStock<TAlbaranVenta>,
+                 {{Donde("SALIDAALMACEN", 10, "IIF(STOCK = 'S', 1, 0)"), 1},
+                  {"SELECT STOCK FROM ARTALMACEN WHERE ARTICULO_ = 'ART1'", 98}}},
+        TrasOtra{"AlbaranCompraStockAplicado", "ENTRADAALMACEN", 10, [](TestDatabase &b) { Nota(b, true); },
+                 LeidoYCambiado<TAlbaranCompra>, AplicarStock<TAlbaranCompra>,
+                 {{Donde("ENTRADAALMACEN", 10, "IIF(STOCK = 'S', 1, 0)"), 1}}},
+        TrasOtra{"PedidoVentaServido", "SALIDAALMACEN", 9, [](TestDatabase &b) { Pedido(b, false); },
+                 LeidoYCambiado<TPedidoCliente>, ServirPedido<TAlbaranVenta, TPedidoCliente>,
+                 {{Donde("LINEASALIDA", 9, "CANT_SERVIDA"), 10},
+                  {Donde("LINEASALIDA", 9, "SERVIDO"), 1},
+                  {Donde("SALIDAALMACEN", 9, "SERVIDO"), 1}}},
+        TrasOtra{"PedidoCompraServido", "ENTRADAALMACEN", 9, [](TestDatabase &b) { Pedido(b, true); },
+                 LeidoYCambiado<TPedidoCompra>, ServirPedido<TAlbaranCompra, TPedidoCompra>,
+                 {{Donde("LINEAENTRADA", 9, "CANT_SERVIDA"), 10},
+                  {Donde("LINEAENTRADA", 9, "SERVIDO"), 1},
+                  {Donde("ENTRADAALMACEN", 9, "SERVIDO"), 1}}},
+        TrasOtra{"PresupuestoVentaAPedido", "SALIDAALMACEN", 8, [](TestDatabase &b) { Presupuesto(b, false); },
+                 LeidoYCambiado<TPresupuesto>, PedirPresupuesto<TPedidoCliente, TPresupuesto>,
+                 {{Donde("LINEASALIDA", 8, "CANT_PEDIDA"), 10}}},
+        TrasOtra{"PresupuestoCompraAPedido", "ENTRADAALMACEN", 8, [](TestDatabase &b) { Presupuesto(b, true); },
+                 LeidoYCambiado<TPropuestaCompra>, PedirPresupuesto<TPedidoCompra, TPropuestaCompra>,
+                 {{Donde("LINEAENTRADA", 8, "CANT_PEDIDA"), 10}}},
+        TrasOtra{"PedidoVentaComprado", "SALIDAALMACEN", 9, [](TestDatabase &b) { Pedido(b, false); },
+                 LeidoYCambiado<TPedidoCliente>, ComprarLinea,
+                 {{Donde("LINEASALIDA", 9, "COMPRADO"), 1},
+                  {Donde("LINEASALIDA", 9, "CANT_COMPRADA"), 10},
+                  {Donde("SALIDAALMACEN", 9, "COMPRADO"), 1}}},
+        // Part of a line taken here after another terminal took part of it:
+        // both parts count.
+        TrasOtra{"PedidoVentaServidoEnParte", "SALIDAALMACEN", 9, [](TestDatabase &b) { Pedido(b, false); },
+                 [](db::Transaction &tr) { return TomaTresYCambia<TPedidoCliente>(tr, ServirParte); },
+                 [](db::Transaction &tr) { ServirParte(*DeOtra<TPedidoCliente>(tr), tr, 3); },
+                 {{Donde("LINEASALIDA", 9, "CANT_SERVIDA"), 6}, {Donde("LINEASALIDA", 9, "SERVIDO"), 2}}},
+        TrasOtra{"LineaPresupuestoVentaPedidaEnParte", "SALIDAALMACEN", 8,
+                 [](TestDatabase &b) { Presupuesto(b, false); },
+                 [](db::Transaction &tr) {
+                     return TomaTresYCambia<TPresupuesto>(tr, PedirParte<TPedidoCliente, TPresupuesto>);
+                 },
+                 [](db::Transaction &tr) { PedirParte<TPedidoCliente>(*DeOtra<TPresupuesto>(tr), tr, 3); },
+                 {{Donde("LINEASALIDA", 8, "CANT_PEDIDA"), 6}}},
+        TrasOtra{"LineaPresupuestoCompraPedidaEnParte", "ENTRADAALMACEN", 8,
+                 [](TestDatabase &b) { Presupuesto(b, true); },
+                 [](db::Transaction &tr) {
+                     return TomaTresYCambia<TPropuestaCompra>(tr, PedirParte<TPedidoCompra, TPropuestaCompra>);
+                 },
+                 [](db::Transaction &tr) { PedirParte<TPedidoCompra>(*DeOtra<TPropuestaCompra>(tr), tr, 3); },
+                 {{Donde("LINEAENTRADA", 8, "CANT_PEDIDA"), 6}}}),
+    [](const auto &info) { return std::string(info.param.nombre); });
 
 }  // namespace
