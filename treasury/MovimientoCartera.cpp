@@ -1,5 +1,6 @@
 #include "treasury/MovimientoCartera.h"
 
+#include "framework/Contador.h"
 #include "framework/GuardadoEntero.h"
 #include "framework/MessageHook.h"
 #include "framework/StrUtils.h"
@@ -104,10 +105,10 @@ int TMovimientoCartera::GetSiguienteNumero(db::Query &q) {
 }
 
 int TMovimientoCartera::ActualizarUsado(db::Statement &s, double importe) {
-    return framework::Ejecutar(s,
-                               {"UPDATE MOVIMIENTOCARTERA SET USADO=:USADO ",
-                                "WHERE VENCIMIENTO_=:VENCIMIENTO_ AND NUMERO = 2 AND SUBTIPO ='A'"},
-                               {{"USADO", USADO + importe}, {"VENCIMIENTO_", VencimientoRequerido().VENCIMIENTO_}});
+    return framework::EjecutarContador(s,
+                                       {"UPDATE MOVIMIENTOCARTERA SET USADO = COALESCE(USADO, 0) + :IMPORTE ",
+                                        "WHERE VENCIMIENTO_=:VENCIMIENTO_ AND NUMERO = 2 AND SUBTIPO ='A'"},
+                                       {{"IMPORTE", importe}, {"VENCIMIENTO_", VencimientoRequerido().VENCIMIENTO_}});
 }
 
 void TMovimientoCartera::ExigirVencimientoAbierto(db::Transaction &tr, const std::string &registro) const {

@@ -74,8 +74,9 @@ public:
     // The first free movement number of the due date (either side counts);
     // std::runtime_error when none is (see cartera::PrimerLibre).
     int GetSiguienteNumero(db::Query &q);
-    // USADO of movement 2 of the advance that owns this movement becomes this
-    // movement's used amount plus the amount; this object's stays as it is.
+    // USADO of movement 2 of the advance that owns this movement grows by the
+    // amount, on what is stored (another terminal may have used the advance
+    // since it was read); this object's stays as it is.
     int ActualizarUsado(db::Statement &s, double importe);
     // Before this movement is stored as a collection or a payment (it moves
     // its due date's open balance toward zero): the due date's row as stored
