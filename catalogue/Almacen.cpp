@@ -3,6 +3,7 @@
 #include "catalogue/Familia.h"
 #include "catalogue/Iva.h"
 #include "catalogue/SubFamilia.h"
+#include "framework/Contador.h"
 #include "framework/Magnitud.h"
 #include "framework/StrUtils.h"
 
@@ -200,7 +201,7 @@ bool TAlmacen::ExisteArtAlmacen(db::Query &q) {
 
 int TAlmacen::DescontarStock(db::Statement &s, double cantidad) {
     if (!Articulo || !Articulo->AFECTA_STOCK) return 0;
-    return framework::Ejecutar(
+    return framework::EjecutarContador(
         s,
         {"UPDATE ARTALMACEN SET stock = stock - :cantidad, sincronizado_artalm=:sincronizado WHERE "
          "(almacen_ = :almacen_ AND articulo_ = :articulo_);"},

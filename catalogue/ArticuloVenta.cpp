@@ -8,6 +8,7 @@
 #include "catalogue/OfertaVol.h"
 #include "catalogue/OfertaXY.h"
 #include "catalogue/SubFamilia.h"
+#include "framework/Contador.h"
 #include "framework/GuardadoEntero.h"
 #include "framework/MessageHook.h"
 
@@ -98,7 +99,7 @@ bool TArticulo::DescontarCantDisponible(db::Statement &s, double unidades) {
         tr.ensureStarted();
         const TDesglose *desglose = Desgloses->GetSeleccionado();
         const double factor = desglose && !Grupo ? desglose->FACTOR : FACTOR;
-        framework::Ejecutar(s, {"UPDATE ARTICULO SET CANTDISPONIBLE=CANTDISPONIBLE-:UDS WHERE articulo_=:articulo_"},
+        framework::EjecutarContador(s, {"UPDATE ARTICULO SET CANTDISPONIBLE=CANTDISPONIBLE-:UDS WHERE articulo_=:articulo_"},
                             {{"UDS", factor * unidades}, {"articulo_", ARTICULO_}});
         tr.commit();
         return true;

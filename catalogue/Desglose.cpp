@@ -5,6 +5,7 @@
 #include "catalogue/CalcExpress.h"
 #include "catalogue/CodigoBarras.h"
 #include "catalogue/Propiedad.h"
+#include "framework/Contador.h"
 #include "framework/FormatSettings.h"
 #include "framework/Recuerdo.h"
 #include "framework/StrUtils.h"
@@ -123,7 +124,7 @@ int TStock::DescontarStock(db::Statement &s, double cantidad) {
     if (!Desglose) return 0;
     SqlParams p = Clave();
     p.emplace_back("cantidad", cantidad);
-    return framework::Ejecutar(
+    return framework::EjecutarContador(
         s,
         {"UPDATE DESG_ALMACEN SET stock = stock - :cantidad WHERE (almacen_ = :almacen_ AND articulo_ = "
          ":articulo_ AND desglose_ = :desglose_);"},

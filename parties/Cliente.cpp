@@ -1,5 +1,6 @@
 #include "parties/Cliente.h"
 
+#include "framework/Contador.h"
 #include "framework/FicherosAdjuntos.h"
 #include "framework/GuardadoEntero.h"
 #include "framework/MessageHook.h"
@@ -616,7 +617,7 @@ int TCliente::ActualizarDebeHaber(db::Statement &s, double debe, double haber) {
 int TCliente::SumarDebeHaber(db::Statement &s, double debe, double haber) {
     // Every SET sees the row as it was before the statement, so SALDO is
     // computed from the stored amounts plus the new ones.
-    return framework::Ejecutar(
+    return framework::EjecutarContador(
         s,
         {"UPDATE CLIENTE SET DEBE = COALESCE(DEBE, 0) + :DEBE, HABER = COALESCE(HABER, 0) + :HABER,",
          "SALDO = (COALESCE(DEBE, 0) + :DEBE) - (COALESCE(HABER, 0) + :HABER)",

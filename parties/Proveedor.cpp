@@ -1,5 +1,6 @@
 #include "parties/Proveedor.h"
 
+#include "framework/Contador.h"
 #include "framework/FicherosAdjuntos.h"
 #include "framework/GuardadoEntero.h"
 #include "framework/MessageHook.h"
@@ -493,7 +494,7 @@ int TProveedor::ActualizarDebeHaber(db::Statement &s, double debe, double haber)
 int TProveedor::SumarDebeHaber(db::Statement &s, double debe, double haber) {
     // Every SET sees the row as it was before the statement, so SALDO is
     // computed from the stored amounts plus the new ones.
-    return framework::Ejecutar(
+    return framework::EjecutarContador(
         s,
         {"UPDATE PROVEEDOR SET DEBE = COALESCE(DEBE, 0) + :DEBE, HABER = COALESCE(HABER, 0) + :HABER,",
          "SALDO = (COALESCE(HABER, 0) + :HABER) - (COALESCE(DEBE, 0) + :DEBE)",

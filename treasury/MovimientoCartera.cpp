@@ -1,6 +1,7 @@
 #include "treasury/MovimientoCartera.h"
 
 #include "framework/CodigoLibre.h"
+#include "framework/Contador.h"
 #include "framework/GuardadoEntero.h"
 #include "framework/InsercionNumerada.h"
 #include "framework/MessageHook.h"
@@ -125,10 +126,10 @@ int TMovimientoCartera::InsertarSiguiente(db::Query &q, db::Statement &s) {
 }
 
 int TMovimientoCartera::ActualizarUsado(db::Statement &s, double importe) {
-    return framework::Ejecutar(s,
-                               {"UPDATE MOVIMIENTOCARTERA SET USADO=:USADO ",
-                                "WHERE VENCIMIENTO_=:VENCIMIENTO_ AND NUMERO = 2 AND SUBTIPO ='A'"},
-                               {{"USADO", USADO + importe}, {"VENCIMIENTO_", VencimientoRequerido().VENCIMIENTO_}});
+    return framework::EjecutarContador(s,
+                                       {"UPDATE MOVIMIENTOCARTERA SET USADO = COALESCE(USADO, 0) + :IMPORTE ",
+                                        "WHERE VENCIMIENTO_=:VENCIMIENTO_ AND NUMERO = 2 AND SUBTIPO ='A'"},
+                                       {{"IMPORTE", importe}, {"VENCIMIENTO_", VencimientoRequerido().VENCIMIENTO_}});
 }
 
 void TMovimientoCartera::ExigirVencimientoAbierto(db::Transaction &tr, const std::string &registro) const {

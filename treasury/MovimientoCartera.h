@@ -79,8 +79,9 @@ public:
     // moment (a collection of the same receivable at another register), it
     // takes the next free number and is inserted again. The rows inserted.
     int InsertarSiguiente(db::Query &q, db::Statement &s);
-    // USADO of movement 2 of the advance that owns this movement becomes this
-    // movement's used amount plus the amount; this object's stays as it is.
+    // USADO of movement 2 of the advance that owns this movement grows by the
+    // amount, on what is stored (another terminal may have used the advance
+    // since it was read); this object's stays as it is.
     int ActualizarUsado(db::Statement &s, double importe);
     // Before this movement is stored as a collection or a payment (it moves
     // its due date's open balance toward zero): the due date's row as stored

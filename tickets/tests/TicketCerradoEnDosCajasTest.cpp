@@ -347,5 +347,79 @@ TEST_P(TicketsACuentaALaVez, NoneIsRefusedAndEachReceivableAndVoucherTakesANumbe
 INSTANTIATE_TEST_SUITE_P(Cajas, TicketsACuentaALaVez, ::testing::Values(1, 2, 3),
                          [](const auto &info) { return std::to_string(info.param) + (info.param == 1 ? "Caja" : "Cajas"); });
 
+// Registers each closing a parked ticket of their own at once, 2.5 on
+// account, where the tickets share the article's stock row, the customer's
+// balance row, or both: the other register's change of the shared row is no
+// reason to refuse a save that takes nothing of anyone's. Every close is
+// kept, and the stock and the balance move once per ticket closed.
+constexpr int kClienteComun = 2000;
+constexpr double kStockComun = 1000;
+
+testsupport::Toma Compartido(const char *nombre, bool articulo, bool cliente) {
+    const auto cuantas = [](testsupport::TestDatabase &base, const std::string &sql) {
+        return base.scalar(sql).toDouble();
+    };
+    return {nombre,
+            [](testsupport::TestDatabase &base) {
+                base.exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE, DEBE, HABER, SALDO) VALUES (" +
+                          std::to_string(kClienteComun) + ", 'Cliente común', 0, 0, 0)");
+                base.exec("INSERT INTO ARTICULO (ARTICULO_, NOMBRE, FACTOR) VALUES ('COMUN', 'Ficha común', 1)");
+                base.exec("INSERT INTO ARTALMACEN (ARTICULO_, ALMACEN_, STOCK) VALUES ('COMUN', 'A01', " +
+                          std::to_string(kStockComun) + ")");
+            },
+            [articulo, cliente](testsupport::TestDatabase &base, int n) {
+                const std::string numero = std::to_string(n);
+                if (!cliente)
+                    base.exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (" + std::to_string(1000 + n) +
+                              ", 'Cliente " + numero + "')");
+                if (!articulo) {
+                    base.exec("INSERT INTO ARTICULO (ARTICULO_, NOMBRE, FACTOR) VALUES ('A" + numero +
+                              "', 'Ficha " + numero + "', 1)");
+                    base.exec("INSERT INTO ARTALMACEN (ARTICULO_, ALMACEN_, STOCK) VALUES ('A" + numero +
+                              "', 'A01', 100)");
+                }
+                AbrirTicket(base.db(), Abierto::Aparcado, n, cliente ? kClienteComun : 1000 + n,
+                            {{articulo ? std::string("COMUN") : "A" + numero, 2}});
+            },
+            Cerrado(nombre, Abierto::Aparcado).tomar,
+            [](int caja, int n) { return "el ticket " + std::to_string(11 + caja) + "/" + std::to_string(n); },
+            [](int) { return std::string(); },
+            [articulo, cliente, cuantas](testsupport::TestDatabase &base, int n) -> ::testing::AssertionResult {
+                const std::string numero = std::to_string(n);
+                const double cerrados = cuantas(base, "SELECT COUNT(*) FROM TICKET WHERE TICKET_ = " + numero);
+                const double cuenta = cuantas(base, "SELECT COUNT(*) FROM VENCIMIENTOTPV WHERE TICKET_ = " + numero);
+                const double todos = cuantas(base, "SELECT COUNT(*) FROM TICKET");
+                const double stock =
+                    cuantas(base, "SELECT STOCK FROM ARTALMACEN WHERE ARTICULO_ = '" +
+                                      (articulo ? std::string("COMUN") : "A" + numero) + "'");
+                const double stockEsperado = articulo ? kStockComun - 2 * todos : 98;
+                const std::string clienteSql =
+                    " FROM CLIENTE WHERE CLIENTE_ = " + std::to_string(cliente ? kClienteComun : 1000 + n);
+                const double debe = cuantas(base, "SELECT COALESCE(DEBE, 0)" + clienteSql);
+                const double saldo = cuantas(base, "SELECT COALESCE(SALDO, 0)" + clienteSql);
+                const double debeEsperado = 2.5 * (cliente ? todos : 1);
+                if (cerrados == 1 && cuenta == 1 && stock == stockEsperado && debe == debeEsperado &&
+                    saldo == debeEsperado)
+                    return ::testing::AssertionSuccess();
+                return ::testing::AssertionFailure()
+                       << cerrados << " closed tickets, " << cuenta << " receivables; of " << todos
+                       << " tickets closed, the article has " << stock << " (" << stockEsperado
+                       << " expected) and the customer owes " << debe << " with balance " << saldo << " ("
+                       << debeEsperado << " expected)";
+            }};
+}
+
+class TicketPropioALaVez : public ::testing::TestWithParam<std::tuple<testsupport::Toma, int>> {};
+
+TEST_P(TicketPropioALaVez, TerminalsSharingAStoredCounterAreNeverRefused) {
+    EXPECT_TRUE(testsupport::CadaUnaLaSuya(std::get<0>(GetParam()), std::get<1>(GetParam()), 40));
+}
+
+INSTANTIATE_TEST_SUITE_P(Contadores, TicketPropioALaVez,
+                         ::testing::Combine(::testing::Values(Compartido("MismoArticulo", true, false),
+                                                              Compartido("MismoCliente", false, true),
+                                                              Compartido("MismoArticuloYCliente", true, true)),
+                                            ::testing::Values(2, 3)),
+                         testsupport::NombreDeToma);
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the insert's rules (subtype, NULLs, seller, cash movement), the read
 // joined with the cash movement, the update's differences, the delete's
 // refusals and the used amount of an advance.
+#include "testsupport/ALaVez.h"
 #include "testsupport/MasterDbTest.h"
 #include "treasury/Caja.h"
 #include "treasury/ConceptoCartera.h"
@@ -10,9 +11,11 @@
 #include "treasury/Turno.h"
 #include "treasury/tests/CarteraPrueba.h"
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -424,13 +427,60 @@ TEST_F(MovimientoCarteraTest, UsedAmountGoesToMovementTwoOfTheAdvance) {
     m.SetVencimiento(&anticipo);
     m.USADO = 25;
     EXPECT_EQ(m.ActualizarUsado(*s_, 15.5), 1);
-    EXPECT_EQ(Col(1, 2, "USADO").toDouble(), 40.5);
+    EXPECT_EQ(Col(1, 2, "USADO").toDouble(), 25.5) << "the stored 10 grows; the 25 held in memory is not written";
     EXPECT_EQ(Col(1, 1, "USADO").toDouble(), 0.0);
     EXPECT_EQ(m.USADO, 25);
     anticipo.VENCIMIENTO_ = 2;
     EXPECT_EQ(m.ActualizarUsado(*s_, 15.5), 0);
     EXPECT_EQ(Col(2, 2, "USADO").toDouble(), 10.0);
 }
+
+// Terminals each applying the same advance to a document of their own at
+// once, each having read the advance's movement 2 before the others' saves:
+// none is refused, and every use is added to what is stored (none lost).
+testsupport::Toma AnticipoUsado() {
+    auto usos = std::make_shared<int>(0);
+    return {"AnticipoUsado",
+            [usos](testsupport::TestDatabase &base) {
+                *usos = 0;
+                base.exec("INSERT INTO VENCIMIENTO (VENCIMIENTO_, TIPO) VALUES (1, 'A')");
+                base.exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, TIPO_, SUBTIPO, USADO) "
+                          "VALUES (1, 2, 'C', 'A', 0)");
+            },
+            [usos](testsupport::TestDatabase &, int) { ++*usos; },
+            [](db::Transaction &tr, int, int) -> std::function<void()> {
+                auto anticipo = std::make_shared<VtoDeTipo>('A');
+                anticipo->VENCIMIENTO_ = 1;
+                auto m = std::make_shared<TMvtoCarteraCobro>();
+                m->SetVencimiento(anticipo.get());
+                m->NUMERO = 2;
+                db::Query q(tr);
+                if (m->Consultar(q) == 0) throw std::runtime_error("the advance's movement 2 was not read");
+                return [anticipo, m, &tr] {
+                    db::Statement s(tr);
+                    if (m->ActualizarUsado(s, 1) != 1) throw std::runtime_error("no advance's movement was used");
+                };
+            },
+            [](int, int n) { return "el documento " + std::to_string(n); },
+            [](int) { return std::string(); },
+            [usos](testsupport::TestDatabase &base, int) -> ::testing::AssertionResult {
+                const double usado =
+                    base.scalar("SELECT USADO FROM MOVIMIENTOCARTERA WHERE VENCIMIENTO_ = 1 AND NUMERO = 2").toDouble();
+                if (usado == *usos) return ::testing::AssertionSuccess();
+                return ::testing::AssertionFailure() << "the advance has " << usado << " used after " << *usos
+                                                     << " uses of 1";
+            }};
+}
+
+class AnticipoUsadoALaVez : public ::testing::TestWithParam<std::tuple<testsupport::Toma, int>> {};
+
+TEST_P(AnticipoUsadoALaVez, EveryUseIsAddedToTheStoredAmount) {
+    EXPECT_TRUE(testsupport::CadaUnaLaSuya(std::get<0>(GetParam()), std::get<1>(GetParam()), 20));
+}
+
+INSTANTIATE_TEST_SUITE_P(Usos, AnticipoUsadoALaVez,
+                         ::testing::Combine(::testing::Values(AnticipoUsado()), ::testing::Values(2, 3)),
+                         testsupport::NombreDeToma);
 
 TEST_F(MovimientoCarteraTest, WithoutADueDateEveryDatabaseOperationIsAClearError) {
     Vto(1);
