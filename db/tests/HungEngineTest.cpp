@@ -245,3 +245,47 @@ TEST(HungEngine, AnEngineThatAnswersIsNeverTakenForSilent)
         EXPECT_TRUE(d.connected());
     }
 }
+
+// The probe attaches beside the program, never in its stead: a connect of
+// the program's and the probe's attachment made at the same time (the
+// probe asked while a slow server attaches the program anew) each get an
+// attachment of their own, made side by side. Were one of them to wait for
+// the other's and take it, the one left would only start its own then, and
+// the program's connect would take two attachments' time.
+TEST(HungEngine, AProbeAttachingBesideAConnectNeverDelaysIt)
+{
+    const std::chrono::milliseconds attach(1000);
+    ClassicServer s(std::chrono::milliseconds(1000));
+    std::unique_ptr<Database> connection = s.Connect();
+    Database &d = *connection;
+    const std::shared_ptr<EngineProbe> probe = d.engineProbe();
+    ASSERT_TRUE(probe);
+    testsupport::SlowAttachments slow(s.server, s.path, attach);
+    auto connectOnce = [&](bool probeToo) {
+        Database fresh(d.connectionString(), d.user(), d.password());
+        fresh.setConnectTimeout(20);
+        probe->abandon();  // attached again at the next question
+        const Clock::time_point began = Clock::now();
+        std::string outcome = "running";
+        std::thread program([&] { outcome = Outcome([&] { fresh.connect(); }); });
+        if (probeToo) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            EXPECT_FALSE(probe->ask()) << "the probe was still attached";
+        }
+        program.join();
+        const long ms = MsSince(began);
+        EXPECT_EQ(outcome, "");
+        return ms;
+    };
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const long alone = connectOnce(false);
+        const long beside = connectOnce(true);
+        std::cout << "[ benchmark ] a connect alone " << alone << " ms, beside the probe's attachment " << beside
+                  << " ms" << std::endl;
+        EXPECT_LT(beside, alone + alone / 2) << "the connect waited for the probe's attachment";
+        const Clock::time_point asked = Clock::now();
+        while (probe->attachments() == 0 && MsSince(asked) < 10000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
