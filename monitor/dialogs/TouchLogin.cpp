@@ -146,10 +146,13 @@ TFTouchLogin::~TFTouchLogin() {
     if (!args_.Aside)
         return;
     // A check under way ends first (only the end of the program closes a
-    // login under one); the reads go aside, where they were made.
+    // login under one); the reads go aside, where they were made. The last
+    // hold on them goes with the call: freed here, their statements would
+    // wait for the connection's turn, which another call may hold.
     args_.Aside->Forget(this);
-    if (std::shared_ptr<Reads> reads = std::exchange(reads_, nullptr))
-        args_.Aside->Post(nullptr, {}, [reads]() mutable { reads.reset(); }, [](TAsideOutcome<void>) {});
+    if (reads_)
+        args_.Aside->Post(nullptr, {}, [reads = std::exchange(reads_, nullptr)]() mutable { reads.reset(); },
+                          [](TAsideOutcome<void>) {});
 }
 
 void TFTouchLogin::layoutMain() {
