@@ -4,6 +4,7 @@
 #include "monitor/startup/ConnectionWatch.h"
 
 #include "db/Database.h"
+#include "db/EngineProbe.h"
 #include "db/Query.h"
 #include "testsupport/AnswerAgain.h"
 #include "testsupport/QtTestApp.h"
@@ -259,6 +260,9 @@ TEST(ConnectionWatch, AnAttemptLostInsideItsAttachmentHoldsNoLaterOne)
 {
     WatchedThroughRelay w;
     w.watch.ConnectTimeoutSeconds = 2;
+    // The engine probe attaches beside the connection: attached first, so
+    // that the attachment lost is the attempt's.
+    ASSERT_TRUE(PumpUntil([&] { return w.d.engineProbe()->attachments() > 0; }, 30000));
     w.relay.strandNext(1);  // the server's greeting comes, nothing after it
     w.watch.ReportLost();
     QElapsedTimer r;
