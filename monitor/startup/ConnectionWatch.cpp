@@ -8,9 +8,13 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <condition_variable>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -197,11 +201,45 @@ void TConnectionWatch::StartKnock()
     }
     running_ = true;
     const std::chrono::milliseconds timeout = std::max(KnockInterval, std::chrono::milliseconds(250));
-    attempt_ = std::thread([this, servers, timeout] {
-        bool answered = true;
-        for (const auto &[host, port] : servers) answered = answered && db::knock(host, std::stoi(port), timeout);
+    const std::chrono::milliseconds every = KnockInterval;
+    attempt_ = std::thread([this, servers, timeout, every] {
+        const bool answered = KnockOverlapping(servers, timeout, every);
         QMetaObject::invokeMethod(this, [this, answered] { KnockDone(answered); }, Qt::QueuedConnection);
     });
+}
+
+bool TConnectionWatch::KnockOverlapping(const std::set<std::pair<std::string, std::string>> &servers,
+                                        std::chrono::milliseconds timeout, std::chrono::milliseconds every)
+{
+    // A knock whose request the silence swallowed waits out its timeout even
+    // when the server answers again meanwhile: a new round of knocks starts
+    // every `every` beside it, and the first round they all answer ends the
+    // wait. Each round is bounded by `timeout`, so a round still under way
+    // when this returns ends by itself a moment later.
+    struct Rounds {
+        std::mutex m;
+        std::condition_variable cv;
+        int pending = 0;
+        bool answered = false;
+    };
+    const auto rounds = std::make_shared<Rounds>();
+    const Clock::time_point end = Clock::now() + timeout;
+    std::unique_lock<std::mutex> lock(rounds->m);
+    do {
+        ++rounds->pending;
+        std::thread([rounds, servers, timeout] {
+            bool all = true;
+            for (const auto &[host, port] : servers) all = all && db::knock(host, std::stoi(port), timeout);
+            std::lock_guard<std::mutex> l(rounds->m);
+            --rounds->pending;
+            rounds->answered = rounds->answered || all;
+            rounds->cv.notify_all();
+        }).detach();
+        const Clock::time_point next = every.count() > 0 ? std::min(end, Clock::now() + every) : end;
+        rounds->cv.wait_until(lock, next, [&] { return rounds->answered; });
+    } while (!rounds->answered && every.count() > 0 && Clock::now() < end);
+    rounds->cv.wait(lock, [&] { return rounds->answered || rounds->pending == 0; });
+    return rounds->answered;
 }
 
 void TConnectionWatch::KnockDone(bool answered)

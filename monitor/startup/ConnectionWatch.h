@@ -34,8 +34,9 @@
 // same). No attempt is made before every server the places name has
 // answered a knock (a TCP connection to its port, no attachment, given up
 // after at most max(KnockInterval, 250 ms)): they are knocked every
-// KnockInterval, and the first knock all of them answer starts an attempt at
-// once, so a server that answers again after any silence, even one whose
+// KnockInterval, a new knock beside one still waiting (a request the silence
+// swallowed waits out its time), and the first knock all of them answer
+// starts an attempt at once, so a server that answers again after any silence, even one whose
 // machine answered no connection at all, is found within a knock and one
 // round of connects. After a failed attempt the next one waits for a pause
 // too (it starts at FirstPause and doubles up to MaxPause) while the servers
@@ -57,8 +58,10 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace db {
@@ -143,6 +146,11 @@ private:
     // Until the next attempt is due: knocks, or the attempt when it is due.
     void Wait();
     void StartKnock();
+    // Knocks at every one of `servers` (host, port), a new round every
+    // `every` beside those under way, until a round is answered by all or
+    // `timeout` has passed: whether one was.
+    static bool KnockOverlapping(const std::set<std::pair<std::string, std::string>> &servers,
+                                 std::chrono::milliseconds timeout, std::chrono::milliseconds every);
     void KnockDone(bool answered);
     // Where every watched database is to be found for an attempt.
     std::vector<Place> Places();
