@@ -428,12 +428,7 @@ struct Prepared {
             }
         } catch (...) {
         }
-        in = out = nullptr;
-        stmt = nullptr;
-        db = nullptr;
-        cols.clear();
-        names.clear();
-        rows.clear();
+        forget();
     }
 
     // Drops the handles without the client library: they belong to an

@@ -29,16 +29,6 @@ char StateOf(long pid)
     return end == std::string::npos || end + 2 >= text.size() ? 0 : text[end + 2];
 }
 
-void Run(db::Database &d, const std::string &sql)
-{
-    db::Transaction t(d);
-    db::Statement s(t);
-    s.sql().add(sql);
-    s.execute();
-    t.commit();
-    d.releaseStatements();
-}
-
 constexpr const char *kSlowTrigger = "ZEL_ENTRA_LENTO";
 constexpr const char *kNameServerVariable = "ZEL_SILENT_NAMESERVER";
 
@@ -78,7 +68,7 @@ StoppedSharer::StoppedSharer(const PrivateServer &server, const std::string &pat
     : db_(server.connect(path))
 {
     const long pid = ServerProcessOf(*db_);
-    Run(*db_, sql);
+    ExecCommitted(*db_, sql);
     stopped_ = std::make_unique<StoppedProcesses>(std::vector<long>{pid});
 }
 
@@ -87,7 +77,7 @@ SlowAttachments::SlowAttachments(const PrivateServer &server, const std::string 
     : server_(server), path_(path)
 {
     auto d = server_.connect(path_);
-    Run(*d, std::string("CREATE OR ALTER TRIGGER ") + kSlowTrigger +
+    ExecCommitted(*d, std::string("CREATE OR ALTER TRIGGER ") + kSlowTrigger +
                 " ON CONNECT AS DECLARE HASTA TIMESTAMP; BEGIN HASTA = DATEADD(" + std::to_string(delay.count()) +
                 " MILLISECOND TO CAST('NOW' AS TIMESTAMP)); WHILE (CAST('NOW' AS TIMESTAMP) < HASTA) DO BEGIN END END");
 }
@@ -105,7 +95,7 @@ void SlowAttachments::Undo()
 {
     if (undone_.exchange(true)) return;
     auto d = server_.connect(path_);
-    Run(*d, std::string("DROP TRIGGER ") + kSlowTrigger);
+    ExecCommitted(*d, std::string("DROP TRIGGER ") + kSlowTrigger);
 }
 
 std::optional<SilentNameServer::Run> SilentNameServer::RunCase(const std::string &childCase,
@@ -149,6 +139,16 @@ bool SilentNameServer::Serve()
     // Kept open (and never read) for as long as the process lives.
     static const int socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     return socket >= 0 && ::bind(socket, reinterpret_cast<const sockaddr *>(&at), sizeof at) == 0;
+}
+
+void ExecCommitted(db::Database &d, const std::string &sql)
+{
+    db::Transaction t(d);
+    db::Statement s(t);
+    s.sql().add(sql);
+    s.execute();
+    t.commit();
+    d.releaseStatements();
 }
 
 }  // namespace testsupport

@@ -48,6 +48,9 @@ private:
 // process of its own; else the server's one process), asked on d itself.
 long ServerProcessOf(db::Database &d);
 
+// Runs `sql` on `d` in a transaction of its own, committed.
+void ExecCommitted(db::Database &d, const std::string &sql);
+
 // Another attachment to the database at `path` on `server`, which runs
 // `sql` and commits, so the pages it wrote stay in its process's cache, and
 // whose process is then stopped: a write of the same rows waits for those

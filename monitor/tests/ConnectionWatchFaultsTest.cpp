@@ -41,25 +41,15 @@ bool PumpUntil(const std::function<bool()> &done, int ms)
     return done();
 }
 
-void Exec(db::Database &d, const std::string &sql)
-{
-    db::Transaction t(d);
-    db::Statement s(t);
-    s.sql().add(sql);
-    s.execute();
-    t.commit();
-    d.releaseStatements();
-}
-
 // A server in Classic mode with a table FILA (ID, V), reached through a
 // relay, and the faults made on it while they hold.
 struct Kitchen {
     Kitchen()
     {
         auto admin = server.connect(path);
-        Exec(*admin, "CREATE TABLE FILA (ID INTEGER NOT NULL PRIMARY KEY, V INTEGER)");
-        Exec(*admin, "INSERT INTO FILA VALUES (1, 0)");
-        Exec(*admin, "INSERT INTO FILA VALUES (2, 0)");
+        testsupport::ExecCommitted(*admin, "CREATE TABLE FILA (ID INTEGER NOT NULL PRIMARY KEY, V INTEGER)");
+        testsupport::ExecCommitted(*admin, "INSERT INTO FILA VALUES (1, 0)");
+        testsupport::ExecCommitted(*admin, "INSERT INTO FILA VALUES (2, 0)");
     }
     std::string Address() const { return "127.0.0.1/" + std::to_string(relay.port()) + ":" + path; }
     testsupport::PrivateServer server{true};
@@ -164,7 +154,7 @@ TEST(ConnectionWatchFaults, EveryOutageIsToldWithinFourSecondsAndMendedWithinTwo
         std::optional<db::Error> failed;  // reported on the window's thread, as the program does
         std::thread write([&] {
             try {
-                Exec(owner, f.write);
+                testsupport::ExecCommitted(owner, f.write);
                 outcome = "";
             } catch (const db::Error &e) {
                 failed = e;
@@ -195,7 +185,7 @@ TEST(ConnectionWatchFaults, EveryOutageIsToldWithinFourSecondsAndMendedWithinTwo
                   << " ms after the server answered again" << std::endl;
         EXPECT_TRUE(mended);
         EXPECT_LT(backMs, 2000) << "made anew late";
-        EXPECT_NO_THROW(Exec(owner, "UPDATE FILA SET V = 0 WHERE ID = 2"));
+        EXPECT_NO_THROW(testsupport::ExecCommitted(owner, "UPDATE FILA SET V = 0 WHERE ID = 2"));
         EXPECT_EQ(lost, 1);
     }
 }
