@@ -35,12 +35,14 @@ endfunction()
 
 include(${CMAKE_CURRENT_LIST_DIR}/ZelTests.cmake)
 
-# zel_tests(<target> [LIBS <lib>...] [ALONE <gtest filter>] [TIMEOUT <seconds>])
+# zel_tests(<target> [LIBS <lib>...] [ALONE <gtest filter>] [SERIAL <gtest filter>]
+#           [TIMEOUT <seconds>])
 #   One test program of every .cpp in the calling CMake folder's tests/,
 #   registered with ctest: its cases run in batches, ALONE ones each in a
-#   process of its own, and a batch may take TIMEOUT seconds (see ZelTests.cmake).
+#   process of its own, SERIAL ones each in a process of its own with no other
+#   test beside it, and a batch may take TIMEOUT seconds (see ZelTests.cmake).
 function(zel_tests target)
-  cmake_parse_arguments(Z "" "ALONE;TIMEOUT" "LIBS" ${ARGN})
+  cmake_parse_arguments(Z "" "ALONE;SERIAL;TIMEOUT" "LIBS" ${ARGN})
   if(NOT ZEL_BUILD_TESTS)
     return()
   endif()
@@ -50,6 +52,6 @@ function(zel_tests target)
   endif()
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${Z_LIBS} zel_testsupport GTest::gmock zel_test_main)
-  zel_add_tests(${target} ALONE "${Z_ALONE}" TIMEOUT "${Z_TIMEOUT}"
+  zel_add_tests(${target} ALONE "${Z_ALONE}" SERIAL "${Z_SERIAL}" TIMEOUT "${Z_TIMEOUT}"
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen" "ZEL_SOURCE_DIR=${ZEL_ROOT_DIR}")
 endfunction()

@@ -16,7 +16,10 @@
 #
 # Cases matching the ALONE patterns (gtest filter syntax, e.g.
 # "ClassicEngine.*:Other.Case") still get a process of their own, for cases
-# that must be the first to use something a process sets up once.
+# that must be the first to use something a process sets up once. Cases
+# matching the SERIAL patterns get a process of their own too, and ctest runs
+# nothing beside them (RUN_SERIAL): cases that hold the program to a time
+# through a server's faults, which the other tests' load would take from them.
 # ZEL_TEST_BATCH_SIZE=1 gives every case a process of its own.
 
 set(ZEL_TEST_BATCH_SIZE 40 CACHE STRING "Test cases run in one process")
@@ -24,11 +27,11 @@ set(ZEL_TEST_BATCH_SIZE 40 CACHE STRING "Test cases run in one process")
 set(_ZEL_TESTS_DISCOVER ${CMAKE_CURRENT_LIST_DIR}/ZelTestsDiscover.cmake)
 
 # zel_add_tests(<target> [TIMEOUT <seconds>] [CASE_TIMEOUT <seconds>]
-#               [ALONE <patterns>] [ENVIRONMENT <NAME=value>...])
+#               [ALONE <patterns>] [SERIAL <patterns>] [ENVIRONMENT <NAME=value>...])
 #   TIMEOUT: what one batch of the program may take (default 900);
 #   CASE_TIMEOUT: what one case may take (default 300).
 function(zel_add_tests target)
-  cmake_parse_arguments(Z "" "TIMEOUT;CASE_TIMEOUT;ALONE" "ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(Z "" "TIMEOUT;CASE_TIMEOUT;ALONE;SERIAL" "ENVIRONMENT" ${ARGN})
   if(NOT Z_TIMEOUT)
     set(Z_TIMEOUT 900)
   endif()
@@ -58,6 +61,7 @@ function(zel_add_tests target)
       TIMEOUT [==[${Z_TIMEOUT}]==]
       CASE_TIMEOUT [==[${Z_CASE_TIMEOUT}]==]
       ALONE [==[${Z_ALONE}]==]
+      SERIAL [==[${Z_SERIAL}]==]
       ENVIRONMENT [==[${Z_ENVIRONMENT}]==])
   endif()
   include([==[${tests_file}]==])

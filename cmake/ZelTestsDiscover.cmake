@@ -25,7 +25,7 @@ endfunction()
 
 function(zel_write_tests_file)
   cmake_parse_arguments(A ""
-    "PROGRAM;EXECUTABLE;REPORTER;WORKING_DIRECTORY;RESULTS;TESTS_FILE;BATCH_SIZE;TIMEOUT;CASE_TIMEOUT;ALONE"
+    "PROGRAM;EXECUTABLE;REPORTER;WORKING_DIRECTORY;RESULTS;TESTS_FILE;BATCH_SIZE;TIMEOUT;CASE_TIMEOUT;ALONE;SERIAL"
     "ENVIRONMENT" ${ARGN})
 
   execute_process(
@@ -45,6 +45,7 @@ function(zel_write_tests_file)
   string(REGEX REPLACE "[][;]" "_" output "${output}")
   string(REPLACE "\n" ";" lines "${output}")
   _zel_filter_regex("${A_ALONE}" alone_regex)
+  _zel_filter_regex("${A_SERIAL}" serial_regex)
   set(script "")
   set(batched)  # gtest names of the cases that run in batches
   set(suite "")
@@ -63,12 +64,16 @@ function(zel_write_tests_file)
       string(APPEND script
         "add_test([==[${name}]==] [==[${A_EXECUTABLE}]==] [==[--gtest_filter=${case}]==] --gtest_also_run_disabled_tests)\n"
         "set_tests_properties([==[${name}]==] PROPERTIES DISABLED TRUE)\n")
-    elseif(alone_regex AND case MATCHES "${alone_regex}")
+    elseif((alone_regex AND case MATCHES "${alone_regex}") OR (serial_regex AND case MATCHES "${serial_regex}"))
+      set(serial "")
+      if(serial_regex AND case MATCHES "${serial_regex}")
+        set(serial " RUN_SERIAL TRUE")
+      endif()
       string(APPEND script
         "add_test([==[${case}]==] [==[${A_EXECUTABLE}]==] [==[--gtest_filter=${case}]==])\n"
         "set_tests_properties([==[${case}]==] PROPERTIES WORKING_DIRECTORY [==[${A_WORKING_DIRECTORY}]==]"
         " SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==] TIMEOUT ${A_CASE_TIMEOUT}"
-        " ENVIRONMENT [==[${A_ENVIRONMENT}]==])\n")
+        " ENVIRONMENT [==[${A_ENVIRONMENT}]==]${serial})\n")
     else()
       list(APPEND batched "${case}")
     endif()
