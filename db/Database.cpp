@@ -243,7 +243,7 @@ public:
 
     // The engine's answer as it came; none when the server gave none before `bound`.
     // `key`: what makes two attachments the same (the connection string,
-    // the user and role, the connect's kind; not the connect timeout).
+    // the user and role; not the connect timeout).
     std::optional<Made> attach(const std::string &key, const Database::Address &server,
                                const std::string &connectionString, const std::vector<unsigned char> &dpb,
                                std::chrono::milliseconds bound)
@@ -588,7 +588,7 @@ void Database::attach(bool create, int pageSize, const std::string &charset, std
             // that goes unanswered, nor a server whose kernel takes the
             // connection while its process does not answer.
             std::string key = connectionString_;
-            for (const std::string *part : {&user_, &password_, &role_, &attachmentKind_}) {
+            for (const std::string *part : {&user_, &password_, &role_}) {
                 key.push_back('\0');
                 key += *part;
             }

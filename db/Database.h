@@ -50,12 +50,6 @@ public:
     // answers no handshake, a server process that hangs.
     void setConnectTimeout(int seconds) { connectTimeout_ = seconds; }
     int connectTimeout() const { return connectTimeout_; }
-    // A connect waits for an attachment another connect of the same
-    // parameters has under way, and may take it; one of another kind (an
-    // engine probe's beside the program's, set here) never does: each kind
-    // makes its own, so neither leaves the other to start anew. Empty: the
-    // program's.
-    void setAttachmentKind(std::string kind) { attachmentKind_ = std::move(kind); }
 
     // Throws Error with the engine's code. A connection found lost is dropped
     // first, so connect() also makes a lost connection anew.
@@ -319,7 +313,6 @@ private:
     std::string password_ = "masterkey";
     std::string role_;
     int connectTimeout_ = 0;
-    std::string attachmentKind_;
     Firebird::IAttachment *att_ = nullptr;
     // att_ is set and closed, and every call on it made, under it (lockEngine).
     // The turn of the attachment open now (replaced by a close that could

@@ -184,8 +184,6 @@ struct EngineProbeWorker {
                     db.setRole(p.names[3]);
                     db.setConnectTimeout(p.connectTimeout);
                     db.setAnswerDeadline(p.answerDeadline);
-                    // Beside the program's connects, never in their stead.
-                    db.setAttachmentKind("probe");
                     db.connect();
                     asking = std::make_unique<Asking>(db);
                     // A first question: how long one takes on this link.
