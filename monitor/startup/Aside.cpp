@@ -17,14 +17,27 @@ std::vector<TAside *> every;
 
 }  // namespace
 
-TAside::TAside()
+struct TAside::Core {
+    std::mutex mutex;
+    std::condition_variable wake, ended;
+    std::deque<Job> queue;
+    std::optional<Job> running;  // the call under way
+    std::uint64_t serial = 0;    // of the call under way
+    // What dropped and refused calls held, freed on the aside's thread.
+    std::vector<std::function<void()>> toFree;
+    bool stop = false;
+    bool closed = false;
+    bool pinging = false;  // the checker asks the servers
+};
+
+TAside::TAside() : core_(std::make_shared<Core>())
 {
     {
         std::lock_guard<std::mutex> lock(everyMutex);
         every.push_back(this);
     }
-    thread_ = std::thread([this] { Loop(); });
-    checker_ = std::thread([this] { CheckLoop(); });
+    thread_ = std::thread([core = core_] { Loop(core); });
+    checker_ = std::thread([core = core_] { CheckLoop(core); });
 }
 
 TAside::~TAside()
@@ -34,27 +47,51 @@ TAside::~TAside()
         every.erase(std::remove(every.begin(), every.end(), this), every.end());
     }
     Close();
+    bool leftBehind = false, pinging = false;
     {
-        std::unique_lock<std::mutex> lock(mutex_);
-        stop_ = true;
-        // A ping to a server that does not answer lasts up to its deadline:
-        // not waited for when the program ends on a signal.
-        if (Ending() && !ended_.wait_for(lock, kEndBound, [this] { return !pinging_; })) EndNow();
+        std::unique_lock<std::mutex> lock(core_->mutex);
+        core_->stop = true;
+        // A ping to a server that does not answer lasts up to its deadline.
+        const auto bound = Ending() ? kEndBound : kAnswerDeadline;
+        pinging = !core_->ended.wait_for(lock, bound, [this] { return !core_->pinging; });
+        if (pinging && Ending()) EndNow();
+        leftBehind = core_->running.has_value();
     }
-    wake_.notify_all();
-    ended_.notify_all();
-    thread_.join();
-    checker_.join();
+    core_->wake.notify_all();
+    core_->ended.notify_all();
+    // A call left behind keeps its thread, which ends with it.
+    if (leftBehind)
+        thread_.detach();
+    else
+        thread_.join();
+    if (pinging)
+        checker_.detach();
+    else
+        checker_.join();
 }
 
 void TAside::Close()
 {
-    std::deque<Job> dropped;  // let go of once the lock is
-    std::unique_lock<std::mutex> lock(mutex_);
-    closed_ = true;
-    Count(-static_cast<int>(queue_.size()));
-    dropped.swap(queue_);
-    if (running_ && !EndCallUnderWay(lock, nullptr, Ending() ? std::optional(kEndBound) : std::nullopt)) EndNow();
+    std::unique_lock<std::mutex> lock(core_->mutex);
+    core_->closed = true;
+    std::deque<Job> dropped;
+    dropped.swap(core_->queue);
+    Drop(std::move(dropped), true);
+    if (core_->running && !EndCallUnderWay(lock))
+        framework::logError("Una llamada que el servidor de datos ha dejado sin respuesta sigue en marcha: no se "
+                            "espera más por ella.");
+}
+
+void TAside::Drop(std::deque<Job> jobs, bool refuse)
+{
+    if (jobs.empty()) return;
+    if (!refuse) Count(-static_cast<int>(jobs.size()));
+    for (Job &job : jobs) {
+        if (refuse) job.Answer(false);
+        job.Answer = nullptr;
+        core_->toFree.push_back(std::move(job.Make));
+    }
+    core_->wake.notify_all();
 }
 
 bool TAside::SameServer(const db::Database &a, const db::Database &b)
@@ -87,8 +124,8 @@ void TAside::AbandonCallUnderWay()
 {
     Connections uses;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (running_) uses = running_->Uses;
+        std::lock_guard<std::mutex> lock(core_->mutex);
+        if (core_->running) uses = core_->running->Uses;
     }
     AbandonAll(uses);
 }
@@ -102,20 +139,33 @@ void TAside::Count(int unanswered)
 bool TAside::Enqueue(Job job)
 {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (Ending() || closed_) return false;
+        std::unique_lock<std::mutex> lock(core_->mutex);
         Count(1);
-        queue_.push_back(std::move(job));
+        if (Ending() || core_->closed) {
+            std::deque<Job> refused;
+            refused.push_back(std::move(job));
+            Drop(std::move(refused), true);
+            return false;
+        }
+        core_->queue.push_back(std::move(job));
     }
-    wake_.notify_all();
+    core_->wake.notify_all();
     return true;
 }
 
-void TAside::Answer(QPointer<QObject> owner, bool owned, std::function<void()> answer)
+void TAside::Deliver(const std::shared_ptr<Tally> &tally, QPointer<QObject> owner, bool owned,
+                     std::function<void()> answer)
 {
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app) {
+        // A call left behind that ends after the program's window: nobody to answer.
+        std::lock_guard<std::mutex> lock(tally->Mutex);
+        --tally->Unanswered;
+        return;
+    }
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [tally = tally_, owner, owned, answer = std::move(answer)]() mutable {
+        app,
+        [tally, owner, owned, answer = std::move(answer)]() mutable {
             {
                 std::lock_guard<std::mutex> lock(tally->Mutex);
                 --tally->Unanswered;
@@ -132,39 +182,50 @@ bool TAside::Idle() const
     return tally_->Unanswered == 0;
 }
 
-void TAside::Loop()
+void TAside::Loop(const std::shared_ptr<Core> &core)
 {
-    std::unique_lock<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(core->mutex);
     for (;;) {
-        wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
-        if (stop_) return;
-        running_ = std::move(queue_.front());
-        queue_.pop_front();
-        ++serial_;
-        std::function<void()> run = std::move(running_->Run);
+        core->wake.wait(lock, [&] { return core->stop || !core->queue.empty() || !core->toFree.empty(); });
+        if (!core->toFree.empty()) {
+            std::vector<std::function<void()>> freed;
+            freed.swap(core->toFree);
+            lock.unlock();
+            freed.clear();  // what the dropped calls held goes, here
+            lock.lock();
+            continue;
+        }
+        if (core->stop) return;
+        core->running = std::move(core->queue.front());
+        core->queue.pop_front();
+        ++core->serial;
+        std::function<void()> make = std::move(core->running->Make);
+        std::function<void(bool)> answer = std::move(core->running->Answer);
         lock.unlock();
-        wake_.notify_all();  // the checker looks at the new call
-        run();
-        run = nullptr;  // what the call held goes with it, here
+        core->wake.notify_all();  // the checker looks at the new call
+        make();
+        answer(true);
+        make = nullptr;  // what the call held goes with it, here
+        answer = nullptr;
         lock.lock();
-        running_.reset();
-        ended_.notify_all();
+        core->running.reset();
+        core->ended.notify_all();
     }
 }
 
-void TAside::CheckLoop()
+void TAside::CheckLoop(const std::shared_ptr<Core> &core)
 {
-    std::unique_lock<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(core->mutex);
     for (;;) {
-        wake_.wait(lock, [this] { return stop_ || running_; });
-        if (stop_) return;
-        const std::uint64_t call = serial_;
-        const auto over = [this, call] { return stop_ || !running_ || serial_ != call; };
+        core->wake.wait(lock, [&] { return core->stop || core->running; });
+        if (core->stop) return;
+        const std::uint64_t call = core->serial;
+        const auto over = [&core, call] { return core->stop || !core->running || core->serial != call; };
         // Whether the servers still answer: asked only of a call that takes
         // a while, so a quick one costs nothing more.
-        if (ended_.wait_for(lock, kCheckInterval, over)) continue;
-        const Connections uses = running_->Uses;
-        pinging_ = true;
+        if (core->ended.wait_for(lock, kCheckInterval, over)) continue;
+        const Connections uses = core->running->Uses;
+        core->pinging = true;
         lock.unlock();
         bool answered = true;
         for (db::Database *d : uses)
@@ -177,10 +238,10 @@ void TAside::CheckLoop()
                 break;
             }
         lock.lock();
-        pinging_ = false;
-        ended_.notify_all();
+        core->pinging = false;
+        core->ended.notify_all();
         // After a silence, the next check is for the next call.
-        if (!answered) ended_.wait(lock, over);
+        if (!answered) core->ended.wait(lock, over);
     }
 }
 
@@ -189,40 +250,47 @@ void TAside::AbandonAll(const Connections &uses)
     for (db::Database *d : uses) d->abandon();
 }
 
+std::chrono::milliseconds TAside::DeadlineOf(const Connections &uses)
+{
+    if (uses.empty()) return kAnswerDeadline;
+    std::chrono::milliseconds longest{0};
+    for (const db::Database *d : uses) longest = std::max(longest, d->answerDeadline());
+    return longest;
+}
+
 void TAside::Forget(const QObject *owner)
 {
-    std::deque<Job> dropped;  // let go of once the lock is
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (auto it = queue_.begin(); it != queue_.end();) {
+    std::unique_lock<std::mutex> lock(core_->mutex);
+    std::deque<Job> dropped;
+    for (auto it = core_->queue.begin(); it != core_->queue.end();) {
         if (it->OwnerId == owner) {
             dropped.push_back(std::move(*it));
-            it = queue_.erase(it);
+            it = core_->queue.erase(it);
         } else {
             ++it;
         }
     }
-    Count(-static_cast<int>(dropped.size()));
-    if (running_ && running_->OwnerId == owner &&
-        !EndCallUnderWay(lock, owner, Ending() ? std::optional(kEndBound) : std::nullopt))
-        EndNow();
+    Drop(std::move(dropped), false);
+    if (core_->running && core_->running->OwnerId == owner && !EndCallUnderWay(lock))
+        framework::logError("Una llamada que el servidor de datos ha dejado sin respuesta sigue en marcha: no se "
+                            "espera más por ella.");
 }
 
-bool TAside::EndCallUnderWay(std::unique_lock<std::mutex> &lock, const QObject *owner,
-                             std::optional<std::chrono::milliseconds> bound)
+bool TAside::EndCallUnderWay(std::unique_lock<std::mutex> &lock)
 {
-    if (owner && running_->OwnerId != owner) return true;
-    const std::uint64_t call = serial_;
-    const Connections uses = running_->Uses;
+    const std::uint64_t call = core_->serial;
+    const Connections uses = core_->running->Uses;
     // What it waits on is given up, so that it ends now.
     lock.unlock();
     AbandonAll(uses);
     lock.lock();
-    const auto over = [this, call] { return !running_ || serial_ != call; };
-    if (!bound) {
-        ended_.wait(lock, over);
+    const auto over = [this, call] { return !core_->running || core_->serial != call; };
+    const bool ending = Ending();
+    if (core_->ended.wait_for(lock, ending ? std::min(kEndBound, DeadlineOf(uses)) : DeadlineOf(uses), over))
         return true;
-    }
-    return ended_.wait_for(lock, *bound, over);
+    // Ended on a signal or the exit: the process does not outlive it.
+    if (ending) EndNow();
+    return false;
 }
 
 void TAside::EndNow()

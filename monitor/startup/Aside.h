@@ -29,13 +29,27 @@
 // at once as a lost connection, which its caller answers as it answers any
 // other. A long statement of a server that answers is left to run.
 //
-// The end of the program (EndAll: an end signal) abandons the connections of
-// the call under way; a Wait then throws EAbort once that call has ended,
-// later calls are not made, and Wait throws EAbort at once. A call that even
-// abandoning does not end within kEndBound (one stuck inside the client
-// library) is not waited for: the process ends there with status 0, as the
-// person asked, the server dropping its transactions (it may not be left
-// running on objects that are being freed).
+// What a call holds (the work and what it captured: a statement's, a
+// transaction's, an event alerter's handles) is the aside's: it is freed on
+// the aside's thread, whether the call was made, dropped (Forget, Close) or
+// refused, never on the window's thread. A call refused (the aside closed,
+// the program ending) is answered with EAbort, like one dropped by Close
+// whose owner is still there.
+//
+// Forget and Close give up the connections of a call under way and wait for
+// it at most their answer deadline (kAnswerDeadline for a call that names
+// none): a call that even abandoning does not end (one stuck inside the
+// client library) is left behind, as db::Database::disconnect leaves one,
+// with the aside's thread and what the call holds; it finishes when the
+// library gives it back, its answer dropped once its owner is gone.
+//
+// The end of the program (EndAll: an end signal, the exit) abandons the
+// connections of the call under way; a Wait then throws EAbort once that
+// call has ended, later calls are not made, and Wait throws EAbort at once.
+// A call that even abandoning does not end within kEndBound is not waited
+// for: the process ends there with status 0, as the person asked, the
+// server dropping its transactions (it may not be left running on objects
+// that are being freed).
 //
 // Without an application object, or asked from another thread, the calls are
 // made at once on the asking thread and `then` follows them there.
@@ -91,6 +105,8 @@ class TAside {
 public:
     static constexpr std::chrono::milliseconds kCheckInterval{500};
     static constexpr std::chrono::milliseconds kEndBound{400};
+    // How long Forget and Close wait for a call that names no connection.
+    static constexpr std::chrono::milliseconds kAnswerDeadline{3000};
     using Connections = std::vector<db::Database *>;
 
     TAside();
@@ -99,22 +115,30 @@ public:
     TAside(const TAside &) = delete;
     TAside &operator=(const TAside &) = delete;
 
-    // False when the call was not taken (the program is ending, the aside closed).
+    // False when the call was not taken (the program is ending, the aside
+    // closed): `then` is answered with EAbort.
     template <class Work, class Then>
     bool Post(QObject *owner, Connections uses, Work work, Then then);
     template <class Work>
     auto Wait(Connections uses, Work work) -> std::invoke_result_t<Work>;
+    // Lets go of `held` (what a window made on the connections `uses`: its
+    // statements, transactions, event alerter) on the aside's thread, after
+    // the calls asked before it, which may still use it.
+    template <class T>
+    void Release(Connections uses, T held);
     // Post on `aside`; without one (a window made without the data module:
     // its own tests) the call is made here and now, `then` following it.
     template <class Work, class Then>
     static void Call(TAside *aside, QObject *owner, Connections uses, Work work, Then then);
 
     // The calls of `owner` not begun are dropped, and one under way is
-    // waited for (its connections abandoned first): what it uses may be
-    // freed after this returns (the owner's destructor calls it).
+    // waited for (its connections abandoned first), at most their answer
+    // deadline: what it uses may be freed after this returns (the owner's
+    // destructor calls it); a stuck call is left behind.
     void Forget(const QObject *owner);
-    // Calls not begun are dropped, and the one under way is ended (its
-    // connections abandoned) and waited for; later calls are not made.
+    // Calls not begun are dropped (answered with EAbort), and the one under
+    // way is ended (its connections abandoned) and waited for, at most their
+    // answer deadline; later calls are refused.
     void Close();
     // Nothing asked, under way or waiting to be answered.
     bool Idle() const;
@@ -129,44 +153,47 @@ public:
 
 private:
     struct Job {
-        QPointer<QObject> Owner;
         const QObject *OwnerId = nullptr;
         Connections Uses;
-        std::function<void()> Run;
+        // The call, and what it holds: made and freed on the aside's thread.
+        std::function<void()> Make;
+        // Hands the outcome to the window's thread; `made` false: EAbort.
+        std::function<void(bool made)> Answer;
     };
-    // Runs at once without an application or off its thread.
-    static bool Inline();
-    bool Enqueue(Job job);
-    // Hands `answer` to the window's thread (dropped when an owner had and is gone).
-    void Answer(QPointer<QObject> owner, bool owned, std::function<void()> answer);
-    void Loop();
-    void CheckLoop();
-    // The call under way ends (the program ends, its owner goes): its
-    // connections abandoned, waited for; false when it did not end within `bound`.
-    bool EndCallUnderWay(std::unique_lock<std::mutex> &lock, const QObject *owner,
-                         std::optional<std::chrono::milliseconds> bound);
-    static void AbandonAll(const Connections &uses);
-    // The connections of the call under way abandoned (the program ends).
-    void AbandonCallUnderWay();
-    [[noreturn]] static void EndNow();
-
     // What the answers on their way to the window's thread count, which may
     // arrive once the aside is gone.
     struct Tally {
         std::mutex Mutex;
         int Unanswered = 0;  // asked and not yet answered (or dropped)
     };
+    // What the aside's threads share with it: a call left behind keeps it.
+    struct Core;
+    // Runs at once without an application or off its thread.
+    static bool Inline();
+    // False when refused: the job then answered with EAbort.
+    bool Enqueue(Job job);
+    // Hands `answer` to the window's thread (dropped when an owner had and is gone).
+    static void Deliver(const std::shared_ptr<Tally> &tally, QPointer<QObject> owner, bool owned,
+                       std::function<void()> answer);
+    static void Loop(const std::shared_ptr<Core> &core);
+    static void CheckLoop(const std::shared_ptr<Core> &core);
+    // Let go of on the aside's thread (under the core's mutex); answered
+    // with EAbort first when `refuse`.
+    void Drop(std::deque<Job> jobs, bool refuse);
+    // The call under way ends (the program ends, its owner goes): its
+    // connections abandoned, waited for at most their deadline (kEndBound
+    // when the program ends, which then ends the process); false when it did
+    // not end by then (left behind).
+    bool EndCallUnderWay(std::unique_lock<std::mutex> &lock);
+    static void AbandonAll(const Connections &uses);
+    static std::chrono::milliseconds DeadlineOf(const Connections &uses);
+    // The connections of the call under way abandoned (the program ends).
+    void AbandonCallUnderWay();
+    [[noreturn]] static void EndNow();
+
     std::shared_ptr<Tally> tally_ = std::make_shared<Tally>();
     void Count(int unanswered);
-
-    mutable std::mutex mutex_;
-    std::condition_variable wake_, ended_;
-    std::deque<Job> queue_;
-    std::optional<Job> running_;  // under mutex_: the call under way
-    std::uint64_t serial_ = 0;     // of the call under way
-    bool stop_ = false;
-    bool closed_ = false;
-    bool pinging_ = false;  // the checker asks the servers
+    std::shared_ptr<Core> core_;
     std::thread thread_, checker_;
 };
 
@@ -185,27 +212,37 @@ bool TAside::Post(QObject *owner, Connections uses, Work work, Then then)
             outcome->Error = std::current_exception();
         }
     };
-    auto answer = [then = std::move(then), outcome]() mutable { then(std::move(*outcome)); };
     if (Inline()) {
-        if (Ending()) return false;
+        if (Ending()) {
+            outcome->Error = std::make_exception_ptr(EAbort{});
+            then(std::move(*outcome));
+            return false;
+        }
         make();
-        answer();
+        then(std::move(*outcome));
         return true;
     }
-    QPointer<QObject> guard(owner);
+    const QPointer<QObject> guard(owner);
     const bool owned = owner != nullptr;
-    return Enqueue(Job{guard, owner, std::move(uses),
-                 [this, make = std::move(make), answer = std::move(answer), guard, owned]() mutable {
-                     make();
-                     Answer(guard, owned, std::move(answer));
-                 }});
+    auto answer = [tally = tally_, then = std::move(then), outcome, guard, owned](bool made) mutable {
+        if (!made) outcome->Error = std::make_exception_ptr(EAbort{});
+        Deliver(tally, guard, owned, [then = std::move(then), outcome]() mutable { then(std::move(*outcome)); });
+    };
+    return Enqueue(Job{owner, std::move(uses), std::move(make), std::move(answer)});
+}
+
+template <class T>
+void TAside::Release(Connections uses, T held)
+{
+    auto holder = std::make_shared<T>(std::move(held));
+    Post(nullptr, std::move(uses), [holder] { *holder = T{}; }, [](TAsideOutcome<void>) {});
 }
 
 template <class Work, class Then>
 void TAside::Call(TAside *aside, QObject *owner, Connections uses, Work work, Then then)
 {
     if (aside) {
-        aside->Post(owner, std::move(uses), std::move(work), std::move(then));
+        aside->Post(owner, std::move(uses), std::move(work), std::move(then));  // refused: answered
         return;
     }
     using R = std::invoke_result_t<Work>;

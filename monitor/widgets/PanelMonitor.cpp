@@ -1,6 +1,7 @@
 #include "monitor/widgets/PanelMonitor.h"
 
 #include "catalogue/Zeltora.h"
+#include "framework/Abort.h"
 #include "framework/MessageHook.h"
 #include "monitor/widgets/BoardWidgets.h"
 #include "monitor/startup/ConfigMonitor.h"
@@ -29,6 +30,8 @@ void RunReported(const std::function<void()> &f)
 {
     try {
         f();
+    } catch (const EAbort &) {
+        // A call not made (the program ends): nothing to say.
     } catch (const std::exception &e) {
         // Nothing may leave an event handler: report it as the window would.
         ShowCustomMessage(FailureText(kAccionFallida, e.what()), "", mb::IconError);
