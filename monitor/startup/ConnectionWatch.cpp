@@ -1,5 +1,7 @@
 #include "monitor/startup/ConnectionWatch.h"
 
+#include "monitor/startup/Aside.h"
+
 #include "db/Database.h"
 #include "db/EngineProbe.h"
 #include "db/Knock.h"
@@ -370,34 +372,43 @@ void TConnectionWatch::StartAttempt()
         found->Answered = std::find(ok.begin(), ok.end(), 0) == ok.end();
         if (!found->Answered) found->Probes.clear();  // disconnects
         // Dropped by Qt when the watch is gone by then.
-        QMetaObject::invokeMethod(this, [this, found] { AttemptDone(*found); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, found] { AttemptDone(found); }, Qt::QueuedConnection);
     });
 }
 
-void TConnectionWatch::AttemptDone(Found &found)
+void TConnectionWatch::AttemptDone(const std::shared_ptr<Found> &found)
 {
-    running_ = false;
-    const bool answered = found.Answered && found.Probes.size() == watched_.size();
-    if (answered) {
-        // The server answers: the owner's connections take over the ones
-        // the attempt made, where it found them (each dead handle dropped).
-        for (std::size_t i = 0; i < watched_.size(); ++i) {
-            db::Database &d = *watched_[i].Db;
-            if (d.connectionString() != found.Targets[i].ConnectionString)
-                framework::logInfo("La base de datos está ahora en " + found.Targets[i].ConnectionString);
-            d.takeOver(*found.Probes[i]);
-        }
-        found.Probes.clear();
-        lost_ = false;
-    }
+    const bool answered = found->Answered && found->Probes.size() == watched_.size();
     if (!answered) {
+        running_ = false;
         Retry();
         return;
     }
-    {
-        std::lock_guard<std::mutex> lock(checkMutex_);
-        paused_ = false;
+    // The server answers: the owner's connections take over the ones the
+    // attempt made, where it found them (each dead handle dropped), aside,
+    // in turn with the owner's calls; the attempt is under way until then.
+    std::vector<db::Database *> owners;
+    for (std::size_t i = 0; i < watched_.size(); ++i) {
+        owners.push_back(watched_[i].Db);
+        if (owners.back()->connectionString() != found->Targets[i].ConnectionString)
+            framework::logInfo("La base de datos está ahora en " + found->Targets[i].ConnectionString);
     }
-    framework::logInfo("Conexión con la base de datos recuperada tras " + std::to_string(attempts_) + " intentos");
-    if (OnBack) OnBack();
+    TAside::Call(
+        Aside, this, owners,
+        [owners, found] {
+            for (std::size_t i = 0; i < owners.size(); ++i) owners[i]->takeOver(*found->Probes[i]);
+            found->Probes.clear();
+        },
+        [this](TAsideOutcome<void> taken) {
+            running_ = false;
+            if (taken.Failed()) return;  // the aside closed: the program ends
+            lost_ = false;
+            {
+                std::lock_guard<std::mutex> lock(checkMutex_);
+                paused_ = false;
+            }
+            framework::logInfo("Conexión con la base de datos recuperada tras " + std::to_string(attempts_) +
+                               " intentos");
+            if (OnBack) OnBack();
+        });
 }

@@ -68,6 +68,7 @@ namespace db {
 class Database;
 }
 class QTimer;
+class TAside;
 
 class TConnectionWatch : public QObject {
 public:
@@ -103,6 +104,11 @@ public:
 
     std::function<void()> OnLost;  // once per outage, on the owner's thread
     std::function<void()> OnBack;  // every watched connection made anew
+    // Where the owner's calls on the watched connections are made: the
+    // connections made by an attempt are taken over there, in turn with
+    // them (a take-over lets the old attachment go, which may wait for the
+    // server up to the answer deadline). Without one, on the owner's thread.
+    TAside *Aside = nullptr;
 
     // True when the error is a lost connection: the watch has taken it over
     // and the caller shows nothing more. Any other error stays the caller's.
@@ -141,7 +147,7 @@ private:
         bool Answered = false;
     };
     void StartAttempt();
-    void AttemptDone(Found &found);
+    void AttemptDone(const std::shared_ptr<Found> &found);
     void Retry();
     // Until the next attempt is due: knocks, or the attempt when it is due.
     void Wait();

@@ -401,6 +401,7 @@ TFMainMonitor::TFMainMonitor(TMonitorData &data, QWidget *parent)
     QAux = std::make_unique<db::Query>(data_.ReadTransaction);
     SQL = std::make_unique<db::Statement>(data_.IBTransaction);
     Connection = std::make_unique<TConnectionWatch>();
+    Connection->Aside = &data_.Aside;
     data_.WatchConnections(*Connection);
     Connection->OnLost = [this] {
         // A read of the board waiting on a server gone silent ends too.
