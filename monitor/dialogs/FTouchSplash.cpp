@@ -314,15 +314,24 @@ void TFTouchSplash::CheckUpdates(bool silent)
 
 void TFTouchSplash::acActualizarExecute()
 {
-    // The right is read while the box goes on taking touches: a second press
-    // meanwhile starts nothing more.
+    // The right is read aside while the box goes on taking touches (a second
+    // press meanwhile starts nothing more); its answer goes on from there.
     if (updating_) return;
     updating_ = true;
-    struct Done {
-        bool &flag;
-        ~Done() { flag = false; }
-    } done{updating_};
-    ::acActualizarExecute(UpdateContext(), this);
+    TMonitorData *data = MonitorData;
+    TAside::Call(
+        data ? &data->Aside : nullptr, this, data ? data->Conexiones() : TAside::Connections{},
+        [data] { return data ? data->ReadPermisoActualizar() : 0; },
+        [this](TAsideOutcome<int> right) {
+            struct Done {
+                bool &flag;
+                ~Done() { flag = false; }
+            } done{updating_};
+            UpdateTriggerContext ctx = UpdateContext();
+            ctx.PermisoActualizar = [&right] { return right.Get(); };  // what the read threw, thrown again
+            if (PrepareUpdate) PrepareUpdate(ctx);                      // the seam has the last word
+            ::acActualizarExecute(ctx, this);
+        });
 }
 
 std::optional<QPoint> TFTouchSplash::SecondScreenOrigin(const std::vector<QRect> &screens)

@@ -755,8 +755,13 @@ void TMonitorData::ComprobarActualizaciones()
 int TMonitorData::PermisoActualizar()
 {
     if (!CurrentUser) return 0;
-    return Aside.Wait(Conexiones(),
-                      [this] { return Reading([this] { return CurrentUser->Permiso(Query, "ACTUALIZAR"); }); });
+    return Aside.Wait(Conexiones(), [this] { return ReadPermisoActualizar(); });
+}
+
+int TMonitorData::ReadPermisoActualizar()
+{
+    if (!CurrentUser) return 0;
+    return Reading([this] { return CurrentUser->Permiso(Query, "ACTUALIZAR"); });
 }
 
 void TMonitorData::CheckUpdates(bool silent)

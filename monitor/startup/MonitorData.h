@@ -124,6 +124,8 @@ public:
     // events go on (0 with nobody signed in); throws what the read threw,
     // EAbort when the program ends meanwhile.
     int PermisoActualizar();
+    // The same read where it is made (the aside's thread): 0 with nobody signed in.
+    int ReadPermisoActualizar();
 
     // The connection name of a database file: the local path when the server
     // (trimmed) is empty or "0.0.0.0", else "server/port:path".
