@@ -151,8 +151,7 @@ TFTouchLogin::~TFTouchLogin() {
     // wait for the connection's turn, which another call may hold.
     args_.Aside->Forget(this);
     if (reads_)
-        args_.Aside->Post(nullptr, {}, [reads = std::exchange(reads_, nullptr)]() mutable { reads.reset(); },
-                          [](TAsideOutcome<void>) {});
+        args_.Aside->Release({}, std::exchange(reads_, nullptr));
 }
 
 void TFTouchLogin::layoutMain() {

@@ -452,6 +452,9 @@ TFMainMonitor::~TFMainMonitor()
     // No call of the window's outlives it.
     data_.Aside.Forget(this);
     FormClose();
+    // The window's two query handles, once none of its calls is left: aside,
+    // after the board's data, which uses the statement.
+    data_.Aside.Release(data_.Conexiones(), std::make_pair(std::move(QAux), std::move(SQL)));
     if (FMainMonitor == this) FMainMonitor = nullptr;
 }
 
@@ -1283,15 +1286,13 @@ void TFMainMonitor::FormClose()
     Timer->stop();
     if (actionTimer_) actionTimer_->stop();
     // Let go of aside: a server that does not answer holds the window no longer.
-    if (BDEvents) {
-        auto events = std::make_shared<std::unique_ptr<db::EventAlerter>>(std::move(BDEvents));
-        data_.Aside.Post(nullptr, data_.Conexiones(), [events] { events->reset(); }, [](TAsideOutcome<void>) {});
-    }
+    if (BDEvents) data_.Aside.Release(data_.Conexiones(), std::move(BDEvents));
     qApp->removeEventFilter(this);
     StoreLayoutHeights();
     delete Board;
     Board = nullptr;
-    BoardData.reset();
+    // Its transaction and reads, aside too.
+    if (BoardData) data_.Aside.Release(data_.Conexiones(), std::move(BoardData));
     Monitor.reset();
     Seller.reset();
 }
