@@ -312,8 +312,9 @@ void TFTouchLogin::SignInAs(const std::string &key) {
     }
 }
 
-bool TFTouchLogin::Run(QWidget *owner, const TTouchLoginArgs &args) {
+bool TFTouchLogin::Run(QWidget *owner, const TTouchLoginArgs &args, std::function<void()> onExit) {
     TFTouchLogin login(owner, args);
+    login.onExit_ = std::move(onExit);
     // A connection found lost by a check made here and now (no aside) closed it already.
     if (!login.ConexionPerdida)
         login.exec();
@@ -406,6 +407,11 @@ void TFTouchLogin::FormClose() {
 }
 
 void TFTouchLogin::botonSalirClick() {
+    if (onExit_) {
+        onExit_();
+        done(mb::IdCancel);
+        return;
+    }
     // A check under way ends first: its answer is given, then the login closes.
     if (checking_)
         exitAsked_ = true;

@@ -73,8 +73,11 @@ public:
     ~TFTouchLogin() override;
 
     // Shows a login modally; whether a user was identified. Throws the error
-    // of a connection found lost.
-    static bool Run(QWidget *owner, const TTouchLoginArgs &args);
+    // of a connection found lost. `onExit` (the start's sign-in): its
+    // "Salir" ends the program, at once, a check under way or not (its
+    // answer is not waited for); without it "Salir" closes the login, once
+    // a check under way has answered.
+    static bool Run(QWidget *owner, const TTouchLoginArgs &args, std::function<void()> onExit = {});
 
     bool Identificado = false;
     const bool UsarIdPIN;
@@ -133,6 +136,7 @@ private:
     void exitIfAsked();
     bool checking_ = false;
     bool exitAsked_ = false;
+    std::function<void()> onExit_;
     TTouchLoginArgs args_;
     std::shared_ptr<Reads> reads_;
     std::deque<std::function<void()>> waiting_;

@@ -56,7 +56,7 @@ bool TMonitorStartupUiQt::runLogin(TMonitorData &data, TUsuario &user, TPlantill
                                FResources ? FResources->imlBtnNav48.get() : nullptr,
                                &data.TagLoginHook,
                                &data.Aside};
-    return TFTouchLogin::Run(owner_, args);
+    return TFTouchLogin::Run(owner_, args, OnExit);
 }
 
 void TMonitorStartupUiQt::setStatusText(const std::string &text)

@@ -3,6 +3,7 @@
 // the splash's status label and progress bars, on the GUI thread.
 #include "monitor/startup/MonitorData.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ public:
     void SetSplash(QLabel *estado, QProgressBar *apertura, QProgressBar *accion);
     // Owner of the dialogs (the splash, or none).
     void SetOwner(QWidget *owner) { owner_ = owner; }
+    // "Salir" at the sign-in (TFTouchLogin::Run's onExit): the program's end.
+    std::function<void()> OnExit;
 
     bool runSettingsDialog(TMonitorData &data) override;
     bool runLogin(TMonitorData &data, TUsuario &user, TPlantillaVendedores &sellers, bool usarIdPIN) override;

@@ -232,9 +232,9 @@ std::string SinPantalla()
            "usar.";
 }
 
-// An end signal (framework::HandleEndSignals) asks the program to end. Once
-// the message loop runs, the application is told to quit, as the exit
-// action does. Before it (a kiosk's script stopping the program at the
+// An end signal (framework::HandleEndSignals), or the person's "Salir" (at
+// the sign-in or on the board), asks the program to end, both alike. Once
+// the message loop runs, the application is told to quit. Before it (a kiosk's script stopping the program at the
 // sign-in, or while the databases open) there is no message loop to quit
 // yet: every loop that runs then (the sign-in's, a box's, a wait for the
 // database's) is ended, and every later one ends as soon as it starts,
@@ -246,7 +246,7 @@ std::string SinPantalla()
 // waited for past kFinAcotado: the process ends then, with status 0, as asked.
 bool bucleEnMarcha = false;
 bool finPedido = false;
-// How long an end asked for by a signal may take at most.
+// How long an end asked for may take at most.
 constexpr std::chrono::milliseconds kFinAcotado{900};
 
 void PedirFin()
@@ -260,6 +260,26 @@ void PedirFin()
         return;
     }
     QCoreApplication::exit(0);
+}
+
+// Whatever a server does meanwhile (a call it leaves hanging, a goodbye it
+// does not answer), the end comes within kFinAcotado.
+void AcotarFin()
+{
+    std::thread([] {
+        std::this_thread::sleep_for(kFinAcotado);
+        framework::logError("El programa termina sin esperar más al servidor de datos.");
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }).detach();
+}
+
+// "Salir": the end as a signal asks it, on the window's thread, at once.
+void SalirPedido()
+{
+    if (finPedido) return;
+    AcotarFin();
+    PedirFin();
 }
 
 // Qt ends the process with an abort and an English text when no platform of
@@ -288,14 +308,7 @@ int ZeltoraMain(int argc, char **argv)
         [] {
             if (auto *app = QCoreApplication::instance())
                 QMetaObject::invokeMethod(app, &PedirFin, Qt::QueuedConnection);
-            // Whatever a server does meanwhile (a call it leaves hanging, a
-            // goodbye it does not answer), the end comes within kFinAcotado.
-            std::thread([] {
-                std::this_thread::sleep_for(kFinAcotado);
-                framework::logError("El programa termina sin esperar más al servidor de datos.");
-                std::fflush(nullptr);
-                std::_Exit(0);
-            }).detach();
+            AcotarFin();
         },
         std::chrono::seconds(5));
     manejadorAnterior = qInstallMessageHandler(&SinPantallaEnVezDeAbortar);
@@ -323,6 +336,7 @@ int ZeltoraMain(int argc, char **argv)
     SetReproductorAvisos(&reproductor);
     SetMessageSound([&reproductor](int tipoIcono) { reproductor.SonidoDeMensaje(tipoIcono); });
     TMonitorStartupUiQt ui;
+    ui.OnExit = &SalirPedido;
 
     // The splash lives to the end: it is the about box later.
     std::unique_ptr<TFTouchSplash> splash;
@@ -342,6 +356,7 @@ int ZeltoraMain(int argc, char **argv)
 
             // It picks the kitchen monitor, shows the board and closes the splash.
             const std::unique_ptr<TFMainMonitor> window = MakeMainWindow(data);
+            window->EndProgram = &SalirPedido;
             if (!window->TerminateRequested && !finPedido) {
                 window->showMaximized();
                 bucleEnMarcha = true;

@@ -1502,7 +1502,10 @@ void TFMainMonitor::acMinimizarExecute()
 
 void TFMainMonitor::acExitExecute()
 {
-    close();
+    if (EndProgram)
+        EndProgram();
+    else
+        close();
 }
 
 void TFMainMonitor::acConfigExecute()

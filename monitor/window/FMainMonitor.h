@@ -174,6 +174,8 @@ public:
     // The settings dialog: its modal result (1 OK).
     std::function<int()> RunConfigDialog;
     std::function<void()> ShowAbout;
+    // "Salir": the program's end (the program's entry sets it); none: the window closes.
+    std::function<void()> EndProgram;
     std::function<bool(const std::string &url)> OpenUrl;
     std::function<bool(const std::string &program)> StartProgram;
     // The folder of the program's executable (remote help).
