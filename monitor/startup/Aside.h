@@ -134,7 +134,8 @@ public:
     // The calls of `owner` not begun are dropped, and one under way is
     // waited for (its connections abandoned first), at most their answer
     // deadline: what it uses may be freed after this returns (the owner's
-    // destructor calls it); a stuck call is left behind.
+    // destructor calls it). A call still stuck then is left behind inside
+    // the client library, on connections given up (see above).
     void Forget(const QObject *owner);
     // Calls not begun are dropped (answered with EAbort), and the one under
     // way is ended (its connections abandoned) and waited for, at most their
