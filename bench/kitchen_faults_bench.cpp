@@ -41,6 +41,9 @@
 #include "bench/BenchTable.h"
 #include "bench/KitchenBench.h"
 #include "db/Database.h"
+#include "db/EndProcess.h"
+#include "db/Query.h"
+#include "db/Transaction.h"
 #include "monitor/board/PanelMonitorData.h"
 #include "monitor/board/RefreshTrace.h"
 #include "monitor/startup/KitchenDemo.h"
@@ -196,6 +199,28 @@ struct Counts {
     std::vector<double> backMs;  // from answering again to the banner gone, where it showed
 };
 
+// What one round left: its times (negative: none) and the monitor's
+// resources once it was over.
+struct RoundFigures {
+    double bannerMs = -1, backMs = -1;  // fault -> banner; answering -> banner gone
+    double threads = -1, fds = -1, rssKb = -1, attachments = -1;
+};
+
+// A process's threads, descriptors and resident memory (kB), from /proc.
+void ProcessUse(long pid, RoundFigures &f)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("Threads:", 0) == 0) f.threads = std::atof(line.c_str() + 8);
+        if (line.rfind("VmRSS:", 0) == 0) f.rssKb = std::atof(line.c_str() + 6);
+    }
+    std::error_code ec;
+    int n = 0;
+    for (fs::directory_iterator it("/proc/" + std::to_string(pid) + "/fd", ec), end; !ec && it != end; it.increment(ec))
+        ++n;
+    if (!ec) f.fds = n;
+}
+
 class FaultsBench {
 public:
     FaultsBench(const Options &o, const std::string &folder)
@@ -221,6 +246,7 @@ public:
             ++all.rounds;
             ++byKind[kind].rounds;
         }
+        const std::vector<RoundFigures> rounds = rounds_;
         monitor_.Quit(std::chrono::seconds(20));
         auto rows = [&](const std::string &label, const Counts &c) {
             auto row = [&](const std::string &what, double value, const char *goal) {
@@ -239,6 +265,28 @@ public:
         if (!all.backMs.empty()) {
             benchtable::Figure f{"answering -> banner gone", 40, 0, all.backMs, "ms", "< 2000"};
             benchtable::Print(f);
+        }
+        // The first rounds beside the last ones: nothing may grow or slow
+        // down round after round.
+        const std::size_t part = std::max<std::size_t>(1, std::min<std::size_t>(20, rounds.size() / 3));
+        auto figure = [&](const std::string &what, bool last, double RoundFigures::*field, const char *unit,
+                          const char *goal) {
+            std::vector<double> samples;
+            const std::size_t from = last ? rounds.size() - std::min(part, rounds.size()) : 0;
+            const std::size_t to = last ? rounds.size() : std::min(part, rounds.size());
+            for (std::size_t i = from; i < to; ++i)
+                if (rounds[i].*field >= 0) samples.push_back(rounds[i].*field);
+            if (samples.empty()) return;
+            benchtable::Print({(last ? "last " : "first ") + std::to_string(to - from) + " rounds: " + what, 40, 0,
+                               samples, unit, goal});
+        };
+        for (const bool last : {false, true}) {
+            figure("fault -> banner", last, &RoundFigures::bannerMs, "ms", "level");
+            figure("answering -> banner gone", last, &RoundFigures::backMs, "ms", "< 2000");
+            figure("monitor threads", last, &RoundFigures::threads, "", "level");
+            figure("monitor descriptors", last, &RoundFigures::fds, "", "level");
+            figure("monitor resident memory", last, &RoundFigures::rssKb, "kB", "level");
+            figure("server attachments", last, &RoundFigures::attachments, "", "level");
         }
     }
 
@@ -345,6 +393,7 @@ private:
         Look(seen);  // what came before the round is not the round's
         seen = {};
         Sleep(Between(0, 2500));
+        const long long faultAt = NowNs();
         long long answering = 0;
         std::string what = kind;
         if (kind == "stop") {
@@ -393,13 +442,17 @@ private:
             if (Clock::now() > until) break;
             Sleep(20);
         }
+        RoundFigures figures;
         std::cerr << "round " << round << ": " << what << (seen.banner ? ", banner" : "");
         if (seen.banner) {
+            figures.bannerMs = std::max<long long>(0, *seen.banner - faultAt) / 1e6;
+            std::cerr << " " << figures.bannerMs << " ms after the fault";
             ++all.banners;
             ++mine.banners;
             if (seen.live && *seen.live >= *seen.banner) {
                 const double ms = std::max<long long>(0, *seen.live - answering) / 1e6;
                 all.backMs.push_back(ms);
+                figures.backMs = ms;
                 std::cerr << ", back " << ms << " ms after the server answered";
                 if (ms > static_cast<double>(o_.backMs)) {
                     ++all.late;
@@ -428,7 +481,34 @@ private:
             StartMonitor();
         }
         Replenish();
+        if (!seen.ended && !seen.frozen) {
+            ProcessUse(monitor_.process->pid(), figures);
+            figures.attachments = ServerAttachments();
+            std::cerr << "  monitor: " << figures.threads << " threads, " << figures.fds << " descriptors, "
+                      << figures.rssKb << " kB; " << figures.attachments << " attachments on the server\n";
+        }
+        rounds_.push_back(figures);
         return kind;
+    }
+
+    // The attachments to the kitchen's database but the one that counts them.
+    double ServerAttachments()
+    {
+        try {
+            std::unique_ptr<db::Database> base = server_.connect(demo_.Empresa());
+            db::Transaction tr(*base, db::TransactionOptions::ReadOnly());
+            db::Query q(tr);
+            q.sql().add("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0 AND "
+                        "MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
+            q.open();
+            const double n = q.field(0).asInteger();
+            q.close();
+            tr.commit();
+            return n;
+        } catch (const std::exception &e) {
+            std::cerr << "  (the attachments were not counted: " << e.what() << ")\n";
+            return -1;
+        }
     }
 
     Options o_;
@@ -440,6 +520,7 @@ private:
     kitchenbench::MonitorProcess monitor_;
     int monitors_ = 0;
     int seen_ = 0;
+    std::vector<RoundFigures> rounds_;
 
 public:
     bool keep_ = false;
@@ -451,7 +532,7 @@ int main(int argc, char **argv)
 {
     if (const std::optional<int> rc = kitchenbench::ChildRole(
             argc, argv, "--monitor", [&](const std::string &commands) { return RunMonitor(argc, argv, commands); }))
-        return *rc;
+        db::endProcess(*rc);  // as the program ends: no exit handler under a thread in the client library
 
     Options o;
     for (int i = 1; i < argc; ++i) {

@@ -91,6 +91,96 @@ std::string loopbackRefusalCause(const Database::Address &a)
            "), o deje RemoteBindAddress vacío y reinicie el servidor (systemctl restart firebird3.0).";
 }
 
+// A cancel (cancelAside) and a detach of one attachment never meet. The
+// client library frees an attachment's connection as its detach ends, under
+// a cancel that reads it meanwhile (the reference a cancel holds keeps the
+// handle, not the connection behind it): a detach waits for the cancels
+// under way on its attachment, and a cancel that comes while a detach is
+// under way waits for it to end (the attachment is closed then: nothing
+// left to cancel, the cancel is withdrawn), unless the detach has waited
+// its deadline for a server that does not answer: then the cancel is what
+// ends it, and goes ahead. Never destroyed (a cancel may end while the
+// process does).
+class Closes {
+public:
+    using Clock = std::chrono::steady_clock;
+    static Closes &instance()
+    {
+        static Closes *c = new Closes;
+        return *c;
+    }
+    // False: withdrawn (the attachment was detached meanwhile).
+    bool beginCancel(IAttachment *att)
+    {
+        std::unique_lock<std::mutex> lock(m_);
+        if (const auto it = states_.find(att); it != states_.end() && it->second.detaching) {
+            const std::uint64_t detach = it->second.detach;
+            const Clock::time_point stuckAt = it->second.stuckAt;
+            const auto ended = [&] {
+                const auto now = states_.find(att);
+                return now == states_.end() || !now->second.detaching || now->second.detach != detach;
+            };
+            if (changed_.wait_until(lock, stuckAt, ended))
+                return false;  // detached meanwhile
+        }
+        ++states_[att].cancels;
+        return true;
+    }
+    void endCancel(IAttachment *att)
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        const auto it = states_.find(att);
+        if (it != states_.end() && --it->second.cancels <= 0 && !it->second.detaching)
+            states_.erase(it);
+        changed_.notify_all();
+    }
+    // Around a detach that a cancel ends once `stuckAt` has passed (its deadline).
+    void beginDetach(IAttachment *att, Clock::time_point stuckAt)
+    {
+        std::unique_lock<std::mutex> lock(m_);
+        State &s = states_[att];
+        s.detaching = true;
+        s.detach = ++detaches_;
+        s.stuckAt = stuckAt;
+        // The cancels under way end at once (they only close a socket).
+        changed_.wait_until(lock, stuckAt, [&] { return states_[att].cancels <= 0; });
+    }
+    // A detach under way, from its start to its end.
+    class Detaching {
+    public:
+        Detaching(IAttachment *att, Clock::time_point stuckAt) : att_(att) { instance().beginDetach(att, stuckAt); }
+        ~Detaching() { instance().endDetach(att_); }
+        Detaching(const Detaching &) = delete;
+        Detaching &operator=(const Detaching &) = delete;
+
+    private:
+        IAttachment *att_;
+    };
+    void endDetach(IAttachment *att)
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        const auto it = states_.find(att);
+        if (it != states_.end()) {
+            it->second.detaching = false;
+            if (it->second.cancels <= 0)
+                states_.erase(it);
+        }
+        changed_.notify_all();
+    }
+
+private:
+    struct State {
+        int cancels = 0;
+        bool detaching = false;
+        std::uint64_t detach = 0;  // which detach
+        Clock::time_point stuckAt;
+    };
+    std::mutex m_;
+    std::condition_variable changed_;
+    std::map<IAttachment *, State> states_;
+    std::uint64_t detaches_ = 0;
+};
+
 // Closes attachments on this side (the client library's cancel with
 // fb_cancel_abort), on a thread of its own: a cancel may wait on the library
 // (for a call that holds the connection's socket), and nobody waits for it.
@@ -99,20 +189,29 @@ void cancelAside(std::vector<IAttachment *> atts)
 {
     if (atts.empty())
         return;
-    std::thread([atts = std::move(atts)] {
+    auto cancel = [](const std::vector<IAttachment *> &atts) {
         for (IAttachment *att : atts) {
             // Nothing the client library throws ends the program.
-            try {
-                detail::Status st;
-                att->cancelOperation(&st, fb_cancel_abort);
-            } catch (...) {
+            if (Closes::instance().beginCancel(att)) {
+                try {
+                    detail::Status st;
+                    att->cancelOperation(&st, fb_cancel_abort);
+                } catch (...) {
+                }
+                Closes::instance().endCancel(att);
             }
             try {
                 att->release();
             } catch (...) {
             }
         }
-    }).detach();
+    };
+    auto shared = std::make_shared<std::vector<IAttachment *>>(std::move(atts));
+    try {
+        std::thread([cancel, shared] { cancel(*shared); }).detach();
+    } catch (...) {
+        cancel(*shared);  // no thread to be had: on this one
+    }
 }
 
 // The answer deadlines of the calls under way on every connection, kept by
@@ -685,6 +784,7 @@ void Database::disconnect()
     if (!att_)
         return;
     // A server that no longer answers holds none of the goodbyes longer.
+    const auto due = Closes::Clock::now() + answerDeadline();
     const AnswerDeadline deadline(*this);
     // Events first (outside the turn: their worker may be waiting for it),
     // then the connection's turn, within the deadline.
@@ -716,12 +816,16 @@ void Database::disconnect()
     releaseStatements(nullptr);
     releaseTransactions();
     detail::Status st;
-    try {
-        att_->detach(&st);
-        if (st.failed())
-            att_->release();  // the connection is already gone: just drop the handle
-    } catch (...) {
-        // Nothing the client library throws ends the program.
+    {
+        IAttachment *const att = att_;
+        const Closes::Detaching detaching(att, due);
+        try {
+            att->detach(&st);
+            if (st.failed())
+                att->release();  // the connection is already gone: just drop the handle
+        } catch (...) {
+            // Nothing the client library throws ends the program.
+        }
     }
     setHandle(nullptr);
     lost_ = false;
@@ -1011,7 +1115,10 @@ void Database::dropDatabase()
     releaseChildren();
     const auto lock = lockEngine();
     detail::Status st;
-    att_->dropDatabase(&st);
+    {
+        const Closes::Detaching detaching(att_, Closes::Clock::now() + answerDeadline());
+        att_->dropDatabase(&st);
+    }
     if (st.failed()) {
         Error e = st.error();
         throw e;

@@ -84,11 +84,11 @@ public:
             if (tr_.inTransaction())
                 tr_.commit();
             tr_.start();
-        } catch (const std::exception &) {
+        } catch (...) {
             try {
                 if (tr_.inTransaction())
                     tr_.rollback();
-            } catch (const std::exception &) {
+            } catch (...) {
             }
         }
     }
@@ -192,7 +192,9 @@ struct EngineProbeWorker {
                     made = asking->ask(lost);
                     first = Clock::now() - t;
                     asking->renew();
-                } catch (const std::exception &) {
+                } catch (...) {
+                    // Nothing thrown on this thread ends the program: tried again.
+                    made = false;
                 }
                 lock.lock();
                 attaching = false;
@@ -371,7 +373,7 @@ bool EngineProbe::answersOn(Database &d, std::chrono::milliseconds within)
         Asking asking(d);
         bool lost = false;
         return asking.ask(lost) && !deadline.passed();
-    } catch (const std::exception &) {
+    } catch (...) {
         return false;
     }
 }

@@ -145,7 +145,14 @@ struct EventAlerter::Impl : std::enable_shared_from_this<EventAlerter::Impl> {
 
     void run()
     {
-        loop();
+        try {
+            loop();
+        } catch (...) {
+            // Nothing thrown on this thread ends the program: the
+            // connection is taken for gone, and nothing more is delivered.
+            lost = true;
+            active = false;
+        }
         {
             std::lock_guard<std::mutex> lock(m);
             exited = true;

@@ -127,12 +127,12 @@ void TBoardConnection::Prepare(std::string codMon)
                 reads.Rows(m, BoardFilter{}, false);
                 s.ReadTransaction().commit();
             }
-        } catch (const std::exception &) {
+        } catch (...) {
             // The first read meets it again and reports it.
             if (s.Tr && s.Tr->inTransaction()) {
                 try {
                     s.Tr->rollback();
-                } catch (const std::exception &) {
+                } catch (...) {
                 }
             }
             if (s.Reads) s.Reads->Lines().Invalidate();

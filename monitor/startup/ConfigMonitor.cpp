@@ -6,12 +6,18 @@
 #include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <mutex>
 
 namespace {
 constexpr const char *kGeneral = "General";
 constexpr const char *kSistema = "Sistema";
 constexpr const char *kImpresoras = "Impresoras";
 constexpr const char *kPersonalizacion = "Personalizacion";
+
+// A settings object is used from any thread (the window's, and a call aside
+// that reads the settings' lists): every read and write holds this lock
+// through its reload, look-up or update of the object's ini.
+std::mutex iniLock;
 }  // namespace
 
 TConfigMonitor::TConfigMonitor(const std::string &iniFileName)
@@ -82,6 +88,7 @@ bool TConfigMonitor::ParseInteger(const std::string &text, int &value)
 // Every access starts from the file as it is on disk now.
 std::string TConfigMonitor::readString(const char *section, const std::string &key, const std::string &def) const
 {
+    const std::lock_guard<std::mutex> lock(iniLock);
     ini_->reload();
     const auto v = ini_->value(section, key);
     return v ? *v : def;
@@ -89,6 +96,7 @@ std::string TConfigMonitor::readString(const char *section, const std::string &k
 
 int TConfigMonitor::readInteger(const char *section, const std::string &key, int def) const
 {
+    const std::lock_guard<std::mutex> lock(iniLock);
     ini_->reload();
     const auto v = ini_->value(section, key);
     int result;
@@ -98,6 +106,7 @@ int TConfigMonitor::readInteger(const char *section, const std::string &key, int
 
 bool TConfigMonitor::readBool(const char *section, const std::string &key, bool def) const
 {
+    const std::lock_guard<std::mutex> lock(iniLock);
     ini_->reload();
     const auto v = ini_->value(section, key);
     int result;
@@ -108,6 +117,7 @@ bool TConfigMonitor::readBool(const char *section, const std::string &key, bool 
 void TConfigMonitor::writeString(const char *section, const std::string &key, const std::string &value)
 {
     // Another program may be saving another key at the same moment.
+    const std::lock_guard<std::mutex> lock(iniLock);
     ini_->update([&](framework::IniFile &ini) { ini.writeString(section, key, value); });
 }
 

@@ -327,7 +327,7 @@ void TConnectionWatch::StartAttempt()
                 probe->connect();
                 if (!db::EngineProbe::answersOn(*probe, std::chrono::seconds(timeout))) return nullptr;
                 return probe;
-            } catch (const std::exception &) {
+            } catch (...) {
                 return nullptr;
             }
         };

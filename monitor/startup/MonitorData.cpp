@@ -293,7 +293,7 @@ public:
                         probe.setConnectTimeout(t.Timeout);
                         probe.connect();
                         probe.disconnect();
-                    } catch (const std::exception &) {
+                    } catch (...) {
                         all = false;
                         break;
                     }

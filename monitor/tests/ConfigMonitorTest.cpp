@@ -15,6 +15,8 @@
 #include <memory>
 #include <sstream>
 #include <stdexcept>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -277,6 +279,69 @@ TEST_F(ConfigMonitorTest, TwoWriterProcessesLoseNothing)
     for (const auto &e : std::filesystem::directory_iterator(dir.path()))
         EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
 }
+
+// One settings object used by several threads at once (the window's and a
+// call aside, as the settings dialog does while its lists are read): every
+// read sees a value the file held, never a default or a half-read file, and
+// nothing crashes. Each thread runs one job many times.
+struct SharedUse {
+    const char *name;
+    // What each thread does once; false when it read what the file never held.
+    std::vector<std::function<bool(TConfigMonitor &, int)>> threads;
+};
+
+class OneObjectManyThreads : public ConfigMonitorTest, public ::testing::WithParamInterface<SharedUse> {};
+
+TEST_P(OneObjectManyThreads, EveryReadSeesTheFile)
+{
+    constexpr int kRounds = 400;
+    {
+        TConfigMonitor cfg(path);
+        cfg.SetSistemaIPServidor("10.0.0.7");
+        cfg.SetPortServidor(4050);
+        cfg.SetColorExtras(5);
+        cfg.SetMonDefecto(1, "COCINA");
+    }
+    TConfigMonitor shared(path);
+    std::vector<int> wrong(GetParam().threads.size(), 0);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < GetParam().threads.size(); ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kRounds; ++i)
+                if (!GetParam().threads[t](shared, i)) ++wrong[t];
+        });
+    for (std::thread &t : threads) t.join();
+    for (std::size_t t = 0; t < wrong.size(); ++t) EXPECT_EQ(wrong[t], 0) << "thread " << t << " of " << kRounds;
+    EXPECT_EQ(shared.GetSistemaIPServidor(), "10.0.0.7");
+    EXPECT_EQ(shared.GetPortServidor(), 4050);
+    EXPECT_EQ(shared.GetMonDefecto(1), "COCINA");
+}
+
+const auto kReadText = [](TConfigMonitor &c, int) { return c.GetSistemaIPServidor() == "10.0.0.7"; };
+const auto kReadNumber = [](TConfigMonitor &c, int) { return c.GetPortServidor() == 4050; };
+const auto kReadSection = [](TConfigMonitor &c, int) { return c.GetMonDefecto(1) == "COCINA"; };
+// A key written by another thread meanwhile reads as one of its two values.
+const auto kReadToggled = [](TConfigMonitor &c, int) {
+    const int v = c.GetColorExtras();
+    return v == 5 || v == 7;
+};
+const auto kToggle = [](TConfigMonitor &c, int i) {
+    c.SetColorExtras(i % 2 ? 7 : 5);
+    return true;
+};
+const auto kWriteOther = [](TConfigMonitor &c, int i) {
+    c.SetMonDefecto(100 + i % 7, "M" + std::to_string(i));
+    return true;
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, OneObjectManyThreads,
+                         ::testing::Values(SharedUse{"TwoReaders", {kReadText, kReadNumber}},
+                                           SharedUse{"FourReaders", {kReadText, kReadNumber, kReadSection, kReadText}},
+                                           SharedUse{"ReadersAndAWriterOfAnotherKey",
+                                                     {kReadText, kReadSection, kWriteOther}},
+                                           SharedUse{"ReadersAndAWriterOfTheKeyRead",
+                                                     {kReadToggled, kReadNumber, kToggle}}),
+                         [](const ::testing::TestParamInfo<SharedUse> &info) { return std::string(info.param.name); });
 
 TEST(ConfigMonitorChild, DISABLED_WriteKeys)
 {

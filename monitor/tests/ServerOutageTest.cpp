@@ -838,6 +838,97 @@ TEST_F(ServerHangs, ATapOnAHungServerShowsTheBannerAndTheBoardBackOnceItGoesOn)
 
 
 // ---------------------------------------------------------------------------
+// The settings open, the server hangs, "Recargar": the suite's database is
+// opened again aside and fails, the question about it is answered (each
+// answer a row), and the settings are read again on the window's thread
+// while their lists are read aside, both from the one settings object.
+// Round after round the program goes on and the file keeps what it held.
+
+struct ReloadAnswer {
+    const char *name;
+    int answer;
+};
+
+class SettingsReloadOnAHungServer : public ServerOutage, public ::testing::WithParamInterface<ReloadAnswer> {
+protected:
+    void TearDown() override
+    {
+        GoOn();
+        ServerOutage::TearDown();
+    }
+    void Stop()
+    {
+        for (const long pid : server->processes()) ::kill(static_cast<pid_t>(pid), SIGSTOP);
+        stopped = true;
+    }
+    void GoOn()
+    {
+        if (stopped.exchange(false))
+            for (const long pid : server->processes()) ::kill(static_cast<pid_t>(pid), SIGCONT);
+    }
+    int Questions() const
+    {
+        int n = 0;
+        for (const auto &m : messages.messages())
+            if (m.caption != "Error" && m.message.rfind("No se puede abrir la base de datos de sistema Korvane", 0) == 0)
+                ++n;
+        return n;
+    }
+    std::atomic<bool> stopped{false};
+};
+
+TEST_P(SettingsReloadOnAHungServer, TheProgramGoesOnAndTheSettingsStayWhole)
+{
+    constexpr int kReloads = 3;
+    testsupport::AnswerAgainAfter guard(std::chrono::seconds(90), [&] { GoOn(); });
+    const std::string ip = data->Settings->GetSistemaIPServidor();
+    const int port = data->Settings->GetPortServidor(), idBD = data->Settings->GetIDBDKorvane();
+    // Each question's answer; after "Yes", the error shown is closed.
+    for (int i = 0; i < kReloads; ++i) {
+        messages.answer(GetParam().answer);
+        if (GetParam().answer == mb::IdYes) messages.answer(mb::IdOk);
+    }
+    int asked = 0;
+    bool listedBefore = false, closed = false;
+    wintest::When([] { return dynamic_cast<TFConfigMonitor *>(QApplication::activeModalWidget()) != nullptr; },
+                  [&] {
+                      auto *d = dynamic_cast<TFConfigMonitor *>(QApplication::activeModalWidget());
+                      auto listed = [&] { return data->Aside.Idle() && d->lcbMonDefecto->count() > 0; };
+                      listedBefore = wintest::WaitFor(listed, 30000);
+                      Stop();
+                      for (int i = 0; i < kReloads; ++i) {
+                          d->btnReloadBDS->click();
+                          wintest::WaitFor([&] { return Questions() > asked; }, 30000);
+                          asked = Questions();
+                          // The settings read again here, their lists aside.
+                          wintest::Pump(300);
+                      }
+                      GoOn();
+                      wintest::WaitFor([&] { return data->Aside.Idle(); }, 30000);
+                      d->reject();
+                      closed = true;
+                  });
+    window->acConfig->trigger();
+    ASSERT_TRUE(wintest::WaitFor([&] { return closed && !QApplication::activeModalWidget(); }, 60000));
+    guard.End();
+    EXPECT_TRUE(listedBefore) << "the lists were not read before the hang";
+    EXPECT_EQ(asked, kReloads) << "a failed reload of the suite's database not asked about";
+    // "Yes" shows the error after each question; the other answers nothing more.
+    const auto errors = std::count_if(messages.messages().begin(), messages.messages().end(),
+                                      [](const framework::MessageRequest &m) { return m.caption == "Error"; });
+    EXPECT_EQ(errors, GetParam().answer == mb::IdYes ? kReloads : 0);
+    // The file holds what it held: nothing written half, nothing read as a default.
+    EXPECT_EQ(data->Settings->GetSistemaIPServidor(), ip);
+    EXPECT_EQ(data->Settings->GetPortServidor(), port);
+    EXPECT_EQ(data->Settings->GetIDBDKorvane(), idBD);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, SettingsReloadOnAHungServer,
+                         ::testing::Values(ReloadAnswer{"Yes", mb::IdYes}, ReloadAnswer{"No", mb::IdNo},
+                                           ReloadAnswer{"Cancel", mb::IdCancel}),
+                         [](const ::testing::TestParamInfo<ReloadAnswer> &info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
 // What the cook or the kitchen's IT person touches while the server fails,
 // row by row (a touch × a fault): the window's thread, which beats every
 // 20 ms, never stands still past kLongestStandStill; a server that does not

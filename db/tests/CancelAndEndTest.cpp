@@ -1,0 +1,258 @@
+// Two ways the client library could take the process down with it.
+//
+// A cancel (the connection abandoned from another thread, or by its answer
+// deadline) meeting the detach of the same attachment: the library frees
+// the attachment's connection as its detach ends, under the cancel that
+// reads it. Round after round of both at once, the process goes on and the
+// server keeps no attachment of theirs.
+//
+// The program's end while threads of its own are still inside the library,
+// held by a server that answers nothing: the library's exit handlers (its
+// shutdown, its unloading) would wait for them for ever, or crash under
+// them. The end (db::endProcess) is at once and well, whatever they wait for.
+#include "db/EndProcess.h"
+#include "db/EngineProbe.h"
+#include "db/Query.h"
+#include "testsupport/ChildProcess.h"
+#include "testsupport/TcpRelay.h"
+#include "testsupport/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace db;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// The attachments to `path` on `server`, but the one that counts them.
+int Attachments(testsupport::PrivateServer &server, const std::string &path)
+{
+    auto d = server.connect(path);
+    Transaction tr(*d, TransactionOptions::ReadOnly());
+    Query q(tr);
+    q.sql().add("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0 AND "
+                "MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
+    q.open();
+    const int n = q.field(0).asInteger();
+    q.close();
+    tr.commit();
+    return n;
+}
+
+// Waits up to `ms` for `done`.
+bool Within(int ms, const std::function<bool()> &done)
+{
+    const auto until = Clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (Clock::now() > until) return false;
+        Sleep(10);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// A cancel and a detach of one attachment at once.
+
+struct Server {
+    testsupport::PrivateServer server;
+    const std::string path = server.createDatabase("cancel.fdb", testsupport::Schema::Empty);
+    std::unique_ptr<Database> Connect()
+    {
+        auto d = std::make_unique<Database>(server.address(path), "SYSDBA", server.password());
+        d->setConnectTimeout(10);
+        d->connect();
+        return d;
+    }
+};
+
+enum class Meeting {
+    AbandonedWhileItsOwnerCloses,    // another thread's abandon, the owner's disconnect
+    AbandonedRightAsItsOwnerCloses,  // the abandon a moment into the disconnect
+    TheProbeAbandonedWhileItsThreadCloses,  // the probe's abandon, its worker's disconnect
+};
+
+struct MeetingRow {
+    const char *name;
+    Meeting meeting;
+};
+
+class CancelMeetsDetach : public ::testing::TestWithParam<MeetingRow> {};
+
+TEST_P(CancelMeetsDetach, TheProcessGoesOnAndNoAttachmentIsLeft)
+{
+    constexpr int kRounds = 150;
+    Server s;
+    auto owner = s.Connect();
+    auto probe = std::make_shared<EngineProbe>();
+    for (int round = 0; round < kRounds; ++round) {
+        switch (GetParam().meeting) {
+        case Meeting::AbandonedWhileItsOwnerCloses:
+        case Meeting::AbandonedRightAsItsOwnerCloses: {
+            auto d = s.Connect();
+            std::atomic<int> ready{0};
+            const bool late = GetParam().meeting == Meeting::AbandonedRightAsItsOwnerCloses;
+            std::thread other([&] {
+                ++ready;
+                while (ready < 2) {
+                }
+                if (late) std::this_thread::sleep_for(std::chrono::microseconds(200 * (round % 5)));
+                d->abandon();
+            });
+            ++ready;
+            while (ready < 2) {
+            }
+            d->disconnect();
+            other.join();
+            EXPECT_FALSE(d->connected());
+            break;
+        }
+        case Meeting::TheProbeAbandonedWhileItsThreadCloses: {
+            probe->follow(*owner);
+            ASSERT_TRUE(Within(20000, [&] { return probe->attachments() > 0; })) << "round " << round;
+            // Its worker stops and closes its attachment as the cancel goes.
+            probe->abandon();
+            break;
+        }
+        }
+    }
+    probe.reset();
+    owner->disconnect();
+    // Every attachment closed on the server, the probes' (closed by their
+    // threads) included.
+    EXPECT_TRUE(Within(20000, [&] { return Attachments(s.server, s.path) == 0; }))
+        << Attachments(s.server, s.path) << " attachments left after " << kRounds << " rounds";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CancelMeetsDetach,
+                         ::testing::Values(MeetingRow{"AbandonedWhileItsOwnerCloses", Meeting::AbandonedWhileItsOwnerCloses},
+                                           MeetingRow{"AbandonedRightAsItsOwnerCloses",
+                                                      Meeting::AbandonedRightAsItsOwnerCloses},
+                                           MeetingRow{"TheProbeAbandonedWhileItsThreadCloses",
+                                                      Meeting::TheProbeAbandonedWhileItsThreadCloses}),
+                         [](const ::testing::TestParamInfo<MeetingRow> &info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// The program's end with threads still inside the client library.
+
+enum class Inside {
+    Nothing,               // the plain case: every connection closed
+    AStatement,            // a thread's statement the server never answers
+    AProbesQuestion,       // an engine probe's question the server never answers
+    AStatementAndAProbe,   // both, as a board reader's and a probe's
+};
+
+struct EndRow {
+    const char *name;
+    Inside inside;
+    int runs = 1;  // a race at the end is met once in a while: that many programs
+};
+
+class ProgramEnd : public ::testing::TestWithParam<EndRow> {};
+
+// The child: this program again, as a program that connects through the
+// relay, says "ready", waits for the relay's silence ("held"), puts its
+// threads into the library, says "inside" and ends.
+TEST_P(ProgramEnd, AtOnceAndWellWhateverTheLibraryStillHolds)
+{
+    testsupport::PrivateServer server;
+    const std::string path = server.createDatabase("end.fdb", testsupport::Schema::Empty);
+    testsupport::TcpRelay relay(server.port());
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    for (int run = 1; run <= GetParam().runs; ++run) {
+        testsupport::TempDir dir;
+        testsupport::ChildProcess child(
+            {self, "--gtest_also_run_disabled_tests", "--gtest_filter=ProgramEndChild.DISABLED_EndsWithThreadsInside"},
+            {{"ZEL_END_DB", "127.0.0.1/" + std::to_string(relay.port()) + ":" + path},
+             {"ZEL_END_PASSWORD", server.password()},
+             {"ZEL_END_INSIDE", std::to_string(static_cast<int>(GetParam().inside))},
+             {"ZEL_END_MARKS", dir.path()}},
+            dir.file("child.log"));
+        ASSERT_TRUE(Within(60000, [&] { return fs::exists(dir.file("ready")) || child.poll(); })) << child.output();
+        ASSERT_FALSE(child.poll()) << child.output();
+        relay.hold(testsupport::TcpRelay::Silence::Hung);
+        std::ofstream(dir.file("held")) << "1";
+        ASSERT_TRUE(Within(20000, [&] { return fs::exists(dir.file("inside")) || child.poll(); })) << child.output();
+        const auto asked = Clock::now();
+        const std::optional<int> status = child.wait(std::chrono::seconds(20));
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked);
+        relay.resume();
+        std::cout << GetParam().name << " #" << run << ": ended " << took.count() << " ms after its threads went in"
+                  << std::endl;
+        ASSERT_TRUE(status.has_value()) << "run " << run << " still running 20 s after its end: " << child.output();
+        EXPECT_EQ(*status, 0) << "run " << run << " ended by a signal or with another status: " << child.output();
+        // Its end is asked as its threads are in; room for a loaded machine.
+        EXPECT_LT(took.count(), 1000) << "run " << run << ": " << child.output();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ProgramEnd,
+                         ::testing::Values(EndRow{"WithNothingInside", Inside::Nothing},
+                                           EndRow{"WithAStatementUnanswered", Inside::AStatement, 3},
+                                           EndRow{"WithAProbesQuestionUnanswered", Inside::AProbesQuestion, 5},
+                                           EndRow{"WithAStatementAndAProbesQuestionUnanswered",
+                                                  Inside::AStatementAndAProbe, 5}),
+                         [](const ::testing::TestParamInfo<EndRow> &info) { return std::string(info.param.name); });
+
+TEST(ProgramEndChild, DISABLED_EndsWithThreadsInside)
+{
+    const char *address = std::getenv("ZEL_END_DB");
+    ASSERT_NE(address, nullptr);
+    const std::string marks = std::getenv("ZEL_END_MARKS");
+    const auto inside = static_cast<Inside>(std::atoi(std::getenv("ZEL_END_INSIDE")));
+    auto d = std::make_unique<Database>(address, "SYSDBA", std::getenv("ZEL_END_PASSWORD"));
+    d->setConnectTimeout(10);
+    d->connect();
+    auto probe = std::make_shared<EngineProbe>();
+    d->setEngineProbe(probe);
+    ASSERT_TRUE(Within(30000, [&] { return probe->attachments() > 0; }));
+    {
+        Transaction t(*d, TransactionOptions::ReadOnly());
+        Query q(t);
+        q.sql().add("SELECT 1 FROM RDB$DATABASE");
+        q.open();
+        q.close();
+        t.commit();
+    }
+    std::ofstream(marks + "/ready") << "1";
+    ASSERT_TRUE(Within(20000, [&] { return fs::exists(marks + "/held"); }));
+    if (inside == Inside::Nothing) {
+        d->setEngineProbe(nullptr);
+        probe.reset();
+        d.reset();  // closed on a server that no longer answers: within its deadline
+    }
+    if (inside == Inside::AStatement || inside == Inside::AStatementAndAProbe) {
+        // Never answered, never given up: no deadline, nobody watching.
+        std::thread([db = d.get()] {
+            try {
+                Transaction t(*db, TransactionOptions::ReadOnly());
+                Query q(t);
+                q.sql().add("SELECT COUNT(*) FROM RDB$RELATIONS");
+                q.open();
+            } catch (...) {
+            }
+        }).detach();
+    }
+    if (inside == Inside::AProbesQuestion || inside == Inside::AStatementAndAProbe) probe->ask();
+    Sleep(300);  // in the library by now
+    std::ofstream(marks + "/inside") << "1";
+    db::endProcess(0);
+}
+
+}  // namespace
