@@ -22,7 +22,8 @@
 # of their own, "<program>#timed", that ctest runs with nothing beside it
 # (RUN_SERIAL), each case in a process of its own and half the machine's
 # processors' worth of them at a time (they mostly wait for a server's
-# silence or a deadline, and leave each other their time).
+# silence or a deadline, and leave each other their time; ZEL_TIMED_JOBS in
+# the environment sets how many at once).
 # ZEL_TEST_BATCH_SIZE=1 gives every case a process of its own.
 
 set(ZEL_TEST_BATCH_SIZE 40 CACHE STRING "Test cases run in one process")

@@ -15,7 +15,8 @@
 // as failed with the reason and a new child goes on with the cases left.
 //
 // With --zel_jobs=<n> as well, each case runs in a child of its own, n of
-// them at a time (0: half the machine's processors, at least one): for cases
+// them at a time (0: $ZEL_TIMED_JOBS when set, else half the machine's
+// processors, at least one): for cases
 // that hold the program to a time, which the load of a full machine's other
 // tests would take from them, while they themselves mostly wait (for a
 // server's silence, a deadline) and leave each other their time.
@@ -492,6 +493,10 @@ int main(int argc, char **argv)
     const bool alone = takeFlag(argc, argv, "zel_jobs", jobs);
     if (alone) {
         options.jobs = std::atoi(jobs.c_str());
+        if (options.jobs <= 0) {
+            const char *chosen = std::getenv("ZEL_TIMED_JOBS");
+            options.jobs = chosen ? std::atoi(chosen) : 0;
+        }
         if (options.jobs <= 0) options.jobs = std::max(1u, std::thread::hardware_concurrency() / 2);
     }
     if (!batch) return RUN_ALL_TESTS();

@@ -61,4 +61,9 @@ check "two at a time: run at once" Together.First "[       OK ]" "Together.First
 check "two at a time: run at once (the other)" Together.Second "[       OK ]" "Together.Second"
 run 1 60 'Together.First\nTogether.Second\n'
 check "one at a time: one after the other" Together.First "[  FAILED  ]" "ran alone"
+# As many at a time as $ZEL_TIMED_JOBS says, when the batch is not told.
+ZEL_TIMED_JOBS=2 run 0 60 'Together.First\nTogether.Second\n'
+check "two at a time, as the machine says: run at once" Together.First "[       OK ]" "Together.First"
+ZEL_TIMED_JOBS=1 run 0 60 'Together.First\nTogether.Second\n'
+check "one at a time, as the machine says: one after the other" Together.First "[  FAILED  ]" "ran alone"
 [ "$failures" = 0 ]
