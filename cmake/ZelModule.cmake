@@ -39,8 +39,9 @@ include(${CMAKE_CURRENT_LIST_DIR}/ZelTests.cmake)
 #           [TIMEOUT <seconds>])
 #   One test program of every .cpp in the calling CMake folder's tests/,
 #   registered with ctest: its cases run in batches, ALONE ones each in a
-#   process of its own, SERIAL ones each in a process of its own with no other
-#   test beside it, and a batch may take TIMEOUT seconds (see ZelTests.cmake).
+#   process of its own, SERIAL ones each in a process of its own, a few at a
+#   time, with no other test beside them, and a batch may take TIMEOUT seconds
+#   (see ZelTests.cmake).
 function(zel_tests target)
   cmake_parse_arguments(Z "" "ALONE;SERIAL;TIMEOUT" "LIBS" ${ARGN})
   if(NOT ZEL_BUILD_TESTS)

@@ -17,9 +17,13 @@
 # Cases matching the ALONE patterns (gtest filter syntax, e.g.
 # "ClassicEngine.*:Other.Case") still get a process of their own, for cases
 # that must be the first to use something a process sets up once. Cases
-# matching the SERIAL patterns get a process of their own too, and ctest runs
-# nothing beside them (RUN_SERIAL): cases that hold the program to a time
-# through a server's faults, which the other tests' load would take from them.
+# matching the SERIAL patterns hold the program to a time through a server's
+# faults, which the other tests' load would take from them: they form a batch
+# of their own, "<program>#timed", that ctest runs with nothing beside it
+# (RUN_SERIAL), each case in a process of its own and half the machine's
+# processors' worth of them at a time (they mostly wait for a server's
+# silence or a deadline, and leave each other their time; ZEL_TIMED_JOBS in
+# the environment sets how many at once).
 # ZEL_TEST_BATCH_SIZE=1 gives every case a process of its own.
 
 set(ZEL_TEST_BATCH_SIZE 40 CACHE STRING "Test cases run in one process")

@@ -48,6 +48,7 @@ function(zel_write_tests_file)
   _zel_filter_regex("${A_SERIAL}" serial_regex)
   set(script "")
   set(batched)  # gtest names of the cases that run in batches
+  set(timed)    # those of the SERIAL cases
   set(suite "")
   foreach(line IN LISTS lines)
     string(REGEX REPLACE " *#.*" "" line "${line}")
@@ -64,20 +65,49 @@ function(zel_write_tests_file)
       string(APPEND script
         "add_test([==[${name}]==] [==[${A_EXECUTABLE}]==] [==[--gtest_filter=${case}]==] --gtest_also_run_disabled_tests)\n"
         "set_tests_properties([==[${name}]==] PROPERTIES DISABLED TRUE)\n")
-    elseif((alone_regex AND case MATCHES "${alone_regex}") OR (serial_regex AND case MATCHES "${serial_regex}"))
-      set(serial "")
-      if(serial_regex AND case MATCHES "${serial_regex}")
-        set(serial " RUN_SERIAL TRUE")
-      endif()
+    elseif(serial_regex AND case MATCHES "${serial_regex}")
+      list(APPEND timed "${case}")
+    elseif(alone_regex AND case MATCHES "${alone_regex}")
       string(APPEND script
         "add_test([==[${case}]==] [==[${A_EXECUTABLE}]==] [==[--gtest_filter=${case}]==])\n"
         "set_tests_properties([==[${case}]==] PROPERTIES WORKING_DIRECTORY [==[${A_WORKING_DIRECTORY}]==]"
         " SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==] TIMEOUT ${A_CASE_TIMEOUT}"
-        " ENVIRONMENT [==[${A_ENVIRONMENT}]==]${serial})\n")
+        " ENVIRONMENT [==[${A_ENVIRONMENT}]==])\n")
     else()
       list(APPEND batched "${case}")
     endif()
   endforeach()
+
+  # The SERIAL cases: one batch of its own that ctest runs with nothing
+  # beside it (RUN_SERIAL), its cases each in a process of its own, half the
+  # machine's processors' worth at a time (TestMain.cpp, --zel_jobs).
+  list(LENGTH timed timed_count)
+  if(timed_count GREATER 0)
+    file(MAKE_DIRECTORY "${A_RESULTS}")
+    set(batch "${A_PROGRAM}#timed")
+    set(cases "")
+    set(reports "")
+    foreach(case IN LISTS timed)
+      string(APPEND cases "${case}\n")
+      string(REPLACE "/" "%2F" log_name "${case}")
+      string(APPEND reports
+        "add_test([==[${case}]==] [==[${A_REPORTER}]==] [==[${A_RESULTS}/${log_name}.log]==] [==[${A_EXECUTABLE}]==]"
+        " [==[${case}]==])\n"
+        "set_tests_properties([==[${case}]==] PROPERTIES FIXTURES_REQUIRED [==[${batch}]==] SKIP_RETURN_CODE 77"
+        " WORKING_DIRECTORY [==[${A_WORKING_DIRECTORY}]==])\n")
+    endforeach()
+    file(WRITE "${A_RESULTS}/${batch}.cases" "${cases}")
+    string(APPEND script
+      "add_test([==[${batch}]==] [==[${A_EXECUTABLE}]==] [==[--zel_cases=${A_RESULTS}/${batch}.cases]==]"
+      " [==[--zel_results=${A_RESULTS}]==] --zel_case_timeout=${A_CASE_TIMEOUT} --zel_jobs=0)\n"
+      "set_tests_properties([==[${batch}]==] PROPERTIES FIXTURES_SETUP [==[${batch}]==] TIMEOUT ${A_TIMEOUT}"
+      " RUN_SERIAL TRUE WORKING_DIRECTORY [==[${A_WORKING_DIRECTORY}]==] ENVIRONMENT [==[${A_ENVIRONMENT}]==])\n"
+      "${reports}"
+      "add_test([==[${batch} verdict]==] [==[${A_REPORTER}]==] --batch [==[${A_RESULTS}/${batch}.cases]==]"
+      " [==[${A_RESULTS}]==] [==[${A_EXECUTABLE}]==])\n"
+      "set_tests_properties([==[${batch} verdict]==] PROPERTIES FIXTURES_REQUIRED [==[${batch}]==]"
+      " WORKING_DIRECTORY [==[${A_WORKING_DIRECTORY}]==])\n")
+  endif()
 
   # Cases are dealt to the batches in turn, so that a slow suite is shared.
   list(LENGTH batched count)

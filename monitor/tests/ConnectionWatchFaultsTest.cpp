@@ -22,12 +22,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cctype>
 #include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -115,12 +117,19 @@ std::vector<Fault> Faults()
     };
 }
 
+// A row of the table: a fault, on a server of its own.
+class ConnectionWatchFaults : public ::testing::TestWithParam<std::size_t> {
+};
+
 }  // namespace
 
-TEST(ConnectionWatchFaults, EveryOutageIsToldWithinFourSecondsAndMendedWithinTwoOfTheReturn)
+TEST_P(ConnectionWatchFaults, EveryOutageIsToldWithinFourSecondsAndMendedWithinTwoOfTheReturn)
 {
     testsupport::qtApp();
-    for (const Fault &f : Faults()) {
+    const std::vector<Fault> faults = Faults();
+    ASSERT_LT(GetParam(), faults.size());
+    {
+        const Fault &f = faults[GetParam()];
         SCOPED_TRACE(f.what);
         Kitchen k;
         k.relay.delayAnswers(f.link);
@@ -189,3 +198,37 @@ TEST(ConnectionWatchFaults, EveryOutageIsToldWithinFourSecondsAndMendedWithinTwo
         EXPECT_EQ(lost, 1);
     }
 }
+
+namespace {
+
+// A fault's case is named by the words of what it is, up to the first
+// "(", "," or ":" ("ItsMachineOff"); the row's place follows a name taken
+// by a row before it.
+std::string CaseName(const ::testing::TestParamInfo<std::size_t> &info)
+{
+    const std::vector<Fault> faults = Faults();
+    auto name = [&](std::size_t row) {
+        std::string n;
+        bool word = true;
+        for (const char c : std::string(faults[row].what)) {
+            if (c == '(' || c == ',' || c == ':') break;
+            if (std::isalnum(static_cast<unsigned char>(c))) {
+                n += word ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+                word = false;
+            } else if (c == ' ') {
+                word = true;
+            }
+        }
+        return n;
+    };
+    const std::string n = name(info.param);
+    for (std::size_t row = 0; row < info.param; ++row)
+        if (name(row) == n) return n + "_" + std::to_string(info.param);
+    return n;
+}
+
+}  // namespace
+
+// Each fault a case of its own: they run side by side (see
+// monitor/CMakeLists.txt), each on its own server.
+INSTANTIATE_TEST_SUITE_P(Kinds, ConnectionWatchFaults, ::testing::Range<std::size_t>(0, Faults().size()), CaseName);

@@ -19,11 +19,13 @@
 #include <atomic>
 #include <condition_variable>
 #include <csignal>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <thread>
 #include <iostream>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -362,6 +364,29 @@ TEST(ConnectionWatch, AServerThatTakesConnectionsAgainIsFoundBeforeThePauseEnds)
     EXPECT_EQ(One(*d), 1);
 }
 
+// The attachments of a database the program made, as its monitoring tables
+// show them: those made after the attachment `after` (0: all), other than
+// the engine probes'. A probe's attachment keeps its statement
+// (EngineProbe::kProbeStatement) prepared for as long as it lives; the
+// program's connects run it too, once, and free it.
+std::vector<std::int64_t> ProgramsAttachments(db::Database &admin, std::int64_t after = 0)
+{
+    db::Transaction t(admin);
+    db::Query q(t);
+    q.sql().add("SELECT A.MON$ATTACHMENT_ID FROM MON$ATTACHMENTS A WHERE A.MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
+                "AND A.MON$SYSTEM_FLAG = 0 AND A.MON$ATTACHMENT_ID > :AFTER AND NOT EXISTS (SELECT 1 FROM "
+                "MON$STATEMENTS S WHERE S.MON$ATTACHMENT_ID = A.MON$ATTACHMENT_ID AND S.MON$SQL_TEXT = :PROBE) "
+                "ORDER BY 1");
+    q.param("AFTER").setInt64(after);
+    q.param("PROBE").setString(db::EngineProbe::kProbeStatement);
+    q.open();
+    std::vector<std::int64_t> ids;
+    for (; !q.eof(); q.next()) ids.push_back(q.field(0).asInt64());
+    q.close();
+    t.commit();
+    return ids;
+}
+
 // The database whose address is read from another is attached where it was
 // while its address is read, side by side with the other one, and that
 // attachment is the one kept when the address read is the same.
@@ -397,32 +422,38 @@ TEST(ConnectionWatch, TheDatabaseWhoseAddressIsReadIsAttachedWhereItWasMeanwhile
     watch.CheckInterval = std::chrono::milliseconds(0);
     const std::string password = server.password();
     watch.Watch(*first, [&] { return TConnectionWatch::Place({server.address(a), "SYSDBA", password, ""}); });
-    std::int64_t madeBefore = 0;  // b's attachments made by the attempt before its address was read
+    std::vector<std::int64_t> madeBefore;  // b's attachments made by the attempt before its address was read
+    const std::int64_t adminBId = scalar(*adminB, "SELECT CURRENT_CONNECTION FROM RDB$DATABASE");
     watch.Watch(*second, [&] {
         TConnectionWatch::Place p({second->connectionString(), "SYSDBA", password, ""});
         p.From = first.get();
         p.Read = [&](db::Database &from) {
-            madeBefore = scalar(*adminB, "SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID > " +
-                                             std::to_string(scalar(*adminB, "SELECT CURRENT_CONNECTION FROM "
-                                                                            "RDB$DATABASE")));
+            madeBefore = ProgramsAttachments(*adminB, adminBId);
             return ReadAddress(from);
         };
         return p;
     });
     int back = 0;
     watch.OnBack = [&] { ++back; };
+    // The engine probes attach beside the connections as they are watched:
+    // attached before the administrator comes, so that theirs go too.
+    for (db::Database *d : {first.get(), second.get()})
+        ASSERT_TRUE(PumpUntil([&] { return d->engineProbe()->attachments() > 0; }, 30000));
 
     // An administrator drops the program's attachments.
     for (db::Database *admin : {adminA.get(), adminB.get()})
         exec(*admin, "DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND "
                      "MON$SYSTEM_FLAG = 0");
+    ASSERT_TRUE(PumpUntil([&] { return ProgramsAttachments(*adminB).empty(); }, 10000));
     watch.ReportLost();
     ASSERT_TRUE(PumpUntil([&] { return back == 1; }, 15000));
-    EXPECT_EQ(madeBefore, 1) << "attached while its address was read";
-    EXPECT_EQ(scalar(*adminB, "SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
-                              "AND MON$SYSTEM_FLAG = 0"),
-              1)
-        << "that attachment is the one kept";
+    EXPECT_EQ(madeBefore.size(), 1u) << "attached while its address was read";
+    const std::int64_t kept = scalar(*second, "SELECT CURRENT_CONNECTION FROM RDB$DATABASE");
+    EXPECT_EQ(madeBefore, std::vector<std::int64_t>{kept}) << "that attachment is the one kept";
+    // Nothing else left attached (a probe attaching anew shows as the
+    // program's until its statement is prepared: a moment).
+    PumpUntil([&] { return ProgramsAttachments(*adminB).size() == 1; }, 2000);
+    EXPECT_EQ(ProgramsAttachments(*adminB), std::vector<std::int64_t>{kept}) << "another attachment left behind";
     EXPECT_EQ(One(*second), 1);
 }
 

@@ -953,7 +953,7 @@ struct TouchRow {
 
 void PrintTo(const TouchRow &row, std::ostream *out) { *out << row.name; }
 
-// The 4 s, and room for a loaded machine's delivery of the answer.
+// The banner within 4 s of the fault, and room for a loaded machine's delivery of the answer.
 constexpr qint64 kBannerMs = 4000 + 1000;
 
 class TouchOnAFault : public ServerOutage, public ::testing::WithParamInterface<TouchRow> {
@@ -1138,8 +1138,20 @@ protected:
             };
         };
     }
-    // A write's touch: its dish and its state once stored.
-    bool Writes(Touch t) const { return t == Touch::Listo || t == Touch::DoubleClick || t == Touch::Gesture; }
+    // A write's touch: the croquetas' state once it is stored (none: the touch writes no state of theirs).
+    static const char *StateOnceStored(Touch t)
+    {
+        switch (t) {
+        case Touch::Listo:
+        case Touch::Gesture:
+            return "2";
+        case Touch::DoubleClick:
+            return "1";
+        default:
+            return nullptr;
+        }
+    }
+    bool Writes(Touch t) const { return StateOnceStored(t) != nullptr; }
     int Boxes(const char *start) const
     {
         int n = 0;
@@ -1153,6 +1165,9 @@ TEST_P(TouchOnAFault, TheWindowGoesOnAndTellsWhatHappened)
 {
     const TouchRow &row = GetParam();
     const std::string was = Stored(k.Croquetas);
+    if (Writes(row.touch)) {
+        ASSERT_NE(was, StateOnceStored(row.touch)) << "the touch would change nothing";
+    }
     const int notSaved = NotSavedMessages();
     // Should anything wait for the failing server, it answers again after a while.
     testsupport::AnswerAgainAfter guard(std::chrono::seconds(40), [&] { GoOn(); });
@@ -1196,16 +1211,27 @@ TEST_P(TouchOnAFault, TheWindowGoesOnAndTellsWhatHappened)
     EXPECT_LT(heart.Longest(), kLongestStandStill) << "the window waited for the server";
     EXPECT_EQ(Boxes(kAccionFallida), 0) << "a failed action's box instead of the banner";
 
-    // Told as it stands.
-    const std::string now = Stored(k.Croquetas);
+    // Told as it stands. A write's touch on a slow link is stored; through
+    // an outage it is told not saved (and is not stored), or told not known
+    // and then told whether it was stored.
     const bool slow = row.fault == Fault::SlowLink;
+    std::string told = was;
+    if (Writes(row.touch)) {
+        if (slow) {
+            told = StateOnceStored(row.touch);
+        } else if (Messages(TPanelMonitorData::kUncertainMessage) > 0) {
+            EXPECT_TRUE(wintest::WaitFor([&] {
+                return Boxes(TPanelMonitorData::kUncertainStored) + Boxes(TPanelMonitorData::kUncertainNotStored) == 1;
+            })) << "a change told not known was never told as it stands";
+            if (Boxes(TPanelMonitorData::kUncertainStored) == 1) told = StateOnceStored(row.touch);
+        }
+    }
+    const std::string now = Stored(k.Croquetas);
     switch (row.touch) {
     case Touch::Listo:
     case Touch::Gesture:
-        EXPECT_EQ(now, slow ? "2" : now) << "stored";
-        break;
     case Touch::DoubleClick:
-        EXPECT_EQ(now, slow ? "1" : now) << "stored";
+        EXPECT_EQ(now, told) << "stored other than the window said";
         break;
     case Touch::Drop: {
         const std::string sopa = StoredScalar("SELECT NUM_LIN_MENU FROM LINEACOMANDA WHERE IDLIN_COMANDA = " +
@@ -1235,16 +1261,6 @@ TEST_P(TouchOnAFault, TheWindowGoesOnAndTellsWhatHappened)
         EXPECT_EQ(Boxes("No se ha podido comprobar el permiso para actualizar"), slow ? 0 : 1)
             << "the right not read was not said";
         break;
-    }
-    if (Writes(row.touch) && Outage(row.fault)) {
-        // Told not saved: not stored; told not known: told again as it stands.
-        if (Messages(TPanelMonitorData::kUncertainMessage) > 0) {
-            EXPECT_TRUE(wintest::WaitFor([&] {
-                return Boxes(TPanelMonitorData::kUncertainStored) + Boxes(TPanelMonitorData::kUncertainNotStored) == 1;
-            }));
-        } else {
-            EXPECT_EQ(now, was) << "told not saved, but stored";
-        }
     }
     if (Outage(row.fault)) ExpectLive(k.Entrecot);
 }

@@ -13,6 +13,13 @@
 // run in a child, and when one of them ends the child (a crash, an exit, or
 // more than --zel_case_timeout seconds, default 300), that case is recorded
 // as failed with the reason and a new child goes on with the cases left.
+//
+// With --zel_jobs=<n> as well, each case runs in a child of its own, n of
+// them at a time (0: $ZEL_TIMED_JOBS when set, else half the machine's
+// processors, at least one): for cases
+// that hold the program to a time, which the load of a full machine's other
+// tests would take from them, while they themselves mostly wait (for a
+// server's silence, a deadline) and leave each other their time.
 #include "testsupport/main/CaseLog.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +31,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -34,6 +43,7 @@
 #include <iostream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -45,6 +55,7 @@ struct BatchOptions {
     std::string casesFile;
     std::string resultsFolder;
     int caseTimeoutSeconds = 300;
+    int jobs = 0;  // 0: every case in one child, after the other; else each in its own, this many at once
 };
 
 // Removes --<name>=<value> from argv; true when it was there.
@@ -253,6 +264,155 @@ Round watchChild(pid_t pid, int progressFd, std::chrono::seconds caseTimeout)
     return round;
 }
 
+// Starts a child that runs `cases`; its pid and the read end of its progress
+// pipe, or -1 (said on stderr) when it cannot.
+pid_t startChild(const std::vector<std::string> &cases, const BatchOptions &options, int &progressFd, bool &isChild,
+                 int &childResult, const std::vector<int> &othersFds = {})
+{
+    int progress[2];
+    if (::pipe2(progress, O_CLOEXEC) != 0) {
+        std::perror("pipe");
+        return -1;
+    }
+    std::cout.flush();
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        std::perror("fork");
+        ::close(progress[0]);
+        ::close(progress[1]);
+        return -1;
+    }
+    if (pid == 0) {
+        ::close(progress[0]);
+        for (const int fd : othersFds) ::close(fd);
+        isChild = true;
+        childResult = runChild(cases, options.resultsFolder, progress[1]);
+        return 0;
+    }
+    ::close(progress[1]);
+    progressFd = progress[0];
+    return pid;
+}
+
+// One case in a child of its own, as the supervisor sees it.
+struct Alone {
+    std::string name;
+    pid_t pid = -1;
+    int progressFd = -1;
+    std::string pending;
+    bool started = false, ended = false, timedOut = false;
+    Clock::time_point since;  // the child's start, then the case's
+    int status = 0;
+};
+
+// Records how the child of `a` ended, once it has.
+void recordAlone(const Alone &a, const BatchOptions &options)
+{
+    const bool abnormal = WIFSIGNALED(a.status) || WEXITSTATUS(a.status) > 1;
+    std::string why;
+    if (a.ended) {
+        if (a.timedOut)
+            why = "the test program did not end within " + std::to_string(options.caseTimeoutSeconds) +
+                  " s after this case";
+        else if (abnormal)
+            why = "the test program ended badly after this case: " + describeStatus(a.status);
+        if (!why.empty()) {
+            appendToLog(options.resultsFolder, a.name, "\n" + why + "\n" + caselog::kFailed + a.name + "\n");
+            std::cout << caselog::kFailed << a.name << ": " << why << std::endl;
+        }
+        return;
+    }
+    if (a.timedOut)
+        why = "the case did not end within " + std::to_string(options.caseTimeoutSeconds) + " s";
+    else if (a.started)
+        why = "the test program ended during the case: " + describeStatus(a.status);
+    else if (abnormal)
+        why = "the case did not run: the test program ended before it (" + describeStatus(a.status) + ")";
+    else
+        why = "the case did not run: the test program has no such case";
+    appendToLog(options.resultsFolder, a.name, "\n" + why + "\n" + caselog::kFailed + a.name + "\n");
+    std::cout << caselog::kFailed << a.name << ": " << why << std::endl;
+}
+
+// Each case in a child of its own, options.jobs of them at a time; returns
+// when every case has a result.
+int superviseAlone(const std::vector<std::string> &cases, const BatchOptions &options, bool &isChild,
+                   int &childResult)
+{
+    const std::chrono::seconds caseTimeout(options.caseTimeoutSeconds);
+    std::vector<Alone> running;
+    std::size_t next = 0;
+    while (next < cases.size() || !running.empty()) {
+        while (next < cases.size() && running.size() < static_cast<std::size_t>(options.jobs)) {
+            Alone a;
+            a.name = cases[next++];
+            std::vector<int> others;
+            for (const Alone &r : running) others.push_back(r.progressFd);
+            a.pid = startChild({a.name}, options, a.progressFd, isChild, childResult, others);
+            if (isChild) return 0;
+            if (a.pid < 0) return 2;
+            a.since = Clock::now();
+            running.push_back(std::move(a));
+        }
+        // A child is given the case's time from its start too: one that
+        // never starts its case is stuck as well.
+        std::vector<pollfd> fds;
+        int waitMs = -1;
+        for (const Alone &a : running) {
+            fds.push_back(pollfd{a.progressFd, POLLIN, 0});
+            const auto left = caseTimeout - (Clock::now() - a.since);
+            const int ms = static_cast<int>(std::clamp<long long>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(left).count(), 0, 1000 * 3600));
+            waitMs = waitMs < 0 ? ms : std::min(waitMs, ms);
+        }
+        const int ready = ::poll(fds.data(), fds.size(), waitMs);
+        if (ready < 0 && errno != EINTR) {
+            std::perror("poll");
+            return 2;
+        }
+        for (std::size_t i = 0; i < running.size(); ++i) {
+            Alone &a = running[i];
+            bool over = false;
+            if (ready > 0 && (fds[i].revents & (POLLIN | POLLHUP | POLLERR))) {
+                char buf[4096];
+                const ssize_t n = ::read(a.progressFd, buf, sizeof buf);
+                if (n == 0 || (n < 0 && errno != EINTR)) {
+                    over = true;  // the child has ended
+                } else if (n > 0) {
+                    a.pending.append(buf, static_cast<std::size_t>(n));
+                    for (std::size_t eol; (eol = a.pending.find('\n')) != std::string::npos;
+                         a.pending.erase(0, eol + 1)) {
+                        const std::string line = a.pending.substr(0, eol);
+                        if (line.size() < 3 || line.substr(2) != a.name) continue;
+                        if (line[0] == 'S') {
+                            a.started = true;
+                            a.since = Clock::now();
+                        } else if (line[0] == 'E') {
+                            a.ended = true;
+                            a.since = Clock::now();  // and as long again to end
+                        }
+                    }
+                }
+            }
+            if (!over && Clock::now() - a.since >= caseTimeout) {
+                a.timedOut = true;
+                ::kill(a.pid, SIGKILL);
+                over = true;
+            }
+            if (!over) continue;
+            ::close(a.progressFd);
+            while (::waitpid(a.pid, &a.status, 0) < 0 && errno == EINTR) {
+            }
+            recordAlone(a, options);
+            running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
+            fds.erase(fds.begin() + static_cast<std::ptrdiff_t>(i));
+            --i;
+        }
+    }
+    return 0;
+}
+
 // Runs in the process ctest started; returns when every case has a result.
 // Its own exit code only says whether the batch could run: each case's test
 // reports the case.
@@ -271,6 +431,7 @@ int superviseBatch(const BatchOptions &options, bool &isChild, int &childResult)
     std::error_code ec;
     std::filesystem::create_directories(options.resultsFolder, ec);
     for (const std::string &name : cases) std::filesystem::remove(caselog::logPath(options.resultsFolder, name), ec);
+    if (options.jobs > 0) return superviseAlone(cases, options, isChild, childResult);
 
     std::set<std::string> finished;
     while (finished.size() < cases.size()) {
@@ -278,26 +439,11 @@ int superviseBatch(const BatchOptions &options, bool &isChild, int &childResult)
         for (const std::string &name : cases)
             if (!finished.count(name)) left.push_back(name);
 
-        int progress[2];
-        if (::pipe2(progress, O_CLOEXEC) != 0) {
-            std::perror("pipe");
-            return 2;
-        }
-        std::cout.flush();
-        std::fflush(nullptr);
-        const pid_t pid = ::fork();
-        if (pid < 0) {
-            std::perror("fork");
-            return 2;
-        }
-        if (pid == 0) {
-            ::close(progress[0]);
-            isChild = true;
-            childResult = runChild(left, options.resultsFolder, progress[1]);
-            return 0;
-        }
-        ::close(progress[1]);
-        const Round round = watchChild(pid, progress[0], std::chrono::seconds(options.caseTimeoutSeconds));
+        int progressFd = -1;
+        const pid_t pid = startChild(left, options, progressFd, isChild, childResult);
+        if (isChild) return 0;
+        if (pid < 0) return 2;
+        const Round round = watchChild(pid, progressFd, std::chrono::seconds(options.caseTimeoutSeconds));
 
         const std::size_t before = finished.size();
         for (const std::string &name : round.ended) finished.insert(name);
@@ -343,6 +489,16 @@ int main(int argc, char **argv)
     const bool results = takeFlag(argc, argv, "zel_results", options.resultsFolder);
     std::string timeout;
     if (takeFlag(argc, argv, "zel_case_timeout", timeout)) options.caseTimeoutSeconds = std::atoi(timeout.c_str());
+    std::string jobs;
+    const bool alone = takeFlag(argc, argv, "zel_jobs", jobs);
+    if (alone) {
+        options.jobs = std::atoi(jobs.c_str());
+        if (options.jobs <= 0) {
+            const char *chosen = std::getenv("ZEL_TIMED_JOBS");
+            options.jobs = chosen ? std::atoi(chosen) : 0;
+        }
+        if (options.jobs <= 0) options.jobs = std::max(1u, std::thread::hardware_concurrency() / 2);
+    }
     if (!batch) return RUN_ALL_TESTS();
     if (!results || options.caseTimeoutSeconds <= 0) {
         std::cerr << "--zel_cases needs --zel_results=<folder> (and a --zel_case_timeout above 0)\n";
