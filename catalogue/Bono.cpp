@@ -151,15 +151,9 @@ std::optional<int> TBono::IdCliBonoLibreDesde(db::Statement &s, int bloque, int 
     }
     framework::SetSql(q, sql, params);
     q.open();
-    q.first();
-    long long candidato = bajo;
-    while (!q.eof() && q.field("IDCLIBONO_").asInt64() == candidato) {
-        if (candidato == tope) return std::nullopt;
-        ++candidato;
-        q.next();
-    }
+    const std::optional<int> libre = framework::PrimerLibreHasta(q, static_cast<int>(tope), static_cast<int>(bajo));
     q.close();
-    return static_cast<int>(candidato);
+    return libre;
 }
 
 int TBono::InsertarCliBono(db::Statement &s, int cliente, const framework::NumeroLibreDesde &libre) {

@@ -4,6 +4,7 @@
 #include "catalogue/Marca.h"
 #include "catalogue/SubFamilia.h"
 #include "documents/FicherosDocumento.h"
+#include "framework/CodigoLibre.h"
 #include "framework/Serie.h"
 #include "framework/SqlEscritura.h"
 #include "framework/StrUtils.h"
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -182,15 +184,13 @@ std::string TDocumento::Leyenda() const {
 }
 
 int TDocumento::PrimerNumeroLibre(db::Query &q) {
-    const int col = 0;
+    // The one first-free walk (framework::PrimerLibreHasta) over the distinct
+    // numbers; a negative number first in the list stops it at once, at 1.
     if (!q.isEmpty()) {
         q.first();
-        while (!q.eof() && q.field(col).asInteger() == 0) q.next();
+        if (q.field(0).asInteger() < 0) return 1;
     }
-    int n = 1;
-    while (n < INT_MAX && !q.eof() && q.field(col).asInteger() == n) {
-        ++n;
-        q.next();
-    }
-    return n;
+    // With every number taken the walk ends at the largest one, as it
+    // always has: the insert then meets its key.
+    return framework::PrimerLibreHasta(q, INT_MAX).value_or(INT_MAX);
 }

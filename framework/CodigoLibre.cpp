@@ -7,14 +7,18 @@
 
 namespace framework {
 
-std::optional<int> PrimerLibreHasta(db::Query &q, int tope, int desde) {
+std::optional<int> PrimerLibreHasta(db::Query &q, int tope, int desde, Repetidos repetidos) {
     if (desde > tope) return std::nullopt;
     int n = std::max(desde, 1);
     for (q.first(); !q.eof(); q.next()) {
         const int usado = q.field(0).asInteger();
-        if (usado < n) continue;
         if (usado > n) break;
-        if (n == tope) return std::nullopt;
+        if (usado < n && repetidos == Repetidos::UnaVez) continue;
+        if (n == tope) {
+            // At the ceiling the candidate stays: free unless a row holds it.
+            if (usado == n) return std::nullopt;
+            continue;
+        }
         ++n;
     }
     return n;

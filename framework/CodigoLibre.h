@@ -12,12 +12,21 @@
 
 namespace framework {
 
-// The first number from `desde` (1 unless said) up to `tope` (included) that
-// the open query's first column, the numbers in use in ascending order, does
-// not hold. Numbers below `desde` and repeats are passed over. None when every
-// number up to `tope` is in use: a taken number is never the answer. Leaves
-// the query open.
-std::optional<int> PrimerLibreHasta(db::Query &q, int tope, int desde = 1);
+// How the walk counts a number several rows hold.
+enum class Repetidos {
+    UnaVez,   // a number is passed once, whatever rows hold it
+    PorFila,  // every row at or below the candidate moves it on by one (a
+              // register's cash movements: a number several registers'
+              // rows hold is passed once for each)
+};
+
+// The first free number of every first-free key: the first number from
+// `desde` (1 unless said) up to `tope` (included) that the open query's
+// first column, the numbers in use in ascending order, does not hold.
+// Numbers below `desde` and repeats are passed over (Repetidos::PorFila: each
+// moves the candidate on). None when every number up to `tope` is in use: a
+// taken number is never the answer. Leaves the query open.
+std::optional<int> PrimerLibreHasta(db::Query &q, int tope, int desde = 1, Repetidos repetidos = Repetidos::UnaVez);
 
 // The same as a code: the number, or NULL when none is free.
 db::Value CodigoLibre(db::Query &q, int tope);

@@ -1,5 +1,6 @@
 // Prospective customers and suppliers: twins with their own keys, seller and
 // link columns (see PosibleCliente.h and PosibleProveedor.h).
+#include "framework/CodigoLibre.h"
 #include "framework/GuardadoEntero.h"
 #include "parties/Cliente.h"
 #include "parties/PosibleCliente.h"
@@ -8,6 +9,7 @@
 #include "parties/Vendedor.h"
 
 #include <exception>
+#include <optional>
 #include <string>
 
 namespace {
@@ -121,17 +123,11 @@ db::Value TPosibleCliente::GetPrimerCodigoLibre(db::Query &q) {
     constexpr int kTope = 9999;
     framework::SetSql(q, {"SELECT posiblecliente_ FROM posiblecliente ORDER BY posiblecliente_ ASC;"});
     q.open();
-    int contador = 1;
-    for (q.first(); contador < kTope && !q.eof(); q.next()) {
-        if (contador < q.field("posiblecliente_").asInteger()) break;
-        ++contador;
-    }
-    // The walk stops at the ceiling: that code may be taken.
-    bool libre = true;
-    if (contador == kTope)
-        for (; !q.eof() && libre; q.next()) libre = q.field("posiblecliente_").asInteger() != kTope;
+    // Every code at or below the counter moves it on, up to the ceiling,
+    // which is free unless a code holds it.
+    const std::optional<int> contador = framework::PrimerLibreHasta(q, kTope, 1, framework::Repetidos::PorFila);
     q.close();
-    return libre ? db::Value(contador) : db::Value();
+    return contador ? db::Value(*contador) : db::Value();
 }
 
 void TPosibleCliente::LeerDatos(const db::Query &ds) {

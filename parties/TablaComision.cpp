@@ -2,6 +2,7 @@
 
 #include "catalogue/Familia.h"
 #include "catalogue/SubFamilia.h"
+#include "framework/CodigoLibre.h"
 #include "framework/GuardadoEntero.h"
 #include "framework/MessageHook.h"
 
@@ -96,21 +97,11 @@ db::Value TTablaComision::GetPrimerCodigoLibre(db::Query &q) {
     framework::SetSql(
         q, {"SELECT tablacomision_ FROM COMISIONVENDEDOR GROUP BY tablacomision_ ORDER BY tablacomision_ ASC;"});
     q.open();
-    // The counter moves in step with the codes: it stops below the first
-    // code it does not reach, after the last code, or at the ceiling.
-    int codigo = 1;
-    q.first();
-    while (!q.eof() && codigo < kCodigoMaximo && codigo >= q.field(0).asInteger()) {
-        ++codigo;
-        q.next();
-    }
-    // At the ceiling the codes still ahead may hold it.
-    bool ocupado = false;
-    if (codigo == kCodigoMaximo) {
-        for (; !q.eof() && !ocupado; q.next()) ocupado = q.field(0).asInteger() == kCodigoMaximo;
-    }
+    // The counter moves in step with the codes: every code at or below it
+    // moves it on, up to the ceiling, which is free unless a code holds it.
+    const std::optional<int> codigo = framework::PrimerLibreHasta(q, kCodigoMaximo, 1, framework::Repetidos::PorFila);
     q.close();
-    return ocupado ? db::Value() : db::Value(codigo);
+    return codigo ? db::Value(*codigo) : db::Value();
 }
 
 void TTablaComision::SetDatos(const db::Query &ds) {

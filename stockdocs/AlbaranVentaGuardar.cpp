@@ -10,6 +10,7 @@
 #include "framework/ErrorMostrado.h"
 #include "framework/Magnitud.h"
 #include "framework/MessageHook.h"
+#include "framework/NumeracionSerie.h"
 #include "framework/Redondeo.h"
 #include "framework/Serie.h"
 #include "framework/StrUtils.h"
@@ -92,17 +93,8 @@ int TAlbaranVenta::EscribirNuevo(db::Statement &s) {
     }
     ComprobarCabecera(*q);
 
-    if (Numero == 0) {
-        if (Tipo == 9) {
-            const int n = GetPrimerNumeroLibre(*q).toInt();
-            Serie->ActualizarSigPedidoVenta(s, n + 1);
-            Numero = Serie->SIGPEDIDOVENTA - 1;
-        } else if (Tipo == 10) {
-            const int n = GetPrimerNumeroLibre(*q).toInt();
-            Serie->ActualizarSigAlbaranVenta(s, n + 1);
-            Numero = Serie->SIGALBARANVENTA - 1;
-        }
-    }
+    if (Numero == 0 && (Tipo == 9 || Tipo == 10))
+        Numero = framework::NumerarDocumento(*q, s, *Serie, TLibroDocumentos::SalidaAlmacen, Tipo);
 
     const std::vector<std::string> sql = {
         "INSERT INTO SALIDAALMACEN (",

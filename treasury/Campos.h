@@ -34,19 +34,4 @@ inline int PrimerLibre(db::Query &q, int tope) {
     throw std::runtime_error("No queda ningún número libre: están ocupados todos hasta el " + std::to_string(tope));
 }
 
-// The first free number from 1 over the open query's first column (the taken
-// numbers in ascending order), counting each row: a row whose number is not
-// above the candidate moves the candidate on by one, so a number held by
-// several rows moves it once per row; the result is still one no row holds.
-// At most `tope`: none when the walk would pass it. Leaves the query open.
-inline std::optional<int> PrimerLibrePorFila(db::Query &q, int tope) {
-    int n = 1;
-    for (q.first(); !q.eof(); q.next()) {
-        if (n < q.field(0).asInteger()) break;
-        if (n == tope) return std::nullopt;
-        ++n;
-    }
-    return n;
-}
-
 }  // namespace cartera

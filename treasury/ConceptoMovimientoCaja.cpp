@@ -1,6 +1,6 @@
 #include "treasury/ConceptoMovimientoCaja.h"
 
-#include "treasury/Campos.h"
+#include "framework/CodigoLibre.h"
 
 TConceptoMovimientoCaja::TConceptoMovimientoCaja() {
     NombreTabla = "CONCEPTOMOVIMIENTOCAJA";
@@ -30,7 +30,7 @@ void TConceptoMovimientoCaja::TakeKeyFromDataSet() {
 db::Value TConceptoMovimientoCaja::GetPrimerCodigoLibre(db::Query &q) {
     framework::SetSql(q, {"SELECT CONCEPTO_ FROM CONCEPTOMOVIMIENTOCAJA ORDER BY CONCEPTO_ ASC;"});
     q.open();
-    const std::optional<int> n = cartera::PrimerLibrePorFila(q, MaxNumero);
+    const std::optional<int> n = framework::PrimerLibreHasta(q, MaxNumero, 1, framework::Repetidos::PorFila);
     return n ? db::Value(*n) : db::Value();
 }
 

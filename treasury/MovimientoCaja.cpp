@@ -2,6 +2,7 @@
 
 #include "framework/GuardadoEntero.h"
 #include "framework/MessageHook.h"
+#include "framework/NumeracionSerie.h"
 #include "framework/Serie.h"
 #include "framework/StrUtils.h"
 #include "parties/Cliente.h"
@@ -15,7 +16,6 @@
 #include "treasury/Turno.h"
 #include "treasury/VencimientoTPV.h"
 
-#include <climits>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -98,13 +98,8 @@ void TMovimientoCaja::Init() {
 }
 
 db::Value TMovimientoCaja::GetPrimerCodigoLibre(db::Query &q) {
-    const int serie = GetSerieCaja();
-    framework::SetSql(q, {"SELECT MOVIMIENTO_ FROM MOVIMIENTOCAJA WHERE SERIE_=:SERIE_ ORDER BY MOVIMIENTO_ ASC;"},
-                      {{"SERIE_", serie}});
-    q.open();
-    // The series' counter keeps the number after it: INT_MAX - 1 is the last
-    // one both columns can store.
-    const std::optional<int> n = cartera::PrimerLibrePorFila(q, INT_MAX - 1);
+    const std::optional<int> n =
+        framework::NumeroLibre(q, CajaRequerida().Serie, TLibroDocumentos::MovimientoCaja, 0);
     return n ? db::Value(*n) : db::Value();
 }
 
@@ -261,9 +256,9 @@ int TMovimientoCaja::Insertar(db::Statement &s) {
     // together or not at all.
     const framework::TRecuerdo memoria = Memoria();
     {
-        // The number is the free one the scan found; the series' counter
-        // moves on past it, but a counter the update did not reach (no
-        // SERIE row) would be stale, so it never decides the number.
+        // The number as this terminal sees it free names the movement; the
+        // save numbers it again once it holds the series (another terminal
+        // may be storing this number at the moment).
         db::Query q(s.transaction());
         const db::Value libre = GetPrimerCodigoLibre(q);
         q.close();
@@ -279,7 +274,14 @@ int TMovimientoCaja::Insertar(db::Statement &s) {
         // of it is written.
         for (const auto &m : MovimientosCartera)
             if (m) m->ExigirVencimientoAbierto(s.transaction(), registro);
-        caja.Serie.ActualizarSigMovimientoCaja(s, MOVIMIENTO_ + 1);
+        {
+            // The free number once this terminal holds the series; the
+            // series' counter moves on past it, but a counter the update did
+            // not reach (no SERIE row) would be stale, so it never decides
+            // the number.
+            db::Query q(s.transaction());
+            MOVIMIENTO_ = framework::NumerarDocumento(q, s, caja.Serie, TLibroDocumentos::MovimientoCaja, 0);
+        }
         // Every parameter is a column of the same name, in the order of the list.
         const SqlParams params = Parametros();
         std::string columnas, valores;

@@ -38,10 +38,10 @@ public:
     // Browsing the data set by MOVIMIENTO_.
     void GotoKey() override;
     void Init() override;  // the cash and card parts, the customer, the set and the flags stay
-    // The first free number of the register's series (see
-    // cartera::PrimerLibrePorFila), at most INT_MAX - 1 so that the series'
-    // counter can hold the next; NULL when none is free (the insert then
-    // refuses with std::runtime_error).
+    // The first free number of the register's series (framework::NumeroLibre
+    // of TLibroDocumentos::MovimientoCaja), at most INT_MAX - 1 so that the
+    // series' counter can hold the next; NULL when none is free (the insert
+    // then refuses with std::runtime_error).
     db::Value GetPrimerCodigoLibre(db::Query &q) override;
     // The movement's columns and, on the same record, its concept's; the
     // customer is replaced only when CLIENTE_ is not NULL; the terminal

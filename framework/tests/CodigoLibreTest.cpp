@@ -1,9 +1,11 @@
-// The free-number walk that masters numbered from 1 up to a ceiling share:
-// numbers below 1 and repeats never count, and at the ceiling a taken number
-// is never handed out.
+// The free-number walk every first-free key shares: numbers below 1 and
+// repeats never count (or, counted by row, each row moves the candidate
+// on), the walk starts where the kind starts, and at the ceiling a taken
+// number is never handed out.
 #include "framework/CodigoLibre.h"
 #include "testsupport/MasterDbTest.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,36 @@ TEST_F(CodigoLibreTest, FirstGapFromOneUpToTheCeiling) {
         EXPECT_EQ(framework::CodigoLibre(*q_, c.tope), c.libre)
             << ::testing::PrintToString(c.tomados) << " up to " << c.tope;
         EXPECT_TRUE(q_->active()) << "the query is left open";
+        q_->close();
+    }
+}
+
+// From where a kind starts, and counting a number once or once per row that
+// holds it: each row differs from the plain walk from 1 counted once.
+TEST_F(CodigoLibreTest, FromAStartAndCountedByRow) {
+    using framework::Repetidos;
+    struct Caso {
+        std::vector<int> tomados;
+        int tope, desde;
+        Repetidos repetidos;
+        std::optional<int> libre;
+    } casos[] = {
+        {{1, 2, 4}, 10, 4, Repetidos::UnaVez, 5},
+        {{2, 3, 4, 6}, 10, 3, Repetidos::UnaVez, 5},
+        {{1, 3}, 10, 3, Repetidos::UnaVez, 4},
+        {{1}, 4, 5, Repetidos::UnaVez, std::nullopt},
+        {{4}, 4, 4, Repetidos::UnaVez, std::nullopt},
+        {{1, 2, 2, 4}, 10, 1, Repetidos::PorFila, 5},
+        {{-4, 0, 1}, 10, 1, Repetidos::PorFila, 4},
+        {{0, 0, 1}, 3, 1, Repetidos::PorFila, 3},
+        {{0, 1, 3}, 3, 1, Repetidos::PorFila, std::nullopt},
+        {{1, 1, 2, 4}, 4, 1, Repetidos::PorFila, std::nullopt},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(::testing::PrintToString(c.tomados) + " from " + std::to_string(c.desde) + " up to " +
+                     std::to_string(c.tope));
+        Numeros(c.tomados);
+        EXPECT_EQ(framework::PrimerLibreHasta(*q_, c.tope, c.desde, c.repetidos), c.libre);
         q_->close();
     }
 }

@@ -2,6 +2,7 @@
 // instalments and cash movements are numbered from 1 over the numbers in use;
 // with every number up to the ceiling taken none is handed out, the taken
 // ceiling least of all.
+#include "framework/CodigoLibre.h"
 #include "testsupport/Filas.h"
 #include "testsupport/MasterDbTest.h"
 #include "treasury/Campos.h"
@@ -27,9 +28,9 @@ protected:
 TEST_F(NumeracionCarteraTest, AtTheCeilingTakenNoneIsFree) {
     EXPECT_EQ(cartera::PrimerLibre(Numeros(4), 5), 5);
     EXPECT_THROW(cartera::PrimerLibre(Numeros(5), 5), std::runtime_error);
-    EXPECT_EQ(cartera::PrimerLibrePorFila(Numeros(4), 5), std::optional<int>(5));
-    EXPECT_EQ(cartera::PrimerLibrePorFila(Numeros(5), 5), std::nullopt);
-    EXPECT_EQ(cartera::PrimerLibrePorFila(Numeros(2), 5), std::optional<int>(3));
+    EXPECT_EQ(framework::PrimerLibreHasta(Numeros(4), 5, 1, framework::Repetidos::PorFila), std::optional<int>(5));
+    EXPECT_EQ(framework::PrimerLibreHasta(Numeros(5), 5, 1, framework::Repetidos::PorFila), std::nullopt);
+    EXPECT_EQ(framework::PrimerLibreHasta(Numeros(2), 5, 1, framework::Repetidos::PorFila), std::optional<int>(3));
 }
 
 }  // namespace
