@@ -30,6 +30,7 @@ constexpr TColor Red = 0x0000FF;
 constexpr TColor Black = 0x000000;
 constexpr TColor ActiveCaption = 0xD1B499;  // selected line: the usual active-caption colour rgb(153, 180, 209)
 constexpr TColor DragBackground = 0x808080;
+constexpr TColor Saving = 0xEFE6DD;  // a line whose change is on its way: a pale active caption, rgb(221, 230, 239)
 }  // namespace BoardColor
 
 // Whole minutes and seconds between two times, whichever comes first; the
@@ -72,7 +73,7 @@ int StateImageIndex(const TLineaComandaData &line);
 
 // What TLabelComanda::Paint gives a line.
 struct LineLook {
-    enum class Background { Transparent, Highlight, Selected };
+    enum class Background { Transparent, Highlight, Selected, Saving };
     TColor FontColor = clWindowText;
     std::uint8_t Style = 0;  // TFontStyle bits
     Background Back = Background::Transparent;

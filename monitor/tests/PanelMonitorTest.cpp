@@ -883,3 +883,96 @@ TEST(PanelMonitor, AnIncrementalBuildShowsWhatAFullBuildWould)
     EXPECT_EQ(Describe(*incremental.board), Describe(*full.board));
     EXPECT_NE(incremental.Named("Sopa"), sopa);
 }
+
+// A press takes its dishes at once: out of the selection, shown as being
+// saved until its change answers. A board built again meanwhile (the same
+// rows, an order come first that moves every panel, the chosen dish's panel
+// changed by another station) keeps the dish the cook chose since chosen and
+// the dish taken shown as being saved, wherever the rows put them.
+TEST(PanelMonitor, ABoardBuiltAgainKeepsTheChoiceAndWhatIsBeingSaved)
+{
+    struct Case {
+        const char *name;
+        bool newOrderFirst;
+        bool sopaChangedElsewhere;
+    };
+    for (const Case &c : {Case{"the same rows", false, false}, Case{"an order come first", true, false},
+                          Case{"the chosen dish changed elsewhere", false, true}}) {
+        SCOPED_TRACE(c.name);
+        Screen s(2);
+        std::vector<BoardRow> rows = OrderWithExtraAndComment();
+        s.Build(rows);
+        s.Click(s.Named("Croquetas"));
+        const TakenDishes taken = s.board->Take(s.board->Widgets().SelectedWidgets());
+        TLabelComanda *croquetas = s.Named("Croquetas");
+        EXPECT_FALSE(croquetas->Selected);
+        EXPECT_TRUE(croquetas->Saving);
+        EXPECT_EQ(croquetas->Label->Look().Back, LineLook::Background::Saving);
+        EXPECT_EQ(s.board->SelectedCount(), 0);
+        // The cook chooses the soup while the change is on its way.
+        s.Click(s.Named("Sopa"));
+        const std::vector<TLabelComanda *> before{s.Named("Croquetas"), s.Named("Sopa")};
+        const std::size_t panels = s.board->Panels().size();
+
+        if (c.newOrderFirst) rows.insert(rows.begin(), Dish("0", "Pulpo"));
+        if (c.sopaChangedElsewhere)
+            for (BoardRow &r : rows)
+                if (r.Concepto == "Sopa") r.EstadoPrep = "1";
+        s.Build(rows);
+        if (c.newOrderFirst) {
+            EXPECT_EQ(s.board->Panels().size(), panels + 1) << "every panel moved one place on";
+        }
+        if (c.sopaChangedElsewhere) {
+            EXPECT_NE(std::vector<TLabelComanda *>({s.Named("Croquetas"), s.Named("Sopa")}), before) << "built anew";
+        }
+        croquetas = s.Named("Croquetas");
+        TLabelComanda *sopa = s.Named("Sopa");
+        ASSERT_NE(croquetas, nullptr);
+        ASSERT_NE(sopa, nullptr);
+        EXPECT_TRUE(sopa->Selected);
+        EXPECT_EQ(sopa->Label->Look().Back, LineLook::Background::Selected);
+        EXPECT_TRUE(croquetas->Saving);
+        EXPECT_FALSE(croquetas->Selected);
+        EXPECT_EQ(croquetas->Label->Look().Back, LineLook::Background::Saving);
+        EXPECT_EQ(s.board->SelectedCount(), 1);
+        EXPECT_EQ(s.board->Widgets().SelectedWidgets(), std::vector<TLabelComanda *>{sopa});
+
+        // Answered: no longer being saved, nor chosen; the soup stays chosen.
+        s.board->LetGo(*taken);
+        EXPECT_FALSE(croquetas->Saving);
+        EXPECT_FALSE(croquetas->Selected);
+        EXPECT_NE(croquetas->Label->Look().Back, LineLook::Background::Saving);
+        EXPECT_TRUE(sopa->Selected);
+    }
+}
+
+// A dish taken by two presses (chosen again and pressed while the first was
+// on its way) is shown as being saved until both have answered; a handle let
+// go without an answer (a picker cancelled) gives the dishes back, chosen.
+TEST(PanelMonitor, ADishTakenTwiceIsBeingSavedUntilBothAnswer)
+{
+    Screen s(2);
+    s.Build(OrderWithExtraAndComment());
+    TLabelComanda *sopa = s.Named("Sopa");
+    s.Click(sopa);
+    const TakenDishes first = s.board->Take(s.board->Widgets().SelectedWidgets());
+    s.Click(sopa);
+    EXPECT_TRUE(sopa->Selected) << "chosen again by the cook";
+    EXPECT_EQ(sopa->Label->Look().Back, LineLook::Background::Selected);
+    const TakenDishes second = s.board->Take(s.board->Widgets().SelectedWidgets());
+    s.board->LetGo(*first);
+    EXPECT_TRUE(sopa->Saving) << "the second press is still on its way";
+    s.board->LetGo(*second);
+    EXPECT_FALSE(sopa->Saving);
+    EXPECT_FALSE(sopa->Selected);
+
+    s.Click(sopa);
+    {
+        TakenDishes cancelled = s.board->Take(s.board->Widgets().SelectedWidgets());
+        cancelled->GiveBack = true;
+        EXPECT_FALSE(sopa->Selected);
+    }
+    EXPECT_FALSE(sopa->Saving);
+    EXPECT_TRUE(sopa->Selected) << "given back to the cook";
+    EXPECT_EQ(s.board->SelectedCount(), 1);
+}

@@ -18,6 +18,7 @@
 #include "monitor/startup/ConfigMonitor.h"
 #include "monitor/startup/ConnectionWatch.h"
 #include "monitor/startup/MonitorData.h"
+#include "monitor/widgets/BoardWidgets.h"
 #include "monitor/widgets/LabelComanda.h"
 #include "monitor/widgets/PanelMonitor.h"
 #include "monitor/window/FMainMonitor.h"
@@ -55,7 +56,10 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -1286,5 +1290,298 @@ std::vector<TouchRow> TouchRows()
 
 INSTANTIATE_TEST_SUITE_P(Rows, TouchOnAFault, ::testing::ValuesIn(TouchRows()),
                          [](const ::testing::TestParamInfo<TouchRow> &info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// Presses on a slow link (every answer 250 ms late), row by row: a press
+// takes the dishes chosen at its moment, at once (out of the selection,
+// shown as being saved), so a press 30 or 150 ms later acts only on what the
+// cook touched since, queued behind the first and applied in order to its
+// own dishes; pressed twice, a dish is written and announced once; a dish
+// touched while a change, a drop or an event's reload is on its way stays
+// chosen across the reloads that follow, and a "Listo" then stores it. What
+// is stored and announced is read on the engine, row by row; what the cook
+// sees (chosen, being saved) on the window; nothing is said.
+
+enum class Dish { Croquetas, Merluza, Sopa, Ensalada, Paella, Flan };
+// What comes first, on its way when the second touch comes.
+enum class First {
+    ListoOnCroquetas,  // "Listo" on the croquetas
+    DropSopa,          // the soup dragged onto the salad's place
+    EventReload,       // another station finished the paella: the board is being read
+};
+enum class Then {
+    ListoAgain,         // "Listo" pressed again, nothing touched since
+    PreparacionMerluza, // the hake touched, "Preparación"
+    DoubleClickMerluza, // a double-click on the hake
+    DropSopa,           // the soup dragged onto the salad's place
+    IncidentMerluza,    // the hake touched, "Incidencia" with a text
+    GestureTerrace,     // a circle on the header of the terrace's paella
+    Touch,              // `touched` touched, "Listo" once everything answered
+};
+enum class Seen { Plain, Chosen, Saving };
+
+struct PressRow {
+    const char *name;
+    First first;
+    Then then;
+    int gapMs;
+    Dish touched = Dish::Merluza;
+    // How the cook sees these dishes right after the second touch.
+    std::vector<std::pair<Dish, Seen>> during{};
+    // ESTADO_PREP once everything answered, and the calls announcing each dish.
+    std::vector<std::pair<Dish, const char *>> stored{};
+    std::vector<std::pair<Dish, int>> announced{};
+    bool sopaMoved = false;  // the soup on the salad's menu place (1000)
+};
+
+void PrintTo(const PressRow &row, std::ostream *out) { *out << row.name; }
+
+class PressOnASlowLink : public ServerOutage, public ::testing::WithParamInterface<PressRow> {
+protected:
+    void SetUp() override
+    {
+        ServerOutage::SetUp();
+        if (HasFatalFailure()) return;
+        TConfigMonitor &s = *data->Settings;
+        s.SetAvanEstDblClickPlatos(true);
+        s.SetDragDropMenu(true);
+        s.SetGestosTactiles(true);
+        window->ApplySettings();
+        window->RefreshAll();
+        Settle();
+        window->RunIncidentDialog = [](std::string &text, const std::vector<std::string> &) {
+            text = "Sin existencias";
+            return 1;
+        };
+        relay->delayAnswers(std::chrono::milliseconds(250));
+    }
+    void TearDown() override
+    {
+        if (relay) relay->delayAnswers(std::chrono::milliseconds(0));
+        ServerOutage::TearDown();
+    }
+
+    const kitchen::Linea &Of(Dish d) const
+    {
+        switch (d) {
+        case Dish::Croquetas: return k.Croquetas;
+        case Dish::Merluza: return k.Merluza;
+        case Dish::Sopa: return k.Sopa;
+        case Dish::Ensalada: return k.Ensalada;
+        case Dish::Paella: return k.Paella;
+        case Dish::Flan: return k.Flan;
+        }
+        return k.Croquetas;
+    }
+    TLabelComanda *Shown(Dish d) { return Line(Of(d).IdLin); }
+    // A finger on the dish: chosen.
+    void Touch(Dish d)
+    {
+        TLabelComanda *w = Shown(d);
+        ASSERT_NE(w, nullptr) << Of(d).Concepto;
+        w->SetSelected(true);
+        w->Paint();
+    }
+    // A state button as it stands now.
+    void Press(QAction *a)
+    {
+        window->UpdateActions();
+        a->trigger();
+    }
+    void DropSopaOnEnsalada()
+    {
+        // The touch that begins the drag chooses the soup.
+        ASSERT_NO_FATAL_FAILURE(Touch(Dish::Sopa));
+        TLineLabel *sopa = Shown(Dish::Sopa)->Label;
+        if (window->Board->LineStartDrag(sopa)) window->Board->LineDragDrop(Shown(Dish::Ensalada)->Label);
+        window->Board->LineEndDrag(sopa);
+    }
+    Seen SeenAs(Dish d)
+    {
+        TLabelComanda *w = Shown(d);
+        if (!w) {
+            ADD_FAILURE() << Of(d).Concepto << " is not on the board";
+            return Seen::Plain;
+        }
+        const LineLook::Background back = w->Label->Look().Back;
+        if (w->Selected) {
+            EXPECT_EQ(back, LineLook::Background::Selected) << Of(d).Concepto << " chosen, painted otherwise";
+            return Seen::Chosen;
+        }
+        if (w->Saving) {
+            EXPECT_EQ(back, LineLook::Background::Saving) << Of(d).Concepto << " being saved, painted otherwise";
+            return Seen::Saving;
+        }
+        return Seen::Plain;
+    }
+    int Announced(const kitchen::Linea &l)
+    {
+        return std::stoi(StoredScalar("SELECT COUNT(*) FROM POSTEVENT_LOG WHERE IDENVIO = " + std::to_string(l.IdEnvio) +
+                                      " AND NUMLIN = " + std::to_string(l.NumLinComanda)));
+    }
+};
+
+TEST_P(PressOnASlowLink, APressTakesItsDishesAtThePressOnce)
+{
+    const PressRow &row = GetParam();
+    ASSERT_EQ(Stored(k.Croquetas), "0");
+    ASSERT_EQ(Stored(k.Merluza), "0");
+    // The first touch, on its way when the second comes.
+    switch (row.first) {
+    case First::ListoOnCroquetas:
+        ASSERT_NO_FATAL_FAILURE(Touch(Dish::Croquetas));
+        Press(window->acListo);
+        break;
+    case First::DropSopa:
+        ASSERT_NO_FATAL_FAILURE(DropSopaOnEnsalada());
+        break;
+    case First::EventReload: {
+        const int asked = window->Board->ReadsAsked();
+        FinishThePaellaElsewhere(true);
+        ASSERT_TRUE(wintest::WaitFor([&] { return window->Board->ReadsAsked() > asked; }, 10000))
+            << "the event never reached the board";
+        break;
+    }
+    }
+    wintest::Pump(row.gapMs);
+    switch (row.then) {
+    case Then::ListoAgain:
+        Press(window->acListo);
+        break;
+    case Then::PreparacionMerluza:
+        ASSERT_NO_FATAL_FAILURE(Touch(Dish::Merluza));
+        Press(window->acPreparacion);
+        break;
+    case Then::DoubleClickMerluza:
+        // Its first click chose it.
+        ASSERT_NO_FATAL_FAILURE(Touch(Dish::Merluza));
+        Shown(Dish::Merluza)->LabelDblClick();
+        break;
+    case Then::DropSopa:
+        ASSERT_NO_FATAL_FAILURE(DropSopaOnEnsalada());
+        break;
+    case Then::IncidentMerluza:
+        ASSERT_NO_FATAL_FAILURE(Touch(Dish::Merluza));
+        window->UpdateActions();
+        window->acIncidencia->trigger();
+        break;
+    case Then::GestureTerrace: {
+        TOrderHeader *header = nullptr;
+        for (TBoardPanel *p : window->Board->Panels())
+            if (p->Header && p->Header->Hint == Shown(Dish::Paella)->Label->Hint) header = p->Header;
+        ASSERT_NE(header, nullptr);
+        window->Board->HeaderGesture(header, 27);
+        window->Board->HeaderMouseUp(header);
+        break;
+    }
+    case Then::Touch:
+        ASSERT_NO_FATAL_FAILURE(Touch(row.touched));
+        break;
+    }
+    // Seen while the first is still on its way.
+    if (row.first == First::EventReload)
+        EXPECT_FALSE(window->Board->RefreshIdle()) << "the event's reload came back before the touch";
+    else
+        EXPECT_FALSE(window->Board->ChangesIdle()) << "the first change answered before the second touch";
+    for (const auto &[dish, seen] : row.during)
+        EXPECT_EQ(SeenAs(dish), seen) << Of(dish).Concepto << " right after the second touch";
+
+    if (row.then == Then::Touch) {
+        // Everything answered; rows read before the touch may wait for the
+        // cook's choice to be pressed (an event's): a while for them to come.
+        ASSERT_TRUE(wintest::WaitFor([&] { return data->Aside.Idle() && window->Board->ChangesIdle(); }, 30000));
+        wintest::WaitFor(
+            [&] { return data->Aside.Idle() && window->Board->ChangesIdle() && window->Board->RefreshIdle(); }, 8000);
+    } else {
+        Settle();
+    }
+    // A dish touched meanwhile is still chosen, and nothing else; nothing is being saved.
+    for (const Dish d : {Dish::Croquetas, Dish::Merluza, Dish::Sopa, Dish::Ensalada, Dish::Flan}) {
+        if (!Shown(d)) continue;
+        const Seen want = row.then == Then::Touch && d == row.touched ? Seen::Chosen : Seen::Plain;
+        EXPECT_EQ(SeenAs(d), want) << Of(d).Concepto << " once everything answered";
+    }
+    if (row.then == Then::Touch) {
+        EXPECT_EQ(window->Board->SelectedCount(), 1);
+        window->UpdateActions();
+        EXPECT_TRUE(window->acListo->isEnabled()) << "the button greyed with a dish chosen";
+        Press(window->acListo);
+        Settle();
+    }
+
+    for (const auto &[dish, estado] : row.stored) EXPECT_EQ(Stored(Of(dish)), estado) << Of(dish).Concepto;
+    for (const auto &[dish, times] : row.announced)
+        EXPECT_EQ(Announced(Of(dish)), times) << Of(dish).Concepto << " announced";
+    if (row.then == Then::IncidentMerluza) {
+        EXPECT_EQ(StoredScalar("SELECT DESC_INCIDENCIA FROM LINEACOMANDA WHERE IDLIN_COMANDA = " +
+                               std::to_string(k.Merluza.IdLin) + " AND ESEXTRA = 0"),
+                  "Sin existencias");
+    }
+    if (row.first == First::DropSopa || row.then == Then::DropSopa) {
+        EXPECT_EQ(StoredScalar("SELECT NUM_LIN_MENU FROM LINEACOMANDA WHERE IDLIN_COMANDA = " +
+                               std::to_string(k.Sopa.IdLin) + " AND ESEXTRA = 0"),
+                  row.sopaMoved ? "1000" : "1001");
+    }
+    if (row.first == First::EventReload) {
+        EXPECT_EQ(Shown(Dish::Paella), nullptr) << "the finished paella still on the board";
+    }
+    EXPECT_TRUE(messages.messages().empty()) << messages.last().message;
+    EXPECT_EQ(lost, 0) << "a slow server taken for one that does not answer";
+}
+
+using S = Seen;
+using D = Dish;
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PressOnASlowLink,
+    ::testing::Values(
+        PressRow{"ListoTwiceOnOneDish30msApart", First::ListoOnCroquetas, Then::ListoAgain, 30, D::Merluza,
+                 {{D::Croquetas, S::Saving}},
+                 {{D::Croquetas, "2"}},
+                 {{D::Croquetas, 1}}},
+        PressRow{"ListoTwiceOnOneDish150msApart", First::ListoOnCroquetas, Then::ListoAgain, 150, D::Merluza,
+                 {{D::Croquetas, S::Saving}},
+                 {{D::Croquetas, "2"}},
+                 {{D::Croquetas, 1}}},
+        PressRow{"ListoThenPreparacionOnTwoDishes30msApart", First::ListoOnCroquetas, Then::PreparacionMerluza, 30,
+                 D::Merluza,
+                 {{D::Croquetas, S::Saving}, {D::Merluza, S::Saving}},
+                 {{D::Croquetas, "2"}, {D::Merluza, "1"}},
+                 {{D::Croquetas, 1}, {D::Merluza, 1}}},
+        PressRow{"ListoThenPreparacionOnTwoDishes150msApart", First::ListoOnCroquetas, Then::PreparacionMerluza, 150,
+                 D::Merluza,
+                 {{D::Croquetas, S::Saving}, {D::Merluza, S::Saving}},
+                 {{D::Croquetas, "2"}, {D::Merluza, "1"}},
+                 {{D::Croquetas, 1}, {D::Merluza, 1}}},
+        PressRow{"ADoubleClickDuringAChange", First::ListoOnCroquetas, Then::DoubleClickMerluza, 150, D::Merluza,
+                 {{D::Croquetas, S::Saving}, {D::Merluza, S::Saving}},
+                 {{D::Croquetas, "2"}, {D::Merluza, "1"}},
+                 {{D::Croquetas, 1}, {D::Merluza, 1}}},
+        PressRow{"ADropDuringAChange", First::ListoOnCroquetas, Then::DropSopa, 150, D::Merluza,
+                 {{D::Croquetas, S::Saving}, {D::Sopa, S::Saving}, {D::Ensalada, S::Saving}},
+                 {{D::Croquetas, "2"}},
+                 {{D::Croquetas, 1}},
+                 true},
+        PressRow{"AnIncidentDuringAChange", First::ListoOnCroquetas, Then::IncidentMerluza, 30, D::Merluza,
+                 {{D::Croquetas, S::Saving}, {D::Merluza, S::Saving}},
+                 {{D::Croquetas, "2"}, {D::Merluza, "-1"}},
+                 {{D::Croquetas, 1}, {D::Merluza, 2}}},
+        PressRow{"AGestureDuringAChange", First::ListoOnCroquetas, Then::GestureTerrace, 150, D::Merluza,
+                 {{D::Croquetas, S::Saving}, {D::Paella, S::Saving}},
+                 {{D::Croquetas, "2"}, {D::Paella, "1"}},
+                 {{D::Croquetas, 1}, {D::Paella, 1}}},
+        PressRow{"ADishTouchedDuringAChange", First::ListoOnCroquetas, Then::Touch, 150, D::Merluza,
+                 {{D::Croquetas, S::Saving}, {D::Merluza, S::Chosen}},
+                 {{D::Croquetas, "2"}, {D::Merluza, "2"}},
+                 {{D::Croquetas, 1}, {D::Merluza, 1}}},
+        PressRow{"ADishTouchedDuringADrop", First::DropSopa, Then::Touch, 150, D::Croquetas,
+                 {{D::Sopa, S::Saving}, {D::Ensalada, S::Saving}, {D::Croquetas, S::Chosen}},
+                 {{D::Croquetas, "2"}},
+                 {{D::Croquetas, 1}},
+                 true},
+        PressRow{"ADishTouchedDuringAnEventsReload", First::EventReload, Then::Touch, 30, D::Croquetas,
+                 {{D::Croquetas, S::Chosen}},
+                 {{D::Croquetas, "2"}},
+                 {{D::Croquetas, 1}}}),
+    [](const ::testing::TestParamInfo<PressRow> &info) { return std::string(info.param.name); });
 
 }  // namespace

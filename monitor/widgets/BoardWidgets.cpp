@@ -379,6 +379,8 @@ QColor TLineLabel::ShownBackground() const
         return BoardQColor(BoardColor::ActiveCaption);
     case LineLook::Background::Highlight:
         return BoardQColor(labelColor_);
+    case LineLook::Background::Saving:
+        return BoardQColor(BoardColor::Saving);
     default:
         return QColor();
     }

@@ -21,7 +21,9 @@ void TLabelComanda::Paint()
 {
     if (Label) {
         Label->SetIcons(Icons);
-        Label->ApplyLook(ComputeLineLook(Data, Selected, BaseColor, Label->LabelColor()));
+        LineLook look = ComputeLineLook(Data, Selected, BaseColor, Label->LabelColor());
+        if (Saving && !Selected) look.Back = LineLook::Background::Saving;
+        Label->ApplyLook(look);
     }
     // Database events that arrived while lines were selected: one refresh for
     // all of them, now that the selection is empty.
@@ -62,22 +64,44 @@ void TLabelComanda::LabelDblClick()
         Paint();
         return;
     }
-    const std::vector<TLineaComandaData> dish{w ? w->Data : Data};
+    // The dish is the double-click's from now on: out of the selection (its
+    // first click chose it), shown as being saved.
+    const TakenDishes taken = board->Take({w ? w : this});
     QPointer<QObject> sender(Label);
-    board->Change([board, dish, sender](TPanelMonitor::Turn turn) {
-        board->Write(board->DishesNow(dish),
+    board->Change([board, taken, sender](TPanelMonitor::Turn turn) {
+        board->Write(board->DishesNow(*taken),
                      [](TPanelMonitorData &data, std::vector<TLineaComandaData> &lines) {
                          return data.AdvanceState(lines.front());
                      },
-                     [board, turn, sender](TPanelMonitor::ChangeMade &made) {
+                     [board, turn, taken, sender](TPanelMonitor::ChangeMade &made) {
+                         board->LetGo(*taken);
                          for (TLabelComanda *shown : board->WidgetsOf(made.Lines)) {
                              if (made.Result == WriteResult::Done) shown->Data.TakeStateOf(made.Lines.front());
-                             shown->SetSelected(false);
                              shown->Paint();
                          }
                          board->PostRefresh(sender.data());
                      });
     });
+}
+
+// ---- TTakenDishes ------------------------------------------------------------
+
+TTakenDishes::TTakenDishes(TPanelMonitor *board, std::uint64_t id) : Id(id), board_(board) {}
+
+TTakenDishes::~TTakenDishes()
+{
+    // The last holder may be a call's answer dropped on another thread: the
+    // board lets the dishes go on its own.
+    QPointer<QObject> board = board_;
+    const std::uint64_t id = Id;
+    const bool giveBack = GiveBack;
+    const auto release = [board, id, giveBack] {
+        if (auto *b = static_cast<TPanelMonitor *>(board.data())) b->Release(id, giveBack);
+    };
+    if (QCoreApplication::instance() && QThread::currentThread() != QCoreApplication::instance()->thread())
+        QMetaObject::invokeMethod(QCoreApplication::instance(), release, Qt::QueuedConnection);
+    else
+        release();
 }
 
 // ---- TListLabelComanda -----------------------------------------------------
@@ -136,8 +160,6 @@ std::vector<TLabelComanda *> TListLabelComanda::SelectedWidgets() const
 std::optional<WriteResult> TListLabelComanda::ApplyState(const std::string &state, const std::string &incident,
                                                          std::function<void(WriteResult)> answered)
 {
-    std::vector<TLineaComandaData> chosen;
-    for (TLabelComanda *w : SelectedWidgets()) chosen.push_back(w->Data);
     TPanelMonitor *board = Board;
     if (!board || !board->Data()) {
         for (TLabelComanda *w : SelectedWidgets()) {
@@ -147,24 +169,36 @@ std::optional<WriteResult> TListLabelComanda::ApplyState(const std::string &stat
         if (answered) answered(WriteResult::Unchanged);
         return WriteResult::Unchanged;
     }
+    return ApplyState(board->Take(SelectedWidgets()), state, incident, std::move(answered));
+}
+
+std::optional<WriteResult> TListLabelComanda::ApplyState(TakenDishes taken, const std::string &state,
+                                                         const std::string &incident,
+                                                         std::function<void(WriteResult)> answered)
+{
+    TPanelMonitor *board = Board;
+    if (!taken || !board) return std::nullopt;
+    // Handed to the change: let go without being chosen again, however it ends.
+    taken->GiveBack = false;
     auto result = std::make_shared<std::optional<WriteResult>>();
-    board->Change([board, chosen, state, incident, answered, result](TPanelMonitor::Turn turn) {
-        board->Write(board->DishesNow(chosen),
+    board->Change([board, taken, state, incident, answered, result](TPanelMonitor::Turn turn) {
+        board->Write(board->DishesNow(*taken),
                      [state, incident](TPanelMonitorData &data, std::vector<TLineaComandaData> &lines) {
                          std::vector<TLineaComandaData *> all;
                          for (TLineaComandaData &l : lines) all.push_back(&l);
                          return data.ApplyState(all, state, incident);
                      },
-                     [board, turn, answered, result](TPanelMonitor::ChangeMade &made) {
-                         // Not reached, or not known to be stored: the lines stay
-                         // chosen, to be applied again once the database is back.
-                         const bool keep =
+                     [board, turn, taken, answered, result](TPanelMonitor::ChangeMade &made) {
+                         board->LetGo(*taken);
+                         // Not reached, or not known to be stored: the lines are
+                         // chosen again, to be applied once the database is back.
+                         const bool again =
                              made.Result == WriteResult::OutOfReach || made.Result == WriteResult::Uncertain;
                          for (TLabelComanda *w : board->WidgetsOf(made.Lines)) {
                              if (made.Result == WriteResult::Done)
                                  for (const TLineaComandaData &l : made.Lines)
                                      if (l.SameDish(w->Data)) w->Data.TakeStateOf(l);
-                             if (!keep) w->SetSelected(false);
+                             if (again && w->Label && w->Label->HasMouseDown) w->SetSelected(true);
                              w->Paint();
                          }
                          *result = made.Result;

@@ -8,7 +8,9 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QPointer>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,24 +33,49 @@ public:
     const TImageList *Icons = nullptr;  // the board's state images, not owned
     TLineaComandaData Data;             // keys and state of the LINEACOMANDA row
     bool Selected = false;
+    // A press took the dish and its change has not answered yet: shown as
+    // being saved (unless chosen again meanwhile), and no press takes it
+    // unless the cook chooses it again.
+    bool Saving = false;
     TColor BaseColor = clWindowText;
     TListLabelComanda *List = nullptr;
 
-    // Applies the look of the current fields; runs the postponed refresh once
-    // the selection is empty.
+    // Applies the look of the current fields (chosen, being saved); runs the
+    // postponed refresh once the selection is empty.
     void Paint();
     int GetStateImageIndex() const;
     // Keeps the list's selected count.
     void SetSelected(bool value);
 
     // Handlers of the label: a touch toggles the selection; a double-click
-    // advances the line's state (a change of the board's: the dish is let go
-    // and the board read again once it has answered).
+    // advances the line's state (a change of the board's: the dish is taken
+    // at once, out of the selection, and the board read again once it has
+    // answered).
     void LabelMouseDown();
     void LabelDblClick();
 };
 
 class TPanelMonitor;
+
+// The dishes a press took at its moment (TPanelMonitor::Take): out of the
+// selection and shown as being saved from then until the change made with
+// them has answered (TPanelMonitor::LetGo), or until the last holder lets
+// them go, whatever happened (an error, a board gone). With GiveBack they
+// are chosen again when let go that way (a picker cancelled, a read that
+// failed before the change was asked for).
+class TTakenDishes {
+public:
+    TTakenDishes(TPanelMonitor *board, std::uint64_t id);
+    ~TTakenDishes();
+    TTakenDishes(const TTakenDishes &) = delete;
+    TTakenDishes &operator=(const TTakenDishes &) = delete;
+    const std::uint64_t Id;
+    bool GiveBack = false;
+
+private:
+    QPointer<QObject> board_;
+};
+using TakenDishes = std::shared_ptr<TTakenDishes>;
 
 class TListLabelComanda {
 public:
@@ -72,14 +99,22 @@ public:
     // The selected widgets, in list order.
     std::vector<TLabelComanda *> SelectedWidgets() const;
     // Applies a state to every selected line (one transaction, through the
-    // board's data: a change of the board's, TPanelMonitor::Change), then
-    // unselects and repaints them, unless the database could not be reached
-    // (OutOfReach) or went away at the commit (Uncertain): then the lines
-    // stay selected, to be applied again once it is back. Lines chosen after
-    // the call are not its own and stay as they are. `answered` follows with
-    // the result; the result is returned as well when the change was made
-    // here and now (a board without an aside), nothing when it is under way.
+    // board's data: a change of the board's, TPanelMonitor::Change). The
+    // lines are taken at the call (TPanelMonitor::Take): unselected and shown
+    // as being saved at once, so a later press acts only on what the cook
+    // chose since, and a press made while a change is on its way follows it
+    // with its own lines. Once answered they show what is stored, unless the
+    // database could not be reached (OutOfReach) or went away at the commit
+    // (Uncertain): then they are chosen again, to be applied once it is back.
+    // Lines chosen after the call are not its own and stay as they are.
+    // `answered` follows with the result; the result is returned as well when
+    // the change was made here and now (a board without an aside), nothing
+    // when it is under way.
     std::optional<WriteResult> ApplyState(const std::string &state, const std::string &incident = "",
+                                          std::function<void(WriteResult)> answered = {});
+    // The same, on dishes taken before (an incident taken at its button,
+    // applied once its text is chosen).
+    std::optional<WriteResult> ApplyState(TakenDishes taken, const std::string &state, const std::string &incident,
                                           std::function<void(WriteResult)> answered = {});
 
 private:

@@ -79,7 +79,8 @@ TPanelMonitor::TPanelMonitor(QWidget *parent)
 
 TPanelMonitor::~TPanelMonitor()
 {
-    // No change of the board's outlives it.
+    // No change of the board's outlives it, nor lets its dishes go on it.
+    dying_ = true;
     changes_.clear();
     if (aside_) aside_->Forget(this);
     reader_.reset();  // no read comes back from here on
@@ -591,13 +592,12 @@ void TPanelMonitor::Swap()
     Staged &s = *staged;
     const std::size_t n = s.Layout.Panels.size();
     std::vector<std::unique_ptr<TLabelComanda>> oldWidgets = widgets_->Release();
-    // The same rows built again, or rows read to be shown under the cook's
-    // hands: the dishes the cook selected, by what identifies each, not by
-    // its place among the rows.
+    // The dishes the cook has chosen stay chosen on every board shown (the
+    // same rows built again, a change's, an event's, the return's), by what
+    // identifies each, not by its place among the rows.
     std::vector<TLineaComandaData> selected;
-    if (s.SameRows || (s.From && s.From->KeepSelection))
-        for (const auto &w : oldWidgets)
-            if (w->Selected) selected.push_back(w->Data);
+    for (const auto &w : oldWidgets)
+        if (w->Selected) selected.push_back(w->Data);
     const std::vector<LineRange> oldRanges = PanelLines(layout_);
     std::vector<std::unique_ptr<TLabelTimer>> oldTimers;
     oldTimers.swap(timers_);
@@ -666,18 +666,19 @@ void TPanelMonitor::Swap()
         }
     }
     widgets_->Assign(std::move(s.Widgets));
-    for (int i = 0; !selected.empty() && i < widgets_->GetCount(); ++i) {
+    for (int i = 0; i < widgets_->GetCount(); ++i) {
         TLabelComanda *w = widgets_->GetItem(i);
         const auto same = [w](const TLineaComandaData &d) { return d.SameDish(w->Data); };
-        if (w->Label && w->Label->HasMouseDown && std::any_of(selected.begin(), selected.end(), same))
+        if (!selected.empty() && w->Label && w->Label->HasMouseDown &&
+            std::any_of(selected.begin(), selected.end(), same))
             w->SetSelected(true);
+        w->Saving = !taken_.empty() && BeingSaved(w->Data);
     }
     for (std::size_t i = 0; i < n; ++i)
         if (s.Keep[i] < 0) panels_[i]->show();
     if (layout_.HostWidth > width()) resize(layout_.HostWidth, height());
     move(0, y());
-    // Every line as the cook sees it now: kept lines lose their selection as
-    // rebuilt ones would, unless the rows are those on screen.
+    // Every line as the cook sees it now.
     for (int i = 0; i < widgets_->GetCount(); ++i) widgets_->GetItem(i)->Paint();
 }
 
@@ -729,32 +730,27 @@ void TPanelMonitor::HeaderGesture(TOrderHeader *header, int gestureId)
 void TPanelMonitor::ApplyStateToPanel(TOrderHeader *header, const std::string &state)
 {
     ClearSelection();
-    std::vector<TLineaComandaData> dishes;
-    if (header)
-        for (TLabelComanda *w : LinesOfPanel(header->Hint)) {
-            w->SetSelected(true);
-            w->Paint();
-            dishes.push_back(w->Data);
-        }
+    // The order's dishes are the gesture's from now on, shown as being saved.
+    const TakenDishes taken = Take(header ? LinesOfPanel(header->Hint) : std::vector<TLabelComanda *>{});
     QPointer<QObject> sender(header);
     // The finger still on the header: its lifting reads the board again
     // (HeaderMouseUp), once the change has answered.
     headerDown_ = true;
     actionDone_ = false;
-    Change([this, dishes, state, sender](Turn turn) {
-        Write(DishesNow(dishes),
+    Change([this, taken, state, sender](Turn turn) {
+        Write(DishesNow(*taken),
               [state](TPanelMonitorData &data, std::vector<TLineaComandaData> &lines) {
                   std::vector<TLineaComandaData *> all;
                   for (TLineaComandaData &l : lines) all.push_back(&l);
                   return data.ApplyState(all, state, "");
               },
-              [this, turn, sender](ChangeMade &made) {
+              [this, turn, taken, sender](ChangeMade &made) {
                   // Whatever it answered, the order's dishes are let go and the board read again.
+                  LetGo(*taken);
                   for (TLabelComanda *w : WidgetsOf(made.Lines)) {
                       if (made.Result == WriteResult::Done)
                           for (const TLineaComandaData &l : made.Lines)
                               if (l.SameDish(w->Data)) w->Data.TakeStateOf(l);
-                      w->SetSelected(false);
                       w->Paint();
                   }
                   if (headerDown_)
@@ -877,6 +873,53 @@ std::vector<TLineaComandaData> TPanelMonitor::DishesNow(const std::vector<TLinea
     return now;
 }
 
+std::vector<TLineaComandaData> TPanelMonitor::DishesNow(const TTakenDishes &taken) const
+{
+    for (const auto &[id, dishes] : taken_)
+        if (id == taken.Id) return DishesNow(dishes);
+    return {};
+}
+
+TakenDishes TPanelMonitor::Take(const std::vector<TLabelComanda *> &widgets)
+{
+    auto taken = std::make_shared<TTakenDishes>(this, ++takenSerial_);
+    std::vector<TLineaComandaData> dishes;
+    std::vector<TLabelComanda *> shown;
+    for (TLabelComanda *w : widgets) {
+        if (!w || std::find(shown.begin(), shown.end(), w) != shown.end()) continue;
+        shown.push_back(w);
+        dishes.push_back(w->Data);
+        w->SetSelected(false);
+        w->Saving = true;
+    }
+    taken_.emplace_back(taken->Id, std::move(dishes));
+    // Painted once all are out of the selection: a refresh postponed for it runs once.
+    for (TLabelComanda *w : shown) w->Paint();
+    return taken;
+}
+
+void TPanelMonitor::Release(std::uint64_t id, bool chooseAgain)
+{
+    if (dying_) return;
+    const auto it = std::find_if(taken_.begin(), taken_.end(), [id](const auto &t) { return t.first == id; });
+    if (it == taken_.end()) return;
+    const std::vector<TLineaComandaData> dishes = std::move(it->second);
+    taken_.erase(it);
+    for (TLabelComanda *w : WidgetsOf(dishes)) {
+        w->Saving = BeingSaved(w->Data);
+        if (chooseAgain && w->Label && w->Label->HasMouseDown) w->SetSelected(true);
+        w->Paint();
+    }
+}
+
+bool TPanelMonitor::BeingSaved(const TLineaComandaData &dish) const
+{
+    for (const auto &t : taken_)
+        for (const TLineaComandaData &d : t.second)
+            if (d.SameDish(dish)) return true;
+    return false;
+}
+
 bool TPanelMonitor::LineStartDrag(TLineLabel *label)
 {
     actionDone_ = false;
@@ -942,15 +985,19 @@ void TPanelMonitor::LineDragDrop(TLineLabel *target)
     TLabelComanda *onto = widgets_->GetItem(target->Tag);
     if (!dragged || !onto) return;
     const std::vector<TLineaComandaData> pair{dragged->Data, onto->Data};
+    // Both dishes are the drop's from now on (the touch that began the drag
+    // chose the dragged one): out of the selection, shown as being saved.
+    const TakenDishes taken = Take({dragged, onto});
     const std::shared_ptr<DragCheck> check = dragCheck_;
     QPointer<QObject> sender(target);
     // Read again once the drop has answered (LineEndDrag leaves it to this).
     actionDone_ = true;
-    Change([this, pair, check, sender](Turn turn) {
+    Change([this, pair, taken, check, sender](Turn turn) {
         // Its ticket was found open on a terminal (said so): nothing moves;
         // nor without the database, which the cook is told.
         if (check && *check == DragCheck::OutOfReach) data_->OutOfReachNow();
         if (check && (*check == DragCheck::Locked || *check == DragCheck::OutOfReach)) {
+            LetGo(*taken);
             PostFullRefresh(sender.data());
             return;
         }
@@ -959,7 +1006,9 @@ void TPanelMonitor::LineDragDrop(TLineLabel *target)
               [](TPanelMonitorData &data, std::vector<TLineaComandaData> &lines) {
                   return data.WriteMenuMove(lines[0], lines[1]);
               },
-              [this, turn, sender, from, to](ChangeMade &made) {
+              [this, turn, taken, sender, from, to](ChangeMade &made) {
+                  // Let go before the board's copy follows the move.
+                  LetGo(*taken);
                   if (made.Result == WriteResult::Done) {
                       data_->FollowMove(made.Lines[1], from, to);
                       // The board's copy follows its own move at once: the
@@ -971,6 +1020,10 @@ void TPanelMonitor::LineDragDrop(TLineLabel *target)
                           TLineaComandaData &d = widgets_->GetItem(i)->Data;
                           move.Apply(d.IdComanda, d.NumLin, d.Grupo, d.NumLinMenu, d.NumLinComanda);
                       }
+                      // So do the dishes of the presses still on their way.
+                      for (auto &t : taken_)
+                          for (TLineaComandaData &d : t.second)
+                              move.Apply(d.IdComanda, d.NumLin, d.Grupo, d.NumLinMenu, d.NumLinComanda);
                       shownRows_ = shownRows_.Changed([&move](BoardRow &row) {
                           move.Apply(row.IdComanda, row.NumLin, row.Grupo.value_or(""), row.NumLinMenu,
                                      row.NumLinComanda);

@@ -9,10 +9,11 @@
 //
 // The cook's changes (a state button, a header gesture, a double-click, a
 // drop, a slip printed) are made aside (monitor/startup/Aside.h) while the
-// board goes on taking touches: the dishes a change names stay as the cook
-// chose them (selected) until its answer comes, and a change asked for
-// while another is under way follows it, in order, once that one has
-// answered, on the dishes as that answer left them.
+// board goes on taking touches: a press takes its dishes at once (Take), out
+// of the selection and shown as being saved until its answer comes, so a
+// later touch and press act only on what the cook chose since; a change
+// asked for while another is under way follows it, in order, once that one
+// has answered, on its own dishes as that answer left them.
 //
 // A refresh asks for the board's rows; with a reader (UseReader) they are
 // read away from this thread and come back later, without one they are read
@@ -27,7 +28,8 @@
 // out of sight follow in the next slices. A build of the rows on screen (those
 // panels out of sight, or the rows laid out again for another size) keeps the
 // lines the cook has selected; it waits for a handler, a drag or a modal box,
-// but not for the selection.
+// but not for the selection. Every board shown keeps the dishes the cook has
+// chosen chosen, and those being saved shown so, wherever the rows put them.
 #include "monitor/board/BoardLayout.h"
 #include "monitor/widgets/LabelComanda.h"
 #include "monitor/widgets/LabelTimer.h"
@@ -229,13 +231,27 @@ public:
     std::vector<TLabelComanda *> WidgetsOf(const std::vector<TLineaComandaData> &dishes) const;
     // The dishes as the board holds them now (those no longer on it as they were).
     std::vector<TLineaComandaData> DishesNow(const std::vector<TLineaComandaData> &dishes) const;
+    std::vector<TLineaComandaData> DishesNow(const TTakenDishes &taken) const;
+
+    // ---- Presses ----
+    // A press takes its dishes at its moment: each is unselected and shown as
+    // being saved (TLabelComanda::Saving) until the change made with them
+    // has answered (LetGo) or the last holder of the handle is gone.
+    TakenDishes Take(const std::vector<TLabelComanda *> &widgets);
+    // Their change has answered: no longer being saved.
+    void LetGo(const TTakenDishes &taken) { Release(taken.Id, false); }
+    // Nothing was asked with them (a picker cancelled): chosen again.
+    void GiveBack(const TTakenDishes &taken) { Release(taken.Id, true); }
+    void Release(std::uint64_t id, bool chooseAgain);
+    // A press has taken the dish and its change has not answered yet.
+    bool BeingSaved(const TLineaComandaData &dish) const;
 
     // ---- Touch ----
     // A click on an order header: inverts the selection of its dishes.
     void HeaderClick(TOrderHeader *header);
     void HeaderGesture(TOrderHeader *header, int gestureId);
-    // Selects the order's dishes and applies the state to them (a change):
-    // once it has answered they are unselected and the board read again.
+    // Unselects every line, takes the order's dishes (Take) and applies the
+    // state to them (a change); the board is read again once it has answered.
     void ApplyStateToPanel(TOrderHeader *header, const std::string &state);
     void HeaderMouseUp(TOrderHeader *header);
     bool ActionDone() const { return actionDone_; }
@@ -334,6 +350,10 @@ private:
     void BlinkTick();
 
     void StartNextChange();
+    // The dishes of the presses not answered yet, by the handle's id.
+    std::vector<std::pair<std::uint64_t, std::vector<TLineaComandaData>>> taken_;
+    std::uint64_t takenSerial_ = 0;
+    bool dying_ = false;
     TPanelMonitorData *data_ = nullptr;
     TAside *aside_ = nullptr;
     std::deque<std::function<void(Turn)>> changes_;

@@ -1396,16 +1396,27 @@ bool TFMainMonitor::eventFilter(QObject *watched, QEvent *event)
 void TFMainMonitor::ApplyState(const std::string &state, const std::string &incident)
 {
     if (closed_ || !Board) return;
-    // The changed lines show their new state once the change answers; the
+    ApplyState(Board->Data() ? Board->Take(Board->Widgets().SelectedWidgets()) : nullptr, state, incident);
+}
+
+void TFMainMonitor::ApplyState(TakenDishes taken, const std::string &state, const std::string &incident)
+{
+    if (closed_ || !Board) return;
+    // The lines are the press's from now on (unselected, shown as being
+    // saved); they show their new state once the change answers, and the
     // reload follows. A change that could not reach the database changed
-    // nothing: the lines stay chosen and the board as it is, to be read once
-    // the database is back.
+    // nothing: the lines are chosen again and the board stays as it is, to
+    // be read once the database is back.
     QPointer<TFMainMonitor> self(this);
-    Board->Widgets().ApplyState(state, incident, [self](WriteResult r) {
+    const auto answered = [self](WriteResult r) {
         if (!self || self->closed_) return;
         self->UpdateActions();
         if (r != WriteResult::OutOfReach && r != WriteResult::Uncertain) self->RefreshBoard(nullptr);
-    });
+    };
+    if (taken)
+        Board->Widgets().ApplyState(std::move(taken), state, incident, answered);
+    else
+        Board->Widgets().ApplyState(state, incident, answered);
     UpdateActions();
 }
 
@@ -1424,10 +1435,29 @@ void TFMainMonitor::acIncidenciaExecute()
     const std::shared_ptr<void> once(nullptr, [self](void *) {
         if (self) self->incidentAsked_ = false;
     });
+    // The dishes chosen now are the incident's: what the cook touches while
+    // the texts are read is left for the next press. Chosen again when the
+    // picker is not accepted or never opens.
+    TakenDishes taken;
+    if (Board && Board->Data()) {
+        taken = Board->Take(Board->Widgets().SelectedWidgets());
+        taken->GiveBack = true;
+        UpdateActions();
+    }
     Aside([this] { return TFAddIncidencia::ReadIncidents(data_.ReadTransaction); },
-          [this, once](std::vector<std::string> stored) {
+          [this, once, taken](std::vector<std::string> stored) {
               std::string incident;
-              if (RunIncidentDialog(incident, stored) == 1) ApplyState("-1", incident);
+              const int accepted = RunIncidentDialog(incident, stored);
+              if (closed_ || !Board) return;
+              if (accepted != 1) {
+                  if (taken) Board->GiveBack(*taken);
+                  UpdateActions();
+                  return;
+              }
+              if (taken)
+                  ApplyState(taken, "-1", incident);
+              else
+                  ApplyState("-1", incident);
           });
 }
 void TFMainMonitor::acMostLeftExecute()

@@ -47,6 +47,7 @@ class TPanelMonitor;
 class TPanelMonitorData;
 class TQtBalloonHint;
 class TUsuario;
+class TTakenDishes;
 class TVendedor;
 struct BoardFilter;
 struct ChartSlice;
@@ -261,7 +262,10 @@ private:
     void CreateBoard();
     // The notice's place, and a font that holds its text there.
     void PlaceDatabaseNotice();
+    // A state button: the dishes chosen now, taken at once (TPanelMonitor::Take).
     void ApplyState(const std::string &state, const std::string &incident = "");
+    // The state on dishes taken before (the incident's, taken at its button).
+    void ApplyState(std::shared_ptr<TTakenDishes> taken, const std::string &state, const std::string &incident);
     // A call of a touch's (not a change of the board's): `work` aside on the
     // program's connections, then `answered` here, inside Guarded (its
     // errors shown, a lost connection the banner's). Without the database
