@@ -364,6 +364,14 @@ void TMonitorData::SoltarPerdidas()
     });
 }
 
+void TMonitorData::ReconnectLost()
+{
+    // One server's, as a kitchen's are: one found lost tells of the others,
+    // each asked (a ping refused answers at once).
+    for (db::Database *d : Conexiones())
+        if (d->lost() || (d->connected() && !d->ping())) d->connect();
+}
+
 void TMonitorData::ReabrirSistema()
 {
     if (!MONSISTEMA.connected()) OpenAppSystemDB();

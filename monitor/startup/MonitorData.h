@@ -125,6 +125,12 @@ public:
     // EAbort when the program ends meanwhile.
     int PermisoActualizar();
 
+    // The connections a server started again took with it, made anew where
+    // they were: those found lost, and those that no longer answer. For a
+    // call aside (the sign-in's check that met its connection lost); throws
+    // db::Error when one cannot be made.
+    void ReconnectLost();
+
     // The connection name of a database file: the local path when the server
     // (trimmed) is empty or "0.0.0.0", else "server/port:path".
     static std::string DireccionBD(const std::string &servidor, int puerto, const std::string &ruta);
