@@ -20,6 +20,7 @@
 #include "monitor/startup/Aside.h"
 #include "monitor/startup/ConfigMonitor.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -268,6 +269,9 @@ private:
 
     MonitorStartupUi &ui_;
     std::unique_ptr<TBoardConnection> boardConnection_;
+    // ReconnectLost made connections anew (set aside): the board's, made
+    // ready before, is made ready again once the sign-in is over.
+    std::atomic<bool> reconectadas_{false};
     // The question about a database that went away now up: its number.
     int pregunta_ = 0;
     bool preguntando_ = false;
