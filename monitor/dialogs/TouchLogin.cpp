@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <chrono>
 #include <cmath>
 #include <utility>
 
@@ -230,14 +231,18 @@ void TFTouchLogin::Check(std::function<int(Reads &)> read, std::function<void(in
                 db::ReadScope scope(*reads->Transaction);
                 return read(*reads);
             };
+            const auto asked = std::chrono::steady_clock::now();
             try {
                 return check();
             } catch (const db::Error &e) {
                 // The connection went while the login was open (a server
-                // started again meanwhile): made anew, what was typed is
-                // checked once more. When it cannot be made, the lost
-                // connection is the caller's.
-                if (!e.connectionLost() || !reconnect)
+                // started again meanwhile: refused at once): made anew, what
+                // was typed is checked once more. A server that fell silent
+                // (judged by waiting, half the deadline at least) is not
+                // back; nor when the connection cannot be made: the lost
+                // connection is then the caller's.
+                const bool silent = std::chrono::steady_clock::now() - asked >= db.answerDeadline() / 2;
+                if (!e.connectionLost() || !reconnect || silent)
                     throw;
                 const std::exception_ptr lost = std::current_exception();
                 framework::logError(std::string("Login: conexión perdida, reconectando: ") + e.what());
