@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <chrono>
 #include <cmath>
 #include <utility>
 
@@ -58,6 +59,11 @@ struct TFTouchLogin::Reads {
             return;
         Transaction = std::make_unique<db::Transaction>(db, db::TransactionOptions::ReadOnly());
         Query = std::make_unique<db::Query>(*Transaction);
+    }
+    // Those of a connection made anew since: the next check makes its own.
+    void Forget() {
+        Query.reset();
+        Transaction.reset();
     }
     std::unique_ptr<db::Transaction> Transaction;
     std::unique_ptr<db::Query> Query;
@@ -217,11 +223,37 @@ void TFTouchLogin::Check(std::function<int(Reads &)> read, std::function<void(in
     db::Database &db = args_.Transaction.database();
     TAside::Call(
         args_.Aside, this, {&db},
-        [reads = reads_, read = std::move(read), &db]() {
+        [reads = reads_, read = std::move(read), &db, reconnect = args_.Reconnect]() {
             // Made here, on the thread of the calls on its connection.
-            reads->Make(db);
-            db::ReadScope scope(*reads->Transaction);
-            return read(*reads);
+            const auto check = [&] {
+                reads->Make(db);
+                db::ReadScope scope(*reads->Transaction);
+                return read(*reads);
+            };
+            const auto asked = std::chrono::steady_clock::now();
+            try {
+                return check();
+            } catch (const db::Error &e) {
+                // The connection went while the login was open (a server
+                // started again meanwhile: refused at once): made anew, what
+                // was typed is checked once more. A server that fell silent
+                // (judged by waiting, half the deadline at least) is not
+                // back; nor when the connection cannot be made: the lost
+                // connection is then the caller's.
+                const bool silent = std::chrono::steady_clock::now() - asked >= db.answerDeadline() / 2;
+                if (!e.connectionLost() || !reconnect || silent)
+                    throw;
+                const std::exception_ptr lost = std::current_exception();
+                framework::logError(std::string("Login: conexión perdida, reconectando: ") + e.what());
+                try {
+                    reconnect();
+                } catch (const std::exception &again) {
+                    framework::logError(std::string("Login: reconexión fallida: ") + again.what());
+                    std::rethrow_exception(lost);
+                }
+                reads->Forget();
+                return check();
+            }
         },
         [this, answered = std::move(answered)](TAsideOutcome<int> outcome) {
             checking_ = false;

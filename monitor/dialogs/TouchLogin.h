@@ -63,6 +63,11 @@ struct TTouchLoginArgs {
     std::function<void(const std::string &tagText)> *TagLoginHook = nullptr;
     // Where the checks run (the data module's); none: here and now.
     TAside *Aside = nullptr;
+    // A check that found the connection lost while the login was open (the
+    // server started again meanwhile): makes the connections anew where they
+    // were, on the check's thread, throwing when it cannot; the check is then
+    // made once more with what was typed. None: the login closes (see above).
+    std::function<void()> Reconnect = nullptr;
 };
 
 class TFTouchLogin : public TFTouchBaseForm {

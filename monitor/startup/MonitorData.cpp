@@ -364,6 +364,17 @@ void TMonitorData::SoltarPerdidas()
     });
 }
 
+void TMonitorData::ReconnectLost()
+{
+    // One server's, as a kitchen's are: one found lost tells of the others,
+    // each asked (a ping refused answers at once).
+    for (db::Database *d : Conexiones())
+        if (d->lost() || (d->connected() && !d->ping())) {
+            d->connect();
+            reconectadas_ = true;
+        }
+}
+
 void TMonitorData::ReabrirSistema()
 {
     if (!MONSISTEMA.connected()) OpenAppSystemDB();
@@ -722,6 +733,12 @@ void TMonitorData::Identificar()
             framework::logError(std::string("Seguridad\\UsarIdPIN: ") + e.what());
         }
         if (!ui_.runLogin(*this, *CurrentUser, *Sellers, usarIdPIN)) Terminar();
+        // The server started again during the sign-in: the board's reads,
+        // made ready on the server as it was, are made ready anew.
+        if (reconectadas_.exchange(false)) {
+            LetGoOfBoardConnection();
+            PrepararLecturasTablero();
+        }
         try {
             const int peso = CurrentUser->BitConsultar;
             const int permiso =

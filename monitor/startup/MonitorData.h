@@ -20,6 +20,7 @@
 #include "monitor/startup/Aside.h"
 #include "monitor/startup/ConfigMonitor.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -126,6 +127,12 @@ public:
     int PermisoActualizar();
     // The same read where it is made (the aside's thread): 0 with nobody signed in.
     int ReadPermisoActualizar();
+
+    // The connections a server started again took with it, made anew where
+    // they were: those found lost, and those that no longer answer. For a
+    // call aside (the sign-in's check that met its connection lost); throws
+    // db::Error when one cannot be made.
+    void ReconnectLost();
 
     // The connection name of a database file: the local path when the server
     // (trimmed) is empty or "0.0.0.0", else "server/port:path".
@@ -264,6 +271,9 @@ private:
 
     MonitorStartupUi &ui_;
     std::unique_ptr<TBoardConnection> boardConnection_;
+    // ReconnectLost made connections anew (set aside): the board's, made
+    // ready before, is made ready again once the sign-in is over.
+    std::atomic<bool> reconectadas_{false};
     // The question about a database that went away now up: its number.
     int pregunta_ = 0;
     bool preguntando_ = false;

@@ -45,17 +45,20 @@ bool TMonitorStartupUiQt::runLogin(TMonitorData &data, TUsuario &user, TPlantill
                                    bool usarIdPIN)
 {
     const TColor c = data.StatusColor;
-    const TTouchLoginArgs args{user,
-                               sellers,
-                               data.ReadTransaction,
-                               usarIdPIN,
-                               data.Settings.get(),
-                               QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF),
-                               data.BusinessDBName,
-                               FResources ? FResources->imlBtnNav32.get() : nullptr,
-                               FResources ? FResources->imlBtnNav48.get() : nullptr,
-                               &data.TagLoginHook,
-                               &data.Aside};
+    TTouchLoginArgs args{user,
+                         sellers,
+                         data.ReadTransaction,
+                         usarIdPIN,
+                         data.Settings.get(),
+                         QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF),
+                         data.BusinessDBName,
+                         FResources ? FResources->imlBtnNav32.get() : nullptr,
+                         FResources ? FResources->imlBtnNav48.get() : nullptr,
+                         &data.TagLoginHook,
+                         &data.Aside};
+    // A server started again while the cook types: the sign-in goes on with
+    // the connections made anew.
+    args.Reconnect = [&data] { data.ReconnectLost(); };
     return TFTouchLogin::Run(owner_, args, OnExit);
 }
 

@@ -40,6 +40,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -53,8 +54,10 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -404,6 +407,207 @@ TEST_F(ServerOutage, TheReturnShowsTheBoardAsItIsAndKeepsTheCooksChoice)
     Settle();
     EXPECT_EQ(Stored(k.Croquetas), "2");
 }
+
+// ---------------------------------------------------------------------------
+// The return reads the board whatever the cook has chosen, row by row (what
+// the cook did about the croquetas around the stop): before the stop another
+// station finished the paella and put the merluza in preparation, its events
+// gone with the server. Once the server answers again, the board shows every
+// dish as stored, and the croquetas are still chosen: "Listo" then stores
+// them, and them alone.
+
+struct ChoiceRow {
+    const char *name;
+    bool chosenBefore;  // chosen while the server answered
+    bool tap;           // "Listo" pressed during the stop (told not saved)
+    bool boxUp;         // that box still up when the server answers, "Aceptar" after
+    bool refreshAtTheReturn = false;  // "Refrescar" pressed as the banner goes
+};
+
+void PrintTo(const ChoiceRow &row, std::ostream *out) { *out << row.name; }
+
+// The program's box about a tap not saved, as the cook meets it once Hold is
+// set: modal, up until "Aceptar" (Accept); every message recorded by
+// `recorder` as well.
+class BoxUpUntilAccepted : public testsupport::HookDePrueba {
+public:
+    explicit BoxUpUntilAccepted(testsupport::MessageRecorder &recorder) : recorder_(recorder) {}
+    int showMessage(const framework::MessageRequest &request) override
+    {
+        const int answer = recorder_.showMessage(request);
+        if (!Hold || request.message != TPanelMonitorData::kNotSavedMessage || box_) return answer;
+        QDialog box;
+        box.setModal(true);
+        box_ = &box;
+        box.exec();
+        box_ = nullptr;
+        return answer;
+    }
+    std::optional<std::string> inputBox(const framework::InputRequest &request) override
+    {
+        return recorder_.inputBox(request);
+    }
+    bool Hold = false;
+    bool Up() const { return box_ != nullptr; }
+    void Accept()
+    {
+        if (box_) box_->accept();
+    }
+
+private:
+    testsupport::MessageRecorder &recorder_;
+    QDialog *box_ = nullptr;
+};
+
+class ReturnWithAChoice : public ServerOutage, public ::testing::WithParamInterface<ChoiceRow> {
+protected:
+    // Whether the board shows the dishes stored, each in the state stored
+    // (a dish whose extras differ shows none of its own).
+    static bool AsStored(const std::map<int, std::string> &shown, const std::map<int, std::string> &stored)
+    {
+        if (shown.size() != stored.size()) return false;
+        for (const auto &[dish, state] : shown) {
+            const auto it = stored.find(dish);
+            if (it == stored.end() || (!state.empty() && state != it->second)) return false;
+        }
+        return true;
+    }
+    // The dishes on the board and the state each shows: what the cook sees.
+    std::map<int, std::string> Shown()
+    {
+        std::map<int, std::string> shown;
+        TListLabelComanda &list = window->Board->Widgets();
+        for (int i = 0; i < list.GetCount(); ++i) {
+            const TLineaComandaData &d = list.GetItem(i)->Data;
+            if (!d.Extra) shown[d.IdLinComanda] = d.Estado;
+        }
+        return shown;
+    }
+    // The monitor's dishes not finished and their states, as the engine holds them.
+    std::map<int, std::string> StoredDishes()
+    {
+        auto d = server->connect(business);
+        db::Transaction t(*d);
+        db::Query q(t);
+        q.sql().add("SELECT IDLIN_COMANDA, ESTADO_PREP FROM LINEACOMANDA WHERE CODMON_ = 'COC' AND FINALIZADO = 0 "
+                    "AND ESEXTRA = 0");
+        q.open();
+        std::map<int, std::string> stored;
+        for (q.first(); !q.eof(); q.next())
+            stored[q.field("IDLIN_COMANDA").asInteger()] = q.field("ESTADO_PREP").asString();
+        q.close();
+        t.commit();
+        return stored;
+    }
+    // Another station's change, its event never sent.
+    void ChangeElsewhere(const std::string &sql)
+    {
+        auto d = server->connect(business);
+        db::Transaction t(*d);
+        db::Statement s(t);
+        s.sql().add(sql);
+        s.execute();
+        t.commit();
+    }
+    void Choose(const kitchen::Linea &l)
+    {
+        TLabelComanda *w = Line(l.IdLin);
+        ASSERT_NE(w, nullptr) << l.Concepto << " is not on the board";
+        w->SetSelected(true);
+        w->Paint();
+        window->UpdateActions();
+    }
+};
+
+TEST_P(ReturnWithAChoice, TheBoardIsReadAndTheChoiceKept)
+{
+    const ChoiceRow &row = GetParam();
+    ASSERT_TRUE(AsStored(Shown(), StoredDishes()))
+        << "the board as stored before anything happens: " << ::testing::PrintToString(Shown()) << " against "
+        << ::testing::PrintToString(StoredDishes());
+    BoxUpUntilAccepted boxes(messages);
+    boxes.Hold = row.boxUp;
+    if (row.chosenBefore) Choose(k.Croquetas);
+    FinishThePaellaElsewhere(false);
+    ChangeElsewhere("UPDATE LINEACOMANDA SET ESTADO_PREP = '1' WHERE IDLIN_COMANDA = " + std::to_string(k.Merluza.IdLin));
+    const std::map<int, std::string> stored = StoredDishes();
+    ASSERT_FALSE(AsStored(Shown(), stored)) << "the other station's changes are not on the board yet";
+    ASSERT_NE(Line(k.Merluza.IdLin), nullptr);
+    ASSERT_NE(Line(k.Merluza.IdLin)->Data.Estado, "1");
+
+    if (row.refreshAtTheReturn) {
+        TConnectionWatch &watch = *window->Connection;
+        watch.OnBack = [this, onBack = watch.OnBack] {
+            onBack();
+            // The cook's touch comes next, the return's read on its way.
+            QTimer::singleShot(0, window.get(), [this] { window->acRefrescar->trigger(); });
+        };
+    }
+    server->stop();
+    ASSERT_TRUE(wintest::WaitFor([&] { return lost == 1; }, 20000)) << "the outage was never seen";
+    ASSERT_NE(Line(k.Paella.IdLin), nullptr) << "the board as it was";
+    if (!row.chosenBefore) Choose(k.Croquetas);
+    bool accepted = false;
+    // Should the server never be found back, the box goes all the same.
+    QTimer lastResort;
+    lastResort.setSingleShot(true);
+    QObject::connect(&lastResort, &QTimer::timeout, [&] { boxes.Accept(); });
+    if (row.boxUp) {
+        lastResort.start(90000);
+        // The server answers while the box is up; the cook presses "Aceptar" a while after the banner went.
+        wintest::When([&] { return boxes.Up(); }, [&] {
+            StartAgain();
+            wintest::When([&] { return back == 1 || !boxes.Up(); }, [&] {
+                QTimer::singleShot(1000, [&] {
+                    accepted = boxes.Up();
+                    boxes.Accept();
+                });
+            });
+        });
+    }
+    if (row.tap) {
+        const int notSaved = NotSavedMessages();
+        window->acListo->trigger();
+        EXPECT_TRUE(wintest::WaitFor([&] { return NotSavedMessages() > notSaved; }, 5000))
+            << "the tap was told not saved";
+    }
+    if (row.boxUp) {
+        EXPECT_TRUE(wintest::WaitFor([&] { return !boxes.Up() && accepted; }, 90000))
+            << "the box was not up when the server answered";
+    }
+    if (!row.boxUp) StartAgain();
+    ExpectBack(1, row.name);
+
+    EXPECT_TRUE(wintest::WaitFor([&] { return AsStored(Shown(), stored); }, 5000))
+        << "the board was not read at the return: " << ::testing::PrintToString(Shown()) << " against "
+        << ::testing::PrintToString(stored);
+    ASSERT_NE(Line(k.Merluza.IdLin), nullptr);
+    EXPECT_EQ(Line(k.Merluza.IdLin)->Data.Estado, "1") << "the merluza as the other station left it";
+    ASSERT_NE(Line(k.Croquetas.IdLin), nullptr);
+    EXPECT_TRUE(Line(k.Croquetas.IdLin)->Selected) << "the cook's choice was lost";
+    EXPECT_EQ(window->Board->SelectedCount(), 1);
+    EXPECT_EQ(Stored(k.Croquetas), k.Croquetas.Estado) << "nothing stored during the stop";
+
+    // "Listo" now stores the croquetas, and nothing else.
+    window->UpdateActions();
+    window->acListo->trigger();
+    Settle();
+    std::map<int, std::string> after = stored;
+    after[k.Croquetas.IdLin] = "2";
+    EXPECT_EQ(StoredDishes(), after);
+    EXPECT_TRUE(wintest::WaitFor([&] { return AsStored(Shown(), after); }, 5000))
+        << ::testing::PrintToString(Shown()) << " against " << ::testing::PrintToString(after);
+    EXPECT_EQ(window->Board->SelectedCount(), 0);
+    EXPECT_EQ(lost, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ReturnWithAChoice,
+                         ::testing::Values(ChoiceRow{"ChosenBeforeTheStop", true, false, false},
+                                           ChoiceRow{"ChosenDuringTheStop", false, false, false},
+                                           ChoiceRow{"TappedDuringTheStop", false, true, false},
+                                           ChoiceRow{"TappedItsBoxUpAtTheReturn", false, true, true},
+                                           ChoiceRow{"RefreshPressedAsTheBannerGoes", false, false, false, true}),
+                         [](const ::testing::TestParamInfo<ChoiceRow> &info) { return std::string(info.param.name); });
 
 // A server that comes back on another port, the settings and the suite's
 // CONEXIONBD row changed to it meanwhile (as the demo's set-up does): every

@@ -12,6 +12,7 @@
 #include "monitor/dialogs/FConfigMonitor.h"
 #include "monitor/startup/ConnectionWatch.h"
 #include "monitor/startup/MonitorData.h"
+#include "monitor/startup/MonitorStartupUiQt.h"
 #include "monitor/startup/ProgramEntry.h"
 #include "monitor/widgets/LabelComanda.h"
 #include "monitor/widgets/PanelMonitor.h"
@@ -22,6 +23,7 @@
 #include "touch/CustomMessageBox.h"
 
 #include "AlertRecorder.h"
+#include "CooksFinger.h"
 #include "KitchenFixture.h"
 #include "KitchenServer.h"
 #include "ScriptedStartupUi.h"
@@ -460,6 +462,90 @@ TEST_F(StartUpOutageAtOneAddress, TheSettingsAfterAnOutageReadTheirListsAfresh)
     EXPECT_EQ(listed[0], std::make_pair(1, 1)) << "the databases and the monitors as the settings open";
     EXPECT_EQ(listed[1], std::make_pair(1, 1)) << "both again after Recargar";
     ASSERT_NE(window, nullptr);
+}
+
+// The cook at the program's own sign-in window: her name touched, her
+// password typed on its keyboard; `beforeEnter` runs before her Enter.
+class CookAtTheSignIn : public TMonitorStartupUiQt {
+public:
+    std::function<void()> beforeEnter;
+    int signIns = 0, settings = 0;
+
+    bool runSettingsDialog(TMonitorData &) override
+    {
+        ++settings;
+        return true;
+    }
+    bool runLogin(TMonitorData &data, TUsuario &user, TPlantillaVendedores &sellers, bool pin) override
+    {
+        ++signIns;
+        wintest::SignInByTouch("carmen", "1111", [this](std::function<void()> enter) {
+            if (beforeEnter) std::exchange(beforeEnter, {})();
+            enter();
+        });
+        return TMonitorStartupUiQt::runLogin(data, user, sellers, pin);
+    }
+};
+
+// A monitor left at its sign-in while the server is started again at the
+// same address (stopped, or killed as a power cut does), the cook's password
+// typed meanwhile: her Enter signs her in with it, once, the connections
+// from before the restart made anew. No question comes, the sign-in is not
+// asked again, and the start reaches the board without a banner.
+TEST_F(StartUpOutageAtOneAddress, ASignInThroughARestartChecksThePasswordTyped)
+{
+    struct Case {
+        const char *what;
+        bool kill;
+    };
+    const Case cases[] = {{"stopped and started again", false}, {"killed and started again", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Boxes boxes;
+        boxes.answer = mb::IdNo;
+        CookAtTheSignIn cook;
+        bool restarted = false;
+        cook.beforeEnter = [&] {
+            served->server->stop(c.kill);
+            StartAgain();
+            restarted = true;
+        };
+        wintest::ModalWatchdog guard(60000);
+        RunProgram(
+            [&] {
+                data = std::make_unique<TMonitorData>(cook);
+                window = MakeMainWindow(*data);
+                window->setWindowState(Qt::WindowNoState);
+                window->resize(1280, 800);
+                window->show();
+            },
+            [&](const std::string &m) { topBoxes.push_back(m); });
+        ASSERT_TRUE(restarted) << "the sign-in was never reached";
+        ASSERT_TRUE(topBoxes.empty()) << topBoxes.front();
+        EXPECT_EQ(std::count_if(boxes.messages().begin(), boxes.messages().end(), IsQuestion), 0)
+            << boxes.messages().front().message;
+        EXPECT_TRUE(boxes.messages().empty()) << boxes.messages().front().message;
+        EXPECT_EQ(cook.signIns, 1) << "the sign-in came back empty, the password typed lost";
+        EXPECT_EQ(cook.settings, 0);
+        ASSERT_NE(window, nullptr) << "the start did not reach the board";
+        EXPECT_EQ(data->CurrentUser->LOGIN, "carmen");
+        // The board as the kitchen stores it, read on connections of after the restart.
+        EXPECT_TRUE(wintest::WaitFor(
+            [&] {
+                TListLabelComanda &list = window->Board->Widgets();
+                for (int i = 0; i < list.GetCount(); ++i)
+                    if (list.GetItem(i)->Data.IdLinComanda == k.Croquetas.IdLin) return true;
+                return false;
+            },
+            30000))
+            << "the board shows the kitchen's orders";
+        wintest::Pump(1500);
+        EXPECT_EQ(window->DatabaseNotice(), "");
+        EXPECT_EQ(window->Connection->Attempts(), 0) << "the window met a connection from before the restart";
+        EXPECT_TRUE(data->TPVDB.ping());
+        window.reset();
+        data.reset();
+    }
 }
 
 const auto kStepName = [](const ::testing::TestParamInfo<Step> &info) { return std::string(Name(info.param)); };

@@ -410,6 +410,69 @@ TEST_F(TouchLoginServer, ALostConnectionClosesTheLoginAndReachesItsCaller) {
     }
 }
 
+// The server started again while the login is open, the administrator's
+// password typed meanwhile: the check meets the connection from before the
+// restart, lost. With the caller's way to make it anew, the login makes it
+// once and checks the password typed: signed in, without a box. With the server still away, or without that way,
+// the login closes and hands the lost connection to its caller, as above.
+TEST_F(TouchLoginServer, ASignInThroughARestartChecksThePasswordTyped) {
+    struct Case {
+        const char *what;
+        bool startedAgain;   // the server answers again before the Enter
+        bool canReconnect;   // the caller gave the login a way to make its connection anew
+        bool identified;
+    };
+    const Case cases[] = {
+        {"started again, the connection made anew", true, true, true},
+        {"still away", false, true, false},
+        {"started again, no way to make the connection anew", true, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        if (!server.running()) server.moveToAnotherPort();
+        auto database = server.connect(path);
+        db::Transaction transaction(*database);
+        TUsuario user;
+        touchtest::ModalWatchdog guard(30000);
+        int reconnects = 0;
+        whenOpen([&](TFTouchLogin &login) { click(login, "admin"); });
+        wintest::When([] { return FTecladoEstandar && FTecladoEstandar->isVisible(); }, [&] {
+            for (char ch : std::string("adm1"))
+                FTecladoEstandar->TouchKeyboard2->PressKey(QString(QChar(ch)));
+            server.stop(true);
+            if (c.startedAgain) server.moveToAnotherPort();
+            FTecladoEstandar->TouchKeyboard2->PressKey("Enter");
+        });
+        TTouchLoginArgs a = args(user, transaction);
+        if (c.canReconnect)
+            a.Reconnect = [&] {
+                ++reconnects;
+                // Where the server answers now (the test's server moves ports).
+                database->setConnectionString(server.address(path));
+                database->connect();
+            };
+        bool identified = false, lostToTheCaller = false;
+        try {
+            identified = TFTouchLogin::Run(nullptr, a);
+        } catch (const db::Error &e) {
+            lostToTheCaller = true;
+            EXPECT_TRUE(e.connectionLost()) << e.what();
+        }
+        EXPECT_EQ(identified, c.identified);
+        EXPECT_EQ(lostToTheCaller, !c.identified) << "the lost connection reaches the caller when it is not made anew";
+        EXPECT_EQ(user.LOGIN, "admin");
+        EXPECT_EQ(reconnects, c.canReconnect ? 1 : 0) << "the connection made anew once";
+        EXPECT_TRUE(messages.empty()) << messages.last().message;
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the login closed";
+        if (c.identified) {
+            // The connection made anew serves the program's next reads.
+            EXPECT_TRUE(database->ping());
+        }
+        ASSERT_TRUE(wintest::WaitFor([&] { return aside.Idle(); }));
+    }
+}
+
 // A touch while a password is checked (the server's process stopped for a
 // moment, the login on screen meanwhile): the check's answer is given first
 // (a wrong password), then the touch: the exit closes the login, a card read

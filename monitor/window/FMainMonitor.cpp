@@ -816,6 +816,7 @@ void TFMainMonitor::RegisterEvents()
 void TFMainMonitor::Reconnected()
 {
     if (closed_) return;
+    returnOwed_ = true;
     ShowDatabaseNotice(BoardData && BoardData->DatabaseGone() ? TPanelMonitorData::kDatabaseGoneMessage : "");
     // The board's own reads follow the business database wherever it was found.
     if (Board && Board->Reader()) Board->Reader()->Connection().Follow(data_.TPVDB);
@@ -906,10 +907,20 @@ BoardFilter TFMainMonitor::BoardFilterNow() const
     return filter;
 }
 
+namespace {
+
+// A refresh asked while the return's board is owed is shown as that one is.
+TPanelMonitor::RefreshKind Owed(bool returnOwed, TPanelMonitor::RefreshKind kind)
+{
+    return returnOwed ? TPanelMonitor::RefreshKind::Back : kind;
+}
+
+}  // namespace
+
 void TFMainMonitor::RefreshBoard(QObject *)
 {
     if (closed_ || !Board) return;
-    Board->Refresh(BoardFilterNow(), TPanelMonitor::RefreshKind::Reload);
+    Board->Refresh(BoardFilterNow(), Owed(returnOwed_, TPanelMonitor::RefreshKind::Reload));
 }
 
 void TFMainMonitor::ShowDatabaseNotice(const std::string &text)
@@ -951,8 +962,9 @@ void TFMainMonitor::RefreshAll(bool afterOutage)
         alertError = std::current_exception();
     }
     // The board, then the course list for the state filter of this moment.
-    Board->Refresh(BoardFilterNow(),
-                   afterOutage ? TPanelMonitor::RefreshKind::Back : TPanelMonitor::RefreshKind::Event, true);
+    const TPanelMonitor::RefreshKind kind =
+        afterOutage ? TPanelMonitor::RefreshKind::Back : TPanelMonitor::RefreshKind::Event;
+    Board->Refresh(BoardFilterNow(), Owed(returnOwed_, kind), true);
     Board->PendingRefresh = 0;
     if (alertError) std::rethrow_exception(alertError);
 }
@@ -987,6 +999,7 @@ void TFMainMonitor::BoardRefreshed()
 {
     if (closed_ || !Board) return;
     readRetried_ = false;
+    returnOwed_ = false;
     ++BoardReloads;
     FillSummaryViews();
     if (BoardData->Courses) LoadCourseList(*BoardData->Courses);
@@ -1267,8 +1280,9 @@ void TFMainMonitor::FormResize(bool sizeOnly)
             return;
         }
         // The board and the course list.
-        Board->Refresh(BoardFilterNow(),
-                       sizeOnly ? TPanelMonitor::RefreshKind::Resize : TPanelMonitor::RefreshKind::Reload, true);
+        const TPanelMonitor::RefreshKind kind =
+            sizeOnly ? TPanelMonitor::RefreshKind::Resize : TPanelMonitor::RefreshKind::Reload;
+        Board->Refresh(BoardFilterNow(), Owed(returnOwed_, kind), true);
     }
 }
 

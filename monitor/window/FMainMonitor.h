@@ -282,6 +282,10 @@ private:
     void BoardReadFailed(const std::string &message);
     static constexpr int kReadRetryMs = 500;
     bool readRetried_ = false;
+    // The database is back and no board read since has been shown: every
+    // read asked until one is (a retry, a refresh the cook asks for) is shown
+    // over the lines the cook has chosen, as the return's own is.
+    bool returnOwed_ = false;
     // Runs a handler; its errors are shown (silent aborts pass quietly).
     void Guarded(const std::function<void()> &handler);
     void RestoreLayoutHeights();
