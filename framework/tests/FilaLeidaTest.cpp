@@ -423,9 +423,11 @@ TEST_P(FilaLeidaImporteTest, TheAmountIsWrittenAsAChangeOfTheStoredOne) {
     EXPECT_EQ(Texto(escritos), std::string("CANTIDAD=") + c.esperado + " ");
     const db::Value &ligado = p[2].second;
     EXPECT_EQ(ligado.isNull() ? std::string("NULL") : ligado.toString(), c.esperado);
-    if (!ligado.isNull()) EXPECT_EQ(ligado.type(), db::Value::Type::Int);
+    if (!ligado.isNull()) {
+        EXPECT_EQ(ligado.type(), db::Value::Type::Int);
+    }
     // The record's own save, twice: the second moves nothing again.
-    const std::vector<std::string> sql = {"UPDATE REGISTRO SET CANTIDAD = :cantidad WHERE CODIGO_ = :codigo_"};
+    const std::vector<std::string> sql = {"UPDATE REGISTRO SET TEXTO = :texto, CANTIDAD = :cantidad, NOTA = :nota_escrita WHERE CODIGO_ = :codigo_"};
     Registro copia;
     copia.Leer(*q_, c.codigo);
     db::Statement s(*tr_);
@@ -468,7 +470,7 @@ TEST_F(FilaLeidaTest, AnAmountOfAnotherRowOrOfNothingReadIsWrittenAsBound) {
 // a later save of the same copy adds nothing again.
 TEST_F(FilaLeidaTest, AnAmountTheRecordMovedItselfIsNotMovedAgain) {
     const framework::TFilaLeida::Tomadas importes{"REGISTRO", {"codigo_"}, {"cantidad"}};
-    const std::vector<std::string> sql = {"UPDATE REGISTRO SET CANTIDAD = :cantidad WHERE CODIGO_ = :codigo_"};
+    const std::vector<std::string> sql = {"UPDATE REGISTRO SET TEXTO = :texto, CANTIDAD = :cantidad, NOTA = :nota_escrita WHERE CODIGO_ = :codigo_"};
     for (const char *codigo : {"A", "B"}) {
         Registro r;
         r.Leer(*q_, codigo);
