@@ -755,9 +755,15 @@ int TArticulo::Insertar(db::Statement &s) {
 
 int TArticulo::ActualizarCompleto(db::Statement &s, db::Query &q, bool conStock) {
     static const std::string sql = UpdateSql();
+    // The units left, which every sale at a register takes from, go in as a
+    // change of what is stored now.
+    static const framework::TFilaLeida::Tomadas disponible{"ARTICULO", {"articulo_"}, {"CANTDISPONIBLE"}};
+    const SqlParams propios = ValoresUpdate(Parametros());
+    SqlParams importes;
     const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
-        SqlParams valores = ValoresUpdate(Parametros());
+        SqlParams valores = propios;
         Fila.Devolver(valores);
+        importes = Fila.SumarCambios(s.transaction(), disponible, valores);
         const int n = framework::Ejecutar(s, {sql}, valores);
         // A place as it was read is where it was read from (the profile's row,
         // or the article's own that the update just wrote): written again it
@@ -793,6 +799,7 @@ int TArticulo::ActualizarCompleto(db::Statement &s, db::Query &q, bool conStock)
         Ficheros->Guardar(s);
         return n;
     });
+    Fila.Tomar(importes, propios);
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);

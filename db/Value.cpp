@@ -14,7 +14,6 @@ namespace db {
 namespace {
 
 using detail::trim;
-using detail::upper;
 
 [[noreturn]] void badText(const std::string &s, const char *what)
 {
@@ -201,10 +200,8 @@ bool Value::toBool() const
         return std::get<std::int64_t>(v_) != 0;
     case Type::Double:
         return std::get<double>(v_) != 0.0;
-    case Type::Text: {
-        const std::string t = upper(trim(std::get<std::string>(v_)));
-        return t == "S" || t == "Y" || t == "TRUE" || t == "1";
-    }
+    case Type::Text:
+        return TextoSi(std::get<std::string>(v_));
     case Type::DateTime:
         return std::get<DateTime>(v_).days() != 0.0;
     case Type::Blob:
@@ -270,6 +267,11 @@ Bytes Value::toBytes() const
         return {};
     const std::string s = toString();
     return Bytes(s.begin(), s.end());
+}
+
+bool TextoSi(const std::string &texto)
+{
+    return texto.find_last_not_of(' ') == 0 && texto[0] == 'S';
 }
 
 }  // namespace db

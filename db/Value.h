@@ -34,7 +34,9 @@ public:
     std::int32_t toInt() const;
     std::int64_t toInt64() const;
     double toDouble() const;
-    bool toBool() const;  // numbers: != 0; text: "S", "Y", "TRUE", "1" (any case)
+    // Numbers: != 0. A text is read as every S/N flag of the suite is read
+    // (TextoSi): "S" and "S " are yes, "s", "N", "Y", "1", "" are no.
+    bool toBool() const;
     std::string toString() const;  // numbers in C locale ("1.5"); date-times as toIso()
     DateTime toDateTime() const;
     Bytes toBytes() const;
@@ -44,5 +46,11 @@ public:
 private:
     std::variant<std::monostate, std::int32_t, std::int64_t, double, std::string, DateTime, Bytes> v_;
 };
+
+// Whether an S/N flag's text says yes: an upper-case 'S' followed by nothing
+// but blanks (the engine compares 'S ' equal to 'S'); a lower-case 's', a
+// blank before the letter, 'N', '' and anything else say no. The one rule
+// of every reader of a flag (MarcaSi, Value::toBool).
+bool TextoSi(const std::string &texto);
 
 }  // namespace db

@@ -1,9 +1,12 @@
 #include "framework/FilaLeida.h"
 
+#include "framework/GuardadoEntero.h"
 #include "framework/SqlEscritura.h"
 #include "framework/StrUtils.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 namespace framework {
 
@@ -163,37 +166,120 @@ const db::Value *Valor(const SqlParams &valores, const std::string &nombre) {
 
 }  // namespace
 
+std::optional<SqlParams> TFilaLeida::LeerConBloqueo(db::Transaction &tr, const std::string &tabla,
+                                                    const std::vector<std::string> &clave,
+                                                    const std::vector<std::string> &columnas, const SqlParams &valores) {
+    std::string select = "SELECT ";
+    for (std::size_t i = 0; i < columnas.size(); ++i) select += (i ? ", " : "") + columnas[i];
+    std::string donde = "WHERE ";
+    SqlParams claves;
+    for (const std::string &k : clave) {
+        const db::Value *v = Valor(valores, k);
+        if (!v) return std::nullopt;  // no key, no row to read
+        donde += std::string(claves.empty() ? "" : " AND ") + k + "=:" + k;
+        claves.emplace_back(k, *v);
+    }
+    db::Query q(tr);
+    SetSql(q, {select + " FROM " + tabla, donde + " WITH LOCK"}, claves);
+    q.open();
+    std::optional<SqlParams> almacenados;
+    if (!q.eof()) {
+        almacenados.emplace();
+        for (const std::string &c : columnas) almacenados->emplace_back(c, q.field(c).value());
+    }
+    q.close();
+    return almacenados;
+}
+
+bool TFilaLeida::SinMover(const Columna &col, const db::Value &valor) const {
+    // As read: bound as right after the read, or as Devolver gave it back.
+    return valor == col.comoLeido || (col.guardado && valor == *col.guardado);
+}
+
 SqlParams TFilaLeida::Almacenados(db::Transaction &tr, const Tomadas &tomadas, const SqlParams &valores) const {
     if (!MismaFila(valores)) return {};
     std::vector<std::string> columnas;
     for (const std::string &c : tomadas.columnas) {
-        // As read: bound as right after the read, or as Devolver gave it back.
         const std::string parametro = UpperCase(c);
         const auto leida = columnas_.find(parametro);
         const db::Value *valor = Valor(valores, parametro);
         if (leida == columnas_.end() || !valor) continue;
-        const Columna &col = leida->second;
-        if (*valor == col.comoLeido || (col.guardado && *valor == *col.guardado)) columnas.push_back(parametro);
+        if (SinMover(leida->second, *valor)) columnas.push_back(parametro);
     }
     if (columnas.empty()) return {};
-    std::string select = "SELECT ";
-    for (std::size_t i = 0; i < columnas.size(); ++i) select += (i ? ", " : "") + columnas[i];
-    std::string donde = "WHERE ";
-    SqlParams clave;
-    for (const std::string &k : tomadas.clave) {
-        const db::Value *v = Valor(valores, k);
-        if (!v) return {};  // no key, no row to read
-        donde += std::string(clave.empty() ? "" : " AND ") + k + "=:" + k;
-        clave.emplace_back(k, *v);
+    return LeerConBloqueo(tr, tomadas.tabla, tomadas.clave, columnas, valores).value_or(SqlParams{});
+}
+
+namespace {
+
+double Numero(const db::Value &v) { return v.isNull() ? 0.0 : v.toDouble(); }
+
+// `base` moved by `cambio`, of the type the object binds (`como`).
+db::Value Mas(const db::Value &base, double cambio, const db::Value &como) {
+    const double suma = Numero(base) + cambio;
+    switch (como.type()) {
+    case db::Value::Type::Int:
+        return db::Value(static_cast<int>(std::llround(suma)));
+    case db::Value::Type::Int64:
+        return db::Value(static_cast<std::int64_t>(std::llround(suma)));
+    default:
+        return db::Value(suma);
     }
-    db::Query q(tr);
-    SetSql(q, {select + " FROM " + tomadas.tabla, donde + " WITH LOCK"}, clave);
-    q.open();
-    SqlParams almacenados;
-    if (!q.eof())
-        for (const std::string &c : columnas) almacenados.emplace_back(c, q.field(c).value());
-    q.close();
-    return almacenados;
+}
+
+db::Value *ValorParaCambiar(SqlParams &valores, const std::string &nombre) {
+    for (auto &[n, valor] : valores)
+        if (UpperCase(n) == nombre) return &valor;
+    return nullptr;
+}
+
+}  // namespace
+
+SqlParams TFilaLeida::SumarCambios(db::Transaction &tr, const Tomadas &importes, SqlParams &valores) const {
+    if (!MismaFila(valores)) return {};
+    std::vector<std::string> columnas;
+    for (const std::string &c : importes.columnas) {
+        const std::string parametro = UpperCase(c);
+        if (columnas_.count(parametro) && Valor(valores, parametro)) columnas.push_back(parametro);
+    }
+    if (columnas.empty()) return {};
+    const std::optional<SqlParams> almacenados = LeerConBloqueo(tr, importes.tabla, importes.clave, columnas, valores);
+    if (!almacenados) return {};
+    SqlParams escritos;
+    for (const auto &[columna, almacenado] : *almacenados) {
+        const Columna &col = columnas_.at(columna);
+        db::Value *valor = ValorParaCambiar(valores, columna);
+        if (!SinMover(col, *valor)) *valor = Mas(almacenado, Numero(*valor) - Numero(col.comoLeido), col.comoLeido);
+        else *valor = almacenado;
+        escritos.emplace_back(columna, *valor);
+    }
+    return escritos;
+}
+
+int TFilaLeida::Actualizar(db::Statement &s, const std::string &registro, const std::vector<std::string> &sql,
+                           const SqlParams &valores, const Tomadas &importes) {
+    SqlParams escritos;
+    const int filas = GuardarEntero(s, registro, [&] {
+        SqlParams fila = valores;
+        Devolver(fila);
+        escritos = SumarCambios(s.transaction(), importes, fila);
+        return Ejecutar(s, sql, fila);
+    });
+    Tomar(escritos, valores);
+    return filas;
+}
+
+void TFilaLeida::Sumado(const SqlParams &cambios) {
+    for (const auto &[parametro, cambio] : cambios) {
+        const auto c = columnas_.find(UpperCase(parametro));
+        if (c == columnas_.end()) continue;
+        Columna &col = c->second;
+        col.comoLeido = Mas(col.comoLeido, Numero(cambio), col.comoLeido);
+        if (col.guardado) {
+            col.guardado = Mas(*col.guardado, Numero(cambio), col.comoLeido);
+            fila_[c->first] = *col.guardado;
+        }
+    }
 }
 
 void TFilaLeida::Conservar(db::Transaction &tr, const Tomadas &tomadas, SqlParams &valores) const {

@@ -130,6 +130,27 @@ public:
     // the stored values Almacenados finds. A value the object changed itself
     // is written as it is.
     void Conservar(db::Transaction &tr, const Tomadas &tomadas, SqlParams &valores) const;
+    // Amounts other terminals' steps move by adding to what is stored (a
+    // card's points, a balance, an advance's used amount): a write of the row
+    // read binds each of `importes.columnas` as a change of the value stored
+    // now, never as the value read. One the object did not change (its
+    // parameter in `valores` as Almacenados takes it) is the stored value;
+    // one it moved by d since the read is the stored value plus d (a NULL
+    // stored counts as 0). The row is read WITH LOCK as Almacenados reads it,
+    // so nothing moves it before this transaction ends. Returns what it bound,
+    // by column (empty when nothing was read, `valores` write another row, or
+    // the row is gone: `valores` stay as they are).
+    SqlParams SumarCambios(db::Transaction &tr, const Tomadas &importes, SqlParams &valores) const;
+    // Actualizar for a row holding such amounts: SumarCambios inside the
+    // save; once the save is kept, the row counts as read with what it wrote
+    // (Tomar), so saving the same copy again moves nothing twice.
+    int Actualizar(db::Statement &s, const std::string &registro, const std::vector<std::string> &sql,
+                   const SqlParams &valores, const Tomadas &importes);
+    // The object stored a change of these amounts itself, by parameter, and
+    // moved its fields by as much (an invoice's due dates added to a
+    // supplier's debit): the row counts as read with them moved, so that a
+    // later write does not add them again.
+    void Sumado(const SqlParams &cambios);
     // The object took `almacenados` (what Almacenados gave) into its fields,
     // which its write now binds as `escritos`: the row counts as read with
     // them, so a write that changes nothing else leaves it as stored.
@@ -143,6 +164,15 @@ public:
     };
 
 private:
+    // The row's `columnas` as stored now, read WITH LOCK by the key
+    // parameters `clave` of `valores`; none when a key is missing or the row
+    // is gone.
+    static std::optional<SqlParams> LeerConBloqueo(db::Transaction &tr, const std::string &tabla,
+                                                   const std::vector<std::string> &clave,
+                                                   const std::vector<std::string> &columnas, const SqlParams &valores);
+    // Whether the parameter bound as `valor` is as the read left it.
+    bool SinMover(const Columna &col, const db::Value &valor) const;
+
     // What Devolver does with the parameter: give it back as any column, as
     // a mark, never, or never and compared with the row (Calculados).
     enum class Trato { Columna, Marca, Nunca, Calculado };

@@ -1,5 +1,7 @@
 #include "framework/StrUtils.h"
 
+#include "db/Value.h"
+
 #include <climits>
 #include <cmath>
 #include <ctime>
@@ -197,10 +199,7 @@ std::string NormaliseCode(const std::string &code, int length) {
     return PadZeros(StripLeadingChar(RemoveSpaces(code), '0'), length);
 }
 
-bool MarcaSi(const std::string &marca) {
-    // The engine pads the shorter text with spaces before it compares.
-    return marca.find_last_not_of(' ') == 0 && marca[0] == 'S';
-}
+bool MarcaSi(const std::string &marca) { return db::TextoSi(marca); }
 
 bool MarcaSi(char marca) { return marca == 'S'; }
 

@@ -113,9 +113,7 @@ int TFacturaEntradaAlmacen::CargarAnticipos(db::Query &q) {
 
 void TFacturaEntradaAlmacen::SumarSaldoProveedor(db::Statement &s, double pagado, double debido) {
     Proveedor->SumarDebeHaber(s, pagado, debido);
-    Proveedor->DEBE += pagado;
-    Proveedor->HABER += debido;
-    Proveedor->SetSaldo(Proveedor->HABER - Proveedor->DEBE);
+    Proveedor->SumarEnMemoria(pagado, debido);
 }
 
 int TFacturaEntradaAlmacen::GuardarVencimientos(db::Statement &s) {

@@ -1,6 +1,7 @@
 #include "invoices/VencimientosFactura.h"
 
 #include "documents/Documento.h"
+#include "framework/Contador.h"
 #include "framework/Serie.h"
 #include "framework/SqlEscritura.h"
 #include "framework/TObjetoGestion.h"
@@ -37,20 +38,15 @@ double DevolverAnticiposUsados(db::Statement &s, const LadoFactura &lado, int se
     for (; !espejos.eof(); espejos.next()) {
         // A payment recorded on the due date mirrors nothing.
         if (espejos.field("VTO_REF").isNull()) continue;
-        const SqlParams ref = {{"VTO_REF", espejos.field("VTO_REF").value()},
-                               {"NUM_REF", espejos.field("NUM_REF").value()}};
         const double importe = Real(espejos.field("IMPORTE"));
-        framework::SetSql(s, {"SELECT USADO FROM MOVIMIENTOCARTERA", "WHERE VENCIMIENTO_=:VTO_REF AND NUMERO=:NUM_REF"},
-                          ref);
-        s.execute();
-        SqlParams usado = ref;
-        usado.emplace_back("USADO", Real(s.field("USADO")) - importe);
-        framework::SetSql(devolver,
-                          {"UPDATE MOVIMIENTOCARTERA SET USADO=:USADO ", "WHERE VENCIMIENTO_=:VTO_REF AND NUMERO=:NUM_REF"},
-                          usado);
-        devolver.execute();
-        s.close();
-        devolver.close();
+        // Taken from what is stored now: another terminal's use of the same
+        // advance meanwhile stays, and its change not yet committed is waited for.
+        framework::EjecutarContador(devolver,
+                                    {"UPDATE MOVIMIENTOCARTERA SET USADO = COALESCE(USADO, 0) - :IMPORTE ",
+                                     "WHERE VENCIMIENTO_=:VTO_REF AND NUMERO=:NUM_REF"},
+                                    {{"IMPORTE", importe},
+                                     {"VTO_REF", espejos.field("VTO_REF").value()},
+                                     {"NUM_REF", espejos.field("NUM_REF").value()}});
         total += importe;
     }
     espejos.close();

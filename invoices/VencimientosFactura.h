@@ -27,9 +27,10 @@ inline constexpr LadoFactura kVentas{"VENCIMIENTOCOBRO", "HABER", 'S'};
 inline constexpr LadoFactura kCompras{"VENCIMIENTOPAGO", "DEBE", 'E'};
 
 // Each advance movement that a movement above 1 of the invoice's due dates
-// mirrors (VTO_REF, NUM_REF) gets back, from its USADO, the mirror's amount;
-// the statement reads USADO, a second one writes it. Returns the sum of the
-// mirrored amounts.
+// mirrors (VTO_REF, NUM_REF) gets back, from its USADO as stored now, the
+// mirror's amount (a counter's write, framework::EjecutarContador: another
+// terminal using the same advance meanwhile is waited for and kept, never a
+// refusal). Returns the sum of the mirrored amounts.
 double DevolverAnticiposUsados(db::Statement &s, const LadoFactura &lado, int serie, int factura);
 
 // Stores the invoice's due dates: the sum of their inserts' results, and in

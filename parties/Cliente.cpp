@@ -599,19 +599,26 @@ double TCliente::ConsultarSaldo(db::Query &q) {
         DEBE = q.field("DEBE").asFloat();
         HABER = q.field("HABER").asFloat();
         IMPRIESGO = q.field("IMPRIESGO").asFloat();
+        // The balance is read again: later changes count from these values.
+        const SqlParams leidos = {{"SALDO", q.field("SALDO").value()},
+                                  {"DEBE", q.field("DEBE").value()},
+                                  {"HABER", q.field("HABER").value()}};
+        Fila.Tomar(leidos, {{"SALDO", SALDO}, {"DEBE", DEBE}, {"HABER", HABER}});
     }
     q.close();
     return SALDO;
 }
 
 int TCliente::ActualizarSaldo(db::Statement &s) {
-    return GuardarFilaEntera(s, {"UPDATE CLIENTE SET SALDO = :SALDO WHERE CLIENTE_ = :CLIENTE_"},
-                             {{"CLIENTE_", CLIENTE_}, {"SALDO", SALDO}});
+    return Fila.Actualizar(s, NombreRegistro(), {"UPDATE CLIENTE SET SALDO = :SALDO WHERE CLIENTE_ = :CLIENTE_"},
+                           {{"CLIENTE_", CLIENTE_}, {"SALDO", SALDO}}, {"CLIENTE", {"CLIENTE_"}, {"SALDO"}});
 }
 
 int TCliente::ActualizarDebeHaber(db::Statement &s, double debe, double haber) {
-    return GuardarFilaEntera(s, {"UPDATE CLIENTE SET DEBE = :DEBE, HABER = :HABER WHERE CLIENTE_ = :CLIENTE_"},
-                             {{"CLIENTE_", CLIENTE_}, {"DEBE", debe}, {"HABER", haber}});
+    return Fila.Actualizar(s, NombreRegistro(),
+                           {"UPDATE CLIENTE SET DEBE = :DEBE, HABER = :HABER WHERE CLIENTE_ = :CLIENTE_"},
+                           {{"CLIENTE_", CLIENTE_}, {"DEBE", debe}, {"HABER", haber}},
+                           {"CLIENTE", {"CLIENTE_"}, {"DEBE", "HABER"}});
 }
 
 int TCliente::SumarDebeHaber(db::Statement &s, double debe, double haber) {

@@ -64,7 +64,9 @@ public:
     // Spanish, naming the customer (no caption, OK), the flags stay and 0 is
     // returned, so the caller may try again.
     int Insertar(db::Statement &s) override;
-    // Rewrites the row (SALDO, DEBE and HABER only with SaldoModificado),
+    // Rewrites the row (SALDO, DEBE and HABER only with SaldoModificado; the
+    // amounts other terminals move, these and the card's points, as changes
+    // of the values stored now: one not changed since the read stays as stored),
     // then the notes, addresses, contacts, the sub-accounts and vehicles when
     // flagged, IBAN and BIC when marked modified, and the attachments, all or
     // nothing. A code without a row returns 0 and writes nothing else. A
@@ -97,8 +99,13 @@ public:
     int ConsultarPorIdSinqro(db::Query &q);
     // Reads SALDO, DEBE, HABER and IMPRIESGO; returns SALDO.
     double ConsultarSaldo(db::Query &q);
-    int ActualizarSaldo(db::Statement &s);  // writes SALDO; rows affected
-    // Writes DEBE and HABER as given (the fields stay); rows affected.
+    // Writes SALDO as a change of the stored balance: what the field moved
+    // since the row was read (Consultar, ConsultarSaldo) is added to the
+    // balance as stored now, so another terminal's move meanwhile stays; a
+    // customer never read writes the field as it is. Rows affected.
+    int ActualizarSaldo(db::Statement &s);
+    // Writes DEBE and HABER as given (the fields stay), each as a change of
+    // the stored value by what it differs from the value read; rows affected.
     int ActualizarDebeHaber(db::Statement &s, double debe, double haber);
     // Adds the amounts to the stored DEBE and HABER and sets SALDO from the
     // results, in one statement, so what other terminals recorded meanwhile is

@@ -327,6 +327,15 @@ const std::vector<std::string> kInsercion = {
 // which other programs set to 'I'), so a save keeps what other programs of
 // the suite stored there. SALDO, DEBE and HABER are
 // written only when the balance was changed on purpose.
+// The customer's amounts other terminals' steps move (a sale on account, a
+// redemption of points): the card's points always, the balance when the
+// update writes it.
+framework::TFilaLeida::Tomadas ImportesCliente(bool conSaldo) {
+    framework::TFilaLeida::Tomadas importes{"CLIENTE", {"CLIENTE_"}, {"TFIDE_SALDO"}};
+    if (conSaldo) importes.columnas.insert(importes.columnas.end(), {"SALDO", "DEBE", "HABER"});
+    return importes;
+}
+
 std::vector<std::string> LineasActualizacion(bool conSaldo) {
     std::vector<std::string> lineas = {
         "UPDATE CLIENTE SET CONRECARGO = :CONRECARGO, EXENTOIVA = :EXENTOIVA, FECHAALTA = :FECHAALTA, NOMBRE = "
@@ -418,9 +427,14 @@ int TCliente::Insertar(db::Statement &s) {
 }
 
 int TCliente::Actualizar(db::Statement &s) {
-    const SqlParams fila = Fila.Escritura(ParametrosFila(false));
+    const SqlParams propios = ParametrosFila(false);
+    const SqlParams leida = Fila.Escritura(propios);
+    SqlParams importes;
     // All or nothing: a refused satellite undoes the row and every satellite written before it.
     const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
+        // The amounts other terminals move go in as changes of what is stored now.
+        SqlParams fila = leida;
+        importes = Fila.SumarCambios(s.transaction(), ImportesCliente(SaldoModificado), fila);
         PrepararFila(s, LineasActualizacion(SaldoModificado), fila);
         s.execute();
         const int actualizadas = static_cast<int>(s.rowsAffected());
@@ -443,6 +457,7 @@ int TCliente::Actualizar(db::Statement &s) {
         return actualizadas;
     });
     if (rows == 0) return 0;
+    Fila.Tomar(importes, propios);
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);

@@ -36,6 +36,13 @@ db::Value CuentaONula(std::int64_t cuenta) { return cuenta == 0 ? db::Value() : 
 
 }  // namespace
 
+namespace {
+
+// The supplier's amounts that invoices at other terminals move.
+const framework::TFilaLeida::Tomadas kImportes{"PROVEEDOR", {"PROVEEDOR_"}, {"SALDO", "DEBE", "HABER"}};
+
+}  // namespace
+
 TProveedor::TProveedor()
     : Vendedor(std::make_unique<TVendedor>()),
       Municipio(std::make_unique<TMunicipio>()),
@@ -414,9 +421,15 @@ int TProveedor::Insertar(db::Statement &s) {
 }
 
 int TProveedor::Actualizar(db::Statement &s) {
-    const SqlParams fila = Fila.Escritura(ParametrosFila());
+    const SqlParams propios = ParametrosFila();
+    const SqlParams leida = Fila.Escritura(propios);
+    SqlParams importes;
     // All or nothing: a refused contact or attachment undoes the row too.
     const int rows = framework::GuardarEntero(s, NombreRegistro(), Memoria(), [&] {
+        // The balance, which invoices at other terminals move, goes in as a
+        // change of what is stored now.
+        SqlParams fila = leida;
+        importes = Fila.SumarCambios(s.transaction(), kImportes, fila);
         const int actualizadas = framework::Ejecutar(
             s,
             {"UPDATE PROVEEDOR SET nombre = :nombre, nif = :nif, direccion = :direccion, poblacion = :poblacion, cpostal "
@@ -446,6 +459,7 @@ int TProveedor::Actualizar(db::Statement &s) {
         return actualizadas;
     });
     if (rows == 0) return 0;
+    Fila.Tomar(importes, propios);
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);
@@ -482,13 +496,21 @@ int TProveedor::Eliminar(db::Statement &s) {
 // ---- Balance -----------------------------------------------------------
 
 int TProveedor::ActualizarSaldo(db::Statement &s) {
-    return GuardarFilaEntera(s, {"UPDATE PROVEEDOR SET SALDO = :SALDO WHERE PROVEEDOR_ = :PROVEEDOR_"},
-                             {{"PROVEEDOR_", PROVEEDOR_}, {"SALDO", SALDO}});
+    return Fila.Actualizar(s, NombreRegistro(), {"UPDATE PROVEEDOR SET SALDO = :SALDO WHERE PROVEEDOR_ = :PROVEEDOR_"},
+                           {{"PROVEEDOR_", PROVEEDOR_}, {"SALDO", SALDO}}, kImportes);
 }
 
 int TProveedor::ActualizarDebeHaber(db::Statement &s, double debe, double haber) {
-    return GuardarFilaEntera(s, {"UPDATE PROVEEDOR SET DEBE = :DEBE, HABER = :HABER WHERE PROVEEDOR_ = :PROVEEDOR_"},
-                             {{"PROVEEDOR_", PROVEEDOR_}, {"DEBE", debe}, {"HABER", haber}});
+    return Fila.Actualizar(s, NombreRegistro(),
+                           {"UPDATE PROVEEDOR SET DEBE = :DEBE, HABER = :HABER WHERE PROVEEDOR_ = :PROVEEDOR_"},
+                           {{"PROVEEDOR_", PROVEEDOR_}, {"DEBE", debe}, {"HABER", haber}}, kImportes);
+}
+
+void TProveedor::SumarEnMemoria(double debe, double haber) {
+    DEBE += debe;
+    HABER += haber;
+    SetSaldo(HABER - DEBE);
+    Fila.Sumado({{"DEBE", debe}, {"HABER", haber}, {"SALDO", haber - debe}});
 }
 
 int TProveedor::SumarDebeHaber(db::Statement &s, double debe, double haber) {

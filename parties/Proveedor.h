@@ -58,7 +58,9 @@ public:
     // kept so) and the attachments, all or nothing; not the contacts, IBAN or
     // BIC. A refusal reaches the caller in Spanish, naming the supplier.
     int Insertar(db::Statement &s) override;
-    // Rewrites the row; when it exists, also the contacts (each under its
+    // Rewrites the row (SALDO, DEBE and HABER, which other terminals move, as
+    // changes of the values stored now: one not changed since the read stays
+    // as stored); when it exists, also the contacts (each under its
     // own number), the IBAN of the main account and the BIC of its bank when
     // they are marked modified, and the attachments, all or nothing: a
     // refusal of any row undoes the others and reaches the caller in
@@ -84,14 +86,23 @@ public:
     // without a time. Every other field stays.
     TProveedor &AssignPosibleProveedor(const TPosibleProveedor &p);
 
-    int ActualizarSaldo(db::Statement &s);  // writes SALDO; rows affected
-    // Writes DEBE and HABER as given (the fields stay); rows affected.
+    // Writes SALDO as a change of the stored balance: what the field moved
+    // since the row was read is added to the balance as stored now, so
+    // another terminal's move meanwhile stays; a supplier never read writes
+    // the field as it is. Rows affected.
+    int ActualizarSaldo(db::Statement &s);
+    // Writes DEBE and HABER as given (the fields stay), each as a change of
+    // the stored value by what it differs from the value read; rows affected.
     int ActualizarDebeHaber(db::Statement &s, double debe, double haber);
     // Adds the amounts to the stored DEBE and HABER and sets SALDO to the new
     // HABER minus the new DEBE (what is owed minus what is paid), in one
     // statement, so what other terminals recorded meanwhile is kept. The
     // object is not changed; returns the rows affected.
     int SumarDebeHaber(db::Statement &s, double debe, double haber);
+    // The amounts SumarDebeHaber stored, added to DEBE and HABER in memory too
+    // (SALDO: HABER minus DEBE); the row memory follows, so a later save of
+    // the supplier does not add them again.
+    void SumarEnMemoria(double debe, double haber);
 
     // The contacts (CONTACTOPROV), in number order; returns the rows read.
     int ConsultarContactos(db::Query &q);

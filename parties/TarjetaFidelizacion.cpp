@@ -6,6 +6,13 @@
 #include <exception>
 #include <stdexcept>
 
+namespace {
+
+// The card's points, which sales and redemptions at other terminals move.
+const framework::TFilaLeida::Tomadas kPuntos{"CLIENTE", {"CLIENTE_"}, {"TFIDE_SALDO"}};
+
+}  // namespace
+
 TTarjetaFidelizacion::TTarjetaFidelizacion() : TFIDE_TIPO_(std::make_unique<TTipoTarjetaFidelizacion>()) {
     NombreObjeto = "Tarjeta fidelización";
     TipoObjeto = "TARFID";
@@ -99,6 +106,8 @@ int TTarjetaFidelizacion::Actualizar(db::Statement &s) {
     SqlParams fila = Parametros();
     fila.insert(fila.end(), {{"TFIDE_NUMERO_", TFIDE_NUMERO_}, {"CLIENTE_", ClienteDeLaTarjeta()}});
     // Every SET sees the row as it was: the flag compares the stored values.
+    // The points go in as a change of the stored balance: another terminal's
+    // redemption since the read stays.
     const int filas = Fila.Actualizar(
         s, NombreRegistro(),
         {"UPDATE CLIENTE SET TFIDE_TIPO_=:TFIDE_TIPO_, TFIDE_SALDO=:TFIDE_SALDO, "
@@ -108,7 +117,7 @@ int TTarjetaFidelizacion::Actualizar(db::Statement &s) {
          ":TFIDE_SALDO OR TFIDE_SALDO_CONSOL IS DISTINCT FROM :TFIDE_SALDO_CONSOL OR TFIDE_FECHA_CONSOL IS DISTINCT "
          "FROM :TFIDE_FECHA_CONSOL OR TFIDE_ACTIVA IS DISTINCT FROM :TFIDE_ACTIVA THEN 'N' ELSE SINCRONIZADO END ",
          "WHERE CLIENTE_=:CLIENTE_ AND TFIDE_NUMERO_=:TFIDE_NUMERO_"},
-        fila);
+        fila, kPuntos);
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);

@@ -37,7 +37,9 @@ public:
     // memory stays.
     int Eliminar(db::Statement &s) override;
     // Writes type, balances, date and active flag into the owning customer's
-    // row if it still carries the card's number (the number is never written),
+    // row if it still carries the card's number (the number is never written;
+    // the points balance as a change of the balance stored now, so points
+    // another terminal redeemed or earned since the read stay),
     // and marks the row for synchronising again (SINCRONIZADO 'N') when one of
     // them changed: a card saved unchanged leaves the row as it was.
     int Actualizar(db::Statement &s) override;

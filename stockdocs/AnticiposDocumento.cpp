@@ -1,6 +1,7 @@
 #include "stockdocs/AnticiposDocumento.h"
 
 #include "documents/Documento.h"
+#include "framework/GuardadoEntero.h"
 #include "framework/Serie.h"
 #include "framework/SqlEscritura.h"
 #include "framework/StrUtils.h"
@@ -164,10 +165,10 @@ void ComprobarAnticiposQuitados(db::Query &q, const TDocumento &doc, const std::
         const bool usado = q.field("USOS").asInteger() > 0;
         q.close();
         if (usado)
-            throw std::runtime_error("No se ha guardado " + doc.NombreDocumento() +
-                                     Format(": no se puede quitar el anticipo %0.7d, que ya se ha usado o tiene "
-                                            "movimientos posteriores.",
-                                            id));
+            throw framework::ERechazo(doc.NombreDocumento(), framework::Escritura::Guardar,
+                                      Format("no se puede quitar el anticipo %0.7d, que ya se ha usado o tiene "
+                                             "movimientos posteriores.",
+                                             id));
     }
 }
 

@@ -132,9 +132,9 @@ std::set<int> AnticiposGuardados(db::Query &q, const TDocumento &doc, const TLad
 // it that it no longer holds (none of `presentes`) and that something used
 // since (a movement past its second, what its movement 2 records as used, an
 // application in REFERENCIASVTO, a movement that mirrors it) may not go with
-// the save: std::runtime_error "No se ha guardado el albarán de venta 3/7: no
-// se puede quitar el anticipo 0000042, que ya se ha usado o tiene movimientos
-// posteriores." Writes nothing.
+// the save: framework::ERechazo of the document ("No se ha guardado el
+// albarán de venta 3/7: no se puede quitar el anticipo 0000042, que ya se ha
+// usado o tiene movimientos posteriores."). Writes nothing.
 void ComprobarAnticiposQuitados(db::Query &q, const TDocumento &doc, const std::set<int> &presentes,
                                 const TLadoAnticipos &lado);
 

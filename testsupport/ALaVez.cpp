@@ -113,12 +113,47 @@ std::vector<Turno> Terminales::Ronda(const Terminal &terminal, bool despues, int
 
 namespace {
 
+const std::string kOcupado = "otro terminal está cambiando ahora estos datos";
+
 // Each round's new source, numbered after every one before.
-::testing::AssertionResult Preparada(const Toma &toma, TestDatabase &base, int n) {
+::testing::AssertionResult Preparada(const std::function<void(TestDatabase &, int)> &preparar, TestDatabase &base,
+                                     int n) {
     try {
-        toma.preparar(base, n);
+        preparar(base, n);
     } catch (const std::exception &e) {
         return ::testing::AssertionFailure() << "source " << n << " could not be made: " << e.what();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+std::string DeRonda(int ronda, bool despues) {
+    return "round " + std::to_string(ronda) + (despues ? " (one after the other)" : " (at once)");
+}
+
+// Whether a refusal names the record (after a box's caption, when a box
+// said it: "Update - Albarán de Venta: …") and says that another terminal
+// was changing the same data.
+bool RechazoPorOcupado(const std::string &rechazo, const std::string &inicio) {
+    const std::size_t donde = rechazo.find(inicio);
+    return donde != std::string::npos && rechazo.find(kOcupado, donde) != std::string::npos;
+}
+
+// `rondas` rounds of every terminal taking source n = ronda + 1, made first;
+// every other round the others save once the first has ended. `juzgar` says
+// whether a round came out right.
+using Juicio = std::function<::testing::AssertionResult(int ronda, int n, bool despues, const std::vector<Turno> &)>;
+::testing::AssertionResult MismaFuente(TestDatabase &base, int terminales, int rondas,
+                                       const std::function<void(TestDatabase &, int)> &preparar,
+                                       const std::function<std::function<void()>(db::Transaction &, int, int)> &tomar,
+                                       const Juicio &juzgar) {
+    Terminales terminal(base, terminales);
+    for (int ronda = 0; ronda < rondas; ++ronda) {
+        const int n = ronda + 1;
+        if (auto hecha = Preparada(preparar, base, n); !hecha) return hecha;
+        const bool despues = ronda % 2 == 1;
+        const std::vector<Turno> turnos =
+            terminal.Ronda([&](int t, db::Transaction &tr) { return tomar(tr, t, n); }, despues, ronda);
+        if (auto bien = juzgar(ronda, n, despues, turnos); !bien) return bien;
     }
     return ::testing::AssertionSuccess();
 }
@@ -128,44 +163,34 @@ namespace {
 ::testing::AssertionResult TomadaUnaVez(const Toma &toma, int terminales, int rondas) {
     TestDatabase base;
     toma.libros(base);
-    Terminales terminal(base, terminales);
-    const std::string ocupado = "otro terminal está cambiando ahora estos datos";
-    for (int ronda = 0; ronda < rondas; ++ronda) {
-        const int n = ronda + 1;
-        if (auto hecha = Preparada(toma, base, n); !hecha) return hecha;
-        // Every other round, the others save once the first has ended.
-        const bool despues = ronda % 2 == 1;
-        const std::vector<Turno> turnos = terminal.Ronda(
-            [&](int t, db::Transaction &tr) { return toma.tomar(tr, t, n); }, despues, ronda);
-        int guardados = 0;
-        for (int t = 0; t < terminales; ++t) {
-            const Turno &turno = turnos[static_cast<std::size_t>(t)];
-            if (turno.guardado) {
-                ++guardados;
-                continue;
+    return MismaFuente(
+        base, terminales, rondas, toma.preparar, toma.tomar,
+        [&](int ronda, int n, bool despues, const std::vector<Turno> &turnos) -> ::testing::AssertionResult {
+            int guardados = 0;
+            for (int t = 0; t < terminales; ++t) {
+                const Turno &turno = turnos[static_cast<std::size_t>(t)];
+                if (turno.guardado) {
+                    ++guardados;
+                    continue;
+                }
+                const std::string inicio = "No se ha guardado " + toma.registro(t, n) + ": ";
+                const std::string motivo = toma.motivo(n);
+                const std::size_t donde = turno.rechazo.find(inicio);
+                const bool delPrimero = donde != std::string::npos && turno.rechazo.substr(donde) == inicio + motivo;
+                if (!delPrimero && (despues || !RechazoPorOcupado(turno.rechazo, inicio)))
+                    return ::testing::AssertionFailure()
+                           << DeRonda(ronda, despues) << ", terminal " << t << " was refused as «" << turno.rechazo
+                           << "», not as «" << inicio << motivo << "»"
+                           << (despues ? "" : " nor for another terminal changing the data");
             }
-            // A box may put its caption before the refusal ("Update - Albarán
-            // de Venta: …").
-            const std::string inicio = "No se ha guardado " + toma.registro(t, n) + ": ";
-            const std::string motivo = toma.motivo(n);
-            const std::size_t donde = turno.rechazo.find(inicio);
-            const bool nombrado = donde != std::string::npos;
-            const bool delPrimero = nombrado && turno.rechazo.substr(donde) == inicio + motivo;
-            const bool alMismoTiempo = nombrado && turno.rechazo.find(ocupado, donde) != std::string::npos;
-            if (!delPrimero && (despues || !alMismoTiempo))
+            if (guardados != 1)
                 return ::testing::AssertionFailure()
-                       << "round " << ronda << (despues ? " (one after the other)" : " (at once)") << ", terminal "
-                       << t << " was refused as «" << turno.rechazo << "», not as «" << inicio << motivo << "»"
-                       << (despues ? "" : " nor for another terminal changing the data");
-        }
-        if (guardados != 1)
-            return ::testing::AssertionFailure() << "round " << ronda << (despues ? " (one after the other)" : " (at once)")
-                                                 << ": " << guardados << " of " << terminales
-                                                 << " terminals kept their save";
-        if (auto una = toma.unaVez(base, n); !una)
-            return ::testing::AssertionFailure() << "round " << ronda << ": " << una.message();
-    }
-    return ::testing::AssertionSuccess();
+                       << DeRonda(ronda, despues) << ": " << guardados << " of " << terminales
+                       << " terminals kept their save";
+            if (auto una = toma.unaVez(base, n); !una)
+                return ::testing::AssertionFailure() << "round " << ronda << ": " << una.message();
+            return ::testing::AssertionSuccess();
+        });
 }
 
 ::testing::AssertionResult CadaUnaLaSuya(const Toma &toma, int terminales, int rondas) {
@@ -175,7 +200,7 @@ namespace {
     for (int ronda = 0; ronda < rondas; ++ronda) {
         const auto fuente = [&](int t) { return ronda * terminales + t + 1; };
         for (int t = 0; t < terminales; ++t)
-            if (auto hecha = Preparada(toma, base, fuente(t)); !hecha) return hecha;
+            if (auto hecha = Preparada(toma.preparar, base, fuente(t)); !hecha) return hecha;
         const std::vector<Turno> turnos = terminal.Ronda(
             [&](int t, db::Transaction &tr) { return toma.tomar(tr, t, fuente(t)); }, false, ronda);
         for (int t = 0; t < terminales; ++t) {
@@ -190,6 +215,33 @@ namespace {
         }
     }
     return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult ImporteCuadra(const Importe &importe, int terminales, int rondas) {
+    TestDatabase base;
+    importe.libros(base);
+    return MismaFuente(
+        base, terminales, rondas, importe.preparar, importe.mover,
+        [&](int ronda, int n, bool despues, const std::vector<Turno> &turnos) -> ::testing::AssertionResult {
+            std::vector<bool> guardados;
+            for (int t = 0; t < terminales; ++t) {
+                const Turno &turno = turnos[static_cast<std::size_t>(t)];
+                guardados.push_back(turno.guardado);
+                if (turno.guardado) continue;
+                const std::string inicio = "No se ha guardado " + importe.registro(t, n) + ": ";
+                if (importe.nuncaRechazado || despues || !RechazoPorOcupado(turno.rechazo, inicio))
+                    return ::testing::AssertionFailure()
+                           << DeRonda(ronda, despues) << ", terminal " << t << " was refused as «" << turno.rechazo
+                           << "»";
+            }
+            if (auto cuadra = importe.cuadra(base, n, guardados); !cuadra)
+                return ::testing::AssertionFailure() << DeRonda(ronda, despues) << ": " << cuadra.message();
+            return ::testing::AssertionSuccess();
+        });
+}
+
+std::string NombreDeImporte(const ::testing::TestParamInfo<std::tuple<Importe, int>> &info) {
+    return std::get<0>(info.param).nombre + "_" + std::to_string(std::get<1>(info.param)) + "Terminales";
 }
 
 std::string NombreDeToma(const ::testing::TestParamInfo<std::tuple<Toma, int>> &info) {

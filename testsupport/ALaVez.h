@@ -102,6 +102,41 @@ inline void PrintTo(const Toma &t, std::ostream *os) { *os << t.nombre; }
 // at once: none is refused, and each source is taken once.
 ::testing::AssertionResult CadaUnaLaSuya(const Toma &toma, int terminales, int rondas);
 
+// An amount several terminals move at once (an advance's used amount, a
+// card's points, a balance): each terminal reads the same record and saves
+// its own change of it, or a copy it did not change.
+struct Importe {
+    std::string nombre;
+    std::function<void(TestDatabase &base)> libros;
+    // Commits what round `n` works on (an invoice whose due dates used the
+    // advance…); the amount itself is left as the round before left it.
+    std::function<void(TestDatabase &base, int n)> preparar;
+    // Terminal `t` reads in `tr` as its screen holds it; the save it returns
+    // moves the amount (or saves the copy it read).
+    std::function<std::function<void()>(db::Transaction &tr, int t, int n)> mover;
+    // How terminal `t`'s refusal names what it saved.
+    std::function<std::string(int t, int n)> registro;
+    // A counter's write waits for another terminal's change and is never
+    // refused; a save of a record may be refused, at once only, because
+    // another terminal is changing the same row.
+    bool nuncaRechazado = false;
+    // Whether the stored amount is right after round `n`, given which
+    // terminals kept their save (in terminal order).
+    std::function<::testing::AssertionResult(TestDatabase &base, int n, const std::vector<bool> &guardados)> cuadra;
+};
+
+inline void PrintTo(const Importe &i, std::ostream *os) { *os << i.nombre; }
+
+// `rondas` rounds of `terminales` terminals moving the same amount, half of
+// them at once and half one after another (each terminal read before the
+// others saved): after every round the stored amount is right, no terminal
+// is refused one after another, and at once only a record's save is refused,
+// in Spanish, naming it, for another terminal changing the same data.
+::testing::AssertionResult ImporteCuadra(const Importe &importe, int terminales, int rondas);
+
+// A table's case name: the Importe's name and the terminals.
+std::string NombreDeImporte(const ::testing::TestParamInfo<std::tuple<Importe, int>> &info);
+
 // A table's case name: the Toma's name and the terminals ("AlbaranVentaAplicaStock_2Terminales").
 std::string NombreDeToma(const ::testing::TestParamInfo<std::tuple<Toma, int>> &info);
 

@@ -21,6 +21,9 @@ namespace {
 
 void Rechazar(const std::string &texto) { ShowCustomMessage(texto, "Eliminar movimiento", mb::IconWarning | mb::Ok); }
 
+// What documents using an advance add to its movement 2 meanwhile.
+const framework::TFilaLeida::Tomadas kUsado{"MOVIMIENTOCARTERA", {"VENCIMIENTO_", "NUMERO"}, {"USADO"}};
+
 }  // namespace
 
 TMovimientoCartera::TMovimientoCartera() : Tipo('\0') {}
@@ -256,7 +259,7 @@ int TMovimientoCartera::Actualizar(db::Statement &s) {
          "DEBE=:DEBE,HABER=:HABER,CONTABILIZADO=:CONTABILIZADO,CONTRAPARTIDA=:CONTRAPARTIDA,"
          "SUBTIPO=:SUBTIPO, USADO=:USADO, VTO_REF=:VTO_REF, NUM_REF=:NUM_REF, VENDEDOR_=:VENDEDOR_, "
          "REMESA_=:REMESA_ WHERE VENCIMIENTO_=:VENCIMIENTO_ AND NUMERO=:NUMERO"},
-        ParametrosActualizar());
+        ParametrosActualizar(), kUsado);
     SetCargado(true);
     SetNuevo(false);
     SetModificado(false);

@@ -61,6 +61,8 @@ public:
     // movement's columns are not written. What the movement still holds as
     // read is written as the row held it (framework::TFilaLeida): a NULL
     // date or amount, a flag "s", a subtype its due date would not give.
+    // USADO, which documents using the advance move meanwhile, is written as
+    // a change of the value stored now (TFilaLeida::SumarCambios).
     // Refused, it throws a db::Error naming the movement in Spanish.
     int Actualizar(db::Statement &s) override;
     // "Movimiento Cartera 50/2": the movement as a refusal names it.

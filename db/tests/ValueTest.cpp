@@ -37,13 +37,21 @@ TEST(Value, TextToNumbers)
     EXPECT_THROW(Value(std::int64_t{1} << 40).toInt(), db::Error);
 }
 
+// A text reads as every S/N flag reads: only an upper-case "S", blanks after
+// it allowed (the engine pads 'S' to 'S '), is yes.
 TEST(Value, Booleans)
 {
-    for (const char *t : {"S", "s", "Y", "true", "TRUE", "1"})
+    for (const char *t : {"S", "S ", "S   "}) {
         EXPECT_TRUE(Value(t).toBool()) << t;
-    for (const char *t : {"N", "0", "false", "", "no"})
+        EXPECT_TRUE(db::TextoSi(t)) << t;
+    }
+    for (const char *t : {"s", "s ", " S", "N", "n", "Y", "true", "TRUE", "1", "0", "false", "", " ", "no", "SI"}) {
         EXPECT_FALSE(Value(t).toBool()) << t;
+        EXPECT_FALSE(db::TextoSi(t)) << t;
+    }
+    EXPECT_FALSE(Value().toBool());
     EXPECT_TRUE(Value(2).toBool());
+    EXPECT_FALSE(Value(0.0).toBool());
     EXPECT_EQ(Value(true).toInt(), 1);
 }
 

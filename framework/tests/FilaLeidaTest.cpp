@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -385,6 +386,107 @@ TEST_F(FilaLeidaTest, TheUpdateOfTheRowReadIsWholeOrNothing) {
     }
     EXPECT_EQ(Marcado(1), "NULL|5|S");
     EXPECT_EQ(Marcado(2), "Ana|1|S");
+}
+
+// An amount other terminals move (CANTIDAD of REGISTRO, an INTEGER) written
+// as a change of what is stored now: the row read (A holds NULL, B 7),
+// another terminal's move stored since (or none), what the record binds.
+struct Importe {
+    const char *nombre;
+    const char *codigo;
+    const char *otro;       // CANTIDAD another terminal stored since the read; "" none
+    int cambio;             // what the record moved its amount by
+    const char *esperado;   // CANTIDAD bound and stored after the write
+};
+
+void PrintTo(const Importe &i, std::ostream *os) { *os << i.nombre; }
+
+class FilaLeidaImporteTest : public FilaLeidaTest, public ::testing::WithParamInterface<Importe> {};
+
+TEST_P(FilaLeidaImporteTest, TheAmountIsWrittenAsAChangeOfTheStoredOne) {
+    const Importe &c = GetParam();
+    Registro r;
+    r.Leer(*q_, c.codigo);
+    if (*c.otro) {
+        db::Statement otro(*tr_);
+        framework::SetSql(otro, {std::string("UPDATE REGISTRO SET CANTIDAD = ") + c.otro + " WHERE CODIGO_ = :C"},
+                          {{"C", std::string(c.codigo)}});
+        otro.execute();
+        otro.close();
+    }
+    r.cantidad += c.cambio;
+    const framework::TFilaLeida::Tomadas importes{"REGISTRO", {"codigo_"}, {"cantidad"}};
+    SqlParams p = r.Parametros();
+    r.fila.Devolver(p);
+    const SqlParams escritos = r.fila.SumarCambios(*tr_, importes, p);
+    ASSERT_EQ(escritos.size(), 1u);
+    EXPECT_EQ(Texto(escritos), std::string("CANTIDAD=") + c.esperado + " ");
+    const db::Value &ligado = p[2].second;
+    EXPECT_EQ(ligado.isNull() ? std::string("NULL") : ligado.toString(), c.esperado);
+    if (!ligado.isNull()) {
+        EXPECT_EQ(ligado.type(), db::Value::Type::Int);
+    }
+    // The record's own save, twice: the second moves nothing again.
+    const std::vector<std::string> sql = {"UPDATE REGISTRO SET TEXTO = :texto, CANTIDAD = :cantidad, NOTA = :nota_escrita WHERE CODIGO_ = :codigo_"};
+    Registro copia;
+    copia.Leer(*q_, c.codigo);
+    db::Statement s(*tr_);
+    framework::SetSql(s, {"UPDATE REGISTRO SET CANTIDAD = 100 WHERE CODIGO_ = :C"}, {{"C", std::string(c.codigo)}});
+    s.execute();
+    s.close();
+    copia.cantidad += c.cambio;
+    EXPECT_EQ(copia.fila.Actualizar(s, "la prueba", sql, copia.Parametros(), importes), 1);
+    EXPECT_EQ(copia.fila.Actualizar(s, "la prueba", sql, copia.Parametros(), importes), 1);
+    EXPECT_EQ(Scalar("SELECT CANTIDAD FROM REGISTRO WHERE CODIGO_ = '" + std::string(c.codigo) + "'").toInt(),
+              100 + c.cambio);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Importes, FilaLeidaImporteTest,
+    ::testing::Values(Importe{"SinCambiarNiMover", "B", "", 0, "7"},
+                      Importe{"SinCambiarMovidoPorOtro", "B", "10", 0, "10"},
+                      Importe{"CambiadoYMovidoPorOtro", "B", "10", -2, "8"},
+                      Importe{"NuloSinCambiar", "A", "", 0, "NULL"},
+                      Importe{"NuloMovidoPorOtro", "A", "4", 0, "4"},
+                      Importe{"NuloCambiado", "A", "", 3, "3"},
+                      Importe{"NuloCambiadoYMovidoPorOtro", "A", "4", 3, "7"}),
+    [](const ::testing::TestParamInfo<Importe> &info) { return std::string(info.param.nombre); });
+
+// Another row, or nothing read: the values stay as bound, nothing is read.
+TEST_F(FilaLeidaTest, AnAmountOfAnotherRowOrOfNothingReadIsWrittenAsBound) {
+    const framework::TFilaLeida::Tomadas importes{"REGISTRO", {"codigo_"}, {"cantidad"}};
+    Registro r;
+    r.Leer(*q_, "B");
+    SqlParams otra = {{"codigo_", std::string("A")}, {"texto", std::string()}, {"cantidad", 9}};
+    EXPECT_TRUE(r.fila.SumarCambios(*tr_, importes, otra).empty());
+    EXPECT_EQ(Texto(otra), "codigo_=A texto= cantidad=9 ");
+    framework::TFilaLeida nada;
+    SqlParams propia = {{"codigo_", std::string("B")}, {"cantidad", 9}};
+    EXPECT_TRUE(nada.SumarCambios(*tr_, importes, propia).empty());
+    EXPECT_EQ(Texto(propia), "codigo_=B cantidad=9 ");
+}
+
+// What the record stored itself through a counter and added to its field:
+// a later save of the same copy adds nothing again.
+TEST_F(FilaLeidaTest, AnAmountTheRecordMovedItselfIsNotMovedAgain) {
+    const framework::TFilaLeida::Tomadas importes{"REGISTRO", {"codigo_"}, {"cantidad"}};
+    const std::vector<std::string> sql = {"UPDATE REGISTRO SET TEXTO = :texto, CANTIDAD = :cantidad, NOTA = :nota_escrita WHERE CODIGO_ = :codigo_"};
+    for (const char *codigo : {"A", "B"}) {
+        Registro r;
+        r.Leer(*q_, codigo);
+        const int antes = r.cantidad;
+        db::Statement s(*tr_);
+        framework::SetSql(s, {"UPDATE REGISTRO SET CANTIDAD = COALESCE(CANTIDAD, 0) + 5 WHERE CODIGO_ = :C"},
+                          {{"C", std::string(codigo)}});
+        s.execute();
+        s.close();
+        r.cantidad += 5;
+        r.fila.Sumado({{"cantidad", 5}});
+        EXPECT_EQ(r.fila.Actualizar(s, "la prueba", sql, r.Parametros(), importes), 1);
+        EXPECT_EQ(Scalar("SELECT CANTIDAD FROM REGISTRO WHERE CODIGO_ = '" + std::string(codigo) + "'").toInt(),
+                  antes + 5)
+            << codigo;
+    }
 }
 
 }  // namespace

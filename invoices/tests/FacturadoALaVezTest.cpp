@@ -5,12 +5,20 @@
 // naming its invoice and the note another terminal invoiced first, before
 // its invoice meets the other's number; the note is invoiced once.
 // Terminals each invoicing a note of their own are never refused.
+//
+// An invoice whose due dates are rewritten (an update or a delete of the
+// invoice) gives back the advance it used while other terminals use the
+// same advance: none of them is refused, and every use and give-back counts.
 #include "framework/Serie.h"
 #include "invoices/FacturaEntradaAlmacen.h"
 #include "invoices/FacturaSalidaAlmacen.h"
+#include "parties/Proveedor.h"
 #include "stockdocs/AlbaranCompra.h"
 #include "stockdocs/AlbaranVenta.h"
 #include "testsupport/ALaVez.h"
+#include "treasury/MovimientoCartera.h"
+#include "treasury/VtoAnticipoCobro.h"
+#include "treasury/VtoAnticipoPago.h"
 
 #include <gtest/gtest.h>
 
@@ -113,5 +121,109 @@ testsupport::Toma Facturado(const char *nombre) {
 
 ZEL_TOMAS_A_LA_VEZ(FacturadoALaVez,
                    (std::vector{Facturado<false>("AlbaranVenta"), Facturado<true>("AlbaranCompra")}), 4, 2);
+
+// Advance 900 of 1000 (a customer's, or a supplier's on the purchase side).
+// Round n: invoice 4/n, stored before the round, whose due date 10+n
+// mirrors 5 of it (its movement 2, VTO_REF 900), the advance's USADO grown
+// by those 5; terminal 0 rewrites the invoice's due dates (giving the 5
+// back) while every other terminal uses 1 of the advance.
+template <bool compra>
+testsupport::Importe AnticipoDevuelto(const char *nombre) {
+    auto esperado = std::make_shared<double>(0);
+    const std::string tipo = compra ? "'P'" : "'C'";
+    return {nombre,
+            [=](TestDatabase &base) {
+                *esperado = 0;
+                base.exec("INSERT INTO SERIE (SERIE_, DESCRIPCION) VALUES (4, 'Facturas')");
+                base.exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE, DEBE, HABER, SALDO) VALUES (21, 'Ana', 0, 0, 0)");
+                base.exec("INSERT INTO PROVEEDOR (PROVEEDOR_, NOMBRE, DEBE, HABER, SALDO) VALUES ('P1', 'Harinas', 0, 0, 0)");
+                base.exec(std::string("INSERT INTO VENCIMIENTO (VENCIMIENTO_, TIPO, IMPORTE) VALUES (900, ") +
+                          (compra ? "'B'" : "'A'") + ", 1000)");
+                base.exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, TIPO_, DEBE) VALUES (900, 1, " + tipo +
+                          ", 1000)");
+                base.exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, TIPO_, HABER, SUBTIPO, USADO) VALUES "
+                          "(900, 2, " + tipo + ", 1000, 'A', 0)");
+            },
+            [=](TestDatabase &base, int n) {
+                const std::string id = N(10 + n);
+                base.exec(std::string("INSERT INTO VENCIMIENTO (VENCIMIENTO_, TIPO, IMPORTE) VALUES (") + id + ", " +
+                          (compra ? "'P'" : "'C'") + ", 50)");
+                if (compra)
+                    base.exec("INSERT INTO VENCIMIENTOPAGO (VENCIMIENTO_, PROVEEDOR_, SERIE_, FACTURA_, NUMERO) "
+                              "VALUES (" + id + ", 'P1', 4, " + N(n) + ", 1)");
+                else
+                    base.exec("INSERT INTO VENCIMIENTOCOBRO (VENCIMIENTO_, CLIENTE_, SERIE_, FACTURA_, NUMERO) VALUES (" +
+                              id + ", 21, 4, " + N(n) + ", 1)");
+                base.exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, TIPO_, " +
+                          std::string(compra ? "HABER" : "DEBE") + ") VALUES (" + id + ", 1, " + tipo + ", 50)");
+                base.exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, TIPO_, " +
+                          std::string(compra ? "DEBE" : "HABER") + ", VTO_REF, NUM_REF) VALUES (" + id + ", 2, " + tipo +
+                          ", 5, 900, 2)");
+                base.exec("UPDATE MOVIMIENTOCARTERA SET USADO = USADO + 5 WHERE VENCIMIENTO_ = 900 AND NUMERO = 2");
+                *esperado += 5;
+            },
+            [](db::Transaction &tr, int t, int n) -> std::function<void()> {
+                db::Query q(tr);
+                if (t == 0) {
+                    if constexpr (compra) {
+                        auto f = std::make_shared<TFacturaEntradaAlmacen>();
+                        f->Serie->SetSerie(4);
+                        f->SetNumero(n);
+                        f->Proveedor->SetCodigo("P1");
+                        if (f->Proveedor->Consultar(q) != 1) throw std::runtime_error("the supplier was not read");
+                        return [f, &tr] {
+                            db::Statement s(tr);
+                            if (f->EliminarVencimientos(s) != 1) throw std::runtime_error("no due date was rewritten");
+                        };
+                    } else {
+                        auto f = std::make_shared<TFacturaSalidaAlmacen>();
+                        f->Serie->SetSerie(4);
+                        f->SetNumero(n);
+                        f->Cliente.SetCodigo(21);
+                        f->Cliente.ConsultarSaldo(q);
+                        return [f, &tr] {
+                            db::Statement s(tr);
+                            if (f->EliminarVencimientos(s) != 1) throw std::runtime_error("no due date was rewritten");
+                        };
+                    }
+                }
+                std::shared_ptr<TVtoAnticipo> anticipo;
+                if constexpr (compra) anticipo = std::make_shared<TVtoAnticipoPago>();
+                else anticipo = std::make_shared<TVtoAnticipoCobro>();
+                anticipo->SetCodigo(900);
+                anticipo->LoadMovimientos(q);
+                TMovimientoCartera *segundo = nullptr;
+                for (const auto &m : anticipo->Movimientos)
+                    if (m && m->NUMERO == 2) segundo = m.get();
+                if (!segundo) throw std::runtime_error("the advance's movement 2 was not read");
+                return [anticipo, segundo, &tr] {
+                    db::Statement s(tr);
+                    if (segundo->ActualizarUsado(s, 1) != 1) throw std::runtime_error("the advance was not used");
+                };
+            },
+            [](int t, int n) { return t == 0 ? "la factura 4/" + N(n) : std::string("el anticipo 900"); },
+            true,
+            [=](TestDatabase &base, int, const std::vector<bool> &guardados) -> ::testing::AssertionResult {
+                *esperado += guardados[0] ? -5 : 0;
+                for (std::size_t t = 1; t < guardados.size(); ++t) *esperado += guardados[t] ? 1 : 0;
+                const double usado =
+                    base.scalar("SELECT USADO FROM MOVIMIENTOCARTERA WHERE VENCIMIENTO_ = 900 AND NUMERO = 2").toDouble();
+                if (usado == *esperado) return ::testing::AssertionSuccess();
+                return ::testing::AssertionFailure() << "the advance has " << usado << " used where " << *esperado
+                                                     << " is right";
+            }};
+}
+
+class AnticipoDevueltoALaVez : public ::testing::TestWithParam<std::tuple<testsupport::Importe, int>> {};
+
+TEST_P(AnticipoDevueltoALaVez, EveryUseAndGiveBackCountsAndNoneIsRefused) {
+    EXPECT_TRUE(testsupport::ImporteCuadra(std::get<0>(GetParam()), std::get<1>(GetParam()), 20));
+}
+
+INSTANTIATE_TEST_SUITE_P(Anticipos, AnticipoDevueltoALaVez,
+                         ::testing::Combine(::testing::Values(AnticipoDevuelto<false>("FacturaVenta"),
+                                                              AnticipoDevuelto<true>("FacturaCompra")),
+                                            ::testing::Values(2, 3)),
+                         testsupport::NombreDeImporte);
 
 }  // namespace

@@ -1,9 +1,12 @@
 // The goods-out document's customer advances on the real engine: own
 // advances saved with their concept text and second movement and read back,
 // the applications of advances to a note or from an order, and their removal.
+#include "framework/GuardadoEntero.h"
 #include "framework/Serie.h"
 #include "stockdocs/AlbaranVenta.h"
+#include "stockdocs/AnticiposDocumento.h"
 #include "stockdocs/PedidoCliente.h"
+#include "testsupport/GuardadoDeNuevo.h"
 #include "testsupport/MasterDbTest.h"
 #include "treasury/MovimientoCartera.h"
 #include "treasury/VtoAnticipoCobro.h"
@@ -11,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -258,5 +262,53 @@ TEST_F(SalidaAlmacenAnticiposTest, DeletingAdvancesTakesTheirDueDatesAndEveryRef
     EXPECT_EQ(Contar("REFERENCIASVTO", "VENCIMIENTO_=801"), 1);
     EXPECT_EQ(Contar("REFERENCIASVTO", "ES='E'"), 1);
 }
+
+// An advance stored as taken on the note, no longer in it, and used since in
+// one way: the save is refused through the one wording of every refusal
+// (framework::ERechazo: its record and its reason apart, so an outer save can
+// say it of its own record), nothing written. Unused, it may go.
+struct UsoDeAnticipo {
+    const char *nombre;
+    std::vector<std::string> filas;  // what uses advance 42, as other saves left it
+};
+
+void PrintTo(const UsoDeAnticipo &u, std::ostream *os) { *os << u.nombre; }
+
+class AnticipoQuitadoUsado : public SalidaAlmacenAnticiposTest, public ::testing::WithParamInterface<UsoDeAnticipo> {};
+
+TEST_P(AnticipoQuitadoUsado, TheSaveIsRefusedNamingTheNoteAndTheAdvance) {
+    AnticipoGuardado(42, 10, 3, 23, true);
+    for (const std::string &fila : GetParam().filas) Exec(fila);
+    db::Query q(*tr_);
+    if (GetParam().filas.empty()) {
+        EXPECT_NO_THROW(stockdocs::ComprobarAnticiposQuitados(q, nota_));
+        return;
+    }
+    try {
+        stockdocs::ComprobarAnticiposQuitados(q, nota_);
+        ADD_FAILURE() << "removing a used advance was not refused";
+    } catch (const framework::ERechazo &e) {
+        EXPECT_EQ(e.Registro(), nota_.NombreDocumento());
+        EXPECT_EQ(e.Motivo(), "no se puede quitar el anticipo 0000042, que ya se ha usado o tiene movimientos "
+                              "posteriores.");
+        EXPECT_EQ(std::string(e.what()), "No se ha guardado " + nota_.NombreDocumento() + ": " + e.Motivo());
+    } catch (const std::exception &e) {
+        ADD_FAILURE() << "refused as a bare error: " << e.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Usos, AnticipoQuitadoUsado,
+    ::testing::Values(
+        UsoDeAnticipo{"SinUsar", {}},
+        UsoDeAnticipo{"MovimientoPosterior",
+                      {"INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, TIPO_, HABER) VALUES (42, 3, 'C', 5)"}},
+        UsoDeAnticipo{"Usado", {"UPDATE MOVIMIENTOCARTERA SET USADO = 5 WHERE VENCIMIENTO_ = 42 AND NUMERO = 2"}},
+        UsoDeAnticipo{"Aplicado", {"INSERT INTO REFERENCIASVTO (VENCIMIENTO_, ES, SERIE_REF, FACTURA_REF, IMPORTE_REF) "
+                                   "VALUES (42, 'S', 4, 12, 5)"}},
+        UsoDeAnticipo{"Reflejado", {"INSERT INTO VENCIMIENTO (VENCIMIENTO_, TIPO) VALUES (43, 'C')",
+                                    "INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, TIPO_, HABER, VTO_REF, "
+                                    "NUM_REF) VALUES (43, 2, 'C', 5, 42, 2)"}}),
+    testsupport::NombreDeCaso());
 
 }  // namespace
