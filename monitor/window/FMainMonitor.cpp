@@ -782,9 +782,18 @@ std::unique_ptr<db::EventAlerter> TFMainMonitor::MakeEvents()
     events->setHandler([this](const std::string &name, int) {
         Guarded([this, &name] { BDEventsEventAlert(name); });
     });
-    // Delivered on the GUI thread; dropped when the window is gone.
-    events->setDispatcher([this](std::function<void()> f) {
-        QMetaObject::invokeMethod(this, std::move(f), Qt::QueuedConnection);
+    // Delivered on the GUI thread; dropped when the window is gone. The
+    // alerter is let go of aside and may deliver after the window is gone,
+    // so the queued call is the application's, and asks the window there.
+    QPointer<TFMainMonitor> self(this);
+    events->setDispatcher([self](std::function<void()> f) {
+        if (auto *app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                app,
+                [self, f = std::move(f)] {
+                    if (self) f();
+                },
+                Qt::QueuedConnection);
     });
     events->setLostHandler([this](const db::Error &) {
         if (Connection) Connection->ReportLost();
