@@ -213,6 +213,17 @@ int runChild(const std::vector<std::string> &cases, const std::string &folder, i
     return rc;
 }
 
+// A test process ends as the programs do: its output flushed, at once,
+// without the client library's exit handlers, which would wait for ever on
+// a call a case left behind on a server that never answers it (a hung or
+// silenced server's, given up by design).
+[[noreturn]] void endNow(int rc)
+{
+    std::cout.flush();
+    std::fflush(nullptr);
+    std::_Exit(rc);
+}
+
 // One child's run, as the supervisor saw it.
 struct Round {
     std::vector<std::string> ended;
@@ -499,7 +510,7 @@ int main(int argc, char **argv)
         }
         if (options.jobs <= 0) options.jobs = std::max(1u, std::thread::hardware_concurrency() / 2);
     }
-    if (!batch) return RUN_ALL_TESTS();
+    if (!batch) endNow(RUN_ALL_TESTS());
     if (!results || options.caseTimeoutSeconds <= 0) {
         std::cerr << "--zel_cases needs --zel_results=<folder> (and a --zel_case_timeout above 0)\n";
         return 2;
@@ -507,5 +518,5 @@ int main(int argc, char **argv)
     bool isChild = false;
     int childResult = 0;
     const int rc = superviseBatch(options, isChild, childResult);
-    return isChild ? childResult : rc;
+    endNow(isChild ? childResult : rc);
 }
