@@ -985,17 +985,14 @@ bool Database::pingFromAnyThread(Error *why)
     // that no longer answers. The engine tells them apart: the probe's
     // statement (EngineProbe), asked at once, is answered at once by an
     // engine that runs a long statement, never by one held up. The call is
-    // silence once it has waited the deadline and the probe, given three
-    // quarters of it at least (twice what its answers take of late on a
-    // slow link or a starved engine), has not been answered. An engine
-    // whose answers take longer than the ping may wait is judged by the
-    // pings that follow, on the same question (its statement began after
-    // the call did): till then the call is taken for a long statement.
+    // silence once it has waited the deadline and the probe, given half of
+    // it at least (twice its last answer's time on a slow link), has not
+    // been answered. (Given longer, an engine whose lock manager gives up
+    // on a stopped process after a second may answer it all the same.)
     const std::int64_t since = turn->since();
     const Clock::time_point callSince = since > 0 ? Clock::time_point(Clock::duration(since)) : start;
     std::shared_ptr<EngineProbe::Question> question;
     Clock::time_point judgeAt = until;
-    bool undecided = false;  // the probe's allowance outlasts this ping
     // Without a probe ready, whether the server program answers at all:
     // its machine's kernel takes connections while the program hangs, so a
     // knock would not tell; one round trip, no attachment.
@@ -1014,13 +1011,10 @@ bool Database::pingFromAnyThread(Error *why)
             if (probe)
                 question = probe->ask(callSince);
             if (question) {
-                // Three quarters of the deadline, or twice what the answers
-                // take of late; judged within the ping's own deadline, or
-                // by a later ping.
-                const auto allowance = std::max<Clock::duration>(deadline * 3 / 4, 2 * question->took());
-                judgeAt = std::max(callSince + deadline, question->askedAt() + allowance);
-                undecided = judgeAt > until;
-                judgeAt = std::min(until, judgeAt);
+                // Half the deadline, or twice what the last answer took on
+                // a slow link, within the ping's own deadline.
+                const auto allowance = std::max<Clock::duration>(deadline / 2, 2 * question->took());
+                judgeAt = std::min(until, std::max(callSince + deadline, question->askedAt() + allowance));
             } else {
                 greeted = std::make_shared<Asked>();
                 std::thread([greeted, host, port, left = std::chrono::ceil<std::chrono::milliseconds>(until - now)] {
@@ -1039,11 +1033,8 @@ bool Database::pingFromAnyThread(Error *why)
             if (greeted->answer)
                 break;
         }
-        if (asked && now >= judgeAt) {
-            if (undecided)
-                return true;  // its answers have been this slow: the next ping judges
+        if (asked && now >= judgeAt)
             break;
-        }
     }
     // Silent: the attachment the call is on is given up (the Database's own,
     // or one a close left to that call), and the probe's, which met the

@@ -114,14 +114,12 @@ public:
     // connection's probe (setEngineProbe) is asked its statement, and the
     // call is a long statement (true) as soon as the probe is answered, or
     // the engine's silence once the call has waited the deadline and the
-    // probe three quarters of it (twice what its answers take of late on a
-    // slow link or a starved engine) unanswered (false: the attachment the
-    // call is on is abandoned, and the probe's). A probe given longer than
-    // the ping may wait is judged by the next pings, on the same question
-    // (true meanwhile). The question is about the call: a statement of the
+    // probe half of it (twice its last answer's time on a slow link)
+    // unanswered (false: the attachment the call is on is abandoned, and
+    // the probe's). The question is about the call: a statement of the
     // probe's begun before the call never answers it (EngineProbe::ask).
     // A server that answers is never taken for silent, however slowly it
-    // attaches or its starved engine answers; one whose engine hangs while its listener answers (a process
+    // attaches; one whose engine hangs while its listener answers (a process
     // stopped that holds what every transaction needs) is. Without a probe
     // ready, the server program is greeted instead (greetAnswer: one round
     // trip, no attachment; silence when it does not answer within the

@@ -231,10 +231,7 @@ struct EngineProbeWorker {
             running = 0;
             if (answer && answered < number) {
                 answered = number;
-                // What the answers take of late: a slower one at once, a
-                // quicker one by halves (a starved engine's pace is not
-                // forgotten at its first quick answer).
-                took = std::max<Clock::duration>(at - t, took / 2);
+                took = at - t;
             }
             if (lost) {
                 // Attached again at once: the question waits for it.

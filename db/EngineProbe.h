@@ -74,9 +74,7 @@ public:
         bool waitUntil(Clock::time_point until) const;
         // When the statement that answers it was asked.
         Clock::time_point askedAt() const { return askedAt_; }
-        // What the answers before it took of late (a slow link's round
-        // trip, a starved engine's pace): the last one, or half the pace
-        // before it when that is more.
+        // What the last answer before it took (a slow link's round trip).
         Clock::duration took() const { return took_; }
 
     private:

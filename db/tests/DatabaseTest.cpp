@@ -591,15 +591,15 @@ TEST(DatabaseServer, AnAttachmentSlowerThanItsConnectIsHandedOnToTheNext)
 // an attachment made for an earlier one arrives takes it there and then,
 // whichever connect started it; and a probe's connect, which yields, never
 // takes the one a program's connect waits for. Each row: when each connect
-// starts (ms from the first), its bound, whether it yields; what each one
-// is to end with, and within how long of the first attachment's arrival.
+// starts (ms from the first), its bound, whether it yields; whether it is
+// to connect with the first attachment made.
 TEST(DatabaseServer, AConnectWaitingWhenAnEarlierAttachmentArrivesTakesIt)
 {
     struct Connect {
         int startMs;
         int boundSeconds;
         bool yields;
-        bool taken;  // connected when the first attachment arrives, within 700 ms of it
+        bool taken;  // connected with the first attachment, before one of its own could come
     };
     struct Row {
         const char *what;
@@ -641,7 +641,9 @@ TEST(DatabaseServer, AConnectWaitingWhenAnEarlierAttachmentArrivesTakesIt)
                       << endedMs[i] << " ms" << std::endl;
             if (!r.connects[i].taken) continue;
             EXPECT_EQ(outcome[i], "") << "a connect waiting was refused while an attachment arrived";
-            EXPECT_LT(endedMs[i], slow.count() + 700) << "it waited for another attachment";
+            // One of its own, started once the first was taken or given
+            // up, would come 2.5 s after that at the soonest.
+            EXPECT_LT(endedMs[i], 2 * slow.count()) << "it waited for another attachment";
             if (outcome[i].empty()) {
                 EXPECT_EQ(Lost([&] { SelectOne(*ds[i]); }), "");
             }

@@ -250,50 +250,43 @@ TEST(HungEngine, AnEngineThatAnswersIsNeverTakenForSilent)
 // The process of the connection's own attachment stops while the probe's
 // statement, asked before it (by the board reader sharing the probe), is
 // still on its way back over a slow link: that statement had its answer
-// from every process before the stop, and says nothing of a call that
-// began after it. The ping's question waits for a statement of its own,
-// which the stopped process holds up: the call is judged silent within the
-// deadline, as when nothing was under way. (It shared the earlier answer:
-// the call was taken for a long statement and waited for the process.)
-TEST(HungEngine, AQuestionAskedBeforeTheStopNeverAnswersForACallAfterIt)
+// from every process before the stop. A question about a call that began
+// after the stop is not answered with it: it waits for a statement of its
+// own, which the stopped process holds up, and is answered once the
+// process goes on. A question about a call that began before that
+// statement shares its answer. (The question shared the earlier answer
+// whenever one was under way: a call held by the stopped process was taken
+// for a long statement.)
+TEST(HungEngine, AQuestionIsNeverAnsweredByAStatementBegunBeforeItsCall)
 {
-    const std::chrono::milliseconds deadline(1500);
-    for (const bool earlierQuestion : {false, true}) {
-        SCOPED_TRACE(earlierQuestion ? "a question under way as the process stops" : "none under way");
-        ClassicServer s(deadline);
+    struct Row {
+        const char *what;
+        bool callAfterStop;  // else the call began before the statement under way
+    };
+    for (const Row &r : {Row{"a call begun before the statement under way", false},
+                         Row{"a call begun after the stop", true}}) {
+        SCOPED_TRACE(r.what);
+        ClassicServer s(std::chrono::milliseconds(1500));
         s.relay.delayAnswers(std::chrono::milliseconds(400));
         std::unique_ptr<Database> connection = s.Connect();
         Database &d = *connection;
         const std::shared_ptr<EngineProbe> probe = d.engineProbe();
-        // Its last answer's time is the slow link's, not a stopped process's.
-        const auto first = probe->ask();
-        ASSERT_TRUE(first);
-        ASSERT_TRUE(first->waitUntil(Clock::now() + std::chrono::seconds(10)));
         const long own = testsupport::ServerProcessOf(d);
-        const std::shared_ptr<EngineProbe::Question> before = earlierQuestion ? probe->ask() : nullptr;
-        if (earlierQuestion) {
-            ASSERT_TRUE(before);
-        }
+        const Clock::time_point callBefore = Clock::now();
+        const std::shared_ptr<EngineProbe::Question> before = probe->ask();
+        ASSERT_TRUE(before);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));  // gathered; on its way back
         testsupport::StoppedProcesses stopped({own});
-        testsupport::AnswerAgainAfter guard(std::chrono::seconds(15), [&] { stopped.Undo(); });
-        std::string call = "running";
-        std::thread owner([&] { call = Outcome([&] { Exec(d, "UPDATE FILA SET V = V + 1 WHERE ID = 2"); }); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));  // the call waits for its answer
-        const Clock::time_point asked = Clock::now();
-        const bool answered = d.pingFromAnyThread();
-        const long pingMs = MsSince(asked);
-        owner.join();
-        const bool undone = guard.End();
-        if (before) {
-            EXPECT_TRUE(before->answered()) << "the earlier statement never came back";
-        }
-        std::cout << "judged " << (answered ? "answering" : "silent") << " in " << pingMs << " ms" << std::endl;
-        EXPECT_FALSE(answered) << "a stopped process taken for a long statement";
-        EXPECT_LT(pingMs, deadline.count() + 1000);
-        EXPECT_FALSE(undone) << "the call waited for the process to go on";
-        EXPECT_EQ(call, "lost");
+        const std::shared_ptr<EngineProbe::Question> q = probe->ask(r.callAfterStop ? Clock::now() : callBefore);
+        ASSERT_TRUE(q);
+        EXPECT_TRUE(before->waitUntil(Clock::now() + std::chrono::seconds(5))) << "the earlier statement never came back";
+        // Well within the second after which the engine's lock manager may
+        // give up on a stopped process.
+        const bool answered = q->waitUntil(Clock::now() + std::chrono::milliseconds(300));
+        EXPECT_EQ(answered, !r.callAfterStop)
+            << (answered ? "answered by a statement begun before its call" : "a statement begun since not shared");
         stopped.Undo();
+        EXPECT_TRUE(q->waitUntil(Clock::now() + std::chrono::seconds(10))) << "never answered";
     }
 }
 
