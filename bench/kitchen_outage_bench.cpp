@@ -274,6 +274,20 @@ struct StandStill {
     Figure &Of(bool tapping) { return tapping ? tap : none; }
 };
 
+// The outages of one kind the monitor never told (no banner within the
+// wait): a row of the table, so one unseen outage ends no run.
+struct Unseen {
+    std::string measure;
+    int orders = 0, lines = 0;
+    int runs = 0, missed = 0;
+    void Print() const
+    {
+        std::printf("%s\t%d\t%d\t%d\t%d\t%d\t%s\t%s\n", measure.c_str(), orders, lines, runs, missed, missed,
+                    "outages not seen", "0");
+        std::fflush(stdout);
+    }
+};
+
 class OutageBench {
 public:
     OutageBench(const Options &o, const std::string &folder, const std::string &mode)
@@ -304,6 +318,7 @@ public:
         if (o_.slowAttachMs > 0)
             SlowAttachments(*server_.connect(demo_.Datos() + "/" + TMonitorData::kFicheroSistemaApp), o_.slowAttachMs);
         Figure stop{label_ + ": stop -> banner", o_.orders, lines_, {}, "ms", "-"};
+        Unseen stopUnseen{label_ + ": stop -> banner, not seen", o_.orders, lines_};
         struct Run {
             Figure wait, gone, board, tap, settings;
         };
@@ -320,7 +335,8 @@ public:
                    otherStood = Stood("server stopped and started on another port");
         for (const bool same : {true, false})
             for (int i = 0; i < o_.runs; ++i)
-                Outage(monitor, same, stop, same ? samePort : otherPort, same ? sameStood : otherStood, i % 2 == 0);
+                Outage(monitor, same, stop, stopUnseen, same ? samePort : otherPort, same ? sameStood : otherStood,
+                       i % 2 == 0);
         monitor.Quit();
 
         // A monitor that reaches the server through a relay, which falls
@@ -333,6 +349,7 @@ public:
             Figure silent;
             Run back;
             StandStill stood;
+            Unseen unseen;
         };
         std::vector<Quiet> quiets;
         for (const auto &[how, name] : {std::pair{Silence::Refused, "silent server"},
@@ -346,14 +363,15 @@ public:
                                {l + "answering -> first board", o_.orders, lines_, {}, "ms", kBack},
                                {l + "answering -> tap stored", o_.orders, lines_, {}, "ms", kBack},
                                {}},
-                              Stood(name)});
+                              Stood(name),
+                              {l + "silent -> banner, not seen", o_.orders, lines_}});
         }
         {
             testsupport::TcpRelay relay(server_.port());
             demo_.UsarServidor("127.0.0.1", relay.port(), server_.password());
             Monitor through = StartMonitor("-relay");
             for (Quiet &q : quiets)
-                for (int i = 0; i < o_.runs; ++i) Silent(through, relay, q.how, q.silent, q.back, q.stood, i % 2 == 0);
+                for (int i = 0; i < o_.runs; ++i) Silent(through, relay, q.how, q.silent, q.unseen, q.back, q.stood, i % 2 == 0);
             through.Quit();
             demo_.UsarServidor("127.0.0.1", server_.port(), server_.password());
         }
@@ -364,6 +382,8 @@ public:
         Figure hungBanner{label_ + ", hung server holding only the business database: hang -> banner", o_.orders,
                           lines_, {}, "ms", "< 4000"};
         StandStill hungStood = Stood("hung server holding only the business database");
+        Unseen hungUnseen{label_ + ", hung server holding only the business database: hang -> banner, not seen",
+                          o_.orders, lines_};
         Run hungBack{{},
                      {label_ + ", hung server holding only the business database: going on -> banner gone", o_.orders,
                       lines_, {}, "ms", kBack},
@@ -377,12 +397,13 @@ public:
             demo_.UsarServidor("127.0.0.1", relay.port(), server_.password());
             TConfigMonitor(demo_.Ini()).SetSistemaIPServidor("0.0.0.0");
             Monitor business = StartMonitor("-business");
-            for (int i = 0; i < o_.runs; ++i) Hung(business, hungBanner, hungStood, hungBack, i % 2 == 0);
+            for (int i = 0; i < o_.runs; ++i) Hung(business, hungBanner, hungUnseen, hungStood, hungBack, i % 2 == 0);
             business.Quit();
             demo_.UsarServidor("127.0.0.1", server_.port(), server_.password());
         }
 
         Print(stop);
+        stopUnseen.Print();
         for (Run *r : {&samePort, &otherPort}) {
             if (r == &samePort) Print(r->wait);
             Print(r->gone);
@@ -396,6 +417,7 @@ public:
         }
         for (const Quiet &q : quiets) {
             Print(q.silent);
+            q.unseen.Print();
             Print(q.back.gone);
             Print(q.back.board);
             Print(q.back.tap);
@@ -403,6 +425,7 @@ public:
             Print(q.stood.none);
         }
         Print(hungBanner);
+        hungUnseen.Print();
         Print(hungStood.tap);
         Print(hungStood.none);
         Print(hungBack.gone);
@@ -474,8 +497,9 @@ private:
     // banner, then answers.
     template <class RunFigures>
     void Silent(const Monitor &monitor, testsupport::TcpRelay &relay, testsupport::TcpRelay::Silence how,
-                Figure &silent, RunFigures &f, StandStill &stood, bool tap)
+                Figure &silent, Unseen &unseen, RunFigures &f, StandStill &stood, bool tap)
     {
+        ++unseen.runs;
         monitor.Command("arm");
         monitor.Command("watch");
         Sleep(200);
@@ -488,7 +512,8 @@ private:
         const std::optional<long long> banner = monitor.WaitFor("banner", held, std::chrono::seconds(60));
         if (!banner) {
             relay.resume();
-            throw std::runtime_error("el monitor no ha visto que el servidor no contesta");
+            Missed(monitor, unseen, stood, tap);
+            return;
         }
         silent.samples.push_back((*banner - held) / 1e6);
         Sleep(1000);
@@ -501,8 +526,9 @@ private:
     // The server's processes stop (a hang) as the cook taps "Listo", and go
     // on a second after the banner.
     template <class RunFigures>
-    void Hung(const Monitor &monitor, Figure &banner, StandStill &stood, RunFigures &f, bool tap)
+    void Hung(const Monitor &monitor, Figure &banner, Unseen &unseen, StandStill &stood, RunFigures &f, bool tap)
     {
+        ++unseen.runs;
         monitor.Command("arm");
         monitor.Command("watch");
         Sleep(200);
@@ -515,7 +541,8 @@ private:
         const std::optional<long long> shown = monitor.WaitFor("banner", hung, std::chrono::seconds(60));
         if (!shown) {
             for (const long pid : server_.processes()) ::kill(static_cast<pid_t>(pid), SIGCONT);
-            throw std::runtime_error("el monitor no ha visto que el servidor no contesta");
+            Missed(monitor, unseen, stood, tap);
+            return;
         }
         banner.samples.push_back((*shown - hung) / 1e6);
         Sleep(1000);
@@ -526,8 +553,10 @@ private:
     }
 
     template <class RunFigures>
-    void Outage(const Monitor &monitor, bool samePort, Figure &stop, RunFigures &f, StandStill &stood, bool tap)
+    void Outage(const Monitor &monitor, bool samePort, Figure &stop, Unseen &unseen, RunFigures &f, StandStill &stood,
+                bool tap)
     {
+        ++unseen.runs;
         monitor.Command("arm");
         monitor.Command("watch");
         Sleep(200);
@@ -535,8 +564,10 @@ private:
         if (tap) monitor.Command("tap");
         server_.stop();
         const std::optional<long long> banner = monitor.WaitFor("banner", stopped, std::chrono::seconds(30));
-        if (!banner) throw std::runtime_error("el monitor no ha visto la caída del servidor");
-        stop.samples.push_back((*banner - stopped) / 1e6);
+        if (banner)
+            stop.samples.push_back((*banner - stopped) / 1e6);
+        else
+            std::cerr << label_ << ": el monitor no ha visto la caída del servidor\n";
 
         long long settings = 0;
         if (samePort) {
@@ -550,8 +581,22 @@ private:
         f.wait.samples.push_back((listening - stopped) / 1e6);
         if (settings) f.settings.samples.push_back((settings - listening) / 1e6);
 
+        if (!banner) {
+            Missed(monitor, unseen, stood, tap);
+            return;
+        }
         Back(monitor, listening, f,
              std::string(samePort ? "same port" : "another port") + ", after the server listened");
+        stood.Of(tap).samples.push_back(Report(monitor));
+    }
+
+    // An outage the monitor never told, the fault undone: counted, and the
+    // next run once the monitor has had its time to settle.
+    void Missed(const Monitor &monitor, Unseen &unseen, StandStill &stood, bool tap)
+    {
+        ++unseen.missed;
+        std::cerr << unseen.measure << ": el monitor no ha visto que el servidor no contesta\n";
+        Sleep(5000);
         stood.Of(tap).samples.push_back(Report(monitor));
     }
 

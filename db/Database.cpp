@@ -326,8 +326,11 @@ private:
 // server too loaded to attach within a connect's bound) is handed on: the
 // next connect with the same parameters takes it, even one waiting for an
 // attachment of its own meanwhile; one that nobody takes within
-// kHandedOnFor is let go by its thread. Never destroyed: a thread may end
-// while the process does.
+// kHandedOnFor is let go by its thread. A connect that yields (an engine
+// probe's, made beside the program's) takes neither while a connect of the
+// program's waits for it too: the program's never waits for a second
+// attachment because a probe took its first. Never destroyed: a thread may
+// end while the process does.
 class Attachments {
 public:
     using Clock = std::chrono::steady_clock;
@@ -345,13 +348,17 @@ public:
     // the user and role; not the connect timeout).
     std::optional<Made> attach(const std::string &key, const Database::Address &server,
                                const std::string &connectionString, const std::vector<unsigned char> &dpb,
-                               std::chrono::milliseconds bound)
+                               std::chrono::milliseconds bound, bool yields)
     {
         const Clock::time_point until = Clock::now() + bound;
         std::unique_lock<std::mutex> lock(m_);
+        // While it waits, a program's connect is first to what comes.
+        const Waiting counted(programWaiting_, changed_, key, !yields);
         for (;;) {
-            if (IAttachment *late = takeHandedOn(key))
-                return Made{late};
+            if (!yields || programWaiting_.count(key) == 0)
+                if (IAttachment *late = takeHandedOn(key))
+                    return Made{late};
+            // (A probe's connect with a program's waiting starts its own, or waits for the one under way.)
             std::shared_ptr<Attaching> &slot = underWay_[key];
             if (slot && !slot->done && slot->until <= Clock::now())
                 slot.reset();  // past its starter's bound: its thread goes on alone
@@ -362,8 +369,9 @@ public:
             }
             const std::shared_ptr<Attaching> state = slot;
             ++state->waiting;
-            const bool ended = changed_.wait_until(lock, std::min(until, state->until),
-                                                   [&] { return state->done || handedOn_.count(key) > 0; });
+            const bool ended = changed_.wait_until(lock, std::min(until, state->until), [&] {
+                return state->done || (handedOn_.count(key) > 0 && (!yields || programWaiting_.count(key) == 0));
+            });
             --state->waiting;
             if (ended && !state->done)
                 continue;  // one handed on: taken above
@@ -389,6 +397,13 @@ public:
             // giving up on a silent server (a refusal of its own words), no
             // answer of the server's: tried anew within this bound.
             const bool answer = std::holds_alternative<IAttachment *>(state->made) || state->at < state->until;
+            const bool attached = std::holds_alternative<IAttachment *>(state->made);
+            if (attached && !state->taken && yields && programWaiting_.count(key) > 0) {
+                // A program's connect waits for one: handed on to it. One of this connect's own.
+                state->taken = true;
+                handOn(key, std::move(state->made));
+                continue;
+            }
             if (answer && !state->taken) {
                 state->taken = true;
                 return std::move(state->made);
@@ -408,6 +423,32 @@ private:
     struct HandedOn {
         std::uint64_t id;
         IAttachment *att;
+    };
+    // Counts, while it lives, a connect of the program's waiting for `key` (under m_).
+    class Waiting {
+    public:
+        Waiting(std::map<std::string, int> &counts, std::condition_variable &changed, const std::string &key,
+                bool counted)
+            : counts_(counts), changed_(changed), key_(key), counted_(counted)
+        {
+            if (counted_)
+                ++counts_[key_];
+        }
+        ~Waiting()
+        {
+            if (counted_ && --counts_[key_] == 0) {
+                counts_.erase(key_);
+                changed_.notify_all();  // a probe's connect may take what it left
+            }
+        }
+        Waiting(const Waiting &) = delete;
+        Waiting &operator=(const Waiting &) = delete;
+
+    private:
+        std::map<std::string, int> &counts_;
+        std::condition_variable &changed_;
+        const std::string key_;
+        const bool counted_;
     };
 
     // Under m_.
@@ -530,6 +571,7 @@ private:
     std::condition_variable changed_;
     std::map<std::string, std::shared_ptr<Attaching>> underWay_;
     std::map<std::string, std::deque<HandedOn>> handedOn_;
+    std::map<std::string, int> programWaiting_;  // connects of the program's waiting, by key
     std::uint64_t handedOnSerial_ = 0;
 };
 
@@ -692,7 +734,7 @@ void Database::attach(bool create, int pageSize, const std::string &charset, std
                 key += *part;
             }
             std::optional<Attachments::Made> made = Attachments::instance().attach(
-                key, address, connectionString_, std::vector<unsigned char>(buf, buf + len), bound);
+                key, address, connectionString_, std::vector<unsigned char>(buf, buf + len), bound, yields_);
             if (!made)
                 throw Error("El servidor de datos no ha contestado a la conexión en " + std::to_string(bound.count()) +
                                 " ms: " + connectionString_,
@@ -1049,7 +1091,8 @@ bool Database::pingFromAnyThread(Error *why)
     // engine that runs a long statement, never by one held up. The call is
     // silence once it has waited the deadline and the probe, given half of
     // it at least (twice its last answer's time on a slow link), has not
-    // been answered.
+    // been answered. (Given longer, an engine whose lock manager gives up
+    // on a stopped process after a second may answer it all the same.)
     const std::int64_t since = turn->since();
     const Clock::time_point callSince = since > 0 ? Clock::time_point(Clock::duration(since)) : start;
     std::shared_ptr<EngineProbe::Question> question;
@@ -1070,7 +1113,7 @@ bool Database::pingFromAnyThread(Error *why)
         if (!asked) {
             asked = true;
             if (probe)
-                question = probe->ask();
+                question = probe->ask(callSince);
             if (question) {
                 // Half the deadline, or twice what the last answer took on
                 // a slow link, within the ping's own deadline.

@@ -51,6 +51,12 @@ public:
     void setConnectTimeout(int seconds) { connectTimeout_ = seconds; }
     int connectTimeout() const { return connectTimeout_; }
 
+    // A connect of this connection's yields to the program's: an attachment
+    // made for connects of the same parameters (see connect) is left to a
+    // program's connect that waits for it too (an engine probe's, attached
+    // beside the program's connections, never in their stead).
+    void setYieldsAttachments(bool yields) { yields_ = yields; }
+
     // Throws Error with the engine's code. A connection found lost is dropped
     // first, so connect() also makes a lost connection anew.
     void connect();
@@ -110,7 +116,8 @@ public:
     // the engine's silence once the call has waited the deadline and the
     // probe half of it (twice its last answer's time on a slow link)
     // unanswered (false: the attachment the call is on is abandoned, and
-    // the probe's).
+    // the probe's). The question is about the call: a statement of the
+    // probe's begun before the call never answers it (EngineProbe::ask).
     // A server that answers is never taken for silent, however slowly it
     // attaches; one whose engine hangs while its listener answers (a process
     // stopped that holds what every transaction needs) is. Without a probe
@@ -313,6 +320,7 @@ private:
     std::string password_ = "masterkey";
     std::string role_;
     int connectTimeout_ = 0;
+    bool yields_ = false;
     Firebird::IAttachment *att_ = nullptr;
     // att_ is set and closed, and every call on it made, under it (lockEngine).
     // The turn of the attachment open now (replaced by a close that could

@@ -144,6 +144,8 @@ struct EngineProbeWorker {
     bool attached = false;
     bool stop = false;
     std::uint64_t asked = 0, answered = 0;  // questions, numbered
+    std::uint64_t running = 0;              // the question whose statement is under way
+    Clock::time_point startedAt;            // when that statement began
     Clock::time_point askedAt;              // of the statement under way
     Clock::duration took{0};                // what the last answer took
     int attachments = 0;
@@ -184,6 +186,7 @@ struct EngineProbeWorker {
                     db.setRole(p.names[3]);
                     db.setConnectTimeout(p.connectTimeout);
                     db.setAnswerDeadline(p.answerDeadline);
+                    db.setYieldsAttachments(true);
                     db.connect();
                     asking = std::make_unique<Asking>(db);
                     // A first question: how long one takes on this link.
@@ -220,11 +223,14 @@ struct EngineProbeWorker {
             }
             const std::uint64_t number = asked;
             const Clock::time_point t = askedAt;
+            running = number;
+            startedAt = Clock::now();
             lock.unlock();
             bool lost = false;
             const bool answer = asking->ask(lost);
             const Clock::time_point at = Clock::now();
             lock.lock();
+            running = 0;
             if (answer && answered < number) {
                 answered = number;
                 took = at - t;
@@ -309,7 +315,7 @@ void EngineProbe::follow(const Database &like)
         Stop(gone);
 }
 
-std::shared_ptr<EngineProbe::Question> EngineProbe::ask()
+std::shared_ptr<EngineProbe::Question> EngineProbe::ask(Clock::time_point since)
 {
     const std::shared_ptr<EngineProbeWorker> w = current();
     std::unique_lock<std::mutex> lock(w->m);
@@ -322,7 +328,11 @@ std::shared_ptr<EngineProbe::Question> EngineProbe::ask()
         }
         return nullptr;
     }
-    if (w->asked == w->answered) {
+    // A statement begun before `since` may have had its answer from every
+    // process before one of them stopped: the question waits for the next
+    // statement, run once that one ends. One begun since, or one still to
+    // begin, is shared.
+    if (w->asked == w->answered || (w->asked == w->running && w->startedAt < since)) {
         ++w->asked;
         w->askedAt = Clock::now();
     }

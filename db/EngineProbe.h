@@ -27,7 +27,9 @@
 // seconds to make.
 // Each question runs the statement once on that thread, in a read-only
 // transaction of its own started beforehand (a question is one round trip
-// to the server); questions asked while one is under way share its answer.
+// to the server); a question asked while one is under way shares its
+// answer when its statement began after what the question is about began,
+// else it waits for the next statement.
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -61,8 +63,9 @@ public:
     // thread when it is not attached there yet. Any thread.
     void follow(const Database &like);
 
-    // A question to the engine, asked now (or the one under way, when one
-    // is: it is answered with it).
+    // A question to the engine, asked now, about what went on since
+    // `since` (a call under way): answered by a statement begun after it
+    // (the one under way, when it began since; else the next).
     class Question {
     public:
         // Whether the engine has answered it.
@@ -84,7 +87,7 @@ public:
     // None when the probe has no attachment ready to ask on (not told where
     // the database is, still attaching, or refused): an attachment is then
     // made for the next question.
-    std::shared_ptr<Question> ask();
+    std::shared_ptr<Question> ask(Clock::time_point since = Clock::now());
 
     // The engine was found silent: the attachment is given up (closed on
     // this side, so a statement waiting on it ends), and the next follow()

@@ -11,7 +11,9 @@
 #include <fstream>
 #include <netinet/in.h>
 #include <random>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -96,6 +98,75 @@ void SlowAttachments::Undo()
     if (undone_.exchange(true)) return;
     auto d = server_.connect(path_);
     ExecCommitted(*d, std::string("DROP TRIGGER ") + kSlowTrigger);
+}
+
+namespace {
+
+constexpr const char *kCpuGroups = "/sys/fs/cgroup/cpu";
+
+bool WriteFile(const std::string &path, const std::string &text)
+{
+    std::ofstream f(path);
+    f << text;
+    f.flush();
+    return static_cast<bool>(f);
+}
+
+}  // namespace
+
+HeldToAShareOfACore::HeldToAShareOfACore(const PrivateServer &server, double share) : server_(server)
+{
+    for (const long pid : server_.processes()) ::setpriority(PRIO_PROCESS, static_cast<id_t>(pid), 10);
+    static std::atomic<int> made{0};
+    const std::string group = std::string(kCpuGroups) + "/zel-held-" + std::to_string(::getpid()) + "-" +
+                              std::to_string(++made);
+    const int period = 100000;
+    if (::geteuid() == 0 && ::mkdir(group.c_str(), 0755) == 0) {
+        bool held = WriteFile(group + "/cpu.cfs_period_us", std::to_string(period)) &&
+                    WriteFile(group + "/cpu.cfs_quota_us", std::to_string(static_cast<int>(period * share)));
+        // The listener first: the processes it starts later are its children.
+        for (const long pid : server_.processes())
+            held = held && WriteFile(group + "/cgroup.procs", std::to_string(pid));
+        if (held) {
+            group_ = group;
+            return;
+        }
+        for (const long pid : server_.processes()) WriteFile(std::string(kCpuGroups) + "/cgroup.procs", std::to_string(pid));
+        ::rmdir(group.c_str());
+    }
+    const auto on = std::chrono::microseconds(static_cast<long>(period * share));
+    const auto off = std::chrono::microseconds(period) - on;
+    cycler_ = std::thread([this, on, off] {
+        while (!undone_) {
+            const std::vector<long> pids = server_.processes();
+            for (const long pid : pids) ::kill(static_cast<pid_t>(pid), SIGCONT);
+            std::this_thread::sleep_for(on);
+            if (undone_) break;
+            for (const long pid : pids) ::kill(static_cast<pid_t>(pid), SIGSTOP);
+            std::this_thread::sleep_for(off);
+        }
+        for (const long pid : server_.processes()) ::kill(static_cast<pid_t>(pid), SIGCONT);
+    });
+}
+
+void HeldToAShareOfACore::Undo()
+{
+    if (undone_.exchange(true)) return;
+    if (cycler_.joinable()) cycler_.join();
+    for (const long pid : server_.processes()) ::setpriority(PRIO_PROCESS, static_cast<id_t>(pid), 0);
+    if (group_.empty()) return;
+    // Back to the root group; the group goes once it is empty.
+    for (int round = 0; round < 100; ++round) {
+        std::ifstream procs(group_ + "/cgroup.procs");
+        std::string pid;
+        bool any = false;
+        while (std::getline(procs, pid)) {
+            any = true;
+            WriteFile(std::string(kCpuGroups) + "/cgroup.procs", pid);
+        }
+        if (!any && ::rmdir(group_.c_str()) == 0) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 std::optional<SilentNameServer::Run> SilentNameServer::RunCase(const std::string &childCase,

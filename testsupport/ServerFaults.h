@@ -15,6 +15,8 @@
 //   a stopped process of the database's that    StoppedSharer (Classic mode: a stuck backup, a
 //   holds the pages a write needs               debugger, a frozen machine sharing the file)
 //   slow attachments (a loaded server)          SlowAttachments
+//   an engine starved of the processor          HeldToAShareOfACore (its processes niced and held
+//   (a report, a backup, a busy machine)        to a share of one core; they still answer)
 //   a name server that does not answer          SilentNameServer
 #include "testsupport/TestDatabase.h"
 
@@ -23,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace testsupport {
@@ -82,6 +85,29 @@ private:
     const PrivateServer &server_;
     std::string path_;
     std::atomic<bool> undone_{false};
+};
+
+// The server's processes (those it starts from now on included) niced and
+// held to `share` of one core between them, until Undo(): with the
+// machine's cpu control group when it allows one (a quota per period, as
+// an administrator would hold a busy engine), else by stopping and going
+// on with them in turn on a thread of its own (`share` of every 100 ms).
+// Nothing is stopped for good: every statement is answered, late.
+class HeldToAShareOfACore {
+public:
+    HeldToAShareOfACore(const PrivateServer &server, double share);
+    ~HeldToAShareOfACore() { Undo(); }
+    HeldToAShareOfACore(const HeldToAShareOfACore &) = delete;
+    HeldToAShareOfACore &operator=(const HeldToAShareOfACore &) = delete;
+    void Undo();
+    // How it is held: "cgroup" or "stop/go".
+    const char *How() const { return group_.empty() ? "stop/go" : "cgroup"; }
+
+private:
+    const PrivateServer &server_;
+    std::string group_;  // the control group's folder, when one was made
+    std::atomic<bool> undone_{false};
+    std::thread cycler_;
 };
 
 // A name server that never answers: host names other than the machine's

@@ -19,6 +19,7 @@
 #include <memory>
 #include <thread>
 #include <tuple>
+#include <vector>
 
 using namespace db;
 
@@ -583,6 +584,74 @@ TEST(DatabaseServer, AnAttachmentSlowerThanItsConnectIsHandedOnToTheNext)
     const auto [third, also, thirdMs] = connect(3);
     EXPECT_EQ(also, "");
     std::cout << "the one after it took " << thirdMs << " ms" << std::endl;
+}
+
+// Connects side by side on a server whose every attachment takes 2.5 s
+// (a loaded server), all with the same parameters: a connect waiting when
+// an attachment made for an earlier one arrives takes it there and then,
+// whichever connect started it; and a probe's connect, which yields, never
+// takes the one a program's connect waits for. Each row: when each connect
+// starts (ms from the first), its bound, whether it yields; whether it is
+// to connect with the first attachment made.
+TEST(DatabaseServer, AConnectWaitingWhenAnEarlierAttachmentArrivesTakesIt)
+{
+    struct Connect {
+        int startMs;
+        int boundSeconds;
+        bool yields;
+        bool taken;  // connected with the first attachment, before one of its own could come
+    };
+    struct Row {
+        const char *what;
+        std::vector<Connect> connects;
+    };
+    const std::chrono::milliseconds slow(2500);
+    const std::vector<Row> rows{
+        {"alone, past its bound: refused", {{0, 2, false, false}}},
+        {"a second one joins the first's attachment and outlives its bound", {{0, 2, false, false}, {1000, 2, false, true}}},
+        {"a second one starts after the first gave up", {{0, 2, false, false}, {2200, 2, false, true}}},
+        {"probes first, the program's joins them", {{0, 5, true, false}, {0, 5, true, false}, {0, 5, true, false},
+                                                    {200, 5, false, true}}},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.what);
+        testsupport::PrivateServer server;
+        const std::string path = server.createDatabase("cargado.fdb", testsupport::Schema::Empty);
+        testsupport::SlowAttachments loaded(server, path, slow);
+        const Clock::time_point began = Clock::now();
+        std::vector<std::unique_ptr<Database>> ds;
+        std::vector<std::string> outcome(r.connects.size(), "running");
+        std::vector<long> endedMs(r.connects.size(), -1);
+        std::vector<std::thread> threads;
+        for (std::size_t i = 0; i < r.connects.size(); ++i) {
+            ds.push_back(std::make_unique<Database>(server.address(path), "SYSDBA", server.password()));
+            ds[i]->setConnectTimeout(r.connects[i].boundSeconds);
+            ds[i]->setYieldsAttachments(r.connects[i].yields);
+        }
+        for (std::size_t i = 0; i < r.connects.size(); ++i)
+            threads.emplace_back([&, i] {
+                std::this_thread::sleep_until(began + std::chrono::milliseconds(r.connects[i].startMs));
+                outcome[i] = Lost([&] { ds[i]->connect(); });
+                endedMs[i] = MsSince(began);
+            });
+        for (std::thread &t : threads) t.join();
+        for (std::size_t i = 0; i < r.connects.size(); ++i) {
+            SCOPED_TRACE("connect " + std::to_string(i));
+            std::cout << "connect " << i << ": " << (outcome[i].empty() ? "connected" : outcome[i]) << " at "
+                      << endedMs[i] << " ms" << std::endl;
+            if (!r.connects[i].taken) continue;
+            EXPECT_EQ(outcome[i], "") << "a connect waiting was refused while an attachment arrived";
+            // One of its own, started once the first was taken or given
+            // up, would come 2.5 s after that at the soonest.
+            EXPECT_LT(endedMs[i], 2 * slow.count()) << "it waited for another attachment";
+            if (outcome[i].empty()) {
+                EXPECT_EQ(Lost([&] { SelectOne(*ds[i]); }), "");
+            }
+        }
+        if (r.connects.size() == 1) {
+            EXPECT_EQ(outcome[0], "lost") << "the load does not hold the connect";
+        }
+    }
 }
 
 // The owner's call on a server whose process hangs while its kernel still

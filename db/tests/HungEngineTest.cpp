@@ -22,6 +22,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <vector>
 
 using namespace db;
 
@@ -243,5 +244,177 @@ TEST(HungEngine, AnEngineThatAnswersIsNeverTakenForSilent)
         owner.join();
         EXPECT_EQ(call, "");
         EXPECT_TRUE(d.connected());
+    }
+}
+
+// The process of the connection's own attachment stops while the probe's
+// statement, asked before it (by the board reader sharing the probe), is
+// still on its way back over a slow link: that statement had its answer
+// from every process before the stop. A question about a call that began
+// after the stop is not answered with it: it waits for a statement of its
+// own, which the stopped process holds up, and is answered once the
+// process goes on. A question about a call that began before that
+// statement shares its answer. (The question shared the earlier answer
+// whenever one was under way: a call held by the stopped process was taken
+// for a long statement.)
+TEST(HungEngine, AQuestionIsNeverAnsweredByAStatementBegunBeforeItsCall)
+{
+    struct Row {
+        const char *what;
+        bool callAfterStop;  // else the call began before the statement under way
+    };
+    for (const Row &r : {Row{"a call begun before the statement under way", false},
+                         Row{"a call begun after the stop", true}}) {
+        SCOPED_TRACE(r.what);
+        ClassicServer s(std::chrono::milliseconds(1500));
+        s.relay.delayAnswers(std::chrono::milliseconds(400));
+        std::unique_ptr<Database> connection = s.Connect();
+        Database &d = *connection;
+        const std::shared_ptr<EngineProbe> probe = d.engineProbe();
+        const long own = testsupport::ServerProcessOf(d);
+        const Clock::time_point callBefore = Clock::now();
+        const std::shared_ptr<EngineProbe::Question> before = probe->ask();
+        ASSERT_TRUE(before);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // gathered; on its way back
+        testsupport::StoppedProcesses stopped({own});
+        const std::shared_ptr<EngineProbe::Question> q = probe->ask(r.callAfterStop ? Clock::now() : callBefore);
+        ASSERT_TRUE(q);
+        EXPECT_TRUE(before->waitUntil(Clock::now() + std::chrono::seconds(5))) << "the earlier statement never came back";
+        // Well within the second after which the engine's lock manager may
+        // give up on a stopped process.
+        const bool answered = q->waitUntil(Clock::now() + std::chrono::milliseconds(300));
+        EXPECT_EQ(answered, !r.callAfterStop)
+            << (answered ? "answered by a statement begun before its call" : "a statement begun since not shared");
+        stopped.Undo();
+        EXPECT_TRUE(q->waitUntil(Clock::now() + std::chrono::seconds(10))) << "never answered";
+    }
+}
+
+// Ten monitors signed in on a server in Classic mode whose processes are
+// then niced and held to a third of one core between them, while another
+// terminal holds the rows the taps move 3.5 s in every 4.5 (a long
+// statement: each tap waits longer than the answer deadline): each is
+// pinged every second from a thread of its own as the program's watch does
+// (answer deadline 3 s, its probe attached beside it) and taps every 300
+// ms for twelve seconds. An engine that answers, however late, is never
+// silence: every ping answered, no tap refused, every tap stored.
+TEST(HungEngine, TenMonitorsOnAServerHeldToAThirdOfACoreAreNeverTakenForSilent)
+{
+    constexpr int kMonitors = 10;
+    testsupport::PrivateServer server(true);
+    const std::string path = server.createDatabase("cocina.fdb", testsupport::Schema::Empty);
+    {
+        auto admin = server.connect(path);
+        Exec(*admin, "CREATE TABLE TOQUES (MONITOR INTEGER NOT NULL, N BIGINT NOT NULL)");
+        Exec(*admin, "CREATE TABLE PLATO (ID INTEGER NOT NULL PRIMARY KEY, V INTEGER)");
+        Exec(*admin, "CREATE SEQUENCE G_TOQUE");
+        admin->releaseStatements();
+        for (int i = 0; i < kMonitors; ++i) Exec(*admin, "INSERT INTO PLATO VALUES (" + std::to_string(i) + ", 0)");
+    }
+    testsupport::TcpRelay relay(server.port());
+    const std::string address = "127.0.0.1/" + std::to_string(relay.port()) + ":" + path;
+    std::atomic<bool> stop{false};
+    std::thread holder([&] {
+        auto other = server.connect(path);
+        while (!stop) {
+            TransactionOptions o;
+            o.wait = true;
+            Transaction t(*other, o);
+            Statement s(t);
+            s.sql().add("UPDATE PLATO SET V = V + 1");
+            // A tap that committed first wins the row: held another time.
+            if (Outcome([&] { s.execute(); }).empty())
+                std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+            t.rollback();  // the taps waiting go on
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        }
+    });
+
+    struct Monitor {
+        std::unique_ptr<Database> d;
+        std::string signIn = "running";
+        long signInMs = 0;
+        std::atomic<int> tapped{0}, pings{0}, silent{0};
+        std::string refused;
+    };
+    std::vector<Monitor> monitors(kMonitors);
+    for (Monitor &m : monitors) {
+        m.d = std::make_unique<Database>(address, "SYSDBA", server.password());
+        m.d->setConnectTimeout(5);
+        m.d->setAnswerDeadline(std::chrono::milliseconds(3000));
+        const Clock::time_point signing = Clock::now();
+        m.signIn = Outcome([&] { m.d->connect(); });
+        m.signInMs = MsSince(signing);
+        auto probe = std::make_shared<EngineProbe>();
+        m.d->setEngineProbe(probe);
+        const Clock::time_point asked = Clock::now();
+        while (probe->attachments() == 0 && MsSince(asked) < 30000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    testsupport::HeldToAShareOfACore held(server, 0.3);
+    std::cout << "held by " << held.How() << std::endl;
+    std::vector<std::thread> running;
+    const Clock::time_point began = Clock::now();
+    for (int i = 0; i < kMonitors; ++i)
+        running.emplace_back([&, i] {
+            Monitor &m = monitors[i];
+            if (!m.signIn.empty()) return;
+            // The watch's checks.
+            std::thread checks([&] {
+                while (!stop) {
+                    std::this_thread::sleep_for(std::chrono::seconds(1));
+                    if (stop) break;
+                    ++m.pings;
+                    if (!m.d->pingFromAnyThread()) {
+                        ++m.silent;
+                        break;
+                    }
+                }
+            });
+            while (MsSince(began) < 14000 && m.refused.empty() && m.silent == 0) {
+                TransactionOptions o;
+                o.wait = true;
+                m.refused = Outcome([&] {
+                    Transaction t(*m.d, o);
+                    Statement s(t);
+                    s.sql().add("UPDATE PLATO SET V = V + 1 WHERE ID = " + std::to_string(i));
+                    s.execute();
+                    Statement tap(t);
+                    tap.sql().add("INSERT INTO TOQUES (MONITOR, N) VALUES (" + std::to_string(i) +
+                                  ", GEN_ID(G_TOQUE, 1))");
+                    tap.execute();
+                    t.commit();
+                });
+                if (m.refused.empty()) ++m.tapped;
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            }
+            while (!stop) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            checks.join();
+        });
+    while (MsSince(began) < 16000) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    stop = true;
+    for (std::thread &t : running) t.join();
+    holder.join();
+    held.Undo();
+
+    auto admin = server.connect(path);
+    for (int i = 0; i < kMonitors; ++i) {
+        Monitor &m = monitors[i];
+        SCOPED_TRACE("monitor " + std::to_string(i));
+        Transaction t(*admin, TransactionOptions::ReadOnly());
+        Query q(t);
+        q.sql().add("SELECT COUNT(*) FROM TOQUES WHERE MONITOR = " + std::to_string(i));
+        q.open();
+        const int stored = q.field(0).asInteger();
+        q.close();
+        t.commit();
+        std::cout << "monitor " << i << ": signed in in " << m.signInMs << " ms, " << m.tapped << " taps, " << stored
+                  << " stored, " << m.silent << " of " << m.pings << " pings silent"
+                  << (m.refused.empty() ? "" : ", refused: " + m.refused) << std::endl;
+        EXPECT_EQ(m.signIn, "");
+        EXPECT_EQ(m.silent.load(), 0) << "a starved engine taken for silent";
+        EXPECT_EQ(m.refused, "");
+        EXPECT_GT(m.tapped.load(), 0);
+        EXPECT_EQ(stored, m.tapped.load()) << "a tap said stored was not";
     }
 }
