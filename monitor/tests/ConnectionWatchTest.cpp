@@ -8,6 +8,7 @@
 #include "db/Query.h"
 #include "testsupport/AnswerAgain.h"
 #include "testsupport/QtTestApp.h"
+#include "testsupport/ServerFaults.h"
 #include "testsupport/TcpRelay.h"
 #include "testsupport/TestDatabase.h"
 
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <csignal>
@@ -626,4 +628,153 @@ TEST(ConnectionWatch, AnAttemptWhoseReadOfAnAddressMeetsAHungServerEndsAtTheDead
     ASSERT_TRUE(PumpUntil([&] { return back == 1; }, 15000));
     EXPECT_EQ(One(first), 1);
     EXPECT_EQ(One(*second), 1);
+}
+
+// Ten monitors, each a machine of its own, on a server whose engine is
+// niced and held to a third of a core, while another terminal holds the
+// rows the taps move now and then: each signs in side by side with the
+// others, with the program's connect bound, its watch checking as the
+// program's does, and taps its own dish every 300 ms for twelve seconds. A
+// starved engine that still answers is never silence: no sign-in refused,
+// no outage told, no tap refused, every tap stored.
+TEST(ConnectionWatch, MonitorsOnAServerHeldToAThirdOfACoreSignInAndStoreEveryTap)
+{
+    testsupport::qtApp();
+    constexpr int kMonitors = 10;
+    testsupport::PrivateServer server;
+    const std::string path = server.createDatabase("cocina.fdb", testsupport::Schema::Empty);
+    {
+        auto admin = server.connect(path);
+        testsupport::ExecCommitted(*admin, "CREATE TABLE TOQUES (MONITOR INTEGER NOT NULL, N BIGINT NOT NULL)");
+        testsupport::ExecCommitted(*admin, "CREATE TABLE PLATO (ID INTEGER NOT NULL PRIMARY KEY, V INTEGER)");
+        testsupport::ExecCommitted(*admin, "CREATE SEQUENCE G_TOQUE");
+        for (int i = 0; i < kMonitors; ++i)
+            testsupport::ExecCommitted(*admin, "INSERT INTO PLATO VALUES (" + std::to_string(i) + ", 0)");
+    }
+    // Each monitor a machine of its own: a way to the server of its own.
+    std::vector<std::unique_ptr<testsupport::TcpRelay>> relays;
+    for (int i = 0; i < kMonitors; ++i) relays.push_back(std::make_unique<testsupport::TcpRelay>(server.port()));
+    testsupport::HeldToAShareOfACore held(server, 0.3);
+    std::cout << "held by " << held.How() << std::endl;
+
+    // Another terminal holds every dish's row 600 ms in every 1.5 s, and
+    // lets go without a change: the taps waiting for it go on.
+    std::atomic<bool> stop{false};
+    std::thread holder([&] {
+        auto other = server.connect(path);
+        while (!stop) {
+            db::TransactionOptions o;
+            o.wait = true;
+            db::Transaction t(*other, o);
+            db::Statement s(t);
+            s.sql().add("UPDATE PLATO SET V = V + 1");
+            bool holds = true;
+            try {
+                s.execute();
+            } catch (const db::Error &) {
+                holds = false;  // a tap committed first wins the row: held another time
+            }
+            if (holds) std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            t.rollback();
+            std::this_thread::sleep_for(std::chrono::milliseconds(900));
+        }
+    });
+
+    struct Monitor {
+        std::unique_ptr<db::Database> d;
+        std::unique_ptr<TConnectionWatch> watch;
+        int lost = 0;
+        std::string signIn = "running";
+        long signInMs = 0;
+        std::atomic<int> tapped{0};
+        std::string refused;
+    };
+    std::vector<Monitor> monitors(kMonitors);
+    {
+        // Side by side, as a kitchen's monitors start together.
+        std::vector<std::thread> signing;
+        for (std::size_t i = 0; i < monitors.size(); ++i) {
+            Monitor &m = monitors[i];
+            m.d = std::make_unique<db::Database>("127.0.0.1/" + std::to_string(relays[i]->port()) + ":" + path,
+                                                 "SYSDBA", server.password());
+            m.d->setConnectTimeout(TConnectionWatch::kConnectTimeoutSeconds);
+            m.d->setAnswerDeadline(TConnectionWatch::kAnswerDeadline);
+            signing.emplace_back([&m] {
+                QElapsedTimer t;
+                t.start();
+                try {
+                    m.d->connect();
+                    One(*m.d);
+                    m.signIn = "";
+                } catch (const std::exception &e) {
+                    m.signIn = e.what();
+                }
+                m.signInMs = static_cast<long>(t.elapsed());
+            });
+        }
+        for (std::thread &t : signing) t.join();
+    }
+    for (std::size_t i = 0; i < monitors.size(); ++i) {
+        Monitor &m = monitors[i];
+        SCOPED_TRACE("monitor " + std::to_string(i));
+        std::cout << "monitor " << i << " signed in in " << m.signInMs << " ms" << std::endl;
+        EXPECT_EQ(m.signIn, "") << "a starved server taken for one that does not answer";
+        m.watch = std::make_unique<TConnectionWatch>();
+        m.watch->Watch(*m.d);
+        m.watch->OnLost = [&m] { ++m.lost; };
+    }
+
+    std::vector<std::thread> tapping;
+    for (std::size_t i = 0; i < monitors.size(); ++i)
+        tapping.emplace_back([&, i] {
+            Monitor &m = monitors[i];
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(12);
+            while (std::chrono::steady_clock::now() < until && m.refused.empty()) {
+                try {
+                    db::TransactionOptions o;
+                    o.wait = true;
+                    db::Transaction t(*m.d, o);
+                    db::Statement s(t);
+                    s.sql().add("UPDATE PLATO SET V = V + 1 WHERE ID = " + std::to_string(i));
+                    s.execute();
+                    db::Statement tap(t);
+                    tap.sql().add("INSERT INTO TOQUES (MONITOR, N) VALUES (" + std::to_string(i) +
+                                  ", GEN_ID(G_TOQUE, 1))");
+                    tap.execute();
+                    t.commit();
+                    ++m.tapped;
+                } catch (const std::exception &e) {
+                    m.refused = e.what();
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            }
+        });
+    PumpUntil([&] {
+        return std::all_of(monitors.begin(), monitors.end(), [](const Monitor &m) { return m.lost > 0; });
+    }, 13000);
+    for (std::thread &t : tapping) t.join();
+    stop = true;
+    holder.join();
+    PumpUntil([] { return false; }, 200);
+    held.Undo();
+
+    auto admin = server.connect(path);
+    for (std::size_t i = 0; i < monitors.size(); ++i) {
+        Monitor &m = monitors[i];
+        SCOPED_TRACE("monitor " + std::to_string(i));
+        db::Transaction t(*admin, db::TransactionOptions::ReadOnly());
+        db::Query q(t);
+        q.sql().add("SELECT COUNT(*) FROM TOQUES WHERE MONITOR = " + std::to_string(i));
+        q.open();
+        const int stored = q.field(0).asInteger();
+        q.close();
+        t.commit();
+        std::cout << "monitor " << i << ": " << m.tapped << " taps, " << stored << " stored, " << m.lost
+                  << " outages told" << (m.refused.empty() ? "" : ", refused: " + m.refused) << std::endl;
+        EXPECT_EQ(m.lost, 0) << "a starved server's banner";
+        EXPECT_EQ(m.refused, "");
+        EXPECT_GT(m.tapped.load(), 0);
+        EXPECT_EQ(stored, m.tapped.load()) << "a tap said stored was not";
+    }
+    for (Monitor &m : monitors) m.watch.reset();
 }
