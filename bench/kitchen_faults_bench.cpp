@@ -50,6 +50,7 @@
 #include "monitor/window/FMainMonitor.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/MessageRecorder.h"
+#include "testsupport/ServerFaults.h"
 #include "testsupport/TcpRelay.h"
 #include "testsupport/TestDatabase.h"
 
@@ -495,16 +496,7 @@ private:
     double ServerAttachments()
     {
         try {
-            std::unique_ptr<db::Database> base = server_.connect(demo_.Empresa());
-            db::Transaction tr(*base, db::TransactionOptions::ReadOnly());
-            db::Query q(tr);
-            q.sql().add("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0 AND "
-                        "MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
-            q.open();
-            const double n = q.field(0).asInteger();
-            q.close();
-            tr.commit();
-            return n;
+            return testsupport::OtherAttachments(*server_.connect(demo_.Empresa()));
         } catch (const std::exception &e) {
             std::cerr << "  (the attachments were not counted: " << e.what() << ")\n";
             return -1;

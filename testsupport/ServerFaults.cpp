@@ -222,4 +222,17 @@ void ExecCommitted(db::Database &d, const std::string &sql)
     d.releaseStatements();
 }
 
+int OtherAttachments(db::Database &d)
+{
+    db::Transaction tr(d, db::TransactionOptions::ReadOnly());
+    db::Query q(tr);
+    q.sql().add("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0 AND "
+                "MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
+    q.open();
+    const int n = q.field(0).asInteger();
+    q.close();
+    tr.commit();
+    return n;
+}
+
 }  // namespace testsupport

@@ -14,6 +14,7 @@
 #include "db/EngineProbe.h"
 #include "db/Query.h"
 #include "testsupport/ChildProcess.h"
+#include "testsupport/ServerFaults.h"
 #include "testsupport/TcpRelay.h"
 #include "testsupport/TestDatabase.h"
 
@@ -44,16 +45,7 @@ void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 // The attachments to `path` on `server`, but the one that counts them.
 int Attachments(testsupport::PrivateServer &server, const std::string &path)
 {
-    auto d = server.connect(path);
-    Transaction tr(*d, TransactionOptions::ReadOnly());
-    Query q(tr);
-    q.sql().add("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0 AND "
-                "MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
-    q.open();
-    const int n = q.field(0).asInteger();
-    q.close();
-    tr.commit();
-    return n;
+    return testsupport::OtherAttachments(*server.connect(path));
 }
 
 // Waits up to `ms` for `done`.

@@ -774,17 +774,7 @@ TEST(DatabaseServer, ALongCallOnAServerThatAnswersIsNotTakenForSilence)
             });
         });
         // The attachments to the database but the one that counts them.
-        auto attachments = [&] {
-            Transaction tr(*other, TransactionOptions::ReadOnly());
-            Query q(tr);
-            q.sql().add("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0 AND "
-                        "MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
-            q.open();
-            const int n = q.field(0).asInteger();
-            q.close();
-            tr.commit();
-            return n;
-        };
+        auto attachments = [&] { return testsupport::OtherAttachments(*other); };
         const int alone = attachments();
         // The update waits for the lock (its request on its way).
         std::this_thread::sleep_for(std::chrono::milliseconds(200) + c.delay);

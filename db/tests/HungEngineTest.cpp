@@ -93,16 +93,7 @@ struct ClassicServer {
 // The attachments to the database but the one that counts them.
 int Attachments(ClassicServer &s)
 {
-    auto d = s.server.connect(s.path);
-    Transaction tr(*d, TransactionOptions::ReadOnly());
-    Query q(tr);
-    q.sql().add("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0 AND "
-                "MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
-    q.open();
-    const int n = q.field(0).asInteger();
-    q.close();
-    tr.commit();
-    return n;
+    return testsupport::OtherAttachments(*s.server.connect(s.path));
 }
 
 }  // namespace
