@@ -213,15 +213,24 @@ int runChild(const std::vector<std::string> &cases, const std::string &folder, i
     return rc;
 }
 
-// A test process ends as the programs do: its output flushed, at once,
-// without the client library's exit handlers, which would wait for ever on
-// a call a case left behind on a server that never answers it (a hung or
-// silenced server's, given up by design).
-[[noreturn]] void endNow(int rc)
+// The test program's own end runs its exit handlers, so that one that fails
+// (a static's destructor, an atexit) is told after the case it follows; but
+// the client library's among them can wait for ever on a call a case left
+// behind on a server that never answers it (a hung or silenced server's,
+// given up by design), so that wait is cut short: past kEndBound the process
+// ends with the run's status.
+constexpr std::chrono::seconds kEndBound{20};
+
+int boundedEnd(int rc)
 {
     std::cout.flush();
     std::fflush(nullptr);
-    std::_Exit(rc);
+    std::thread([rc] {
+        std::this_thread::sleep_for(kEndBound);
+        std::fflush(nullptr);
+        std::_Exit(rc);
+    }).detach();
+    return rc;
 }
 
 // One child's run, as the supervisor saw it.
@@ -510,7 +519,7 @@ int main(int argc, char **argv)
         }
         if (options.jobs <= 0) options.jobs = std::max(1u, std::thread::hardware_concurrency() / 2);
     }
-    if (!batch) endNow(RUN_ALL_TESTS());
+    if (!batch) return boundedEnd(RUN_ALL_TESTS());
     if (!results || options.caseTimeoutSeconds <= 0) {
         std::cerr << "--zel_cases needs --zel_results=<folder> (and a --zel_case_timeout above 0)\n";
         return 2;
@@ -518,5 +527,5 @@ int main(int argc, char **argv)
     bool isChild = false;
     int childResult = 0;
     const int rc = superviseBatch(options, isChild, childResult);
-    endNow(isChild ? childResult : rc);
+    return boundedEnd(isChild ? childResult : rc);
 }
