@@ -23,6 +23,25 @@ function(_zel_filter_regex filter out)
   endif()
 endfunction()
 
+# A batch's cases: the list the batch runs (one gtest name a line, into
+# `cases_out`) and each case's test, which reports what the batch's run of it
+# said (into `reports_out`). Reads the A_ arguments of zel_write_tests_file.
+function(_zel_batch_cases batch batch_cases cases_out reports_out)
+  set(cases "")
+  set(reports "")
+  foreach(case IN LISTS batch_cases)
+    string(APPEND cases "${case}\n")
+    string(REPLACE "/" "%2F" log_name "${case}")
+    string(APPEND reports
+      "add_test([==[${case}]==] [==[${A_REPORTER}]==] [==[${A_RESULTS}/${log_name}.log]==] [==[${A_EXECUTABLE}]==]"
+      " [==[${case}]==])\n"
+      "set_tests_properties([==[${case}]==] PROPERTIES FIXTURES_REQUIRED [==[${batch}]==] SKIP_RETURN_CODE 77"
+      " WORKING_DIRECTORY [==[${A_WORKING_DIRECTORY}]==])\n")
+  endforeach()
+  set(${cases_out} "${cases}" PARENT_SCOPE)
+  set(${reports_out} "${reports}" PARENT_SCOPE)
+endfunction()
+
 function(zel_write_tests_file)
   cmake_parse_arguments(A ""
     "PROGRAM;EXECUTABLE;REPORTER;WORKING_DIRECTORY;RESULTS;TESTS_FILE;BATCH_SIZE;TIMEOUT;CASE_TIMEOUT;ALONE;SERIAL"
@@ -85,17 +104,7 @@ function(zel_write_tests_file)
   if(timed_count GREATER 0)
     file(MAKE_DIRECTORY "${A_RESULTS}")
     set(batch "${A_PROGRAM}#timed")
-    set(cases "")
-    set(reports "")
-    foreach(case IN LISTS timed)
-      string(APPEND cases "${case}\n")
-      string(REPLACE "/" "%2F" log_name "${case}")
-      string(APPEND reports
-        "add_test([==[${case}]==] [==[${A_REPORTER}]==] [==[${A_RESULTS}/${log_name}.log]==] [==[${A_EXECUTABLE}]==]"
-        " [==[${case}]==])\n"
-        "set_tests_properties([==[${case}]==] PROPERTIES FIXTURES_REQUIRED [==[${batch}]==] SKIP_RETURN_CODE 77"
-        " WORKING_DIRECTORY [==[${A_WORKING_DIRECTORY}]==])\n")
-    endforeach()
+    _zel_batch_cases("${batch}" "${timed}" cases reports)
     file(WRITE "${A_RESULTS}/${batch}.cases" "${cases}")
     string(APPEND script
       "add_test([==[${batch}]==] [==[${A_EXECUTABLE}]==] [==[--zel_cases=${A_RESULTS}/${batch}.cases]==]"
@@ -126,18 +135,12 @@ function(zel_write_tests_file)
         math(EXPR number "${b} + 1")
         set(batch "${A_PROGRAM}#${number}")
       endif()
-      set(cases "")
-      set(reports "")
+      set(dealt)
       foreach(i RANGE ${b} ${last_case} ${batches})
         list(GET batched ${i} case)
-        string(APPEND cases "${case}\n")
-        string(REPLACE "/" "%2F" log_name "${case}")
-        string(APPEND reports
-          "add_test([==[${case}]==] [==[${A_REPORTER}]==] [==[${A_RESULTS}/${log_name}.log]==] [==[${A_EXECUTABLE}]==]"
-          " [==[${case}]==])\n"
-          "set_tests_properties([==[${case}]==] PROPERTIES FIXTURES_REQUIRED [==[${batch}]==] SKIP_RETURN_CODE 77"
-          " WORKING_DIRECTORY [==[${A_WORKING_DIRECTORY}]==])\n")
+        list(APPEND dealt "${case}")
       endforeach()
+      _zel_batch_cases("${batch}" "${dealt}" cases reports)
       file(WRITE "${A_RESULTS}/${batch}.cases" "${cases}")
       string(APPEND script
         "add_test([==[${batch}]==] [==[${A_EXECUTABLE}]==] [==[--zel_cases=${A_RESULTS}/${batch}.cases]==]"
