@@ -57,20 +57,43 @@ bool SignInShown(const std::string &trace)
     return false;
 }
 
-// The program must end within a second (a kiosk's script waits no longer
-// before it ends the program by force), and room for a loaded machine to
-// reap the process.
-constexpr auto kBound = std::chrono::milliseconds(1000 + 500);
+// The program must end within a second: "Salir" within it, and a kiosk's
+// script waits no longer after SIGTERM before it ends the program by force,
+// with room for a loaded machine to reap the process.
+constexpr auto kSalirBound = std::chrono::milliseconds(1000);
+constexpr auto kSignalBound = std::chrono::milliseconds(1000 + 500);
+// What the program says when its end had to be cut short.
+constexpr const char *kCutOff = "El programa termina sin esperar más al servidor de datos.";
+
+enum class End {
+    Signal,  // SIGTERM
+    Salir,   // the cook's "Salir": the sign-in's, or the board's
+};
 
 enum class Moment {
-    SignIn,                      // the sign-in shown, the server answering
-    FirstConnectToAHungServer,   // a server that takes the connection and answers nothing
-    PasswordCheckOnAHungServer,  // a cook's password checked, the server's processes stopped
+    SignIn,                     // the sign-in shown
+    FirstConnectToAHungServer,  // a server that takes the connection and answers nothing
+    PasswordCheckOnAHungServer, // a cook's password checked, the server hung
+    Board,                      // the board shown
+    BannerUp,                   // the board's "no connection" banner up, the server hung
+    TouchsCallOnAHungServer,    // a touch's call (the user change's read) waiting for a hung server
+};
+
+// How the program reaches the demo's kitchen.
+enum class Server {
+    None,    // the kitchen's own files, no server
+    Relay,   // a server of its own through a relay that hangs (it takes connections and answers nothing)
+    Direct,  // a server of its own, hung by stopping its processes
 };
 
 struct Row {
     const char *name;
+    End end;
     Moment moment;
+    Server server;
+    // The cook's finger in the child (ZEL_EXIT_SCRIPT); none: the real
+    // program, untouched.
+    const char *script;
 };
 
 void PrintTo(const Row &row, std::ostream *out) { *out << row.name; }
@@ -85,8 +108,9 @@ bool WaitUntil(const std::function<bool()> &done, std::chrono::seconds limit, te
     return done();
 }
 
-// A demo kitchen and the real program on it, which the test ends.
-class ProgramEnd : public ::testing::Test {
+// A demo kitchen and the real program on it, brought to a moment and ended
+// there, by SIGTERM or by its cook's "Salir".
+class ProgramEnd : public ::testing::TestWithParam<Row> {
 protected:
     testsupport::TempDir dir;
     std::unique_ptr<KitchenDemo> demo;
@@ -114,149 +138,80 @@ protected:
                 {"XDG_CONFIG_HOME", home + "/config"},
                 {"XDG_CACHE_HOME", home + "/cache"},
                 {"ODBCSYSINI", home},
-                {"ODBCINI", home + "/odbc.ini"}};
+                {"ODBCINI", home + "/odbc.ini"},
+                {"ZEL_END_MARKS", dir.path()}};
     }
 
-    // Waits for `program` to end after `sent` and checks it ended well and in time.
-    static void EndsWell(testsupport::ChildProcess &program, Clock::time_point sent, const std::string &name,
-                         const std::string &after)
+    // The server stops answering: its relay hangs, or its processes stop.
+    void Hang()
     {
-        const std::optional<int> status = program.wait(std::chrono::seconds(15));
-        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
-        std::cout << name << ": ended " << took.count() << " ms after " << after << std::endl;
-        ASSERT_TRUE(status.has_value()) << "still running " << took.count() << " ms after " << after << ": "
-                                        << program.output();
-        EXPECT_EQ(*status, 0) << "ended by force (" << 128 + SIGTERM << " is SIGTERM's) instead of ending well: "
-                              << program.output();
-        EXPECT_LT(took, kBound) << "it took " << took.count() << " ms to end";
+        if (GetParam().server == Server::Direct) {
+            for (const long pid : server->processes()) ::kill(static_cast<pid_t>(pid), SIGSTOP);
+            stopped = true;
+        } else {
+            relay->hold(testsupport::TcpRelay::Silence::Hung);
+        }
     }
 };
 
-class EndSignal : public ProgramEnd, public ::testing::WithParamInterface<Row> {};
-
-TEST_P(EndSignal, TheProgramEndsAtOnceAndWell)
+TEST_P(ProgramEnd, AtOnceAndWell)
 {
     const Row &row = GetParam();
     demo = std::make_unique<KitchenDemo>(dir.path() + "/demo");
     demo->Crear();
-    if (row.moment != Moment::SignIn) {
+    if (row.server != Server::None) {
         // The demo's kitchen on a server of its own, one process per connection.
         server = std::make_unique<testsupport::PrivateServer>(true);
         relay = std::make_unique<testsupport::TcpRelay>(server->port());
-        demo->UsarServidor("127.0.0.1", row.moment == Moment::FirstConnectToAHungServer ? relay->port() : server->port(),
+        demo->UsarServidor("127.0.0.1", row.server == Server::Relay ? relay->port() : server->port(),
                            server->password());
     }
     const std::string trace = dir.file("trace.log");
     std::map<std::string, std::string> env = Environment(trace);
     std::vector<std::string> argv{ZEL_PROGRAM};
-    const std::string typed = dir.file("typed"), hung = dir.file("hung"), checking = dir.file("checking");
-    if (row.moment == Moment::PasswordCheckOnAHungServer) {
-        // This test program, as the program with a cook's finger at its sign-in.
+    if (row.script) {
+        // This test program, as the program with a cook's finger.
         argv = {fs::read_symlink("/proc/self/exe").string(), "--gtest_also_run_disabled_tests",
-                "--gtest_filter=EndSignalChild.DISABLED_TheProgramWithACooksFinger"};
-        env["ZEL_END_MARKS"] = dir.path();
+                "--gtest_filter=EndSignalChild.DISABLED_TheProgramUnderACooksFinger"};
+        env["ZEL_EXIT_SCRIPT"] = row.script;
     }
-    if (row.moment == Moment::FirstConnectToAHungServer) relay->hold(testsupport::TcpRelay::Silence::Hung);
+    if (row.moment == Moment::FirstConnectToAHungServer) Hang();
     testsupport::ChildProcess program(argv, env, dir.file("program.log"));
+    const auto mark = [&](const char *name) { std::ofstream(dir.file(name)) << "1"; };
+    const auto marked = [&](const char *name, int seconds = 60) {
+        return WaitUntil([&] { return Exists(dir.file(name)); }, std::chrono::seconds(seconds), program);
+    };
 
     switch (row.moment) {
     case Moment::SignIn:
-        ASSERT_TRUE(WaitUntil([&] { return SignInShown(trace); }, std::chrono::seconds(60), program))
-            << "the sign-in never showed: " << program.output();
+        if (row.script)
+            ASSERT_TRUE(marked("ready")) << "the sign-in never showed: " << program.output();
+        else
+            ASSERT_TRUE(WaitUntil([&] { return SignInShown(trace); }, std::chrono::seconds(60), program))
+                << "the sign-in never showed: " << program.output();
         break;
     case Moment::FirstConnectToAHungServer:
         // The engine found its feet (about a second) and the connect waits.
         std::this_thread::sleep_for(std::chrono::milliseconds(2000));
         break;
     case Moment::PasswordCheckOnAHungServer:
-        ASSERT_TRUE(WaitUntil([&] { return Exists(typed); }, std::chrono::seconds(60), program))
-            << "the password was never typed: " << program.output();
-        for (const long pid : server->processes()) ::kill(static_cast<pid_t>(pid), SIGSTOP);
-        stopped = true;
-        std::ofstream(hung) << "1";
-        ASSERT_TRUE(WaitUntil([&] { return Exists(checking); }, std::chrono::seconds(20), program))
-            << "the password was never checked: " << program.output();
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the check waits for the server
-        break;
-    }
-    ASSERT_FALSE(program.poll()) << program.output();
-
-    const auto sent = Clock::now();
-    ASSERT_EQ(::kill(static_cast<pid_t>(program.pid()), SIGTERM), 0);
-    EndsWell(program, sent, row.name, "SIGTERM");
-}
-
-INSTANTIATE_TEST_SUITE_P(Moments, EndSignal,
-                         ::testing::Values(Row{"AtTheSignIn", Moment::SignIn},
-                                           Row{"DuringTheFirstConnectToAHungServer",
-                                               Moment::FirstConnectToAHungServer},
-                                           Row{"DuringThePasswordCheckOnAHungServer",
-                                               Moment::PasswordCheckOnAHungServer}),
-                         [](const ::testing::TestParamInfo<Row> &info) { return std::string(info.param.name); });
-
-// ---- The cook's "Salir" ----------------------------------------------------------
-
-enum class ExitMoment {
-    SignIn,                        // the sign-in shown
-    SignInCheckOnAHungServer,      // a cook's password checked, the server hung
-    Board,                         // the board shown
-    BannerUp,                      // the board's "no connection" banner up, the server hung
-    TouchsCallOnAHungServer,       // a touch's call (the user change's read) waiting for a hung server
-};
-
-struct ExitRow {
-    const char *name;
-    ExitMoment moment;
-    const char *script;  // the finger's script in the child (ZEL_EXIT_SCRIPT)
-};
-
-void PrintTo(const ExitRow &row, std::ostream *out) { *out << row.name; }
-
-class ProgramExit : public ProgramEnd, public ::testing::WithParamInterface<ExitRow> {};
-
-TEST_P(ProgramExit, SalirEndsTheProgramAtOnceAndWell)
-{
-    const ExitRow &row = GetParam();
-    demo = std::make_unique<KitchenDemo>(dir.path() + "/demo");
-    demo->Crear();
-    // The demo's kitchen on a server of its own, reached through a relay that can hang.
-    server = std::make_unique<testsupport::PrivateServer>(true);
-    relay = std::make_unique<testsupport::TcpRelay>(server->port());
-    demo->UsarServidor("127.0.0.1", relay->port(), server->password());
-    const std::string trace = dir.file("trace.log");
-    std::map<std::string, std::string> env = Environment(trace);
-    env["ZEL_END_MARKS"] = dir.path();
-    env["ZEL_EXIT_SCRIPT"] = row.script;
-    const std::vector<std::string> argv{fs::read_symlink("/proc/self/exe").string(), "--gtest_also_run_disabled_tests",
-                                        "--gtest_filter=EndSignalChild.DISABLED_TheProgramLeftByItsCook"};
-    testsupport::ChildProcess program(argv, env, dir.file("program.log"));
-    const auto mark = [&](const char *name) { std::ofstream(dir.file(name)) << "1"; };
-    const auto marked = [&](const char *name) {
-        return WaitUntil([&] { return Exists(dir.file(name)); }, std::chrono::seconds(60), program);
-    };
-
-    switch (row.moment) {
-    case ExitMoment::SignIn:
-        ASSERT_TRUE(marked("ready")) << "the sign-in never showed: " << program.output();
-        break;
-    case ExitMoment::SignInCheckOnAHungServer:
         ASSERT_TRUE(marked("typed")) << "the password was never typed: " << program.output();
-        relay->hold(testsupport::TcpRelay::Silence::Hung);
+        Hang();
         mark("hung");
-        ASSERT_TRUE(marked("checking")) << "the password was never checked: " << program.output();
+        ASSERT_TRUE(marked("checking", 20)) << "the password was never checked: " << program.output();
         std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the check waits for the server
         break;
-    case ExitMoment::Board:
+    case Moment::Board:
         ASSERT_TRUE(marked("board")) << "the board never showed: " << program.output();
         break;
-    case ExitMoment::BannerUp:
+    case Moment::BannerUp:
         ASSERT_TRUE(marked("board")) << "the board never showed: " << program.output();
-        relay->hold(testsupport::TcpRelay::Silence::Hung);
+        Hang();
         ASSERT_TRUE(marked("banner")) << "the banner never showed: " << program.output();
         break;
-    case ExitMoment::TouchsCallOnAHungServer:
+    case Moment::TouchsCallOnAHungServer:
         ASSERT_TRUE(marked("board")) << "the board never showed: " << program.output();
-        relay->hold(testsupport::TcpRelay::Silence::Hung);
+        Hang();
         mark("hung");
         ASSERT_TRUE(marked("touched")) << "the touch was never made: " << program.output();
         std::this_thread::sleep_for(std::chrono::milliseconds(300));  // its call waits for the server
@@ -265,62 +220,54 @@ TEST_P(ProgramExit, SalirEndsTheProgramAtOnceAndWell)
     ASSERT_FALSE(program.poll()) << program.output();
 
     const auto sent = Clock::now();
-    mark("exit");
-    EndsWell(program, sent, row.name, "\"Salir\"");
+    if (row.end == End::Signal)
+        ASSERT_EQ(::kill(static_cast<pid_t>(program.pid()), SIGTERM), 0);
+    else
+        mark("exit");
+    const char *after = row.end == End::Signal ? "SIGTERM" : "\"Salir\"";
+    const auto bound = row.end == End::Signal ? kSignalBound : kSalirBound;
+    const std::optional<int> status = program.wait(std::chrono::seconds(15));
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
+    std::cout << row.name << ": ended " << took.count() << " ms after " << after << std::endl;
+    ASSERT_TRUE(status.has_value()) << "still running " << took.count() << " ms after " << after << ": "
+                                    << program.output();
+    EXPECT_EQ(*status, 0) << "ended by force (" << 128 + SIGTERM << " is SIGTERM's) instead of ending well: "
+                          << program.output();
+    EXPECT_LT(took, bound) << "it took " << took.count() << " ms to end: " << program.output();
+    // The program's last resort (a bound on the whole end) was not what ended it.
+    EXPECT_EQ(program.output().find(kCutOff), std::string::npos)
+        << "it ended only at the end's bound: " << program.output();
 }
+
+std::string RowName(const ::testing::TestParamInfo<Row> &info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(
-    Moments, ProgramExit,
-    ::testing::Values(ExitRow{"AtTheSignIn", ExitMoment::SignIn, "signin"},
-                      ExitRow{"DuringThePasswordCheckOnAHungServer", ExitMoment::SignInCheckOnAHungServer, "check"},
-                      ExitRow{"OnTheBoard", ExitMoment::Board, "board"},
-                      ExitRow{"WithTheBannerUp", ExitMoment::BannerUp, "banner"},
-                      ExitRow{"DuringATouchsCallOnAHungServer", ExitMoment::TouchsCallOnAHungServer, "call"}),
-    [](const ::testing::TestParamInfo<ExitRow> &info) { return std::string(info.param.name); });
+    BySigterm, ProgramEnd,
+    ::testing::Values(Row{"AtTheSignIn", End::Signal, Moment::SignIn, Server::None, nullptr},
+                      Row{"DuringTheFirstConnectToAHungServer", End::Signal, Moment::FirstConnectToAHungServer,
+                          Server::Relay, nullptr},
+                      Row{"DuringThePasswordCheckOnAHungServer", End::Signal, Moment::PasswordCheckOnAHungServer,
+                          Server::Direct, "check"}),
+    RowName);
 
-// The child side: this test program started again, as the program itself
-// (its entry, signals and windows), with a cook's finger at its sign-in:
-// carmen's button, her password on the keyboard; it says so (ZEL_END_MARKS:
-// "typed"), waits for the server to hang ("hung") and presses Enter
-// ("checking").
-TEST(EndSignalChild, DISABLED_TheProgramWithACooksFinger)
-{
-    const char *marks = std::getenv("ZEL_END_MARKS");
-    ASSERT_NE(marks, nullptr);
-    const std::string folder = marks;
-    std::thread([folder] {
-        // The end signals are the program's thread's to take, not this one's.
-        sigset_t ends;
-        sigemptyset(&ends);
-        for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&ends, s);
-        pthread_sigmask(SIG_BLOCK, &ends, nullptr);
-        while (!QCoreApplication::instance()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [folder] {
-                wintest::SignInByTouch("carmen", "1111", [folder](std::function<void()> enter) {
-                    std::ofstream(folder + "/typed") << "1";
-                    wintest::When([folder] { return Exists(folder + "/hung"); },
-                                  [folder, enter] {
-                                      std::ofstream(folder + "/checking") << "1";
-                                      enter();
-                                  });
-                });
-            },
-            Qt::QueuedConnection);
-    }).detach();
-    char name[] = "zeltora";
-    char *argv[] = {name, nullptr};
-    int argc = 1;
-    std::exit(ZeltoraMain(argc, argv));
-}
+INSTANTIATE_TEST_SUITE_P(
+    BySalir, ProgramEnd,
+    ::testing::Values(Row{"AtTheSignIn", End::Salir, Moment::SignIn, Server::Relay, "signin"},
+                      Row{"DuringThePasswordCheckOnAHungServer", End::Salir, Moment::PasswordCheckOnAHungServer,
+                          Server::Relay, "check"},
+                      Row{"OnTheBoard", End::Salir, Moment::Board, Server::Relay, "board"},
+                      Row{"WithTheBannerUp", End::Salir, Moment::BannerUp, Server::Relay, "banner"},
+                      Row{"DuringATouchsCallOnAHungServer", End::Salir, Moment::TouchsCallOnAHungServer,
+                          Server::Relay, "call"}),
+    RowName);
 
-// The child side of the exit table: this test program started again as the
-// program, with a cook's finger that follows ZEL_EXIT_SCRIPT, says where it is
-// by marks in ZEL_END_MARKS ("ready", "typed", "checking", "board",
-// "banner", "touched"), waits for the test's ("hung") and, at the test's
-// "exit", touches "Salir": the sign-in's, or the board's.
-TEST(EndSignalChild, DISABLED_TheProgramLeftByItsCook)
+// The child side: this test program started again as the program (its
+// entry, signals and windows), with a cook's finger that follows
+// ZEL_EXIT_SCRIPT. It says where it is by marks in ZEL_END_MARKS ("ready",
+// "typed", "checking", "board", "banner", "touched"), waits for the test's
+// ("hung") and, at the test's "exit", touches "Salir": the sign-in's, or the
+// board's.
+TEST(EndSignalChild, DISABLED_TheProgramUnderACooksFinger)
 {
     const char *marks = std::getenv("ZEL_END_MARKS");
     const char *script = std::getenv("ZEL_EXIT_SCRIPT");
@@ -328,6 +275,7 @@ TEST(EndSignalChild, DISABLED_TheProgramLeftByItsCook)
     ASSERT_NE(script, nullptr);
     const std::string folder = marks, what = script;
     std::thread([folder, what] {
+        // The end signals are the program's thread's to take, not this one's.
         sigset_t ends;
         sigemptyset(&ends);
         for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&ends, s);
@@ -350,6 +298,7 @@ TEST(EndSignalChild, DISABLED_TheProgramLeftByItsCook)
                     return;
                 }
                 if (what == "check") {
+                    // carmen's button, her password on the keyboard; Enter once the server hangs.
                     wintest::SignInByTouch("carmen", "1111", [mark, marked, leaveTheSignIn](std::function<void()> enter) {
                         mark("typed");
                         wintest::When([marked] { return marked("hung"); },
