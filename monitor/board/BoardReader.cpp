@@ -345,6 +345,27 @@ TBoardReader::~TBoardReader()
     }
 }
 
+void TBoardReader::Abandon()
+{
+    connection_->Abandon();
+    Shared &sh = *shared_;
+    {
+        std::lock_guard<std::mutex> owner(sh.Owner);
+        std::lock_guard<std::mutex> lock(sh.Mutex);
+        sh.Stop = true;
+        sh.Waiting.reset();
+        if (sh.Call) {
+            // Left to its thread, which finds itself replaced when it comes back.
+            ++sh.Generation;
+            ++sh.GivenUp;
+            sh.Connection->GiveUp(sh.Call->S);
+            sh.Call.reset();
+            sh.Exited = true;
+        }
+    }
+    sh.Wake.notify_all();
+}
+
 void TBoardReader::Judge()
 {
     Shared &sh = *shared_;

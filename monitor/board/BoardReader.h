@@ -161,6 +161,13 @@ public:
 
     void Read(BoardRequest request, std::uint64_t serial);
 
+    // Before the reader goes when nothing must wait for the server (the
+    // program ending): its connection is abandoned, no read is made any
+    // more, and a call under way (a read, a check, or an attach, which
+    // abandoning does not end) is left to its thread, as a silent one is:
+    // the destructor then waits for none.
+    void Abandon();
+
     TBoardConnection &Connection() { return *connection_; }
 
     // While no read is asked for, the reader asks its attachment every

@@ -83,6 +83,8 @@ TPanelMonitor::~TPanelMonitor()
     dying_ = true;
     changes_.clear();
     if (aside_) aside_->Forget(this);
+    // The program ending, no read nor attach of the board's holds its end.
+    if (reader_ && TAside::Ending()) reader_->Abandon();
     reader_.reset();  // no read comes back from here on
     readerMetrics_.reset();
     if (data_) data_->Notify = nullptr;
