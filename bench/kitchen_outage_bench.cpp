@@ -437,6 +437,8 @@ public:
             Run back;
             StandStill stood;
             Unseen unseen;
+            // Only a tap meets the fault (nothing else needs what it holds).
+            bool tapAlways = false;
         };
         std::vector<Kind> kinds;
         {
@@ -501,13 +503,14 @@ public:
                              "UPDATE LINEACOMANDA SET FINALIZADO = FINALIZADO WHERE CODMON_='COCINA'");
                      },
                      [&] { sharer->Undo(); }, [&] { sharer.reset(); });
+                kinds.back().tapAlways = true;
             }
             demo_.UsarServidor("127.0.0.1", relay.port(), server_.password());
             Monitor more = StartMonitor("-more");
             for (Kind &k : kinds)
                 for (int i = 0; i < o_.runs; ++i) {
                     k.before(more);
-                    Made(more, k, i % 2 == 0);
+                    Made(more, k, k.tapAlways || i % 2 == 0);
                     k.after();
                     Sleep(1500);
                 }
@@ -551,7 +554,7 @@ public:
             Print(k.back.board);
             Print(k.back.tap);
             Print(k.stood.tap);
-            Print(k.stood.none);
+            if (!k.stood.none.samples.empty()) Print(k.stood.none);
         }
         Print(Floor());
     }
@@ -598,12 +601,13 @@ private:
         f.gone.samples.push_back((*live - since) / 1e6);
         f.tap.samples.push_back((*stored - since) / 1e6);
         // The first board the monitor built after that.
-        long long first = -1;
+        long long first = -1, took = 0;
         const auto until = Clock::now() + std::chrono::seconds(30);
         while (first < 0 && Clock::now() < until) {
             for (const kitchenbench::Span &s : monitor.refreshes->Read())
                 if (s.end >= since) {
                     first = s.end;
+                    took = s.end - s.start;
                     break;
                 }
             if (first < 0) Sleep(5);
@@ -611,7 +615,8 @@ private:
         if (first < 0) throw std::runtime_error("el monitor no ha vuelto a construir el tablero");
         f.board.samples.push_back((first - since) / 1e6);
         std::cerr << label_ << ", " << what << ": banner gone " << (*live - since) / 1e6 << " ms, board "
-                  << (first - since) / 1e6 << " ms, tap " << (*stored - since) / 1e6 << " ms after\n";
+                  << (first - since) / 1e6 << " ms (its refresh " << took / 1e6 << " ms), tap "
+                  << (*stored - since) / 1e6 << " ms after\n";
         Sleep(1500);  // the refreshes after the tap
     }
 
