@@ -688,8 +688,9 @@ private:
         monitor.Command("arm");
         monitor.Command("watch");
         Sleep(200);
-        const long long made = TRefreshTrace::NowNs();
+        // The fault holds once made (a sharer's write and stop take their time).
         k.make(monitor);
+        const long long made = TRefreshTrace::NowNs();
         if (tap) {
             Sleep(50);
             monitor.Command("tap");
