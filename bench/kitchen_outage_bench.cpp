@@ -25,8 +25,15 @@
 // Last, a third monitor opens its system databases as files of its own
 // machine and only the business database on the server, whose processes are
 // stopped (a hang), and let go on a second after the banner: how soon the
-// banner came. Through every kind of outage the window's thread beats every
-// 20 ms: how long it ever stood still.
+// banner came. Then a fourth monitor, through a relay again, meets the other
+// kinds a kitchen meets: a slow link (150 ms an answer) whose machine then
+// goes off, slow attachments (a second each: a loaded server) whose program
+// then goes, and on a Classic server (a process per attachment) the process
+// of the window's own connection stopped (its listener and the other
+// processes answering), and another process of the database stopped holding
+// the pages of the board's lines; each undone a second after the banner.
+// Through every kind of outage the window's thread beats every 20 ms: how
+// long it ever stood still.
 //
 //   stop -> banner            the server told to stop -> the monitor's banner
 //                             "Sin conexión con la base de datos…" shown
@@ -40,6 +47,9 @@
 //                             board, tap stored (as from listening above)
 //   hang -> banner            the server's processes stopped under the tap ->
 //                             the banner (business database alone on it)
+//   fault -> banner           one of the other kinds made as the cook taps ->
+//                             the banner; answering -> ... as above, from the
+//                             fault undone
 //   window's longest stand-still  for every kind of outage above: the
 //                             longest gap between two beats of the window's
 //                             thread (every 20 ms) from just before the fault
@@ -72,6 +82,7 @@
 #include "monitor/startup/KitchenDemo.h"
 #include "monitor/window/FMainMonitor.h"
 #include "testsupport/MessageRecorder.h"
+#include "testsupport/ServerFaults.h"
 #include "testsupport/TcpRelay.h"
 #include "testsupport/TestDatabase.h"
 
@@ -84,6 +95,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -202,6 +214,14 @@ int RunMonitor(int argc, char **argv, const std::string &commands)
             if (line == "report") say("stood", stood / 1'000'000);
             // "Listo" on one dish at once, whatever the server does.
             if (line == "tap") tapOne();
+            // The server process that serves the business database's
+            // connection (a process of its own in Classic mode), asked on it
+            // in turn with the window's calls.
+            if (line == "pid") {
+                const long pid =
+                    data->Aside.Wait({&data->TPVDB}, [&] { return testsupport::ServerProcessOf(data->TPVDB); });
+                say("pid", pid);
+            }
             if (line == "quit") {
                 poll.stop();
                 window->close();
@@ -402,6 +422,102 @@ public:
             demo_.UsarServidor("127.0.0.1", server_.port(), server_.password());
         }
 
+        // The other kinds a kitchen meets, through a relay: a slow link whose
+        // machine then goes off, slow attachments (a loaded server) whose
+        // program then goes, and in Classic mode (a process per attachment)
+        // the process of the window's own connection stopped, and another
+        // process of the database stopped holding the pages of the board's
+        // lines. Each is made as the cook taps and undone a second after the
+        // banner.
+        struct Kind {
+            std::string name;
+            std::function<void(const Monitor &)> before, make;
+            std::function<void()> undo, after;
+            Figure told;
+            Run back;
+            StandStill stood;
+            Unseen unseen;
+            // Only a tap meets the fault (nothing else needs what it holds).
+            bool tapAlways = false;
+        };
+        std::vector<Kind> kinds;
+        {
+            testsupport::TcpRelay relay(server_.port());
+            std::vector<std::unique_ptr<testsupport::SlowAttachments>> slow;
+            std::unique_ptr<testsupport::StoppedProcesses> stopped;
+            std::unique_ptr<testsupport::StoppedSharer> sharer;
+            long ownPid = 0;
+            auto kind = [&](const std::string &name, std::function<void(const Monitor &)> before,
+                            std::function<void(const Monitor &)> make, std::function<void()> undo,
+                            std::function<void()> after) {
+                const std::string l = label_ + ", " + name + ": ";
+                kinds.push_back({name, std::move(before), std::move(make), std::move(undo), std::move(after),
+                                 {l + "fault -> banner", o_.orders, lines_, {}, "ms", "< 4000"},
+                                 {{},
+                                  {l + "answering -> banner gone", o_.orders, lines_, {}, "ms", kBack},
+                                  {l + "answering -> first board", o_.orders, lines_, {}, "ms", kBack},
+                                  {l + "answering -> tap stored", o_.orders, lines_, {}, "ms", kBack},
+                                  {}},
+                                 Stood(name),
+                                 {l + "fault -> banner, not seen", o_.orders, lines_}});
+            };
+            auto nothing = [](const Monitor &) {};
+            kind(
+                "slow link (150 ms an answer), then a power cut",
+                [&](const Monitor &) {
+                    relay.delayAnswers(std::chrono::milliseconds(150));
+                    Sleep(1500);
+                },
+                [&](const Monitor &) { relay.hold(Silence::Unanswered); }, [&] { relay.resume(); },
+                [&] { relay.delayAnswers(std::chrono::milliseconds(0)); });
+            kind(
+                "slow attachments (a second each), then its program gone",
+                [&](const Monitor &) {
+                    for (const std::string &path : {demo_.Empresa(), demo_.SistemaKorvane(),
+                                                    demo_.Datos() + "/" + TMonitorData::kFicheroSistemaApp})
+                        slow.push_back(std::make_unique<testsupport::SlowAttachments>(
+                            server_, path, std::chrono::milliseconds(1000)));
+                },
+                [&](const Monitor &) { relay.hold(Silence::Refused); }, [&] { relay.resume(); },
+                [&] { slow.clear(); });
+            if (mode_ == "classic") {
+                kind(
+                    "the window's own server process stopped",
+                    [&](const Monitor &m) {
+                        const std::size_t before = m.Lines("pid").size();
+                        m.Command("pid");
+                        const auto until = Clock::now() + std::chrono::seconds(10);
+                        while (m.Lines("pid").size() <= before && Clock::now() < until) Sleep(5);
+                        if (m.Lines("pid").size() <= before)
+                            throw std::runtime_error("el monitor no dice su proceso del servidor");
+                        ownPid = std::stol(m.Lines("pid").back().substr(4));
+                    },
+                    [&](const Monitor &) {
+                        stopped = std::make_unique<testsupport::StoppedProcesses>(std::vector<long>{ownPid});
+                    },
+                    [&] { stopped->Undo(); }, [&] { stopped.reset(); });
+                kind("a page of the board's lines held by another process stopped", nothing,
+                     [&](const Monitor &) {
+                         sharer = std::make_unique<testsupport::StoppedSharer>(
+                             server_, demo_.Empresa(),
+                             "UPDATE LINEACOMANDA SET FINALIZADO = FINALIZADO WHERE CODMON_='COCINA'");
+                     },
+                     [&] { sharer->Undo(); }, [&] { sharer.reset(); });
+                kinds.back().tapAlways = true;
+            }
+            demo_.UsarServidor("127.0.0.1", relay.port(), server_.password());
+            Monitor more = StartMonitor("-more");
+            for (Kind &k : kinds)
+                for (int i = 0; i < o_.runs; ++i) {
+                    k.before(more);
+                    Made(more, k, k.tapAlways || i % 2 == 0);
+                    k.after();
+                    Sleep(1500);
+                }
+            more.Quit();
+            demo_.UsarServidor("127.0.0.1", server_.port(), server_.password());
+        }
+
         Print(stop);
         stopUnseen.Print();
         for (Run *r : {&samePort, &otherPort}) {
@@ -431,6 +547,15 @@ public:
         Print(hungBack.gone);
         Print(hungBack.board);
         Print(hungBack.tap);
+        for (const Kind &k : kinds) {
+            Print(k.told);
+            k.unseen.Print();
+            Print(k.back.gone);
+            Print(k.back.board);
+            Print(k.back.tap);
+            Print(k.stood.tap);
+            if (!k.stood.none.samples.empty()) Print(k.stood.none);
+        }
         Print(Floor());
     }
 
@@ -476,12 +601,13 @@ private:
         f.gone.samples.push_back((*live - since) / 1e6);
         f.tap.samples.push_back((*stored - since) / 1e6);
         // The first board the monitor built after that.
-        long long first = -1;
+        long long first = -1, took = 0;
         const auto until = Clock::now() + std::chrono::seconds(30);
         while (first < 0 && Clock::now() < until) {
             for (const kitchenbench::Span &s : monitor.refreshes->Read())
                 if (s.end >= since) {
                     first = s.end;
+                    took = s.end - s.start;
                     break;
                 }
             if (first < 0) Sleep(5);
@@ -489,7 +615,8 @@ private:
         if (first < 0) throw std::runtime_error("el monitor no ha vuelto a construir el tablero");
         f.board.samples.push_back((first - since) / 1e6);
         std::cerr << label_ << ", " << what << ": banner gone " << (*live - since) / 1e6 << " ms, board "
-                  << (first - since) / 1e6 << " ms, tap " << (*stored - since) / 1e6 << " ms after\n";
+                  << (first - since) / 1e6 << " ms (its refresh " << took / 1e6 << " ms), tap "
+                  << (*stored - since) / 1e6 << " ms after\n";
         Sleep(1500);  // the refreshes after the tap
     }
 
@@ -550,6 +677,36 @@ private:
         for (const long pid : server_.processes()) ::kill(static_cast<pid_t>(pid), SIGCONT);
         Back(monitor, goingOn, f, "hung server going on");
         stood.Of(tap).samples.push_back(Report(monitor));
+    }
+
+    // A fault made as the cook taps "Listo" (when `tap`), undone a second
+    // after the banner.
+    template <class K>
+    void Made(const Monitor &monitor, K &k, bool tap)
+    {
+        ++k.unseen.runs;
+        monitor.Command("arm");
+        monitor.Command("watch");
+        Sleep(200);
+        // The fault holds once made (a sharer's write and stop take their time).
+        k.make(monitor);
+        const long long made = TRefreshTrace::NowNs();
+        if (tap) {
+            Sleep(50);
+            monitor.Command("tap");
+        }
+        const std::optional<long long> shown = monitor.WaitFor("banner", made, std::chrono::seconds(60));
+        if (!shown) {
+            k.undo();
+            Missed(monitor, k.unseen, k.stood, tap);
+            return;
+        }
+        k.told.samples.push_back((*shown - made) / 1e6);
+        Sleep(1000);
+        const long long answering = TRefreshTrace::NowNs();
+        k.undo();
+        Back(monitor, answering, k.back, k.name + ", answering again");
+        k.stood.Of(tap).samples.push_back(Report(monitor));
     }
 
     template <class RunFigures>
