@@ -1116,9 +1116,14 @@ bool Database::pingFromAnyThread(Error *why)
                 question = probe->ask(callSince);
             if (question) {
                 // Half the deadline, or twice what the last answer took on
-                // a slow link, within the ping's own deadline.
+                // a slow link, within the ping's own deadline; past it only
+                // for an engine whose last answer was slow already (starved
+                // of the processor, it answers all the same): twice that
+                // answer's time, never past twice the deadline from the call.
                 const auto allowance = std::max<Clock::duration>(deadline / 2, 2 * question->took());
-                judgeAt = std::min(until, std::max(callSince + deadline, question->askedAt() + allowance));
+                const Clock::time_point slowest =
+                    std::max(until, std::min(callSince + 2 * deadline, question->askedAt() + 2 * question->took()));
+                judgeAt = std::min(slowest, std::max(callSince + deadline, question->askedAt() + allowance));
             } else {
                 greeted = std::make_shared<Asked>();
                 std::thread([greeted, host, port, left = std::chrono::ceil<std::chrono::milliseconds>(until - now)] {

@@ -613,9 +613,14 @@ bool TMonitorData::OpenSuiteSystemDB(bool interactive)
 
 void TMonitorData::ReadSettingsLists(std::optional<Items> &conexiones, std::optional<Items> &monitores)
 {
-    const auto read = [](db::Database &base, const char *sql, const char *key, const char *text) {
-        // A server that stops answering ends the read at the deadline.
-        const db::Database::AnswerDeadline deadline(base);
+    const auto read = [](db::Database &base, bool own, const char *sql, const char *key, const char *text) {
+        // On a connection of the read's own, which nothing else watches, a
+        // server that stops answering ends the read at the deadline. The
+        // program's connections are the aside call's: its checks tell a
+        // server that does not answer from a slow one (a slow link, a
+        // loaded engine), which a flat deadline would take for it.
+        std::optional<db::Database::AnswerDeadline> deadline;
+        if (own) deadline.emplace(base);
         db::Transaction tr(base, db::TransactionOptions::ReadOnly());
         db::ReadScope scope(tr);
         db::Query q(tr);
@@ -637,7 +642,8 @@ void TMonitorData::ReadSettingsLists(std::optional<Items> &conexiones, std::opti
     db::Database *sistema = &TPVSISTEMA;
     try {
         if (!TPVSISTEMA.connected()) sistema = (suite = own(DireccionSistema(kFicheroSistemaKorvane))).get();
-        conexiones = read(*sistema, "SELECT ID, DESCRIPCION FROM CONEXIONBD ORDER BY ID", "ID", "DESCRIPCION");
+        conexiones = read(*sistema, suite != nullptr, "SELECT ID, DESCRIPCION FROM CONEXIONBD ORDER BY ID", "ID",
+                          "DESCRIPCION");
     } catch (const std::exception &e) {
         framework::logError(std::string("Lista de bases de datos: ") + e.what());
         sistema = nullptr;
@@ -649,7 +655,8 @@ void TMonitorData::ReadSettingsLists(std::optional<Items> &conexiones, std::opti
             if (!sistema) return;
             negocio = (business = own(DireccionNegocio(*sistema, Settings->GetIDBDKorvane()))).get();
         }
-        monitores = read(*negocio, "SELECT CODMON_, DESCMON FROM ZELTORA ORDER BY CODMON_", "CODMON_", "DESCMON");
+        monitores = read(*negocio, business != nullptr, "SELECT CODMON_, DESCMON FROM ZELTORA ORDER BY CODMON_",
+                         "CODMON_", "DESCMON");
     } catch (const std::exception &e) {
         framework::logError(std::string("Lista de monitores: ") + e.what());
     }
