@@ -213,8 +213,10 @@ void TcpRelay::DrainQueue(std::vector<int> &clients)
         if (client < 0) break;
         if (own.count(ntohs(peer.sin_port)))
             ::close(client);
-        else
+        else {
             clients.push_back(client);
+            ++accepted_;
+        }
     }
     for (const int fd : fillers_) ::close(fd);
     fillers_.clear();
@@ -408,6 +410,7 @@ void TcpRelay::Run()
         if (fds[0].revents & POLLIN) {
             const int client = ::accept(listen_, nullptr, nullptr);
             if (client < 0) continue;
+            ++accepted_;
             if (silent)
                 taken.push_back(client);
             else

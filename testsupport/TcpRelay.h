@@ -76,6 +76,9 @@ public:
     // stranded so far.
     void strandNext(int answers);
     int strandings() const { return strandings_; }
+    // How many connections the relay has taken so far, silent or not (a
+    // client has reached it: its connect is under way).
+    int accepted() const { return accepted_; }
     // Every answer of the server reaches the client `delay` after it came,
     // on every connection (a slow link): a round trip takes that much more,
     // an attachment (several round trips) several times as much. 0: at once.
@@ -111,6 +114,7 @@ private:
     std::vector<int> fillers_;  // the relay's thread's: its own connections in the queue
     std::atomic<int> strandAfter_{-1};  // the next connection's, -1: none
     std::atomic<int> strandings_{0};
+    std::atomic<int> accepted_{0};
     std::atomic<std::chrono::milliseconds> delay_{std::chrono::milliseconds(0)};
     std::atomic<bool> stop_{false};
     std::thread thread_;
