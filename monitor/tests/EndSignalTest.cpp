@@ -191,8 +191,11 @@ TEST_P(ProgramEnd, AtOnceAndWell)
                 << "the sign-in never showed: " << program.output();
         break;
     case Moment::FirstConnectToAHungServer:
-        // The engine found its feet (about a second) and the connect waits.
-        std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+        // The program reached the server (however long its start took on
+        // this machine) and its connect waits for an answer.
+        ASSERT_TRUE(WaitUntil([&] { return relay->accepted() > 0; }, std::chrono::seconds(60), program))
+            << "the program never connected: " << program.output();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         break;
     case Moment::PasswordCheckOnAHungServer:
         ASSERT_TRUE(marked("typed")) << "the password was never typed: " << program.output();
