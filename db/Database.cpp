@@ -887,6 +887,7 @@ void Database::setHandle(IAttachment *att)
     }
     std::lock_guard<std::mutex> lock(handle_);
     att_ = att;
+    attachmentId_ = 0;  // learnt at the next ping
     serverHost_ = std::move(host);
     serverPort_ = port;
     // A new attachment, or none after one left to another thread's call:
@@ -968,6 +969,10 @@ Error Database::lostError() const
 
 namespace {
 
+// How often a question about a call is asked again while the engine's
+// answers do not show the call at work.
+constexpr std::chrono::milliseconds kAskAgainAfter{100};
+
 Error silentError(std::chrono::milliseconds deadline)
 {
     return Error("El servidor de datos no ha contestado en " + std::to_string(deadline.count()) +
@@ -997,7 +1002,25 @@ bool Database::pingLocked(Error *why)
     std::optional<Error> error;
     try {
         const AnswerDeadline deadline(*this);
-        att->ping(&st);
+        if (attachmentId_ == 0) {
+            // The attachment's number on the server, asked once in place
+            // of the ping (one round trip all the same): what the engine's
+            // probe is asked about while a call of this connection's waits.
+            const unsigned char items[] = {isc_info_attachment_id, isc_info_end};
+            unsigned char info[32] = {};
+            att->getInfo(&st, sizeof items, items, sizeof info, info);
+            if (!st.failed() && info[0] == isc_info_attachment_id) {
+                const unsigned length = info[1] | (info[2] << 8);
+                std::int64_t id = 0;
+                for (unsigned i = 0; i < length && i < 8 && 3 + i < sizeof info; ++i)
+                    id |= static_cast<std::int64_t>(info[3 + i]) << (8 * i);
+                std::lock_guard<std::mutex> handle(handle_);
+                if (att == att_)
+                    attachmentId_ = id;
+            }
+        } else {
+            att->ping(&st);
+        }
         silent = deadline.passed();
         failed = st.failed();
         if (failed)
@@ -1068,12 +1091,14 @@ bool Database::pingFromAnyThread(Error *why)
     std::string host;
     int port = 0;
     std::shared_ptr<EngineProbe> probe;
+    std::int64_t attachmentId = 0;
     {
         std::lock_guard<std::mutex> handle(handle_);
         turn = turn_;
         host = serverHost_;
         port = serverPort_;
         probe = probe_;
+        attachmentId = attachmentId_;
     }
     EngineLock lock(turn, false);
     // A call of the owner's of a few milliseconds is simply waited for.
@@ -1088,11 +1113,13 @@ bool Database::pingFromAnyThread(Error *why)
     // Another thread's call is under way: a long statement, or a server
     // that no longer answers. The engine tells them apart: the probe's
     // statement (EngineProbe), asked at once, is answered at once by an
-    // engine that runs a long statement, never by one held up. The call is
-    // silence once it has waited the deadline and the probe, given half of
-    // it at least (twice its last answer's time on a slow link), has not
-    // been answered. (Given longer, an engine whose lock manager gives up
-    // on a stopped process after a second may answer it all the same.)
+    // engine that runs a long statement, never by one held up, and its
+    // answer shows this connection's attachment at work on the call; an
+    // answer that does not (the call not there yet, or the report of a
+    // process stopped since it gave it) asks again. The call is silence
+    // once it has waited the deadline and the probe, given half of it at
+    // least (twice its last answer's time on a slow link), has not been
+    // answered so.
     const std::int64_t since = turn->since();
     const Clock::time_point callSince = since > 0 ? Clock::time_point(Clock::duration(since)) : start;
     std::shared_ptr<EngineProbe::Question> question;
@@ -1113,7 +1140,7 @@ bool Database::pingFromAnyThread(Error *why)
         if (!asked) {
             asked = true;
             if (probe)
-                question = probe->ask(callSince);
+                question = probe->ask(callSince, attachmentId);
             if (question) {
                 // Half the deadline, or twice what the last answer took on
                 // a slow link, within the ping's own deadline; past it only
@@ -1135,6 +1162,12 @@ bool Database::pingFromAnyThread(Error *why)
         }
         if (question && question->answered())
             return true;  // a long statement on an engine that answers
+        if (question && question->cameBack() && now >= question->askedAt() + kAskAgainAfter) {
+            // Answered without the call at work: asked again, within the
+            // same time.
+            if (std::shared_ptr<EngineProbe::Question> again = probe->ask(callSince, attachmentId))
+                question = std::move(again);
+        }
         if (greeted) {
             std::lock_guard<std::mutex> l(greeted->m);
             if (greeted->answer == KnockAnswer::Taken)

@@ -112,12 +112,17 @@ public:
     // within the answer deadline. A call under way on another thread is
     // waited for 100 ms; one that takes longer is judged by the engine: the
     // connection's probe (setEngineProbe) is asked its statement, and the
-    // call is a long statement (true) as soon as the probe is answered, or
-    // the engine's silence once the call has waited the deadline and the
-    // probe half of it (twice its last answer's time on a slow link)
-    // unanswered (false: the attachment the call is on is abandoned, and
-    // the probe's). The question is about the call: a statement of the
-    // probe's begun before the call never answers it (EngineProbe::ask).
+    // call is a long statement (true) as soon as the probe's answer shows
+    // the connection's attachment at work (its number on the server, asked
+    // once at the ping after each connect in place of the ping; before
+    // that, any answer does), or the engine's silence once the call has
+    // waited the deadline and the probe half of it (twice its last
+    // answer's time on a slow link) unanswered so (false: the attachment
+    // the call is on is abandoned, and the probe's). The question is about
+    // the call: a statement of the probe's begun before the call never
+    // answers it, nor one whose answer does not show the call at work (the
+    // call not there yet, or a stopped process's report read again),
+    // which asks again (EngineProbe::ask).
     // A server that answers is never taken for silent, however slowly it
     // attaches; one whose engine hangs while its listener answers (a process
     // stopped that holds what every transaction needs) is. Without a probe
@@ -335,6 +340,7 @@ private:
     // thread that cannot wait for the turn (abandon, pingFromAnyThread).
     mutable std::mutex handle_;
     std::string serverHost_;  // under handle_: the server's, empty for a file of this machine
+    std::int64_t attachmentId_ = 0;  // under handle_: att_'s number on the server, 0 until a ping learns it
     int serverPort_ = 0;      // under handle_
     std::shared_ptr<class EngineProbe> probe_;  // under handle_
     // Attachments given up by a close while another thread's call held

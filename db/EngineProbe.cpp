@@ -6,8 +6,11 @@
 
 #include <firebird/Interface.h>
 
+#include <algorithm>
 #include <array>
 #include <condition_variable>
+#include <cstring>
+#include <map>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -36,6 +39,10 @@ public:
             out_ = stmt_->getOutputMetadata(&st);
         if (!st.failed())
             row_.resize(out_->getMessageLength(&st));
+        if (!st.failed())
+            text_ = out_->getOffset(&st, 0);
+        if (!st.failed())
+            null_ = out_->getNullOffset(&st, 0);
         if (st.failed()) {
             const Error e = st.error();
             db_.noteError(e);
@@ -47,11 +54,14 @@ public:
     Asking(const Asking &) = delete;
     Asking &operator=(const Asking &) = delete;
 
-    // Whether the engine answered (`lost`: the connection was found lost).
-    // The next question's transaction is started before this returns.
-    bool ask(bool &lost)
+    // Whether the engine answered (`lost`: the connection was found lost),
+    // and the attachments it showed at work (`atWork`; none known when it
+    // answered with an error: `known` false).
+    bool ask(bool &lost, std::vector<std::int64_t> &atWork, bool &known)
     {
         lost = false;
+        known = false;
+        atWork.clear();
         bool answered = false;
         try {
             const auto lock = db_.lockEngine();
@@ -60,6 +70,8 @@ public:
             detail::Status st;
             stmt_->execute(&st, tr_.handle(), nullptr, nullptr, out_, row_.data());
             answered = !st.failed();
+            if (answered)
+                known = read(atWork);
             if (st.failed()) {
                 // Any answer of the engine's is an answer; a connection lost is none.
                 const Error e = st.error();
@@ -94,6 +106,39 @@ public:
     }
 
 private:
+    // The numbers in the row's text ("5,11,17"); false for a row it cannot read.
+    bool read(std::vector<std::int64_t> &ids) const
+    {
+        if (row_.size() < null_ + sizeof(short) || row_.size() < text_ + sizeof(unsigned short))
+            return false;
+        short isNull = 0;
+        std::memcpy(&isNull, row_.data() + null_, sizeof isNull);
+        if (isNull)
+            return true;  // none at work
+        unsigned short length = 0;
+        std::memcpy(&length, row_.data() + text_, sizeof length);
+        const unsigned char *c = row_.data() + text_ + sizeof length;
+        if (row_.size() < text_ + sizeof length + length)
+            return false;
+        std::int64_t id = 0;
+        bool digits = false;
+        for (unsigned short i = 0; i <= length; ++i) {
+            if (i < length && c[i] >= '0' && c[i] <= '9') {
+                id = id * 10 + (c[i] - '0');
+                digits = true;
+            } else if (i == length || c[i] == ',') {
+                if (!digits)
+                    return false;
+                ids.push_back(id);
+                id = 0;
+                digits = false;
+            } else {
+                return false;
+            }
+        }
+        return true;
+    }
+
     void drop()
     {
         // Nothing the client library throws ends the program.
@@ -119,6 +164,7 @@ private:
     IStatement *stmt_ = nullptr;
     IMessageMetadata *out_ = nullptr;
     std::vector<unsigned char> row_;
+    unsigned text_ = 0, null_ = 0;  // the row's field and its null flag
 };
 
 }  // namespace
@@ -148,6 +194,12 @@ struct EngineProbeWorker {
     Clock::time_point startedAt;            // when that statement began
     Clock::time_point askedAt;              // of the statement under way
     Clock::duration took{0};                // what the last answer took
+    // The attachments the answers showed at work: the number of the last
+    // statement that showed each (those not shown for a while forgotten),
+    // and of the last that answered with no list (every question answered).
+    std::map<std::int64_t, std::uint64_t> atWork;
+    std::uint64_t answeredAll = 0;
+    static constexpr std::uint64_t kForgetAfter = 64;  // statements
     int attachments = 0;
     Database db;  // the worker's thread's; other threads only abandon it
 
@@ -191,8 +243,9 @@ struct EngineProbeWorker {
                     asking = std::make_unique<Asking>(db);
                     // A first question: how long one takes on this link.
                     const Clock::time_point t = Clock::now();
-                    bool lost = false;
-                    made = asking->ask(lost);
+                    bool lost = false, known = false;
+                    std::vector<std::int64_t> shown;
+                    made = asking->ask(lost, shown, known);
                     first = Clock::now() - t;
                     asking->renew();
                 } catch (...) {
@@ -226,14 +279,20 @@ struct EngineProbeWorker {
             running = number;
             startedAt = Clock::now();
             lock.unlock();
-            bool lost = false;
-            const bool answer = asking->ask(lost);
+            bool lost = false, known = false;
+            std::vector<std::int64_t> shown;
+            const bool answer = asking->ask(lost, shown, known);
             const Clock::time_point at = Clock::now();
             lock.lock();
             running = 0;
             if (answer && answered < number) {
                 answered = number;
                 took = at - t;
+                if (!known)
+                    answeredAll = number;
+                for (const std::int64_t id : shown)
+                    atWork[id] = number;
+                std::erase_if(atWork, [number](const auto &e) { return e.second + kForgetAfter < number; });
             }
             if (lost) {
                 // Attached again at once: the question waits for it.
@@ -315,7 +374,7 @@ void EngineProbe::follow(const Database &like)
         Stop(gone);
 }
 
-std::shared_ptr<EngineProbe::Question> EngineProbe::ask(Clock::time_point since)
+std::shared_ptr<EngineProbe::Question> EngineProbe::ask(Clock::time_point since, std::int64_t attachment)
 {
     const std::shared_ptr<EngineProbeWorker> w = current();
     std::unique_lock<std::mutex> lock(w->m);
@@ -339,6 +398,7 @@ std::shared_ptr<EngineProbe::Question> EngineProbe::ask(Clock::time_point since)
     auto q = std::make_shared<Question>();
     q->worker_ = w;
     q->number_ = w->asked;
+    q->attachment_ = attachment;
     q->askedAt_ = w->askedAt;
     q->took_ = w->took;
     lock.unlock();
@@ -346,7 +406,28 @@ std::shared_ptr<EngineProbe::Question> EngineProbe::ask(Clock::time_point since)
     return q;
 }
 
+namespace {
+
+// Under w.m.
+bool Answers(const EngineProbeWorker &w, std::uint64_t number, std::int64_t attachment)
+{
+    if (w.answered < number)
+        return false;
+    if (attachment == 0 || w.answeredAll >= number)
+        return true;
+    const auto it = w.atWork.find(attachment);
+    return it != w.atWork.end() && it->second >= number;
+}
+
+}  // namespace
+
 bool EngineProbe::Question::answered() const
+{
+    std::lock_guard<std::mutex> lock(worker_->m);
+    return Answers(*worker_, number_, attachment_);
+}
+
+bool EngineProbe::Question::cameBack() const
 {
     std::lock_guard<std::mutex> lock(worker_->m);
     return worker_->answered >= number_;
@@ -355,7 +436,7 @@ bool EngineProbe::Question::answered() const
 bool EngineProbe::Question::waitUntil(Clock::time_point until) const
 {
     std::unique_lock<std::mutex> lock(worker_->m);
-    return worker_->cv.wait_until(lock, until, [this] { return worker_->answered >= number_; });
+    return worker_->cv.wait_until(lock, until, [this] { return Answers(*worker_, number_, attachment_); });
 }
 
 void EngineProbe::abandon()
@@ -381,8 +462,9 @@ bool EngineProbe::answersOn(Database &d, std::chrono::milliseconds within)
     const Database::AnswerDeadline deadline(d, nullptr, within);
     try {
         Asking asking(d);
-        bool lost = false;
-        return asking.ask(lost) && !deadline.passed();
+        bool lost = false, known = false;
+        std::vector<std::int64_t> atWork;
+        return asking.ask(lost, atWork, known) && !deadline.passed();
     } catch (...) {
         return false;
     }

@@ -19,6 +19,13 @@
 // not. Beyond the calls it stands for, it is held up by a stopped process
 // whose pages the program's calls do not need: the program's call must
 // have been held up too for it to count (Database::pingFromAnyThread).
+// An attachment gives its report once after each call it takes: one that
+// gave it and took nothing since is not waited for, and its report is
+// read again as it stood, also when its process stopped since. So the
+// statement reads which attachments are at work on a statement (their
+// numbers), and a question about a call on one of them is answered only
+// when its attachment is among them: a process stopped after its report,
+// before the call came, still shows it idle.
 //
 // The attachment is made beforehand, on a thread of its own, when told
 // where the database is (follow), again when lost, and again a second after
@@ -45,7 +52,11 @@ public:
     using Clock = std::chrono::steady_clock;
 
     // What the probe runs, each time in a read-only transaction of its own.
-    static constexpr const char *kProbeStatement = "SELECT MON$PAGE_SIZE FROM MON$DATABASE";
+    // Its one row: the numbers of the attachments at work, separated by
+    // commas (NULL for none).
+    static constexpr const char *kProbeStatement =
+        "SELECT CAST(LIST(MON$ATTACHMENT_ID) AS VARCHAR(8000) CHARACTER SET ASCII) FROM MON$ATTACHMENTS "
+        "WHERE MON$STATE = 1";
     // Runs it once on `d` (the owner's thread), given `within` (past it the
     // connection is abandoned): whether the engine answered (an error of the
     // engine's is an answer; a connection lost, or the time passed, is none).
@@ -64,12 +75,17 @@ public:
     void follow(const Database &like);
 
     // A question to the engine, asked now, about what went on since
-    // `since` (a call under way): answered by a statement begun after it
-    // (the one under way, when it began since; else the next).
+    // `since` (a call under way on the attachment numbered `attachment` on
+    // the server; 0: not known): answered by a statement begun after it
+    // (the one under way, when it began since; else the next) that shows
+    // that attachment at work (any answer, for 0).
     class Question {
     public:
         // Whether the engine has answered it.
         bool answered() const;
+        // Whether the statement asked for it has come back, whether or not
+        // it answered it (then another question is asked).
+        bool cameBack() const;
         // Waits for the answer until `until` (false when none came).
         bool waitUntil(Clock::time_point until) const;
         // When the statement that answers it was asked.
@@ -81,13 +97,14 @@ public:
         friend class EngineProbe;
         std::shared_ptr<struct EngineProbeWorker> worker_;
         std::uint64_t number_ = 0;
+        std::int64_t attachment_ = 0;
         Clock::time_point askedAt_;
         Clock::duration took_{0};
     };
     // None when the probe has no attachment ready to ask on (not told where
     // the database is, still attaching, or refused): an attachment is then
     // made for the next question.
-    std::shared_ptr<Question> ask(Clock::time_point since = Clock::now());
+    std::shared_ptr<Question> ask(Clock::time_point since = Clock::now(), std::int64_t attachment = 0);
 
     // The engine was found silent: the attachment is given up (closed on
     // this side, so a statement waiting on it ends), and the next follow()

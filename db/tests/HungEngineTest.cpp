@@ -58,7 +58,7 @@ std::string Outcome(const std::function<void()> &call)
 // A database FILA (ID, V) with rows 1 and 2 on a private server in Classic
 // mode (a process per attachment, as a kitchen's server runs), reached
 // through a relay (a slow link); a connection to it with its engine's probe
-// attached.
+// attached, checked once.
 struct ClassicServer {
     explicit ClassicServer(std::chrono::milliseconds deadline) : deadline(deadline)
     {
@@ -82,6 +82,8 @@ struct ClassicServer {
         while (probe->attachments() == 0 && MsSince(asked) < 30000)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         EXPECT_GT(probe->attachments(), 0) << "the probe never attached";
+        // Checked once, as the program's watch checks it from the start.
+        EXPECT_TRUE(d->pingFromAnyThread());
         return d;
     }
     const std::chrono::milliseconds deadline;
@@ -129,6 +131,18 @@ TEST(HungEngine, ACallTheEnginesSilenceHoldsIsAbandonedWithinTheDeadline)
          [](ClassicServer &, Database &d, Held &h) {
              h.stopped = std::make_unique<testsupport::StoppedProcesses>(
                  std::vector<long>{testsupport::ServerProcessOf(d)});
+         }},
+        // Its report taken by the probe just before the stop, nothing asked
+        // of it since: the engine's monitoring reads that report again at
+        // once, without the process.
+        {"the process of the connection's own attachment stopped right after its report to the probe",
+         "UPDATE FILA SET V = V + 1 WHERE ID = 2",
+         [](ClassicServer &, Database &d, Held &h) {
+             const long own = testsupport::ServerProcessOf(d);
+             const std::shared_ptr<EngineProbe::Question> q = d.engineProbe()->ask();
+             ASSERT_TRUE(q);
+             ASSERT_TRUE(q->waitUntil(Clock::now() + std::chrono::seconds(2)));
+             h.stopped = std::make_unique<testsupport::StoppedProcesses>(std::vector<long>{own});
          }},
         {"another process of the database stopped with the row's page", "UPDATE FILA SET V = V + 1 WHERE ID = 1",
          [](ClassicServer &s, Database &, Held &h) {
@@ -190,6 +204,7 @@ TEST(HungEngine, AnEngineThatAnswersIsNeverTakenForSilent)
         bool rowHeld;                     // another attachment holds row 1 while the call runs
         std::chrono::milliseconds delay;  // each answer's, on the way back
         std::chrono::milliseconds attach; // each attachment's, from the test's on
+        double share = 0;                 // of one core the server is held to while the call runs (0: not held)
     };
     const std::string busy = "EXECUTE BLOCK AS DECLARE HASTA TIMESTAMP; BEGIN HASTA = DATEADD(" +
                              std::to_string(3 * deadline.count()) +
@@ -200,7 +215,9 @@ TEST(HungEngine, AnEngineThatAnswersIsNeverTakenForSilent)
          {Answering{"a long statement of the connection's", busy, false, {}, {}},
           Answering{"a wait for a row another attachment holds", waits, true, {}, {}},
           Answering{"slow attachments: each takes twice the deadline", waits, true, {}, 2 * deadline},
-          Answering{"a slow link: each answer comes 150 ms late", waits, true, std::chrono::milliseconds(150), {}}}) {
+          Answering{"a slow link: each answer comes 150 ms late", waits, true, std::chrono::milliseconds(150), {}},
+          Answering{"a long statement on a server held to a tenth of a core", busy, false, {}, {}, 0.1},
+          Answering{"a wait for a row on a server held to a tenth of a core", waits, true, {}, {}, 0.1}}) {
         SCOPED_TRACE(c.what);
         ClassicServer s(deadline);
         std::unique_ptr<testsupport::SlowAttachments> slow;
@@ -216,6 +233,8 @@ TEST(HungEngine, AnEngineThatAnswersIsNeverTakenForSilent)
             hold.sql().add("UPDATE FILA SET V = 10 WHERE ID = 1");
             hold.execute();
         }
+        std::unique_ptr<testsupport::HeldToAShareOfACore> held;
+        if (c.share > 0) held = std::make_unique<testsupport::HeldToAShareOfACore>(s.server, c.share);
         std::string call = "running";
         std::thread owner([&] {
             TransactionOptions o;
@@ -229,6 +248,7 @@ TEST(HungEngine, AnEngineThatAnswersIsNeverTakenForSilent)
             ++pings;
             answered += d.pingFromAnyThread() ? 1 : 0;
         }
+        if (held) held->Undo();
         EXPECT_EQ(answered, pings) << "an engine that answers taken for silent";
         EXPECT_EQ(Attachments(s) - 1, alone) << "the questions cost the server an attachment";
         if (c.rowHeld) holder.rollback();

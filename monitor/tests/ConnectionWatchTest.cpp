@@ -778,3 +778,92 @@ TEST(ConnectionWatch, MonitorsOnAServerHeldToAThirdOfACoreSignInAndStoreEveryTap
     }
     for (Monitor &m : monitors) m.watch.reset();
 }
+
+// Classic mode: the process of the window's own attachment stops as the
+// cook taps (the probe, a process of its own, answers its trivial calls).
+// With the program's bounds (a check every second, an answer deadline of
+// 3 s) the banner comes within 4 s of the stop, as for every other kind of
+// outage: also when the board reader's question to the shared probe was on
+// its way back over a slow link as the process stopped (that answer was
+// gathered before the stop and says nothing of the tap), and when the
+// process had given the probe its report just before it stopped, with
+// nothing asked of it since (the engine's monitoring then reads that
+// report again at once, without the process). Once the process goes on,
+// the connection is made anew.
+TEST(ConnectionWatch, TheWindowsOwnClassicProcessStoppedIsToldWithinFourSeconds)
+{
+    testsupport::qtApp();
+    struct Row {
+        const char *what;
+        std::chrono::milliseconds link;  // each answer's delay on the way back
+        bool questionUnderWay;           // the board reader asked the probe just before the stop
+        bool reportGiven;                // the probe answered just before the stop, right after a check
+    };
+    for (const Row &r :
+         {Row{"nothing under way", {}, false, false},
+          Row{"the board reader's question on its way back", std::chrono::milliseconds(400), true, false},
+          Row{"the process's report given to the probe just before the stop", {}, false, true}}) {
+        SCOPED_TRACE(r.what);
+        testsupport::PrivateServer server(true);
+        const std::string path = server.createDatabase("cocina.fdb", testsupport::Schema::Empty);
+        {
+            auto admin = server.connect(path);
+            testsupport::ExecCommitted(*admin, "CREATE TABLE PLATO (ID INTEGER NOT NULL PRIMARY KEY, V INTEGER)");
+            testsupport::ExecCommitted(*admin, "INSERT INTO PLATO VALUES (1, 0)");
+        }
+        testsupport::TcpRelay relay(server.port());
+        relay.delayAnswers(r.link);
+        db::Database d("127.0.0.1/" + std::to_string(relay.port()) + ":" + path, "SYSDBA", server.password());
+        d.setConnectTimeout(TConnectionWatch::kConnectTimeoutSeconds);
+        d.connect();
+        TConnectionWatch watch;
+        watch.Watch(d);
+        int lost = 0, back = 0;
+        watch.OnLost = [&] { ++lost; };
+        watch.OnBack = [&] { ++back; };
+        const std::shared_ptr<db::EngineProbe> probe = d.engineProbe();
+        ASSERT_TRUE(PumpUntil([&] { return probe->attachments() > 0 && watch.Checks() >= 1; }, 30000));
+        const long own = testsupport::ServerProcessOf(d);
+        if (r.questionUnderWay) {
+            ASSERT_TRUE(probe->ask());
+            PumpUntil([] { return false; }, 100);  // gathered; its answer on its way back
+        }
+        if (r.reportGiven) {
+            // Right after a check, so no call reaches the process between
+            // its report and the stop.
+            const int checks = watch.Checks();
+            ASSERT_TRUE(PumpUntil([&] { return watch.Checks() > checks; }, 5000));
+            const std::shared_ptr<db::EngineProbe::Question> q = probe->ask();
+            ASSERT_TRUE(q);
+            ASSERT_TRUE(q->waitUntil(std::chrono::steady_clock::now() + std::chrono::seconds(2)));
+        }
+        testsupport::StoppedProcesses stopped({own});
+        QElapsedTimer since;
+        since.start();
+        testsupport::AnswerAgainAfter guard(std::chrono::seconds(20), [&] { stopped.Undo(); });
+        std::atomic<bool> tapDone{false};
+        std::string tap = "running";
+        std::thread cook([&] {
+            try {
+                testsupport::ExecCommitted(d, "UPDATE PLATO SET V = V + 1 WHERE ID = 1");
+                tap = "";
+            } catch (const std::exception &e) {
+                tap = e.what();
+            }
+            tapDone = true;
+        });
+        const bool told = PumpUntil([&] { return lost == 1; }, 15000);
+        const qint64 bannerMs = since.elapsed();
+        PumpUntil([&] { return tapDone.load(); }, 5000);
+        const bool undone = guard.End();
+        stopped.Undo();
+        cook.join();  // before any assertion below can return
+        std::cout << "banner " << (told ? std::to_string(bannerMs) + " ms after the stop" : "never") << std::endl;
+        ASSERT_TRUE(told) << "the stopped process went untold";
+        EXPECT_LT(bannerMs, 4000) << "the banner came late";
+        EXPECT_FALSE(undone) << "told only once the process went on";
+        EXPECT_NE(tap, "") << "the tap was said stored while the process was stopped";
+        ASSERT_TRUE(PumpUntil([&] { return back == 1; }, 30000));
+        EXPECT_EQ(One(d), 1);
+    }
+}
