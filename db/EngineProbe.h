@@ -25,7 +25,10 @@
 // statement reads which attachments are at work on a statement (their
 // numbers), and a question about a call on one of them is answered only
 // when its attachment is among them: a process stopped after its report,
-// before the call came, still shows it idle.
+// before the call came, still shows it idle. An attachment served by the
+// probe's own process (every one, on a server of one process) is counted
+// at work whatever it does: the probe's answer shows that process runs,
+// and a call between statements there (a commit, a prepare) shows idle.
 //
 // The attachment is made beforehand, on a thread of its own, when told
 // where the database is (follow), again when lost, and again a second after
@@ -52,11 +55,12 @@ public:
     using Clock = std::chrono::steady_clock;
 
     // What the probe runs, each time in a read-only transaction of its own.
-    // Its one row: the numbers of the attachments at work, separated by
-    // commas (NULL for none).
+    // Its one row: the numbers of the attachments at work or served by the
+    // probe's own process, separated by commas (NULL for none).
     static constexpr const char *kProbeStatement =
         "SELECT CAST(LIST(MON$ATTACHMENT_ID) AS VARCHAR(8000) CHARACTER SET ASCII) FROM MON$ATTACHMENTS "
-        "WHERE MON$STATE = 1";
+        "WHERE MON$STATE = 1 OR MON$SERVER_PID = (SELECT MON$SERVER_PID FROM MON$ATTACHMENTS "
+        "WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION)";
     // Runs it once on `d` (the owner's thread), given `within` (past it the
     // connection is abandoned): whether the engine answered (an error of the
     // engine's is an answer; a connection lost, or the time passed, is none).
