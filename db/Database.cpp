@@ -1101,6 +1101,7 @@ bool Database::pingFromAnyThread(Error *why)
         attachmentId = attachmentId_;
     }
     EngineLock lock(turn, false);
+    const std::uint64_t takenAtStart = turn->taken();
     // A call of the owner's of a few milliseconds is simply waited for.
     if (lock.try_lock_for(std::min(deadline, std::chrono::milliseconds(100))))
         return pingInTurn(lock);
@@ -1119,7 +1120,9 @@ bool Database::pingFromAnyThread(Error *why)
     // process stopped since it gave it) asks again. The call is silence
     // once it has waited the deadline and the probe, given half of it at
     // least (twice its last answer's time on a slow link), has not been
-    // answered so.
+    // answered so, and the owner has taken no turn since the ping began: a
+    // call of many round trips on a slow link shows its attachment idle
+    // between them, but its calls go on.
     const std::int64_t since = turn->since();
     const Clock::time_point callSince = since > 0 ? Clock::time_point(Clock::duration(since)) : start;
     std::shared_ptr<EngineProbe::Question> question;
@@ -1162,6 +1165,8 @@ bool Database::pingFromAnyThread(Error *why)
         }
         if (question && question->answered())
             return true;  // a long statement on an engine that answers
+        if (turn->taken() != takenAtStart)
+            return true;  // the owner's calls go on, one after another: a slow link
         if (question && question->cameBack() && now >= question->askedAt() + kAskAgainAfter) {
             // Answered without the call at work: asked again, within the
             // same time.

@@ -195,16 +195,22 @@ public:
             // When the call that holds it took it (steady clock, in
             // nanoseconds since its epoch); 0 while nobody holds it.
             std::int64_t since() const { return since_; }
+            // How many times it has been taken, a call inside another's
+            // included: what moves while the holder's calls go on (a slow
+            // link's round trips), and stands while one is held up.
+            std::uint64_t taken() const { return taken_; }
 
         private:
             void entered()
             {
+                ++taken_;
                 if (depth_++ == 0)
                     since_ = std::max<std::int64_t>(1, std::chrono::steady_clock::now().time_since_epoch().count());
             }
             std::recursive_timed_mutex m_;
             int depth_ = 0;  // the holder's
             std::atomic<std::int64_t> since_{0};
+            std::atomic<std::uint64_t> taken_{0};
         };
 
     private:
