@@ -281,6 +281,15 @@ struct TBoardReader::Shared {
     std::shared_ptr<int> Alive;  // results reach the owner only while it lives
 
     bool Current(std::uint64_t generation) const { return generation == Generation; }
+    // Under Owner and Mutex: the call under way is left to its thread, which
+    // finds itself replaced when it comes back, and its session given up.
+    void LeaveCall()
+    {
+        ++Generation;
+        ++GivenUp;
+        Connection->GiveUp(Call->S);
+        Call.reset();
+    }
     // Under Owner: hands `f` to the owner's thread.
     void Post(std::function<void()> f)
     {
@@ -355,11 +364,7 @@ void TBoardReader::Abandon()
         sh.Stop = true;
         sh.Waiting.reset();
         if (sh.Call) {
-            // Left to its thread, which finds itself replaced when it comes back.
-            ++sh.Generation;
-            ++sh.GivenUp;
-            sh.Connection->GiveUp(sh.Call->S);
-            sh.Call.reset();
+            sh.LeaveCall();
             sh.Exited = true;
         }
     }
@@ -393,10 +398,7 @@ void TBoardReader::Judge()
             if (!ended()) {
                 // Left to its thread: the reader goes on with a thread and
                 // an attachment of its own.
-                ++sh.Generation;
-                ++sh.GivenUp;
-                sh.Call.reset();
-                sh.Connection->GiveUp(call.S);
+                sh.LeaveCall();
                 const std::function<void()> lost = sh.Lost;
                 if (sh.Stop) {
                     sh.Exited = true;  // nothing more to read: no thread of its own
