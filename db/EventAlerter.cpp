@@ -122,6 +122,8 @@ struct EventAlerter::Impl : std::enable_shared_from_this<EventAlerter::Impl> {
     std::condition_variable cv;
     std::deque<Delivery> queue;
     bool ready = false;
+    std::vector<bool> answered;  // per block: the engine's first answer came
+    std::condition_variable answeredCv;
     bool stopping = false;
     bool exited = false;  // the worker's loop is over
     std::thread worker;
@@ -134,13 +136,32 @@ struct EventAlerter::Impl : std::enable_shared_from_this<EventAlerter::Impl> {
         Delivery d{block, {}};
         if (length > 0 && events)
             d.buffer.assign(events, events + length);
+        bool first = false;
         {
             std::lock_guard<std::mutex> lock(m);
             if (stopping)
                 return;
+            if (!d.buffer.empty() && block < answered.size() && !answered[block]) {
+                answered[block] = true;
+                first = true;
+            }
             queue.push_back(std::move(d));
         }
         cv.notify_one();
+        if (first)
+            answeredCv.notify_all();
+    }
+
+    // Waits, at most `within`, until the engine has answered every block's
+    // registration. The engine answers on a thread of its own with the
+    // counts it holds then; a post it counted before answering would be
+    // taken for the starting count and lost.
+    void awaitAnswers(std::chrono::milliseconds within)
+    {
+        std::unique_lock<std::mutex> lock(m);
+        answeredCv.wait_for(lock, within, [this] {
+            return stopping || std::all_of(answered.begin(), answered.end(), [](bool a) { return a; });
+        });
     }
 
     void run()
@@ -419,6 +440,7 @@ void EventAlerter::registerEvents()
         b.counts.assign(b.names.size(), 0);
         impl->blocks.push_back(std::move(b));
     }
+    impl->answered.assign(impl->blocks.size(), false);
     impl->active = true;
     impl->worker = std::thread([impl] { impl->run(); });
 
@@ -439,6 +461,9 @@ void EventAlerter::registerEvents()
         impl->ready = true;
     }
     impl->cv.notify_all();
+    // A change committed once this returns is delivered: the starting
+    // counts are the engine's from before it.
+    impl->awaitAnswers(db_->answerDeadline());
     impl_ = std::move(impl);
 }
 

@@ -54,7 +54,10 @@ public:
     // the client library calls back without data).
     void setCheckInterval(std::chrono::milliseconds interval) { checkInterval_ = interval; }
 
-    void registerEvents();  // throws Error
+    // Throws Error. Returns once the engine has answered the registration
+    // (within the connection's answer deadline): a change committed after it
+    // is delivered.
+    void registerEvents();
     // Cancels with the engine; no handler runs after it returns. Database::disconnect
     // calls it for every alerter of the connection.
     void unregisterEvents();

@@ -4,6 +4,7 @@
 #include "db/Error.h"
 #include "db/EventAlerter.h"
 #include "db/Query.h"
+#include "testsupport/ServerFaults.h"
 #include "testsupport/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -132,7 +133,7 @@ protected:
         alerter = std::make_unique<EventAlerter>(t.db());
         owner.attach(*alerter);
     }
-    // The handler may run only after registration has settled.
+    // Registers, then lets a while pass in which nothing is delivered.
     void registerAndSettle()
     {
         alerter->registerEvents();
@@ -575,4 +576,53 @@ TEST(EventServer, AHungServerUnderTheOwnersCallIsReportedLostByTheAlerter)
         alerter.unregisterEvents();
         listen.disconnect();
     }
+}
+
+// The engine answers a registration on a thread of its own, with the counts
+// it holds when it gets round to it. A commit made as soon as the
+// registration returns is still delivered, also on a server too busy to
+// answer at once.
+TEST(EventServer, ACommitAsSoonAsTheRegistrationReturnsIsDelivered)
+{
+    testsupport::PrivateServer server;
+    const std::string path = server.root() + "/ev.fdb";
+    {
+        Database d(server.address(path), "SYSDBA", server.password());
+        d.createDatabase();
+    }
+    Database listen(server.address(path), "SYSDBA", server.password());
+    listen.connect();
+    Database post(server.address(path), "SYSDBA", server.password());
+    post.connect();
+    Poster poster(post);
+    // Another station's long statement keeps the engine's share of the core busy.
+    Database busy(server.address(path), "SYSDBA", server.password());
+    busy.connect();
+    std::thread report([&] {
+        try {
+            Transaction tr(busy);
+            Statement s(tr);
+            s.sql().add("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 30000000) DO I = I + 1; END");
+            s.execute();
+        } catch (...) {
+        }
+    });
+    testsupport::HeldToAShareOfACore held(server, 0.2);
+    int lost = 0;
+    const int rounds = 60;
+    for (int round = 0; round < rounds; ++round) {
+        Owner owner;
+        EventAlerter alerter(listen);
+        owner.attach(alerter);
+        alerter.setEvents({"NET"});
+        alerter.registerEvents();
+        poster.post({"NET"});
+        poster.commit();
+        if (!owner.pumpUntil([&] { return owner.count("NET") >= 1; }, 5s))
+            ++lost;
+        alerter.unregisterEvents();
+    }
+    held.Undo();
+    report.join();
+    EXPECT_EQ(lost, 0) << "commits not delivered of " << rounds;
 }
