@@ -1,12 +1,15 @@
 #pragma once
 // What the kitchen program's end-to-end benchmarks share: the scripted start
-// of a monitor (the demo's cook signs in), the refresh trace of a monitor
-// read from another place, a kitchen of open orders for monitor COCINA, and
-// the dish lines on screen a tap chooses.
+// of a monitor (the demo's cook signs in), the monitor role of a benchmark
+// run again as a kitchen screen driven by a commands file, the refresh trace
+// of a monitor read from another place, a kitchen of open orders for monitor
+// COCINA, the dish lines on screen a tap chooses, and the reading of a
+// benchmark's command line.
 #include "db/Database.h"
 #include "db/Query.h"
 #include "db/Transaction.h"
 #include "framework/Usuario.h"
+#include "monitor/board/PanelMonitorData.h"
 #include "monitor/board/RefreshTrace.h"
 #include "monitor/startup/KitchenDemo.h"
 #include "monitor/startup/MonitorData.h"
@@ -15,11 +18,15 @@
 #include "monitor/widgets/PanelMonitor.h"
 #include "monitor/window/FMainMonitor.h"
 #include "testsupport/ChildProcess.h"
+#include "testsupport/MessageRecorder.h"
 #include "testsupport/TestDatabase.h"
 #include "tickets/KitchenOrderGenerator.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -31,13 +38,25 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace kitchenbench {
 
 using Clock = std::chrono::steady_clock;
+
+inline void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// In the monitor role: "<what> <value>" on a line of standard output, at once
+// (the benchmark reads it while the monitor runs).
+inline void Say(const std::string &what, long long value)
+{
+    std::printf("%s %lld\n", what.c_str(), value);
+    std::fflush(stdout);
+}
 
 // Start-up without dialogs: the demo's cook signs in, after `tapAfter` (the
 // time a cook takes to find their name on the sign-in window and tap it).
@@ -206,6 +225,18 @@ struct MonitorProcess {
             if (line.rfind(word + " ", 0) == 0) out.push_back(line);
         return out;
     }
+    // Waits for its first board ("up"); throws, with its output, when it
+    // ends or has shown none within `limit` ("el monitor <name> no arranca").
+    void WaitUp(std::chrono::seconds limit, const std::string &name = "") const
+    {
+        const auto until = Clock::now() + limit;
+        while (Lines("up").empty()) {
+            if (process->poll() || Clock::now() > until)
+                throw std::runtime_error((name.empty() ? std::string("el monitor") : "el monitor " + name) +
+                                         " no arranca:\n" + process->output());
+            Sleep(20);
+        }
+    }
 };
 
 // A private server's options for a mode named "classic", "superclassic" or
@@ -315,6 +346,195 @@ inline std::vector<TLabelComanda *> VisibleLines(TFMainMonitor &window, int n, i
         if (screen.contains(r) && !w->Label->visibleRegion().isEmpty()) out.push_back(w);
     }
     return out;
+}
+
+// The monitor role of a benchmark run again (see MonitorProcess): a kitchen
+// screen on the demo's settings, whose cook signs in (ScriptedStartup), its
+// main window shown at 1920x1080, driven by the lines of a commands file.
+// The message hook a role answers its boxes with is made before it, so the
+// start's boxes meet it too.
+class MonitorRole {
+public:
+    static constexpr int kWidth = 1920, kHeight = 1080;
+
+    MonitorRole(int argc, char **argv)
+        : argc_(argc), app_(argc_, argv), data(std::make_unique<TMonitorData>(ui)),
+          window(std::make_unique<TFMainMonitor>(*data))
+    {
+        window->show();
+        window->resize(kWidth, kHeight);  // the board is filled by a resize of the visible window
+    }
+
+    // Every `everyMs`: `tick`, then each line written to `commands` since
+    // (see NewCommands) to `command`, until the line "quit" closes the
+    // window. The application's exit code, the window and its data gone.
+    int Run(const std::string &commands, int everyMs, const std::function<void()> &tick,
+            const std::function<void(const std::string &line)> &command)
+    {
+        std::streamoff offset = 0;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            tick();
+            for (const std::string &line : NewCommands(commands, offset)) {
+                if (line == "quit") {
+                    poll.stop();
+                    window->close();
+                    app_.quit();
+                    return;
+                }
+                command(line);
+            }
+        });
+        poll.start(everyMs);
+        const int rc = app_.exec();
+        window.reset();
+        data.reset();
+        return rc;
+    }
+
+    // Says "up <value>" the first time the window shows a board: true then.
+    bool SayUp(long long value)
+    {
+        if (up_ || !window->Board || window->Board->RefreshesShown() == 0) return false;
+        up_ = true;
+        Say("up", value);
+        return true;
+    }
+    bool Up() const { return up_; }
+
+    // Says "banner <now>" when the banner about the database shows and
+    // "live <now>" when it goes: true then.
+    bool SayBanner(long long now)
+    {
+        const bool shown = !window->DatabaseNotice().empty();
+        if (shown == banner_) return false;
+        banner_ = shown;
+        Say(banner_ ? "banner" : "live", now);
+        return true;
+    }
+    bool Banner() const { return banner_; }
+
+    // `action` ("Listo" unless told) on one dish line of the screen, the one
+    // the seed picks (see VisibleLines); false when the screen has none.
+    bool TapOne(int seed, void (TFMainMonitor::*action)() = &TFMainMonitor::acListoExecute)
+    {
+        const std::vector<TLabelComanda *> chosen = VisibleLines(*window, 1, seed);
+        if (chosen.empty()) return false;
+        chosen.front()->SetSelected(true);
+        ((*window).*action)();
+        return true;
+    }
+
+private:
+    int argc_;  // QApplication keeps a reference to it
+    QApplication app_;
+
+public:
+    ScriptedStartup ui;
+    std::unique_ptr<TMonitorData> data;
+    std::unique_ptr<TFMainMonitor> window;
+
+private:
+    bool up_ = false, banner_ = false;
+};
+
+// A cook's tap in the monitor role and its answer, told by the boxes it
+// brought: saved, or not ("not saved" or uncertain).
+class Tap {
+public:
+    explicit Tap(const testsupport::MessageRecorder &messages) : messages_(messages) {}
+
+    // "Listo" on the dish the seed picks (see MonitorRole::TapOne); false
+    // when the screen has none.
+    bool Make(MonitorRole &role, int seed)
+    {
+        from_ = messages_.messages().size();
+        asked_ = role.TapOne(seed);
+        return asked_;
+    }
+    bool Asked() const { return asked_; }
+
+    // Once the tap asked is answered (nothing of it under way aside or on
+    // the board): whether it was saved; nothing before, and after the once.
+    std::optional<bool> Answer(const MonitorRole &role)
+    {
+        if (!asked_ || !role.data->Aside.Idle() || !role.window->Board->ChangesIdle()) return std::nullopt;
+        asked_ = false;
+        for (std::size_t i = from_; i < messages_.messages().size(); ++i) {
+            const std::string &m = messages_.messages()[i].message;
+            if (m.rfind(TPanelMonitorData::kNotSavedMessage, 0) == 0 ||
+                m.rfind(TPanelMonitorData::kNotSavedPrefix, 0) == 0 ||
+                m.rfind(TPanelMonitorData::kUncertainMessage, 0) == 0)
+                return false;
+        }
+        return true;
+    }
+
+private:
+    const testsupport::MessageRecorder &messages_;
+    std::size_t from_ = 0;
+    bool asked_ = false;
+};
+
+// A benchmark's command line: options of a word and its value each, read in
+// turn into the places named for them.
+class CommandLine {
+public:
+    // Any value, read by `read`.
+    CommandLine &Option(const std::string &name, std::function<void(const char *value)> read)
+    {
+        options_.emplace_back(name, std::move(read));
+        return *this;
+    }
+    CommandLine &Text(const std::string &name, std::string &to)
+    {
+        return Option(name, [&to](const char *v) { to = v; });
+    }
+    // A whole number, `least` when smaller.
+    template <class T>
+    CommandLine &Whole(const std::string &name, T &to, int least)
+    {
+        return Option(name, [&to, least](const char *v) { to = std::max(least, std::atoi(v)); });
+    }
+    // Server modes, "classic", "superclassic" and "super", with commas
+    // between them; other words are passed over.
+    CommandLine &Modes(const std::string &name, std::vector<std::string> &to)
+    {
+        return Option(name, [&to](const char *v) {
+            to.clear();
+            std::istringstream ss(v);
+            std::string m;
+            while (std::getline(ss, m, ','))
+                if (m == "classic" || m == "superclassic" || m == "super") to.push_back(m);
+        });
+    }
+
+    // Reads argv; a word that is no option, or an option without its value,
+    // gives "Uso: <usage>" on standard error and false.
+    bool Read(int argc, char **argv, const std::string &usage) const
+    {
+        for (int i = 1; i < argc; ++i) {
+            const std::string a = argv[i];
+            const auto option = std::find_if(options_.begin(), options_.end(),
+                                             [&](const auto &o) { return o.first == a; });
+            if (option == options_.end() || i + 1 >= argc) {
+                std::cerr << "Uso: " << usage << "\n";
+                return false;
+            }
+            option->second(argv[++i]);
+        }
+        return true;
+    }
+
+private:
+    std::vector<std::pair<std::string, std::function<void(const char *)>>> options_;
+};
+
+// zeltora-generator in the build folder this program was built in.
+inline std::string GeneratorOfThisBuild()
+{
+    return (std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "tools" / "zeltora-generator")
+        .string();
 }
 
 }  // namespace kitchenbench

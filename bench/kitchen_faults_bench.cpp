@@ -54,7 +54,6 @@
 #include "testsupport/TcpRelay.h"
 #include "testsupport/TestDatabase.h"
 
-#include <QApplication>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -80,14 +79,13 @@
 
 namespace fs = std::filesystem;
 using kitchenbench::Clock;
+using kitchenbench::Say;
+using kitchenbench::Sleep;
 
 namespace {
 
-constexpr int kWidth = 1920, kHeight = 1080;
 constexpr long long kStallMs = 4000;     // a window held longer is frozen
 constexpr long long kFrozenMs = 60000;   // held this long: frozen for good
-
-void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 long long NowNs() { return TRefreshTrace::NowNs(); }
 
@@ -101,18 +99,8 @@ int RunMonitor(int argc, char **argv, const std::string &commands)
     ::setrlimit(RLIMIT_CORE, &unlimited);
     if (::chdir(fs::path(commands).parent_path().c_str()) != 0) std::perror("chdir");
 
-    QApplication app(argc, argv);
     testsupport::MessageRecorder messages;  // every box answers at once
-    kitchenbench::ScriptedStartup ui;
-    auto data = std::make_unique<TMonitorData>(ui);
-    auto window = std::make_unique<TFMainMonitor>(*data);
-    window->show();
-    window->resize(kWidth, kHeight);
-
-    auto say = [](const std::string &what, long long value) {
-        std::printf("%s %lld\n", what.c_str(), value);
-        std::fflush(stdout);
-    };
+    kitchenbench::MonitorRole role(argc, argv);
 
     // The window's thread beats every 20 ms; a thread of its own looks.
     std::atomic<long long> beat{NowNs()};
@@ -120,7 +108,7 @@ int RunMonitor(int argc, char **argv, const std::string &commands)
     QObject::connect(&heart, &QTimer::timeout, [&] {
         const long long now = NowNs();
         const long long gap = (now - beat.exchange(now)) / 1'000'000;
-        if (gap > kStallMs) say("stall", gap);
+        if (gap > kStallMs) Say("stall", gap);
     });
     heart.start(20);
     std::atomic<bool> ending{false};
@@ -128,58 +116,33 @@ int RunMonitor(int argc, char **argv, const std::string &commands)
         while (!ending) {
             Sleep(500);
             if ((NowNs() - beat) / 1'000'000 > kFrozenMs) {
-                say("frozen", (NowNs() - beat) / 1'000'000);
+                Say("frozen", (NowNs() - beat) / 1'000'000);
                 std::abort();  // its core shows where the window waits
             }
         }
     });
 
-    bool up = false, banner = false;
     int seed = 0;
     long long nextTap = 0;
-    std::streamoff offset = 0;
     std::mt19937 random(static_cast<unsigned>(::getpid()));
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        const long long now = NowNs();
-        if (!up && window->Board && window->Board->RefreshesShown() > 0) {
-            up = true;
-            say("up", now);
-        }
-        const bool shown = !window->DatabaseNotice().empty();
-        if (shown != banner) {
-            banner = shown;
-            say(banner ? "banner" : "live", now);
-        }
-        if (up && now >= nextTap) {
-            // A dish of the screen to "Preparación" or "Listo", or the board asked for.
-            const int what = static_cast<int>(random() % 5);
-            if (what == 4) {
-                window->acRefrescarExecute();
-            } else {
-                const std::vector<TLabelComanda *> chosen = kitchenbench::VisibleLines(*window, 1, ++seed);
-                if (!chosen.empty()) {
-                    chosen.front()->SetSelected(true);
-                    if (what < 2)
-                        window->acPreparacionExecute();
-                    else
-                        window->acListoExecute();
-                }
+    const int rc = role.Run(
+        commands, 5,
+        [&] {
+            const long long now = NowNs();
+            role.SayUp(now);
+            role.SayBanner(now);
+            if (role.Up() && now >= nextTap) {
+                // A dish of the screen to "Preparación" or "Listo", or the board asked for.
+                const int what = static_cast<int>(random() % 5);
+                if (what == 4)
+                    role.window->acRefrescarExecute();
+                else
+                    role.TapOne(++seed, what < 2 ? &TFMainMonitor::acPreparacionExecute
+                                                 : &TFMainMonitor::acListoExecute);
+                nextTap = NowNs() + (150 + static_cast<long long>(random() % 400)) * 1'000'000;
             }
-            nextTap = NowNs() + (150 + static_cast<long long>(random() % 400)) * 1'000'000;
-        }
-        for (const std::string &line : kitchenbench::NewCommands(commands, offset))
-            if (line == "quit") {
-                poll.stop();
-                window->close();
-                app.quit();
-                return;
-            }
-    });
-    poll.start(5);
-    const int rc = app.exec();
-    window.reset();
-    data.reset();
+        },
+        [](const std::string &) {});
     ending = true;
     watchdog.join();
     return rc;
@@ -302,12 +265,7 @@ private:
         monitor_ = kitchenbench::MonitorProcess{};
         monitor_.Start(demo_, dir + "/commands", dir + "/trace.log", dir + "/monitor.log");
         seen_ = 0;
-        const auto until = Clock::now() + std::chrono::seconds(120);
-        while (monitor_.Lines("up").empty()) {
-            if (Clock::now() > until || monitor_.process->poll())
-                throw std::runtime_error("el monitor no arranca:\n" + monitor_.process->output());
-            Sleep(20);
-        }
+        monitor_.WaitUp(std::chrono::seconds(120));
         Sleep(1000);
     }
 
@@ -527,23 +485,15 @@ int main(int argc, char **argv)
         db::endProcess(*rc);  // as the program ends: no exit handler under a thread in the client library
 
     Options o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        const bool value = i + 1 < argc;
-        if (a == "--rounds" && value) {
-            o.rounds = std::max(1, std::atoi(argv[++i]));
-        } else if (a == "--seed" && value) {
-            o.seed = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
-        } else if (a == "--mode" && value) {
-            o.mode = argv[++i];
-        } else if (a == "--back-ms" && value) {
-            o.backMs = std::max(1, std::atoi(argv[++i]));
-        } else {
-            std::cerr << "Uso: kitchen_faults_bench [--rounds 200] [--seed N] [--mode super|superclassic|classic] "
-                         "[--back-ms 2000]\n";
-            return 2;
-        }
-    }
+    if (!kitchenbench::CommandLine()
+             .Whole("--rounds", o.rounds, 1)
+             .Option("--seed", [&](const char *v) { o.seed = static_cast<unsigned>(std::strtoul(v, nullptr, 10)); })
+             .Text("--mode", o.mode)
+             .Whole("--back-ms", o.backMs, 1)
+             .Read(argc, argv,
+                   "kitchen_faults_bench [--rounds 200] [--seed N] [--mode super|superclassic|classic] "
+                   "[--back-ms 2000]"))
+        return 2;
     return kitchenbench::InFolder("kitchen_faults_bench", [&](const std::string &folder) {
         FaultsBench bench(o, folder);
         bench.Run();

@@ -86,7 +86,6 @@
 #include "testsupport/TcpRelay.h"
 #include "testsupport/TestDatabase.h"
 
-#include <QApplication>
 #include <QTimer>
 
 #include <algorithm>
@@ -110,10 +109,11 @@ namespace fs = std::filesystem;
 using benchtable::Figure;
 using benchtable::Print;
 using kitchenbench::Clock;
+using kitchenbench::Say;
+using kitchenbench::Sleep;
 
 namespace {
 
-constexpr int kWidth = 1920, kHeight = 1080;
 constexpr const char *kBack = "< 2000";
 
 long long Ns(Clock::time_point t)
@@ -121,26 +121,16 @@ long long Ns(Clock::time_point t)
     return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
 }
 
-void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
 // ---------------------------------------------------------------------------
 // The monitor role: one kitchen screen that reports its banner, and taps as
 // soon as the banner goes when it was told to ("arm").
 
 int RunMonitor(int argc, char **argv, const std::string &commands)
 {
-    QApplication app(argc, argv);
     testsupport::MessageRecorder messages;  // every box answers at once
-    kitchenbench::ScriptedStartup ui;
-    auto data = std::make_unique<TMonitorData>(ui);
-    auto window = std::make_unique<TFMainMonitor>(*data);
-    window->show();
-    window->resize(kWidth, kHeight);
+    kitchenbench::MonitorRole role(argc, argv);
+    kitchenbench::Tap tap(messages);
 
-    auto say = [](const std::string &what, long long ns) {
-        std::printf("%s %lld\n", what.c_str(), ns);
-        std::fflush(stdout);
-    };
     // The window's thread beats every 20 ms: its longest stand-still since
     // the last "watch" is told ("stood") a moment after each banner.
     long long lastBeat = TRefreshTrace::NowNs(), stood = 0;
@@ -151,90 +141,52 @@ int RunMonitor(int argc, char **argv, const std::string &commands)
         lastBeat = now;
     });
     heart.start(20);
-    bool up = false, banner = false, armed = false, tapping = false;
-    // A tap asked for and not answered yet (its messages from `tapFrom` on).
-    bool tapAsked = false;
-    std::size_t tapFrom = 0;
+    bool armed = false, tapping = false;
     int seed = 0;
     long long nextTap = 0;
-    std::streamoff offset = 0;
-    // "Listo" on one dish of the screen; answered aside.
-    auto tapOne = [&] {
-        const std::vector<TLabelComanda *> chosen = kitchenbench::VisibleLines(*window, 1, ++seed);
-        if (chosen.empty()) return false;
-        chosen.front()->SetSelected(true);
-        window->acListoExecute();
-        return true;
-    };
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        const long long now = TRefreshTrace::NowNs();
-        if (!up && window->Board && window->Board->RefreshesShown() > 0) {
-            up = true;
-            say("up", now);
-        }
-        const bool shown = !window->DatabaseNotice().empty();
-        if (shown != banner) {
-            banner = shown;
-            say(banner ? "banner" : "live", now);
-            if (!banner && armed) {
+    return role.Run(
+        commands, 2,
+        [&] {
+            const long long now = TRefreshTrace::NowNs();
+            role.SayUp(now);
+            if (role.SayBanner(now) && !role.Banner() && armed) {
                 armed = false;
                 tapping = true;
                 nextTap = now;
             }
-        }
-        if (tapping && !tapAsked && now >= nextTap) {
-            tapFrom = messages.messages().size();
-            tapAsked = tapOne();
-            if (!tapAsked) nextTap = now + 50'000'000;
-        }
-        if (tapAsked && data->Aside.Idle() && window->Board->ChangesIdle()) {
-            // Answered: not saved, the cook taps again 50 ms later.
-            tapAsked = false;
-            bool saved = true;
-            for (std::size_t i = tapFrom; i < messages.messages().size(); ++i)
-                if (messages.messages()[i].message.rfind(TPanelMonitorData::kNotSavedMessage, 0) == 0 ||
-                    messages.messages()[i].message.rfind(TPanelMonitorData::kNotSavedPrefix, 0) == 0 ||
-                    messages.messages()[i].message.rfind(TPanelMonitorData::kUncertainMessage, 0) == 0)
-                    saved = false;
-            if (saved) {
-                tapping = false;
-                say("stored", TRefreshTrace::NowNs());
-            } else {
-                nextTap = TRefreshTrace::NowNs() + 50'000'000;
+            if (tapping && !tap.Asked() && now >= nextTap) {
+                if (!tap.Make(role, ++seed)) nextTap = now + 50'000'000;
             }
-        }
-        for (const std::string &line : kitchenbench::NewCommands(commands, offset)) {
+            if (const std::optional<bool> saved = tap.Answer(role)) {
+                // Answered: not saved, the cook taps again 50 ms later.
+                if (*saved) {
+                    tapping = false;
+                    Say("stored", TRefreshTrace::NowNs());
+                } else {
+                    nextTap = TRefreshTrace::NowNs() + 50'000'000;
+                }
+            }
+        },
+        [&](const std::string &line) {
             if (line == "arm") armed = true;
             if (line == "watch") {
                 stood = 0;
                 lastBeat = TRefreshTrace::NowNs();
             }
             // The longest stand-still since "watch", in milliseconds.
-            if (line == "report") say("stood", stood / 1'000'000);
+            if (line == "report") Say("stood", stood / 1'000'000);
             // "Listo" on one dish at once, whatever the server does.
-            if (line == "tap") tapOne();
+            if (line == "tap") role.TapOne(++seed);
             // The server process that serves the business database's
             // connection (a process of its own in Classic mode), asked on it
             // in turn with the window's calls.
             if (line == "pid") {
+                TMonitorData &data = *role.data;
                 const long pid =
-                    data->Aside.Wait({&data->TPVDB}, [&] { return testsupport::ServerProcessOf(data->TPVDB); });
-                say("pid", pid);
+                    data.Aside.Wait({&data.TPVDB}, [&] { return testsupport::ServerProcessOf(data.TPVDB); });
+                Say("pid", pid);
             }
-            if (line == "quit") {
-                poll.stop();
-                window->close();
-                app.quit();
-                return;
-            }
-        }
-    });
-    poll.start(2);
-    const int rc = app.exec();
-    window.reset();
-    data.reset();
-    return rc;
+        });
 }
 
 // ---------------------------------------------------------------------------
@@ -791,27 +743,15 @@ int main(int argc, char **argv)
         return *rc;
 
     Options o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        const bool value = i + 1 < argc;
-        if (a == "--runs" && value) {
-            o.runs = std::max(1, std::atoi(argv[++i]));
-        } else if (a == "--orders" && value) {
-            o.orders = std::max(1, std::atoi(argv[++i]));
-        } else if (a == "--slow-attach" && value) {
-            o.slowAttachMs = std::max(0, std::atoi(argv[++i]));
-        } else if (a == "--modes" && value) {
-            o.modes.clear();
-            std::istringstream ss(argv[++i]);
-            std::string m;
-            while (std::getline(ss, m, ','))
-                if (m == "classic" || m == "superclassic" || m == "super") o.modes.push_back(m);
-        } else {
-            std::cerr << "Uso: kitchen_outage_bench [--runs 5] [--orders 200] [--modes superclassic,super,classic] "
-                         "[--slow-attach 0]\n";
-            return 2;
-        }
-    }
+    if (!kitchenbench::CommandLine()
+             .Whole("--runs", o.runs, 1)
+             .Whole("--orders", o.orders, 1)
+             .Whole("--slow-attach", o.slowAttachMs, 0)
+             .Modes("--modes", o.modes)
+             .Read(argc, argv,
+                   "kitchen_outage_bench [--runs 5] [--orders 200] [--modes superclassic,super,classic] "
+                   "[--slow-attach 0]"))
+        return 2;
 
     return kitchenbench::InFolder("kitchen_outage_bench", [&](const std::string &folder) {
         for (const std::string &mode : o.modes) {

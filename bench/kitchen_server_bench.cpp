@@ -52,7 +52,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -80,10 +79,9 @@ namespace fs = std::filesystem;
 using benchtable::Figure;
 using benchtable::Print;
 using kitchenbench::Clock;
+using kitchenbench::Sleep;
 
 namespace {
-
-constexpr int kWidth = 1920, kHeight = 1080;
 
 std::vector<int> Numbers(const std::string &text)
 {
@@ -94,8 +92,6 @@ std::vector<int> Numbers(const std::string &text)
         if (!n.empty()) out.push_back(std::max(0, std::atoi(n.c_str())));
     return out;
 }
-
-void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 // ---------------------------------------------------------------------------
 // The monitor role: one kitchen screen, driven by the lines of a command file.
@@ -127,37 +123,19 @@ private:
 
 int RunMonitor(int argc, char **argv, const std::string &commands)
 {
-    QApplication app(argc, argv);
-    kitchenbench::ScriptedStartup ui;
-    auto data = std::make_unique<TMonitorData>(ui);
-    auto window = std::make_unique<TFMainMonitor>(*data);
-    window->show();
-    window->resize(kWidth, kHeight);  // the board is filled by a resize of the visible window
+    kitchenbench::MonitorRole role(argc, argv);
     ReadyPaints paints;
 
-    bool ready = false;
-    std::streamoff offset = 0;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!ready && window->Board && window->Board->RefreshesShown() > 0) {
-            ready = true;
-            std::printf("up %lld\n", static_cast<long long>(ui.signedIn));
-            std::fflush(stdout);
-        }
-        for (const std::string &line : kitchenbench::NewCommands(commands, offset)) {
+    return role.Run(
+        commands, 5, [&] { role.SayUp(role.ui.signedIn); },
+        [&](const std::string &line) {
             std::istringstream ss(line);
             std::string command;
             int seed = 0;
             ss >> command >> seed;
-            if (command == "quit") {
-                poll.stop();
-                window->close();
-                app.quit();
-                return;
-            }
-            if (command != "tap") continue;
+            if (command != "tap") return;
             // "Listo" on five dish lines on the screen.
-            std::vector<TLabelComanda *> chosen = kitchenbench::VisibleLines(*window, 5, seed);
+            std::vector<TLabelComanda *> chosen = kitchenbench::VisibleLines(*role.window, 5, seed);
             std::ostringstream keys;
             for (TLabelComanda *w : chosen) {
                 w->SetSelected(true);
@@ -167,14 +145,8 @@ int RunMonitor(int argc, char **argv, const std::string &commands)
             const long long t0 = TRefreshTrace::NowNs();
             std::printf("tapped %d %lld%s\n", seed, t0, keys.str().c_str());
             std::fflush(stdout);
-            if (!chosen.empty()) window->acListoExecute();
-        }
-    });
-    poll.start(5);
-    const int rc = app.exec();
-    window.reset();
-    data.reset();
-    return rc;
+            if (!chosen.empty()) role.window->acListoExecute();
+        });
 }
 
 // ---------------------------------------------------------------------------
@@ -383,12 +355,7 @@ private:
         m->full = std::make_unique<kitchenbench::TraceReader>(trace, "full");
         m->quick = std::make_unique<kitchenbench::TraceReader>(trace, "quick");
         m->Start(demo_, folder_ + "/commands-" + name, trace, folder_ + "/monitor-" + name + ".log");
-        const auto limit = Clock::now() + std::chrono::seconds(90);
-        while (m->Lines("up").empty()) {
-            if (m->process->poll() || Clock::now() > limit)
-                throw std::runtime_error("el monitor " + name + " no arranca:\n" + m->process->output());
-            Sleep(20);
-        }
+        m->WaitUp(std::chrono::seconds(90), name);
         return m;
     }
 
@@ -603,32 +570,20 @@ int main(int argc, char **argv)
         return *rc;
 
     Options o;
-    o.generator = (fs::canonical("/proc/self/exe").parent_path().parent_path() / "tools" / "zeltora-generator").string();
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        const bool value = i + 1 < argc;
-        if (a == "--monitors" && value) {
-            o.monitors = Numbers(argv[++i]);
-        } else if (a == "--orders" && value) {
-            o.orders = std::max(1, std::atoi(argv[++i]));
-        } else if (a == "--rate" && value) {
-            o.rate = std::max(1, std::atoi(argv[++i]));
-        } else if (a == "--count" && value) {
-            o.count = std::max(2, std::atoi(argv[++i]));
-        } else if (a == "--runs" && value) {
-            o.runs = std::max(1, std::atoi(argv[++i]));
-        } else if (a == "--hold" && value) {
-            o.hold = std::max(0, std::atoi(argv[++i]));
-        } else if (a == "--taps" && value) {
-            o.taps = std::max(0, std::atoi(argv[++i]));
-        } else if (a == "--generator" && value) {
-            o.generator = argv[++i];
-        } else {
-            std::cerr << "Uso: kitchen_server_bench [--monitors 0,1,5,10] [--orders 200] [--rate 60] [--count 40] "
-                         "[--runs 3] [--hold 1500] [--taps 10] [--generator RUTA]\n";
-            return 2;
-        }
-    }
+    o.generator = kitchenbench::GeneratorOfThisBuild();
+    if (!kitchenbench::CommandLine()
+             .Option("--monitors", [&](const char *v) { o.monitors = Numbers(v); })
+             .Whole("--orders", o.orders, 1)
+             .Whole("--rate", o.rate, 1)
+             .Whole("--count", o.count, 2)
+             .Whole("--runs", o.runs, 1)
+             .Whole("--hold", o.hold, 0)
+             .Whole("--taps", o.taps, 0)
+             .Text("--generator", o.generator)
+             .Read(argc, argv,
+                   "kitchen_server_bench [--monitors 0,1,5,10] [--orders 200] [--rate 60] [--count 40] "
+                   "[--runs 3] [--hold 1500] [--taps 10] [--generator RUTA]"))
+        return 2;
     if (!fs::exists(o.generator)) {
         std::cerr << "No se encuentra " << o.generator << "\n";
         return 2;

@@ -52,8 +52,6 @@
 #include "testsupport/TcpRelay.h"
 #include "testsupport/TestDatabase.h"
 
-#include <QApplication>
-#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -63,6 +61,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -73,18 +72,10 @@ namespace fs = std::filesystem;
 using benchtable::Figure;
 using benchtable::Print;
 using kitchenbench::Clock;
+using kitchenbench::Say;
+using kitchenbench::Sleep;
 
 namespace {
-
-constexpr int kWidth = 1920, kHeight = 1080;
-
-void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-void Say(const std::string &what, long long ns)
-{
-    std::printf("%s %lld\n", what.c_str(), ns);
-    std::fflush(stdout);
-}
 
 // Every box answers at once; the start's question about a server that does
 // not answer is told, and answered as the box is when it goes by itself
@@ -110,71 +101,31 @@ public:
 int RunMonitor(int argc, char **argv, const std::string &commands)
 {
     Say("started", TRefreshTrace::NowNs());
-    QApplication app(argc, argv);
     Boxes messages;
-    kitchenbench::ScriptedStartup ui;
-    auto data = std::make_unique<TMonitorData>(ui);
-    auto window = std::make_unique<TFMainMonitor>(*data);
-    window->show();
-    window->resize(kWidth, kHeight);
+    kitchenbench::MonitorRole role(argc, argv);
+    kitchenbench::Tap tap(messages);
 
-    bool up = false, banner = false, tapping = false, tapAsked = false;
+    bool tapping = false;
     int every = 2000, seed = 0;
     if (const char *e = std::getenv("ZEL_TAP_EVERY_MS")) every = std::max(100, std::atoi(e));
     long long nextTap = 0;
-    std::size_t tapFrom = 0;
-    std::streamoff offset = 0;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        const long long now = TRefreshTrace::NowNs();
-        if (!up && window->Board && window->Board->RefreshesShown() > 0) {
-            up = true;
-            Say("up", now);
-        }
-        const bool shown = !window->DatabaseNotice().empty();
-        if (shown != banner) {
-            banner = shown;
-            Say(banner ? "banner" : "live", now);
-        }
-        if (tapping && !tapAsked && now >= nextTap) {
-            tapFrom = messages.messages().size();
-            const std::vector<TLabelComanda *> chosen = kitchenbench::VisibleLines(*window, 1, ++seed);
-            if (!chosen.empty()) {
-                chosen.front()->SetSelected(true);
-                window->acListoExecute();
-                tapAsked = true;
-                Say("tapped", now);
+    return role.Run(
+        commands, 5,
+        [&] {
+            const long long now = TRefreshTrace::NowNs();
+            role.SayUp(now);
+            role.SayBanner(now);
+            if (tapping && !tap.Asked() && now >= nextTap) {
+                if (tap.Make(role, ++seed)) Say("tapped", now);
+                nextTap = now + every * 1'000'000LL;
             }
-            nextTap = now + every * 1'000'000LL;
-        }
-        if (tapAsked && data->Aside.Idle() && window->Board->ChangesIdle()) {
-            tapAsked = false;
-            bool saved = true;
-            for (std::size_t i = tapFrom; i < messages.messages().size(); ++i) {
-                const std::string &m = messages.messages()[i].message;
-                if (m.rfind(TPanelMonitorData::kNotSavedMessage, 0) == 0 ||
-                    m.rfind(TPanelMonitorData::kNotSavedPrefix, 0) == 0 ||
-                    m.rfind(TPanelMonitorData::kUncertainMessage, 0) == 0)
-                    saved = false;
-            }
-            Say(saved ? "stored" : "refused", TRefreshTrace::NowNs());
-        }
-        for (const std::string &line : kitchenbench::NewCommands(commands, offset)) {
-            if (line == "tap") tapping = up;
+            if (const std::optional<bool> saved = tap.Answer(role))
+                Say(*saved ? "stored" : "refused", TRefreshTrace::NowNs());
+        },
+        [&](const std::string &line) {
+            if (line == "tap") tapping = role.Up();
             if (line == "stop") tapping = false;
-            if (line == "quit") {
-                poll.stop();
-                window->close();
-                app.quit();
-                return;
-            }
-        }
-    });
-    poll.start(5);
-    const int rc = app.exec();
-    window.reset();
-    data.reset();
-    return rc;
+        });
 }
 
 // ---------------------------------------------------------------------------
@@ -260,12 +211,7 @@ public:
         {
             kitchenbench::MonitorProcess first;
             first.Start(demo_, folder_ + "/commands-first", folder_ + "/trace-first.log", folder_ + "/monitor-first.log");
-            const auto limit = Clock::now() + std::chrono::seconds(90);
-            while (first.Lines("up").empty()) {
-                if (first.process->poll() || Clock::now() > limit)
-                    throw std::runtime_error("el monitor no arranca:\n" + first.process->output());
-                Sleep(20);
-            }
+            first.WaitUp(std::chrono::seconds(90));
             first.Quit();
         }
 
@@ -376,41 +322,23 @@ int main(int argc, char **argv)
         return *rc;
 
     Options o;
-    o.generator = (fs::canonical("/proc/self/exe").parent_path().parent_path() / "tools" / "zeltora-generator").string();
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        const bool value = i + 1 < argc;
-        if (a == "--monitors" && value) {
-            o.monitors = std::max(1, std::atoi(argv[++i]));
-        } else if (a == "--seconds" && value) {
-            o.seconds = std::max(5, std::atoi(argv[++i]));
-        } else if (a == "--share" && value) {
-            o.share = std::clamp(std::atof(argv[++i]), 0.05, 1.0);
-        } else if (a == "--delay" && value) {
-            o.delayMs = std::max(0, std::atoi(argv[++i]));
-        } else if (a == "--hold" && value) {
-            o.holdMs = std::max(0, std::atoi(argv[++i]));
-        } else if (a == "--tap-every" && value) {
-            o.tapEveryMs = std::max(100, std::atoi(argv[++i]));
-        } else if (a == "--orders" && value) {
-            o.orders = std::max(1, std::atoi(argv[++i]));
-        } else if (a == "--rate" && value) {
-            o.rate = std::max(1, std::atoi(argv[++i]));
-        } else if (a == "--generator" && value) {
-            o.generator = argv[++i];
-        } else if (a == "--modes" && value) {
-            o.modes.clear();
-            std::istringstream ss(argv[++i]);
-            std::string m;
-            while (std::getline(ss, m, ','))
-                if (m == "classic" || m == "superclassic" || m == "super") o.modes.push_back(m);
-        } else {
-            std::cerr << "Uso: kitchen_starved_bench [--monitors 10] [--seconds 60] [--modes superclassic,super,classic] "
-                         "[--share 0.3] [--delay 100] [--hold 3500] [--tap-every 2000] [--orders 50] [--rate 60] "
-                         "[--generator RUTA]\n";
-            return 2;
-        }
-    }
+    o.generator = kitchenbench::GeneratorOfThisBuild();
+    if (!kitchenbench::CommandLine()
+             .Whole("--monitors", o.monitors, 1)
+             .Whole("--seconds", o.seconds, 5)
+             .Option("--share", [&](const char *v) { o.share = std::clamp(std::atof(v), 0.05, 1.0); })
+             .Whole("--delay", o.delayMs, 0)
+             .Whole("--hold", o.holdMs, 0)
+             .Whole("--tap-every", o.tapEveryMs, 100)
+             .Whole("--orders", o.orders, 1)
+             .Whole("--rate", o.rate, 1)
+             .Text("--generator", o.generator)
+             .Modes("--modes", o.modes)
+             .Read(argc, argv,
+                   "kitchen_starved_bench [--monitors 10] [--seconds 60] [--modes superclassic,super,classic] "
+                   "[--share 0.3] [--delay 100] [--hold 3500] [--tap-every 2000] [--orders 50] [--rate 60] "
+                   "[--generator RUTA]"))
+        return 2;
     if (!fs::exists(o.generator)) {
         std::cerr << "No se encuentra " << o.generator << "\n";
         return 1;
