@@ -330,7 +330,7 @@ Figure StartToLogin(const Options &o, const std::string &folder, const std::stri
         while (shown < 0 && Clock::now() < limit && !child.poll()) {
             for (const Refresh &r : reader.Read())
                 if (r.start >= t0) shown = r.start;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            kitchenbench::Sleep(2);
         }
         child.stop(std::chrono::seconds(10));
         if (shown > 0) f.samples.push_back((shown - t0) / 1e6);
@@ -469,24 +469,19 @@ int main(int argc, char **argv) {
             return 1;
         }
     }
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--generator" && i + 1 < argc) {
-            o.generator = argv[++i];
-        } else if (a == "--program" && i + 1 < argc) {
-            o.program = argv[++i];
-        } else if (a == "--samples" && i + 1 < argc) {
-            o.samples = std::max(1, std::atoi(argv[++i]));
-        } else if (a == "--sizes" && i + 1 < argc) {
-            o.sizes.clear();
-            std::istringstream ss(argv[++i]);
-            std::string n;
-            while (std::getline(ss, n, ',')) o.sizes.push_back(std::atoi(n.c_str()));
-        } else {
-            std::cerr << "Uso: kitchen_bench [--generator RUTA] [--program RUTA] [--samples N] [--sizes 20,200]\n";
-            return 2;
-        }
-    }
+    if (!kitchenbench::CommandLine()
+             .Text("--generator", o.generator)
+             .Text("--program", o.program)
+             .Whole("--samples", o.samples, 1)
+             .Option("--sizes",
+                     [&](const char *v) {
+                         o.sizes.clear();
+                         std::istringstream ss(v);
+                         std::string n;
+                         while (std::getline(ss, n, ',')) o.sizes.push_back(std::atoi(n.c_str()));
+                     })
+             .Read(argc, argv, "kitchen_bench [--generator RUTA] [--program RUTA] [--samples N] [--sizes 20,200]"))
+        return 2;
     for (const std::string &p : {o.generator, o.program})
         if (!fs::exists(p)) {
             std::cerr << "No se encuentra " << p << "\n";
