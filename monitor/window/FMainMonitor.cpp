@@ -918,10 +918,14 @@ BoardFilter TFMainMonitor::BoardFilterNow() const
 
 namespace {
 
-// A refresh asked while the return's board is owed is shown as that one is.
+// A refresh asked while the return's board is owed is shown as that one is;
+// an event's leaves the read under way to be shown (nothing happened here
+// since it was asked).
 TPanelMonitor::RefreshKind Owed(bool returnOwed, TPanelMonitor::RefreshKind kind)
 {
-    return returnOwed ? TPanelMonitor::RefreshKind::Back : kind;
+    if (!returnOwed) return kind;
+    return kind == TPanelMonitor::RefreshKind::Event ? TPanelMonitor::RefreshKind::BackEvent
+                                                     : TPanelMonitor::RefreshKind::Back;
 }
 
 }  // namespace
