@@ -1654,20 +1654,21 @@ void TFMainMonitor::ReadSaveRight()
         unknown(data_.TPVDB.lostError());
         return;
     }
-    data_.Aside.Post(this, data_.Conexiones(),
-                     [this, user] { return data_.Reading([user] { return user->PermisoMonitor(); }); },
-                     [this, weight, unknown](TAsideOutcome<int> right) {
-                         const bool could = CanChangeStates;
-                         try {
-                             CanChangeStates = mainmonitor::HoldsWeight(right.Get(), weight);
-                         } catch (const std::exception &e) {
-                             unknown(e);
-                             return;
-                         }
-                         UpdateActions();
-                         // The state buttons came or went: the bottom bar fits them again.
-                         if (CanChangeStates != could) LayoutWindow();
-                     });
+    // Upkeep: a tap asked meanwhile (which checks the right itself) goes first.
+    data_.Aside.PostYielding(this, data_.Conexiones(),
+                             [this, user] { return data_.Reading([user] { return user->PermisoMonitor(); }); },
+                             [this, weight, unknown](TAsideOutcome<int> right) {
+                                 const bool could = CanChangeStates;
+                                 try {
+                                     CanChangeStates = mainmonitor::HoldsWeight(right.Get(), weight);
+                                 } catch (const std::exception &e) {
+                                     unknown(e);
+                                     return;
+                                 }
+                                 UpdateActions();
+                                 // The state buttons came or went: the bottom bar fits them again.
+                                 if (CanChangeStates != could) LayoutWindow();
+                             });
 }
 
 void TFMainMonitor::acWebSupportExecute()
