@@ -188,7 +188,9 @@ int RunMonitor(int argc, char **argv, const std::string &commands)
             tapAsked = tapOne();
             if (!tapAsked) nextTap = now + 50'000'000;
         }
-        if (tapAsked && data->Aside.Idle() && window->Board->ChangesIdle()) {
+        // The tap's own write answered (the program's other calls aside,
+        // such as its upkeep after a return, are not the tap's).
+        if (tapAsked && window->Board->ChangesIdle()) {
             // Answered: not saved, the cook taps again 50 ms later.
             tapAsked = false;
             bool saved = true;
