@@ -454,11 +454,12 @@ public:
     }
     bool Asked() const { return asked_; }
 
-    // Once the tap asked is answered (nothing of it under way aside or on
-    // the board): whether it was saved; nothing before, and after the once.
+    // Once the tap's own write is answered (the program's other calls
+    // aside, such as its upkeep after a return, are not the tap's): whether
+    // it was saved; nothing before, and after the once.
     std::optional<bool> Answer(const MonitorRole &role)
     {
-        if (!asked_ || !role.data->Aside.Idle() || !role.window->Board->ChangesIdle()) return std::nullopt;
+        if (!asked_ || !role.window->Board->ChangesIdle()) return std::nullopt;
         asked_ = false;
         for (std::size_t i = from_; i < messages_.messages().size(); ++i) {
             const std::string &m = messages_.messages()[i].message;

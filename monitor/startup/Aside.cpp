@@ -147,7 +147,10 @@ bool TAside::Enqueue(Job job)
             Drop(std::move(refused), true);
             return false;
         }
-        core_->queue.push_back(std::move(job));
+        // A person's call goes before the yielding ones not begun.
+        std::deque<Job> &q = core_->queue;
+        const auto at = job.Yields ? q.end() : std::find_if(q.begin(), q.end(), [](const Job &j) { return j.Yields; });
+        q.insert(at, std::move(job));
     }
     core_->wake.notify_all();
     return true;

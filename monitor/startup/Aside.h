@@ -15,6 +15,11 @@
 // (a box is the window's thread's; the program's message hook hands over
 // one asked for there).
 //
+// PostYielding: as Post, for the program's own upkeep (a right read again
+// once the server is back): a call a person asks later (Post, Wait) is made
+// before it while it has not begun, so a tap never waits for it. Yielding
+// calls keep their order among themselves, as the others do.
+//
 // Wait: the start's steps follow one another, so the start asks and waits:
 // the window's events run meanwhile in a loop of their own (the splash
 // repaints and closes, timers tick, the sign-in answers), until the call
@@ -119,11 +124,14 @@ public:
     // closed): `then` is answered with EAbort.
     template <class Work, class Then>
     bool Post(QObject *owner, Connections uses, Work work, Then then);
+    template <class Work, class Then>
+    bool PostYielding(QObject *owner, Connections uses, Work work, Then then);
     template <class Work>
     auto Wait(Connections uses, Work work) -> std::invoke_result_t<Work>;
     // Lets go of `held` (what a window made on the connections `uses`: its
     // statements, transactions, event alerter) on the aside's thread, after
-    // the calls asked before it, which may still use it.
+    // the calls asked before it (yielding ones included), which may still
+    // use it.
     template <class T>
     void Release(Connections uses, T held);
     // Post on `aside`; without one (a window made without the data module:
@@ -160,7 +168,10 @@ private:
         std::function<void()> Make;
         // Hands the outcome to the window's thread; `made` false: EAbort.
         std::function<void(bool made)> Answer;
+        bool Yields = false;  // PostYielding's
     };
+    template <class Work, class Then>
+    bool PostJob(QObject *owner, Connections uses, Work work, Then then, bool yields);
     // What the answers on their way to the window's thread count, which may
     // arrive once the aside is gone.
     struct Tally {
@@ -201,6 +212,18 @@ private:
 template <class Work, class Then>
 bool TAside::Post(QObject *owner, Connections uses, Work work, Then then)
 {
+    return PostJob(owner, std::move(uses), std::move(work), std::move(then), false);
+}
+
+template <class Work, class Then>
+bool TAside::PostYielding(QObject *owner, Connections uses, Work work, Then then)
+{
+    return PostJob(owner, std::move(uses), std::move(work), std::move(then), true);
+}
+
+template <class Work, class Then>
+bool TAside::PostJob(QObject *owner, Connections uses, Work work, Then then, bool yields)
+{
     using R = std::invoke_result_t<Work>;
     auto outcome = std::make_shared<TAsideOutcome<R>>();
     auto make = [work = std::move(work), outcome]() mutable {
@@ -229,14 +252,15 @@ bool TAside::Post(QObject *owner, Connections uses, Work work, Then then)
         if (!made) outcome->Error = std::make_exception_ptr(EAbort{});
         Deliver(tally, guard, owned, [then = std::move(then), outcome]() mutable { then(std::move(*outcome)); });
     };
-    return Enqueue(Job{owner, std::move(uses), std::move(make), std::move(answer)});
+    return Enqueue(Job{owner, std::move(uses), std::move(make), std::move(answer), yields});
 }
 
 template <class T>
 void TAside::Release(Connections uses, T held)
 {
     auto holder = std::make_shared<T>(std::move(held));
-    Post(nullptr, std::move(uses), [holder] { *holder = T{}; }, [](TAsideOutcome<void>) {});
+    // Behind every call asked before it, the yielding ones too.
+    PostJob(nullptr, std::move(uses), [holder] { *holder = T{}; }, [](TAsideOutcome<void>) {}, true);
 }
 
 template <class Work, class Then>

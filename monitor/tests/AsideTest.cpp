@@ -121,21 +121,21 @@ protected:
 
     // Posts a call named `what` that records itself, and whose answer does.
     static bool PostNamed(TAside &aside, QObject *owner, Answers &a, const std::string &what,
-                          TAside::Connections uses = {})
+                          TAside::Connections uses = {}, bool yielding = false)
     {
-        return aside.Post(
-            owner, std::move(uses),
-            [&a, what] {
-                a.Made(what);
-                return what;
-            },
-            [&a](TAsideOutcome<std::string> o) {
-                try {
-                    a.answered.push_back(o.Get());
-                } catch (const EAbort &) {
-                    a.aborted.push_back("aborted");
-                }
-            });
+        auto work = [&a, what] {
+            a.Made(what);
+            return what;
+        };
+        auto then = [&a](TAsideOutcome<std::string> o) {
+            try {
+                a.answered.push_back(o.Get());
+            } catch (const EAbort &) {
+                a.aborted.push_back("aborted");
+            }
+        };
+        return yielding ? aside.PostYielding(owner, std::move(uses), work, then)
+                        : aside.Post(owner, std::move(uses), work, then);
     }
 };
 
@@ -145,6 +145,10 @@ struct OrderRow {
     const char *name;
     // Per call: its owner (0: none; 1 and 2: two objects of the window's).
     std::vector<int> owners;
+    // Per call, when set: asked with PostYielding ('y') or Post ('.'); and
+    // the order the calls are made in, by their place (none: as asked).
+    std::string yields = {};
+    std::vector<int> order = {};
 };
 void PrintTo(const OrderRow &row, std::ostream *out) { *out << row.name; }
 
@@ -164,19 +168,29 @@ TEST_P(AsideOrder, CallsAreMadeAndAnsweredInTheOrderAsked)
     for (std::size_t i = 0; i < row.owners.size(); ++i) {
         QObject *owner = row.owners[i] == 1 ? &one : row.owners[i] == 2 ? &two : nullptr;
         asked.push_back("call " + std::to_string(i) + " of " + std::to_string(row.owners[i]));
-        ASSERT_TRUE(PostNamed(aside, owner, a, asked.back()));
+        ASSERT_TRUE(PostNamed(aside, owner, a, asked.back(), {}, i < row.yields.size() && row.yields[i] == 'y'));
+    }
+    std::vector<std::string> expected = asked;
+    if (!row.order.empty()) {
+        expected.clear();
+        for (const int i : row.order) expected.push_back(asked.at(static_cast<std::size_t>(i)));
     }
     gate.Open();
     ASSERT_TRUE(Pump([&] { return aside.Idle(); }));
-    EXPECT_EQ(a.made, asked);
-    EXPECT_EQ(a.answered, asked);
+    EXPECT_EQ(a.made, expected);
+    EXPECT_EQ(a.answered, expected);
     EXPECT_TRUE(a.aborted.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, AsideOrder,
                          ::testing::Values(OrderRow{"OneOwner", {1, 1, 1, 1}},
                                            OrderRow{"TwoOwnersInterleaved", {1, 2, 1, 2, 2, 1}},
-                                           OrderRow{"OwnerlessAmongOwned", {0, 1, 0, 2, 0}}),
+                                           OrderRow{"OwnerlessAmongOwned", {0, 1, 0, 2, 0}},
+                                           // Upkeep waiting lets a person's calls asked later go first;
+                                           // each kind keeps its own order.
+                                           OrderRow{"UpkeepBehindLaterCalls", {1, 1, 2, 1, 0}, "yy.y.", {2, 4, 0, 1, 3}},
+                                           OrderRow{"UpkeepAfterCallsAskedBefore", {1, 2, 1}, "..y", {0, 1, 2}},
+                                           OrderRow{"UpkeepOnly", {1, 2, 1}, "yyy", {0, 1, 2}}),
                          [](const ::testing::TestParamInfo<OrderRow> &info) { return std::string(info.param.name); });
 
 // ---- An answer after its owner --------------------------------------------------

@@ -408,6 +408,37 @@ TEST_F(ServerOutage, TheReturnShowsTheBoardAsItIsAndKeepsTheCooksChoice)
     EXPECT_EQ(Stored(k.Croquetas), "2");
 }
 
+// Another station's event comes as the banner goes, the return's read on its
+// way: nothing happened here since that read was asked, so it is shown, and
+// one more read follows it for the event. No read asked from the return on
+// is thrown away (on a slow link each one costs the cook seconds).
+TEST_F(ServerOutage, AnEventAsTheBannerGoesShowsTheReturnsReadThenOneMore)
+{
+    FinishThePaellaElsewhere(false);
+    server->stop();
+    ASSERT_TRUE(wintest::WaitFor([&] { return lost == 1; }, 20000)) << "the outage was never seen";
+    ASSERT_NE(Line(k.Paella.IdLin), nullptr) << "the board as it was";
+    int asked = 0, shown = 0;
+    TConnectionWatch &watch = *window->Connection;
+    watch.OnBack = [&, onBack = watch.OnBack] {
+        asked = window->Board->ReadsAsked();
+        shown = window->Board->RefreshesShown();
+        onBack();
+        // The event comes next, the return's read on its way.
+        QTimer::singleShot(0, window.get(), [this] { window->BDEventsEventAlert("COC-#EO#"); });
+    };
+
+    StartAgain();
+    ExpectBack(1, "stopped and started, an event as the banner goes");
+    EXPECT_TRUE(wintest::WaitFor([&] { return Line(k.Paella.IdLin) == nullptr; }, 5000))
+        << "the board shows the paella finished";
+    Settle();
+    EXPECT_GE(window->Board->ReadsAsked() - asked, 2) << "the return's read and the event's";
+    EXPECT_EQ(window->Board->RefreshesShown() - shown, window->Board->ReadsAsked() - asked)
+        << "a read asked since the return was thrown away";
+    EXPECT_EQ(lost, 1);
+}
+
 // ---------------------------------------------------------------------------
 // The return reads the board whatever the cook has chosen, row by row (what
 // the cook did about the croquetas around the stop): before the stop another

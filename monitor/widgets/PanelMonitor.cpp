@@ -215,10 +215,10 @@ void TPanelMonitor::Refresh(const BoardFilter &filter, RefreshKind kind, bool wi
     Ask ask{data_->Request(filter, withCourses), TRefreshTrace::NowNs(), SelectedCount() > 0};
     // The reader lays the board out as well, for the host as it is now.
     if (reader_) ask.Request.Layout = BoardLayoutJob{LayoutParams(), Settings, clock_()};
-    ask.Request.AfterEvent = kind == RefreshKind::Event;
-    if (kind == RefreshKind::Back) {
+    ask.Request.AfterEvent = kind == RefreshKind::Event || kind == RefreshKind::BackEvent;
+    if (kind == RefreshKind::Back || kind == RefreshKind::BackEvent) {
         ask.OverSelection = ask.KeepSelection = true;
-        kind = RefreshKind::Reload;
+        kind = kind == RefreshKind::Back ? RefreshKind::Reload : RefreshKind::Event;
     }
     if (kind == RefreshKind::Resize) {
         if (reader_ && ServedByRowsUnderWay(ask)) return;

@@ -123,6 +123,10 @@ public:
         // as read, also while the cook has lines selected, which stay
         // selected on the same dishes wherever the rows read put them.
         Back,
+        // Another station changed something while the return's rows are
+        // still owed: a read running is shown, as after Event, and the rows
+        // are shown as after Back.
+        BackEvent,
     };
     // Reads the rows of the monitor's mode and filter, the summary, the chart
     // and, when asked, the course list, then builds the board from them.

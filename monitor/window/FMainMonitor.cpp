@@ -918,10 +918,14 @@ BoardFilter TFMainMonitor::BoardFilterNow() const
 
 namespace {
 
-// A refresh asked while the return's board is owed is shown as that one is.
+// A refresh asked while the return's board is owed is shown as that one is;
+// an event's leaves the read under way to be shown (nothing happened here
+// since it was asked).
 TPanelMonitor::RefreshKind Owed(bool returnOwed, TPanelMonitor::RefreshKind kind)
 {
-    return returnOwed ? TPanelMonitor::RefreshKind::Back : kind;
+    if (!returnOwed) return kind;
+    return kind == TPanelMonitor::RefreshKind::Event ? TPanelMonitor::RefreshKind::BackEvent
+                                                     : TPanelMonitor::RefreshKind::Back;
 }
 
 }  // namespace
@@ -1650,20 +1654,21 @@ void TFMainMonitor::ReadSaveRight()
         unknown(data_.TPVDB.lostError());
         return;
     }
-    data_.Aside.Post(this, data_.Conexiones(),
-                     [this, user] { return data_.Reading([user] { return user->PermisoMonitor(); }); },
-                     [this, weight, unknown](TAsideOutcome<int> right) {
-                         const bool could = CanChangeStates;
-                         try {
-                             CanChangeStates = mainmonitor::HoldsWeight(right.Get(), weight);
-                         } catch (const std::exception &e) {
-                             unknown(e);
-                             return;
-                         }
-                         UpdateActions();
-                         // The state buttons came or went: the bottom bar fits them again.
-                         if (CanChangeStates != could) LayoutWindow();
-                     });
+    // Upkeep: a tap asked meanwhile (which checks the right itself) goes first.
+    data_.Aside.PostYielding(this, data_.Conexiones(),
+                             [this, user] { return data_.Reading([user] { return user->PermisoMonitor(); }); },
+                             [this, weight, unknown](TAsideOutcome<int> right) {
+                                 const bool could = CanChangeStates;
+                                 try {
+                                     CanChangeStates = mainmonitor::HoldsWeight(right.Get(), weight);
+                                 } catch (const std::exception &e) {
+                                     unknown(e);
+                                     return;
+                                 }
+                                 UpdateActions();
+                                 // The state buttons came or went: the bottom bar fits them again.
+                                 if (CanChangeStates != could) LayoutWindow();
+                             });
 }
 
 void TFMainMonitor::acWebSupportExecute()
