@@ -440,35 +440,91 @@ bool IsOursOrDying(long pid, const std::string &mark)
     return empty;
 }
 
+// The processes (other than this one) with a file under `folder` open, each
+// with one such file: the database files, the lock files and the log of a
+// server rooted there. A killed process is found here until it has closed
+// them, even once its environment reads empty.
+std::map<long, std::string> HoldersOf(const std::string &folder)
+{
+    const std::string prefix = folder + "/";
+    std::map<long, std::string> holders;
+    std::error_code ec;
+    for (const auto &entry : fs::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const long pid = std::stol(name);
+        if (pid == ::getpid()) continue;
+        std::error_code fdError;
+        for (const auto &fd : fs::directory_iterator(entry.path() / "fd", fdError)) {
+            std::error_code linkError;
+            const std::string target = fs::read_symlink(fd.path(), linkError).string();
+            if (!linkError && target.compare(0, prefix.size(), prefix) == 0) {
+                holders.emplace(pid, target);
+                break;
+            }
+        }
+    }
+    return holders;
+}
+
+std::string ProcessState(long pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(stat, text)) return "gone";
+    const std::size_t end = text.rfind(')');
+    return end == std::string::npos || end + 2 >= text.size() ? "?" : text.substr(end + 2, 1);
+}
+
 }  // namespace
 
-void PrivateServer::endStragglers()
+void PrivateServer::endStragglers(std::set<long> seen, bool kill)
 {
     // Connection processes (Classic mode) outlive their listener. A process
-    // seen once is waited for until it has let go of the database's file, even
-    // when its environment no longer says whose it is.
-    std::set<long> seen;
-    for (int round = 0; round < 100; ++round) {
+    // is waited for until it has let go of the server's files: one seen once
+    // by its environment, and any process of the server's, or dying, found
+    // holding a file of the server's folder (a process killed before it was
+    // looked for has an empty environment by now, but still the database's
+    // file and its lock until it has closed them).
+    const std::string mark = "FIREBIRD=" + dir_.path();
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
         for (long pid : processes()) seen.insert(pid);
-        std::vector<long> left;
+        const std::map<long, std::string> holders = HoldersOf(dir_.path());
+        std::map<long, std::string> left;
         for (long pid : seen)
-            if (HoldsItsFiles(pid) && IsOursOrDying(pid, "FIREBIRD=" + dir_.path())) left.push_back(pid);
+            if (HoldsItsFiles(pid) && IsOursOrDying(pid, mark)) left.emplace(pid, "");
+        for (const auto &[pid, file] : holders)
+            if (IsOursOrDying(pid, mark)) left[pid] = file;
         if (left.empty()) return;
-        for (long pid : left) ::kill(static_cast<pid_t>(pid), round < 50 ? SIGTERM : SIGKILL);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const auto waited = std::chrono::steady_clock::now() - start;
+        if (waited > std::chrono::seconds(20)) {
+            std::string which;
+            for (const auto &[pid, file] : left)
+                which += " " + std::to_string(pid) + " (state " + ProcessState(pid) +
+                         (file.empty() ? std::string() : ", holding " + file) + ")";
+            throw std::runtime_error("PrivateServer: processes of the server still there 20 s after its stop:" +
+                                     which);
+        }
+        const bool hard = kill || waited > std::chrono::milliseconds(2500);
+        for (const auto &entry : left) ::kill(static_cast<pid_t>(entry.first), hard ? SIGKILL : SIGTERM);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
 
 void PrivateServer::stop(bool kill)
 {
+    // Those killed here are looked for by number afterwards: their environment
+    // may read empty by then.
+    std::set<long> seen;
+    for (long pid : processes()) seen.insert(pid);
     if (server_) {
         if (kill) ::kill(static_cast<pid_t>(server_->pid()), SIGKILL);
         server_->stop();
         server_.reset();
     }
-    if (kill)
-        for (long pid : processes()) ::kill(static_cast<pid_t>(pid), SIGKILL);
-    endStragglers();
+    for (long pid : processes()) seen.insert(pid);
+    endStragglers(std::move(seen), kill);
 }
 
 void PrivateServer::killListener()
@@ -534,9 +590,11 @@ bool PrivateServer::tryStart()
 
 PrivateServer::~PrivateServer()
 {
-    if (server_) server_->stop();
-    server_.reset();
-    endStragglers();
+    try {
+        stop();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+    }
 }
 
 long PrivateServer::pid() const

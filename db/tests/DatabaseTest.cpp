@@ -999,6 +999,60 @@ TEST(DatabaseServer, WrongPasswordAndLostServer)
     EXPECT_FALSE(d.connected());
 }
 
+// A Classic server's connection processes outlive their listener and end
+// after it, a killed one holding the database's file (and the lock that keeps
+// out an engine of another kind) while it ends. Once the fixture's stop has
+// returned, however it stopped the server, the file is this process's to
+// open; and the server comes back to serve it again.
+TEST(DatabaseServer, AClassicServerStoppedUnderItsConnectionsLeavesTheFileToTheNextOpener)
+{
+    testsupport::PrivateServer server(true);
+    const std::string path = server.createDatabase("stopped.fdb", testsupport::Schema::Empty);
+    struct Case {
+        const char *how;
+        std::function<void()> stop;
+    };
+    const Case cases[] = {
+        {"killed", [&] { server.stop(true); }},
+        {"stopped", [&] { server.stop(); }},
+        {"moved to another port", [&] { server.moveToAnotherPort(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            if (!server.running()) server.start();
+            // Connections that have read the file: each a process of its own,
+            // each with pages of it in its own cache.
+            std::vector<std::unique_ptr<Database>> held;
+            for (int i = 0; i < 6; ++i) {
+                held.push_back(server.connect(path));
+                Transaction tr(*held.back());
+                Query q(tr);
+                q.sql().add("SELECT COUNT(*) FROM RDB$RELATION_FIELDS A CROSS JOIN RDB$RELATIONS B");
+                q.open();
+                EXPECT_GT(q.field(0).asInteger(), 0);
+                q.close();
+                tr.commit();
+            }
+            c.stop();
+            Database file(path);
+            ASSERT_NO_THROW(file.connect()) << "a process of the stopped server still holds the file";
+            {
+                Transaction tr(file);
+                Query q(tr);
+                q.sql().add("SELECT COUNT(*) FROM RDB$RELATIONS");
+                q.open();
+                EXPECT_GT(q.field(0).asInteger(), 0);
+                q.close();
+                tr.commit();
+            }
+            file.disconnect();
+            for (auto &d : held) d->disconnect();
+        }
+    }
+}
+
 // Debian's server keeps RemoteBindAddress = localhost, which a stock machine
 // resolves to ::1 first: it then listens on [::1] alone, and 127.0.0.1 is
 // refused. The refusal names that cause and what works; a refusal with no
