@@ -881,6 +881,36 @@ TEST(DatabaseServer, ACloseIsNotHeldPastTheDeadlineByAnotherThreadsCallThatDoesN
     tr.commit();
 }
 
+// Connections given up on a server that hangs (its kernel takes the
+// connections, nothing answers) and closed at once, as the program does with
+// a server's connections once one of them went silent: a close does not wait
+// for the server's answer to its goodbye, whichever comes first of the
+// give-up's closing of the socket and the close.
+TEST(DatabaseServer, AConnectionGivenUpAndClosedAtOnceDoesNotWaitForItsHungServer)
+{
+    dbtest::CutServer server;
+    constexpr auto kDeadline = std::chrono::milliseconds(2000);
+    std::vector<std::unique_ptr<Database>> connections;
+    for (int i = 0; i < 8; ++i) {
+        connections.push_back(server.connect());
+        connections.back()->setAnswerDeadline(kDeadline);
+        ASSERT_TRUE(connections.back()->ping());
+    }
+    server.hold(testsupport::TcpRelay::Silence::Hung);
+    for (auto &d : connections) {
+        const auto began = std::chrono::steady_clock::now();
+        d->abandon();
+        d->disconnect();
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count();
+        EXPECT_LT(ms, kDeadline.count() / 2) << "the close waited for the hung server's answer";
+        EXPECT_FALSE(d->connected());
+    }
+    server.resume();
+    const std::unique_ptr<Database> again = server.connect();
+    EXPECT_TRUE(again->ping()) << "the server answers again";
+}
+
 // A call's answer deadline that passes after a close left the call its
 // attachment, and the owner attached anew: the keeper ends the call on the
 // attachment it is on and leaves the owner's new one alone. (It abandoned
