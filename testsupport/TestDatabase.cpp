@@ -412,32 +412,67 @@ std::vector<long> PrivateServer::processes() const
 
 namespace {
 
+// The state letter of /proc/<path>/stat ('Z' for a zombie), 0 when gone.
+char StateOf(const fs::path &statFile)
+{
+    std::ifstream stat(statFile);
+    std::string text;
+    if (!std::getline(stat, text)) return 0;
+    const std::size_t end = text.rfind(')');
+    if (end == std::string::npos || end + 2 >= text.size()) return 0;
+    return text[end + 2];
+}
+
 // Whether a process still holds what it opened: a dying one gives up its
 // memory (its environment reads empty) before its files and their locks, and
-// only a zombie has let go of both.
+// only once every thread of it is a zombie has it let go of both (a killed
+// process's first thread may be one while another still closes the files
+// they share).
 bool HoldsItsFiles(long pid)
+{
+    const fs::path proc = "/proc/" + std::to_string(pid);
+    std::error_code ec;
+    bool any = false;
+    for (const auto &task : fs::directory_iterator(proc / "task", ec)) {
+        any = true;
+        const char state = StateOf(task.path() / "stat");
+        if (state != 0 && state != 'Z' && state != 'X') return true;
+    }
+    if (any) return false;
+    const char state = StateOf(proc / "stat");
+    return state != 0 && state != 'Z' && state != 'X';
+}
+
+// Whether a process is ending (the kernel's PF_EXITING, in the flags of
+// /proc/<pid>/stat): set as it begins to end, before it gives up its memory
+// and its files. Never a kernel thread's, whose environment reads empty too.
+bool IsEnding(long pid)
 {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string text;
     if (!std::getline(stat, text)) return false;
     const std::size_t end = text.rfind(')');
-    if (end == std::string::npos || end + 2 >= text.size()) return false;
-    const char state = text[end + 2];
-    return state != 'Z' && state != 'X';
+    if (end == std::string::npos) return false;
+    std::istringstream fields(text.substr(end + 2));
+    std::string field;
+    // state, ppid, pgrp, session, tty_nr, tpgid, then flags.
+    for (int i = 0; i < 6; ++i) fields >> field;
+    unsigned long flags = 0;
+    if (!(fields >> flags)) return false;
+    constexpr unsigned long kExiting = 0x4;
+    return (flags & kExiting) != 0;
 }
 
-// A process whose environment holds `mark`, or reads empty as a dying one's
-// does (a number taken again by another process in the meantime is not ours).
+// A process whose environment holds `mark`, or one that is ending, whose
+// environment may read empty already (a number taken again by another
+// process in the meantime is not ours).
 bool IsOursOrDying(long pid, const std::string &mark)
 {
     std::ifstream environ("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
     std::string var;
-    bool empty = true;
-    while (std::getline(environ, var, '\0')) {
-        empty = false;
+    while (std::getline(environ, var, '\0'))
         if (var == mark) return true;
-    }
-    return empty;
+    return IsEnding(pid);
 }
 
 // The processes (other than this one) with a file under `folder` open, each
@@ -454,14 +489,25 @@ std::map<long, std::string> HoldersOf(const std::string &folder)
         if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
         const long pid = std::stol(name);
         if (pid == ::getpid()) continue;
-        std::error_code fdError;
-        for (const auto &fd : fs::directory_iterator(entry.path() / "fd", fdError)) {
-            std::error_code linkError;
-            const std::string target = fs::read_symlink(fd.path(), linkError).string();
-            if (!linkError && target.compare(0, prefix.size(), prefix) == 0) {
-                holders.emplace(pid, target);
-                break;
+        // The first thread's table, or, once that thread has ended (a
+        // zombie), those of the threads still there.
+        std::vector<fs::path> tables{entry.path() / "fd"};
+        if (StateOf(entry.path() / "stat") == 'Z') {
+            std::error_code taskError;
+            for (const auto &task : fs::directory_iterator(entry.path() / "task", taskError))
+                tables.push_back(task.path() / "fd");
+        }
+        for (const fs::path &table : tables) {
+            std::error_code fdError;
+            for (const auto &fd : fs::directory_iterator(table, fdError)) {
+                std::error_code linkError;
+                const std::string target = fs::read_symlink(fd.path(), linkError).string();
+                if (!linkError && target.compare(0, prefix.size(), prefix) == 0) {
+                    holders.emplace(pid, target);
+                    break;
+                }
             }
+            if (holders.count(pid)) break;
         }
     }
     return holders;
@@ -469,11 +515,8 @@ std::map<long, std::string> HoldersOf(const std::string &folder)
 
 std::string ProcessState(long pid)
 {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text;
-    if (!std::getline(stat, text)) return "gone";
-    const std::size_t end = text.rfind(')');
-    return end == std::string::npos || end + 2 >= text.size() ? "?" : text.substr(end + 2, 1);
+    const char state = StateOf("/proc/" + std::to_string(pid) + "/stat");
+    return state ? std::string(1, state) : "gone";
 }
 
 }  // namespace
