@@ -832,6 +832,7 @@ void Database::disconnect()
     // then the connection's turn, within the deadline.
     for (EventAlerter *a : std::vector<EventAlerter *>(alerters_))
         a->unregisterEvents();
+    IAttachment *cancelNow = nullptr;
     EngineLock lock(turn(), false);
     if (!lock.try_lock_for(answerDeadline())) {
         // Another thread's call has held the turn past the deadline, and
@@ -854,6 +855,31 @@ void Database::disconnect()
         }
         lost_ = false;
         return;
+    }
+    {
+        // Given up on (abandon): its socket is closed here and now, before
+        // anything is said to the server. The give-up's own cancel runs on a
+        // thread of its own and may come after the goodbye has gone out, to
+        // a server that does not answer it.
+        std::lock_guard<std::mutex> handle(handle_);
+        if (lost_ && !serverHost_.empty()) {
+            att_->addRef();
+            cancelNow = att_;
+        }
+    }
+    if (cancelNow) {
+        if (Closes::instance().beginCancel(cancelNow)) {
+            try {
+                detail::Status cancelled;
+                cancelNow->cancelOperation(&cancelled, fb_cancel_abort);
+            } catch (...) {
+            }
+            Closes::instance().endCancel(cancelNow);
+        }
+        try {
+            cancelNow->release();
+        } catch (...) {
+        }
     }
     releaseStatements(nullptr);
     releaseTransactions();

@@ -412,63 +412,162 @@ std::vector<long> PrivateServer::processes() const
 
 namespace {
 
+// The state letter of /proc/<path>/stat ('Z' for a zombie), 0 when gone.
+char StateOf(const fs::path &statFile)
+{
+    std::ifstream stat(statFile);
+    std::string text;
+    if (!std::getline(stat, text)) return 0;
+    const std::size_t end = text.rfind(')');
+    if (end == std::string::npos || end + 2 >= text.size()) return 0;
+    return text[end + 2];
+}
+
 // Whether a process still holds what it opened: a dying one gives up its
 // memory (its environment reads empty) before its files and their locks, and
-// only a zombie has let go of both.
+// only once every thread of it is a zombie has it let go of both (a killed
+// process's first thread may be one while another still closes the files
+// they share).
 bool HoldsItsFiles(long pid)
+{
+    const fs::path proc = "/proc/" + std::to_string(pid);
+    std::error_code ec;
+    bool any = false;
+    for (const auto &task : fs::directory_iterator(proc / "task", ec)) {
+        any = true;
+        const char state = StateOf(task.path() / "stat");
+        if (state != 0 && state != 'Z' && state != 'X') return true;
+    }
+    if (any) return false;
+    const char state = StateOf(proc / "stat");
+    return state != 0 && state != 'Z' && state != 'X';
+}
+
+// Whether a process is ending (the kernel's PF_EXITING, in the flags of
+// /proc/<pid>/stat): set as it begins to end, before it gives up its memory
+// and its files. Never a kernel thread's, whose environment reads empty too.
+bool IsEnding(long pid)
 {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string text;
     if (!std::getline(stat, text)) return false;
     const std::size_t end = text.rfind(')');
-    if (end == std::string::npos || end + 2 >= text.size()) return false;
-    const char state = text[end + 2];
-    return state != 'Z' && state != 'X';
+    if (end == std::string::npos) return false;
+    std::istringstream fields(text.substr(end + 2));
+    std::string field;
+    // state, ppid, pgrp, session, tty_nr, tpgid, then flags.
+    for (int i = 0; i < 6; ++i) fields >> field;
+    unsigned long flags = 0;
+    if (!(fields >> flags)) return false;
+    constexpr unsigned long kExiting = 0x4;
+    return (flags & kExiting) != 0;
 }
 
-// A process whose environment holds `mark`, or reads empty as a dying one's
-// does (a number taken again by another process in the meantime is not ours).
+// A process whose environment holds `mark`, or one that is ending, whose
+// environment may read empty already (a number taken again by another
+// process in the meantime is not ours).
 bool IsOursOrDying(long pid, const std::string &mark)
 {
     std::ifstream environ("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
     std::string var;
-    bool empty = true;
-    while (std::getline(environ, var, '\0')) {
-        empty = false;
+    while (std::getline(environ, var, '\0'))
         if (var == mark) return true;
+    return IsEnding(pid);
+}
+
+// The processes (other than this one) with a file under `folder` open, each
+// with one such file: the database files, the lock files and the log of a
+// server rooted there. A killed process is found here until it has closed
+// them, even once its environment reads empty.
+std::map<long, std::string> HoldersOf(const std::string &folder)
+{
+    const std::string prefix = folder + "/";
+    std::map<long, std::string> holders;
+    std::error_code ec;
+    for (const auto &entry : fs::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const long pid = std::stol(name);
+        if (pid == ::getpid()) continue;
+        // The first thread's table, or, once that thread has ended (a
+        // zombie), those of the threads still there.
+        std::vector<fs::path> tables{entry.path() / "fd"};
+        if (StateOf(entry.path() / "stat") == 'Z') {
+            std::error_code taskError;
+            for (const auto &task : fs::directory_iterator(entry.path() / "task", taskError))
+                tables.push_back(task.path() / "fd");
+        }
+        for (const fs::path &table : tables) {
+            std::error_code fdError;
+            for (const auto &fd : fs::directory_iterator(table, fdError)) {
+                std::error_code linkError;
+                const std::string target = fs::read_symlink(fd.path(), linkError).string();
+                if (!linkError && target.compare(0, prefix.size(), prefix) == 0) {
+                    holders.emplace(pid, target);
+                    break;
+                }
+            }
+            if (holders.count(pid)) break;
+        }
     }
-    return empty;
+    return holders;
+}
+
+std::string ProcessState(long pid)
+{
+    const char state = StateOf("/proc/" + std::to_string(pid) + "/stat");
+    return state ? std::string(1, state) : "gone";
 }
 
 }  // namespace
 
-void PrivateServer::endStragglers()
+void PrivateServer::endStragglers(std::set<long> seen, bool kill)
 {
     // Connection processes (Classic mode) outlive their listener. A process
-    // seen once is waited for until it has let go of the database's file, even
-    // when its environment no longer says whose it is.
-    std::set<long> seen;
-    for (int round = 0; round < 100; ++round) {
+    // is waited for until it has let go of the server's files: one seen once
+    // by its environment, and any process of the server's, or dying, found
+    // holding a file of the server's folder (a process killed before it was
+    // looked for has an empty environment by now, but still the database's
+    // file and its lock until it has closed them).
+    const std::string mark = "FIREBIRD=" + dir_.path();
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
         for (long pid : processes()) seen.insert(pid);
-        std::vector<long> left;
+        const std::map<long, std::string> holders = HoldersOf(dir_.path());
+        std::map<long, std::string> left;
         for (long pid : seen)
-            if (HoldsItsFiles(pid) && IsOursOrDying(pid, "FIREBIRD=" + dir_.path())) left.push_back(pid);
+            if (HoldsItsFiles(pid) && IsOursOrDying(pid, mark)) left.emplace(pid, "");
+        for (const auto &[pid, file] : holders)
+            if (IsOursOrDying(pid, mark)) left[pid] = file;
         if (left.empty()) return;
-        for (long pid : left) ::kill(static_cast<pid_t>(pid), round < 50 ? SIGTERM : SIGKILL);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const auto waited = std::chrono::steady_clock::now() - start;
+        if (waited > std::chrono::seconds(20)) {
+            std::string which;
+            for (const auto &[pid, file] : left)
+                which += " " + std::to_string(pid) + " (state " + ProcessState(pid) +
+                         (file.empty() ? std::string() : ", holding " + file) + ")";
+            throw std::runtime_error("PrivateServer: processes of the server still there 20 s after its stop:" +
+                                     which);
+        }
+        const bool hard = kill || waited > std::chrono::milliseconds(2500);
+        for (const auto &entry : left) ::kill(static_cast<pid_t>(entry.first), hard ? SIGKILL : SIGTERM);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
 
 void PrivateServer::stop(bool kill)
 {
+    // Those killed here are looked for by number afterwards: their environment
+    // may read empty by then.
+    std::set<long> seen;
+    for (long pid : processes()) seen.insert(pid);
     if (server_) {
         if (kill) ::kill(static_cast<pid_t>(server_->pid()), SIGKILL);
         server_->stop();
         server_.reset();
     }
-    if (kill)
-        for (long pid : processes()) ::kill(static_cast<pid_t>(pid), SIGKILL);
-    endStragglers();
+    for (long pid : processes()) seen.insert(pid);
+    endStragglers(std::move(seen), kill);
 }
 
 void PrivateServer::killListener()
@@ -534,9 +633,11 @@ bool PrivateServer::tryStart()
 
 PrivateServer::~PrivateServer()
 {
-    if (server_) server_->stop();
-    server_.reset();
-    endStragglers();
+    try {
+        stop();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+    }
 }
 
 long PrivateServer::pid() const

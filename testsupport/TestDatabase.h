@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -82,8 +83,10 @@ public:
     explicit PrivateServer(const Options &options);
     ~PrivateServer();
     // Stops the server under its connections (SIGTERM, or SIGKILL when
-    // `kill`), the processes of its connections included, and starts it again
-    // on the same port and files; start() throws when it does not come up
+    // `kill`), the processes of its connections included, and returns once no
+    // process of it holds a file of its folder (the database files among
+    // them); throws when one still does 20 s later. start() starts it again
+    // on the same port and files; it throws when the server does not come up
     // within 20 s.
     void stop(bool kill = false);
     void start();
@@ -114,7 +117,7 @@ public:
 
 private:
     bool tryStart();  // false when the port was taken meanwhile
-    void endStragglers();
+    void endStragglers(std::set<long> seen, bool kill);
     db::EngineRootSettings settings(int port) const;
     TempDir dir_;
     Options options_;

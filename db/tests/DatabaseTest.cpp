@@ -881,6 +881,36 @@ TEST(DatabaseServer, ACloseIsNotHeldPastTheDeadlineByAnotherThreadsCallThatDoesN
     tr.commit();
 }
 
+// Connections given up on a server that hangs (its kernel takes the
+// connections, nothing answers) and closed at once, as the program does with
+// a server's connections once one of them went silent: a close does not wait
+// for the server's answer to its goodbye, whichever comes first of the
+// give-up's closing of the socket and the close.
+TEST(DatabaseServer, AConnectionGivenUpAndClosedAtOnceDoesNotWaitForItsHungServer)
+{
+    dbtest::CutServer server;
+    constexpr auto kDeadline = std::chrono::milliseconds(2000);
+    std::vector<std::unique_ptr<Database>> connections;
+    for (int i = 0; i < 8; ++i) {
+        connections.push_back(server.connect());
+        connections.back()->setAnswerDeadline(kDeadline);
+        ASSERT_TRUE(connections.back()->ping());
+    }
+    server.hold(testsupport::TcpRelay::Silence::Hung);
+    for (auto &d : connections) {
+        const auto began = std::chrono::steady_clock::now();
+        d->abandon();
+        d->disconnect();
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count();
+        EXPECT_LT(ms, kDeadline.count() / 2) << "the close waited for the hung server's answer";
+        EXPECT_FALSE(d->connected());
+    }
+    server.resume();
+    const std::unique_ptr<Database> again = server.connect();
+    EXPECT_TRUE(again->ping()) << "the server answers again";
+}
+
 // A call's answer deadline that passes after a close left the call its
 // attachment, and the owner attached anew: the keeper ends the call on the
 // attachment it is on and leaves the owner's new one alone. (It abandoned
@@ -997,6 +1027,60 @@ TEST(DatabaseServer, WrongPasswordAndLostServer)
     }
     d.disconnect();
     EXPECT_FALSE(d.connected());
+}
+
+// A Classic server's connection processes outlive their listener and end
+// after it, a killed one holding the database's file (and the lock that keeps
+// out an engine of another kind) while it ends. Once the fixture's stop has
+// returned, however it stopped the server, the file is this process's to
+// open; and the server comes back to serve it again.
+TEST(DatabaseServer, AClassicServerStoppedUnderItsConnectionsLeavesTheFileToTheNextOpener)
+{
+    testsupport::PrivateServer server(true);
+    const std::string path = server.createDatabase("stopped.fdb", testsupport::Schema::Empty);
+    struct Case {
+        const char *how;
+        std::function<void()> stop;
+    };
+    const Case cases[] = {
+        {"killed", [&] { server.stop(true); }},
+        {"stopped", [&] { server.stop(); }},
+        {"moved to another port", [&] { server.moveToAnotherPort(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            if (!server.running()) server.start();
+            // Connections that have read the file: each a process of its own,
+            // each with pages of it in its own cache.
+            std::vector<std::unique_ptr<Database>> held;
+            for (int i = 0; i < 6; ++i) {
+                held.push_back(server.connect(path));
+                Transaction tr(*held.back());
+                Query q(tr);
+                q.sql().add("SELECT COUNT(*) FROM RDB$RELATION_FIELDS A CROSS JOIN RDB$RELATIONS B");
+                q.open();
+                EXPECT_GT(q.field(0).asInteger(), 0);
+                q.close();
+                tr.commit();
+            }
+            c.stop();
+            Database file(path);
+            ASSERT_NO_THROW(file.connect()) << "a process of the stopped server still holds the file";
+            {
+                Transaction tr(file);
+                Query q(tr);
+                q.sql().add("SELECT COUNT(*) FROM RDB$RELATIONS");
+                q.open();
+                EXPECT_GT(q.field(0).asInteger(), 0);
+                q.close();
+                tr.commit();
+            }
+            file.disconnect();
+            for (auto &d : held) d->disconnect();
+        }
+    }
 }
 
 // Debian's server keeps RemoteBindAddress = localhost, which a stock machine
