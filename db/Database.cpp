@@ -357,11 +357,12 @@ public:
     // its engine does meanwhile: the bound passed with the attachment still
     // under way, the connect waits one more bound for it when, within the
     // bound just passed, the server made another attachment of this
-    // process's to the same database or `judge`'s question (asked halfway
-    // through the first bound, at once for each further one) was answered;
-    // and so on, up to the client library's own limit on such an attachment
-    // (twice the bound and a second). An engine hung on the database does
-    // neither: its connect is refused at the bound, as before.
+    // process's to the same database or `judge`'s question was answered
+    // (asked a fifth into the first bound, so a quick connect asks nothing,
+    // and as each further one begins: a starved engine's answer may take
+    // seconds); and so on, up to the client library's own limit on such an
+    // attachment (twice the bound and a second). An engine hung on the
+    // database does neither: its connect is refused at the bound, as before.
     std::optional<Made> attach(const std::string &key, const Database::Address &server,
                                const std::string &connectionString, const std::vector<unsigned char> &dpb,
                                std::chrono::milliseconds bound, bool yields, const Judge &judge)
@@ -369,7 +370,7 @@ public:
         const Clock::time_point began = Clock::now();
         const Clock::time_point limit = began + 2 * bound + std::chrono::seconds(1);
         Clock::time_point since = began, until = began + bound;
-        Clock::time_point askAt = judge ? began + bound / 2 : Clock::time_point::max();
+        Clock::time_point askAt = judge ? began + bound / 5 : Clock::time_point::max();
         std::shared_ptr<EngineProbe::Question> question;
         std::unique_lock<std::mutex> lock(m_);
         // While it waits, a program's connect is first to what comes.
