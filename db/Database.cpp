@@ -16,9 +16,11 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <thread>
 #include <variant>
@@ -343,14 +345,33 @@ public:
         return *a;
     }
 
+    // A question to the server's engine about what it does now, asked on an
+    // attachment of the program's to the same database (none without one).
+    using Judge = std::function<std::shared_ptr<EngineProbe::Question>()>;
+
     // The engine's answer as it came; none when the server gave none before `bound`.
     // `key`: what makes two attachments the same (the connection string,
     // the user and role; not the connect timeout).
+    // A server that is slow to attach is told from one whose engine hangs
+    // behind its listener (which answers a greeting all the same) by what
+    // its engine does meanwhile: the bound passed with the attachment still
+    // under way, the connect waits one more bound for it when, within the
+    // bound just passed, the server made another attachment of this
+    // process's to the same database or `judge`'s question was answered
+    // (asked a fifth into the first bound, so a quick connect asks nothing,
+    // and as each further one begins: a starved engine's answer may take
+    // seconds); and so on, up to the client library's own limit on such an
+    // attachment (twice the bound and a second). An engine hung on the
+    // database does neither: its connect is refused at the bound, as before.
     std::optional<Made> attach(const std::string &key, const Database::Address &server,
                                const std::string &connectionString, const std::vector<unsigned char> &dpb,
-                               std::chrono::milliseconds bound, bool yields)
+                               std::chrono::milliseconds bound, bool yields, const Judge &judge)
     {
-        const Clock::time_point until = Clock::now() + bound;
+        const Clock::time_point began = Clock::now();
+        const Clock::time_point limit = began + 2 * bound + std::chrono::seconds(1);
+        Clock::time_point since = began, until = began + bound;
+        Clock::time_point askAt = judge ? began + bound / 5 : Clock::time_point::max();
+        std::shared_ptr<EngineProbe::Question> question;
         std::unique_lock<std::mutex> lock(m_);
         // While it waits, a program's connect is first to what comes.
         const Waiting counted(programWaiting_, changed_, key, !yields);
@@ -369,15 +390,36 @@ public:
             }
             const std::shared_ptr<Attaching> state = slot;
             ++state->waiting;
-            const bool ended = changed_.wait_until(lock, std::min(until, state->until), [&] {
+            const bool ended = changed_.wait_until(lock, std::min({until, state->until, askAt}), [&] {
                 return state->done || (handedOn_.count(key) > 0 && (!yields || programWaiting_.count(key) == 0));
             });
             --state->waiting;
             if (ended && !state->done)
                 continue;  // one handed on: taken above
             if (!state->done) {
-                if (Clock::now() >= until)
-                    return std::nullopt;
+                const Clock::time_point now = Clock::now();
+                if (now >= askAt && now < until) {
+                    askAt = Clock::time_point::max();
+                    lock.unlock();
+                    question = judge();
+                    lock.lock();
+                    continue;
+                }
+                if (now >= until) {
+                    const auto made = lastMade_.find(connectionString);
+                    const bool works = (made != lastMade_.end() && made->second >= since) ||
+                                       (question && question->answered());
+                    if (!works || now >= limit)
+                        return std::nullopt;
+                    // The server works, slowly: the same attachment waited for.
+                    since = until;
+                    until = std::min(until + bound, limit);
+                    state->until = std::max(state->until, until);
+                    question.reset();
+                    if (judge)
+                        askAt = now;
+                    continue;
+                }
                 // The one under way outlived its starter's bound: one of this connect's own.
                 if (const auto it = underWay_.find(key); it != underWay_.end() && it->second == state)
                     underWay_.erase(it);
@@ -540,6 +582,8 @@ private:
             if (const auto it = underWay_.find(key); it != underWay_.end() && it->second == state)
                 underWay_.erase(it);
             state->at = Clock::now();
+            if (std::holds_alternative<IAttachment *>(made))
+                lastMade_[connectionString] = state->at;
             state->done = true;
             if (state->waiting > 0) {
                 state->made = std::move(made);
@@ -572,6 +616,7 @@ private:
     std::map<std::string, std::shared_ptr<Attaching>> underWay_;
     std::map<std::string, std::deque<HandedOn>> handedOn_;
     std::map<std::string, int> programWaiting_;  // connects of the program's waiting, by key
+    std::map<std::string, Clock::time_point> lastMade_;  // the last attachment made, by database
     std::uint64_t handedOnSerial_ = 0;
 };
 
@@ -733,8 +778,20 @@ void Database::attach(bool create, int pageSize, const std::string &charset, std
                 key.push_back('\0');
                 key += *part;
             }
-            std::optional<Attachments::Made> made = Attachments::instance().attach(
-                key, address, connectionString_, std::vector<unsigned char>(buf, buf + len), bound, yields_);
+            // The judge: this connection's probe, while attached to the same database.
+            std::shared_ptr<EngineProbe> probe;
+            {
+                std::lock_guard<std::mutex> handle(handle_);
+                probe = probe_;
+            }
+            Attachments::Judge judge;
+            if (probe)
+                judge = [probe, on = connectionString_]() -> std::shared_ptr<EngineProbe::Question> {
+                    return probe->attachedTo() == on ? probe->ask() : nullptr;
+                };
+            std::optional<Attachments::Made> made =
+                Attachments::instance().attach(key, address, connectionString_,
+                                               std::vector<unsigned char>(buf, buf + len), bound, yields_, judge);
             if (!made)
                 throw Error("El servidor de datos no ha contestado a la conexión en " + std::to_string(bound.count()) +
                                 " ms: " + connectionString_,

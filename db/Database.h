@@ -46,8 +46,12 @@ public:
     // Seconds a connect to a server may take (0: the client's default, which
     // can be minutes for a host that does not answer). When set, the attach
     // runs on a thread of its own and connect() gives up at the timeout (a
-    // connection lost), whatever the server does meanwhile: a host that
-    // answers no handshake, a server process that hangs.
+    // connection lost) when the server showed nothing of its engine at work
+    // meanwhile: a host that answers no handshake, a server process that
+    // hangs, an engine hung behind its listener. One whose engine works,
+    // slowly (the connection's engine probe answered, or another attachment
+    // to the database came, within the timeout just passed), is given one
+    // more timeout, and so on up to twice the timeout and a second.
     void setConnectTimeout(int seconds) { connectTimeout_ = seconds; }
     int connectTimeout() const { return connectTimeout_; }
 

@@ -470,6 +470,13 @@ bool EngineProbe::answersOn(Database &d, std::chrono::milliseconds within)
     }
 }
 
+std::string EngineProbe::attachedTo() const
+{
+    const std::shared_ptr<EngineProbeWorker> w = current();
+    std::lock_guard<std::mutex> lock(w->m);
+    return w->attached ? w->place.names[0] : std::string();
+}
+
 int EngineProbe::attachments() const
 {
     const std::shared_ptr<EngineProbeWorker> w = current();

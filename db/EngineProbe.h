@@ -110,6 +110,10 @@ public:
     // made for the next question.
     std::shared_ptr<Question> ask(Clock::time_point since = Clock::now(), std::int64_t attachment = 0);
 
+    // The connection string of the database the probe is attached to now;
+    // empty while it has no attachment ready to ask on.
+    std::string attachedTo() const;
+
     // The engine was found silent: the attachment is given up (closed on
     // this side, so a statement waiting on it ends), and the next follow()
     // or question makes one anew. Any thread.

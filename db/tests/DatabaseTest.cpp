@@ -1,8 +1,10 @@
 #include "CutServer.h"
 #include "LocalDb.h"
 
+#include "db/EngineProbe.h"
 #include "db/Error.h"
 #include "db/EventAlerter.h"
+#include "db/Knock.h"
 #include "db/Query.h"
 #include "testsupport/ServerFaults.h"
 #include "testsupport/TestDatabase.h"
@@ -651,6 +653,112 @@ TEST(DatabaseServer, AConnectWaitingWhenAnEarlierAttachmentArrivesTakesIt)
         if (r.connects.size() == 1) {
             EXPECT_EQ(outcome[0], "lost") << "the load does not hold the connect";
         }
+    }
+}
+
+// A connect whose bound passes with its attachment still under way, on a
+// server whose listener answers (so greeting it says nothing): a server that
+// works, slowly, is waited for, a hung engine is not. Each row: the server's
+// mode; whether the connection has its engine probe attached beforehand;
+// how long every attachment to the database takes from then on (none: they
+// hang, each waiting in a trigger on connect for a row that a stopped
+// process of the database's holds, as a stuck backup or a frozen machine
+// would); whether another attachment to the database (another role) was
+// begun before the connect; the outcome. The bound is 2 s; a connect waited
+// for is given up at twice that and a second at most.
+TEST(DatabaseServer, AConnectPastItsBoundIsWaitedForWhileTheEngineWorks)
+{
+    struct Row {
+        const char *what;
+        bool classic;
+        bool probe;
+        std::chrono::milliseconds slow;  // 0: attachments hang
+        bool another;
+        bool connects;
+    };
+    using std::chrono::milliseconds;
+    const std::vector<Row> rows{
+        {"slow attachments, the probe answering: waited for", false, true, milliseconds(3000), false, true},
+        {"slow attachments, another attachment made meanwhile: waited for", false, false, milliseconds(3000), true,
+         true},
+        {"slow attachments, nothing of the engine seen: refused at the bound", false, false, milliseconds(3000), false,
+         false},
+        {"a hung engine behind its listener, the probe's question held too: refused at the bound", true, true,
+         milliseconds(0), false, false},
+    };
+    constexpr int kBoundSeconds = 2;
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.what);
+        testsupport::PrivateServer server(r.classic);
+        const std::string path = server.createDatabase("lento.fdb", testsupport::Schema::Empty);
+        auto d = std::make_unique<Database>(server.address(path), "SYSDBA", server.password());
+        d->setConnectTimeout(30);
+        d->connect();
+        if (r.probe) {
+            auto probe = std::make_shared<EngineProbe>();
+            d->setEngineProbe(probe);
+            const Clock::time_point asked = Clock::now();
+            while (probe->attachments() == 0 && MsSince(asked) < 30000)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ASSERT_GT(probe->attachments(), 0) << "the probe never attached";
+        }
+        d->disconnect();
+        d->setConnectTimeout(kBoundSeconds);
+
+        std::unique_ptr<testsupport::SlowAttachments> loaded;
+        std::unique_ptr<Database> holder;
+        std::unique_ptr<Transaction> holding;
+        std::unique_ptr<testsupport::StoppedProcesses> stopped;
+        if (r.slow.count() > 0) {
+            loaded = std::make_unique<testsupport::SlowAttachments>(server, path, r.slow);
+        } else {
+            {
+                auto admin = server.connect(path);
+                testsupport::ExecCommitted(*admin, "CREATE TABLE RETENIDA (ID INTEGER)");
+                testsupport::ExecCommitted(*admin, "INSERT INTO RETENIDA VALUES (1)");
+                testsupport::ExecCommitted(*admin, "CREATE TRIGGER AL_CONECTAR ON CONNECT AS BEGIN "
+                                                   "UPDATE RETENIDA SET ID = ID; END");
+            }
+            holder = server.connect(path);
+            holding = std::make_unique<Transaction>(*holder);
+            Statement hold(*holding);
+            hold.sql().add("UPDATE RETENIDA SET ID = ID");
+            hold.execute();
+            stopped = std::make_unique<testsupport::StoppedProcesses>(
+                std::vector<long>{testsupport::ServerProcessOf(*holder)});
+            ASSERT_EQ(greetAnswer("127.0.0.1", server.port(), std::chrono::milliseconds(5000)), KnockAnswer::Taken)
+                << "the listener does not answer: not the fault this row is about";
+        }
+        // Another attachment to the same database, begun before, comes
+        // halfway through the connect's bound.
+        std::unique_ptr<Database> other;
+        std::thread early;
+        if (r.another) {
+            other = std::make_unique<Database>(server.address(path), "SYSDBA", server.password());
+            other->setRole("RDB$ADMIN");
+            other->setConnectTimeout(30);
+            early = std::thread([&] { Lost([&] { other->connect(); }); });
+            std::this_thread::sleep_for(r.slow - std::chrono::seconds(kBoundSeconds) / 2);
+        }
+        const Clock::time_point asked = Clock::now();
+        const std::string outcome = Lost([&] { d->connect(); });
+        const long ms = MsSince(asked);
+        std::cout << (outcome.empty() ? "connected" : outcome) << " in " << ms << " ms" << std::endl;
+        if (early.joinable()) early.join();
+        if (r.connects) {
+            EXPECT_EQ(outcome, "") << "a server that works was taken for a hung one";
+            EXPECT_LT(ms, (2 * kBoundSeconds + 1) * 1000 + 1000);
+            if (outcome.empty()) {
+                EXPECT_EQ(Lost([&] { SelectOne(*d); }), "");
+            }
+        } else {
+            EXPECT_EQ(outcome, "lost");
+            // Refused at its bound, not at the limit of one waited for.
+            EXPECT_LT(ms, kBoundSeconds * 1000 + 1500) << "a hung engine was waited for";
+        }
+        if (stopped) stopped->Undo();
+        if (holding) holding->rollback();
+        if (loaded) loaded->Undo();
     }
 }
 
