@@ -125,11 +125,16 @@ public:
     std::chrono::milliseconds MaxPause{1000};
     // 0: no knocks (attempts after each pause only).
     std::chrono::milliseconds KnockInterval{50};
-    // 0: no checks of its own (only reports).
-    std::chrono::milliseconds CheckInterval{1000};
     // The program's bounds, kept from its first connect on.
     static constexpr int kConnectTimeoutSeconds = 5;
     static constexpr std::chrono::milliseconds kAnswerDeadline{3000};
+    // A server that falls silent just after a check has answered is found
+    // by the next one, an interval later, whose ping waits the whole answer
+    // deadline: the two together leave half a second of the 4 s in which
+    // the kitchen is told of an outage for a loaded machine's delays.
+    static constexpr std::chrono::milliseconds kCheckInterval{500};
+    // 0: no checks of its own (only reports).
+    std::chrono::milliseconds CheckInterval = kCheckInterval;
     int ConnectTimeoutSeconds = kConnectTimeoutSeconds;
     // How long a watched connection's ping, another thread's call on it the
     // ping waits for, and an attempt's read of an address may wait for the

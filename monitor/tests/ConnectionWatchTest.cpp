@@ -255,6 +255,45 @@ TEST(ConnectionWatch, AServerThatFallsSilentIsLostWithinTheDeadline)
     EXPECT_EQ(lost, 1);
 }
 
+// With the program's own check interval and answer deadline, a server that
+// falls silent at the worst moment for the watch (just after a check it
+// answered, with no call of the owner's under way to be judged sooner) is
+// still told within 4 s: the next check comes an interval later and its
+// ping waits the whole deadline, so the two together leave room for a
+// loaded machine's delays.
+TEST(ConnectionWatch, ASilenceJustAfterACheckIsToldWithinFourSeconds)
+{
+    testsupport::qtApp();
+    testsupport::PrivateServer server;
+    const std::string a = server.createDatabase("a.fdb", testsupport::Schema::Empty);
+    testsupport::TcpRelay relay{server.port()};
+    db::Database d{"127.0.0.1/" + std::to_string(relay.port()) + ":" + a, "SYSDBA", server.password()};
+    d.connect();
+    TConnectionWatch watch;  // the program's bounds
+    watch.Watch(d);
+    int lost = 0;
+    watch.OnLost = [&] { ++lost; };
+    ASSERT_TRUE(PumpUntil([&] { return watch.Checks() >= 2; }, 20000));
+    ASSERT_EQ(lost, 0) << "a server that answers taken for silent";
+
+    // The moment a check has ended, its answer in hand.
+    const int checks = watch.Checks();
+    QElapsedTimer waited;
+    waited.start();
+    while (watch.Checks() == checks && waited.elapsed() < 10000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GT(watch.Checks(), checks);
+    relay.hold(testsupport::TcpRelay::Silence::Hung);
+    QElapsedTimer held;
+    held.start();
+    const bool told = PumpUntil([&] { return lost == 1; }, 15000);
+    const qint64 toldMs = held.elapsed();
+    std::cout << "told " << toldMs << " ms after the server fell silent just after a check\n";
+    EXPECT_TRUE(told) << "the silent server went unnoticed";
+    EXPECT_LT(toldMs, 4000) << "told late";
+    relay.resume();
+}
+
 // The watch's first attempt loses its server's answer inside the attachment
 // (a reset or a power cut landing in it: the client library waits for ever
 // on it): the attempt gives up at its bound and the next one attaches as the
