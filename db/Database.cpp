@@ -183,8 +183,26 @@ private:
     std::uint64_t detaches_ = 0;
 };
 
-// Closes attachments on this side (the client library's cancel with
-// fb_cancel_abort), on a thread of its own: a cancel may wait on the library
+// Closes an attachment on this side (the client library's cancel with
+// fb_cancel_abort) unless its detach is under way, and lets go of the
+// reference given. Nothing the client library throws ends the program.
+void cancelAndRelease(IAttachment *att)
+{
+    if (Closes::instance().beginCancel(att)) {
+        try {
+            detail::Status st;
+            att->cancelOperation(&st, fb_cancel_abort);
+        } catch (...) {
+        }
+        Closes::instance().endCancel(att);
+    }
+    try {
+        att->release();
+    } catch (...) {
+    }
+}
+
+// cancelAndRelease on a thread of its own: a cancel may wait on the library
 // (for a call that holds the connection's socket), and nobody waits for it.
 // Takes over the references it is given.
 void cancelAside(std::vector<IAttachment *> atts)
@@ -192,21 +210,8 @@ void cancelAside(std::vector<IAttachment *> atts)
     if (atts.empty())
         return;
     auto cancel = [](const std::vector<IAttachment *> &atts) {
-        for (IAttachment *att : atts) {
-            // Nothing the client library throws ends the program.
-            if (Closes::instance().beginCancel(att)) {
-                try {
-                    detail::Status st;
-                    att->cancelOperation(&st, fb_cancel_abort);
-                } catch (...) {
-                }
-                Closes::instance().endCancel(att);
-            }
-            try {
-                att->release();
-            } catch (...) {
-            }
-        }
+        for (IAttachment *att : atts)
+            cancelAndRelease(att);
     };
     auto shared = std::make_shared<std::vector<IAttachment *>>(std::move(atts));
     try {
@@ -924,20 +929,8 @@ void Database::disconnect()
             cancelNow = att_;
         }
     }
-    if (cancelNow) {
-        if (Closes::instance().beginCancel(cancelNow)) {
-            try {
-                detail::Status cancelled;
-                cancelNow->cancelOperation(&cancelled, fb_cancel_abort);
-            } catch (...) {
-            }
-            Closes::instance().endCancel(cancelNow);
-        }
-        try {
-            cancelNow->release();
-        } catch (...) {
-        }
-    }
+    if (cancelNow)
+        cancelAndRelease(cancelNow);
     releaseStatements(nullptr);
     releaseTransactions();
     detail::Status st;

@@ -388,18 +388,31 @@ PrivateServer::PrivateServer(const Options &options) : options_(options), passwo
     throw std::runtime_error("PrivateServer: the server did not start: " + readFile(dir_.file("server.log")));
 }
 
-std::vector<long> PrivateServer::processes() const
+namespace {
+
+// Every process but this one: its number and its folder under /proc.
+std::vector<std::pair<long, fs::path>> OtherProcesses()
 {
-    // The server's processes are those started with this root.
-    const std::string mark = "FIREBIRD=" + dir_.path();
-    std::vector<long> pids;
+    std::vector<std::pair<long, fs::path>> found;
     std::error_code ec;
     for (const auto &entry : fs::directory_iterator("/proc", ec)) {
         const std::string name = entry.path().filename().string();
         if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
         const long pid = std::stol(name);
-        if (pid == ::getpid()) continue;
-        std::ifstream environ(entry.path() / "environ", std::ios::binary);
+        if (pid != ::getpid()) found.emplace_back(pid, entry.path());
+    }
+    return found;
+}
+
+}  // namespace
+
+std::vector<long> PrivateServer::processes() const
+{
+    // The server's processes are those started with this root.
+    const std::string mark = "FIREBIRD=" + dir_.path();
+    std::vector<long> pids;
+    for (const auto &[pid, folder] : OtherProcesses()) {
+        std::ifstream environ(folder / "environ", std::ios::binary);
         std::string var;
         while (std::getline(environ, var, '\0'))
             if (var == mark) {
@@ -483,18 +496,13 @@ std::map<long, std::string> HoldersOf(const std::string &folder)
 {
     const std::string prefix = folder + "/";
     std::map<long, std::string> holders;
-    std::error_code ec;
-    for (const auto &entry : fs::directory_iterator("/proc", ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-        const long pid = std::stol(name);
-        if (pid == ::getpid()) continue;
+    for (const auto &[pid, folder] : OtherProcesses()) {
         // The first thread's table, or, once that thread has ended (a
         // zombie), those of the threads still there.
-        std::vector<fs::path> tables{entry.path() / "fd"};
-        if (StateOf(entry.path() / "stat") == 'Z') {
+        std::vector<fs::path> tables{folder / "fd"};
+        if (StateOf(folder / "stat") == 'Z') {
             std::error_code taskError;
-            for (const auto &task : fs::directory_iterator(entry.path() / "task", taskError))
+            for (const auto &task : fs::directory_iterator(folder / "task", taskError))
                 tables.push_back(task.path() / "fd");
         }
         for (const fs::path &table : tables) {

@@ -585,22 +585,15 @@ TEST(EventServer, AHungServerUnderTheOwnersCallIsReportedLostByTheAlerter)
 TEST(EventServer, ACommitAsSoonAsTheRegistrationReturnsIsDelivered)
 {
     testsupport::PrivateServer server;
-    const std::string path = server.root() + "/ev.fdb";
-    {
-        Database d(server.address(path), "SYSDBA", server.password());
-        d.createDatabase();
-    }
-    Database listen(server.address(path), "SYSDBA", server.password());
-    listen.connect();
-    Database post(server.address(path), "SYSDBA", server.password());
-    post.connect();
-    Poster poster(post);
+    const std::string path = server.createDatabase("ev.fdb", testsupport::Schema::Empty);
+    const std::unique_ptr<Database> listen = server.connect(path);
+    const std::unique_ptr<Database> post = server.connect(path);
+    Poster poster(*post);
     // Another station's long statement keeps the engine's share of the core busy.
-    Database busy(server.address(path), "SYSDBA", server.password());
-    busy.connect();
+    const std::unique_ptr<Database> busy = server.connect(path);
     std::thread report([&] {
         try {
-            Transaction tr(busy);
+            Transaction tr(*busy);
             Statement s(tr);
             s.sql().add("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 30000000) DO I = I + 1; END");
             s.execute();
@@ -612,7 +605,7 @@ TEST(EventServer, ACommitAsSoonAsTheRegistrationReturnsIsDelivered)
     const int rounds = 60;
     for (int round = 0; round < rounds; ++round) {
         Owner owner;
-        EventAlerter alerter(listen);
+        EventAlerter alerter(*listen);
         owner.attach(alerter);
         alerter.setEvents({"NET"});
         alerter.registerEvents();
