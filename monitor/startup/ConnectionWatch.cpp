@@ -61,12 +61,25 @@ TConnectionWatch::TConnectionWatch(QObject *parent) : QObject(parent), timer_(ne
 TConnectionWatch::~TConnectionWatch()
 {
     timer_->stop();
+    bool ended = true;
     {
-        std::lock_guard<std::mutex> lock(checkMutex_);
-        stopping_ = true;
+        std::unique_lock<std::mutex> lock(check_->Mutex);
+        check_->Stopping = true;
+        check_->Wake.notify_all();
+        // A ping waits for its turn, then for its answer, each within the
+        // connection's deadline; the client library has been seen to hold
+        // one in a poll with no timeout long after its deadline's cancel.
+        const std::chrono::milliseconds bound = TAside::Ending() ? TAside::kEndBound : 2 * AnswerDeadline;
+        if (checker_.joinable())
+            ended = check_->Wake.wait_for(lock, bound, [this] { return check_->Ended; });
     }
-    checkWake_.notify_all();
-    if (checker_.joinable()) checker_.join();
+    if (ended) {
+        if (checker_.joinable()) checker_.join();
+    } else {
+        framework::logError("La comprobación de la conexión sigue esperando al servidor de datos: no se espera "
+                            "más por ella.");
+        checker_.detach();
+    }
     if (attempt_.joinable()) attempt_.join();
 }
 
@@ -84,21 +97,27 @@ void TConnectionWatch::Watch(db::Database &db, Locator locate)
     if (!db.engineProbe()) db.setEngineProbe(std::make_shared<db::EngineProbe>());
     watched_.push_back(Watched{&db, std::move(locate)});
     {
-        std::lock_guard<std::mutex> lock(checkMutex_);
-        checked_.push_back(&db);
+        std::lock_guard<std::mutex> lock(check_->Mutex);
+        check_->Checked.push_back(&db);
     }
     if (!checker_.joinable() && CheckInterval.count() > 0) {
         const std::chrono::milliseconds interval = CheckInterval;
-        checker_ = std::thread([this, interval] {
-            std::unique_lock<std::mutex> lock(checkMutex_);
+        // Once the watch has ended (Stopping), the thread reaches only the
+        // state it shares with it: `this` may be gone.
+        checker_ = std::thread([this, check = check_, interval] {
+            std::unique_lock<std::mutex> lock(check->Mutex);
+            const auto end = [&] {
+                check->Ended = true;
+                check->Wake.notify_all();
+            };
             for (;;) {
-                checkWake_.wait_for(lock, interval, [this] { return stopping_; });
-                if (stopping_) return;
-                if (paused_) continue;
-                const std::vector<db::Database *> dbs = checked_;
+                check->Wake.wait_for(lock, interval, [&] { return check->Stopping; });
+                if (check->Stopping) return end();
+                if (check->Paused) continue;
+                const std::vector<db::Database *> dbs = check->Checked;
                 // A check that outlived an outage (reported elsewhere and
                 // ended meanwhile) pinged connections that are gone.
-                const int outage = outages_;
+                const int outage = check->Outages;
                 lock.unlock();
                 // A connection that does not answer is an outage of the whole
                 // board: the others are made anew with it. A silent server
@@ -106,17 +125,19 @@ void TConnectionWatch::Watch(db::Database &db, Locator locate)
                 bool answered = true, silent = false;
                 for (db::Database *d : dbs) {
                     const auto asked = std::chrono::steady_clock::now();
+                    const std::chrono::milliseconds deadline = d->answerDeadline();
                     if (!d->pingFromAnyThread()) {
                         answered = false;
                         // Judged by waiting (half the deadline at least: a
                         // refusal comes at once).
-                        silent = std::chrono::steady_clock::now() - asked >= d->answerDeadline() / 2;
+                        silent = std::chrono::steady_clock::now() - asked >= deadline / 2;
                         break;
                     }
                 }
                 lock.lock();
-                ++checks_;
-                if (!answered && !stopping_ && outage == outages_) {
+                ++check->Checks;
+                if (check->Stopping) return end();
+                if (!answered && outage == check->Outages) {
                     // A server gone silent: the others are abandoned here,
                     // not on the owner's thread, as a call of the owner's
                     // waiting on one of them would hold the report until it
@@ -124,7 +145,7 @@ void TConnectionWatch::Watch(db::Database &db, Locator locate)
                     // lost, by the report.)
                     if (silent)
                         for (db::Database *d : dbs) d->abandon();
-                    paused_ = true;
+                    check->Paused = true;
                     QMetaObject::invokeMethod(this, [this] { ReportLost(); }, Qt::QueuedConnection);
                 }
             }
@@ -134,8 +155,8 @@ void TConnectionWatch::Watch(db::Database &db, Locator locate)
 
 int TConnectionWatch::Checks() const
 {
-    std::lock_guard<std::mutex> lock(checkMutex_);
-    return checks_;
+    std::lock_guard<std::mutex> lock(check_->Mutex);
+    return check_->Checks;
 }
 
 bool TConnectionWatch::Report(const std::exception &e)
@@ -154,9 +175,9 @@ void TConnectionWatch::ReportLost()
     answeredBefore_ = false;
     pause_ = FirstPause;
     {
-        std::lock_guard<std::mutex> lock(checkMutex_);
-        paused_ = true;
-        ++outages_;
+        std::lock_guard<std::mutex> lock(check_->Mutex);
+        check_->Paused = true;
+        ++check_->Outages;
     }
     framework::logError("Conexión con la base de datos perdida: reconectando");
     for (Watched &w : watched_) w.Db->markLost();
@@ -404,8 +425,8 @@ void TConnectionWatch::AttemptDone(const std::shared_ptr<Found> &found)
             if (taken.Failed()) return;  // the aside closed: the program ends
             lost_ = false;
             {
-                std::lock_guard<std::mutex> lock(checkMutex_);
-                paused_ = false;
+                std::lock_guard<std::mutex> lock(check_->Mutex);
+                check_->Paused = false;
             }
             framework::logInfo("Conexión con la base de datos recuperada tras " + std::to_string(attempts_) +
                                " intentos");

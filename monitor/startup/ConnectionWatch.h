@@ -94,7 +94,11 @@ public:
     using Locator = std::function<Place()>;
 
     explicit TConnectionWatch(QObject *parent = nullptr);
-    // Waits for a check or an attempt in progress (bounded by the connect timeout).
+    // Waits for an attempt in progress (bounded by the connect timeout), and
+    // for a check in progress at most a ping's bound (twice AnswerDeadline:
+    // its turn, then its answer; TAside::kEndBound once the program ends);
+    // a check the client library holds longer is left behind, to end with
+    // its ping.
     ~TConnectionWatch() override;
 
     // A connection of the owner's to keep (not owned; it must outlive the
@@ -177,13 +181,19 @@ private:
     int attempts_ = 0;
     std::chrono::milliseconds pause_{0};
 
-    // The checks' thread, started by the first Watch.
-    mutable std::mutex checkMutex_;
-    std::condition_variable checkWake_;
+    // The checks' thread, started by the first Watch, and what it shares
+    // with the watch: a check the watch's end leaves behind (its ping held
+    // past a ping's bound) reaches nothing else once its ping returns.
+    struct Checking {
+        std::mutex Mutex;
+        std::condition_variable Wake;
+        std::vector<db::Database *> Checked;  // what the checks ping
+        bool Paused = false;                  // an outage is under way: no checks
+        int Outages = 0;                      // outages reported so far
+        bool Stopping = false;
+        bool Ended = false;  // the thread has returned
+        int Checks = 0;
+    };
+    const std::shared_ptr<Checking> check_ = std::make_shared<Checking>();
     std::thread checker_;
-    std::vector<db::Database *> checked_;  // what the checks ping, under checkMutex_
-    bool paused_ = false;                  // an outage is under way: no checks
-    int outages_ = 0;                      // outages reported so far
-    bool stopping_ = false;
-    int checks_ = 0;
 };
