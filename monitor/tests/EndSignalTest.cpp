@@ -33,6 +33,7 @@
 #include <map>
 #include <iostream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -99,6 +100,39 @@ struct Row {
 void PrintTo(const Row &row, std::ostream *out) { *out << row.name; }
 
 bool Exists(const std::string &path) { return fs::exists(path); }
+
+// Whether process `pid` holds a TCP connection to `port` of this machine:
+// one of its sockets (/proc/<pid>/fd) among those of /proc/net/tcp whose
+// remote port it is. A connection to the port counts only once it is the
+// program's: another's (a knock left from another test's program at a
+// port taken again since) says nothing of where the program is.
+bool ConnectedTo(long pid, int port)
+{
+    std::set<std::string> inodes;
+    std::error_code ec;
+    for (const auto &fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+        std::error_code linkError;
+        const std::string target = fs::read_symlink(fd.path(), linkError).string();
+        if (!linkError && target.rfind("socket:[", 0) == 0) inodes.insert(target.substr(8, target.size() - 9));
+    }
+    for (const char *table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        std::ifstream in(table);
+        std::string line;
+        std::getline(in, line);  // the heading
+        while (std::getline(in, line)) {
+            // sl local remote st tx:rx tr:when retransmits uid timeout inode
+            std::istringstream fields(line);
+            std::string sl, local, remote, st, queues, timer, retransmits, uid, timeout, inode;
+            if (!(fields >> sl >> local >> remote >> st >> queues >> timer >> retransmits >> uid >> timeout >> inode))
+                continue;
+            const std::size_t colon = remote.rfind(':');
+            if (colon != std::string::npos && std::stoi(remote.substr(colon + 1), nullptr, 16) == port &&
+                inodes.count(inode))
+                return true;
+        }
+    }
+    return false;
+}
 
 bool WaitUntil(const std::function<bool()> &done, std::chrono::seconds limit, testsupport::ChildProcess &p)
 {
@@ -193,7 +227,8 @@ TEST_P(ProgramEnd, AtOnceAndWell)
     case Moment::FirstConnectToAHungServer:
         // The program reached the server (however long its start took on
         // this machine) and its connect waits for an answer.
-        ASSERT_TRUE(WaitUntil([&] { return relay->accepted() > 0; }, std::chrono::seconds(60), program))
+        ASSERT_TRUE(WaitUntil([&] { return ConnectedTo(program.pid(), relay->port()); }, std::chrono::seconds(60),
+                              program))
             << "the program never connected: " << program.output();
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         break;
