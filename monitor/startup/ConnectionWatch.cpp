@@ -124,6 +124,12 @@ void TConnectionWatch::Watch(db::Database &db, Locator locate)
                 // holds a ping no longer than the connection's deadline.
                 bool answered = true, silent = false;
                 for (db::Database *d : dbs) {
+                    // A check left behind pings none of the connections
+                    // after the one that held it: they may be gone.
+                    lock.lock();
+                    const bool stopping = check->Stopping;
+                    lock.unlock();
+                    if (stopping) break;
                     const auto asked = std::chrono::steady_clock::now();
                     const std::chrono::milliseconds deadline = d->answerDeadline();
                     if (!d->pingFromAnyThread()) {
