@@ -697,7 +697,7 @@ TEST(DatabaseServer, AServerCheckJoinsTheAttachmentUnderWayAndLeavesItToTheNext)
         EXPECT_EQ(Lost([&] { make(r.firstBoundSeconds)->connect(); }), "lost") << "the load does not hold the connect";
 
         std::this_thread::sleep_until(began + milliseconds(r.checkAtMs));
-        const std::unique_ptr<Database> check = make(2);
+        const std::unique_ptr<Database> check = make(3);
         check->setChecksOnly(true);
         const std::string checked = Lost([&] { check->connect(); });
         std::cout << "the check " << (checked.empty() ? "connected" : checked) << " at " << MsSince(began) << " ms"
