@@ -329,6 +329,13 @@ private:
 // finds one waits for it, within its own bound and no longer than that one's,
 // and takes what it makes, instead of starting another; past the starter's
 // bound it is nobody's any more, and the next connect starts one of its own.
+// A connect that only checks that the server answers (and is closed at
+// once) waits instead for one under way past its starter's bound, until the
+// client library's own limit on it (twice that bound and a second from when
+// it began): asked again and again, a server too starved to attach within a
+// bound is not made to fork and attach one more each time; one lost inside
+// its attachment holds it no longer than that. It leaves what it took to
+// the next connect (leave).
 // An attachment that comes after every connect waiting for it gave up (a
 // server too loaded to attach within a connect's bound) is handed on: the
 // next connect with the same parameters takes it, even one waiting for an
@@ -370,7 +377,7 @@ public:
     // database does neither: its connect is refused at the bound, as before.
     std::optional<Made> attach(const std::string &key, const Database::Address &server,
                                const std::string &connectionString, const std::vector<unsigned char> &dpb,
-                               std::chrono::milliseconds bound, bool yields, const Judge &judge)
+                               std::chrono::milliseconds bound, bool yields, bool checksOnly, const Judge &judge)
     {
         const Clock::time_point began = Clock::now();
         const Clock::time_point limit = began + 2 * bound + std::chrono::seconds(1);
@@ -386,16 +393,19 @@ public:
                     return Made{late};
             // (A probe's connect with a program's waiting starts its own, or waits for the one under way.)
             std::shared_ptr<Attaching> &slot = underWay_[key];
-            if (slot && !slot->done && slot->until <= Clock::now())
+            const Clock::time_point now = Clock::now();
+            if (slot && !slot->done && slot->until <= now && !(checksOnly && now < slot->limit))
                 slot.reset();  // past its starter's bound: its thread goes on alone
             if (!slot) {
                 slot = std::make_shared<Attaching>();
                 slot->until = until;
+                slot->limit = now + 2 * bound + std::chrono::seconds(1);
                 start(key, slot, server, connectionString, dpb);
             }
             const std::shared_ptr<Attaching> state = slot;
             ++state->waiting;
-            const bool ended = changed_.wait_until(lock, std::min({until, state->until, askAt}), [&] {
+            const Clock::time_point joined = checksOnly ? state->limit : state->until;
+            const bool ended = changed_.wait_until(lock, std::min({until, joined, askAt}), [&] {
                 return state->done || (handedOn_.count(key) > 0 && (!yields || programWaiting_.count(key) == 0));
             });
             --state->waiting;
@@ -425,7 +435,7 @@ public:
                         askAt = now;
                     continue;
                 }
-                // The one under way outlived its starter's bound: one of this connect's own.
+                // The one under way outlived its starter's bound (a check's: its limit): one of this connect's own.
                 if (const auto it = underWay_.find(key); it != underWay_.end() && it->second == state)
                     underWay_.erase(it);
                 continue;
@@ -459,11 +469,20 @@ public:
         }
     }
 
+    // An attachment a connect took, unused, left to the next connect with the
+    // same parameters as one that came too late is (handOn).
+    void leave(const std::string &key, IAttachment *att)
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        handOn(key, Made{att});
+    }
+
 private:
     struct Attaching {
         int waiting = 0;
         bool done = false, taken = false;
         Clock::time_point until;  // its starter's bound
+        Clock::time_point limit;  // the client library's own on it
         Clock::time_point at;     // when it ended
         Made made{nullptr};
     };
@@ -778,11 +797,7 @@ void Database::attach(bool create, int pageSize, const std::string &charset, std
             // The client library's own timeout does not bound a handshake
             // that goes unanswered, nor a server whose kernel takes the
             // connection while its process does not answer.
-            std::string key = connectionString_;
-            for (const std::string *part : {&user_, &password_, &role_}) {
-                key.push_back('\0');
-                key += *part;
-            }
+            const std::string key = attachmentKey();
             // The judge: this connection's probe, while attached to the same database.
             std::shared_ptr<EngineProbe> probe;
             {
@@ -796,7 +811,8 @@ void Database::attach(bool create, int pageSize, const std::string &charset, std
                 };
             std::optional<Attachments::Made> made =
                 Attachments::instance().attach(key, address, connectionString_,
-                                               std::vector<unsigned char>(buf, buf + len), bound, yields_, judge);
+                                               std::vector<unsigned char>(buf, buf + len), bound, yields_,
+                                               checksOnly_, judge);
             if (!made)
                 throw Error("El servidor de datos no ha contestado a la conexión en " + std::to_string(bound.count()) +
                                 " ms: " + connectionString_,
@@ -841,6 +857,16 @@ void Database::attach(bool create, int pageSize, const std::string &charset, std
     }
     dpb->dispose();
     followProbe();
+}
+
+std::string Database::attachmentKey() const
+{
+    std::string key = connectionString_;
+    for (const std::string *part : {&user_, &password_, &role_}) {
+        key.push_back('\0');
+        key += *part;
+    }
+    return key;
 }
 
 void Database::connect()
@@ -933,6 +959,12 @@ void Database::disconnect()
         cancelAndRelease(cancelNow);
     releaseStatements(nullptr);
     releaseTransactions();
+    if (checksOnly_ && !lost_ && !serverHost_.empty() && connectTimeout_ > 0) {
+        // Made through Attachments (attach): left there for the next connect.
+        Attachments::instance().leave(attachmentKey(), att_);
+        setHandle(nullptr);
+        return;
+    }
     detail::Status st;
     {
         IAttachment *const att = att_;

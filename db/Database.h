@@ -61,6 +61,16 @@ public:
     // beside the program's connections, never in their stead).
     void setYieldsAttachments(bool yields) { yields_ = yields; }
 
+    // A connection made only to check that the server answers (and closed
+    // at once): its connect to a server waits for an attachment with the
+    // same parameters still under way, for as long as the client library
+    // may bring it (twice its connect's timeout and a second from when it
+    // began), instead of starting another, and the attachment it took is
+    // left at its close to the next connect with the same parameters (see
+    // connect), not detached. A server too starved to attach within a
+    // timeout is so asked again without being given one more to make.
+    void setChecksOnly(bool checksOnly) { checksOnly_ = checksOnly; }
+
     // Throws Error with the engine's code. A connection found lost is dropped
     // first, so connect() also makes a lost connection anew.
     void connect();
@@ -329,6 +339,9 @@ private:
     // bound: how long the attachment to a server may take (0: the client library's own wait).
     void attach(bool create, int pageSize, const std::string &charset, std::chrono::milliseconds bound);
     void releaseChildren();
+    // What makes two attachments the same (the connection string, the user
+    // and role; not the connect timeout).
+    std::string attachmentKey() const;
     void releaseTransactions();
     std::string connectionString_;
     std::string user_ = "SYSDBA";
@@ -336,6 +349,7 @@ private:
     std::string role_;
     int connectTimeout_ = 0;
     bool yields_ = false;
+    bool checksOnly_ = false;
     Firebird::IAttachment *att_ = nullptr;
     // att_ is set and closed, and every call on it made, under it (lockEngine).
     // The turn of the attachment open now (replaced by a close that could

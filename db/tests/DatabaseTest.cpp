@@ -656,6 +656,76 @@ TEST(DatabaseServer, AConnectWaitingWhenAnEarlierAttachmentArrivesTakesIt)
     }
 }
 
+// A connection made only to check that the server answers (the start's,
+// while its question is up) on a Classic server whose every attachment takes
+// longer than a connect's bound (each a process forked, as on a server
+// starved of the processor): the check that follows a connect refused at its
+// bound waits for that connect's attachment, while the client library may
+// still bring it (twice its bound and a second from when it began), instead
+// of making the server fork and attach another; and the attachment a check
+// took is left, at its close, to the program's next connect, which takes it
+// at once. Past that limit the check starts an attachment of its own: one
+// lost inside never holds it longer. Each row: the first connect's bound,
+// how long every attachment takes, when the check begins (ms from the first
+// connect), how many attachments the server made for them all.
+TEST(DatabaseServer, AServerCheckJoinsTheAttachmentUnderWayAndLeavesItToTheNext)
+{
+    struct Row {
+        const char *what;
+        int firstBoundSeconds;
+        std::chrono::milliseconds slow;
+        int checkAtMs;
+        int attachments;
+    };
+    using std::chrono::milliseconds;
+    const std::vector<Row> rows{
+        {"the check joins the refused connect's attachment", 2, milliseconds(3000), 2200, 1},
+        {"the check begins past that attachment's limit: one of its own", 1, milliseconds(4000), 3200, 2},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.what);
+        testsupport::PrivateServer server(true);
+        const std::string path = server.createDatabase("cargado.fdb", testsupport::Schema::Empty);
+        const std::unique_ptr<Database> admin = server.connect(path);
+        testsupport::SlowAttachments loaded(server, path, r.slow);
+        auto make = [&](int seconds) {
+            auto d = std::make_unique<Database>(server.address(path), "SYSDBA", server.password());
+            d->setConnectTimeout(seconds);
+            return d;
+        };
+        const Clock::time_point began = Clock::now();
+        EXPECT_EQ(Lost([&] { make(r.firstBoundSeconds)->connect(); }), "lost") << "the load does not hold the connect";
+
+        std::this_thread::sleep_until(began + milliseconds(r.checkAtMs));
+        const std::unique_ptr<Database> check = make(3);
+        check->setChecksOnly(true);
+        const std::string checked = Lost([&] { check->connect(); });
+        std::cout << "the check " << (checked.empty() ? "connected" : checked) << " at " << MsSince(began) << " ms"
+                  << std::endl;
+        EXPECT_EQ(checked, "") << "the server that answers, slowly, was not seen to";
+        check->disconnect();
+
+        const std::unique_ptr<Database> next = make(5);
+        const Clock::time_point asked = Clock::now();
+        EXPECT_EQ(Lost([&] { next->connect(); }), "");
+        const long nextMs = MsSince(asked);
+        std::cout << "the program's next connect took " << nextMs << " ms" << std::endl;
+        EXPECT_LT(nextMs, r.slow.count() / 2) << "it waited for an attachment of its own";
+
+        // Every attachment begun has come by now (or been let go).
+        std::this_thread::sleep_until(began + 3 * r.slow);
+        Transaction t(*admin, TransactionOptions::ReadOnly());
+        Query q(t);
+        q.sql().add("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0 "
+                    "AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
+        q.open();
+        EXPECT_EQ(q.field(0).asInteger(), r.attachments) << "attachments the server made for them";
+        q.close();
+        t.commit();
+        loaded.Undo();
+    }
+}
+
 // A connect whose bound passes with its attachment still under way, on a
 // server whose listener answers (so greeting it says nothing): a server that
 // works, slowly, is waited for, a hung engine is not. Each row: the server's

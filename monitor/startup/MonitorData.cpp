@@ -291,6 +291,9 @@ public:
                     try {
                         db::Database probe(t.Address, t.User, t.Password);
                         probe.setConnectTimeout(t.Timeout);
+                        // Waits for the start's attachment still under way, and
+                        // leaves the one it took to the start's next connect.
+                        probe.setChecksOnly(true);
                         probe.connect();
                         probe.disconnect();
                     } catch (...) {
