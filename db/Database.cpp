@@ -783,6 +783,10 @@ void Database::attach(bool create, int pageSize, const std::string &charset, std
                 key.push_back('\0');
                 key += *part;
             }
+            if (own_) {
+                key.push_back('\0');
+                key += std::to_string(reinterpret_cast<std::uintptr_t>(this));
+            }
             // The judge: this connection's probe, while attached to the same database.
             std::shared_ptr<EngineProbe> probe;
             {

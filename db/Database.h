@@ -60,6 +60,12 @@ public:
     // program's connect that waits for it too (an engine probe's, attached
     // beside the program's connections, never in their stead).
     void setYieldsAttachments(bool yields) { yields_ = yields; }
+    // This connection's connects share no attachment with another
+    // connection's: none waits for an attachment of the same parameters
+    // under way, nor takes one handed on (see connect). One made beside
+    // another at the same moment then costs the server's attachment time
+    // once, not twice one after the other.
+    void setOwnAttachments(bool own) { own_ = own; }
 
     // Throws Error with the engine's code. A connection found lost is dropped
     // first, so connect() also makes a lost connection anew.
@@ -336,6 +342,7 @@ private:
     std::string role_;
     int connectTimeout_ = 0;
     bool yields_ = false;
+    bool own_ = false;
     Firebird::IAttachment *att_ = nullptr;
     // att_ is set and closed, and every call on it made, under it (lockEngine).
     // The turn of the attachment open now (replaced by a close that could
