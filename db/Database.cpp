@@ -866,6 +866,10 @@ std::string Database::attachmentKey() const
         key.push_back('\0');
         key += *part;
     }
+    if (own_) {
+        key.push_back('\0');
+        key += std::to_string(reinterpret_cast<std::uintptr_t>(this));
+    }
     return key;
 }
 

@@ -60,6 +60,12 @@ public:
     // program's connect that waits for it too (an engine probe's, attached
     // beside the program's connections, never in their stead).
     void setYieldsAttachments(bool yields) { yields_ = yields; }
+    // This connection's connects share no attachment with another
+    // connection's: none waits for an attachment of the same parameters
+    // under way, nor takes one handed on (see connect). One made beside
+    // another at the same moment then costs the server's attachment time
+    // once, not twice one after the other.
+    void setOwnAttachments(bool own) { own_ = own; }
 
     // A connection made only to check that the server answers (and closed
     // at once): its connect to a server waits for an attachment with the
@@ -340,7 +346,8 @@ private:
     void attach(bool create, int pageSize, const std::string &charset, std::chrono::milliseconds bound);
     void releaseChildren();
     // What makes two attachments the same (the connection string, the user
-    // and role; not the connect timeout).
+    // and role, and the connection itself when its attachments are its own;
+    // not the connect timeout).
     std::string attachmentKey() const;
     void releaseTransactions();
     std::string connectionString_;
@@ -350,6 +357,7 @@ private:
     int connectTimeout_ = 0;
     bool yields_ = false;
     bool checksOnly_ = false;
+    bool own_ = false;
     Firebird::IAttachment *att_ = nullptr;
     // att_ is set and closed, and every call on it made, under it (lockEngine).
     // The turn of the attachment open now (replaced by a close that could

@@ -726,6 +726,48 @@ TEST(DatabaseServer, AServerCheckJoinsTheAttachmentUnderWayAndLeavesItToTheNext)
     }
 }
 
+// Two connects with the same parameters at once, on a server whose every
+// attachment takes 2.5 s (a loaded server): one whose attachments are its
+// own attaches beside the other, not after it, whichever starts first (a
+// connection made beside another for a reader of its own costs the server's
+// time once). Each gets a working attachment.
+TEST(DatabaseServer, AConnectionWithAttachmentsOfItsOwnAttachesBesideAnother)
+{
+    testsupport::PrivateServer server;
+    const std::string path = server.createDatabase("cargado.fdb", testsupport::Schema::Empty);
+    const std::chrono::milliseconds slow(2500);
+    testsupport::SlowAttachments loaded(server, path, slow);
+    for (const bool ownFirst : {false, true}) {
+        SCOPED_TRACE(ownFirst ? "its own first" : "the other first");
+        Database plain(server.address(path), "SYSDBA", server.password());
+        Database own(server.address(path), "SYSDBA", server.password());
+        plain.setConnectTimeout(10);
+        own.setConnectTimeout(10);
+        own.setOwnAttachments(true);
+        Database *order[2] = {ownFirst ? &own : &plain, ownFirst ? &plain : &own};
+        std::string outcome[2] = {"running", "running"};
+        long endedMs[2] = {-1, -1};
+        const Clock::time_point began = Clock::now();
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 2; ++i)
+            threads.emplace_back([&, i] {
+                std::this_thread::sleep_until(began + std::chrono::milliseconds(100 * i));
+                outcome[i] = Lost([&] { order[i]->connect(); });
+                endedMs[i] = MsSince(began);
+            });
+        for (std::thread &t : threads) t.join();
+        for (int i = 0; i < 2; ++i) {
+            std::cout << (order[i] == &own ? "its own" : "the other") << ": "
+                      << (outcome[i].empty() ? "connected" : outcome[i]) << " at " << endedMs[i] << " ms" << std::endl;
+            EXPECT_EQ(outcome[i], "");
+            // One after the other they end 5 s in at the soonest.
+            EXPECT_LT(endedMs[i], slow.count() * 3 / 2) << "it waited for the other's attachment";
+        }
+        EXPECT_EQ(Lost([&] { SelectOne(plain); }), "");
+        EXPECT_EQ(Lost([&] { SelectOne(own); }), "");
+    }
+}
+
 // A connect whose bound passes with its attachment still under way, on a
 // server whose listener answers (so greeting it says nothing): a server that
 // works, slowly, is waited for, a hung engine is not. Each row: the server's

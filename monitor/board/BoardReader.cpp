@@ -66,9 +66,19 @@ TBoardConnection::TBoardConnection(const db::Database &like)
     d.setEngineProbe(like.engineProbe());
 }
 
+void TBoardConnection::Drop(std::optional<Like> &like)
+{
+    if (like && like->Ready) like->Ready->abandon();
+    like.reset();
+}
+
 TBoardConnection::~TBoardConnection()
 {
     WaitPrepared();
+    {
+        std::lock_guard<std::mutex> lock(followMutex_);
+        Drop(follow_);
+    }
     const std::shared_ptr<Session> s = Current();
     // A session a thread still uses is that thread's to close.
     if (s.use_count() <= 2) {
@@ -189,17 +199,27 @@ void TBoardConnection::Open(Session &s)
         d.setConnectTimeout(follow->ConnectTimeout);
         d.setAnswerDeadline(follow->AnswerDeadline);
         if (follow->Probe) d.setEngineProbe(follow->Probe);
+        const db::Database *ready = follow->Ready.get();
+        if (ready && ready->connected() && ready->connectionString() == d.connectionString() &&
+            ready->user() == d.user() && ready->password() == d.password() && ready->role() == d.role()) {
+            // Attached where the database answered again while the watch
+            // made its own: nothing to wait for.
+            d.takeOver(*follow->Ready);
+        }
+        Drop(follow);
     }
     if (!d.connected()) d.connect();
 }
 
-void TBoardConnection::Follow(const db::Database &like)
+void TBoardConnection::Follow(const db::Database &like, std::unique_ptr<db::Database> ready)
 {
     std::lock_guard<std::mutex> lock(followMutex_);
+    Drop(follow_);
     follow_ = Like{{like.connectionString(), like.user(), like.password(), like.role()},
                    like.connectTimeout(),
                    like.answerDeadline(),
-                   like.engineProbe()};
+                   like.engineProbe(),
+                   std::move(ready)};
     abandoned_ = false;
 }
 

@@ -94,8 +94,10 @@ public:
     // From any thread: the next Open attaches with these settings (a server
     // found at another address after an outage), its connect timeout,
     // answer deadline and probe included; the attachment open now is closed
-    // then if they name another place or user. Ends an Abandon.
-    void Follow(const db::Database &like);
+    // then if they name another place or user. Ends an Abandon. `ready`, a
+    // connection made at that place meanwhile (the watch's spare), is taken
+    // over by the next Open instead of attaching anew.
+    void Follow(const db::Database &like, std::unique_ptr<db::Database> ready = nullptr);
     // From any thread, without waiting: the attachment open now is given up
     // (db::Database::abandon), so a read waiting on a server gone silent ends
     // at once; until Follow says where the database answers again, Open
@@ -124,7 +126,11 @@ private:
         int ConnectTimeout = 0;
         std::chrono::milliseconds AnswerDeadline{0};
         std::shared_ptr<db::EngineProbe> Probe;
+        std::unique_ptr<db::Database> Ready;
     };
+    // Lets a ready connection not taken go, closed on this side first (the
+    // thread that drops it never waits for a server).
+    static void Drop(std::optional<Like> &like);
     std::optional<Like> follow_;
     bool abandoned_ = false;  // under followMutex_
     // The preparation under way (its thread holds the session it prepares).

@@ -83,6 +83,30 @@ TConnectionWatch::~TConnectionWatch()
     if (attempt_.joinable()) attempt_.join();
 }
 
+void TConnectionWatch::KeepSpare(db::Database &db)
+{
+    for (Watched &w : watched_)
+        if (w.Db == &db) w.Spare = true;
+}
+
+std::unique_ptr<db::Database> TConnectionWatch::TakeSpare(const db::Database &db)
+{
+    for (std::size_t i = 0; i < watched_.size() && i < spares_.size(); ++i)
+        if (watched_[i].Db == &db) return std::move(spares_[i]);
+    return nullptr;
+}
+
+void TConnectionWatch::LetGo(std::vector<std::unique_ptr<db::Database>> spares)
+{
+    if (std::none_of(spares.begin(), spares.end(), [](const auto &d) { return d != nullptr; })) return;
+    for (const std::unique_ptr<db::Database> &d : spares)
+        if (d) d->abandon();
+    if (Aside)
+        Aside->Release({}, std::move(spares));
+    else
+        spares.clear();
+}
+
 void TConnectionWatch::Watch(db::Database &db, Locator locate)
 {
     for (Watched &w : watched_)
@@ -327,15 +351,21 @@ void TConnectionWatch::StartAttempt()
     // other they would cost it twice, as long); the address read, such a
     // connection is kept when it names the same place, else made anew
     // there. The connections made are handed to the owner, who takes them
-    // over.
+    // over. A spare (KeepSpare) is attached beside its database's
+    // connection, at the same moment and place.
     std::vector<db::Database *> owners;
-    for (const Watched &w : watched_) owners.push_back(w.Db);
+    std::vector<char> spares;  // one flag a byte, as `ok` below
+    for (const Watched &w : watched_) {
+        owners.push_back(w.Db);
+        spares.push_back(w.Spare ? 1 : 0);
+    }
     const std::chrono::milliseconds deadline = AnswerDeadline;
-    attempt_ = std::thread([this, places, owners, timeout, deadline] {
+    attempt_ = std::thread([this, places, owners, spares, timeout, deadline] {
         auto found = std::make_shared<Found>();
         const std::size_t n = places.size();
         found->Targets.resize(n);
         found->Probes.resize(n);
+        found->Spares.resize(n);
         // One flag a byte: the side threads set theirs at the same time (a
         // vector<bool> packs them into shared words, which two threads may
         // not write at once).
@@ -358,6 +388,20 @@ void TConnectionWatch::StartAttempt()
                 return nullptr;
             }
         };
+        // A spare: attached only (the connection beside it asks the engine).
+        auto attach = [timeout, deadline](const Target &t) -> std::unique_ptr<db::Database> {
+            try {
+                auto spare = std::make_unique<db::Database>(t.ConnectionString, t.User, t.Password);
+                spare->setRole(t.Role);
+                spare->setConnectTimeout(timeout);
+                spare->setAnswerDeadline(deadline);
+                spare->setOwnAttachments(true);
+                spare->connect();
+                return spare;
+            } catch (...) {
+                return nullptr;
+            }
+        };
         auto found1 = [&](std::size_t i, Target t, std::unique_ptr<db::Database> probe) {
             if (!probe) return;
             found->Probes[i] = std::move(probe);
@@ -371,6 +415,7 @@ void TConnectionWatch::StartAttempt()
                     side.emplace_back([&, i] { found1(i, places[i].Now, connect(places[i].Now)); });
                 else
                     side.emplace_back([&, i] { early[i] = connect(places[i].Now); });
+                if (spares[i]) side.emplace_back([&, i] { found->Spares[i] = attach(places[i].Now); });
             }
             for (std::thread &t : side) t.join();
         }
@@ -388,16 +433,31 @@ void TConnectionWatch::StartAttempt()
                     t.ConnectionString = places[i].Read(*from);
                     if (answer.passed()) continue;
                 }
-                if (early[i] && t == places[i].Now)
+                if (early[i] && t == places[i].Now) {
                     found1(i, std::move(t), std::move(early[i]));
-                else
+                } else {
+                    // The spare made where it was stays when that is the place read.
+                    std::unique_ptr<db::Database> &spare = found->Spares[i];
+                    std::thread beside;
+                    if (spares[i] && !(spare && spare->connected() && spare->connectionString() == t.ConnectionString)) {
+                        spare.reset();
+                        beside = std::thread([&] { spare = attach(t); });
+                    }
                     found1(i, t, connect(t));
+                    if (beside.joinable()) beside.join();
+                }
             } catch (const std::exception &) {
             }
         }
         early.clear();  // disconnects those of another place
+        for (std::size_t i = 0; i < n; ++i)
+            if (found->Spares[i] && !(ok[i] && found->Spares[i]->connectionString() == found->Targets[i].ConnectionString))
+                found->Spares[i].reset();
         found->Answered = std::find(ok.begin(), ok.end(), 0) == ok.end();
-        if (!found->Answered) found->Probes.clear();  // disconnects
+        if (!found->Answered) {
+            found->Probes.clear();  // disconnects
+            found->Spares.clear();
+        }
         // Dropped by Qt when the watch is gone by then.
         QMetaObject::invokeMethod(this, [this, found] { AttemptDone(found); }, Qt::QueuedConnection);
     });
@@ -426,9 +486,13 @@ void TConnectionWatch::AttemptDone(const std::shared_ptr<Found> &found)
             for (std::size_t i = 0; i < owners.size(); ++i) owners[i]->takeOver(*found->Probes[i]);
             found->Probes.clear();
         },
-        [this](TAsideOutcome<void> taken) {
+        [this, found](TAsideOutcome<void> taken) {
             running_ = false;
-            if (taken.Failed()) return;  // the aside closed: the program ends
+            if (taken.Failed()) {
+                for (const std::unique_ptr<db::Database> &d : found->Spares)
+                    if (d) d->abandon();
+                return;  // the aside closed: the program ends
+            }
             lost_ = false;
             {
                 std::lock_guard<std::mutex> lock(check_->Mutex);
@@ -436,6 +500,9 @@ void TConnectionWatch::AttemptDone(const std::shared_ptr<Found> &found)
             }
             framework::logInfo("Conexión con la base de datos recuperada tras " + std::to_string(attempts_) +
                                " intentos");
+            spares_ = std::move(found->Spares);
             if (OnBack) OnBack();
+            LetGo(std::move(spares_));
+            spares_.clear();
         });
 }

@@ -105,6 +105,17 @@ public:
     // watch); its connects are bounded by ConnectTimeoutSeconds from now on.
     // Without a locator it is looked for where it was.
     void Watch(db::Database &db, Locator locate = {});
+    // A watched connection (Watch first) of which each attempt also makes a
+    // spare: a second connection at the place the attempt finds it, made at
+    // the same time as the attempt's own with attachments of its own (on a
+    // server slow to attach, neither waits for the other). A reader of the
+    // owner's takes it in OnBack (TakeSpare) instead of attaching anew after
+    // the return.
+    void KeepSpare(db::Database &db);
+    // In OnBack, on the owner's thread: the spare the attempt made for `db`;
+    // none when it made none. Those not taken are let go after OnBack, on
+    // the aside.
+    std::unique_ptr<db::Database> TakeSpare(const db::Database &db);
 
     std::function<void()> OnLost;  // once per outage, on the owner's thread
     std::function<void()> OnBack;  // every watched connection made anew
@@ -149,10 +160,12 @@ private:
     struct Watched {
         db::Database *Db;
         Locator Locate;
+        bool Spare = false;  // KeepSpare
     };
     struct Found {
         std::vector<Target> Targets;  // one per watched database, in Watch order
         std::vector<std::unique_ptr<db::Database>> Probes;  // the connections made, likewise
+        std::vector<std::unique_ptr<db::Database>> Spares;  // KeepSpare's, likewise (or none)
         bool Answered = false;
     };
     void StartAttempt();
@@ -170,7 +183,11 @@ private:
     // Where every watched database is to be found for an attempt.
     std::vector<Place> Places();
     void CheckLoop();
+    // Spares not taken, closed on this side first (no goodbye waits for
+    // the server), let go on the aside (here without one).
+    void LetGo(std::vector<std::unique_ptr<db::Database>> spares);
     std::vector<Watched> watched_;
+    std::vector<std::unique_ptr<db::Database>> spares_;  // the return's, in Watch order, while OnBack runs
     QTimer *timer_;
     bool knockNext_ = false;  // what the timer starts: a knock, else an attempt
     bool answeredBefore_ = false;  // an attempt was started by a knock answered, and none went unanswered since

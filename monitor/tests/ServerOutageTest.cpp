@@ -26,6 +26,7 @@
 #include "reports/ReportEngine.h"
 #include "testsupport/AnswerAgain.h"
 #include "testsupport/MessageRecorder.h"
+#include "testsupport/ServerFaults.h"
 #include "testsupport/TcpRelay.h"
 #include "update/UpdateTriggers.h"
 
@@ -267,10 +268,12 @@ protected:
         EXPECT_LT(boardMs, 25000) << "the board came back long after the server answered: " << what;
         ExpectBack(1, what);
     }
-    qint64 FirstBoardAfter(const QElapsedTimer &since, int asked, const char *what)
+    // `madeAnewMs` (when given) gets when the watch made the connections anew.
+    qint64 FirstBoardAfter(const QElapsedTimer &since, int asked, const char *what, qint64 *madeAnewMs = nullptr)
     {
         const bool madeAnew = wintest::WaitFor([&] { return back == 1; }, 60000);
         const qint64 backMs = since.elapsed();
+        if (madeAnewMs) *madeAnewMs = backMs;
         const bool read = madeAnew && wintest::WaitFor(
                                           [&] { return window->Board->ReadsAsked() > asked && window->Board->RefreshIdle(); },
                                           60000);
@@ -436,6 +439,46 @@ TEST_F(ServerOutage, AnEventAsTheBannerGoesShowsTheReturnsReadThenOneMore)
     EXPECT_GE(window->Board->ReadsAsked() - asked, 2) << "the return's read and the event's";
     EXPECT_EQ(window->Board->RefreshesShown() - shown, window->Board->ReadsAsked() - asked)
         << "a read asked since the return was thrown away";
+    EXPECT_EQ(lost, 1);
+}
+
+// Attachments slow (a second each: a loaded server), then the server program
+// gone: once it answers again, the board is read on an attachment made while
+// the watch made its own, not on one begun after the watch's return. The
+// board comes a read after the return, well before a read and one more
+// attachment (each measured here first: a loaded machine is slower at both).
+TEST_F(ServerOutage, AfterSlowAttachmentsTheBoardComesAReadAfterTheReturn)
+{
+    testsupport::SlowAttachments slow(*server, business, std::chrono::milliseconds(1000));
+    QElapsedTimer measuring;
+    measuring.start();
+    server->connect(business);
+    const qint64 attachMs = measuring.elapsed();
+    qint64 readMs = 0;
+    for (int i = 0; i < 2; ++i) {
+        const int before = window->Board->ReadsAsked();
+        measuring.restart();
+        window->RefreshAll();
+        ASSERT_TRUE(wintest::WaitFor(
+            [&] { return window->Board->ReadsAsked() > before && window->Board->RefreshIdle(); }, 30000));
+        readMs = std::max(readMs, measuring.elapsed());
+    }
+
+    relay->hold(testsupport::TcpRelay::Silence::Refused);
+    ASSERT_TRUE(wintest::WaitFor([&] { return lost == 1; }, 20000)) << "the outage was never seen";
+    wintest::Pump(500);  // an attempt or two in vain
+    const int asked = window->Board->ReadsAsked();
+    relay->resume();
+    QElapsedTimer answering;
+    answering.start();
+    qint64 backMs = -1;
+    const qint64 boardMs = FirstBoardAfter(answering, asked, "slow attachments, then the program gone", &backMs);
+    ASSERT_GE(boardMs, 0);
+    EXPECT_LT(boardMs - backMs, readMs + attachMs / 2)
+        << "the board came " << boardMs - backMs << " ms after the return: the reader attached after the watch ("
+        << attachMs << " ms an attachment, " << readMs << " ms a read)";
+    ExpectBack(1, "slow attachments, then the program gone");
+    ExpectLive(k.Entrecot);
     EXPECT_EQ(lost, 1);
 }
 

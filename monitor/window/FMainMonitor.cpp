@@ -403,6 +403,9 @@ TFMainMonitor::TFMainMonitor(TMonitorData &data, QWidget *parent)
     Connection = std::make_unique<TConnectionWatch>();
     Connection->Aside = &data_.Aside;
     data_.WatchConnections(*Connection);
+    // The board's reads come back on a connection the watch makes beside
+    // the business database's.
+    Connection->KeepSpare(data_.TPVDB);
     Connection->OnLost = [this] {
         // A read of the board waiting on a server gone silent ends too.
         if (Board && Board->Reader()) Board->Reader()->Connection().Abandon();
@@ -828,7 +831,8 @@ void TFMainMonitor::Reconnected()
     returnOwed_ = true;
     ShowDatabaseNotice(BoardData && BoardData->DatabaseGone() ? TPanelMonitorData::kDatabaseGoneMessage : "");
     // The board's own reads follow the business database wherever it was found.
-    if (Board && Board->Reader()) Board->Reader()->Connection().Follow(data_.TPVDB);
+    if (Board && Board->Reader())
+        Board->Reader()->Connection().Follow(data_.TPVDB, Connection->TakeSpare(data_.TPVDB));
     Guarded([this] {
         if (MonitorRead) RegisterEvents();
         ReadSaveRight();
