@@ -2,8 +2,10 @@
 // The Qt application object of a test program, created on first use.
 // GUI tests run on the offscreen platform (ctest sets QT_QPA_PLATFORM).
 #include <QApplication>
+#include <QElapsedTimer>
 
 #include <cstdlib>
+#include <functional>
 
 namespace testsupport {
 
@@ -16,6 +18,16 @@ inline QApplication &qtApp()
     static char *argv[] = {name, nullptr};
     static QApplication *app = new QApplication(argc, argv);
     return *app;
+}
+
+// Runs the event loop until the condition holds or `ms` have passed;
+// returns the condition.
+inline bool PumpUntil(const std::function<bool()> &done, int ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
 }
 
 }  // namespace testsupport

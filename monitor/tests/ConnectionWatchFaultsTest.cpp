@@ -35,13 +35,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bool PumpUntil(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
+using testsupport::PumpUntil;
 
 // A server in Classic mode with a table FILA (ID, V), reached through a
 // relay, and the faults made on it while they hold.

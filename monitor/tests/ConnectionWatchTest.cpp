@@ -31,13 +31,7 @@
 
 namespace {
 
-bool PumpUntil(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
+using testsupport::PumpUntil;
 
 int One(db::Database &d)
 {

@@ -104,15 +104,7 @@ inline void Pump(int ms = 50)
     QApplication::processEvents();
 }
 
-// Pumps until the condition holds or the time is up; returns the condition.
-inline bool PumpUntil(const std::function<bool()> &done, int ms = 5000)
-{
-    QTimer t;
-    t.setSingleShot(true);
-    t.start(ms);
-    while (!done() && t.isActive()) QApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
+using testsupport::PumpUntil;
 
 // Runs the pending events one batch at a time until the condition holds or
 // the time is up; returns the condition. A batch handles what was posted
