@@ -182,7 +182,6 @@ private:
     void KnockDone(bool answered);
     // Where every watched database is to be found for an attempt.
     std::vector<Place> Places();
-    void CheckLoop();
     // Spares not taken, closed on this side first (no goodbye waits for
     // the server), let go on the aside (here without one).
     void LetGo(std::vector<std::unique_ptr<db::Database>> spares);
