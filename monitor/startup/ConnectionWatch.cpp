@@ -375,12 +375,16 @@ void TConnectionWatch::StartAttempt()
         // listener takes attachments while a process of the database's is
         // stopped has not come back: its engine's silence would be found
         // again at the first call that meets it).
-        auto connect = [timeout, deadline](const Target &t) -> std::unique_ptr<db::Database> {
+        auto make = [timeout, deadline](const Target &t) {
+            auto d = std::make_unique<db::Database>(t.ConnectionString, t.User, t.Password);
+            d->setRole(t.Role);
+            d->setConnectTimeout(timeout);
+            d->setAnswerDeadline(deadline);
+            return d;
+        };
+        auto connect = [&make, timeout](const Target &t) -> std::unique_ptr<db::Database> {
             try {
-                auto probe = std::make_unique<db::Database>(t.ConnectionString, t.User, t.Password);
-                probe->setRole(t.Role);
-                probe->setConnectTimeout(timeout);
-                probe->setAnswerDeadline(deadline);
+                auto probe = make(t);
                 probe->connect();
                 if (!db::EngineProbe::answersOn(*probe, std::chrono::seconds(timeout))) return nullptr;
                 return probe;
@@ -389,12 +393,9 @@ void TConnectionWatch::StartAttempt()
             }
         };
         // A spare: attached only (the connection beside it asks the engine).
-        auto attach = [timeout, deadline](const Target &t) -> std::unique_ptr<db::Database> {
+        auto attach = [&make](const Target &t) -> std::unique_ptr<db::Database> {
             try {
-                auto spare = std::make_unique<db::Database>(t.ConnectionString, t.User, t.Password);
-                spare->setRole(t.Role);
-                spare->setConnectTimeout(timeout);
-                spare->setAnswerDeadline(deadline);
+                auto spare = make(t);
                 spare->setOwnAttachments(true);
                 spare->connect();
                 return spare;
