@@ -19,10 +19,13 @@
 //
 //   sign-in                 the monitor started -> its first board shown
 //   signed in               monitors that showed their board (of N)
-//   starts that showed the question  monitors whose start asked "No se puede
-//                           establecer una conexión…" (a server taken for
-//                           one that does not answer); the question is
-//                           answered as a question that went by itself
+//   starts that showed the question  monitors whose start asked about a
+//                           database that does not answer ("No se puede
+//                           abrir…", "No se puede establecer una
+//                           conexión…": a server taken for one that does
+//                           not answer); the question
+//                           stays up until the start's check closes it
+//                           (the server answered), or to the run's end
 //   time with the banner up per monitor, from its first board on, of the
 //                           seconds run
 //   taps tried / stored     all the cooks' taps, and those committed (a tap
@@ -53,6 +56,9 @@
 #include "testsupport/TestDatabase.h"
 
 
+#include <QEventLoop>
+#include <QTimer>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -77,21 +83,44 @@ using kitchenbench::Sleep;
 
 namespace {
 
-// Every box answers at once; the start's question about a server that does
-// not answer is told, and answered as the box is when it goes by itself
-// (the server answered again): the start goes on.
+// Every box answers at once but the start's question about a server that
+// does not answer: that one stays up, as the program's does, until the
+// start's own check finds the server answering and closes it (the start goes
+// on), or until the run is over (ZEL_BENCH_END_NS, on the monotonic clock),
+// when the cook leaves it with "Cancelar" and the start ends.
 class Boxes : public testsupport::MessageRecorder {
 public:
     int showMessage(const framework::MessageRequest &request) override
     {
-        if (request.message.find("¿Desea ver el mensaje de error?") != std::string::npos) {
-            Say("question", TRefreshTrace::NowNs());
-            std::cerr << "pregunta: " << request.message << "\n";
-            MessageRecorder::showMessage(request);
-            return TMonitorData::kRespondio;
+        if (request.message.find("¿Desea ver el mensaje de error?") == std::string::npos)
+            return MessageRecorder::showMessage(request);
+        Say("question", TRefreshTrace::NowNs());
+        std::cerr << "pregunta: " << request.message << "\n";
+        MessageRecorder::showMessage(request);
+        long long end = 0;
+        if (const char *e = std::getenv("ZEL_BENCH_END_NS")) end = std::atoll(e);
+        const long long left = (end - TRefreshTrace::NowNs()) / 1'000'000;
+        int r = mb::IdCancel;
+        if (left > 0) {
+            QEventLoop up;
+            QTimer over;
+            over.setSingleShot(true);
+            QObject::connect(&over, &QTimer::timeout, &up, [&up] { up.exit(mb::IdCancel); });
+            over.start(static_cast<int>(std::min<long long>(left, 24 * 3600 * 1000LL)));
+            shown_ = &up;
+            r = up.exec();
+            shown_ = nullptr;
         }
-        return MessageRecorder::showMessage(request);
+        Say(r == TMonitorData::kRespondio ? "question-gone" : "question-left", TRefreshTrace::NowNs());
+        return r;
     }
+    void closeMessage(int result) override
+    {
+        if (shown_) shown_->exit(result);
+    }
+
+private:
+    QEventLoop *shown_ = nullptr;
 };
 
 // ---------------------------------------------------------------------------
@@ -231,6 +260,8 @@ public:
         std::vector<std::unique_ptr<kitchenbench::MonitorProcess>> monitors;
         std::vector<long long> started;
         setenv("ZEL_TAP_EVERY_MS", std::to_string(o_.tapEveryMs).c_str(), 1);
+        const long long runEnd = TRefreshTrace::NowNs() + o_.seconds * 1'000'000'000LL;
+        setenv("ZEL_BENCH_END_NS", std::to_string(runEnd).c_str(), 1);
         for (int i = 0; i < o_.monitors; ++i) {
             auto m = std::make_unique<kitchenbench::MonitorProcess>();
             const std::string name = std::to_string(i);
@@ -264,7 +295,11 @@ public:
             if (!m.Lines("question").empty()) ++questioned;
             tried += static_cast<int>(m.Lines("tapped").size());
             stored += static_cast<int>(m.Lines("stored").size());
-            if (up.empty()) continue;
+            if (up.empty()) {
+                std::cerr << label << ", monitor " << i << ": not signed in, questions " << m.Lines("question").size()
+                          << ", gone by themselves " << m.Lines("question-gone").size() << "\n";
+                continue;
+            }
             ++signedIn;
             const long long first = at(up.front());
             signIn.samples.push_back((first - started[i]) / 1e6);

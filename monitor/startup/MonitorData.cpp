@@ -324,13 +324,19 @@ int TMonitorData::PreguntarError(const std::string &pregunta, const std::string 
 {
     // A database that went away (its server stopped, silent or unreachable):
     // the question goes by itself once the server answers again, and the
-    // start goes on. The servers are asked on connections of their own.
-    std::vector<ProbeUntilAnswered::Target> targets;
+    // start goes on. The servers are asked on connections of their own,
+    // about the databases the start does not hold (one it holds answered
+    // the start's last call; its calls find out again if it goes): a server
+    // slow to attach is not made to attach those anew before the one asked
+    // about; all of them when the start holds every one.
+    std::vector<ProbeUntilAnswered::Target> targets, held;
     if (const auto *d = dynamic_cast<const db::Error *>(&e); d && d->connectionLost() && QCoreApplication::instance())
         for (const db::Database *base : {&MONSISTEMA, &TPVSISTEMA, &TPVDB})
             if (!base->connectionString().empty())
-                targets.push_back({base->connectionString(), base->user(), base->password(),
-                                   TConnectionWatch::kConnectTimeoutSeconds});
+                (base->connected() ? held : targets)
+                    .push_back({base->connectionString(), base->user(), base->password(),
+                                TConnectionWatch::kConnectTimeoutSeconds});
+    if (targets.empty()) targets = std::move(held);
     const int esta = ++pregunta_;
     preguntando_ = true;
     const ProbeUntilAnswered probe(targets, [this, esta] {

@@ -18,6 +18,7 @@
 #include "monitor/widgets/PanelMonitor.h"
 #include "monitor/window/FMainMonitor.h"
 #include "testsupport/MessageRecorder.h"
+#include "testsupport/ServerFaults.h"
 #include "testsupport/TcpRelay.h"
 #include "touch/BitBtnWithColor.h"
 #include "touch/CustomMessageBox.h"
@@ -39,6 +40,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -386,12 +388,16 @@ public:
     int showMessage(const framework::MessageRequest &request) override
     {
         asked.push_back(request);
+        QElapsedTimer up;
+        up.start();
         const int r = TTouchMessageHook::showMessage(request);
         answers.push_back(r);
+        upMs.push_back(up.elapsed());
         return r;
     }
     std::vector<framework::MessageRequest> asked;
     std::vector<int> answers;
+    std::vector<qint64> upMs;  // how long each stayed up
 
 private:
     framework::MessageHook *previous_ = nullptr;
@@ -428,6 +434,43 @@ TEST_F(StartUpOutageAtOneAddress, TheQuestionGoesOnceTheServerAnswers)
     EXPECT_EQ(boxes.answers.front(), TMonitorData::kRespondio) << "the question was answered by hand";
     std::cout << "the question went " << sinceBack.elapsed() << " ms after the server answered" << std::endl;
     EXPECT_EQ(std::count(ui.eventos.begin(), ui.eventos.end(), "ajustes"), 0) << "the settings opened all the same";
+    ASSERT_NE(window, nullptr) << "the start did not reach the board";
+    EXPECT_EQ(data->CurrentUser->LOGIN, "carmen");
+}
+
+// A server slow to attach (seven seconds an attachment, past the start's
+// 5 s bound) to the suite's system database, and by then to the program's
+// own, which the start holds already: the question about the suite's goes
+// as soon as the attachment the start began there comes, not after one
+// more to the database the start holds (another seven seconds at least).
+TEST_F(StartUpOutageAtOneAddress, TheQuestionGoesWhenTheDatabaseAskedAboutAttaches)
+{
+    constexpr auto kAttach = std::chrono::milliseconds(7000);
+    testsupport::PrivateServer &server = *served->server;
+    testsupport::SlowAttachments suite(server, server.root() + "/KORVANE.SISTEMA.FDB", kAttach);
+    std::unique_ptr<testsupport::SlowAttachments> own;
+    ui.step = Step::SuiteSystemDB;  // the own system database held, the suite's not yet
+    ui.kill = [&] { own = std::make_unique<testsupport::SlowAttachments>(server, server.root() + "/ZELT.SISTEMA.FDB", kAttach); };
+    ProgramBoxes boxes;
+    wintest::ModalWatchdog guard(90000);
+    wintest::When([] { return qobject_cast<TFCustomMessageBox *>(QApplication::activeModalWidget()) != nullptr; },
+                  [] {
+                      // Should it not go, the person answers "No" much later.
+                      QTimer::singleShot(30000, [] {
+                          if (auto *box = qobject_cast<TFCustomMessageBox *>(QApplication::activeModalWidget()))
+                              box->FM_NO->click();
+                      });
+                  });
+    Start();
+    ASSERT_TRUE(topBoxes.empty()) << topBoxes.front();
+    ASSERT_NE(own, nullptr) << "the start never held its own system database";
+    ASSERT_EQ(boxes.asked.size(), 1u) << "one question";
+    EXPECT_NE(boxes.asked.front().message.find("Korvane"), std::string::npos) << boxes.asked.front().message;
+    EXPECT_EQ(boxes.answers.front(), TMonitorData::kRespondio) << "the question was answered by hand";
+    // Its attachment began with the start's connect, refused at 5 s: it comes
+    // about 2 s after the question shows.
+    std::cout << "the question was up " << boxes.upMs.front() << " ms" << std::endl;
+    EXPECT_LT(boxes.upMs.front(), 4500) << "the question waited for another attachment";
     ASSERT_NE(window, nullptr) << "the start did not reach the board";
     EXPECT_EQ(data->CurrentUser->LOGIN, "carmen");
 }
