@@ -17,6 +17,7 @@
 #include <optional>
 #include <set>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -352,7 +353,7 @@ void TConnectionWatch::StartAttempt()
     // connection is kept when it names the same place, else made anew
     // there. The connections made are handed to the owner, who takes them
     // over. A spare (KeepSpare) is attached beside its database's
-    // connection, at the same moment and place.
+    // connection, at the same place (paired, below).
     std::vector<db::Database *> owners;
     std::vector<char> spares;  // one flag a byte, as `ok` below
     for (const Watched &w : watched_) {
@@ -392,16 +393,86 @@ void TConnectionWatch::StartAttempt()
                 return nullptr;
             }
         };
-        // A spare: attached only (the connection beside it asks the engine).
-        auto attach = [&make](const Target &t) -> std::unique_ptr<db::Database> {
-            try {
-                auto spare = make(t);
-                spare->setOwnAttachments(true);
-                spare->connect();
-                return spare;
-            } catch (...) {
-                return nullptr;
+        // A connection made and its engine answering, with a spare made
+        // beside it (KeepSpare, attachments of its own, attached only): two
+        // attachments begun at once, the one attached first asked, the other
+        // kept as the spare, so a server slow to attach makes both in the
+        // time of one. But an engine opening the database (no attachment
+        // left on it: a server started again, every connection closed) lets
+        // a second attachment begun meanwhile in only a second after the
+        // first, whichever was begun first; one begun once the first has
+        // attached gets in at once. So when the other has not come by the
+        // time the engine has answered, a third is begun, and whichever of
+        // the two comes first is the spare, waited for at most as long as
+        // the first attachment took. Each attachment's thread owns what it
+        // made until it is taken; one that comes too late is let go there.
+        auto paired = [make, timeout](const Target &t)
+            -> std::pair<std::unique_ptr<db::Database>, std::unique_ptr<db::Database>> {
+            struct Pair {
+                std::mutex Mutex;
+                std::condition_variable Done;
+                std::unique_ptr<db::Database> First, Spare;
+                Clock::time_point FirstAt;  // when First came (Made)
+                bool Made = false;
+                int Ended = 0;        // attachments ended, made or not
+                bool Closed = false;  // nothing more is taken: what comes now is let go
+                int Begun = 0;        // the asking thread's alone
+            };
+            const auto pair = std::make_shared<Pair>();
+            const auto begin = [pair, make, t](bool own) {
+                ++pair->Begun;
+                std::thread([pair, make, t, own] {
+                    std::unique_ptr<db::Database> d;
+                    try {
+                        d = make(t);
+                        d->setOwnAttachments(own);
+                        d->connect();
+                    } catch (...) {
+                        d.reset();
+                    }
+                    std::unique_lock<std::mutex> lock(pair->Mutex);
+                    ++pair->Ended;
+                    if (d && !pair->Closed && !pair->Made) {
+                        pair->First = std::move(d);
+                        pair->FirstAt = Clock::now();
+                        pair->Made = true;
+                    } else if (d && !pair->Closed && !pair->Spare) {
+                        pair->Spare = std::move(d);
+                    }
+                    pair->Done.notify_all();
+                    lock.unlock();
+                    if (d) d->abandon();  // not taken: closed on this side, no goodbye waits for the server
+                }).detach();
+            };
+            const Clock::time_point began = Clock::now();
+            begin(false);
+            begin(true);
+            std::unique_lock<std::mutex> lock(pair->Mutex);
+            pair->Done.wait(lock, [&] { return pair->Made || pair->Ended == pair->Begun; });
+            std::unique_ptr<db::Database> first = std::move(pair->First);
+            if (!first) {
+                pair->Closed = true;
+                return {};
             }
+            const Clock::time_point spareDue = pair->FirstAt + (pair->FirstAt - began);
+            lock.unlock();
+            bool answers = false;
+            try {
+                answers = db::EngineProbe::answersOn(*first, std::chrono::seconds(timeout));
+            } catch (...) {
+            }
+            lock.lock();
+            if (answers && !pair->Spare && pair->Ended < pair->Begun) begin(true);
+            if (answers)
+                pair->Done.wait_until(lock, spareDue, [&] { return pair->Spare || pair->Ended == pair->Begun; });
+            std::unique_ptr<db::Database> spare = std::move(pair->Spare);
+            pair->Closed = true;
+            lock.unlock();
+            if (!answers) {
+                if (spare) spare->abandon();
+                return {};
+            }
+            return {std::move(first), std::move(spare)};
         };
         auto found1 = [&](std::size_t i, Target t, std::unique_ptr<db::Database> probe) {
             if (!probe) return;
@@ -412,11 +483,17 @@ void TConnectionWatch::StartAttempt()
         {
             std::vector<std::thread> side;
             for (std::size_t i = 0; i < n; ++i) {
-                if (!places[i].Read)
-                    side.emplace_back([&, i] { found1(i, places[i].Now, connect(places[i].Now)); });
-                else
-                    side.emplace_back([&, i] { early[i] = connect(places[i].Now); });
-                if (spares[i]) side.emplace_back([&, i] { found->Spares[i] = attach(places[i].Now); });
+                side.emplace_back([&, i] {
+                    std::unique_ptr<db::Database> made;
+                    if (spares[i])
+                        std::tie(made, found->Spares[i]) = paired(places[i].Now);
+                    else
+                        made = connect(places[i].Now);
+                    if (!places[i].Read)
+                        found1(i, places[i].Now, std::move(made));
+                    else
+                        early[i] = std::move(made);
+                });
             }
             for (std::thread &t : side) t.join();
         }
@@ -436,16 +513,12 @@ void TConnectionWatch::StartAttempt()
                 }
                 if (early[i] && t == places[i].Now) {
                     found1(i, std::move(t), std::move(early[i]));
+                } else if (spares[i]) {
+                    std::unique_ptr<db::Database> made;
+                    std::tie(made, found->Spares[i]) = paired(t);
+                    found1(i, t, std::move(made));
                 } else {
-                    // The spare made where it was stays when that is the place read.
-                    std::unique_ptr<db::Database> &spare = found->Spares[i];
-                    std::thread beside;
-                    if (spares[i] && !(spare && spare->connected() && spare->connectionString() == t.ConnectionString)) {
-                        spare.reset();
-                        beside = std::thread([&] { spare = attach(t); });
-                    }
                     found1(i, t, connect(t));
-                    if (beside.joinable()) beside.join();
                 }
             } catch (const std::exception &) {
             }

@@ -106,11 +106,16 @@ public:
     // Without a locator it is looked for where it was.
     void Watch(db::Database &db, Locator locate = {});
     // A watched connection (Watch first) of which each attempt also makes a
-    // spare: a second connection at the place the attempt finds it, made at
+    // spare: a second connection at the place the attempt finds it, begun at
     // the same time as the attempt's own with attachments of its own (on a
-    // server slow to attach, neither waits for the other). A reader of the
-    // owner's takes it in OnBack (TakeSpare) instead of attaching anew after
-    // the return.
+    // server slow to attach, neither waits for the other), the first of the
+    // two attached being the attempt's. When the other is held by the
+    // engine (a database it opens again lets it in a second later) another
+    // is begun once the first has attached; the attempt waits for a spare at
+    // most as long as its own attachment took, and one that comes later is
+    // let go by the thread that made it (which may end after the watch,
+    // within the connect timeout). A reader of the owner's takes it in
+    // OnBack (TakeSpare) instead of attaching anew after the return.
     void KeepSpare(db::Database &db);
     // In OnBack, on the owner's thread: the spare the attempt made for `db`;
     // none when it made none. Those not taken are let go after OnBack, on

@@ -399,6 +399,57 @@ TEST(ConnectionWatch, AServerThatTakesConnectionsAgainIsFoundBeforeThePauseEnds)
     EXPECT_EQ(One(*d), 1);
 }
 
+// A Super server started again opens a database anew at its first
+// attachment, and lets another attachment begun meanwhile in only a second
+// after that one. Each return, the watch makes its connection and the
+// spare it keeps for the owner's reader on such a database: the spare is
+// made, and the return comes within twice the engine's own first attachment
+// after a start (measured here first, the longest of three) and a quarter
+// of a second (a knock's wait and the question), never a second later.
+TEST(ConnectionWatch, ASpareOnADatabaseTheServerOpensAgainHoldsNoReturn)
+{
+    testsupport::qtApp();
+    testsupport::PrivateServer server;  // Super: one process, which opens each database once
+    const std::string a = server.createDatabase("a.fdb", testsupport::Schema::Empty);
+    qint64 floorMs = 0;
+    for (int i = 0; i < 3; ++i) {
+        server.stop();
+        server.start();
+        QElapsedTimer attaching;
+        attaching.start();
+        server.connect(a);
+        floorMs = std::max(floorMs, attaching.elapsed());
+    }
+    auto d = server.connect(a);
+    TConnectionWatch watch;
+    watch.Watch(*d);
+    watch.KeepSpare(*d);
+    int back = 0;
+    std::unique_ptr<db::Database> spare;
+    watch.OnBack = [&] {
+        ++back;
+        spare = watch.TakeSpare(*d);
+    };
+    for (int outage = 1; outage <= 3; ++outage) {
+        SCOPED_TRACE("outage " + std::to_string(outage));
+        // Started again before the watch tries: its first attempt meets the database closed.
+        server.stop();
+        server.start();
+        QElapsedTimer returning;
+        returning.start();
+        watch.ReportLost();
+        ASSERT_TRUE(PumpUntil([&] { return back == outage; }, 30000));
+        const qint64 backMs = returning.elapsed();
+        std::cout << "back " << backMs << " ms after the report (" << watch.Attempts() << " attempts), the "
+                  << "engine's first attachment after a start " << floorMs << " ms\n";
+        EXPECT_LT(backMs, 2 * floorMs + 250) << "the return waited for the spare's attachment";
+        ASSERT_NE(spare, nullptr) << "no spare made";
+        EXPECT_EQ(One(*spare), 1);
+        EXPECT_EQ(One(*d), 1);
+        spare.reset();
+    }
+}
+
 // The attachments of a database the program made, as its monitoring tables
 // show them: those made after the attachment `after` (0: all), other than
 // the engine probes'. A probe's attachment keeps its statement
