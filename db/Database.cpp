@@ -235,8 +235,11 @@ public:
         return *d;
     }
     // `att`: the attachment the calls are on (a reference is taken);
-    // `serial`: the connection's serial while it holds it.
-    std::uint64_t add(Database &db, IAttachment *att, std::uint64_t serial, Clock::time_point due)
+    // `serial`: the connection's serial while it holds it. The connection is
+    // kept as what a call keeps of it (Database::Life): one destroyed before
+    // the deadline passes is not reached.
+    std::uint64_t add(std::shared_ptr<Database::Life> life, IAttachment *att, std::uint64_t serial,
+                      Clock::time_point due)
     {
         att->addRef();
         std::lock_guard<std::mutex> lock(m_);
@@ -245,12 +248,10 @@ public:
             started_ = true;
         }
         const std::uint64_t id = ++next_;
-        entries_[id] = Entry{&db, att, serial, due, false};
+        entries_[id] = Entry{std::move(life), att, serial, due, false};
         cv_.notify_all();
         return id;
     }
-    // Once this returns, the keeper does not reach the Database any more
-    // (a cancel under way reaches only the attachment).
     void remove(std::uint64_t id)
     {
         IAttachment *att = nullptr;
@@ -276,7 +277,7 @@ public:
 
 private:
     struct Entry {
-        Database *db;
+        std::shared_ptr<Database::Life> life;
         IAttachment *att;
         std::uint64_t serial;
         Clock::time_point due;
@@ -295,16 +296,22 @@ private:
                 cv_.wait(lock);
             const Clock::time_point now = Clock::now();
             std::vector<IAttachment *> cancel;
+            std::vector<std::pair<std::shared_ptr<Database::Life>, std::uint64_t>> lost;
             for (auto &[id, e] : entries_)
                 if (!e.passed && e.due <= now) {
                     e.passed = true;
-                    if (e.db->connectionSerial() == e.serial)
-                        e.db->markLost();
+                    lost.emplace_back(e.life, e.serial);
                     e.att->addRef();
                     cancel.push_back(e.att);
                 }
-            // Not under the lock: nothing the library does holds the keeper.
+            // Not under the lock: nothing the library does holds the keeper,
+            // and a connection's life is never taken under it.
             lock.unlock();
+            for (const auto &[life, serial] : lost) {
+                std::lock_guard<std::mutex> alive(life->m);
+                if (life->db && life->db->connectionSerial() == serial)
+                    life->db->markLost();
+            }
             cancelAside(std::move(cancel));
             lock.lock();
         }
@@ -661,7 +668,8 @@ Database::AnswerDeadline::AnswerDeadline(Database &db, IAttachment *on, std::opt
         serial = att == db.att_ ? db.serial_.load() : ~std::uint64_t{0};
     }
     if (server && att)
-        id_ = Deadlines::instance().add(db, att, serial, Deadlines::Clock::now() + within.value_or(db.answerDeadline()));
+        id_ = Deadlines::instance().add(db.life_, att, serial,
+                                        Deadlines::Clock::now() + within.value_or(db.answerDeadline()));
 }
 
 Database::AnswerDeadline::~AnswerDeadline()
@@ -685,6 +693,12 @@ Database::Database(std::string connectionString, std::string user, std::string p
 Database::~Database()
 {
     disconnect();
+    {
+        // A call left behind (in the client library still) reaches nothing
+        // of this connection from now on.
+        std::lock_guard<std::mutex> alive(life_->m);
+        life_->db = nullptr;
+    }
     detail::forgetPool(*this);
     // Objects that outlive us must not reach back.
     {
@@ -1094,27 +1108,81 @@ Error silentError(std::chrono::milliseconds deadline)
 
 }  // namespace
 
-bool Database::ping()
+namespace {
+
+std::mutex heldMutex;
+std::function<void()> heldPings;  // under heldMutex (tests)
+
+void holdPing()
 {
-    return pingLocked(nullptr);
+    std::function<void()> hold;
+    {
+        std::lock_guard<std::mutex> lock(heldMutex);
+        hold = heldPings;
+    }
+    if (hold)
+        hold();
 }
 
-bool Database::pingLocked(Error *why)
+}  // namespace
+
+void Database::holdPingsForTests(std::function<void()> hold)
 {
-    if (!att_ || lost_) {
-        if (why)
-            *why = lostError();
-        return false;
+    std::lock_guard<std::mutex> lock(heldMutex);
+    heldPings = std::move(hold);
+}
+
+bool Database::ping()
+{
+    return pingOn(life_, nullptr, false);
+}
+
+bool Database::pingOn(std::shared_ptr<Life> life, Error *why, bool unattached)
+{
+    // The turn first (not under the life: its holder may be waiting for
+    // it), then what the call uses, taken while the connection lives and
+    // kept by the call: the attachment (a reference of the call's own) and
+    // its answer deadline. Once in the library, the call touches the
+    // connection only through `life` again.
+    EngineLock lock;
+    {
+        std::shared_ptr<EngineLock::Turn> turn;
+        {
+            std::lock_guard<std::mutex> alive(life->m);
+            if (!life->db)
+                return true;  // destroyed by its owner: nothing of this check's to judge
+            turn = life->db->turn();
+        }
+        lock = EngineLock(std::move(turn), true);
     }
-    const auto lock = lockEngine();
-    IAttachment *att = att_;
-    const std::uint64_t serial = serial_;
+    IAttachment *att = nullptr;
+    std::uint64_t serial = 0;
+    bool askId = false;
+    std::optional<AnswerDeadline> deadline;
+    {
+        std::lock_guard<std::mutex> alive(life->m);
+        Database *const db = life->db;
+        if (!db)
+            return true;
+        if (!db->att_ && !db->lost_ && unattached)
+            return true;
+        if (!db->att_ || db->lost_) {
+            if (why)
+                *why = db->lostError();
+            return false;
+        }
+        att = db->att_;
+        att->addRef();
+        serial = db->serial_;
+        askId = db->attachmentId_ == 0;
+        deadline.emplace(*db);
+    }
     detail::Status st;
     bool silent = false, failed = false;
+    std::int64_t id = 0;
     std::optional<Error> error;
     try {
-        const AnswerDeadline deadline(*this);
-        if (attachmentId_ == 0) {
+        if (askId) {
             // The attachment's number on the server, asked once in place
             // of the ping (one round trip all the same): what the engine's
             // probe is asked about while a call of this connection's waits.
@@ -1123,41 +1191,51 @@ bool Database::pingLocked(Error *why)
             att->getInfo(&st, sizeof items, items, sizeof info, info);
             if (!st.failed() && info[0] == isc_info_attachment_id) {
                 const unsigned length = info[1] | (info[2] << 8);
-                std::int64_t id = 0;
                 for (unsigned i = 0; i < length && i < 8 && 3 + i < sizeof info; ++i)
                     id |= static_cast<std::int64_t>(info[3 + i]) << (8 * i);
-                std::lock_guard<std::mutex> handle(handle_);
-                if (att == att_)
-                    attachmentId_ = id;
             }
         } else {
             att->ping(&st);
         }
-        silent = deadline.passed();
+        holdPing();
+        silent = deadline->passed();
         failed = st.failed();
         if (failed)
             error = st.error();
     } catch (...) {
         failed = true;  // nothing the client library throws ends the program
-        error = lostError();
+    }
+    deadline.reset();
+    try {
+        att->release();
+    } catch (...) {
+    }
+    std::lock_guard<std::mutex> alive(life->m);
+    Database *const db = life->db;
+    if (!db)
+        return !silent && !failed;  // its owner destroyed it meanwhile: nothing of it touched
+    if (id != 0) {
+        std::lock_guard<std::mutex> handle(db->handle_);
+        if (att == db->att_)
+            db->attachmentId_ = id;
     }
     // A ping that outlived its connection (closed meanwhile without it, see
     // disconnect) says nothing of the one open now.
-    if (serial != serial_) {
+    if (serial != db->serial_) {
         if (why)
-            *why = lostError();
+            *why = db->lostError();
         return false;
     }
     if (silent) {
-        lost_ = true;
+        db->lost_ = true;
         if (why)
-            *why = silentError(answerDeadline());
+            *why = silentError(db->answerDeadline());
     } else if (failed) {
-        lost_ = true;
+        db->lost_ = true;
         if (why)
-            *why = *error;
+            *why = error ? *error : db->lostError();
     }
-    return !lost_;
+    return !db->lost_;
 }
 
 void Database::takeOver(Database &other)
@@ -1188,30 +1266,49 @@ void Database::takeOver(Database &other)
 
 bool Database::pingFromAnyThread(Error *why)
 {
+    return pingFromAnyThread(life_, why);
+}
+
+void Database::abandon(std::shared_ptr<Life> life)
+{
+    std::lock_guard<std::mutex> alive(life->m);
+    if (life->db)
+        life->db->abandon();
+}
+
+bool Database::pingFromAnyThread(std::shared_ptr<Life> life, Error *why)
+{
     using Clock = std::chrono::steady_clock;
-    const std::chrono::milliseconds deadline = answerDeadline();
-    const Clock::time_point start = Clock::now();
-    const Clock::time_point until = start + deadline;
-    // Held through the ping, so it never meets the owner's calls, nor a
-    // close. Not attached (yet, or closed by the owner) is no outage.
-    auto pingInTurn = [&](EngineLock &lock) {
-        const bool answers = att_ || lost_ ? pingLocked(why) : true;
-        lock.unlock();
-        return answers;
-    };
+    // What the check uses, taken while the connection lives: it may be left
+    // behind by its caller, and the connection destroyed, while it waits.
+    std::chrono::milliseconds deadline{0};
     std::shared_ptr<EngineLock::Turn> turn;
     std::string host;
     int port = 0;
     std::shared_ptr<EngineProbe> probe;
     std::int64_t attachmentId = 0;
     {
-        std::lock_guard<std::mutex> handle(handle_);
-        turn = turn_;
-        host = serverHost_;
-        port = serverPort_;
-        probe = probe_;
-        attachmentId = attachmentId_;
+        std::lock_guard<std::mutex> alive(life->m);
+        Database *const db = life->db;
+        if (!db)
+            return true;  // destroyed by its owner: nothing of this check's to judge
+        deadline = db->answerDeadline();
+        std::lock_guard<std::mutex> handle(db->handle_);
+        turn = db->turn_;
+        host = db->serverHost_;
+        port = db->serverPort_;
+        probe = db->probe_;
+        attachmentId = db->attachmentId_;
     }
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point until = start + deadline;
+    // Held through the ping, so it never meets the owner's calls, nor a
+    // close. Not attached (yet, or closed by the owner) is no outage.
+    auto pingInTurn = [&](EngineLock &lock) {
+        const bool answers = pingOn(life, why, true);
+        lock.unlock();
+        return answers;
+    };
     EngineLock lock(turn, false);
     const std::uint64_t takenAtStart = turn->taken();
     // A call of the owner's of a few milliseconds is simply waited for.
@@ -1298,7 +1395,7 @@ bool Database::pingFromAnyThread(Error *why)
     // Silent: the attachment the call is on is given up (the Database's own,
     // or one a close left to that call), and the probe's, which met the
     // same silence.
-    abandon();
+    abandon(life);
     if (question)
         probe->abandon();
     if (why)

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -150,6 +151,28 @@ public:
     // trip, no attachment; silence when it does not answer within the
     // deadline). `why` (when given) gets the error of a false.
     bool pingFromAnyThread(Error *why = nullptr);
+    // What a call made on another thread keeps of this connection (a ping,
+    // an answer deadline): the connection while it lives, nothing once its
+    // owner has destroyed it. Such a call may come back from the client
+    // library long after its bound (a ping held in a wait with no timeout);
+    // it then touches the connection only under `m`, and only while `db`
+    // is set, which the destructor clears under `m`: it never waits for a
+    // call held in the library, only for one touching the connection now.
+    struct Life {
+        explicit Life(Database *d) : db(d) {}
+        std::mutex m;
+        Database *db;  // under m: none once destroyed
+    };
+    std::shared_ptr<Life> life() const { return life_; }
+    // pingFromAnyThread and abandon through what a thread of the caller's
+    // keeps of the connection: one its owner destroyed meanwhile is not
+    // reached (the ping answers true, the abandon does nothing). A thread
+    // its caller may leave behind (a check, a watch) calls these.
+    static bool pingFromAnyThread(std::shared_ptr<Life> life, Error *why = nullptr);
+    static void abandon(std::shared_ptr<Life> life);
+    // Tests: stands in for the client library holding a ping's thread once
+    // its call has come back (run there, inside the ping's answer deadline).
+    static void holdPingsForTests(std::function<void()> hold);
     // Held through every call into the client library on this connection,
     // whichever thread makes it (the owner's statements and transactions,
     // another thread's ping, the event alerter's): the library takes one
@@ -389,7 +412,11 @@ private:
     // Set by the owner, read by the threads that ping.
     std::atomic<std::chrono::milliseconds> answerDeadline_{std::chrono::milliseconds(3000)};
     void setHandle(Firebird::IAttachment *att);  // under the turn
-    bool pingLocked(Error *why);
+    // The ping on the connection `life` reaches, if it still lives; one
+    // destroyed meanwhile is touched no more (true). `unattached`: what a
+    // connection not attached and not marked lost answers.
+    static bool pingOn(std::shared_ptr<Life> life, Error *why, bool unattached);
+    const std::shared_ptr<Life> life_ = std::make_shared<Life>(this);
     void followProbe();
     std::atomic<bool> lost_{false};  // the event alerter's thread sets it too
     class Transaction *firstTransaction_ = nullptr;  // intrusive list of live transactions (children_)

@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <new>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -1428,3 +1429,80 @@ TEST(DatabaseLifetime, FileInPlaceFollowsThePath)
     Database remote("127.0.0.1/3050:/nowhere.fdb");
     EXPECT_TRUE(remote.fileInPlace());
 }
+
+// A call another thread makes on a connection (the watch's ping) may come
+// back from the client library long after its owner gave up on it and
+// destroyed the connection (a window's close, a test's end): a ping held in
+// the library past its return stands in for it here. The connection made
+// next at the same address (the allocator's choice; here on purpose) is
+// touched neither by that call's answer deadline passing meanwhile nor by
+// the end of a call that failed, and the process goes on.
+struct LeftRow {
+    const char *name;
+    bool hung;                               // the server hung under the call: it fails as its owner gives up
+    std::chrono::milliseconds callsDeadline;
+    bool pastTheDeadline;                    // let go once its deadline has passed, else at once
+};
+void PrintTo(const LeftRow &row, std::ostream *out) { *out << row.name; }
+class LeftCall : public ::testing::TestWithParam<LeftRow> {};
+
+TEST_P(LeftCall, TouchesNothingOfItsDestroyedConnection)
+{
+    const LeftRow &row = GetParam();
+    dbtest::CutServer server;
+    std::mutex m;
+    std::condition_variable cv;
+    bool held = false, released = false;
+    // Kept past the thread, which may still reach it.
+    alignas(Database) static unsigned char storage[sizeof(Database)];
+    const std::unique_ptr<Database> like = server.database();
+    Database *d = new (storage) Database(like->connectionString(), like->user(), like->password());
+    d->connect();
+    ASSERT_TRUE(d->ping());
+    Database::holdPingsForTests([&] {
+        std::unique_lock<std::mutex> lock(m);
+        held = true;
+        cv.notify_all();
+        cv.wait(lock, [&] { return released; });
+    });
+    struct Unhold {
+        ~Unhold() { Database::holdPingsForTests(nullptr); }
+    } unhold;
+    d->setAnswerDeadline(row.callsDeadline);
+    if (row.hung)
+        server.hold(testsupport::TcpRelay::Silence::Hung);
+    const Clock::time_point began = Clock::now();
+    std::thread call([d] { d->pingFromAnyThread(); });
+    // Its owner gives up on the call within a shorter wait, and destroys it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    d->setAnswerDeadline(std::chrono::milliseconds(300));
+    d->~Database();
+    {
+        std::unique_lock<std::mutex> lock(m);
+        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(20), [&] { return held; })) << "the ping never came back";
+    }
+    server.resume();
+    Database *next = new (storage) Database(like->connectionString(), like->user(), like->password());
+    next->connect();
+    ASSERT_LT(Clock::now(), began + row.callsDeadline - std::chrono::milliseconds(200))
+        << "attached again only past the call's deadline";
+    if (row.pastTheDeadline) {
+        std::this_thread::sleep_until(began + row.callsDeadline + std::chrono::milliseconds(700));
+        EXPECT_FALSE(next->lost()) << "the left call's deadline reached the connection made in its owner's place";
+    }
+    {
+        std::lock_guard<std::mutex> lock(m);
+        released = true;
+    }
+    cv.notify_all();
+    call.join();
+    EXPECT_FALSE(next->lost()) << "the left call reached the connection made in its owner's place";
+    EXPECT_EQ(Lost([&] { SelectOne(*next); }), "");
+    next->~Database();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, LeftCall,
+    ::testing::Values(LeftRow{"ItsDeadlinePassingMeanwhile", false, std::chrono::milliseconds(1500), true},
+                      LeftRow{"ItsEndAfterAFailure", true, std::chrono::milliseconds(5000), false}),
+    [](const ::testing::TestParamInfo<LeftRow> &info) { return std::string(info.param.name); });

@@ -17,6 +17,25 @@ std::vector<TAside *> every;
 
 }  // namespace
 
+struct TAside::Reach {
+    using Life = std::shared_ptr<db::Database::Life>;
+    std::vector<Life> Lives;
+    std::vector<std::size_t> Server;  // of each: the first of the same server's
+    explicit Reach(const Connections &uses)
+    {
+        for (std::size_t i = 0; i < uses.size(); ++i) {
+            Lives.push_back(uses[i]->life());
+            std::size_t first = i;
+            for (std::size_t j = 0; j < i; ++j)
+                if (SameServer(*uses[j], *uses[i])) {
+                    first = j;
+                    break;
+                }
+            Server.push_back(first);
+        }
+    }
+};
+
 struct TAside::Core {
     std::mutex mutex;
     std::condition_variable wake, ended;
@@ -122,12 +141,12 @@ bool TAside::Ending() { return ending; }
 
 void TAside::AbandonCallUnderWay()
 {
-    Connections uses;
+    std::shared_ptr<const Reach> uses;
     {
         std::lock_guard<std::mutex> lock(core_->mutex);
-        if (core_->running) uses = core_->running->Uses;
+        if (core_->running) uses = core_->running->Reached;
     }
-    AbandonAll(uses);
+    if (uses) AbandonAll(*uses);
 }
 
 void TAside::Count(int unanswered)
@@ -138,6 +157,7 @@ void TAside::Count(int unanswered)
 
 bool TAside::Enqueue(Job job)
 {
+    job.Reached = std::make_shared<const Reach>(job.Uses);
     {
         std::unique_lock<std::mutex> lock(core_->mutex);
         Count(1);
@@ -227,17 +247,19 @@ void TAside::CheckLoop(const std::shared_ptr<Core> &core)
         // Whether the servers still answer: asked only of a call that takes
         // a while, so a quick one costs nothing more.
         if (core->ended.wait_for(lock, kCheckInterval, over)) continue;
-        const Connections uses = core->running->Uses;
+        // Through what the call keeps of them: a check the aside's end
+        // leaves behind reaches no connection destroyed meanwhile.
+        const std::shared_ptr<const Reach> uses = core->running->Reached;
         core->pinging = true;
         lock.unlock();
         bool answered = true;
-        for (db::Database *d : uses)
-            if (!d->pingFromAnyThread()) {
+        for (std::size_t i = 0; i < uses->Lives.size(); ++i)
+            if (!db::Database::pingFromAnyThread(uses->Lives[i])) {
                 answered = false;
                 // The server's other connections too: the call fails at once,
                 // whichever of them it waits on.
-                for (db::Database *other : uses)
-                    if (SameServer(*other, *d)) other->abandon();
+                for (std::size_t j = 0; j < uses->Lives.size(); ++j)
+                    if (uses->Server[j] == uses->Server[i]) db::Database::abandon(uses->Lives[j]);
                 break;
             }
         lock.lock();
@@ -248,16 +270,20 @@ void TAside::CheckLoop(const std::shared_ptr<Core> &core)
     }
 }
 
-void TAside::AbandonAll(const Connections &uses)
+void TAside::AbandonAll(const Reach &uses)
 {
-    for (db::Database *d : uses) d->abandon();
+    for (const Reach::Life &life : uses.Lives) db::Database::abandon(life);
 }
 
-std::chrono::milliseconds TAside::DeadlineOf(const Connections &uses)
+std::chrono::milliseconds TAside::DeadlineOf(const Reach &uses)
 {
-    if (uses.empty()) return kAnswerDeadline;
+    if (uses.Lives.empty()) return kAnswerDeadline;
     std::chrono::milliseconds longest{0};
-    for (const db::Database *d : uses) longest = std::max(longest, d->answerDeadline());
+    for (const Reach::Life &life : uses.Lives) {
+        // One destroyed meanwhile (a call left behind by Forget) is waited for no longer.
+        std::lock_guard<std::mutex> alive(life->m);
+        if (life->db) longest = std::max(longest, life->db->answerDeadline());
+    }
     return longest;
 }
 
@@ -282,14 +308,14 @@ void TAside::Forget(const QObject *owner)
 bool TAside::EndCallUnderWay(std::unique_lock<std::mutex> &lock)
 {
     const std::uint64_t call = core_->serial;
-    const Connections uses = core_->running->Uses;
+    const std::shared_ptr<const Reach> uses = core_->running->Reached;
     // What it waits on is given up, so that it ends now.
     lock.unlock();
-    AbandonAll(uses);
+    AbandonAll(*uses);
     lock.lock();
     const auto over = [this, call] { return !core_->running || core_->serial != call; };
     const bool ending = Ending();
-    if (core_->ended.wait_for(lock, ending ? std::min(kEndBound, DeadlineOf(uses)) : DeadlineOf(uses), over))
+    if (core_->ended.wait_for(lock, ending ? std::min(kEndBound, DeadlineOf(*uses)) : DeadlineOf(*uses), over))
         return true;
     // Ended on a signal or the exit: the process does not outlive it.
     if (ending) EndNow();

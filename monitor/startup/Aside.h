@@ -161,14 +161,18 @@ public:
     static bool Ending();
 
 private:
+    // What a call keeps of the connections it names (made as it is asked):
+    // a thread the aside leaves behind reaches none its owner destroyed.
+    struct Reach;
     struct Job {
         const QObject *OwnerId = nullptr;
-        Connections Uses;
+        Connections Uses;  // as asked; the aside's threads go through Reached
         // The call, and what it holds: made and freed on the aside's thread.
         std::function<void()> Make;
         // Hands the outcome to the window's thread; `made` false: EAbort.
         std::function<void(bool made)> Answer;
         bool Yields = false;  // PostYielding's
+        std::shared_ptr<const Reach> Reached;  // made from Uses as it is asked
     };
     template <class Work, class Then>
     bool PostJob(QObject *owner, Connections uses, Work work, Then then, bool yields);
@@ -197,8 +201,8 @@ private:
     // when the program ends, which then ends the process); false when it did
     // not end by then (left behind).
     bool EndCallUnderWay(std::unique_lock<std::mutex> &lock);
-    static void AbandonAll(const Connections &uses);
-    static std::chrono::milliseconds DeadlineOf(const Connections &uses);
+    static void AbandonAll(const Reach &uses);
+    static std::chrono::milliseconds DeadlineOf(const Reach &uses);
     // The connections of the call under way abandoned (the program ends).
     void AbandonCallUnderWay();
     [[noreturn]] static void EndNow();
@@ -252,7 +256,7 @@ bool TAside::PostJob(QObject *owner, Connections uses, Work work, Then then, boo
         if (!made) outcome->Error = std::make_exception_ptr(EAbort{});
         Deliver(tally, guard, owned, [then = std::move(then), outcome]() mutable { then(std::move(*outcome)); });
     };
-    return Enqueue(Job{owner, std::move(uses), std::move(make), std::move(answer), yields});
+    return Enqueue(Job{owner, std::move(uses), std::move(make), std::move(answer), yields, nullptr});
 }
 
 template <class T>

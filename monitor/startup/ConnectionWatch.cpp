@@ -123,7 +123,7 @@ void TConnectionWatch::Watch(db::Database &db, Locator locate)
     watched_.push_back(Watched{&db, std::move(locate)});
     {
         std::lock_guard<std::mutex> lock(check_->Mutex);
-        check_->Checked.push_back(&db);
+        check_->Checked.push_back(db.life());
     }
     if (!checker_.joinable() && CheckInterval.count() > 0) {
         const std::chrono::milliseconds interval = CheckInterval;
@@ -139,7 +139,7 @@ void TConnectionWatch::Watch(db::Database &db, Locator locate)
                 check->Wake.wait_for(lock, interval, [&] { return check->Stopping; });
                 if (check->Stopping) return end();
                 if (check->Paused) continue;
-                const std::vector<db::Database *> dbs = check->Checked;
+                const std::vector<std::shared_ptr<db::Database::Life>> dbs = check->Checked;
                 // A check that outlived an outage (reported elsewhere and
                 // ended meanwhile) pinged connections that are gone.
                 const int outage = check->Outages;
@@ -148,7 +148,7 @@ void TConnectionWatch::Watch(db::Database &db, Locator locate)
                 // board: the others are made anew with it. A silent server
                 // holds a ping no longer than the connection's deadline.
                 bool answered = true, silent = false;
-                for (db::Database *d : dbs) {
+                for (const std::shared_ptr<db::Database::Life> &d : dbs) {
                     // A check left behind pings none of the connections
                     // after the one that held it: they may be gone.
                     lock.lock();
@@ -156,8 +156,12 @@ void TConnectionWatch::Watch(db::Database &db, Locator locate)
                     lock.unlock();
                     if (stopping) break;
                     const auto asked = std::chrono::steady_clock::now();
-                    const std::chrono::milliseconds deadline = d->answerDeadline();
-                    if (!d->pingFromAnyThread()) {
+                    std::chrono::milliseconds deadline{0};
+                    {
+                        std::lock_guard<std::mutex> alive(d->m);
+                        if (d->db) deadline = d->db->answerDeadline();
+                    }
+                    if (!db::Database::pingFromAnyThread(d)) {
                         answered = false;
                         // Judged by waiting (half the deadline at least: a
                         // refusal comes at once).
@@ -175,7 +179,7 @@ void TConnectionWatch::Watch(db::Database &db, Locator locate)
                     // ended. (Those of a server that refused are only marked
                     // lost, by the report.)
                     if (silent)
-                        for (db::Database *d : dbs) d->abandon();
+                        for (const std::shared_ptr<db::Database::Life> &d : dbs) db::Database::abandon(d);
                     check->Paused = true;
                     QMetaObject::invokeMethod(this, [this] { ReportLost(); }, Qt::QueuedConnection);
                 }

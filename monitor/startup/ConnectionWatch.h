@@ -50,6 +50,8 @@
 // the attempt made, at the address it found, and OnBack runs (the owner
 // registers its events again, points the board's reader at the same address
 // and reloads everything).
+#include "db/Database.h"
+
 #include <QObject>
 
 #include <chrono>
@@ -208,7 +210,9 @@ private:
     struct Checking {
         std::mutex Mutex;
         std::condition_variable Wake;
-        std::vector<db::Database *> Checked;  // what the checks ping
+        // What the checks ping, as a check keeps it: one left behind by the
+        // watch's end reaches no connection destroyed meanwhile.
+        std::vector<std::shared_ptr<db::Database::Life>> Checked;
         bool Paused = false;                  // an outage is under way: no checks
         int Outages = 0;                      // outages reported so far
         bool Stopping = false;
