@@ -185,6 +185,10 @@ TEST_P(CancelEndsAnUnansweredCheck, TheProcessGoesOnAndTheNextConnectionWorks)
         EXPECT_FALSE(answered) << "round " << round << ": a check the server never answered passed";
         d->disconnect();
     }
+    // Every attachment of theirs closed on the server (their owners' closes).
+    EXPECT_TRUE(Within(20000, [&] { return testsupport::OtherAttachments(*server.connectDirect()) == 0; }))
+        << testsupport::OtherAttachments(*server.connectDirect()) << " attachments left after " << kRounds
+        << " rounds";
     auto last = server.connect();
     Transaction t(*last, TransactionOptions::ReadOnly());
     Query q(t);
