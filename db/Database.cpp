@@ -1157,7 +1157,6 @@ bool Database::pingOn(std::shared_ptr<Life> life, Error *why, bool unattached)
     }
     IAttachment *att = nullptr;
     std::uint64_t serial = 0;
-    bool askId = false;
     std::optional<AnswerDeadline> deadline;
     {
         std::lock_guard<std::mutex> alive(life->m);
@@ -1174,7 +1173,6 @@ bool Database::pingOn(std::shared_ptr<Life> life, Error *why, bool unattached)
         att = db->att_;
         att->addRef();
         serial = db->serial_;
-        askId = db->attachmentId_ == 0;
         deadline.emplace(*db);
     }
     detail::Status st;
@@ -1182,20 +1180,22 @@ bool Database::pingOn(std::shared_ptr<Life> life, Error *why, bool unattached)
     std::int64_t id = 0;
     std::optional<Error> error;
     try {
-        if (askId) {
-            // The attachment's number on the server, asked once in place
-            // of the ping (one round trip all the same): what the engine's
-            // probe is asked about while a call of this connection's waits.
-            const unsigned char items[] = {isc_info_attachment_id, isc_info_end};
-            unsigned char info[32] = {};
-            att->getInfo(&st, sizeof items, items, sizeof info, info);
-            if (!st.failed() && info[0] == isc_info_attachment_id) {
-                const unsigned length = info[1] | (info[2] << 8);
-                for (unsigned i = 0; i < length && i < 8 && 3 + i < sizeof info; ++i)
-                    id |= static_cast<std::int64_t>(info[3 + i]) << (8 * i);
-            }
-        } else {
-            att->ping(&st);
+        // The round trip is a question about the attachment, its number on
+        // the server (what the engine's probe is asked about while a call
+        // of this connection's waits), never the client library's own
+        // ping: a ping that fails lets go of the connection beneath the
+        // attachment inside the library, one reference more than it holds,
+        // while a cancel of ours (the one that made it fail, or another)
+        // still uses it: the library then frees that memory twice and ends
+        // the process. A question that fails leaves the attachment whole,
+        // to be closed by its owner (disconnect).
+        const unsigned char items[] = {isc_info_attachment_id, isc_info_end};
+        unsigned char info[32] = {};
+        att->getInfo(&st, sizeof items, items, sizeof info, info);
+        if (!st.failed() && info[0] == isc_info_attachment_id) {
+            const unsigned length = info[1] | (info[2] << 8);
+            for (unsigned i = 0; i < length && i < 8 && 3 + i < sizeof info; ++i)
+                id |= static_cast<std::int64_t>(info[3 + i]) << (8 * i);
         }
         holdPing();
         silent = deadline->passed();

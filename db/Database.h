@@ -134,9 +134,9 @@ public:
     // waited for 100 ms; one that takes longer is judged by the engine: the
     // connection's probe (setEngineProbe) is asked its statement, and the
     // call is a long statement (true) as soon as the probe's answer shows
-    // the connection's attachment at work (its number on the server, asked
-    // once at the ping after each connect in place of the ping; before
-    // that, any answer does), or the engine's silence once the call has
+    // the connection's attachment at work (its number on the server, which
+    // every ping asks as its round trip; before the first, any answer
+    // does), or the engine's silence once the call has
     // waited the deadline and the probe half of it (twice its last
     // answer's time on a slow link) unanswered so (false: the attachment
     // the call is on is abandoned, and the probe's). The question is about

@@ -1,4 +1,4 @@
-// Two ways the client library could take the process down with it.
+// Three ways the client library could take the process down with it.
 //
 // A cancel (the connection abandoned from another thread, or by its answer
 // deadline) meeting the detach of the same attachment: the library frees
@@ -6,10 +6,14 @@
 // reads it. Round after round of both at once, the process goes on and the
 // server keeps no attachment of theirs.
 //
+// Two cancels at once ending a check of the connection that the server
+// leaves unanswered: the check fails under them, and the process goes on.
+//
 // The program's end while threads of its own are still inside the library,
 // held by a server that answers nothing: the library's exit handlers (its
 // shutdown, its unloading) would wait for them for ever, or crash under
 // them. The end (db::endProcess) is at once and well, whatever they wait for.
+#include "CutServer.h"
 #include "db/EndProcess.h"
 #include "db/EngineProbe.h"
 #include "db/Query.h"
@@ -139,6 +143,65 @@ INSTANTIATE_TEST_SUITE_P(Rows, CancelMeetsDetach,
                                            MeetingRow{"TheProbeAbandonedWhileItsThreadCloses",
                                                       Meeting::TheProbeAbandonedWhileItsThreadCloses}),
                          [](const ::testing::TestParamInfo<MeetingRow> &info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// A check of the connection the server leaves unanswered, ended by a cancel.
+
+// Two cancels at once, each of which alone ends the check.
+enum class Cancels {
+    TheDeadlineAndAnotherThread,  // its answer deadline passing as the watch abandons it
+    TwoOtherThreads,              // two threads abandoning it together (the watch, a close)
+};
+
+struct UnansweredRow {
+    const char *name;
+    Cancels cancels;
+};
+
+class CancelEndsAnUnansweredCheck : public ::testing::TestWithParam<UnansweredRow> {};
+
+TEST_P(CancelEndsAnUnansweredCheck, TheProcessGoesOnAndTheNextConnectionWorks)
+{
+    constexpr int kRounds = 30;
+    const Cancels cancels = GetParam().cancels;
+    dbtest::CutServer server;
+    for (int round = 0; round < kRounds; ++round) {
+        auto d = server.connect();
+        // Answered once: the check below is the connection's plain one.
+        ASSERT_TRUE(d->ping()) << "round " << round;
+        const int after = cancels == Cancels::TheDeadlineAndAnotherThread ? 300 : 100;
+        d->setAnswerDeadline(std::chrono::milliseconds(cancels == Cancels::TheDeadlineAndAnotherThread ? after : 60000));
+        server.hold(testsupport::TcpRelay::Silence::Hung);
+        std::atomic<bool> answered{true};
+        std::thread check([&] { answered = d->ping(); });
+        Sleep(after);
+        std::thread other;
+        if (cancels == Cancels::TwoOtherThreads)
+            other = std::thread([&] { d->abandon(); });
+        d->abandon();
+        if (other.joinable()) other.join();
+        check.join();
+        server.resume();
+        EXPECT_FALSE(answered) << "round " << round << ": a check the server never answered passed";
+        d->disconnect();
+    }
+    // Every attachment of theirs closed on the server (their owners' closes).
+    EXPECT_TRUE(Within(20000, [&] { return testsupport::OtherAttachments(*server.connectDirect()) == 0; }))
+        << testsupport::OtherAttachments(*server.connectDirect()) << " attachments left after " << kRounds
+        << " rounds";
+    auto last = server.connect();
+    Transaction t(*last, TransactionOptions::ReadOnly());
+    Query q(t);
+    q.sql().add("SELECT 1 FROM RDB$DATABASE");
+    q.open();
+    EXPECT_EQ(q.field(0).asInteger(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CancelEndsAnUnansweredCheck,
+    ::testing::Values(UnansweredRow{"TheDeadlineAndAnotherThread", Cancels::TheDeadlineAndAnotherThread},
+                      UnansweredRow{"TwoOtherThreads", Cancels::TwoOtherThreads}),
+    [](const ::testing::TestParamInfo<UnansweredRow> &info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 // The program's end with threads still inside the client library.

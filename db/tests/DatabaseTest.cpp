@@ -1449,13 +1449,6 @@ class LeftCall : public ::testing::TestWithParam<LeftRow> {};
 TEST_P(LeftCall, TouchesNothingOfItsDestroyedConnection)
 {
     const LeftRow &row = GetParam();
-    if (row.hung)
-        // About one run in ten on a loaded machine, the cancel of the
-        // attachment its owner abandoned on the hung server aborts inside
-        // the client library (it throws through a function of its own that
-        // may not throw: nothing here can catch it). Left out until that
-        // cancel is mended; the row stays as it is for then.
-        GTEST_SKIP() << "the client library's cancel of an abandoned attachment can abort the process";
     dbtest::CutServer server;
     std::mutex m;
     std::condition_variable cv;
