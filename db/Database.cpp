@@ -337,12 +337,22 @@ private:
 // and takes what it makes, instead of starting another; past the starter's
 // bound it is nobody's any more, and the next connect starts one of its own.
 // A connect that only checks that the server answers (and is closed at
-// once) waits instead for one under way past its starter's bound, until the
-// client library's own limit on it (twice that bound and a second from when
-// it began): asked again and again, a server too starved to attach within a
-// bound is not made to fork and attach one more each time; one lost inside
-// its attachment holds it no longer than that. It leaves what it took to
-// the next connect (leave).
+// once), and an engine probe's, wait instead for one under way past its
+// starter's bound, until the client library's usual limit on it (twice that
+// bound and a second from when it began): asked again and again, a server
+// too starved to attach within a bound is not made to fork and attach one
+// more each time; one lost inside its attachment holds them no longer than
+// that. A check leaves what it took to the next connect (leave).
+// The client library gives up on an attachment whose server has not given
+// its first answer (in Classic mode, the answer of the process the listener
+// forks for it) at that limit. A server starved of the processor may take
+// longer than that for every attachment begun once a few are under way:
+// given up and begun again, each costs the server a process's start once
+// more and none ever comes. So the first attachment under way to a database
+// (its parameters) is given kAnsweredLateBounds bounds instead: it comes
+// when the server makes it, and is handed on. Those begun while it is under
+// way keep the usual limit (a server that answers nothing leaves at most
+// that one thread waiting longer).
 // An attachment that comes after every connect waiting for it gave up (a
 // server too loaded to attach within a connect's bound) is handed on: the
 // next connect with the same parameters takes it, even one waiting for an
@@ -357,6 +367,15 @@ public:
     using Clock = std::chrono::steady_clock;
     using Made = std::variant<IAttachment *, Error>;
     static constexpr std::chrono::seconds kHandedOnFor{30};
+    // Connect bounds the first attachment under way to a database is given
+    // for the server's first answer.
+    static constexpr int kAnsweredLateBounds = 12;
+    // The parameters of an attachment (a DPB), with the client library's
+    // limit on the server's first answer: the usual one, and the first
+    // attachment's under way (kAnsweredLateBounds).
+    struct Dpbs {
+        std::vector<unsigned char> usual, first;
+    };
 
     static Attachments &instance()
     {
@@ -383,9 +402,11 @@ public:
     // attachment (twice the bound and a second). An engine hung on the
     // database does neither: its connect is refused at the bound, as before.
     std::optional<Made> attach(const std::string &key, const Database::Address &server,
-                               const std::string &connectionString, const std::vector<unsigned char> &dpb,
+                               const std::string &connectionString, const Dpbs &dpb,
                                std::chrono::milliseconds bound, bool yields, bool checksOnly, const Judge &judge)
     {
+        // A check and a probe join the attachment under way (see above).
+        const bool joins = checksOnly || yields;
         const Clock::time_point began = Clock::now();
         const Clock::time_point limit = began + 2 * bound + std::chrono::seconds(1);
         Clock::time_point since = began, until = began + bound;
@@ -401,7 +422,7 @@ public:
             // (A probe's connect with a program's waiting starts its own, or waits for the one under way.)
             std::shared_ptr<Attaching> &slot = underWay_[key];
             const Clock::time_point now = Clock::now();
-            if (slot && !slot->done && slot->until <= now && !(checksOnly && now < slot->limit))
+            if (slot && !slot->done && slot->until <= now && !(joins && now < slot->limit))
                 slot.reset();  // past its starter's bound: its thread goes on alone
             if (!slot) {
                 slot = std::make_shared<Attaching>();
@@ -411,7 +432,7 @@ public:
             }
             const std::shared_ptr<Attaching> state = slot;
             ++state->waiting;
-            const Clock::time_point joined = checksOnly ? state->limit : state->until;
+            const Clock::time_point joined = joins ? state->limit : state->until;
             const bool ended = changed_.wait_until(lock, std::min({until, joined, askAt}), [&] {
                 return state->done || (handedOn_.count(key) > 0 && (!yields || programWaiting_.count(key) == 0));
             });
@@ -573,10 +594,17 @@ private:
         }).detach();
     }
 
+    // Under m_.
     void start(const std::string &key, std::shared_ptr<Attaching> state, const Database::Address &server,
-               std::string connectionString, std::vector<unsigned char> dpb)
+               std::string connectionString, const Dpbs &dpbs)
     {
         const Clock::time_point until = state->until;
+        std::shared_ptr<Attaching> &first = firstUnderWay_[key];
+        if (first && first->done)
+            first.reset();
+        std::vector<unsigned char> dpb = first ? dpbs.usual : dpbs.first;
+        if (!first)
+            first = state;
         std::thread([this, key, state, until, host = server.host, port = server.port ? server.port : 3050,
                      connectionString = std::move(connectionString), dpb = std::move(dpb)] {
             Made made{nullptr};
@@ -612,6 +640,8 @@ private:
             std::unique_lock<std::mutex> lock(m_);
             if (const auto it = underWay_.find(key); it != underWay_.end() && it->second == state)
                 underWay_.erase(it);
+            if (const auto it = firstUnderWay_.find(key); it != firstUnderWay_.end() && it->second == state)
+                firstUnderWay_.erase(it);
             state->at = Clock::now();
             if (std::holds_alternative<IAttachment *>(made))
                 lastMade_[connectionString] = state->at;
@@ -645,6 +675,8 @@ private:
     std::mutex m_;
     std::condition_variable changed_;
     std::map<std::string, std::shared_ptr<Attaching>> underWay_;
+    // The one under way with the longer limit on the server's first answer, by key.
+    std::map<std::string, std::shared_ptr<Attaching>> firstUnderWay_;
     std::map<std::string, std::deque<HandedOn>> handedOn_;
     std::map<std::string, int> programWaiting_;  // connects of the program's waiting, by key
     std::map<std::string, Clock::time_point> lastMade_;  // the last attachment made, by database
@@ -791,10 +823,13 @@ void Database::attach(bool create, int pageSize, const std::string &charset, std
             dpb->insertString(&st, isc_dpb_sql_role_name, role_.c_str());
         // An attachment made on a thread of its own (below) may go on past
         // the connect's bound, to be handed on to the next connect: the
-        // client library gives up only at twice the bound and a second.
+        // client library gives up on the server's first answer only at twice
+        // the bound and a second, or, for the first of them under way to
+        // the database, at Attachments::kAnsweredLateBounds bounds (see
+        // Attachments), set below.
         const bool aside = !create && bound.count() > 0 && !address.host.empty();
-        if (connectTimeout_ > 0)
-            dpb->insertInt(&st, isc_dpb_connect_timeout, aside ? 2 * connectTimeout_ + 1 : connectTimeout_);
+        if (connectTimeout_ > 0 && !aside)
+            dpb->insertInt(&st, isc_dpb_connect_timeout, connectTimeout_);
         if (create) {
             dpb->insertInt(&st, isc_dpb_page_size, pageSize);
             dpb->insertInt(&st, isc_dpb_sql_dialect, 3);
@@ -823,10 +858,35 @@ void Database::attach(bool create, int pageSize, const std::string &charset, std
                 judge = [probe, on = connectionString_]() -> std::shared_ptr<EngineProbe::Question> {
                     return probe->attachedTo() == on ? probe->ask() : nullptr;
                 };
-            std::optional<Attachments::Made> made =
-                Attachments::instance().attach(key, address, connectionString_,
-                                               std::vector<unsigned char>(buf, buf + len), bound, yields_,
-                                               checksOnly_, judge);
+            // The same parameters, with the client library's limit on the
+            // server's first answer.
+            const auto limited = [&](int seconds) {
+                detail::Status ls;
+                IXpbBuilder *b = util()->getXpbBuilder(&ls, IXpbBuilder::DPB, buf, len);
+                ls.check();
+                std::vector<unsigned char> out;
+                try {
+                    if (seconds > 0)
+                        b->insertInt(&ls, isc_dpb_connect_timeout, seconds);
+                    const unsigned n = b->getBufferLength(&ls);
+                    const unsigned char *bytes = b->getBuffer(&ls);
+                    ls.check();
+                    out.assign(bytes, bytes + n);
+                } catch (...) {
+                    b->dispose();
+                    throw;
+                }
+                b->dispose();
+                return out;
+            };
+            // A connection whose attachments are its own (one made beside
+            // another) keeps the usual limit: its parameters are its own
+            // at each connect, so each of its attachments would be a first.
+            const Attachments::Dpbs dpbs{limited(2 * connectTimeout_ + 1),
+                                         limited((own_ ? 2 : Attachments::kAnsweredLateBounds) * connectTimeout_ +
+                                                 (own_ ? 1 : 0))};
+            std::optional<Attachments::Made> made = Attachments::instance().attach(
+                key, address, connectionString_, dpbs, bound, yields_, checksOnly_, judge);
             if (!made)
                 throw Error("El servidor de datos no ha contestado a la conexión en " + std::to_string(bound.count()) +
                                 " ms: " + connectionString_,

@@ -59,7 +59,10 @@ public:
     // A connect of this connection's yields to the program's: an attachment
     // made for connects of the same parameters (see connect) is left to a
     // program's connect that waits for it too (an engine probe's, attached
-    // beside the program's connections, never in their stead).
+    // beside the program's connections, never in their stead). Like a
+    // check's (setChecksOnly), it waits for an attachment with the same
+    // parameters still under way past its starter's bound, within the
+    // client library's usual limit on it, instead of starting another.
     void setYieldsAttachments(bool yields) { yields_ = yields; }
     // This connection's connects share no attachment with another
     // connection's: none waits for an attachment of the same parameters
@@ -70,8 +73,8 @@ public:
 
     // A connection made only to check that the server answers (and closed
     // at once): its connect to a server waits for an attachment with the
-    // same parameters still under way, for as long as the client library
-    // may bring it (twice its connect's timeout and a second from when it
+    // same parameters still under way, within the client library's usual
+    // limit on it (twice its connect's timeout and a second from when it
     // began), instead of starting another, and the attachment it took is
     // left at its close to the next connect with the same parameters (see
     // connect), not detached. A server too starved to attach within a

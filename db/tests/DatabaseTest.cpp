@@ -553,6 +553,43 @@ TEST(DatabaseServer, AConnectIsNeverHeldByAnEarlierOneLostInsideItsAttachment)
     }
 }
 
+// A server that answers each new connection late, past the client
+// library's usual limit on its first answer (twice a connect's bound and a
+// second): in Classic mode, a listener whose forked processes are starved of
+// the processor. The first attachment under way is not given up there: it
+// comes when the server has made it and the next connect takes it. (Every
+// attachment was given up at that limit and begun again by the next
+// connect, and none ever came.) Those begun beside it keep the usual limit:
+// once the server answers nothing, no more than one thread waits longer.
+TEST(DatabaseServer, AnAttachmentWhoseServerAnswersPastTheUsualLimitComesToTheNextConnect)
+{
+    // Each answer half a second past a 1 s bound's usual limit (3 s).
+    const int boundSeconds = 1;
+    const std::chrono::milliseconds late(3500);
+    dbtest::CutServer server;
+    server.delayAnswers(late);
+    const Clock::time_point began = Clock::now();
+    std::unique_ptr<Database> d;
+    std::string outcome = "never tried";
+    int connects = 0;
+    // As the program's connects are made again and again (the start's
+    // question, the watch's attempts), for up to 40 s.
+    while (MsSince(began) < 40000) {
+        d = server.database();
+        d->setConnectTimeout(boundSeconds);
+        ++connects;
+        outcome = Lost([&] { d->connect(); });
+        if (outcome.empty())
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    std::cout << "connected: " << (outcome.empty() ? "yes" : outcome) << " after " << connects << " connects, at "
+              << MsSince(began) << " ms" << std::endl;
+    ASSERT_EQ(outcome, "") << "every attachment was given up before the server's answer came";
+    server.delayAnswers(std::chrono::milliseconds(0));
+    EXPECT_EQ(Lost([&] { SelectOne(*d); }), "");
+}
+
 // A server too loaded to attach within a connect's bound (every attachment
 // takes longer): the attachment the first connect gave up on is handed on to
 // the next connect with the same settings, which takes it as it comes
@@ -666,9 +703,12 @@ TEST(DatabaseServer, AConnectWaitingWhenAnEarlierAttachmentArrivesTakesIt)
 // of making the server fork and attach another; and the attachment a check
 // took is left, at its close, to the program's next connect, which takes it
 // at once. Past that limit the check starts an attachment of its own: one
-// lost inside never holds it longer. Each row: the first connect's bound,
-// how long every attachment takes, when the check begins (ms from the first
-// connect), how many attachments the server made for them all.
+// lost inside never holds it longer. An engine probe's connect (one that
+// yields, tried again a second after each refusal) joins it likewise, and
+// keeps what it took. Each row: the first connect's bound, how long every
+// attachment takes, when the check begins (ms from the first connect),
+// whether it is a probe's instead, how many attachments the server made for
+// them all.
 TEST(DatabaseServer, AServerCheckJoinsTheAttachmentUnderWayAndLeavesItToTheNext)
 {
     struct Row {
@@ -676,12 +716,14 @@ TEST(DatabaseServer, AServerCheckJoinsTheAttachmentUnderWayAndLeavesItToTheNext)
         int firstBoundSeconds;
         std::chrono::milliseconds slow;
         int checkAtMs;
+        bool probe;
         int attachments;
     };
     using std::chrono::milliseconds;
     const std::vector<Row> rows{
-        {"the check joins the refused connect's attachment", 2, milliseconds(3000), 2200, 1},
-        {"the check begins past that attachment's limit: one of its own", 1, milliseconds(4000), 3200, 2},
+        {"the check joins the refused connect's attachment", 2, milliseconds(3000), 2200, false, 1},
+        {"the check begins past that attachment's limit: one of its own", 1, milliseconds(4000), 3200, false, 2},
+        {"a probe's connect joins the refused connect's attachment", 2, milliseconds(3000), 2200, true, 1},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.what);
@@ -699,19 +741,24 @@ TEST(DatabaseServer, AServerCheckJoinsTheAttachmentUnderWayAndLeavesItToTheNext)
 
         std::this_thread::sleep_until(began + milliseconds(r.checkAtMs));
         const std::unique_ptr<Database> check = make(3);
-        check->setChecksOnly(true);
+        if (r.probe)
+            check->setYieldsAttachments(true);
+        else
+            check->setChecksOnly(true);
         const std::string checked = Lost([&] { check->connect(); });
         std::cout << "the check " << (checked.empty() ? "connected" : checked) << " at " << MsSince(began) << " ms"
                   << std::endl;
         EXPECT_EQ(checked, "") << "the server that answers, slowly, was not seen to";
-        check->disconnect();
-
-        const std::unique_ptr<Database> next = make(5);
-        const Clock::time_point asked = Clock::now();
-        EXPECT_EQ(Lost([&] { next->connect(); }), "");
-        const long nextMs = MsSince(asked);
-        std::cout << "the program's next connect took " << nextMs << " ms" << std::endl;
-        EXPECT_LT(nextMs, r.slow.count() / 2) << "it waited for an attachment of its own";
+        std::unique_ptr<Database> next;  // the program's, holding what the check left
+        if (!r.probe) {
+            check->disconnect();
+            next = make(5);
+            const Clock::time_point asked = Clock::now();
+            EXPECT_EQ(Lost([&] { next->connect(); }), "");
+            const long nextMs = MsSince(asked);
+            std::cout << "the program's next connect took " << nextMs << " ms" << std::endl;
+            EXPECT_LT(nextMs, r.slow.count() / 2) << "it waited for an attachment of its own";
+        }
 
         // Every attachment begun has come by now (or been let go).
         std::this_thread::sleep_until(began + 3 * r.slow);
