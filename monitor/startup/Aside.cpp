@@ -44,13 +44,20 @@ struct TAside::Core {
     std::uint64_t serial = 0;    // of the call under way
     // What dropped and refused calls held, freed on the aside's thread.
     std::vector<std::function<void()>> toFree;
+    // The handles the aside was made with: freed by its thread as it ends.
+    std::shared_ptr<void> handles;
+    // The serial of a call under way already waited for and left behind.
+    std::uint64_t leftBehind = 0;
     bool stop = false;
     bool closed = false;
     bool pinging = false;  // the checker asks the servers
 };
 
-TAside::TAside() : core_(std::make_shared<Core>())
+TAside::TAside() : TAside(std::shared_ptr<void>()) {}
+
+TAside::TAside(std::shared_ptr<void> handles) : core_(std::make_shared<Core>())
 {
+    core_->handles = std::move(handles);
     {
         std::lock_guard<std::mutex> lock(everyMutex);
         every.push_back(this);
@@ -96,9 +103,7 @@ void TAside::Close()
     std::deque<Job> dropped;
     dropped.swap(core_->queue);
     Drop(std::move(dropped), true);
-    if (core_->running && !EndCallUnderWay(lock))
-        framework::logError("Una llamada que el servidor de datos ha dejado sin respuesta sigue en marcha: no se "
-                            "espera más por ella.");
+    if (core_->running) EndCallUnderWay(lock);
 }
 
 void TAside::Drop(std::deque<Job> jobs, bool refuse)
@@ -218,7 +223,13 @@ void TAside::Loop(const std::shared_ptr<Core> &core)
             lock.lock();
             continue;
         }
-        if (core->stop) return;
+        if (core->stop) {
+            // The handles go here, after every call (one left behind too).
+            std::shared_ptr<void> handles = std::move(core->handles);
+            lock.unlock();
+            handles.reset();
+            return;
+        }
         core->running = std::move(core->queue.front());
         core->queue.pop_front();
         ++core->serial;
@@ -300,14 +311,18 @@ void TAside::Forget(const QObject *owner)
         }
     }
     Drop(std::move(dropped), false);
-    if (core_->running && core_->running->OwnerId == owner && !EndCallUnderWay(lock))
-        framework::logError("Una llamada que el servidor de datos ha dejado sin respuesta sigue en marcha: no se "
-                            "espera más por ella.");
+    if (core_->running && core_->running->OwnerId == owner) EndCallUnderWay(lock);
 }
 
 bool TAside::EndCallUnderWay(std::unique_lock<std::mutex> &lock)
 {
     const std::uint64_t call = core_->serial;
+    // Waited for once already: left behind, it is not waited for again (nor
+    // does it hold the program's end).
+    if (core_->leftBehind == call) {
+        if (Ending()) EndNow();
+        return false;
+    }
     const std::shared_ptr<const Reach> uses = core_->running->Reached;
     // What it waits on is given up, so that it ends now.
     lock.unlock();
@@ -319,6 +334,9 @@ bool TAside::EndCallUnderWay(std::unique_lock<std::mutex> &lock)
         return true;
     // Ended on a signal or the exit: the process does not outlive it.
     if (ending) EndNow();
+    core_->leftBehind = call;
+    framework::logError("Una llamada que el servidor de datos ha dejado sin respuesta sigue en marcha: no se "
+                        "espera más por ella.");
     return false;
 }
 

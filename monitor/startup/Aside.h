@@ -37,7 +37,11 @@
 // What a call holds (the work and what it captured: a statement's, a
 // transaction's, an event alerter's handles) is the aside's: it is freed on
 // the aside's thread, whether the call was made, dropped (Forget, Close) or
-// refused, never on the window's thread. A call refused (the aside closed,
+// refused, never on the window's thread. So are the handles the aside is
+// made with (a data module's connections, transactions and statements, which
+// its calls use by reference): they are the aside's from then on, and go on
+// its thread once its last call is over, one left behind included, so that a
+// call the library gives back late never finds them freed. A call refused (the aside closed,
 // the program ending) is answered with EAbort, like one dropped by Close
 // whose owner is still there.
 //
@@ -45,8 +49,10 @@
 // it at most their answer deadline (kAnswerDeadline for a call that names
 // none): a call that even abandoning does not end (one stuck inside the
 // client library) is left behind, as db::Database::disconnect leaves one,
-// with the aside's thread and what the call holds; it finishes when the
-// library gives it back, its answer dropped once its owner is gone.
+// with the aside's thread, what the call holds and the aside's handles; it
+// finishes when the library gives it back, its answer dropped once its owner
+// is gone. A call left behind once is not waited for again (a Close after a
+// Forget, the aside's end after its Close).
 //
 // The end of the program (EndAll: an end signal, the exit) abandons the
 // connections of the call under way; a Wait then throws EAbort once that
@@ -115,7 +121,15 @@ public:
     using Connections = std::vector<db::Database *>;
 
     TAside();
-    // Close().
+    // `handles`: what its calls use by reference, the aside's from now on
+    // (see above).
+    template <class T>
+    explicit TAside(std::unique_ptr<T> handles) : TAside(std::shared_ptr<void>(std::move(handles)))
+    {
+    }
+    explicit TAside(std::shared_ptr<void> handles);
+    // Close(); the handles go on the aside's thread (waited for unless a call
+    // is left behind).
     ~TAside();
     TAside(const TAside &) = delete;
     TAside &operator=(const TAside &) = delete;
@@ -199,7 +213,7 @@ private:
     // The call under way ends (the program ends, its owner goes): its
     // connections abandoned, waited for at most their deadline (kEndBound
     // when the program ends, which then ends the process); false when it did
-    // not end by then (left behind).
+    // not end by then (left behind), at once for one left behind before.
     bool EndCallUnderWay(std::unique_lock<std::mutex> &lock);
     static void AbandonAll(const Reach &uses);
     static std::chrono::milliseconds DeadlineOf(const Reach &uses);

@@ -119,10 +119,46 @@ TMonitorData::TMonitorData(MonitorStartupUi &ui) : ui_(ui)
     }
 }
 
+namespace {
+
+// What the start made for the windows and the calls aside use (the sellers,
+// the signed-in user, the settings), let go of in this order.
+struct MadeByTheStart {
+    std::unique_ptr<TPlantillaVendedores> sellers;
+    std::unique_ptr<TUsuario> user;
+    std::unique_ptr<TConfigMonitor> settings;
+    MadeByTheStart() = default;
+    MadeByTheStart(MadeByTheStart &&) = default;
+    MadeByTheStart &operator=(MadeByTheStart &&other)
+    {
+        Clear();
+        sellers = std::move(other.sellers);
+        user = std::move(other.user);
+        settings = std::move(other.settings);
+        return *this;
+    }
+    ~MadeByTheStart() { Clear(); }
+    void Clear()
+    {
+        sellers.reset();
+        user.reset();
+        settings.reset();
+    }
+};
+
+}  // namespace
+
 void TMonitorData::Soltar()
 {
-    // No call aside outlives what it uses.
+    // No call aside outlives what it uses: one the server leaves hanging is
+    // left behind, and what it may still use goes after it, on the aside's
+    // thread (the connections and statements with the aside itself).
     Aside.Close();
+    MadeByTheStart made;
+    made.sellers = std::move(Sellers);
+    made.user = std::move(CurrentUser);
+    made.settings = std::move(Settings);
+    Aside.Release({}, std::move(made));
     // Ending on a signal, no goodbye waits for a server.
     if (TAside::Ending()) {
         LetGoOfBoardConnection();
@@ -132,11 +168,8 @@ void TMonitorData::Soltar()
 
 TMonitorData::~TMonitorData()
 {
+    // The sellers, the user and the settings go aside, in this order.
     Soltar();
-    // DataModuleDestroy: sellers, user and settings, in this order.
-    Sellers.reset();
-    CurrentUser.reset();
-    Settings.reset();
     TUsuario::SetQueryPermisos(nullptr);
     if (MonitorData == this) MonitorData = nullptr;
 }

@@ -155,23 +155,47 @@ public:
     // The folder of the system databases: RutaBD, or the suite's data folder when empty.
     std::string CarpetaSistema() const;
 
-    // Connections, transactions and shared queries.
-    db::Database TPVDB;       // business database
-    db::Database TPVSISTEMA;  // suite system database "KORVANE.SISTEMA.FDB"
-    db::Database MONSISTEMA;  // own system database "ZELT.SISTEMA.FDB"
-    db::Transaction IBTransaction{TPVDB};   // the main window's writes: one transaction per user action
-    // The windows' reads (made aside, Aside): read only, read committed,
-    // ended by each read (db::ReadScope).
-    db::Transaction ReadTransaction{TPVDB, db::TransactionOptions::ReadOnly()};
-    db::Transaction TransCfgDB{TPVDB};      // DBStorage
-    db::Transaction TranSIS{TPVSISTEMA};    // APPStorage
-    db::Transaction TranSIS_MON{MONSISTEMA};
-    // QSistemaKorvane only: read only, ended by the read of the CONEXIONBD row.
-    db::Transaction TranSisKorvane{TPVSISTEMA, db::TransactionOptions::ReadOnly()};
-    db::Query Query{ReadTransaction};            // sellers, permissions: read through Reading
-    db::Query QSistemaKorvane{TranSisKorvane};   // the CONEXIONBD row
-    TAppDBStorage APPStorage{TranSIS};           // CONFIG of the suite system database
-    TAppDBStorage DBStorage{TransCfgDB};         // CONFIG of the business database
+    // Connections, transactions and shared queries: what the calls aside
+    // use by reference, and so the aside's (Aside, made with them): it frees
+    // them on its thread once its last call is over, a call a server left
+    // hanging included, which may come back after this module is gone.
+    struct Handles {
+        db::Database TPVDB;       // business database
+        db::Database TPVSISTEMA;  // suite system database "KORVANE.SISTEMA.FDB"
+        db::Database MONSISTEMA;  // own system database "ZELT.SISTEMA.FDB"
+        db::Transaction IBTransaction{TPVDB};  // the main window's writes: one transaction per user action
+        // The windows' reads (made aside, Aside): read only, read committed,
+        // ended by each read (db::ReadScope).
+        db::Transaction ReadTransaction{TPVDB, db::TransactionOptions::ReadOnly()};
+        db::Transaction TransCfgDB{TPVDB};    // DBStorage
+        db::Transaction TranSIS{TPVSISTEMA};  // APPStorage
+        db::Transaction TranSIS_MON{MONSISTEMA};
+        // QSistemaKorvane only: read only, ended by the read of the CONEXIONBD row.
+        db::Transaction TranSisKorvane{TPVSISTEMA, db::TransactionOptions::ReadOnly()};
+        db::Query Query{ReadTransaction};           // sellers, permissions: read through Reading
+        db::Query QSistemaKorvane{TranSisKorvane};  // the CONEXIONBD row
+        TAppDBStorage APPStorage{TranSIS};          // CONFIG of the suite system database
+        TAppDBStorage DBStorage{TransCfgDB};        // CONFIG of the business database
+    };
+
+private:
+    // Handed to the aside as it is made.
+    std::unique_ptr<Handles> handles_ = std::make_unique<Handles>();
+
+public:
+    db::Database &TPVDB = handles_->TPVDB;
+    db::Database &TPVSISTEMA = handles_->TPVSISTEMA;
+    db::Database &MONSISTEMA = handles_->MONSISTEMA;
+    db::Transaction &IBTransaction = handles_->IBTransaction;
+    db::Transaction &ReadTransaction = handles_->ReadTransaction;
+    db::Transaction &TransCfgDB = handles_->TransCfgDB;
+    db::Transaction &TranSIS = handles_->TranSIS;
+    db::Transaction &TranSIS_MON = handles_->TranSIS_MON;
+    db::Transaction &TranSisKorvane = handles_->TranSisKorvane;
+    db::Query &Query = handles_->Query;
+    db::Query &QSistemaKorvane = handles_->QSistemaKorvane;
+    TAppDBStorage &APPStorage = handles_->APPStorage;
+    TAppDBStorage &DBStorage = handles_->DBStorage;
 
     // Shared members.
     std::string ProgramKey = "Zeltora";
@@ -280,9 +304,10 @@ private:
 
 public:
     // The database calls of the start and of the program's windows, made
-    // aside (Aside.h) on the connections above: declared last, it is gone
-    // before them, the call under way ended first.
-    TAside Aside;
+    // aside (Aside.h) on the connections above, which are its own: declared
+    // last, it is gone first, the call under way ended (or left behind)
+    // first, then the connections on its thread.
+    TAside Aside{std::move(handles_)};
     // The three connections: what the start's calls name (one found silent
     // has those of its server abandoned).
     TAside::Connections Conexiones() { return {&MONSISTEMA, &TPVSISTEMA, &TPVDB}; }

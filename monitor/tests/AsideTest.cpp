@@ -324,6 +324,52 @@ INSTANTIATE_TEST_SUITE_P(Rows, AsideStuck,
                                            StuckRow{"TheAsideDestroyed", Ender::Destroy}),
                          [](const ::testing::TestParamInfo<StuckRow> &info) { return std::string(info.param.name); });
 
+// A call left behind once is not waited for again: a Close after the Forget
+// that left it (the window's end, then the data module's), the aside's end
+// after its Close.
+enum class Second { CloseAfterForget, EndAfterForget, EndAfterClose };
+struct OnceRow {
+    const char *name;
+    Second second;
+};
+void PrintTo(const OnceRow &row, std::ostream *out) { *out << row.name; }
+
+class AsideStuckOnce : public Aside, public ::testing::WithParamInterface<OnceRow> {};
+
+TEST_P(AsideStuckOnce, ACallLeftBehindIsNotWaitedForAgain)
+{
+    const OnceRow &row = GetParam();
+    constexpr milliseconds kLongDeadline{1000};
+    Gate gate;
+    db::Database connection;
+    connection.setAnswerDeadline(kLongDeadline);
+    auto aside = std::make_unique<TAside>();
+    auto owner = std::make_unique<QObject>();
+    aside->Post(owner.get(), {&connection}, [&gate] { gate.Pass(); }, [](TAsideOutcome<void>) {});
+    ASSERT_TRUE(Pump([&] { return gate.Entered(); }));
+    if (row.second == Second::EndAfterClose) {
+        aside->Close();
+    } else {
+        aside->Forget(owner.get());
+        owner.reset();
+    }
+    const auto began = Clock::now();
+    if (row.second == Second::CloseAfterForget)
+        aside->Close();
+    else
+        aside.reset();
+    const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - began);
+    EXPECT_LT(took, kLongDeadline / 2) << "the call left behind was waited for again, " << took.count() << " ms";
+    gate.Open();
+    aside.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, AsideStuckOnce,
+                         ::testing::Values(OnceRow{"CloseAfterForget", Second::CloseAfterForget},
+                                           OnceRow{"TheEndAfterForget", Second::EndAfterForget},
+                                           OnceRow{"TheEndAfterClose", Second::EndAfterClose}),
+                         [](const ::testing::TestParamInfo<OnceRow> &info) { return std::string(info.param.name); });
+
 // ---- Refused calls are answered ------------------------------------------------------
 
 enum class Refusal {
@@ -456,5 +502,67 @@ INSTANTIATE_TEST_SUITE_P(Rows, AsideFrees,
                                            FreeRow{"DroppedByClose", Fate::DroppedByClose},
                                            FreeRow{"RefusedAfterClose", Fate::RefusedAfterClose}),
                          [](const ::testing::TestParamInfo<FreeRow> &info) { return std::string(info.param.name); });
+
+// The handles an aside is made with (a data module's connections and
+// statements) are its own: freed on its thread at its end, after the call
+// under way, even one left behind.
+struct HandlesRow {
+    const char *name;
+    bool leftBehind;  // a call stuck at the aside's end
+};
+void PrintTo(const HandlesRow &row, std::ostream *out) { *out << row.name; }
+
+class AsideHandles : public Aside, public ::testing::WithParamInterface<HandlesRow> {};
+
+TEST_P(AsideHandles, AreFreedOnItsThreadAfterItsLastCall)
+{
+    const HandlesRow &row = GetParam();
+    // Read here while the aside's thread may free it.
+    struct Kept {
+        std::shared_ptr<std::atomic<std::thread::id>> freedOn;
+        ~Kept() { freedOn->store(std::this_thread::get_id()); }
+    };
+    auto freedOn = std::make_shared<std::atomic<std::thread::id>>();
+    const auto freed = [&] { return freedOn->load(); };
+    auto kept = std::make_unique<Kept>();
+    kept->freedOn = freedOn;
+    auto aside = std::make_unique<TAside>(std::move(kept));
+    Gate gate;
+    std::mutex m;
+    std::thread::id asideThread;
+    db::Database connection;
+    connection.setAnswerDeadline(kDeadline);
+    aside->Post(
+        nullptr, {&connection},
+        [&gate, &asideThread, &m, row] {
+            {
+                std::lock_guard<std::mutex> lock(m);
+                asideThread = std::this_thread::get_id();
+            }
+            if (row.leftBehind) gate.Pass();
+        },
+        [](TAsideOutcome<void>) {});
+    if (row.leftBehind) {
+        ASSERT_TRUE(Pump([&] { return gate.Entered(); }));
+    } else {
+        ASSERT_TRUE(Pump([&] { return aside->Idle(); }));
+    }
+    aside.reset();
+    if (row.leftBehind) {
+        std::this_thread::sleep_for(milliseconds(100));
+        EXPECT_EQ(freed(), std::thread::id()) << "freed while the call left behind may still use them";
+        gate.Open();
+        ASSERT_TRUE(Pump([&] { return freed() != std::thread::id(); }));
+    }
+    EXPECT_NE(freed(), std::thread::id()) << "not freed by the aside's end";
+    EXPECT_NE(freed(), std::this_thread::get_id()) << "freed on the window's thread";
+    std::lock_guard<std::mutex> lock(m);
+    EXPECT_EQ(freed(), asideThread) << "freed on another thread than the aside's";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, AsideHandles,
+                         ::testing::Values(HandlesRow{"NoCallUnderWay", false},
+                                           HandlesRow{"ACallLeftBehind", true}),
+                         [](const ::testing::TestParamInfo<HandlesRow> &info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,0 +1,230 @@
+// A call the aside leaves behind (a server that hangs under it, given up by
+// Forget or by the aside's Close at the data module's end) comes back from
+// the client library once the server lets it go, long after its owners are
+// gone: the window that asked it, and the data module whose connections,
+// transactions and statements it runs on. It touches nothing they freed: the
+// data module's storage, destroyed and then overwritten with a pattern here,
+// is found as it was left, and the call ends as the server answers it.
+#include "db/Database.h"
+#include "db/Query.h"
+#include "db/Transaction.h"
+#include "monitor/board/BoardReader.h"
+#include "monitor/dialogs/AddIncidencia.h"
+#include "monitor/startup/Aside.h"
+#include "monitor/startup/MonitorData.h"
+#include "testsupport/MessageRecorder.h"
+#include "testsupport/QtTestApp.h"
+#include "testsupport/TcpRelay.h"
+
+#include "KitchenFixture.h"
+#include "KitchenServer.h"
+#include "ScriptedStartupUi.h"
+#include "WindowTestEnv.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <string>
+#include <thread>
+
+namespace {
+
+using Silence = testsupport::TcpRelay::Silence;
+using std::chrono::milliseconds;
+
+// What the window's call does on the data module (as the program's calls do).
+enum class Use {
+    ReadTransaction,  // the incident list: a statement of its own on the windows' read transaction
+    SharedQuery,      // the data module's shared query, in a read (Reading)
+};
+// How the call is given up.
+enum class GivenUp {
+    ByTheModulesEnd,     // the data module's end closes its aside under the call
+    ByForgetThenTheEnd,  // the window forgets its call (its destructor), then the module ends
+};
+struct Row {
+    const char *name;
+    Use use;
+    GivenUp givenUp;
+};
+void PrintTo(const Row &row, std::ostream *out) { *out << row.name; }
+
+constexpr unsigned char kPattern = 0x5A;
+// The call waits on the server this long at most, should the test not let it go.
+constexpr milliseconds kPatience{30000};
+// What the module's end may take with a stuck call: the aside's answer
+// deadline for a call that names no connection, with room for a loaded machine.
+constexpr milliseconds kEndBound = TAside::kAnswerDeadline + milliseconds(1500);
+
+int MakeTheCall(TMonitorData &data, Use use)
+{
+    switch (use) {
+    case Use::ReadTransaction:
+        return static_cast<int>(TFAddIncidencia::ReadIncidents(data.ReadTransaction).size());
+    case Use::SharedQuery: {
+        db::Query &q = data.Query;
+        return data.Reading([&q] {
+            q.close();
+            q.sql().clear();
+            q.sql().add("SELECT COUNT(*) FROM VENDEDOR");
+            q.open();
+            const int n = q.field(0).asInteger();
+            q.close();
+            return n;
+        });
+    }
+    }
+    return -1;
+}
+
+class LeftBehind : public ::testing::TestWithParam<Row> {
+protected:
+    wintest::ProgramFolders folders;
+    testsupport::MessageRecorder messages;
+    kitchen::KitchenWorld k;
+    std::unique_ptr<kitchen::KitchenServer> served;
+    std::unique_ptr<testsupport::TcpRelay> relay;
+
+    void SetUp() override
+    {
+        testsupport::qtApp();
+        framework::setApplicationTitle("Zeltora Korvane");
+        kitchen::OneMonitorAndItsCook(k);
+        served = std::make_unique<kitchen::KitchenServer>(k, folders.Common() +
+                                                                 "/Tolvar Roruverizoz/Zeltora/Zeltora.ini");
+        relay = std::make_unique<testsupport::TcpRelay>(served->server->port());
+        served->PointAt(relay->port());
+    }
+};
+
+TEST_P(LeftBehind, TouchesNothingItsOwnersFreed)
+{
+    const Row &row = GetParam();
+    // The data module's place, kept past the call, which may still reach it.
+    alignas(TMonitorData) static unsigned char storage[sizeof(TMonitorData)];
+    ScriptedStartupUi ui{ScriptedStartupUi::Logins{{"carmen", "1111"}}};
+    TMonitorData *data = new (storage) TMonitorData(ui);
+    ASSERT_NE(data->CurrentUser, nullptr);
+    // The board's reader connection is the window's, as the window takes it.
+    const std::unique_ptr<TBoardConnection> board = data->TakeBoardConnection();
+    const std::shared_ptr<db::Database::Life> business = data->TPVDB.life();
+    // Nothing but its owners gives the call up: it waits on the server.
+    data->TPVDB.setAnswerDeadline(kPatience);
+
+    struct Call {
+        std::mutex m;
+        bool entered = false, ended = false;
+        int got = -1;
+        std::string threw;
+    };
+    const auto call = std::make_shared<Call>();
+    auto window = std::make_unique<QObject>();
+    relay->hold(Silence::Hung);
+    // Named no connection: nothing abandons it, it waits for the server (as
+    // a call stuck inside the client library does, even abandoned).
+    data->Aside.Post(
+        window.get(), {},
+        [data, use = row.use, call] {
+            {
+                std::lock_guard<std::mutex> lock(call->m);
+                call->entered = true;
+            }
+            int got = -1;
+            std::string threw;
+            try {
+                got = MakeTheCall(*data, use);
+            } catch (const std::exception &e) {
+                threw = e.what();
+            }
+            std::lock_guard<std::mutex> lock(call->m);
+            call->got = got;
+            call->threw = threw;
+            call->ended = true;
+        },
+        [](TAsideOutcome<void>) {});
+    const auto is = [&call](bool Call::*flag) {
+        std::lock_guard<std::mutex> lock(call->m);
+        return (*call).*flag;
+    };
+    ASSERT_TRUE(wintest::WaitFor([&] { return is(&Call::entered); }));
+    // Inside the client library, waiting on the server.
+    std::this_thread::sleep_for(milliseconds(300));
+    ASSERT_FALSE(is(&Call::ended)) << "the server answered through the relay's hang";
+
+    // Should the owners' end wait for the server, the server answers again
+    // well past its bound, so that the test ends.
+    std::mutex m;
+    std::condition_variable over;
+    bool resumed = false;
+    const auto resume = [&] {
+        std::lock_guard<std::mutex> lock(m);
+        if (!resumed) relay->resume();
+        resumed = true;
+        over.notify_all();
+    };
+    std::thread patience([&] {
+        std::unique_lock<std::mutex> lock(m);
+        if (!over.wait_for(lock, 3 * kEndBound, [&] { return resumed; })) {
+            lock.unlock();
+            resume();
+        }
+    });
+    struct Join {
+        std::function<void()> resume;
+        std::thread &t;
+        ~Join()
+        {
+            resume();
+            t.join();
+        }
+    } join{resume, patience};
+    if (row.givenUp == GivenUp::ByForgetThenTheEnd) {
+        data->Aside.Forget(window.get());
+        window.reset();
+    }
+    QElapsedTimer took;
+    took.start();
+    // The connection's own goodbye no longer waits on the server the call keeps.
+    data->TPVDB.setAnswerDeadline(milliseconds(300));
+    data->~TMonitorData();
+    const qint64 ended = took.elapsed();
+    std::memset(storage, kPattern, sizeof storage);
+    EXPECT_LT(ended, kEndBound.count()) << "the data module's end waited " << ended << " ms for the stuck call";
+    EXPECT_FALSE(is(&Call::ended)) << "the call ended before the server let it go";
+
+    resume();
+    ASSERT_TRUE(wintest::WaitFor([&] { return is(&Call::ended); }, 20000)) << "the call never came back";
+    {
+        std::lock_guard<std::mutex> lock(call->m);
+        EXPECT_EQ(call->threw, "") << "the call did not end as the server answered it";
+        EXPECT_GE(call->got, row.use == Use::SharedQuery ? 1 : 0);
+    }
+    // What it used goes once it is over (the connection's goodbye included).
+    EXPECT_TRUE(wintest::WaitFor([&] {
+        std::lock_guard<std::mutex> lock(business->m);
+        return business->db == nullptr;
+    })) << "the business database was never let go";
+    wintest::Pump(100);
+    const auto touched = std::count_if(std::begin(storage), std::end(storage),
+                                       [](unsigned char b) { return b != kPattern; });
+    EXPECT_EQ(touched, 0) << "the call left behind wrote into the data module it outlived";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, LeftBehind,
+    ::testing::Values(Row{"ReadOnItsTransactionAtTheModulesEnd", Use::ReadTransaction, GivenUp::ByTheModulesEnd},
+                      Row{"SharedQueryForgottenThenTheModulesEnd", Use::SharedQuery, GivenUp::ByForgetThenTheEnd}),
+    [](const ::testing::TestParamInfo<Row> &info) { return std::string(info.param.name); });
+
+}  // namespace
