@@ -661,16 +661,20 @@ struct Prepared {
                 rs->release();
                 throw e;
             }
+            // A select changes no row: asking the server its count would
+            // cost a round trip more, and the close above rides with the
+            // connection's next request.
+            rowsAffected = 0;
         } else {
             stmt->execute(&st, tra, msg.meta, msg.buf.empty() ? nullptr : msg.buf.data(), outCount ? out : nullptr,
                           outCount ? buf.data() : nullptr);
             st.check();
             if (outCount)
                 decodeRow();
+            rowsAffected = static_cast<long>(stmt->getAffectedRecords(&st));
+            if (st.failed())
+                rowsAffected = -1;
         }
-        rowsAffected = static_cast<long>(stmt->getAffectedRecords(&st));
-        if (st.failed())
-            rowsAffected = -1;
     }
 };
 

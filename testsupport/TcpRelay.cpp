@@ -53,6 +53,7 @@ struct Pair {
     // Answers read, waiting for their moment (a slow link).
     std::deque<std::pair<std::chrono::steady_clock::time_point, std::string>> late;
     int answers = 0;          // the server's answers read so far
+    bool asked = false;       // the client sent something since the server's last answer
     int strandAfter = -1;     // stranded once it has had that many (-1: never)
     bool stranded = false;    // nothing passes on it any more
     void Close()
@@ -394,7 +395,13 @@ void TcpRelay::Run()
                     ++strandings_;
                     break;
                 }
-                if (fromServer) ++p.answers;
+                if (fromServer) {
+                    ++p.answers;
+                    if (p.asked) ++roundTrips_;
+                    p.asked = false;
+                } else {
+                    p.asked = true;
+                }
                 const std::chrono::milliseconds delay = delay_;
                 if (fromServer && (delay.count() > 0 || !p.late.empty()))
                     p.late.emplace_back(std::chrono::steady_clock::now() + delay,

@@ -79,6 +79,11 @@ public:
     // How many connections the relay has taken so far, silent or not (a
     // client has reached it: its connect is under way).
     int accepted() const { return accepted_; }
+    // Round trips so far, over every connection: each time the server
+    // answers on a connection whose client sent something since the
+    // server's last answer on it (an answer read in several pieces counts
+    // once). On a slow link each costs the client the link's delay.
+    int roundTrips() const { return roundTrips_; }
     // Every answer of the server reaches the client `delay` after it came,
     // on every connection (a slow link): a round trip takes that much more,
     // an attachment (several round trips) several times as much. 0: at once.
@@ -115,6 +120,7 @@ private:
     std::atomic<int> strandAfter_{-1};  // the next connection's, -1: none
     std::atomic<int> strandings_{0};
     std::atomic<int> accepted_{0};
+    std::atomic<int> roundTrips_{0};
     std::atomic<std::chrono::milliseconds> delay_{std::chrono::milliseconds(0)};
     std::atomic<bool> stop_{false};
     std::thread thread_;

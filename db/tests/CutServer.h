@@ -52,6 +52,8 @@ public:
     int strandings() const { return relay_.strandings(); }
     // Every answer reaches the client that much later (a slow link).
     void delayAnswers(std::chrono::milliseconds delay) { relay_.delayAnswers(delay); }
+    // Round trips through the relay so far (TcpRelay::roundTrips).
+    int roundTrips() const { return relay_.roundTrips(); }
     // The server's process stopped, as one that hangs (a frozen disk): its
     // machine's kernel still takes connections, nothing answers them; and
     // let go on.

@@ -1,3 +1,4 @@
+#include "CutServer.h"
 #include "LocalDb.h"
 
 #include "db/Error.h"
@@ -439,4 +440,68 @@ TEST_F(QueryTest, ReadCommittedSeesOtherCommitsAndDoesNotWait)
     q.sql().add("SELECT STOCK FROM ART");
     q.open();
     EXPECT_EQ(q.field("STOCK").asInteger(), 1);
+}
+
+// On a slow link every round trip costs the client the link's delay. A
+// select costs one: its rows come with its execution, and its cursor's close
+// rides with the connection's next request; it changed no row.
+// Each kind of select is prepared and run once first, then run again and again
+// in the same transaction, counted.
+TEST(QueryRoundTrips, ASelectRunAgainCostsOneRoundTrip)
+{
+    struct Select {
+        const char *what;
+        const char *sql;
+        bool statement;  // run as a Statement (its first row only), else a Query (every row)
+        int rows;        // what it finds
+    };
+    const Select rows[] = {
+        {"a query that reads every row", "SELECT ID, V FROM FILA ORDER BY ID", false, 3},
+        {"a query that finds nothing", "SELECT ID FROM FILA WHERE ID < 0", false, 0},
+        {"a singleton select through a statement", "SELECT V FROM FILA WHERE ID = 2", true, 1},
+        {"a select through a statement that finds nothing", "SELECT V FROM FILA WHERE ID = 9", true, 0},
+    };
+    dbtest::CutServer server;
+    const std::unique_ptr<Database> d = server.connect();
+    {
+        Transaction tr(*d);
+        Statement s(tr);
+        s.sql().add("CREATE TABLE FILA (ID INTEGER NOT NULL PRIMARY KEY, V INTEGER)");
+        s.execute();
+        tr.commit();
+        d->releaseStatements();
+        Transaction ins(*d);
+        Statement i(ins);
+        i.sql().add("INSERT INTO FILA SELECT ID, ID * 10 FROM (SELECT 1 AS ID FROM RDB$DATABASE UNION ALL "
+                    "SELECT 2 FROM RDB$DATABASE UNION ALL SELECT 3 FROM RDB$DATABASE)");
+        i.execute();
+        ins.commit();
+    }
+    constexpr int kRuns = 4;
+    for (const Select &row : rows) {
+        SCOPED_TRACE(row.what);
+        Transaction tr(*d);
+        Query q(tr);
+        Statement s(tr);
+        Command &c = row.statement ? static_cast<Command &>(s) : static_cast<Command &>(q);
+        c.sql().add(row.sql);
+        auto run = [&] {
+            if (row.statement) {
+                s.execute();
+                EXPECT_EQ(s.rowsAffected(), 0);
+                if (row.rows > 0) {
+                    EXPECT_FALSE(s.field("V").isNull());
+                }
+            } else {
+                q.open();
+                EXPECT_EQ(q.recordCount(), row.rows);
+                EXPECT_EQ(q.rowsAffected(), 0);
+            }
+        };
+        run();
+        const int before = server.roundTrips();
+        for (int i = 0; i < kRuns; ++i) run();
+        EXPECT_EQ(server.roundTrips() - before, kRuns);
+        tr.commit();
+    }
 }

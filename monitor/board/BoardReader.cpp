@@ -5,6 +5,7 @@
 #include "monitor/board/RefreshTrace.h"
 
 #include <exception>
+#include <string_view>
 
 namespace {
 
@@ -625,9 +626,13 @@ TBoardReader::Result TBoardReader::ReadOne(Shared &sh, std::uint64_t generation,
                     if (s.BadgeOf != s.Db.connectionSerial() || !s.Badge) {
                         s.Badge.reset();
                         s.Badge = std::make_unique<db::Query>(tr);
+                        // The text compared as a string: a parameter typed as the
+                        // column (a blob) would be written to the server first,
+                        // two round trips more.
                         s.Badge->sql().add(std::string(kBadge) +
                                            " WHERE LECTOR.MON$ATTACHMENT_ID < CURRENT_CONNECTION"
-                                           " AND LECTOR.MON$SQL_TEXT STARTING WITH :BADGE");
+                                           " AND LECTOR.MON$SQL_TEXT STARTING WITH CAST(:BADGE AS VARCHAR(" +
+                                           std::to_string(std::string_view(kBadge).size()) + "))");
                         s.Badge->param("BADGE").setString(kBadge);
                         s.Badge->open();
                         const auto slot = static_cast<int>(s.Badge->field(0).asInt64() % std::max(1, turns));

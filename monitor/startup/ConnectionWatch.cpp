@@ -387,10 +387,13 @@ void TConnectionWatch::StartAttempt()
             d->setAnswerDeadline(deadline);
             return d;
         };
-        auto connect = [&make, timeout](const Target &t) -> std::unique_ptr<db::Database> {
+        // `attached` is told once the attachment is made or failed, before the question.
+        auto connect = [&make, timeout](const Target &t,
+                                        const std::function<void()> &attached) -> std::unique_ptr<db::Database> {
             try {
                 auto probe = make(t);
                 probe->connect();
+                attached();
                 if (!db::EngineProbe::answersOn(*probe, std::chrono::seconds(timeout))) return nullptr;
                 return probe;
             } catch (...) {
@@ -410,7 +413,7 @@ void TConnectionWatch::StartAttempt()
         // the two comes first is the spare, waited for at most as long as
         // the first attachment took. Each attachment's thread owns what it
         // made until it is taken; one that comes too late is let go there.
-        auto paired = [make, timeout](const Target &t)
+        auto paired = [make, timeout](const Target &t, const std::function<void()> &attached)
             -> std::pair<std::unique_ptr<db::Database>, std::unique_ptr<db::Database>> {
             struct Pair {
                 std::mutex Mutex;
@@ -460,6 +463,7 @@ void TConnectionWatch::StartAttempt()
             }
             const Clock::time_point spareDue = pair->FirstAt + (pair->FirstAt - began);
             lock.unlock();
+            attached();
             bool answers = false;
             try {
                 answers = db::EngineProbe::answersOn(*first, std::chrono::seconds(timeout));
@@ -478,6 +482,58 @@ void TConnectionWatch::StartAttempt()
             }
             return {std::move(first), std::move(spare)};
         };
+        // A database whose address is read from another's connection is
+        // attached where it was meanwhile; the read begins once that
+        // attachment is made (or failed), while its engine is still being
+        // asked, and the reads answered within the answer deadline are the
+        // other's engine's answer: it is asked the probe's question only
+        // when none was. What each read found is kept for below (`read`,
+        // `readHere`).
+        struct Attached {
+            std::mutex Mutex;
+            std::condition_variable Done;
+            std::vector<char> Of;  // one flag a byte, as `ok` below
+        } attached;
+        attached.Of.assign(n, 0);
+        auto tellAttached = [&attached](std::size_t k) {
+            std::lock_guard<std::mutex> lock(attached.Mutex);
+            attached.Of[k] = 1;
+            attached.Done.notify_all();
+        };
+        auto readsFrom = [&](std::size_t i) {
+            for (std::size_t k = 0; k < n; ++k)
+                if (places[k].Read && places[k].From == owners[i]) return true;
+            return false;
+        };
+        std::vector<std::optional<std::string>> read(n);
+        std::vector<char> readHere(n, 0);
+        auto connectReading = [&, timeout](std::size_t i) -> std::unique_ptr<db::Database> {
+            try {
+                auto d = make(places[i].Now);
+                d->connect();
+                bool answered = false;
+                for (std::size_t k = 0; k < n; ++k) {
+                    if (!places[k].Read || places[k].From != owners[i]) continue;
+                    {
+                        std::unique_lock<std::mutex> lock(attached.Mutex);
+                        attached.Done.wait(lock, [&] { return attached.Of[k] != 0; });
+                    }
+                    readHere[k] = 1;
+                    try {
+                        const db::Database::AnswerDeadline answer(*d);
+                        std::string at = places[k].Read(*d);
+                        if (answer.passed()) continue;
+                        read[k] = std::move(at);
+                        answered = true;
+                    } catch (const std::exception &) {
+                    }
+                }
+                if (!answered && !db::EngineProbe::answersOn(*d, std::chrono::seconds(timeout))) return nullptr;
+                return d;
+            } catch (...) {
+                return nullptr;
+            }
+        };
         auto found1 = [&](std::size_t i, Target t, std::unique_ptr<db::Database> probe) {
             if (!probe) return;
             found->Probes[i] = std::move(probe);
@@ -489,10 +545,14 @@ void TConnectionWatch::StartAttempt()
             for (std::size_t i = 0; i < n; ++i) {
                 side.emplace_back([&, i] {
                     std::unique_ptr<db::Database> made;
+                    const std::function<void()> here = [&, i] { tellAttached(i); };
                     if (spares[i])
-                        std::tie(made, found->Spares[i]) = paired(places[i].Now);
+                        std::tie(made, found->Spares[i]) = paired(places[i].Now, here);
+                    else if (readsFrom(i))
+                        made = connectReading(i);
                     else
-                        made = connect(places[i].Now);
+                        made = connect(places[i].Now, here);
+                    here();  // also when it failed before attaching
                     if (!places[i].Read)
                         found1(i, places[i].Now, std::move(made));
                     else
@@ -501,6 +561,7 @@ void TConnectionWatch::StartAttempt()
             }
             for (std::thread &t : side) t.join();
         }
+        const std::function<void()> nothing = [] {};
         for (std::size_t i = 0; i < n; ++i) {
             if (!places[i].Read) continue;
             db::Database *from = nullptr;
@@ -509,7 +570,11 @@ void TConnectionWatch::StartAttempt()
             if (!from) continue;
             try {
                 Target t = places[i].Now;
-                {
+                if (readHere[i]) {
+                    // Read as soon as its source was connected (above).
+                    if (!read[i]) continue;
+                    t.ConnectionString = *read[i];
+                } else {
                     // A server that hangs once connected ends the read at the deadline.
                     const db::Database::AnswerDeadline answer(*from);
                     t.ConnectionString = places[i].Read(*from);
@@ -519,10 +584,10 @@ void TConnectionWatch::StartAttempt()
                     found1(i, std::move(t), std::move(early[i]));
                 } else if (spares[i]) {
                     std::unique_ptr<db::Database> made;
-                    std::tie(made, found->Spares[i]) = paired(t);
+                    std::tie(made, found->Spares[i]) = paired(t, nothing);
                     found1(i, t, std::move(made));
                 } else {
-                    found1(i, t, connect(t));
+                    found1(i, t, connect(t, nothing));
                 }
             } catch (const std::exception &) {
             }

@@ -45,7 +45,10 @@
 // no server to knock at (a file of this machine, an address this does not
 // read) or no knocks (KnockInterval 0), the attempts come after each pause.
 // An attempt has made a connection only when its engine answers the
-// probe's statement too (within the connect timeout). Once all of them
+// probe's statement too (within the connect timeout), or, on a connection
+// another database's address is read from, that read (within the answer
+// deadline: it begins once the other is attached where it was, while the
+// other's engine is asked). Once all of them
 // answer, the watched connections take over the connections
 // the attempt made, at the address it found, and OnBack runs (the owner
 // registers its events again, points the board's reader at the same address

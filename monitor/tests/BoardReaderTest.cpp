@@ -8,6 +8,7 @@
 #include "monitor/board/PanelMonitorData.h"
 #include "monitor/tests/KitchenFixture.h"
 #include "monitor/tests/KitchenServer.h"
+#include "db/Contadores.h"
 #include "db/EngineProbe.h"
 #include "testsupport/AnswerAgain.h"
 #include "testsupport/ServerFaults.h"
@@ -19,6 +20,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -414,4 +416,56 @@ TEST(BoardReader, AReadThatWaitsOnAnEngineThatAnswersIsLetRun)
     letGo.join();
     EXPECT_TRUE(read.Snapshot) << read.Error;
     EXPECT_EQ(r.reader->GivenUp(), 0);
+}
+
+// After an outage the board is read on a new attachment, and on a slow link
+// each round trip costs the cook the link's delay. A read costs a round trip
+// for each statement it prepares and each it runs, and at most
+// kOtherRoundTrips more (its transaction's start, the snapshot's question of
+// the writers it cannot see, its commit): the first read on a new attachment,
+// its badge asked there, as much as a read on the attachment it read on
+// before. The attachment's own handshake is measured apart.
+TEST(BoardReader, AReadCostsARoundTripAStatementAndItsTransactionsOwn)
+{
+    constexpr int kOtherRoundTrips = 3;
+    KitchenWorld w;
+    testsupport::TempDir dir;
+    kitchen::KitchenServer served(w, dir.file("Zeltora.ini"));
+    testsupport::TcpRelay relay(served.server->port());
+    db::Database like("127.0.0.1/" + std::to_string(relay.port()) + ":" + served.business, "SYSDBA",
+                      served.server->password());
+    like.setConnectTimeout(5);
+    int handshake = 0;
+    {
+        db::Database alone(like.connectionString(), like.user(), like.password());
+        const int before = relay.roundTrips();
+        alone.connect();
+        handshake = relay.roundTrips() - before;
+    }
+    Reader r(like);
+    r.reader->Connection().ReadTransaction().setOptions(TBoardReads::Options());
+    struct Read {
+        const char *what;
+        bool newAttachment;
+    };
+    for (const Read &read : {Read{"the first read, on a new attachment", true},
+                             Read{"a read on the attachment kept", false},
+                             Read{"a read after the attachment was closed", true},
+                             Read{"another read on the attachment kept", false}}) {
+        SCOPED_TRACE(read.what);
+        if (read.newAttachment) r.reader->Connection().Close();
+        const db::ContadoresSentencias statements = db::contadoresSentencias();
+        const int before = relay.roundTrips();
+        const TBoardReader::Result result = r.ReadBoard();
+        ASSERT_TRUE(result.Snapshot) << result.Error;
+        const int trips = relay.roundTrips() - before - (read.newAttachment ? handshake : 0);
+        const db::ContadoresSentencias after = db::contadoresSentencias();
+        const auto prepared = static_cast<int>(after.preparadas - statements.preparadas);
+        const auto run = static_cast<int>(after.ejecutadas - statements.ejecutadas);
+        if (read.newAttachment) {
+            EXPECT_GT(prepared, 0) << "statements are prepared anew on a new attachment";
+        }
+        std::printf("%s: %d round trips, %d prepared, %d run, handshake %d\n", read.what, trips, prepared, run, handshake);
+        EXPECT_LE(trips, prepared + run + kOtherRoundTrips);
+    }
 }

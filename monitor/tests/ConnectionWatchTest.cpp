@@ -455,15 +455,18 @@ TEST(ConnectionWatch, ASpareOnADatabaseTheServerOpensAgainHoldsNoReturn)
 // the engine probes'. A probe's attachment keeps its statement
 // (EngineProbe::kProbeStatement) prepared for as long as it lives; the
 // program's connects run it too, once, and free it.
-std::vector<std::int64_t> ProgramsAttachments(db::Database &admin, std::int64_t after = 0)
+// `probesToo`: also those asking the probe's question now (an attempt's
+// connection is asked it too, as it is made).
+std::vector<std::int64_t> ProgramsAttachments(db::Database &admin, std::int64_t after = 0, bool probesToo = false)
 {
     db::Transaction t(admin);
     db::Query q(t);
     q.sql().add("SELECT A.MON$ATTACHMENT_ID FROM MON$ATTACHMENTS A WHERE A.MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
-                "AND A.MON$SYSTEM_FLAG = 0 AND A.MON$ATTACHMENT_ID > :AFTER AND NOT EXISTS (SELECT 1 FROM "
-                "MON$STATEMENTS S WHERE S.MON$ATTACHMENT_ID = A.MON$ATTACHMENT_ID AND S.MON$SQL_TEXT = :PROBE) "
+                "AND A.MON$SYSTEM_FLAG = 0 AND A.MON$ATTACHMENT_ID > :AFTER AND (:ALL = 1 OR NOT EXISTS (SELECT 1 "
+                "FROM MON$STATEMENTS S WHERE S.MON$ATTACHMENT_ID = A.MON$ATTACHMENT_ID AND S.MON$SQL_TEXT = :PROBE)) "
                 "ORDER BY 1");
     q.param("AFTER").setInt64(after);
+    q.param("ALL").setInteger(probesToo ? 1 : 0);
     q.param("PROBE").setString(db::EngineProbe::kProbeStatement);
     q.open();
     std::vector<std::int64_t> ids;
@@ -514,7 +517,7 @@ TEST(ConnectionWatch, TheDatabaseWhoseAddressIsReadIsAttachedWhereItWasMeanwhile
         TConnectionWatch::Place p({second->connectionString(), "SYSDBA", password, ""});
         p.From = first.get();
         p.Read = [&](db::Database &from) {
-            madeBefore = ProgramsAttachments(*adminB, adminBId);
+            madeBefore = ProgramsAttachments(*adminB, adminBId, true);
             return ReadAddress(from);
         };
         return p;
@@ -533,9 +536,11 @@ TEST(ConnectionWatch, TheDatabaseWhoseAddressIsReadIsAttachedWhereItWasMeanwhile
     ASSERT_TRUE(PumpUntil([&] { return ProgramsAttachments(*adminB).empty(); }, 10000));
     watch.ReportLost();
     ASSERT_TRUE(PumpUntil([&] { return back == 1; }, 15000));
-    EXPECT_EQ(madeBefore.size(), 1u) << "attached while its address was read";
     const std::int64_t kept = scalar(*second, "SELECT CURRENT_CONNECTION FROM RDB$DATABASE");
-    EXPECT_EQ(madeBefore, std::vector<std::int64_t>{kept}) << "that attachment is the one kept";
+    // The attempt's own is asked the engine's question as the address is
+    // read: every attachment is looked at (a probe attaching anew among them).
+    EXPECT_NE(std::find(madeBefore.begin(), madeBefore.end(), kept), madeBefore.end())
+        << "the attachment kept was made before its address was read";
     // Nothing else left attached (a probe attaching anew shows as the
     // program's until its statement is prepared: a moment).
     PumpUntil([&] { return ProgramsAttachments(*adminB).size() == 1; }, 2000);
@@ -950,4 +955,76 @@ TEST(ConnectionWatch, TheWindowsOwnClassicProcessStoppedIsToldWithinFourSeconds)
         ASSERT_TRUE(PumpUntil([&] { return back == 1; }, 30000));
         EXPECT_EQ(One(d), 1);
     }
+}
+
+// On a slow link every round trip of a return costs the kitchen the link's
+// delay. The database a second one's address is read from is reached through
+// a relay of its own: the attempt's connection to it costs its handshake and
+// the read, whose answer is its engine's (no probe question more), and the
+// old attachment's goodbye; each measured there first.
+TEST(ConnectionWatch, TheReadOfAnAddressIsTheEnginesAnswerWhereItIsRead)
+{
+    testsupport::qtApp();
+    testsupport::PrivateServer server;
+    const std::string a = server.createDatabase("a.fdb", testsupport::Schema::Empty);
+    const std::string b = server.createDatabase("b.fdb", testsupport::Schema::Empty);
+    {
+        auto admin = server.connect(a);
+        db::Transaction t(*admin);
+        db::Statement s(t);
+        s.sql().add("CREATE TABLE DONDE (ID INTEGER NOT NULL PRIMARY KEY, DIRECCION VARCHAR(500))");
+        s.execute();
+        t.commit();
+        admin->releaseStatements();
+        db::Transaction i(*admin);
+        db::Statement ins(i);
+        ins.sql().add("INSERT INTO DONDE (ID, DIRECCION) VALUES (1, '" + server.address(b) + "')");
+        ins.execute();
+        i.commit();
+    }
+    testsupport::TcpRelay relay(server.port());
+    const std::string password = server.password();
+    const std::string throughRelay = "127.0.0.1/" + std::to_string(relay.port()) + ":" + a;
+    // What the attempt's connection there costs, part by part.
+    int handshake = 0, reading = 0, goodbye = 0;
+    {
+        db::Database d(throughRelay, "SYSDBA", password);
+        int before = relay.roundTrips();
+        d.connect();
+        handshake = relay.roundTrips() - before;
+        before = relay.roundTrips();
+        ASSERT_EQ(ReadAddress(d), server.address(b));
+        reading = relay.roundTrips() - before;
+        before = relay.roundTrips();
+        d.disconnect();
+        goodbye = relay.roundTrips() - before;
+    }
+    auto first = std::make_unique<db::Database>(throughRelay, "SYSDBA", password);
+    first->connect();
+    auto second = server.connect(b);
+    TConnectionWatch watch;
+    watch.CheckInterval = std::chrono::milliseconds(0);
+    watch.Watch(*first, [&] { return TConnectionWatch::Place({throughRelay, "SYSDBA", password, ""}); });
+    watch.Watch(*second, [&] {
+        TConnectionWatch::Place p({second->connectionString(), "SYSDBA", password, ""});
+        p.From = first.get();
+        p.Read = ReadAddress;
+        return p;
+    });
+    int back = 0;
+    watch.OnBack = [&] { ++back; };
+    // The engine's probes attached beside the connections as they are watched.
+    for (db::Database *d : {first.get(), second.get()})
+        ASSERT_TRUE(PumpUntil([&] { return d->engineProbe()->attachments() > 0; }, 30000));
+    const int before = relay.roundTrips();
+    watch.ReportLost();
+    ASSERT_TRUE(PumpUntil([&] { return back == 1; }, 15000));
+    const int trips = relay.roundTrips() - before;
+    std::cout << "[ round trips ] the return on the read database: " << trips << " (a handshake " << handshake
+              << ", the read " << reading << ", a goodbye " << goodbye << ")" << std::endl;
+    EXPECT_LE(trips, handshake + reading + goodbye);
+    EXPECT_EQ(first->connectionString(), throughRelay);
+    EXPECT_EQ(second->connectionString(), server.address(b));
+    EXPECT_EQ(One(*first), 1);
+    EXPECT_EQ(One(*second), 1);
 }
