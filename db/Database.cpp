@@ -1059,6 +1059,18 @@ void Database::disconnect()
     lost_ = false;
 }
 
+Database::EngineLock Database::lockEngineToRelease() const
+{
+    EngineLock lock(turn(), false);
+    while (!lock.try_lock_for(std::chrono::milliseconds(100))) {
+        if (lost_) {
+            lock.try_lock_for(answerDeadline());
+            break;
+        }
+    }
+    return lock;
+}
+
 void Database::setHandle(IAttachment *att)
 {
     std::string host;

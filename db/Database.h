@@ -269,6 +269,14 @@ public:
         std::unique_lock<Turn> lock_;
     };
     EngineLock lockEngine() const { return EngineLock(turn(), true); }
+    // The turn for letting go of a handle made on this connection (a
+    // statement, a transaction): waited for while the connection answers,
+    // as any call waits for a long statement; once it is lost (its
+    // attachment closed on this side under the call that holds the turn),
+    // at most the answer deadline more: a call the client library never
+    // gives back does not hold the release. Not had then (owns_lock() false):
+    // the handle is dropped without the library and goes with its attachment.
+    EngineLock lockEngineToRelease() const;
     // The turn if had within `within` (owns_lock() says whether it was).
     EngineLock lockEngineWithin(std::chrono::milliseconds within) const
     {

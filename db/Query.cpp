@@ -411,8 +411,13 @@ struct Prepared {
         if (db && !db->current(serial))
             forget();  // made on an attachment left to another thread's call
         Database::EngineLock lock;
-        if (db)
-            lock = db->lockEngine();
+        if (db) {
+            lock = db->lockEngineToRelease();
+            if (!lock.owns_lock()) {
+                forget();  // held by a call the library has not given back: goes with the attachment
+                return;
+            }
+        }
         // Nothing the client library throws ends the program (this runs
         // from destructors and a close).
         try {

@@ -267,7 +267,11 @@ void Transaction::release()
         finished();  // left to the call that holds that attachment's turn
         return;
     }
-    const auto lock = engine();
+    const auto lock = db_->lockEngineToRelease();
+    if (!lock.owns_lock()) {
+        finished();  // held by a call the library has not given back: goes with the attachment
+        return;
+    }
     try {
         detail::Status st;
         tra_->rollback(&st);

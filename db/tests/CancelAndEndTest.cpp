@@ -204,6 +204,88 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<UnansweredRow> &info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
+// A statement or a transaction let go while a call the client library never
+// gives back holds its connection's turn (a check left polling a socket its
+// cancel closed). Once the connection is lost the release waits at most the
+// answer deadline and the handle goes with the attachment; while it answers
+// (a long statement) the release waits for the call, as any call does.
+
+enum class Handle { Statement, Transaction };
+
+struct ReleaseRow {
+    const char *name;
+    Handle handle;
+    bool lost;  // the connection abandoned under the call (its attachment closed)
+};
+
+class ReleaseBehindAHeldTurn : public ::testing::TestWithParam<ReleaseRow> {};
+
+TEST_P(ReleaseBehindAHeldTurn, WaitsForTheCallOnlyWhileTheConnectionAnswers)
+{
+    const ReleaseRow row = GetParam();
+    constexpr int kDeadline = 300;
+    dbtest::CutServer server;
+    auto d = server.connect();
+    d->setAnswerDeadline(std::chrono::milliseconds(kDeadline));
+    auto t = std::make_unique<Transaction>(*d);
+    auto q = std::make_unique<Query>(*t);
+    if (row.handle == Handle::Statement) {
+        q->sql().add("SELECT 1 FROM RDB$DATABASE");
+        q->open();
+    } else {
+        t->start();
+    }
+    // The call that holds the turn until the case lets it go.
+    std::atomic<bool> held{false}, letGo{false};
+    std::thread call([&] {
+        const auto lock = d->lockEngine();
+        held = true;
+        while (!letGo) Sleep(5);
+    });
+    ASSERT_TRUE(Within(5000, [&] { return held.load(); }));
+    if (row.lost) d->abandon();
+    std::atomic<bool> released{false};
+    std::thread release([&] {
+        if (row.handle == Handle::Statement) {
+            q.reset();
+        } else {
+            q.reset();  // never opened: nothing of the library's
+            t.reset();
+        }
+        released = true;
+    });
+    // Lost: within the deadline, give or take a loaded machine. Answering:
+    // not at all while the call holds the turn.
+    const bool early = Within(row.lost ? kDeadline + 2500 : 4 * kDeadline, [&] { return released.load(); });
+    letGo = true;
+    call.join();
+    EXPECT_TRUE(Within(5000, [&] { return released.load(); }));
+    release.join();
+    if (row.lost)
+        EXPECT_TRUE(early) << "the release waited for a call held on a connection already lost";
+    else
+        EXPECT_FALSE(early) << "the release did not wait for the call of a connection that answers";
+    q.reset();
+    t.reset();
+    // The connection itself still closes well, and a new one works.
+    d.reset();
+    auto next = server.connect();
+    Transaction nt(*next, TransactionOptions::ReadOnly());
+    Query nq(nt);
+    nq.sql().add("SELECT 1 FROM RDB$DATABASE");
+    nq.open();
+    EXPECT_EQ(nq.field(0).asInteger(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ReleaseBehindAHeldTurn,
+    ::testing::Values(ReleaseRow{"AStatementOfALostConnection", Handle::Statement, true},
+                      ReleaseRow{"ATransactionOfALostConnection", Handle::Transaction, true},
+                      ReleaseRow{"AStatementOfAConnectionThatAnswers", Handle::Statement, false},
+                      ReleaseRow{"ATransactionOfAConnectionThatAnswers", Handle::Transaction, false}),
+    [](const ::testing::TestParamInfo<ReleaseRow> &info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
 // The program's end with threads still inside the client library.
 
 enum class Inside {
