@@ -1059,10 +1059,17 @@ void Database::disconnect()
     lost_ = false;
 }
 
+// Had, the turn may be another attachment's by then (closed and attached
+// again meanwhile): the caller asks current() again.
 Database::EngineLock Database::lockEngineToRelease() const
 {
-    EngineLock lock(turn(), false);
+    const std::shared_ptr<EngineLock::Turn> waitedOn = turn();
+    EngineLock lock(waitedOn, false);
     while (!lock.try_lock_for(std::chrono::milliseconds(100))) {
+        // Closed meanwhile without the turn (disconnect): the attachment, and
+        // whatever was made on it, was left to the call that holds it.
+        if (turn() != waitedOn)
+            break;
         if (lost_) {
             lock.try_lock_for(answerDeadline());
             break;

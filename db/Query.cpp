@@ -413,7 +413,7 @@ struct Prepared {
         Database::EngineLock lock;
         if (db) {
             lock = db->lockEngineToRelease();
-            if (!lock.owns_lock()) {
+            if (!lock.owns_lock() || !db->current(serial)) {
                 forget();  // held by a call the library has not given back: goes with the attachment
                 return;
             }

@@ -268,7 +268,7 @@ void Transaction::release()
         return;
     }
     const auto lock = db_->lockEngineToRelease();
-    if (!lock.owns_lock()) {
+    if (!lock.owns_lock() || !db_->current(serial_)) {
         finished();  // held by a call the library has not given back: goes with the attachment
         return;
     }

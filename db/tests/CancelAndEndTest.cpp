@@ -207,15 +207,22 @@ INSTANTIATE_TEST_SUITE_P(
 // A statement or a transaction let go while a call the client library never
 // gives back holds its connection's turn (a check left polling a socket its
 // cancel closed). Once the connection is lost the release waits at most the
-// answer deadline and the handle goes with the attachment; while it answers
-// (a long statement) the release waits for the call, as any call does.
+// answer deadline and the handle goes with the attachment, as it does when
+// the connection is closed meanwhile without the turn (the attachment left
+// to that call); while it answers (a long statement) the release waits for
+// the call, as any call does.
 
 enum class Handle { Statement, Transaction };
+enum class Meanwhile {
+    Lost,           // the connection abandoned under the call (its attachment closed)
+    Closed,         // closed on another thread, which leaves the attachment to the call
+    Answers,        // nothing: a long statement of a server that answers
+};
 
 struct ReleaseRow {
     const char *name;
     Handle handle;
-    bool lost;  // the connection abandoned under the call (its attachment closed)
+    Meanwhile meanwhile;
 };
 
 class ReleaseBehindAHeldTurn : public ::testing::TestWithParam<ReleaseRow> {};
@@ -243,7 +250,7 @@ TEST_P(ReleaseBehindAHeldTurn, WaitsForTheCallOnlyWhileTheConnectionAnswers)
         while (!letGo) Sleep(5);
     });
     ASSERT_TRUE(Within(5000, [&] { return held.load(); }));
-    if (row.lost) d->abandon();
+    if (row.meanwhile == Meanwhile::Lost) d->abandon();
     std::atomic<bool> released{false};
     std::thread release([&] {
         if (row.handle == Handle::Statement) {
@@ -254,15 +261,22 @@ TEST_P(ReleaseBehindAHeldTurn, WaitsForTheCallOnlyWhileTheConnectionAnswers)
         }
         released = true;
     });
-    // Lost: within the deadline, give or take a loaded machine. Answering:
-    // not at all while the call holds the turn.
-    const bool early = Within(row.lost ? kDeadline + 2500 : 4 * kDeadline, [&] { return released.load(); });
+    std::thread close;
+    if (row.meanwhile == Meanwhile::Closed) {
+        Sleep(150);  // the release waiting for the turn
+        close = std::thread([&] { d->disconnect(); });
+    }
+    // Lost or closed: within the deadline, give or take a loaded machine.
+    // Answering: not at all while the call holds the turn.
+    const bool expectEarly = row.meanwhile != Meanwhile::Answers;
+    const bool early = Within(expectEarly ? 2 * kDeadline + 2500 : 4 * kDeadline, [&] { return released.load(); });
     letGo = true;
     call.join();
+    if (close.joinable()) close.join();
     EXPECT_TRUE(Within(5000, [&] { return released.load(); }));
     release.join();
-    if (row.lost)
-        EXPECT_TRUE(early) << "the release waited for a call held on a connection already lost";
+    if (expectEarly)
+        EXPECT_TRUE(early) << "the release waited for a call held on a connection already lost or closed";
     else
         EXPECT_FALSE(early) << "the release did not wait for the call of a connection that answers";
     q.reset();
@@ -279,10 +293,12 @@ TEST_P(ReleaseBehindAHeldTurn, WaitsForTheCallOnlyWhileTheConnectionAnswers)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, ReleaseBehindAHeldTurn,
-    ::testing::Values(ReleaseRow{"AStatementOfALostConnection", Handle::Statement, true},
-                      ReleaseRow{"ATransactionOfALostConnection", Handle::Transaction, true},
-                      ReleaseRow{"AStatementOfAConnectionThatAnswers", Handle::Statement, false},
-                      ReleaseRow{"ATransactionOfAConnectionThatAnswers", Handle::Transaction, false}),
+    ::testing::Values(ReleaseRow{"AStatementOfALostConnection", Handle::Statement, Meanwhile::Lost},
+                      ReleaseRow{"ATransactionOfALostConnection", Handle::Transaction, Meanwhile::Lost},
+                      ReleaseRow{"AStatementOfAConnectionClosedMeanwhile", Handle::Statement, Meanwhile::Closed},
+                      ReleaseRow{"ATransactionOfAConnectionClosedMeanwhile", Handle::Transaction, Meanwhile::Closed},
+                      ReleaseRow{"AStatementOfAConnectionThatAnswers", Handle::Statement, Meanwhile::Answers},
+                      ReleaseRow{"ATransactionOfAConnectionThatAnswers", Handle::Transaction, Meanwhile::Answers}),
     [](const ::testing::TestParamInfo<ReleaseRow> &info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------

@@ -340,13 +340,21 @@ TEST_P(AsideStuckOnce, ACallLeftBehindIsNotWaitedForAgain)
 {
     const OnceRow &row = GetParam();
     constexpr milliseconds kLongDeadline{1000};
-    Gate gate;
+    // The call's thread is left behind: what it touches once let go is its own.
+    const auto gate = std::make_shared<Gate>();
+    const auto passed = std::make_shared<std::atomic<bool>>(false);
     db::Database connection;
     connection.setAnswerDeadline(kLongDeadline);
     auto aside = std::make_unique<TAside>();
     auto owner = std::make_unique<QObject>();
-    aside->Post(owner.get(), {&connection}, [&gate] { gate.Pass(); }, [](TAsideOutcome<void>) {});
-    ASSERT_TRUE(Pump([&] { return gate.Entered(); }));
+    aside->Post(
+        owner.get(), {&connection},
+        [gate, passed] {
+            gate->Pass();
+            *passed = true;
+        },
+        [](TAsideOutcome<void>) {});
+    ASSERT_TRUE(Pump([&] { return gate->Entered(); }));
     if (row.second == Second::EndAfterClose) {
         aside->Close();
     } else {
@@ -360,7 +368,8 @@ TEST_P(AsideStuckOnce, ACallLeftBehindIsNotWaitedForAgain)
         aside.reset();
     const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - began);
     EXPECT_LT(took, kLongDeadline / 2) << "the call left behind was waited for again, " << took.count() << " ms";
-    gate.Open();
+    gate->Open();
+    EXPECT_TRUE(Pump([&] { return passed->load(); })) << "the call left behind did not end once let go";
     aside.reset();
 }
 
