@@ -404,21 +404,29 @@ TEST(ConnectionWatch, AServerThatTakesConnectionsAgainIsFoundBeforeThePauseEnds)
 // after that one. Each return, the watch makes its connection and the
 // spare it keeps for the owner's reader on such a database: the spare is
 // made, and the return comes within twice the engine's own first attachment
-// after a start (measured here first, the longest of three) and a quarter
-// of a second (a knock's wait and the question), never a second later.
+// to a database it opens and a quarter of a second (a knock's wait and the
+// question), never a second later. That attachment is measured first after
+// a start (the longest of three), then on a database of its own just before
+// and just after each return, so a machine loaded meanwhile (other tests
+// beside this one) moves the bound with it.
 TEST(ConnectionWatch, ASpareOnADatabaseTheServerOpensAgainHoldsNoReturn)
 {
     testsupport::qtApp();
     testsupport::PrivateServer server;  // Super: one process, which opens each database once
     const std::string a = server.createDatabase("a.fdb", testsupport::Schema::Empty);
+    // Opened by the engine at each of its attachments (none kept on it).
+    const std::string other = server.createDatabase("other.fdb", testsupport::Schema::Empty);
+    const auto opening = [&](const std::string &path) {
+        QElapsedTimer attaching;
+        attaching.start();
+        server.connect(path);
+        return attaching.elapsed();
+    };
     qint64 floorMs = 0;
     for (int i = 0; i < 3; ++i) {
         server.stop();
         server.start();
-        QElapsedTimer attaching;
-        attaching.start();
-        server.connect(a);
-        floorMs = std::max(floorMs, attaching.elapsed());
+        floorMs = std::max(floorMs, opening(a));
     }
     auto d = server.connect(a);
     TConnectionWatch watch;
@@ -432,6 +440,7 @@ TEST(ConnectionWatch, ASpareOnADatabaseTheServerOpensAgainHoldsNoReturn)
     };
     for (int outage = 1; outage <= 3; ++outage) {
         SCOPED_TRACE("outage " + std::to_string(outage));
+        qint64 nowMs = opening(other);
         // Started again before the watch tries: its first attempt meets the database closed.
         server.stop();
         server.start();
@@ -440,9 +449,11 @@ TEST(ConnectionWatch, ASpareOnADatabaseTheServerOpensAgainHoldsNoReturn)
         watch.ReportLost();
         ASSERT_TRUE(PumpUntil([&] { return back == outage; }, 30000));
         const qint64 backMs = returning.elapsed();
+        nowMs = std::max({nowMs, opening(other), floorMs});
         std::cout << "back " << backMs << " ms after the report (" << watch.Attempts() << " attempts), the "
-                  << "engine's first attachment after a start " << floorMs << " ms\n";
-        EXPECT_LT(backMs, 2 * floorMs + 250) << "the return waited for the spare's attachment";
+                  << "engine's first attachment to a database it opens " << nowMs << " ms (" << floorMs
+                  << " ms after a start)\n";
+        EXPECT_LT(backMs, 2 * nowMs + 250) << "the return waited for the spare's attachment";
         ASSERT_NE(spare, nullptr) << "no spare made";
         EXPECT_EQ(One(*spare), 1);
         EXPECT_EQ(One(*d), 1);
