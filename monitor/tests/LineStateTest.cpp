@@ -20,6 +20,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -31,6 +32,26 @@ using kitchen::Linea;
 using namespace std::chrono_literals;
 
 namespace {
+
+// A connect bounded and tried again, as the program's are. Once in a long
+// while, on a loaded machine, the process a Classic server's listener forks
+// for a new connection never answers it; unbounded, the client library
+// waits its own three minutes for that answer and then says the connection
+// was rejected.
+void ConnectTried(db::Database &d)
+{
+    d.setConnectTimeout(20);
+    for (int attempt = 1;; ++attempt) {
+        try {
+            d.connect();
+            return;
+        } catch (const db::Error &e) {
+            if (attempt == 3 || e.code() != db::isc::network_error) throw;
+            std::cout << "connect " << attempt << " to " << d.connectionString() << " refused (" << e.what()
+                      << "): tried again\n";
+        }
+    }
+}
 
 struct Board {
     explicit Board(KitchenWorld &w, int permiso = 15) : Board(w.Db().db(), permiso) {}
@@ -1277,7 +1298,8 @@ TEST(UncertainCommitTest, EveryWriteLostAtItsCommitIsReadAgainOnceConnectedAgain
             const std::string business = w.Db().path();
             w.Db().db().disconnect();  // the server's from now on
             testsupport::MessageRecorder messages;
-            std::shared_ptr<db::Database> probe = server.connect(business);
+            const auto probe = std::make_shared<db::Database>(server.address(business), "SYSDBA", server.password());
+            ConnectTried(*probe);
             const auto count = [&](const char *sql) {
                 db::Transaction t(*probe, db::TransactionOptions::ReadOnly());
                 db::Query q(t);
@@ -1292,7 +1314,7 @@ TEST(UncertainCommitTest, EveryWriteLostAtItsCommitIsReadAgainOnceConnectedAgain
             {
                 db::Database monitor("127.0.0.1/" + std::to_string(relay.port()) + ":" + business, "SYSDBA",
                                      server.password());
-                monitor.connect();
+                ConnectTried(monitor);
                 Board b(monitor);
                 if (!c.elsewhere.empty()) {
                     db::Transaction t(*probe);
@@ -1314,7 +1336,7 @@ TEST(UncertainCommitTest, EveryWriteLostAtItsCommitIsReadAgainOnceConnectedAgain
                 EXPECT_EQ(messages.last().message, TPanelMonitorData::kUncertainMessage);
                 ASSERT_TRUE(b.data.Uncertain().has_value());
 
-                monitor.connect();
+                ConnectTried(monitor);
                 const std::optional<std::vector<TLineaComandaData>> stored = b.data.CheckUncertain();
                 ASSERT_TRUE(stored.has_value());
                 EXPECT_EQ(stored->size(), reached ? c.lines : 0u);
