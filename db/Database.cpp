@@ -401,10 +401,14 @@ public:
     // seconds); and so on, up to the client library's own limit on such an
     // attachment (twice the bound and a second). An engine hung on the
     // database does neither: its connect is refused at the bound, as before.
+    // `kept`: the attachment was made before this connect began (kept for
+    // the next one): its server may have been started again since.
     std::optional<Made> attach(const std::string &key, const Database::Address &server,
                                const std::string &connectionString, const Dpbs &dpb,
-                               std::chrono::milliseconds bound, bool yields, bool checksOnly, const Judge &judge)
+                               std::chrono::milliseconds bound, bool yields, bool checksOnly, const Judge &judge,
+                               bool &kept)
     {
+        kept = false;
         // A check and a probe join the attachment under way (see above).
         const bool joins = checksOnly || yields;
         const Clock::time_point began = Clock::now();
@@ -417,7 +421,7 @@ public:
         const Waiting counted(programWaiting_, changed_, key, !yields);
         for (;;) {
             if (!yields || programWaiting_.count(key) == 0)
-                if (IAttachment *late = takeHandedOn(key))
+                if (IAttachment *late = takeHandedOn(key, began, kept))
                     return Made{late};
             // (A probe's connect with a program's waiting starts its own, or waits for the one under way.)
             std::shared_ptr<Attaching> &slot = underWay_[key];
@@ -474,7 +478,7 @@ public:
                 // Too late for this connect: the last one waiting hands it on.
                 if (!state->taken && state->waiting == 0) {
                     state->taken = true;
-                    handOn(key, std::move(state->made));
+                    handOn(key, std::move(state->made), state->at);
                 }
                 return std::nullopt;
             }
@@ -486,7 +490,7 @@ public:
             if (attached && !state->taken && yields && programWaiting_.count(key) > 0) {
                 // A program's connect waits for one: handed on to it. One of this connect's own.
                 state->taken = true;
-                handOn(key, std::move(state->made));
+                handOn(key, std::move(state->made), state->at);
                 continue;
             }
             if (answer && !state->taken) {
@@ -502,7 +506,7 @@ public:
     void leave(const std::string &key, IAttachment *att)
     {
         std::lock_guard<std::mutex> lock(m_);
-        handOn(key, Made{att});
+        handOn(key, Made{att}, Clock::now());
     }
 
 private:
@@ -517,6 +521,7 @@ private:
     struct HandedOn {
         std::uint64_t id;
         IAttachment *att;
+        Clock::time_point made;  // when it came (or was left), known to answer
     };
     // Counts, while it lives, a connect of the program's waiting for `key` (under m_).
     class Waiting {
@@ -546,12 +551,14 @@ private:
     };
 
     // Under m_.
-    IAttachment *takeHandedOn(const std::string &key)
+    // `before`: the one taken came before `since`.
+    IAttachment *takeHandedOn(const std::string &key, Clock::time_point since, bool &before)
     {
         const auto it = handedOn_.find(key);
         if (it == handedOn_.end())
             return nullptr;
         IAttachment *att = it->second.front().att;
+        before = it->second.front().made < since;
         it->second.pop_front();
         if (it->second.empty())
             handedOn_.erase(it);
@@ -561,13 +568,13 @@ private:
     // Under m_: an attachment made for a connect that gave up on it waits
     // for the next one, on a thread of its own that lets it go when nobody
     // took it in time. A refusal is nobody's.
-    void handOn(const std::string &key, Made made)
+    void handOn(const std::string &key, Made made, Clock::time_point at)
     {
         IAttachment **att = std::get_if<IAttachment *>(&made);
         if (!att || !*att)
             return;
         const std::uint64_t id = ++handedOnSerial_;
-        handedOn_[key].push_back(HandedOn{id, *att});
+        handedOn_[key].push_back(HandedOn{id, *att, at});
         changed_.notify_all();
         std::thread([this, key, id] {
             std::unique_lock<std::mutex> lock(m_);
@@ -653,7 +660,7 @@ private:
             }
             // Nobody waits for it any more: the next connect's.
             state->taken = true;
-            handOn(key, std::move(made));
+            handOn(key, std::move(made), state->at);
         }).detach();
     }
 
@@ -806,6 +813,13 @@ Database::Address Database::parse(const std::string &s)
 
 void Database::attach(bool create, int pageSize, const std::string &charset, std::chrono::milliseconds bound)
 {
+    const auto began = std::chrono::steady_clock::now();
+    const auto notAnswered = [this, bound] {
+        return Error("El servidor de datos no ha contestado a la conexión en " + std::to_string(bound.count()) +
+                         " ms: " + connectionString_,
+                     isc::network_error);
+    };
+    bool kept = false;  // an attachment kept from before this connect (Attachments::attach)
     if (att_ && lost_)
         disconnect();
     if (att_)
@@ -886,11 +900,9 @@ void Database::attach(bool create, int pageSize, const std::string &charset, std
                                          limited((own_ ? 2 : Attachments::kAnsweredLateBounds) * connectTimeout_ +
                                                  (own_ ? 1 : 0))};
             std::optional<Attachments::Made> made = Attachments::instance().attach(
-                key, address, connectionString_, dpbs, bound, yields_, checksOnly_, judge);
+                key, address, connectionString_, dpbs, bound, yields_, checksOnly_, judge, kept);
             if (!made)
-                throw Error("El servidor de datos no ha contestado a la conexión en " + std::to_string(bound.count()) +
-                                " ms: " + connectionString_,
-                            isc::network_error);
+                throw notAnswered();
             if (IAttachment **a = std::get_if<IAttachment *>(&*made))
                 att = *a;
             else
@@ -930,6 +942,27 @@ void Database::attach(bool create, int pageSize, const std::string &charset, std
         throw;
     }
     dpb->dispose();
+    if (kept) {
+        // Made before this connect began: its server may have been stopped
+        // and started again since, the attachment gone with its process.
+        // Asked once, within what is left of the bound; one that does not
+        // answer is let go, and the connect begins anew.
+        const auto left = [&] {
+            return bound - std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+        };
+        bool answers = false;
+        if (left().count() > 0) {
+            const AnswerDeadline answer(*this, nullptr, std::min(left(), answerDeadline()));
+            answers = ping() && !answer.passed();
+        }
+        if (!answers) {
+            disconnect();
+            if (left().count() <= 0)
+                throw notAnswered();
+            attach(create, pageSize, charset, left());
+            return;
+        }
+    }
     followProbe();
 }
 

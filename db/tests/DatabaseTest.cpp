@@ -626,6 +626,44 @@ TEST(DatabaseServer, AnAttachmentSlowerThanItsConnectIsHandedOnToTheNext)
     std::cout << "the one after it took " << thirdMs << " ms" << std::endl;
 }
 
+// An attachment kept for the next connect (one that came past its own
+// connect's bound, or one a check left) may be on a server that has been
+// stopped and started since: the next connect does not take it dead. Each
+// row: whether the server was started again before the next connect.
+TEST(DatabaseServer, AnAttachmentKeptFromBeforeTheServerStartedAgainIsNotTakenDead)
+{
+    for (const bool startedAgain : {false, true}) {
+        SCOPED_TRACE(startedAgain ? "the server started again meanwhile" : "the same server");
+        testsupport::PrivateServer server;
+        const std::string path = server.createDatabase("cargado.fdb", testsupport::Schema::Empty);
+        auto connect = [&](int seconds) {
+            auto d = std::make_unique<Database>(server.address(path), "SYSDBA", server.password());
+            d->setConnectTimeout(seconds);
+            const std::string outcome = Lost([&] { d->connect(); });
+            return std::make_pair(std::move(d), outcome);
+        };
+        {
+            const std::chrono::milliseconds slow(2500);
+            testsupport::SlowAttachments loaded(server, path, slow);
+            const auto [first, given] = connect(1);
+            ASSERT_EQ(given, "lost") << "the load does not hold the first connect";
+            // Its attachment comes meanwhile, and is kept.
+            std::this_thread::sleep_for(slow);
+        }
+        if (startedAgain) {
+            server.stop();
+            server.start();
+        }
+        const Clock::time_point asked = Clock::now();
+        const auto [next, taken] = connect(3);
+        const long ms = MsSince(asked);
+        std::cout << "the next connect took " << ms << " ms" << std::endl;
+        ASSERT_EQ(taken, "");
+        EXPECT_EQ(Lost([&] { SelectOne(*next); }), "") << "the connect took an attachment of the server's before";
+        EXPECT_LT(ms, 3000);
+    }
+}
+
 // Connects side by side on a server whose every attachment takes 2.5 s
 // (a loaded server), all with the same parameters: a connect waiting when
 // an attachment made for an earlier one arrives takes it there and then,
