@@ -3,8 +3,11 @@
 #include "framework/SqlEscritura.h"
 #include "framework/Log.h"
 
+#include <atomic>
+
 namespace {
-db::Query *queryPermisos = nullptr;
+// Set and cleared on the window's thread while a call aside may read it.
+std::atomic<db::Query *> queryPermisos{nullptr};
 }  // namespace
 
 TUsuario::TUsuario() : Perfil(std::make_shared<TPerfil>()), DefValues(std::make_unique<TUsrDefValues>()) {}
@@ -123,11 +126,12 @@ int TUsuario::Permiso(db::Query &q, const std::string &codigo) {
 void TUsuario::SetQueryPermisos(db::Query *q) { queryPermisos = q; }
 
 int TUsuario::PermisoCompartido(const std::string &codigo) {
-    if (!queryPermisos) {
+    db::Query *const q = queryPermisos.load();
+    if (!q) {
         framework::logError("Permiso " + codigo + ": no hay consulta de permisos");
         return Perfil->PERFIL_ == "ADM" ? 15 : 0;
     }
-    return Permiso(*queryPermisos, codigo);
+    return Permiso(*q, codigo);
 }
 
 int TUsuario::PermisoMonitor() { return PermisoCompartido("MONITOR"); }

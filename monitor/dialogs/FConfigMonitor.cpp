@@ -149,14 +149,16 @@ TConfigMonitorArgs TConfigMonitorArgs::From(TMonitorData &data)
     a.Settings = data.Settings.get();
     a.Suite = &data.TranSIS;
     a.Business = &data.ReadTransaction;
-    a.ReadLists = [&data] {
+    // Made aside by calls that may outlive the data module (its start
+    // abandoned while a read hangs): they run on what they took now.
+    a.ReadLists = [uses = data.ForAside()] {
         // A database the program holds no connection to now (an outage
         // took it) is read where the settings say it is.
         Lists lists;
-        data.ReadSettingsLists(lists.Conexiones, lists.Monitores);
+        TMonitorData::ReadSettingsLists(uses, lists.Conexiones, lists.Monitores);
         return lists;
     };
-    a.ReloadSuite = [&data] { data.ReconnectSuiteSystemDB(); };
+    a.ReloadSuite = [uses = data.ForAside()] { TMonitorData::ReconnectSuiteSystemDB(uses); };
     a.ReloadFailed = [&data](const std::exception &e) { data.SuiteReloadFailed(e); };
     a.Aside = &data.Aside;
     a.Uses = data.Conexiones();

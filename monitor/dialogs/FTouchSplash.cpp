@@ -321,7 +321,9 @@ void TFTouchSplash::acActualizarExecute()
     TMonitorData *data = MonitorData;
     TAside::Call(
         data ? &data->Aside : nullptr, this, data ? data->Conexiones() : TAside::Connections{},
-        [data] { return data ? data->ReadPermisoActualizar() : 0; },
+        [uses = data ? std::optional<TMonitorData::AsideUses>(data->ForAside()) : std::nullopt] {
+            return uses ? TMonitorData::ReadPermisoActualizar(*uses) : 0;
+        },
         [this](TAsideOutcome<int> right) {
             struct Done {
                 bool &flag;

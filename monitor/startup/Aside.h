@@ -23,7 +23,8 @@
 // Wait: the start's steps follow one another, so the start asks and waits:
 // the window's events run meanwhile in a loop of their own (the splash
 // repaints and closes, timers tick, the sign-in answers), until the call
-// has answered.
+// has answered. It gives the call up only when the program ends (below), so
+// its work may use the caller's objects by reference.
 //
 // The connections a call names are those it uses. While a call has taken
 // longer than kCheckInterval, they are asked every kCheckInterval whether
@@ -322,9 +323,13 @@ auto TAside::Wait(Connections uses, Work work) -> std::invoke_result_t<Work>
             if (wakes) wakes->quit();
         }))
         throw EAbort{};
-    // Ends with the answer, or earlier when the program is told to end
-    // (QCoreApplication::exit ends every loop of the window's thread).
+    // Ends with the answer, or earlier when the program is told to end.
     if (!state->Done && !Ending()) loop.exec();
+    // QCoreApplication::exit ends every loop of the window's thread, and
+    // every later one at once: without the program ending (an end signal,
+    // the exit, EndAll), that is no reason to give the call up, whose work
+    // may use the caller's objects: its answer is waited for still.
+    while (!state->Done && !Ending()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     if (!state->Done) {
         // The program ends: the call must not outlive the caller's objects.
         Forget(&waiting);

@@ -253,26 +253,52 @@ std::string TMonitorData::DireccionProbable(const std::string &direccion, const 
     return ahora + ":" + db::Database::parse(direccion).path;
 }
 
-std::string TMonitorData::CarpetaSistema() const
+namespace {
+
+// What the settings say (read from the file at every call): the module's
+// own operations and its calls aside alike.
+std::string CarpetaSistemaDe(const TConfigMonitor &ajustes)
 {
-    const std::string ruta = Settings->GetRutaBD();
+    const std::string ruta = ajustes.GetRutaBD();
     return ruta.empty() ? TConfigMonitor::DefaultRutaBD() : ruta;
 }
 
-std::string TMonitorData::DireccionSistema(const std::string &fichero) const
+std::string DireccionSistemaDe(const TConfigMonitor &ajustes, const std::string &fichero)
 {
-    return DireccionBD(Settings->GetSistemaIPServidor(), Settings->GetPortServidor(),
-                       CarpetaSistema() + "/" + fichero);
+    return TMonitorData::DireccionBD(ajustes.GetSistemaIPServidor(), ajustes.GetPortServidor(),
+                                     CarpetaSistemaDe(ajustes) + "/" + fichero);
 }
 
-void TMonitorData::Credenciales(db::Database &base) const
+void CredencialesDe(const TConfigMonitor &ajustes, db::Database &base)
 {
-    base.setUser(Settings->GetUsuarioBD());
-    base.setPassword(Settings->GetPasswordBD());
+    base.setUser(ajustes.GetUsuarioBD());
+    base.setPassword(ajustes.GetPasswordBD());
     // The start, and the sign-in's board reader made like the business
     // database, wait for a silent server no longer than the watch does later.
     base.setConnectTimeout(TConnectionWatch::kConnectTimeoutSeconds);
     base.setAnswerDeadline(TConnectionWatch::kAnswerDeadline);
+}
+
+}  // namespace
+
+std::string TMonitorData::CarpetaSistema() const
+{
+    return CarpetaSistemaDe(*Settings);
+}
+
+std::string TMonitorData::DireccionSistema(const std::string &fichero) const
+{
+    return DireccionSistemaDe(*Settings, fichero);
+}
+
+void TMonitorData::Credenciales(db::Database &base) const
+{
+    CredencialesDe(*Settings, base);
+}
+
+TMonitorData::AsideUses TMonitorData::ForAside() const
+{
+    return AsideUses{asideHandles_, Settings.get(), CurrentUser.get(), ReportEngineFactory, reconectadas_};
 }
 
 namespace {
@@ -408,12 +434,18 @@ void TMonitorData::SoltarPerdidas()
 
 void TMonitorData::ReconnectLost()
 {
+    ReconnectLost(ForAside());
+}
+
+void TMonitorData::ReconnectLost(const AsideUses &uses)
+{
     // One server's, as a kitchen's are: one found lost tells of the others,
     // each asked (a ping refused answers at once).
-    for (db::Database *d : Conexiones())
+    Handles &h = *uses.H;
+    for (db::Database *d : {&h.MONSISTEMA, &h.TPVSISTEMA, &h.TPVDB})
         if (d->lost() || (d->connected() && !d->ping())) {
             d->connect();
-            reconectadas_ = true;
+            *uses.Reconnected = true;
         }
 }
 
@@ -573,8 +605,11 @@ void TMonitorData::CreateAppSystemDB()
         }
     } alSalir{ui_, maximo};
 
-    // Aside; each statement's step of the progress is shown here.
-    Aside.Wait(Conexiones(), [this, &script, &posicion, maximo] {
+    // Aside; each statement's step of the progress is shown here, through
+    // `progreso`: a step still on its way when the Wait ends (the program
+    // ending) goes with it.
+    QObject progreso;
+    Aside.Wait(Conexiones(), [this, &script, &posicion, maximo, &progreso] {
         MONSISTEMA.disconnect();
         MONSISTEMA.setConnectionString(DireccionSistema(kFicheroSistemaApp));
         Credenciales(MONSISTEMA);
@@ -586,13 +621,13 @@ void TMonitorData::CreateAppSystemDB()
             TranSIS_MON.start();
             db::Script ScriptBDSistema(TranSIS_MON);
             ScriptBDSistema.setTerminator(";");
-            ScriptBDSistema.setProgress([this, &posicion, maximo](int, int, const std::string &) {
+            ScriptBDSistema.setProgress([this, &posicion, maximo, &progreso](int, int, const std::string &) {
                 QCoreApplication *app = QCoreApplication::instance();
                 if (!app || QThread::currentThread() == app->thread())
                     ScriptBDSistemaParse(posicion, maximo);
                 else
                     QMetaObject::invokeMethod(
-                        app, [this, &posicion, maximo] { ScriptBDSistemaParse(posicion, maximo); },
+                        &progreso, [this, &posicion, maximo] { ScriptBDSistemaParse(posicion, maximo); },
                         Qt::QueuedConnection);
             });
             ScriptBDSistema.run(script);
@@ -616,10 +651,16 @@ void TMonitorData::ScriptBDSistemaParse(int &posicion, int maximo)
 
 void TMonitorData::ReconnectSuiteSystemDB()
 {
-    TPVSISTEMA.disconnect();
-    TPVSISTEMA.setConnectionString(DireccionSistema(kFicheroSistemaKorvane));
-    Credenciales(TPVSISTEMA);
-    TPVSISTEMA.connect();
+    ReconnectSuiteSystemDB(ForAside());
+}
+
+void TMonitorData::ReconnectSuiteSystemDB(const AsideUses &uses)
+{
+    db::Database &suite = uses.H->TPVSISTEMA;
+    suite.disconnect();
+    suite.setConnectionString(DireccionSistemaDe(*uses.Settings, kFicheroSistemaKorvane));
+    CredencialesDe(*uses.Settings, suite);
+    suite.connect();
 }
 
 namespace {
@@ -655,6 +696,15 @@ bool TMonitorData::OpenSuiteSystemDB(bool interactive)
 
 void TMonitorData::ReadSettingsLists(std::optional<Items> &conexiones, std::optional<Items> &monitores)
 {
+    ReadSettingsLists(ForAside(), conexiones, monitores);
+}
+
+void TMonitorData::ReadSettingsLists(const AsideUses &uses, std::optional<Items> &conexiones,
+                                     std::optional<Items> &monitores)
+{
+    const TConfigMonitor &ajustes = *uses.Settings;
+    db::Database &suiteDB = uses.H->TPVSISTEMA;
+    db::Database &businessDB = uses.H->TPVDB;
     const auto read = [](db::Database &base, bool own, const char *sql, const char *key, const char *text) {
         // On a connection of the read's own, which nothing else watches, a
         // server that stops answering ends the read at the deadline. The
@@ -674,16 +724,16 @@ void TMonitorData::ReadSettingsLists(std::optional<Items> &conexiones, std::opti
         return items;
     };
     // Where the settings say, on a connection of the read's own.
-    const auto own = [this](const std::string &direccion) {
+    const auto own = [&ajustes](const std::string &direccion) {
         auto base = std::make_unique<db::Database>(direccion);
-        Credenciales(*base);
+        CredencialesDe(ajustes, *base);
         base->connect();
         return base;
     };
     std::unique_ptr<db::Database> suite;
-    db::Database *sistema = &TPVSISTEMA;
+    db::Database *sistema = &suiteDB;
     try {
-        if (!TPVSISTEMA.connected()) sistema = (suite = own(DireccionSistema(kFicheroSistemaKorvane))).get();
+        if (!suiteDB.connected()) sistema = (suite = own(DireccionSistemaDe(ajustes, kFicheroSistemaKorvane))).get();
         conexiones = read(*sistema, suite != nullptr, "SELECT ID, DESCRIPCION FROM CONEXIONBD ORDER BY ID", "ID",
                           "DESCRIPCION");
     } catch (const std::exception &e) {
@@ -692,10 +742,10 @@ void TMonitorData::ReadSettingsLists(std::optional<Items> &conexiones, std::opti
     }
     try {
         std::unique_ptr<db::Database> business;
-        db::Database *negocio = &TPVDB;
-        if (!TPVDB.connected()) {
+        db::Database *negocio = &businessDB;
+        if (!businessDB.connected()) {
             if (!sistema) return;
-            negocio = (business = own(DireccionNegocio(*sistema, Settings->GetIDBDKorvane()))).get();
+            negocio = (business = own(DireccionNegocio(*sistema, ajustes.GetIDBDKorvane()))).get();
         }
         monitores = read(*negocio, business != nullptr, "SELECT CODMON_, DESCMON FROM ZELTORA ORDER BY CODMON_",
                          "CODMON_", "DESCMON");
@@ -765,6 +815,9 @@ void TMonitorData::CargarUsuarios()
 {
     CursorOcupado cursor(ui_);
     TUsuario::SetQueryPermisos(&Query);
+    // A round before's may still be used by a call it asked: they go aside.
+    if (Sellers) Aside.Release({}, std::shared_ptr<TPlantillaVendedores>(std::move(Sellers)));
+    if (CurrentUser) Aside.Release({}, std::shared_ptr<TUsuario>(std::move(CurrentUser)));
     CurrentUser = std::make_unique<TUsuario>();
     Sellers = std::make_unique<TPlantillaVendedores>();
     Aside.Wait(Conexiones(), [this] { return Reading([this] { return Sellers->Cargar(Query, false); }); });
@@ -784,7 +837,7 @@ void TMonitorData::Identificar()
         if (!ui_.runLogin(*this, *CurrentUser, *Sellers, usarIdPIN)) Terminar();
         // The server started again during the sign-in: the board's reads,
         // made ready on the server as it was, are made ready anew.
-        if (reconectadas_.exchange(false)) {
+        if (reconectadas_->exchange(false)) {
             LetGoOfBoardConnection();
             PrepararLecturasTablero();
         }
@@ -826,8 +879,14 @@ int TMonitorData::PermisoActualizar()
 
 int TMonitorData::ReadPermisoActualizar()
 {
-    if (!CurrentUser) return 0;
-    return Reading([this] { return CurrentUser->Permiso(Query, "ACTUALIZAR"); });
+    return ReadPermisoActualizar(ForAside());
+}
+
+int TMonitorData::ReadPermisoActualizar(const AsideUses &uses)
+{
+    if (!uses.User) return 0;
+    db::ReadScope scope(uses.H->ReadTransaction);
+    return uses.User->Permiso(uses.H->Query, "ACTUALIZAR");
 }
 
 void TMonitorData::CheckUpdates(bool silent)

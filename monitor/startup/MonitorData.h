@@ -107,6 +107,7 @@ public:
     // The suite's system database closed and opened again where the
     // settings say, as a call aside (throws db::Error); what its failure
     // says at the settings dialog's reload (the question, nothing more).
+    // Made aside, each of these calls runs on what ForAside took (below).
     void ReconnectSuiteSystemDB();
     void SuiteReloadFailed(const std::exception &e);
     // The settings dialog's lists, as a call aside: the suite's CONEXIONBD
@@ -181,6 +182,7 @@ public:
 private:
     // Handed to the aside as it is made.
     std::unique_ptr<Handles> handles_ = std::make_unique<Handles>();
+    Handles *const asideHandles_ = handles_.get();
 
 public:
     db::Database &TPVDB = handles_->TPVDB;
@@ -196,6 +198,28 @@ public:
     db::Query &QSistemaKorvane = handles_->QSistemaKorvane;
     TAppDBStorage &APPStorage = handles_->APPStorage;
     TAppDBStorage &DBStorage = handles_->DBStorage;
+
+    // What a call aside of this module uses, taken as it is asked (on the
+    // window's thread), so that the call never reads the module, which may
+    // end while the call is left behind inside the client library: the
+    // handles (the aside's), the settings and the signed-in user (let go of
+    // on the aside's thread after its calls), the engine maker, and the mark
+    // that connections were made anew (shared).
+    struct AsideUses {
+        Handles *H = nullptr;
+        TConfigMonitor *Settings = nullptr;
+        TUsuario *User = nullptr;
+        std::function<std::unique_ptr<TReportEngine>()> EngineFactory;
+        std::shared_ptr<std::atomic<bool>> Reconnected;
+    };
+    AsideUses ForAside() const;
+    // The operations above, as a call aside makes them on what it took.
+    static void ReconnectSuiteSystemDB(const AsideUses &uses);
+    static void ReadSettingsLists(const AsideUses &uses, std::optional<Items> &conexiones,
+                                  std::optional<Items> &monitores);
+    static int ReadPermisoActualizar(const AsideUses &uses);
+    static void ReconnectLost(const AsideUses &uses);
+    static TReportEngine *CreateReportEngine(const AsideUses &uses);
 
     // Shared members.
     std::string ProgramKey = "Zeltora";
@@ -250,7 +274,7 @@ public:
     // query runs on the business database. ReportEngineFactory, when set,
     // makes the engine instead (tests print to PDF files).
     TReportEngine *CreateReportEngine();
-    void FreeReportEngine(TReportEngine *engine);
+    static void FreeReportEngine(TReportEngine *engine);
     std::function<std::unique_ptr<TReportEngine>()> ReportEngineFactory;
 
 private:
@@ -295,9 +319,10 @@ private:
 
     MonitorStartupUi &ui_;
     std::unique_ptr<TBoardConnection> boardConnection_;
-    // ReconnectLost made connections anew (set aside): the board's, made
-    // ready before, is made ready again once the sign-in is over.
-    std::atomic<bool> reconectadas_{false};
+    // ReconnectLost made connections anew (set aside, by a call that may
+    // outlive the module): the board's, made ready before, is made ready
+    // again once the sign-in is over.
+    std::shared_ptr<std::atomic<bool>> reconectadas_ = std::make_shared<std::atomic<bool>>(false);
     // The question about a database that went away now up: its number.
     int pregunta_ = 0;
     bool preguntando_ = false;

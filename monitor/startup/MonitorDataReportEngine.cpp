@@ -7,11 +7,16 @@
 
 TReportEngine *TMonitorData::CreateReportEngine()
 {
+    return CreateReportEngine(ForAside());
+}
+
+TReportEngine *TMonitorData::CreateReportEngine(const AsideUses &uses)
+{
     // Amounts in the layouts round half-way values to the nearest.
     std::fesetround(FE_TONEAREST);
-    if (ReportEngineFactory) return ReportEngineFactory().release();
+    if (uses.EngineFactory) return uses.EngineFactory().release();
     auto *engine = new TReportEngine();
-    engine->SetDatabase(&TPVDB);
+    engine->SetDatabase(&uses.H->TPVDB);
     return engine;
 }
 

@@ -58,7 +58,8 @@ bool TMonitorStartupUiQt::runLogin(TMonitorData &data, TUsuario &user, TPlantill
                          &data.Aside};
     // A server started again while the cook types: the sign-in goes on with
     // the connections made anew.
-    args.Reconnect = [&data] { data.ReconnectLost(); };
+    // Made aside by the sign-in's check, on what it takes now.
+    args.Reconnect = [uses = data.ForAside()] { TMonitorData::ReconnectLost(uses); };
     return TFTouchLogin::Run(owner_, args, OnExit);
 }
 

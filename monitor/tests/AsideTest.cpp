@@ -3,7 +3,8 @@
 // wait for a call under way at most its connections' answer deadline and
 // leave a stuck one behind; a call the aside refuses is answered with
 // EAbort; and what a call holds is freed on the aside's thread, whether the
-// call was made, dropped or refused.
+// call was made, dropped or refused. A Wait ends with its answer, or with
+// the program.
 #include "monitor/startup/Aside.h"
 
 #include "db/Database.h"
@@ -13,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -573,5 +576,39 @@ INSTANTIATE_TEST_SUITE_P(Rows, AsideHandles,
                          ::testing::Values(HandlesRow{"NoCallUnderWay", false},
                                            HandlesRow{"ACallLeftBehind", true}),
                          [](const ::testing::TestParamInfo<HandlesRow> &info) { return std::string(info.param.name); });
+
+// ---- Wait ------------------------------------------------------------------
+
+// The window's loops ended by someone else (QCoreApplication::exit) while a
+// Wait's call runs: the program is not ending, the call writes into the
+// caller's frame, and the Wait still gives its answer, not an abort that
+// unwinds that frame under the call.
+TEST_F(Aside, AWaitEndsWithItsAnswerThoughTheWindowsLoopsEnd)
+{
+    TAside aside;
+    Gate gate;
+    int inTheFrame = 0;  // the caller's, which the call writes
+    std::optional<int> got;
+    bool aborted = false;
+    QTimer::singleShot(0, qApp, [&] {
+        OpenLater later(gate, milliseconds(400));
+        QTimer::singleShot(50, qApp, [] { QCoreApplication::exit(1); });
+        try {
+            got = aside.Wait({}, [&gate, &inTheFrame] {
+                gate.Pass();
+                inTheFrame = 7;
+                return inTheFrame;
+            });
+        } catch (const EAbort &) {
+            aborted = true;
+        }
+        QCoreApplication::exit(0);
+    });
+    QCoreApplication::exec();
+    EXPECT_FALSE(aborted) << "the Wait gave up with the program still going";
+    EXPECT_EQ(got, std::optional<int>(7));
+    EXPECT_EQ(inTheFrame, 7);
+    EXPECT_FALSE(TAside::Ending());
+}
 
 }  // namespace

@@ -2,16 +2,23 @@
 // Forget or by the aside's Close at the data module's end) comes back from
 // the client library once the server lets it go, long after its owners are
 // gone: the window that asked it, and the data module whose connections,
-// transactions and statements it runs on. It touches nothing they freed: the
-// data module's storage, destroyed and then overwritten with a pattern here,
-// is found as it was left, and the call ends as the server answers it.
+// transactions and statements it runs on, and whose operations made it (the
+// settings dialog's lists and reload, the ready-dish slips' engines, the
+// sign-in's reconnection). It touches nothing they freed: the data module's
+// storage, destroyed and then overwritten with a pattern here, is found as it
+// was left (a read of it would meet the pattern: a crash), and the call ends
+// as the server answers it.
 #include "db/Database.h"
 #include "db/Query.h"
 #include "db/Transaction.h"
 #include "monitor/board/BoardReader.h"
+#include "monitor/board/LineaComanda.h"
 #include "monitor/dialogs/AddIncidencia.h"
+#include "monitor/dialogs/FConfigMonitor.h"
+#include "monitor/startup/ConfigMonitor.h"
 #include "monitor/startup/Aside.h"
 #include "monitor/startup/MonitorData.h"
+#include "monitor/window/ReadyDishPrinter.h"
 #include "testsupport/MessageRecorder.h"
 #include "testsupport/QtTestApp.h"
 #include "testsupport/TcpRelay.h"
@@ -30,6 +37,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -37,6 +45,7 @@
 #include <new>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -47,6 +56,11 @@ using std::chrono::milliseconds;
 enum class Use {
     ReadTransaction,  // the incident list: a statement of its own on the windows' read transaction
     SharedQuery,      // the data module's shared query, in a read (Reading)
+    // Made by the data module's operations, as their callers ask them:
+    SettingsLists,    // the settings dialog's lists (the suite's CONEXIONBD, then the monitors)
+    SuiteReload,      // the settings dialog's "Recargar": the suite's system database opened anew
+    ReadyDishSlips,   // two ready dishes' slips, each on an engine of its own
+    LostReconnected,  // the sign-in's check: the own system database, found lost, made anew
 };
 // How the call is given up.
 enum class GivenUp {
@@ -57,6 +71,7 @@ struct Row {
     const char *name;
     Use use;
     GivenUp givenUp;
+    int leastGot;  // what the call gives at least once the server answered it
 };
 void PrintTo(const Row &row, std::ostream *out) { *out << row.name; }
 
@@ -67,7 +82,19 @@ constexpr milliseconds kPatience{30000};
 // deadline for a call that names no connection, with room for a loaded machine.
 constexpr milliseconds kEndBound = TAside::kAnswerDeadline + milliseconds(1500);
 
-int MakeTheCall(TMonitorData &data, Use use)
+std::string Layout()
+{
+    const char *s = std::getenv("ZEL_SOURCE_DIR");
+    return std::string(s ? s : ZEL_SOURCE_DIR_DEFAULT) + "/reports/layouts/PlatoListo.zrl";
+}
+
+// Made as the call begins (the module is there then); what it does after runs
+// on what it took.
+struct Slips {
+    std::vector<TLineaComandaData> ready;  // the dishes the cook chose
+    std::vector<std::string> files;        // the engines' files, as the call makes them
+};
+int MakeTheCall(TMonitorData &data, Use use, const Slips &slips)
 {
     switch (use) {
     case Use::ReadTransaction:
@@ -84,6 +111,20 @@ int MakeTheCall(TMonitorData &data, Use use)
             return n;
         });
     }
+    case Use::SettingsLists: {
+        const TConfigMonitorArgs::Lists lists = TConfigMonitorArgs::From(data).ReadLists();
+        return static_cast<int>((lists.Conexiones ? lists.Conexiones->size() : 0) +
+                                (lists.Monitores ? lists.Monitores->size() : 0));
+    }
+    case Use::SuiteReload:
+        TConfigMonitorArgs::From(data).ReloadSuite();
+        return 1;
+    case Use::ReadyDishSlips:
+        readydish::PrintLines(slips.ready, TReadyDishPrintContext::From(data));
+        return static_cast<int>(slips.files.size());
+    case Use::LostReconnected:
+        data.ReconnectLost();
+        return 1;
     }
     return -1;
 }
@@ -120,7 +161,26 @@ TEST_P(LeftBehind, TouchesNothingItsOwnersFreed)
     const std::unique_ptr<TBoardConnection> board = data->TakeBoardConnection();
     const std::shared_ptr<db::Database::Life> business = data->TPVDB.life();
     // Nothing but its owners gives the call up: it waits on the server.
-    data->TPVDB.setAnswerDeadline(kPatience);
+    for (db::Database *d : data->Conexiones()) {
+        d->setAnswerDeadline(kPatience);
+        d->setConnectTimeout(static_cast<int>(kPatience.count() / 1000));
+    }
+    Slips slips;
+    if (row.use == Use::ReadyDishSlips) {
+        for (const kitchen::Linea *l : {&k.Croquetas, &k.Paella}) {
+            TLineaComandaData line;
+            line.IdLinComanda = l->IdLin;
+            line.Concepto = l->Concepto;
+            line.Estado = "2";
+            line.Cantidad = 1;
+            slips.ready.push_back(line);
+        }
+        data->ReportEngineFactory = wintest::PdfSlips(data->TPVDB, folders.Dir().path(), slips.files);
+        data->Settings->SetImpresoraSistema("Cocina");
+        data->Settings->SetFormatoPlatoListo(Layout());
+    }
+    // Found lost: made anew first, on the hung server.
+    if (row.use == Use::LostReconnected) data->MONSISTEMA.markLost();
 
     struct Call {
         std::mutex m;
@@ -135,7 +195,7 @@ TEST_P(LeftBehind, TouchesNothingItsOwnersFreed)
     // a call stuck inside the client library does, even abandoned).
     data->Aside.Post(
         window.get(), {},
-        [data, use = row.use, call] {
+        [data, use = row.use, call, &slips] {
             {
                 std::lock_guard<std::mutex> lock(call->m);
                 call->entered = true;
@@ -143,7 +203,7 @@ TEST_P(LeftBehind, TouchesNothingItsOwnersFreed)
             int got = -1;
             std::string threw;
             try {
-                got = MakeTheCall(*data, use);
+                got = MakeTheCall(*data, use, slips);
             } catch (const std::exception &e) {
                 threw = e.what();
             }
@@ -208,7 +268,7 @@ TEST_P(LeftBehind, TouchesNothingItsOwnersFreed)
     {
         std::lock_guard<std::mutex> lock(call->m);
         EXPECT_EQ(call->threw, "") << "the call did not end as the server answered it";
-        EXPECT_GE(call->got, row.use == Use::SharedQuery ? 1 : 0);
+        EXPECT_GE(call->got, row.leastGot);
     }
     // What it used goes once it is over (the connection's goodbye included).
     EXPECT_TRUE(wintest::WaitFor([&] {
@@ -223,8 +283,14 @@ TEST_P(LeftBehind, TouchesNothingItsOwnersFreed)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, LeftBehind,
-    ::testing::Values(Row{"ReadOnItsTransactionAtTheModulesEnd", Use::ReadTransaction, GivenUp::ByTheModulesEnd},
-                      Row{"SharedQueryForgottenThenTheModulesEnd", Use::SharedQuery, GivenUp::ByForgetThenTheEnd}),
+    ::testing::Values(
+        Row{"ReadOnItsTransactionAtTheModulesEnd", Use::ReadTransaction, GivenUp::ByTheModulesEnd, 0},
+        Row{"SharedQueryForgottenThenTheModulesEnd", Use::SharedQuery, GivenUp::ByForgetThenTheEnd, 1},
+        // A database list and a monitor at least.
+        Row{"SettingsListsAtTheModulesEnd", Use::SettingsLists, GivenUp::ByTheModulesEnd, 2},
+        Row{"SuiteReloadForgottenThenTheModulesEnd", Use::SuiteReload, GivenUp::ByForgetThenTheEnd, 1},
+        Row{"ReadyDishSlipsAtTheModulesEnd", Use::ReadyDishSlips, GivenUp::ByTheModulesEnd, 2},
+        Row{"LostConnectionMadeAnewAtTheModulesEnd", Use::LostReconnected, GivenUp::ByTheModulesEnd, 1}),
     [](const ::testing::TestParamInfo<Row> &info) { return std::string(info.param.name); });
 
 }  // namespace

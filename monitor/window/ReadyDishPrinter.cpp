@@ -20,8 +20,10 @@ TReadyDishPrintContext TReadyDishPrintContext::From(TMonitorData &data)
 {
     TReadyDishPrintContext ctx;
     ctx.Settings = data.Settings.get();
-    ctx.CreateEngine = [&data] { return data.CreateReportEngine(); };
-    ctx.FreeEngine = [&data](TReportEngine *e) { data.FreeReportEngine(e); };
+    // The slips are printed aside, by a call that may outlive the module:
+    // it makes its engines on what it took now.
+    ctx.CreateEngine = [uses = data.ForAside()] { return TMonitorData::CreateReportEngine(uses); };
+    ctx.FreeEngine = &TMonitorData::FreeReportEngine;
     if (const char *folder = std::getenv(kPdfFolderVariable)) ctx.PdfFolder = folder;
     return ctx;
 }
