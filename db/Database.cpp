@@ -1060,7 +1060,7 @@ void Database::disconnect()
 }
 
 // Had, the turn may be another attachment's by then (closed and attached
-// again meanwhile): the caller asks current() again.
+// again meanwhile): releaseOn asks current() again.
 Database::EngineLock Database::lockEngineToRelease() const
 {
     const std::shared_ptr<EngineLock::Turn> waitedOn = turn();
@@ -1076,6 +1076,21 @@ Database::EngineLock Database::lockEngineToRelease() const
         }
     }
     return lock;
+}
+
+void Database::releaseOn(std::uint64_t serial, std::function<void()> release) const
+{
+    if (!current(serial))
+        return;  // left to the call that holds that attachment's turn
+    const EngineLock lock = lockEngineToRelease();
+    if (!lock.owns_lock() || !current(serial))
+        return;  // held by a call the library has not given back: goes with the attachment
+    // Nothing the client library throws ends the program (this runs from
+    // destructors and a close).
+    try {
+        release();
+    } catch (...) {
+    }
 }
 
 void Database::setHandle(IAttachment *att)

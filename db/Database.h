@@ -269,14 +269,19 @@ public:
         std::unique_lock<Turn> lock_;
     };
     EngineLock lockEngine() const { return EngineLock(turn(), true); }
-    // The turn for letting go of a handle made on this connection (a
-    // statement, a transaction): waited for while the connection answers,
-    // as any call waits for a long statement; once it is lost (its
-    // attachment closed on this side under the call that holds the turn),
-    // at most the answer deadline more: a call the client library never
-    // gives back does not hold the release. Not had then (owns_lock() false):
-    // the handle is dropped without the library and goes with its attachment.
-    EngineLock lockEngineToRelease() const;
+    // Lets go of handles made on the attachment of connection serial
+    // `serial` (a statement, a transaction): `release` makes the client
+    // library's calls that free them, under the turn of that attachment
+    // while it is this connection's. The turn is waited for while the
+    // connection answers, as any call waits for a long statement; once it
+    // is lost (its attachment closed on this side under the call that
+    // holds the turn), at most the answer deadline more: a call the client
+    // library never gives back does not hold the release. When the turn is
+    // not had so, or the attachment was left meanwhile to the call that
+    // holds it (see disconnect), `release` is not run: the handles are
+    // dropped without the library and go with their attachment. The caller
+    // forgets its handles either way. Never throws.
+    void releaseOn(std::uint64_t serial, std::function<void()> release) const;
     // The turn if had within `within` (owns_lock() says whether it was).
     EngineLock lockEngineWithin(std::chrono::milliseconds within) const
     {
@@ -417,6 +422,7 @@ private:
         std::weak_ptr<EngineLock::Turn> turn;
     };
     std::vector<Left> left_;
+    EngineLock lockEngineToRelease() const;
     // Guards the lists of transactions and commands (made and dropped on
     // the threads that use them, walked by a close). Taken after the turn.
     mutable std::mutex children_;
