@@ -22,6 +22,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <system_error>
 #include <thread>
 #include <variant>
 #include <vector>
@@ -424,6 +425,8 @@ public:
             const Clock::time_point now = Clock::now();
             if (slot && !slot->done && slot->until <= now && !(joins && now < slot->limit))
                 slot.reset();  // past its starter's bound: its thread goes on alone
+            else if (slot && slot->done && slot->taken)
+                slot.reset();  // one that never had a thread (start), already told
             if (!slot) {
                 slot = std::make_shared<Attaching>();
                 slot->until = until;
@@ -605,6 +608,25 @@ private:
         std::vector<unsigned char> dpb = first ? dpbs.usual : dpbs.first;
         if (!first)
             first = state;
+        try {
+            attachAside(key, state, until, server, connectionString, std::move(dpb));
+        } catch (const std::system_error &e) {
+            // No thread to be had (the process at its limit): the connects
+            // waiting for it fail with the reason, and the next one tries
+            // anew (attach drops the slot once told).
+            if (const auto it = firstUnderWay_.find(key); it != firstUnderWay_.end() && it->second == state)
+                firstUnderWay_.erase(it);
+            state->at = Clock::now();
+            state->made = Error("No se ha podido conectar con " + connectionString + ": " + e.what(),
+                                isc::network_error);
+            state->done = true;
+        }
+    }
+
+    // The attachment's own thread (start).
+    void attachAside(const std::string &key, std::shared_ptr<Attaching> state, Clock::time_point until,
+                     const Database::Address &server, std::string connectionString, std::vector<unsigned char> dpb)
+    {
         std::thread([this, key, state, until, host = server.host, port = server.port ? server.port : 3050,
                      connectionString = std::move(connectionString), dpb = std::move(dpb)] {
             Made made{nullptr};
