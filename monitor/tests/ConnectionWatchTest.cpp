@@ -548,6 +548,61 @@ TEST(ConnectionWatch, TheDatabaseWhoseAddressIsReadIsAttachedWhereItWasMeanwhile
     EXPECT_EQ(One(*second), 1);
 }
 
+// A place whose address is read from itself, or two read each from the
+// other (no configuration of the program's builds either; a place reads
+// from one watched before it): the attempt is not held waiting for its own
+// attachment, it ends without them, and the next one comes after the pause.
+enum class ReadFrom { Itself, EachOther };
+
+struct CircleRow {
+    const char *name;
+    ReadFrom from;
+};
+
+class AddressReadInACircle : public ::testing::TestWithParam<CircleRow> {};
+
+TEST_P(AddressReadInACircle, EndsTheAttemptAndTheNextOneComes)
+{
+    testsupport::qtApp();
+    testsupport::PrivateServer server;
+    const std::string a = server.createDatabase("a.fdb", testsupport::Schema::Empty);
+    const std::string b = server.createDatabase("b.fdb", testsupport::Schema::Empty);
+    auto first = server.connect(a), second = server.connect(b);
+    for (db::Database *d : {first.get(), second.get()}) {
+        db::Transaction t(*d);
+        db::Statement s(t);
+        s.sql().add("CREATE TABLE DONDE (ID INTEGER NOT NULL PRIMARY KEY, DIRECCION VARCHAR(500))");
+        s.execute();
+        t.commit();
+    }
+    TConnectionWatch watch;
+    watch.CheckInterval = std::chrono::milliseconds(0);
+    watch.ConnectTimeoutSeconds = 2;
+    const std::string password = server.password();
+    auto readFrom = [&](db::Database &self, db::Database *from) {
+        return [&self, from, password] {
+            TConnectionWatch::Place p({self.connectionString(), "SYSDBA", password, ""});
+            p.From = from;
+            p.Read = ReadAddress;
+            return p;
+        };
+    };
+    if (GetParam().from == ReadFrom::Itself) {
+        watch.Watch(*first, readFrom(*first, first.get()));
+    } else {
+        watch.Watch(*first, readFrom(*first, second.get()));
+        watch.Watch(*second, readFrom(*second, first.get()));
+    }
+    watch.ReportLost();
+    EXPECT_TRUE(PumpUntil([&] { return watch.Attempts() >= 2; }, 20000))
+        << "the attempt waited for an attachment of its own; attempts: " << watch.Attempts();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, AddressReadInACircle,
+                         ::testing::Values(CircleRow{"Itself", ReadFrom::Itself},
+                                           CircleRow{"EachOther", ReadFrom::EachOther}),
+                         [](const ::testing::TestParamInfo<CircleRow> &info) { return std::string(info.param.name); });
+
 }  // namespace
 
 // The server's machine goes off (or its cable): nothing answers, not even a
