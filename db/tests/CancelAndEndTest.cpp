@@ -244,13 +244,7 @@ TEST_P(ReleaseBehindAHeldTurn, WaitsForTheCallOnlyWhileTheConnectionAnswers)
         t->start();
     }
     // The call that holds the turn until the case lets it go.
-    std::atomic<bool> held{false}, letGo{false};
-    std::thread call([&] {
-        const auto lock = d->lockEngine();
-        held = true;
-        while (!letGo) Sleep(5);
-    });
-    ASSERT_TRUE(Within(5000, [&] { return held.load(); }));
+    testsupport::HeldTurn call(*d);
     if (row.meanwhile == Meanwhile::Lost) d->abandon();
     std::atomic<bool> released{false};
     std::thread release([&] {
@@ -271,8 +265,7 @@ TEST_P(ReleaseBehindAHeldTurn, WaitsForTheCallOnlyWhileTheConnectionAnswers)
     // Answering: not at all while the call holds the turn.
     const bool expectEarly = row.meanwhile != Meanwhile::Answers;
     const bool early = Within(expectEarly ? 2 * kDeadline + 2500 : 4 * kDeadline, [&] { return released.load(); });
-    letGo = true;
-    call.join();
+    call.Release();
     if (close.joinable()) close.join();
     EXPECT_TRUE(Within(5000, [&] { return released.load(); }));
     release.join();
