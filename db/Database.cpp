@@ -22,6 +22,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <system_error>
 #include <thread>
 #include <variant>
 #include <vector>
@@ -428,6 +429,8 @@ public:
             const Clock::time_point now = Clock::now();
             if (slot && !slot->done && slot->until <= now && !(joins && now < slot->limit))
                 slot.reset();  // past its starter's bound: its thread goes on alone
+            else if (slot && slot->done && slot->taken)
+                slot.reset();  // one that never had a thread (start), already told
             if (!slot) {
                 slot = std::make_shared<Attaching>();
                 slot->until = until;
@@ -612,6 +615,25 @@ private:
         std::vector<unsigned char> dpb = first ? dpbs.usual : dpbs.first;
         if (!first)
             first = state;
+        try {
+            attachAside(key, state, until, server, connectionString, std::move(dpb));
+        } catch (const std::system_error &e) {
+            // No thread to be had (the process at its limit): the connects
+            // waiting for it fail with the reason, and the next one tries
+            // anew (attach drops the slot once told).
+            if (const auto it = firstUnderWay_.find(key); it != firstUnderWay_.end() && it->second == state)
+                firstUnderWay_.erase(it);
+            state->at = Clock::now();
+            state->made = Error("No se ha podido conectar con " + connectionString + ": " + e.what(),
+                                isc::network_error);
+            state->done = true;
+        }
+    }
+
+    // The attachment's own thread (start).
+    void attachAside(const std::string &key, std::shared_ptr<Attaching> state, Clock::time_point until,
+                     const Database::Address &server, std::string connectionString, std::vector<unsigned char> dpb)
+    {
         std::thread([this, key, state, until, host = server.host, port = server.port ? server.port : 3050,
                      connectionString = std::move(connectionString), dpb = std::move(dpb)] {
             Made made{nullptr};
@@ -754,12 +776,24 @@ Database::~Database()
     }
     for (EventAlerter *a : alerters_)
         a->db_ = nullptr;
-    std::lock_guard<std::mutex> handle(handle_);
-    for (const Left &l : left_) {
-        try {
-            l.att->release();
-        } catch (...) {
+    std::vector<Left> left;
+    {
+        std::lock_guard<std::mutex> handle(handle_);
+        left.swap(left_);
+    }
+    for (Left &l : left) {
+        const std::shared_ptr<EngineLock::Turn> turn = l.turn.lock();
+        const bool mine = turn && turn->try_lock() && (turn->depth() == 1 || (turn->unlock(), false));
+        if (turn && !mine) {
+            // Its call is still under way: what was kept for it stays
+            // unreleased, with the attachment, for good.
+            l.releases.clear();
+            letGoLeft(l);
+            continue;
         }
+        letGoLeft(l);
+        if (turn)
+            turn->unlock();
     }
 }
 
@@ -1040,17 +1074,39 @@ void Database::disconnect()
         // that call, untouched. Their owners drop them as they find them
         // made on an earlier serial.
         abandon();
+        const std::uint64_t leftSerial = serial_;
+        auto keptFor = [this, leftSerial](Left &l) {
+            for (auto it = kept_.begin(); it != kept_.end();) {
+                if (it->serial == leftSerial) {
+                    l.releases.push_back(std::move(it->release));
+                    it = kept_.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+        };
         {
             std::lock_guard<std::mutex> handle(handle_);
             if (!serverHost_.empty()) {
                 att_->addRef();
-                left_.push_back(Left{att_, turn_});
+                left_.push_back(Left{att_, turn_, leftSerial, {}});
+                keptFor(left_.back());
+            } else {
+                kept_.clear();  // a file of this machine: dropped, as its attachment is
             }
             turn_ = std::make_shared<EngineLock::Turn>();
         }
         {
             const EngineLock fresh = lockEngine();
             setHandle(nullptr);
+        }
+        {
+            // Kept while the serial was still this attachment's: with it too.
+            std::lock_guard<std::mutex> handle(handle_);
+            for (Left &l : left_)
+                if (l.serial == leftSerial)
+                    keptFor(l);
+            std::erase_if(kept_, [&](const Kept &k) { return k.serial == leftSerial; });
         }
         lost_ = false;
         return;
@@ -1070,6 +1126,7 @@ void Database::disconnect()
         cancelAndRelease(cancelNow);
     releaseStatements(nullptr);
     releaseTransactions();
+    runKeptReleases();
     if (checksOnly_ && !lost_ && !serverHost_.empty() && connectTimeout_ > 0) {
         // Made through Attachments (attach): left there for the next connect.
         Attachments::instance().leave(attachmentKey(), att_);
@@ -1093,7 +1150,7 @@ void Database::disconnect()
 }
 
 // Had, the turn may be another attachment's by then (closed and attached
-// again meanwhile): the caller asks current() again.
+// again meanwhile): releaseOn asks current() again.
 Database::EngineLock Database::lockEngineToRelease() const
 {
     const std::shared_ptr<EngineLock::Turn> waitedOn = turn();
@@ -1109,6 +1166,77 @@ Database::EngineLock Database::lockEngineToRelease() const
         }
     }
     return lock;
+}
+
+void Database::releaseOn(std::uint64_t serial, std::function<void()> release) const
+{
+    if (current(serial)) {
+        const EngineLock lock = lockEngineToRelease();
+        if (lock.owns_lock() && current(serial)) {
+            // Nothing the client library throws ends the program (this runs
+            // from destructors and a close).
+            try {
+                release();
+            } catch (...) {
+            }
+            return;
+        }
+    }
+    // Kept with the attachment it was made on: the one open now, whose
+    // turn a call the library has not given back holds, or one left to
+    // such a call. One let go already, or closed, takes nothing more: the
+    // handles are only forgotten.
+    std::lock_guard<std::mutex> handle(handle_);
+    if (serial == serial_ && att_) {
+        kept_.push_back(Kept{serial, std::move(release)});
+        return;
+    }
+    for (Left &l : left_)
+        if (l.serial == serial) {
+            l.releases.push_back(std::move(release));
+            return;
+        }
+}
+
+std::size_t Database::releasesKeptForTests() const
+{
+    std::lock_guard<std::mutex> handle(handle_);
+    std::size_t n = kept_.size();
+    for (const Left &l : left_)
+        n += l.releases.size();
+    return n;
+}
+
+void Database::runKeptReleases()
+{
+    std::vector<Kept> kept;
+    {
+        std::lock_guard<std::mutex> handle(handle_);
+        kept.swap(kept_);
+    }
+    for (Kept &k : kept) {
+        if (!current(k.serial))
+            continue;
+        try {
+            k.release();
+        } catch (...) {
+        }
+    }
+}
+
+void Database::letGoLeft(Left &left)
+{
+    for (std::function<void()> &release : left.releases) {
+        try {
+            release();
+        } catch (...) {
+        }
+    }
+    left.releases.clear();
+    try {
+        left.att->release();
+    } catch (...) {
+    }
 }
 
 void Database::setHandle(IAttachment *att)
@@ -1136,7 +1264,9 @@ void Database::setHandle(IAttachment *att)
 void Database::abandon()
 {
     lost_ = true;
-    std::vector<IAttachment *> cancel, released;
+    std::vector<IAttachment *> cancel;
+    // Let go with their turn held (none once gone): their kept releases run under it.
+    std::vector<std::pair<Left, std::shared_ptr<EngineLock::Turn>>> released;
     {
         std::lock_guard<std::mutex> lock(handle_);
         if (serverHost_.empty() && left_.empty())
@@ -1145,27 +1275,29 @@ void Database::abandon()
             att_->addRef();  // alive through the cancel, whatever the owner does meanwhile
             cancel.push_back(att_);
         }
-        // Those left to a call still under way; the others are let go.
+        // Those left to a call still under way (this thread's own included);
+        // the others are let go.
         for (auto it = left_.begin(); it != left_.end();) {
-            const std::shared_ptr<EngineLock::Turn> turn = it->turn.lock();
-            const bool held = turn && !turn->try_lock();
-            if (turn && !held)
+            std::shared_ptr<EngineLock::Turn> turn = it->turn.lock();
+            bool held = turn && !turn->try_lock();
+            if (turn && !held && turn->depth() > 1) {
                 turn->unlock();
+                held = true;
+            }
             if (held) {
                 it->att->addRef();
                 cancel.push_back(it->att);
                 ++it;
             } else {
-                released.push_back(it->att);
+                released.emplace_back(std::move(*it), std::move(turn));
                 it = left_.erase(it);
             }
         }
     }
-    for (IAttachment *att : released) {
-        try {
-            att->release();
-        } catch (...) {
-        }
+    for (auto &[left, turn] : released) {
+        letGoLeft(left);
+        if (turn)
+            turn->unlock();
     }
     // Takes no turn: the library closes the connection's socket under the
     // call that waits on it.

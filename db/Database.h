@@ -10,6 +10,7 @@
 #include <atomic>
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -245,6 +246,8 @@ public:
             // included: what moves while the holder's calls go on (a slow
             // link's round trips), and stands while one is held up.
             std::uint64_t taken() const { return taken_; }
+            // How deep its holder is in it (asked by the holder only).
+            int depth() const { return depth_; }
 
         private:
             void entered()
@@ -269,14 +272,23 @@ public:
         std::unique_lock<Turn> lock_;
     };
     EngineLock lockEngine() const { return EngineLock(turn(), true); }
-    // The turn for letting go of a handle made on this connection (a
-    // statement, a transaction): waited for while the connection answers,
-    // as any call waits for a long statement; once it is lost (its
-    // attachment closed on this side under the call that holds the turn),
-    // at most the answer deadline more: a call the client library never
-    // gives back does not hold the release. Not had then (owns_lock() false):
-    // the handle is dropped without the library and goes with its attachment.
-    EngineLock lockEngineToRelease() const;
+    // Lets go of handles made on the attachment of connection serial
+    // `serial` (a statement, a transaction): `release` makes the client
+    // library's calls that free them, under the turn of that attachment
+    // while it is this connection's. The turn is waited for while the
+    // connection answers, as any call waits for a long statement; once it
+    // is lost (its attachment closed on this side under the call that
+    // holds the turn), at most the answer deadline more: a call the client
+    // library never gives back does not hold the release. When the turn is
+    // not had so, or the attachment was left meanwhile to the call that
+    // holds it (see disconnect), `release` is kept with that attachment
+    // and runs under its turn once nothing holds it any more: at this
+    // connection's close, or when the attachment left is let go (abandon,
+    // the destructor). The caller forgets its handles either way. Never
+    // throws what `release` does not.
+    void releaseOn(std::uint64_t serial, std::function<void()> release) const;
+    // Tests: the releases kept (releaseOn) not run yet.
+    std::size_t releasesKeptForTests() const;
     // The turn if had within `within` (owns_lock() says whether it was).
     EngineLock lockEngineWithin(std::chrono::milliseconds within) const
     {
@@ -413,10 +425,25 @@ private:
     // their turn (under handle_): abandon() reaches them too while the call
     // goes on.
     struct Left {
-        Firebird::IAttachment *att;  // a reference of ours
+        Firebird::IAttachment *att;  // the reference the connection held
         std::weak_ptr<EngineLock::Turn> turn;
+        std::uint64_t serial;                        // the connection's while it held att
+        std::vector<std::function<void()>> releases;  // kept for it (releaseOn)
     };
-    std::vector<Left> left_;
+    mutable std::vector<Left> left_;
+    // Releases of handles made on att_ that could not have its turn
+    // (releaseOn), by the serial they were made on; under handle_.
+    struct Kept {
+        std::uint64_t serial;
+        std::function<void()> release;
+    };
+    mutable std::vector<Kept> kept_;
+    EngineLock lockEngineToRelease() const;
+    // Runs the kept releases of the attachment open now (under its turn).
+    void runKeptReleases();
+    // Lets go of an attachment left to a call that has ended (its turn
+    // held by the caller, or gone): its kept releases, then the reference.
+    static void letGoLeft(Left &left);
     // Guards the lists of transactions and commands (made and dropped on
     // the threads that use them, walked by a close). Taken after the turn.
     mutable std::mutex children_;

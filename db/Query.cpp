@@ -408,31 +408,29 @@ struct Prepared {
 
     void releaseHandle()
     {
-        if (db && !db->current(serial))
-            forget();  // made on an attachment left to another thread's call
-        Database::EngineLock lock;
-        if (db) {
-            lock = db->lockEngineToRelease();
-            if (!lock.owns_lock() || !db->current(serial)) {
-                forget();  // held by a call the library has not given back: goes with the attachment
-                return;
-            }
-        }
+        IMessageMetadata *const i = in, *const o = out;
+        IStatement *const s = stmt;
         // Nothing the client library throws ends the program (this runs
         // from destructors and a close).
-        try {
-            if (in)
-                in->release();
-            if (out)
-                out->release();
-            if (stmt) {
-                Status st;
-                stmt->free(&st);
-                if (st.failed())
-                    stmt->release();
+        auto release = [i, o, s] {
+            try {
+                if (i)
+                    i->release();
+                if (o)
+                    o->release();
+                if (s) {
+                    Status st;
+                    s->free(&st);
+                    if (st.failed())
+                        s->release();
+                }
+            } catch (...) {
             }
-        } catch (...) {
-        }
+        };
+        if (!db)
+            release();  // its connection gone: nothing else calls on the handles
+        else if (i || o || s)
+            db->releaseOn(serial, std::move(release));
         forget();
     }
 

@@ -95,7 +95,7 @@ Transaction::~Transaction()
 bool Transaction::live()
 {
     if (tra_ && !(db_ && db_->current(serial_)))
-        finished();  // left to the call that holds that attachment's turn
+        release();  // left with the attachment it was made on (no wait)
     return tra_ != nullptr;
 }
 
@@ -263,23 +263,14 @@ void Transaction::release()
 {
     if (!tra_)
         return;
-    if (!db_ || !db_->current(serial_)) {
-        finished();  // left to the call that holds that attachment's turn
-        return;
-    }
-    const auto lock = db_->lockEngineToRelease();
-    if (!lock.owns_lock() || !db_->current(serial_)) {
-        finished();  // held by a call the library has not given back: goes with the attachment
-        return;
-    }
-    try {
-        detail::Status st;
-        tra_->rollback(&st);
-        if (st.failed())
-            tra_->release();
-    } catch (...) {
-        // Nothing the client library throws ends the program (this runs
-        // from destructors and a close).
+    if (db_) {
+        ITransaction *const tra = tra_;
+        db_->releaseOn(serial_, [tra] {
+            detail::Status st;
+            tra->rollback(&st);
+            if (st.failed())
+                tra->release();
+        });
     }
     finished();
 }

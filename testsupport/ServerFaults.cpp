@@ -222,6 +222,18 @@ void ExecCommitted(db::Database &d, const std::string &sql)
     d.releaseStatements();
 }
 
+int SelectOne(db::Database &d)
+{
+    db::Transaction tr(d);
+    db::Query q(tr);
+    q.sql().add("SELECT 1 FROM RDB$DATABASE");
+    q.open();
+    const int v = q.field(0).asInteger();
+    q.close();
+    tr.commit();
+    return v;
+}
+
 int OtherAttachments(db::Database &d)
 {
     db::Transaction tr(d, db::TransactionOptions::ReadOnly());

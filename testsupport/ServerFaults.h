@@ -57,6 +57,9 @@ void ExecCommitted(db::Database &d, const std::string &sql);
 // The user attachments to `d`'s database, but `d`'s own (the one that counts them).
 int OtherAttachments(db::Database &d);
 
+// SELECT 1 on `d`, in a transaction of its own, committed: the 1 read.
+int SelectOne(db::Database &d);
+
 // Another attachment to the database at `path` on `server`, which runs
 // `sql` and commits, so the pages it wrote stay in its process's cache, and
 // whose process is then stopped: a write of the same rows waits for those

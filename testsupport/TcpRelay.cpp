@@ -430,4 +430,29 @@ void TcpRelay::Run()
     fillers_.clear();
 }
 
+ResumeOnce::ResumeOnce(TcpRelay &relay, std::chrono::milliseconds patience) : relay_(relay)
+{
+    patience_ = std::thread([this, patience] {
+        std::unique_lock<std::mutex> lock(m_);
+        if (!resumedCv_.wait_for(lock, patience, [this] { return resumed_; })) {
+            lock.unlock();
+            resume();
+        }
+    });
+}
+
+ResumeOnce::~ResumeOnce()
+{
+    resume();
+    patience_.join();
+}
+
+void ResumeOnce::resume()
+{
+    std::lock_guard<std::mutex> lock(m_);
+    if (!resumed_) relay_.resume();
+    resumed_ = true;
+    resumedCv_.notify_all();
+}
+
 }  // namespace testsupport

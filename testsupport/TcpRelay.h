@@ -126,4 +126,24 @@ private:
     std::thread thread_;
 };
 
+// Lets a held relay pass bytes again once: at the first resume(), or
+// `patience` after it was made should nothing call it (a wait the silence
+// holds longer than the case allows still ends, and the case says so). Its
+// end resumes the relay and waits for its thread.
+class ResumeOnce {
+public:
+    ResumeOnce(TcpRelay &relay, std::chrono::milliseconds patience);
+    ~ResumeOnce();
+    ResumeOnce(const ResumeOnce &) = delete;
+    ResumeOnce &operator=(const ResumeOnce &) = delete;
+    void resume();
+
+private:
+    TcpRelay &relay_;
+    std::mutex m_;
+    std::condition_variable resumedCv_;
+    bool resumed_ = false;  // under m_
+    std::thread patience_;
+};
+
 }  // namespace testsupport

@@ -18,6 +18,7 @@
 #include "db/EngineProbe.h"
 #include "db/Query.h"
 #include "testsupport/ChildProcess.h"
+#include "testsupport/HeldTurn.h"
 #include "testsupport/ServerFaults.h"
 #include "testsupport/TcpRelay.h"
 #include "testsupport/TestDatabase.h"
@@ -243,13 +244,7 @@ TEST_P(ReleaseBehindAHeldTurn, WaitsForTheCallOnlyWhileTheConnectionAnswers)
         t->start();
     }
     // The call that holds the turn until the case lets it go.
-    std::atomic<bool> held{false}, letGo{false};
-    std::thread call([&] {
-        const auto lock = d->lockEngine();
-        held = true;
-        while (!letGo) Sleep(5);
-    });
-    ASSERT_TRUE(Within(5000, [&] { return held.load(); }));
+    testsupport::HeldTurn call(*d);
     if (row.meanwhile == Meanwhile::Lost) d->abandon();
     std::atomic<bool> released{false};
     std::thread release([&] {
@@ -270,8 +265,7 @@ TEST_P(ReleaseBehindAHeldTurn, WaitsForTheCallOnlyWhileTheConnectionAnswers)
     // Answering: not at all while the call holds the turn.
     const bool expectEarly = row.meanwhile != Meanwhile::Answers;
     const bool early = Within(expectEarly ? 2 * kDeadline + 2500 : 4 * kDeadline, [&] { return released.load(); });
-    letGo = true;
-    call.join();
+    call.Release();
     if (close.joinable()) close.join();
     EXPECT_TRUE(Within(5000, [&] { return released.load(); }));
     release.join();
@@ -300,6 +294,96 @@ INSTANTIATE_TEST_SUITE_P(
                       ReleaseRow{"AStatementOfAConnectionThatAnswers", Handle::Statement, Meanwhile::Answers},
                       ReleaseRow{"ATransactionOfAConnectionThatAnswers", Handle::Transaction, Meanwhile::Answers}),
     [](const ::testing::TestParamInfo<ReleaseRow> &info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// What such a release gives up on is not lost: it is kept with the
+// attachment the handle was made on and runs, once, under that attachment's
+// turn when nothing holds it any more (the connection's close, the
+// attachment left to the call let go once the call has ended, the
+// connection's end); never while the call still holds it.
+
+enum class Then {
+    Disconnect,            // the owner closes the connection
+    Destroy,               // the connection is destroyed
+    Abandon,               // abandoned again once the call has ended (lets go of what was left to it)
+    AbandonWhileHeld,      // abandoned while the call still holds the turn, then once it has ended
+};
+
+struct KeptRow {
+    const char *name;
+    Meanwhile meanwhile;
+    Then then;
+};
+
+class KeptRelease : public ::testing::TestWithParam<KeptRow> {};
+
+TEST_P(KeptRelease, RunsOnceUnderItsAttachmentsTurnWhenTheCallHasLetGo)
+{
+    const KeptRow row = GetParam();
+    dbtest::CutServer server;
+    auto d = server.connect();
+    d->setAnswerDeadline(std::chrono::milliseconds(300));
+    // A statement of the library's, and a release the case counts, both made on this attachment.
+    auto t = std::make_unique<Transaction>(*d);
+    auto q = std::make_unique<Query>(*t);
+    q->sql().add("SELECT 1 FROM RDB$DATABASE");
+    q->open();
+    const std::uint64_t serial = d->connectionSerial();
+    std::atomic<int> ran{0};
+    std::atomic<bool> ranUnderTheCall{false};
+    testsupport::HeldTurn call(*d);
+    if (row.meanwhile == Meanwhile::Lost) d->abandon();
+    std::thread release([&] {
+        q.reset();
+        d->releaseOn(serial, [&] {
+            if (call.Held()) ranUnderTheCall = true;
+            ++ran;
+        });
+    });
+    if (row.meanwhile == Meanwhile::Closed) {
+        Sleep(150);  // the releases waiting for the turn
+        d->disconnect();
+    }
+    release.join();
+    EXPECT_EQ(ran, 0) << "run without the attachment's turn";
+    EXPECT_EQ(d->releasesKeptForTests(), 2u) << "a release given up was dropped, not kept";
+    if (row.then == Then::AbandonWhileHeld) {
+        d->abandon();
+        EXPECT_EQ(ran, 0) << "run while the call still held the attachment's turn";
+        EXPECT_EQ(d->releasesKeptForTests(), 2u);
+    }
+    call.Release();
+    switch (row.then) {
+    case Then::Disconnect: d->disconnect(); break;
+    case Then::Destroy: d.reset(); break;
+    case Then::Abandon:
+    case Then::AbandonWhileHeld: d->abandon(); break;
+    }
+    EXPECT_EQ(ran, 1) << "not run with its attachment";
+    EXPECT_FALSE(ranUnderTheCall);
+    if (d) {
+        EXPECT_EQ(d->releasesKeptForTests(), 0u) << "kept past its attachment's end";
+    }
+    t.reset();
+    d.reset();
+    EXPECT_EQ(ran, 1) << "run twice";
+    // The server still takes a connection that works.
+    auto next = server.connect();
+    Transaction nt(*next, TransactionOptions::ReadOnly());
+    Query nq(nt);
+    nq.sql().add("SELECT 1 FROM RDB$DATABASE");
+    nq.open();
+    EXPECT_EQ(nq.field(0).asInteger(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, KeptRelease,
+    ::testing::Values(KeptRow{"LostThenClosed", Meanwhile::Lost, Then::Disconnect},
+                      KeptRow{"LostThenDestroyed", Meanwhile::Lost, Then::Destroy},
+                      KeptRow{"LeftThenAbandoned", Meanwhile::Closed, Then::Abandon},
+                      KeptRow{"LeftThenDestroyed", Meanwhile::Closed, Then::Destroy},
+                      KeptRow{"LeftAbandonedWhileItsCallGoesOn", Meanwhile::Closed, Then::AbandonWhileHeld}),
+    [](const ::testing::TestParamInfo<KeptRow> &info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 // The program's end with threads still inside the client library.

@@ -6,6 +6,7 @@
 #include "db/EventAlerter.h"
 #include "db/Knock.h"
 #include "db/Query.h"
+#include "testsupport/HeldTurn.h"
 #include "testsupport/ServerFaults.h"
 #include "testsupport/TestDatabase.h"
 
@@ -348,16 +349,7 @@ long MsSince(Clock::time_point t)
     return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
 }
 
-// SELECT 1, in a transaction of its own.
-void SelectOne(Database &d)
-{
-    Transaction tr(d);
-    Query q(tr);
-    q.sql().add("SELECT 1 FROM RDB$DATABASE");
-    q.open();
-    q.close();
-    tr.commit();
-}
+using testsupport::SelectOne;
 
 // What a call on the connection threw, or "" when it went through.
 std::string Lost(const std::function<void()> &call)
@@ -1095,46 +1087,6 @@ TEST(DatabaseServer, ALongCallOnAServerThatAnswersIsNotTakenForSilence)
     }
 }
 
-namespace {
-
-// Another thread's call into the client library on a connection, which
-// holds the connection's turn and does not end until told (as a ping whose
-// call the abandon did not end).
-class StuckCall {
-public:
-    explicit StuckCall(Database &d)
-    {
-        thread_ = std::thread([this, &d] {
-            const Database::EngineLock turn = d.lockEngine();
-            std::unique_lock<std::mutex> lock(m_);
-            held_ = true;
-            cv_.notify_all();
-            cv_.wait(lock, [this] { return ended_; });
-        });
-        std::unique_lock<std::mutex> lock(m_);
-        cv_.wait(lock, [this] { return held_; });
-    }
-    ~StuckCall() { End(); }
-    void End()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_);
-            ended_ = true;
-        }
-        cv_.notify_all();
-        if (thread_.joinable())
-            thread_.join();
-    }
-
-private:
-    std::mutex m_;
-    std::condition_variable cv_;
-    bool held_ = false, ended_ = false;
-    std::thread thread_;
-};
-
-}  // namespace
-
 // A close (and a take-over, which closes first) never waits past the
 // deadline for another thread's call on the connection that does not end:
 // the connection, its open transaction and its prepared statement are left
@@ -1156,7 +1108,7 @@ TEST(DatabaseServer, ACloseIsNotHeldPastTheDeadlineByAnotherThreadsCallThatDoesN
 
     for (const bool takeOver : {false, true}) {
         SCOPED_TRACE(takeOver ? "a take-over" : "a close");
-        StuckCall stuck(d);
+        testsupport::HeldTurn stuck(d);
         const std::unique_ptr<Database> made = server.database();
         if (takeOver)
             made->connect();
@@ -1167,7 +1119,7 @@ TEST(DatabaseServer, ACloseIsNotHeldPastTheDeadlineByAnotherThreadsCallThatDoesN
                 else
                     d.disconnect();
             },
-            std::chrono::seconds(15), [&] { stuck.End(); });
+            std::chrono::seconds(15), [&] { stuck.Release(); });
         EXPECT_EQ(outcome, "");
         EXPECT_LT(ms, 5000) << "the owner waited for the other thread's call";
         EXPECT_FALSE(tr.inTransaction());

@@ -488,7 +488,11 @@ void TConnectionWatch::StartAttempt()
         // asked, and the reads answered within the answer deadline are the
         // other's engine's answer: it is asked the probe's question only
         // when none was. What each read found is kept for below (`read`,
-        // `readHere`).
+        // `readHere`). Only a database watched after the one read from is
+        // waited for so (as a place says it is): a thread waits only for
+        // those of later places, so none waits for itself nor, through
+        // others, for one that waits for it; any other read is made below,
+        // once every thread has ended.
         struct Attached {
             std::mutex Mutex;
             std::condition_variable Done;
@@ -501,7 +505,7 @@ void TConnectionWatch::StartAttempt()
             attached.Done.notify_all();
         };
         auto readsFrom = [&](std::size_t i) {
-            for (std::size_t k = 0; k < n; ++k)
+            for (std::size_t k = i + 1; k < n; ++k)
                 if (places[k].Read && places[k].From == owners[i]) return true;
             return false;
         };
@@ -512,7 +516,7 @@ void TConnectionWatch::StartAttempt()
                 auto d = make(places[i].Now);
                 d->connect();
                 bool answered = false;
-                for (std::size_t k = 0; k < n; ++k) {
+                for (std::size_t k = i + 1; k < n; ++k) {
                     if (!places[k].Read || places[k].From != owners[i]) continue;
                     {
                         std::unique_lock<std::mutex> lock(attached.Mutex);

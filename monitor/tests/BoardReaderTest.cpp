@@ -11,6 +11,7 @@
 #include "db/Contadores.h"
 #include "db/EngineProbe.h"
 #include "testsupport/AnswerAgain.h"
+#include "testsupport/HeldTurn.h"
 #include "testsupport/ServerFaults.h"
 #include "testsupport/TcpRelay.h"
 
@@ -150,6 +151,18 @@ TEST(BoardReader, AReadTheEngineRefusesIsSaidInSpanishFirst)
 
 namespace {
 
+// The business database on a private server, reached through a relay, and
+// a connection to it (not made) that a reader is made like.
+struct RelayedKitchen {
+    explicit RelayedKitchen(int connectTimeout) { like.setConnectTimeout(connectTimeout); }
+    KitchenWorld w;
+    testsupport::TempDir dir;
+    kitchen::KitchenServer served{w, dir.file("Zeltora.ini")};
+    testsupport::TcpRelay relay{served.server->port()};
+    db::Database like{"127.0.0.1/" + std::to_string(relay.port()) + ":" + served.business, "SYSDBA",
+                      served.server->password()};
+};
+
 // The window's own board, which reads on the window's thread when it has no
 // reader.
 struct WindowBoard {
@@ -215,14 +228,10 @@ TEST(BoardReader, TheWindowsOwnReadIsReadAgainOnceAfterALockAndThenTellsTheCookI
 // whose kernel takes connections while nothing answers them).
 TEST(BoardReader, ABoardAskedForWhileTheServerIsAwayHoldsTheReaderNoLonger)
 {
-    KitchenWorld w;
-    testsupport::TempDir dir;
-    kitchen::KitchenServer served(w, dir.file("Zeltora.ini"));
-    testsupport::TcpRelay relay(served.server->port());
-    db::Database like("127.0.0.1/" + std::to_string(relay.port()) + ":" + served.business, "SYSDBA",
-                      served.server->password());
     // Long enough for a loaded machine's attachment.
-    like.setConnectTimeout(3);
+    RelayedKitchen k(3);
+    testsupport::TcpRelay &relay = k.relay;
+    db::Database &like = k.like;
     Reader r(like);
     const TBoardReader::Result first = r.ReadBoard();
     ASSERT_TRUE(first.Snapshot) << first.Error;
@@ -307,41 +316,6 @@ struct ServedKitchen {
     std::shared_ptr<db::EngineProbe> probe = std::make_shared<db::EngineProbe>();
 };
 
-// Another thread's hold on a connection's turn at the client library, from
-// the moment it is taken until Release(): to the connection's owner, a call
-// the client library does not end, whatever is done to its attachment.
-class HeldTurn {
-public:
-    void Take(db::Database &d)
-    {
-        thread_ = std::thread([this, &d] {
-            const db::Database::EngineLock turn = d.lockEngine();
-            std::unique_lock<std::mutex> lock(m_);
-            held_ = true;
-            cv_.notify_all();
-            cv_.wait(lock, [this] { return released_; });
-        });
-        std::unique_lock<std::mutex> lock(m_);
-        cv_.wait(lock, [this] { return held_; });
-    }
-    void Release()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_);
-            released_ = true;
-        }
-        cv_.notify_all();
-        if (thread_.joinable()) thread_.join();
-    }
-    ~HeldTurn() { Release(); }
-
-private:
-    std::mutex m_;
-    std::condition_variable cv_;
-    bool held_ = false, released_ = false;
-    std::thread thread_;
-};
-
 }  // namespace
 
 // A read the engine's silence holds (the process of the reader's own
@@ -358,7 +332,7 @@ TEST(BoardReader, AReadTheEnginesSilenceHoldsIsGivenUpAndTheReaderGoesOnAnew)
     Reader r(k.like);
     ASSERT_TRUE(r.ReadBoard().Snapshot.has_value());
     testsupport::StoppedProcesses stopped({testsupport::ServerProcessOf(r.reader->Connection().Database())});
-    HeldTurn stuck;
+    testsupport::HeldTurn stuck;
     r.OnAttempt = [&](int attempt) {
         if (attempt == 0) stuck.Take(r.reader->Connection().Database());
     };
@@ -428,13 +402,9 @@ TEST(BoardReader, AReadThatWaitsOnAnEngineThatAnswersIsLetRun)
 TEST(BoardReader, AReadCostsARoundTripAStatementAndItsTransactionsOwn)
 {
     constexpr int kOtherRoundTrips = 3;
-    KitchenWorld w;
-    testsupport::TempDir dir;
-    kitchen::KitchenServer served(w, dir.file("Zeltora.ini"));
-    testsupport::TcpRelay relay(served.server->port());
-    db::Database like("127.0.0.1/" + std::to_string(relay.port()) + ":" + served.business, "SYSDBA",
-                      served.server->password());
-    like.setConnectTimeout(5);
+    RelayedKitchen k(5);
+    testsupport::TcpRelay &relay = k.relay;
+    db::Database &like = k.like;
     int handshake = 0;
     {
         db::Database alone(like.connectionString(), like.user(), like.password());

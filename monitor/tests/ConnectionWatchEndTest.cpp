@@ -11,6 +11,7 @@
 #include "db/Database.h"
 #include "db/Query.h"
 #include "testsupport/QtTestApp.h"
+#include "testsupport/ServerFaults.h"
 #include "testsupport/TcpRelay.h"
 #include "testsupport/TestDatabase.h"
 
@@ -32,17 +33,7 @@ using std::chrono::milliseconds;
 
 using testsupport::PumpUntil;
 
-int One(db::Database &d)
-{
-    db::Transaction tr(d);
-    db::Query q(tr);
-    q.sql().add("SELECT 1 FROM RDB$DATABASE");
-    q.open();
-    const int v = q.field(0).asInteger();
-    q.close();
-    tr.commit();
-    return v;
-}
+using testsupport::SelectOne;
 
 long MsSince(Clock::time_point t)
 {
@@ -82,6 +73,6 @@ TEST(ConnectionWatchEnd, ItsCheckHeldOnAHungServerPastTheBoundIsLeftBehind)
     // connection is its owner's again.
     relay.resume();
     int one = 0;
-    EXPECT_NO_THROW(one = One(d));
+    EXPECT_NO_THROW(one = SelectOne(d));
     EXPECT_EQ(one, 1);
 }

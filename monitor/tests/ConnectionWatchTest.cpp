@@ -33,16 +33,7 @@ namespace {
 
 using testsupport::PumpUntil;
 
-int One(db::Database &d)
-{
-    db::Transaction tr(d);
-    db::Query q(tr);
-    q.sql().add("SELECT 1 AS UNO FROM RDB$DATABASE");
-    q.open();
-    const int v = q.field("UNO").asInteger();
-    tr.commit();
-    return v;
-}
+using testsupport::SelectOne;
 
 // The second database's address, as the first one's table DONDE gives it.
 std::string ReadAddress(db::Database &from)
@@ -116,7 +107,7 @@ TEST(ConnectionWatch, ToldOnceRetriedUntilTheServerIsBackThenMadeAnew)
         SCOPED_TRACE("outage " + std::to_string(outage));
         server.stop(true);
         try {
-            One(*first);
+            SelectOne(*first);
             FAIL() << "a stopped server answered";
         } catch (const std::exception &e) {
             EXPECT_TRUE(watch.Report(e)) << e.what();
@@ -143,8 +134,8 @@ TEST(ConnectionWatch, ToldOnceRetriedUntilTheServerIsBackThenMadeAnew)
         EXPECT_FALSE(watch.Lost());
         EXPECT_TRUE(first->connected());
         EXPECT_TRUE(second->connected());
-        EXPECT_EQ(One(*first), 1);
-        EXPECT_EQ(One(*second), 1);
+        EXPECT_EQ(SelectOne(*first), 1);
+        EXPECT_EQ(SelectOne(*second), 1);
     }
 }
 
@@ -196,8 +187,8 @@ TEST(ConnectionWatch, ItsChecksFindAConnectionThatStoppedAnswering)
     ASSERT_TRUE(PumpUntil([&] { return lost == 1; }, 10000)) << "a dead connection went unnoticed";
     EXPECT_FALSE(first->connected()) << "the board is out of reach as a whole";
     ASSERT_TRUE(PumpUntil([&] { return back == 1; }, 15000));
-    EXPECT_EQ(One(*first), 1);
-    EXPECT_EQ(One(*second), 1);
+    EXPECT_EQ(SelectOne(*first), 1);
+    EXPECT_EQ(SelectOne(*second), 1);
     EXPECT_EQ(lost, 1);
 }
 
@@ -224,7 +215,7 @@ TEST(ConnectionWatch, AServerThatFallsSilentIsLostWithinTheDeadline)
     PumpUntil([] { return false; }, 300);  // a check's ping waits for its answer
     bool callLost = false;
     try {
-        One(d);
+        SelectOne(d);
     } catch (const std::exception &e) {
         callLost = watch.Report(e);
         EXPECT_TRUE(callLost) << e.what();
@@ -238,14 +229,14 @@ TEST(ConnectionWatch, AServerThatFallsSilentIsLostWithinTheDeadline)
     EXPECT_FALSE(d.connected());
     QElapsedTimer again;
     again.start();
-    EXPECT_THROW(One(d), db::Error);
+    EXPECT_THROW(SelectOne(d), db::Error);
     EXPECT_LT(again.elapsed(), 5000) << "a call waited on a connection found silent";
 
     PumpUntil([] { return false; }, 500);
     EXPECT_EQ(back, 0);
     relay.resume();
     ASSERT_TRUE(PumpUntil([&] { return back == 1; }, 15000));
-    EXPECT_EQ(One(d), 1);
+    EXPECT_EQ(SelectOne(d), 1);
     EXPECT_EQ(lost, 1);
 }
 
@@ -310,7 +301,7 @@ TEST(ConnectionWatch, AnAttemptLostInsideItsAttachmentHoldsNoLaterOne)
     std::cout << "back " << r.elapsed() << " ms after, " << w.watch.Attempts() << " attempts\n";
     EXPECT_EQ(w.relay.strandings(), 1);
     EXPECT_GE(w.watch.Attempts(), 2) << "the first attempt was not the one lost";
-    EXPECT_EQ(One(w.d), 1);
+    EXPECT_EQ(SelectOne(w.d), 1);
 }
 
 // Every attempt asks where the databases are now: a server that comes back
@@ -368,8 +359,8 @@ TEST(ConnectionWatch, EachAttemptLooksForTheDatabasesAnew)
     EXPECT_EQ(second->connectionString(), server.address(b));
     EXPECT_NE(second->connectionString(), wasB);
     EXPECT_NE(first->connectionString(), wasA);
-    EXPECT_EQ(One(*first), 1);
-    EXPECT_EQ(One(*second), 1);
+    EXPECT_EQ(SelectOne(*first), 1);
+    EXPECT_EQ(SelectOne(*second), 1);
 }
 
 // A server that takes connections again is found at once, not at the end of
@@ -396,7 +387,7 @@ TEST(ConnectionWatch, AServerThatTakesConnectionsAgainIsFoundBeforeThePauseEnds)
     address = server.address(a);
     ASSERT_TRUE(PumpUntil([&] { return back == 1; }, 15000)) << "the server was never knocked at";
     EXPECT_EQ(watch.Attempts(), 1);
-    EXPECT_EQ(One(*d), 1);
+    EXPECT_EQ(SelectOne(*d), 1);
 }
 
 // A Super server started again opens a database anew at its first
@@ -455,8 +446,8 @@ TEST(ConnectionWatch, ASpareOnADatabaseTheServerOpensAgainHoldsNoReturn)
                   << " ms after a start)\n";
         EXPECT_LT(backMs, 2 * nowMs + 250) << "the return waited for the spare's attachment";
         ASSERT_NE(spare, nullptr) << "no spare made";
-        EXPECT_EQ(One(*spare), 1);
-        EXPECT_EQ(One(*d), 1);
+        EXPECT_EQ(SelectOne(*spare), 1);
+        EXPECT_EQ(SelectOne(*d), 1);
         spare.reset();
     }
 }
@@ -556,8 +547,63 @@ TEST(ConnectionWatch, TheDatabaseWhoseAddressIsReadIsAttachedWhereItWasMeanwhile
     // program's until its statement is prepared: a moment).
     PumpUntil([&] { return ProgramsAttachments(*adminB).size() == 1; }, 2000);
     EXPECT_EQ(ProgramsAttachments(*adminB), std::vector<std::int64_t>{kept}) << "another attachment left behind";
-    EXPECT_EQ(One(*second), 1);
+    EXPECT_EQ(SelectOne(*second), 1);
 }
+
+// A place whose address is read from itself, or two read each from the
+// other (no configuration of the program's builds either; a place reads
+// from one watched before it): the attempt is not held waiting for its own
+// attachment, it ends without them, and the next one comes after the pause.
+enum class ReadFrom { Itself, EachOther };
+
+struct CircleRow {
+    const char *name;
+    ReadFrom from;
+};
+
+class AddressReadInACircle : public ::testing::TestWithParam<CircleRow> {};
+
+TEST_P(AddressReadInACircle, EndsTheAttemptAndTheNextOneComes)
+{
+    testsupport::qtApp();
+    testsupport::PrivateServer server;
+    const std::string a = server.createDatabase("a.fdb", testsupport::Schema::Empty);
+    const std::string b = server.createDatabase("b.fdb", testsupport::Schema::Empty);
+    auto first = server.connect(a), second = server.connect(b);
+    for (db::Database *d : {first.get(), second.get()}) {
+        db::Transaction t(*d);
+        db::Statement s(t);
+        s.sql().add("CREATE TABLE DONDE (ID INTEGER NOT NULL PRIMARY KEY, DIRECCION VARCHAR(500))");
+        s.execute();
+        t.commit();
+    }
+    TConnectionWatch watch;
+    watch.CheckInterval = std::chrono::milliseconds(0);
+    watch.ConnectTimeoutSeconds = 2;
+    const std::string password = server.password();
+    auto readFrom = [&](db::Database &self, db::Database *from) {
+        return [&self, from, password] {
+            TConnectionWatch::Place p({self.connectionString(), "SYSDBA", password, ""});
+            p.From = from;
+            p.Read = ReadAddress;
+            return p;
+        };
+    };
+    if (GetParam().from == ReadFrom::Itself) {
+        watch.Watch(*first, readFrom(*first, first.get()));
+    } else {
+        watch.Watch(*first, readFrom(*first, second.get()));
+        watch.Watch(*second, readFrom(*second, first.get()));
+    }
+    watch.ReportLost();
+    EXPECT_TRUE(PumpUntil([&] { return watch.Attempts() >= 2; }, 20000))
+        << "the attempt waited for an attachment of its own; attempts: " << watch.Attempts();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, AddressReadInACircle,
+                         ::testing::Values(CircleRow{"Itself", ReadFrom::Itself},
+                                           CircleRow{"EachOther", ReadFrom::EachOther}),
+                         [](const ::testing::TestParamInfo<CircleRow> &info) { return std::string(info.param.name); });
 
 }  // namespace
 
@@ -589,7 +635,7 @@ TEST(ConnectionWatch, AMachineThatAnswersNoHandshakeIsNotAttemptedUntilItAnswers
     const qint64 backMs = answering.elapsed();
     std::cout << "back " << backMs << " ms after the server answered again\n";
     EXPECT_LT(backMs, 5000) << "found long after it answered";
-    EXPECT_EQ(One(d), 1);
+    EXPECT_EQ(SelectOne(d), 1);
 }
 
 // The server's process hangs (a frozen disk, a stopped process) while its
@@ -649,7 +695,7 @@ TEST(ConnectionWatch, AnOwnersCallOnAHungServerEndsAndTheConnectionIsMadeAnewOnc
         call.start();
         bool callLost = false;
         try {
-            One(d);
+            SelectOne(d);
         } catch (const std::exception &e) {
             callLost = watch.Report(e);
         }
@@ -668,7 +714,7 @@ TEST(ConnectionWatch, AnOwnersCallOnAHungServerEndsAndTheConnectionIsMadeAnewOnc
         std::cout << "back " << goneOn.elapsed() << " ms after the server went on, after " << watch.Attempts()
                   << " attempts\n";
         EXPECT_LT(goneOn.elapsed(), 5000) << "found long after it went on";
-        EXPECT_EQ(One(d), 1);
+        EXPECT_EQ(SelectOne(d), 1);
         EXPECT_EQ(lost, 1);
     }
 }
@@ -726,8 +772,8 @@ TEST(ConnectionWatch, AnAttemptWhoseReadOfAnAddressMeetsAHungServerEndsAtTheDead
     relay.resume();
     EXPECT_TRUE(triedAgain) << "the attempt waited on its read for the hung server";
     ASSERT_TRUE(PumpUntil([&] { return back == 1; }, 15000));
-    EXPECT_EQ(One(first), 1);
-    EXPECT_EQ(One(*second), 1);
+    EXPECT_EQ(SelectOne(first), 1);
+    EXPECT_EQ(SelectOne(*second), 1);
 }
 
 // Ten monitors, each a machine of its own, on a server whose engine is
@@ -804,7 +850,7 @@ TEST(ConnectionWatch, MonitorsOnAServerHeldToAThirdOfACoreSignInAndStoreEveryTap
                 t.start();
                 try {
                     m.d->connect();
-                    One(*m.d);
+                    SelectOne(*m.d);
                     m.signIn = "";
                 } catch (const std::exception &e) {
                     m.signIn = e.what();
@@ -964,7 +1010,7 @@ TEST(ConnectionWatch, TheWindowsOwnClassicProcessStoppedIsToldWithinFourSeconds)
         EXPECT_FALSE(undone) << "told only once the process went on";
         EXPECT_NE(tap, "") << "the tap was said stored while the process was stopped";
         ASSERT_TRUE(PumpUntil([&] { return back == 1; }, 30000));
-        EXPECT_EQ(One(d), 1);
+        EXPECT_EQ(SelectOne(d), 1);
     }
 }
 
@@ -1036,6 +1082,6 @@ TEST(ConnectionWatch, TheReadOfAnAddressIsTheEnginesAnswerWhereItIsRead)
     EXPECT_LE(trips, handshake + reading + goodbye);
     EXPECT_EQ(first->connectionString(), throughRelay);
     EXPECT_EQ(second->connectionString(), server.address(b));
-    EXPECT_EQ(One(*first), 1);
-    EXPECT_EQ(One(*second), 1);
+    EXPECT_EQ(SelectOne(*first), 1);
+    EXPECT_EQ(SelectOne(*second), 1);
 }

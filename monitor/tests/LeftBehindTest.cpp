@@ -224,31 +224,8 @@ TEST_P(LeftBehind, TouchesNothingItsOwnersFreed)
 
     // Should the owners' end wait for the server, the server answers again
     // well past its bound, so that the test ends.
-    std::mutex m;
-    std::condition_variable over;
-    bool resumed = false;
-    const auto resume = [&] {
-        std::lock_guard<std::mutex> lock(m);
-        if (!resumed) relay->resume();
-        resumed = true;
-        over.notify_all();
-    };
-    std::thread patience([&] {
-        std::unique_lock<std::mutex> lock(m);
-        if (!over.wait_for(lock, 3 * kEndBound, [&] { return resumed; })) {
-            lock.unlock();
-            resume();
-        }
-    });
-    struct Join {
-        std::function<void()> resume;
-        std::thread &t;
-        ~Join()
-        {
-            resume();
-            t.join();
-        }
-    } join{resume, patience};
+    testsupport::ResumeOnce resumer(*relay, 3 * kEndBound);
+    const auto resume = [&resumer] { resumer.resume(); };
     if (row.givenUp == GivenUp::ByForgetThenTheEnd) {
         data->Aside.Forget(window.get());
         window.reset();

@@ -195,36 +195,22 @@ TEST_P(StartUpHang, TheWindowGoesOnAndTheStartAsksWithinItsBound)
     Ticks ticks;
     QElapsedTimer silentFor;
     qint64 askedAfter = -1;
-    std::mutex m;
-    std::condition_variable back;
-    bool resumed = false;
-    const auto resume = [&] {
-        std::lock_guard<std::mutex> lock(m);
-        if (!resumed) relay->resume();
-        resumed = true;
-        back.notify_all();
-    };
+    // The server answers again at the question (the window's events are
+    // watched up to it); should no question come, long after the bound, so
+    // that the start can end.
+    testsupport::ResumeOnce resumer(*relay, std::chrono::milliseconds(3 * AnswerBoundMs(row.moment)));
+    const auto resume = [&resumer] { resumer.resume(); };
     const auto fallSilent = [&] {
         relay->hold(row.how);
         silentFor.start();
         ticks.Watch(true);
     };
-    // The server answers again at the question (the window's events are
-    // watched up to it); should no question come, long after the bound, so
-    // that the start can end.
     boxes.atTheQuestion = [&] {
         ticks.Watch(false);
         ticks.WatchScreen(false);
         askedAfter = silentFor.isValid() ? silentFor.elapsed() : -1;
         resume();
     };
-    std::thread patience([&] {
-        std::unique_lock<std::mutex> lock(m);
-        if (!back.wait_for(lock, std::chrono::milliseconds(3 * AnswerBoundMs(row.moment)), [&] { return resumed; })) {
-            lock.unlock();
-            resume();
-        }
-    });
 
     CookAtTheScreen ui;
     if (row.moment == Moment::FirstConnect) fallSilent();
@@ -240,7 +226,6 @@ TEST_P(StartUpHang, TheWindowGoesOnAndTheStartAsksWithinItsBound)
     RunProgram([&] { data = std::make_unique<TMonitorData>(ui); },
                [&](const std::string &message) { topBoxes.push_back(message); });
     resume();
-    patience.join();
 
     std::cout << "asked " << askedAfter << " ms after the server fell silent; the window's events paused "
               << ticks.Longest() << " ms at most; no window on the screen for " << ticks.LongestBlank()
