@@ -452,6 +452,10 @@ TEST(BoardReader, AReadCostsARoundTripAStatementAndItsTransactionsOwn)
     db::Database like("127.0.0.1/" + std::to_string(relay.port()) + ":" + served.business, "SYSDBA",
                       served.server->password());
     like.setConnectTimeout(5);
+    // The reader asks the engine about a read that takes half its deadline
+    // (a loaded machine's first read may): a deadline never reached here
+    // keeps that question out of the count.
+    like.setAnswerDeadline(std::chrono::seconds(60));
     int handshake = 0;
     {
         db::Database alone(like.connectionString(), like.user(), like.password());
@@ -507,6 +511,10 @@ TEST(BoardReader, TheBoardIsHandedOverBeforeTheReadersOwnBusiness)
     db::Database like("127.0.0.1/" + std::to_string(relay.port()) + ":" + served.business, "SYSDBA",
                       served.server->password());
     like.setConnectTimeout(5);
+    // The reader asks the engine about a read that takes half its deadline
+    // (a loaded machine's first read may): a deadline never reached here
+    // keeps that question out of the count.
+    like.setAnswerDeadline(std::chrono::seconds(60));
     int handshake = 0;
     {
         db::Database alone(like.connectionString(), like.user(), like.password());
