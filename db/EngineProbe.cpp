@@ -460,14 +460,53 @@ void EngineProbe::abandon()
 bool EngineProbe::answersOn(Database &d, std::chrono::milliseconds within)
 {
     const Database::AnswerDeadline deadline(d, nullptr, within);
+    // Asked once: the statement sent with its execution and answered with
+    // its row (nothing prepared to keep), in a transaction of its own.
+    IMessageMetadata *out = nullptr;
+    bool answered = false;
     try {
-        Asking asking(d);
-        bool lost = false, known = false;
-        std::vector<std::int64_t> atWork;
-        return asking.ask(lost, atWork, known) && !deadline.passed();
+        const auto lock = d.lockEngine();
+        detail::Status st;
+        IMetadataBuilder *b = master()->getMetadataBuilder(&st, 1);
+        if (!st.failed()) {
+            b->setType(&st, 0, SQL_VARYING + 1);
+            if (!st.failed())
+                b->setLength(&st, 0, 8000);
+            if (!st.failed())
+                b->setCharSet(&st, 0, 2);  // ASCII
+            if (!st.failed())
+                out = b->getMetadata(&st);
+            b->release();
+        }
+        if (st.failed() || !out)
+            throw st.error();
+        std::vector<unsigned char> row(out->getMessageLength(&st));
+        if (st.failed())
+            throw st.error();
+        Transaction tr(d, TransactionOptions::ReadOnly());
+        tr.start();
+        IAttachment *att = d.attachment();
+        if (!att)
+            throw d.lostError();
+        att->execute(&st, tr.handle(), 0, kProbeStatement, 3, nullptr, nullptr, out, row.data());
+        if (st.failed()) {
+            // Any answer of the engine's is an answer; a connection lost is none.
+            const Error e = st.error();
+            d.noteError(e);
+            answered = !e.connectionLost();
+        } else {
+            answered = true;
+        }
+        if (answered)
+            tr.rollback();
+    } catch (const Error &e) {
+        answered = answered && !e.connectionLost();
     } catch (...) {
-        return false;
+        answered = false;
     }
+    if (out)
+        out->release();
+    return answered && !deadline.passed();
 }
 
 std::string EngineProbe::attachedTo() const

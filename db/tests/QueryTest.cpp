@@ -1,11 +1,14 @@
 #include "CutServer.h"
 #include "LocalDb.h"
 
+#include "db/EngineProbe.h"
 #include "db/Error.h"
 #include "db/Query.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -504,4 +507,34 @@ TEST(QueryRoundTrips, ASelectRunAgainCostsOneRoundTrip)
         EXPECT_EQ(server.roundTrips() - before, kRuns);
         tr.commit();
     }
+}
+
+// A connection made again after an outage is handed over once its engine has
+// answered the probe's question: on a slow link each round trip of that
+// question keeps the kitchen waiting. Asked once on a connection, the
+// question costs its transaction's start, itself (its row comes with its
+// answer) and its transaction's end, on a new attachment as on one asked
+// before, and the connection answers as before afterwards.
+TEST(QueryRoundTrips, TheEnginesAnswerOnAConnectionCostsTheQuestionAndItsTransaction)
+{
+    constexpr int kQuestionAndItsTransaction = 3;
+    dbtest::CutServer server;
+    const std::unique_ptr<Database> d = server.connect();
+    for (const char *what : {"a new attachment", "an attachment asked before"}) {
+        SCOPED_TRACE(what);
+        const int before = server.roundTrips();
+        EXPECT_TRUE(EngineProbe::answersOn(*d, std::chrono::seconds(5)));
+        const int trips = server.roundTrips() - before;
+        std::printf("%s: %d round trips\n", what, trips);
+        EXPECT_LE(trips, kQuestionAndItsTransaction);
+        Transaction tr(*d);
+        Statement s(tr);
+        s.sql().add("SELECT 1 AS UNO FROM RDB$DATABASE");
+        s.execute();
+        EXPECT_EQ(s.field("UNO").asInteger(), 1);
+        tr.commit();
+    }
+    // A connection lost answers nothing.
+    d->abandon();
+    EXPECT_FALSE(EngineProbe::answersOn(*d, std::chrono::seconds(5)));
 }

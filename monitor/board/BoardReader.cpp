@@ -558,21 +558,97 @@ void TBoardReader::Run(std::shared_ptr<Shared> shared, std::uint64_t generation)
             sh.Call = Shared::Busy{s, next.second, Clock::now()};
         }
         Result result = ReadOne(sh, generation, *s, next.first, next.second);
+        // A board read whole leaves its transaction open: ended below, once
+        // the board is handed over (a read-only snapshot's end changes
+        // nothing the board shows).
+        const bool ending = result.Snapshot && s->Tr && s->Tr->inTransaction();
+        {
+            std::lock_guard<std::mutex> owner(sh.Owner);
+            {
+                std::lock_guard<std::mutex> lock(sh.Mutex);
+                if (!sh.Current(generation)) return;  // given up: its read was answered for it
+                // Still busy with the read's end, which answers no request.
+                if (ending)
+                    sh.Call = Shared::Busy{s, std::nullopt, Clock::now()};
+                else
+                    sh.Call.reset();
+            }
+            if (sh.Reader) {
+                TBoardReader &reader = *sh.Reader;
+                // Laid out here too, so the owner's thread only builds widgets.
+                if (result.Snapshot && next.first.Layout && reader.Metrics)
+                    result.Snapshot->Layout = std::make_shared<PreparedLayout>(
+                        PrepareLayout(*next.first.Layout, *reader.Metrics, result.Snapshot->Rows));
+                if (reader.BeforeDeliver) reader.BeforeDeliver(result);
+                sh.Post(
+                    [onResult = sh.OnResult, result = std::move(result)]() mutable { onResult(std::move(result)); });
+            }
+        }
+        if (ending) EndRead(sh, generation, *s);
         std::lock_guard<std::mutex> owner(sh.Owner);
         {
             std::lock_guard<std::mutex> lock(sh.Mutex);
-            if (!sh.Current(generation)) return;  // given up: its read was answered for it
+            if (!sh.Current(generation)) return;
             sh.Call.reset();
         }
-        if (!sh.Reader) continue;
-        TBoardReader &reader = *sh.Reader;
-        // Laid out here too, so the owner's thread only builds widgets.
-        if (result.Snapshot && next.first.Layout && reader.Metrics)
-            result.Snapshot->Layout = std::make_shared<PreparedLayout>(
-                PrepareLayout(*next.first.Layout, *reader.Metrics, result.Snapshot->Rows));
-        if (reader.BeforeDeliver) reader.BeforeDeliver(result);
-        sh.Post([onResult = sh.OnResult, result = std::move(result)]() mutable { onResult(std::move(result)); });
+        if (sh.Reader && sh.Reader->AfterRead) sh.Reader->AfterRead();
     }
+}
+
+void TBoardReader::EndRead(Shared &sh, std::uint64_t generation, TBoardConnection::Session &s)
+{
+    std::chrono::microseconds turnStep{0};
+    int turns = 1;
+    {
+        std::lock_guard<std::mutex> owner(sh.Owner);
+        if (sh.Reader) {
+            turnStep = sh.Reader->TurnStep;
+            turns = sh.Reader->Turns;
+        }
+    }
+    db::Transaction &tr = s.ReadTransaction();
+    try {
+        if (s.BadgeOf != s.Db.connectionSerial() || !s.Badge) {
+            s.Badge.reset();
+            s.Badge = std::make_unique<db::Query>(tr);
+            // The text compared as a string: a parameter typed as the
+            // column (a blob) would be written to the server first, two
+            // round trips more.
+            s.Badge->sql().add(std::string(kBadge) +
+                               " WHERE LECTOR.MON$ATTACHMENT_ID < CURRENT_CONNECTION"
+                               " AND LECTOR.MON$SQL_TEXT STARTING WITH CAST(:BADGE AS VARCHAR(" +
+                               std::to_string(std::string_view(kBadge).size()) + "))");
+            s.Badge->param("BADGE").setString(kBadge);
+            s.Badge->open();
+            const auto slot = static_cast<int>(s.Badge->field(0).asInt64() % std::max(1, turns));
+            s.Badge->close();
+            s.BadgeOf = s.Db.connectionSerial();
+            std::lock_guard<std::mutex> lock(sh.Mutex);
+            if (sh.Current(generation)) sh.Turn = turnStep * slot;
+        }
+        tr.commit();
+        return;
+    } catch (const std::exception &e) {
+        if (tr.inTransaction()) {
+            try {
+                tr.rollback();
+            } catch (const std::exception &) {
+            }
+        }
+        s.BoardReads().Lines().Invalidate();
+        const auto *dbError = dynamic_cast<const db::Error *>(&e);
+        if (!dbError || !dbError->connectionLost()) return;  // the next read asks again
+    }
+    // Lost once the board was read: as the idle check finds it.
+    s.Db.disconnect();
+    std::lock_guard<std::mutex> owner(sh.Owner);
+    std::function<void()> lost;
+    {
+        std::lock_guard<std::mutex> lock(sh.Mutex);
+        if (!sh.Current(generation)) return;
+        lost = sh.Lost;
+    }
+    if (lost && sh.Reader) sh.Post(lost);
 }
 
 TBoardReader::Result TBoardReader::ReadOne(Shared &sh, std::uint64_t generation, TBoardConnection::Session &s,
@@ -595,15 +671,6 @@ TBoardReader::Result TBoardReader::ReadOne(Shared &sh, std::uint64_t generation,
         }
         s.BoardReads().Lines().Invalidate();
     };
-    std::chrono::microseconds turnStep{0};
-    int turns = 1;
-    {
-        std::lock_guard<std::mutex> owner(sh.Owner);
-        if (sh.Reader) {
-            turnStep = sh.Reader->TurnStep;
-            turns = sh.Reader->Turns;
-        }
-    }
     for (int connecting = 0;; ++connecting) {
         const Clock::time_point tried = Clock::now();
         try {
@@ -621,29 +688,9 @@ TBoardReader::Result TBoardReader::ReadOne(Shared &sh, std::uint64_t generation,
                     ++attempts;
                     connection.Open(s);
                     TBoardReads &reads = s.BoardReads();
-                    db::Transaction &tr = s.ReadTransaction();
                     reads.Start();
-                    if (s.BadgeOf != s.Db.connectionSerial() || !s.Badge) {
-                        s.Badge.reset();
-                        s.Badge = std::make_unique<db::Query>(tr);
-                        // The text compared as a string: a parameter typed as the
-                        // column (a blob) would be written to the server first,
-                        // two round trips more.
-                        s.Badge->sql().add(std::string(kBadge) +
-                                           " WHERE LECTOR.MON$ATTACHMENT_ID < CURRENT_CONNECTION"
-                                           " AND LECTOR.MON$SQL_TEXT STARTING WITH CAST(:BADGE AS VARCHAR(" +
-                                           std::to_string(std::string_view(kBadge).size()) + "))");
-                        s.Badge->param("BADGE").setString(kBadge);
-                        s.Badge->open();
-                        const auto slot = static_cast<int>(s.Badge->field(0).asInt64() % std::max(1, turns));
-                        s.Badge->close();
-                        s.BadgeOf = s.Db.connectionSerial();
-                        std::lock_guard<std::mutex> lock(sh.Mutex);
-                        if (sh.Current(generation)) sh.Turn = turnStep * slot;
-                    }
-                    BoardSnapshot snapshot = reads.Read(request);
-                    tr.commit();
-                    return snapshot;
+                    // Its transaction is ended once the board is handed over (EndRead).
+                    return reads.Read(request);
                 },
                 undo);
             r.Error.clear();

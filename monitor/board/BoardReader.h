@@ -2,8 +2,9 @@
 // The board's reads away from the window's thread: a thread of its own with
 // an attachment of its own (Firebird attachments are independent), which
 // reads what a refresh asks for (TBoardReads) in a read-only snapshot
-// transaction that ends with the read, and hands the result to the owner's
-// thread through the dispatch function.
+// transaction, and hands the result to the owner's thread through the
+// dispatch function; the transaction ends just after (on a slow link the
+// board comes a round trip sooner), before the next read begins.
 //
 // Requests: one read runs at a time; a request made while one runs waits, and
 // a newer request replaces a waiting one, so a burst of requests gives one
@@ -19,7 +20,9 @@
 // reads at once and the first ten of a kitchen each have a slot of their own.
 // A reader is known on the server by a statement of its own it keeps
 // prepared (its badge, which counts the others' when it is first run on an
-// attachment). A request that is not an event's ends the wait at once.
+// attachment, after that read's board is handed over: the board read on a
+// new attachment, after a return, waits for no more than its own
+// statements). A request that is not an event's ends the wait at once.
 //
 // The attachment lives behind TBoardConnection: the reader opens it before
 // each read and closes it when a read finds the connection lost; the read is
@@ -204,6 +207,10 @@ public:
     std::function<void(const BoardRequest &)> BeforeRead;
     std::function<void(const Result &)> BeforeDeliver;
     std::function<void(int attempt)> AtAttempt;
+    // Run on the reader's thread once a read is over: its result handed
+    // over, then its transaction ended (and, the first time on an
+    // attachment, its badge read there).
+    std::function<void()> AfterRead;
 
     // What a failed read says before the engine's words.
     static constexpr const char *kReadFailedMessage =
@@ -219,6 +226,10 @@ private:
     static void Run(std::shared_ptr<Shared> shared, std::uint64_t generation);
     static Result ReadOne(Shared &shared, std::uint64_t generation, TBoardConnection::Session &s,
                           const BoardRequest &request, std::uint64_t serial);
+    // After a read's board is handed over: its badge the first time on an
+    // attachment, then the end of its transaction. A connection lost there
+    // is told as the idle check tells it.
+    static void EndRead(Shared &shared, std::uint64_t generation, TBoardConnection::Session &s);
     void Judge();
     void StartWorker();
 

@@ -25,6 +25,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 using kitchen::KitchenWorld;
 
@@ -59,6 +60,18 @@ struct Reader {
             attempts = attempt + 1;
             if (OnAttempt) OnAttempt(attempt);
         };
+        reader->AfterRead = [this] {
+            std::lock_guard<std::mutex> l(m);
+            ++ended;
+            cv.notify_all();
+        };
+    }
+
+    // Until `reads` reads have ended whole (their transactions too).
+    bool WaitEnded(int reads)
+    {
+        std::unique_lock<std::mutex> l(m);
+        return cv.wait_for(l, std::chrono::seconds(30), [&] { return ended >= reads; });
     }
 
     TBoardReader::Result ReadBoard()
@@ -79,6 +92,7 @@ struct Reader {
     std::deque<TBoardReader::Result> results;
     std::uint64_t serial = 0;
     std::atomic<int> attempts{0};
+    int ended = 0;  // reads ended whole, under m
     std::function<void(int)> OnAttempt;  // on the reader's thread
     std::unique_ptr<TBoardReader> reader;
 };
@@ -283,12 +297,14 @@ TEST(BoardReader, AnEventsReadWaitsOneStepForEachReaderAttachedBeforeIt)
         readers.push_back(std::make_unique<Reader>(w));
         TBoardReader &reader = *readers.back()->reader;
         ASSERT_TRUE(readers.back()->ReadBoard().Snapshot.has_value());
+        ASSERT_TRUE(readers.back()->WaitEnded(1));  // the badge is read once the board is handed over
         EXPECT_EQ(reader.Turn(), reader.TurnStep * n) << "with " << n << " readers attached before it";
     }
     // A reader's own attachment again (the server restarted) does not count
     // the reader itself.
     readers.front()->reader->Connection().Close();
     ASSERT_TRUE(readers.front()->ReadBoard().Snapshot.has_value());
+    ASSERT_TRUE(readers.front()->WaitEnded(2));
     EXPECT_EQ(readers.front()->reader->Turn(), readers.front()->reader->TurnStep * 2)
         << "attached again after the other two";
 }
@@ -331,6 +347,7 @@ TEST(BoardReader, AReadTheEnginesSilenceHoldsIsGivenUpAndTheReaderGoesOnAnew)
     ServedKitchen k(deadline);
     Reader r(k.like);
     ASSERT_TRUE(r.ReadBoard().Snapshot.has_value());
+    ASSERT_TRUE(r.WaitEnded(1));  // the silence meets the next read, not this one's end
     testsupport::StoppedProcesses stopped({testsupport::ServerProcessOf(r.reader->Connection().Database())});
     testsupport::HeldTurn stuck;
     r.OnAttempt = [&](int attempt) {
@@ -405,6 +422,10 @@ TEST(BoardReader, AReadCostsARoundTripAStatementAndItsTransactionsOwn)
     RelayedKitchen k(5);
     testsupport::TcpRelay &relay = k.relay;
     db::Database &like = k.like;
+    // The reader asks the engine about a read that takes half its deadline
+    // (a loaded machine's first read may): a deadline never reached here
+    // keeps that question out of the count.
+    like.setAnswerDeadline(std::chrono::seconds(60));
     int handshake = 0;
     {
         db::Database alone(like.connectionString(), like.user(), like.password());
@@ -414,6 +435,7 @@ TEST(BoardReader, AReadCostsARoundTripAStatementAndItsTransactionsOwn)
     }
     Reader r(like);
     r.reader->Connection().ReadTransaction().setOptions(TBoardReads::Options());
+    int reads = 0;
     struct Read {
         const char *what;
         bool newAttachment;
@@ -428,6 +450,7 @@ TEST(BoardReader, AReadCostsARoundTripAStatementAndItsTransactionsOwn)
         const int before = relay.roundTrips();
         const TBoardReader::Result result = r.ReadBoard();
         ASSERT_TRUE(result.Snapshot) << result.Error;
+        ASSERT_TRUE(r.WaitEnded(++reads)) << "the read's end";
         const int trips = relay.roundTrips() - before - (read.newAttachment ? handshake : 0);
         const db::ContadoresSentencias after = db::contadoresSentencias();
         const auto prepared = static_cast<int>(after.preparadas - statements.preparadas);
@@ -438,4 +461,90 @@ TEST(BoardReader, AReadCostsARoundTripAStatementAndItsTransactionsOwn)
         std::printf("%s: %d round trips, %d prepared, %d run, handshake %d\n", read.what, trips, prepared, run, handshake);
         EXPECT_LE(trips, prepared + run + kOtherRoundTrips);
     }
+}
+
+// After a return the board is read on a new attachment, where its statements
+// are prepared anew; the reader's own business there (its badge, and the end
+// of the read's transaction, as on every read) waits until the board is
+// handed over. Counted at the hand-over, from the read's start: a read on a
+// new attachment costs its handshake and the statements it prepares more
+// than a read on the attachment kept, and no read waits for its
+// transaction's end (its start and the snapshot's question of the writers it
+// cannot see are the only round trips besides its statements).
+TEST(BoardReader, TheBoardIsHandedOverBeforeTheReadersOwnBusiness)
+{
+    constexpr int kStartAndSnapshot = 2;
+    KitchenWorld w;
+    testsupport::TempDir dir;
+    kitchen::KitchenServer served(w, dir.file("Zeltora.ini"));
+    testsupport::TcpRelay relay(served.server->port());
+    db::Database like("127.0.0.1/" + std::to_string(relay.port()) + ":" + served.business, "SYSDBA",
+                      served.server->password());
+    like.setConnectTimeout(5);
+    // The reader asks the engine about a read that takes half its deadline
+    // (a loaded machine's first read may): a deadline never reached here
+    // keeps that question out of the count.
+    like.setAnswerDeadline(std::chrono::seconds(60));
+    int handshake = 0;
+    {
+        db::Database alone(like.connectionString(), like.user(), like.password());
+        const int before = relay.roundTrips();
+        alone.connect();
+        handshake = relay.roundTrips() - before;
+    }
+    Reader r(like);
+    r.reader->Connection().ReadTransaction().setOptions(TBoardReads::Options());
+    // Taken on the reader's thread: at the read's start (the last one's end
+    // is behind it), and at the hand-over.
+    std::atomic<int> started{0}, delivered{0};
+    db::ContadoresSentencias atStart{}, atDelivery{};
+    r.reader->BeforeRead = [&](const BoardRequest &) {
+        atStart = db::contadoresSentencias();
+        started = relay.roundTrips();
+    };
+    r.reader->BeforeDeliver = [&](const TBoardReader::Result &) {
+        atDelivery = db::contadoresSentencias();
+        delivered = relay.roundTrips();
+    };
+    struct Read {
+        const char *what;
+        bool newAttachment;
+    };
+    int reads = 0;
+    struct Cost {
+        bool newAttachment;
+        int trips, prepared;
+    };
+    std::vector<Cost> costs;
+    // A new attachment's read is set against the next read there, when that
+    // one prepares nothing.
+    for (const Read &read : {Read{"the first read, on a new attachment", true},
+                             Read{"a read on the attachment kept", false},
+                             Read{"another read on the attachment kept", false},
+                             Read{"a read after the attachment was closed", true},
+                             Read{"a read on that attachment kept", false}}) {
+        SCOPED_TRACE(read.what);
+        if (read.newAttachment) r.reader->Connection().Close();
+        const TBoardReader::Result result = r.ReadBoard();
+        ASSERT_TRUE(result.Snapshot) << result.Error;
+        ASSERT_TRUE(r.WaitEnded(++reads)) << "the read's end";
+        const int trips = delivered - started - (read.newAttachment ? handshake : 0);
+        const auto prepared = static_cast<int>(atDelivery.preparadas - atStart.preparadas);
+        const auto run = static_cast<int>(atDelivery.ejecutadas - atStart.ejecutadas);
+        std::printf("%s: %d round trips to the board, %d prepared, %d run, handshake %d\n", read.what, trips, prepared,
+                    run, handshake);
+        EXPECT_LE(trips, prepared + run + kStartAndSnapshot);
+        if (read.newAttachment) {
+            EXPECT_GT(prepared, 0) << "statements are prepared anew on a new attachment";
+        }
+        costs.push_back({read.newAttachment, trips, prepared});
+    }
+    int compared = 0;
+    for (std::size_t i = 0; i + 1 < costs.size(); ++i) {
+        if (!costs[i].newAttachment || costs[i + 1].newAttachment || costs[i + 1].prepared != 0) continue;
+        ++compared;
+        EXPECT_LE(costs[i].trips, costs[i + 1].trips + costs[i].prepared)
+            << "read " << i + 1 << ": the new attachment's board waited for more than its own statements";
+    }
+    EXPECT_GT(compared, 0);
 }
