@@ -474,13 +474,9 @@ TEST(BoardReader, AReadCostsARoundTripAStatementAndItsTransactionsOwn)
 TEST(BoardReader, TheBoardIsHandedOverBeforeTheReadersOwnBusiness)
 {
     constexpr int kStartAndSnapshot = 2;
-    KitchenWorld w;
-    testsupport::TempDir dir;
-    kitchen::KitchenServer served(w, dir.file("Zeltora.ini"));
-    testsupport::TcpRelay relay(served.server->port());
-    db::Database like("127.0.0.1/" + std::to_string(relay.port()) + ":" + served.business, "SYSDBA",
-                      served.server->password());
-    like.setConnectTimeout(5);
+    RelayedKitchen k(5);
+    testsupport::TcpRelay &relay = k.relay;
+    db::Database &like = k.like;
     // The reader asks the engine about a read that takes half its deadline
     // (a loaded machine's first read may): a deadline never reached here
     // keeps that question out of the count.
