@@ -190,12 +190,7 @@ TEST_P(CancelEndsAnUnansweredCheck, TheProcessGoesOnAndTheNextConnectionWorks)
     EXPECT_TRUE(Within(20000, [&] { return testsupport::OtherAttachments(*server.connectDirect()) == 0; }))
         << testsupport::OtherAttachments(*server.connectDirect()) << " attachments left after " << kRounds
         << " rounds";
-    auto last = server.connect();
-    Transaction t(*last, TransactionOptions::ReadOnly());
-    Query q(t);
-    q.sql().add("SELECT 1 FROM RDB$DATABASE");
-    q.open();
-    EXPECT_EQ(q.field(0).asInteger(), 1);
+    EXPECT_EQ(testsupport::SelectOne(*server.connect()), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -277,12 +272,7 @@ TEST_P(ReleaseBehindAHeldTurn, WaitsForTheCallOnlyWhileTheConnectionAnswers)
     t.reset();
     // The connection itself still closes well, and a new one works.
     d.reset();
-    auto next = server.connect();
-    Transaction nt(*next, TransactionOptions::ReadOnly());
-    Query nq(nt);
-    nq.sql().add("SELECT 1 FROM RDB$DATABASE");
-    nq.open();
-    EXPECT_EQ(nq.field(0).asInteger(), 1);
+    EXPECT_EQ(testsupport::SelectOne(*server.connect()), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -368,12 +358,7 @@ TEST_P(KeptRelease, RunsOnceUnderItsAttachmentsTurnWhenTheCallHasLetGo)
     d.reset();
     EXPECT_EQ(ran, 1) << "run twice";
     // The server still takes a connection that works.
-    auto next = server.connect();
-    Transaction nt(*next, TransactionOptions::ReadOnly());
-    Query nq(nt);
-    nq.sql().add("SELECT 1 FROM RDB$DATABASE");
-    nq.open();
-    EXPECT_EQ(nq.field(0).asInteger(), 1);
+    EXPECT_EQ(testsupport::SelectOne(*server.connect()), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -177,6 +177,22 @@ struct RelayedKitchen {
                       served.server->password()};
 };
 
+// Round trips counted through the relay. The reader asks the engine about a
+// read that takes half its deadline (a loaded machine's first read may): a
+// deadline never reached here keeps that question out of the count. An
+// attachment's own handshake is measured apart.
+struct CountedKitchen : RelayedKitchen {
+    CountedKitchen() : RelayedKitchen(5)
+    {
+        like.setAnswerDeadline(std::chrono::seconds(60));
+        db::Database alone(like.connectionString(), like.user(), like.password());
+        const int before = relay.roundTrips();
+        alone.connect();
+        handshake = relay.roundTrips() - before;
+    }
+    int handshake = 0;
+};
+
 // The window's own board, which reads on the window's thread when it has no
 // reader.
 struct WindowBoard {
@@ -419,20 +435,10 @@ TEST(BoardReader, AReadThatWaitsOnAnEngineThatAnswersIsLetRun)
 TEST(BoardReader, AReadCostsARoundTripAStatementAndItsTransactionsOwn)
 {
     constexpr int kOtherRoundTrips = 3;
-    RelayedKitchen k(5);
+    CountedKitchen k;
     testsupport::TcpRelay &relay = k.relay;
     db::Database &like = k.like;
-    // The reader asks the engine about a read that takes half its deadline
-    // (a loaded machine's first read may): a deadline never reached here
-    // keeps that question out of the count.
-    like.setAnswerDeadline(std::chrono::seconds(60));
-    int handshake = 0;
-    {
-        db::Database alone(like.connectionString(), like.user(), like.password());
-        const int before = relay.roundTrips();
-        alone.connect();
-        handshake = relay.roundTrips() - before;
-    }
+    const int handshake = k.handshake;
     Reader r(like);
     r.reader->Connection().ReadTransaction().setOptions(TBoardReads::Options());
     int reads = 0;
@@ -474,20 +480,10 @@ TEST(BoardReader, AReadCostsARoundTripAStatementAndItsTransactionsOwn)
 TEST(BoardReader, TheBoardIsHandedOverBeforeTheReadersOwnBusiness)
 {
     constexpr int kStartAndSnapshot = 2;
-    RelayedKitchen k(5);
+    CountedKitchen k;
     testsupport::TcpRelay &relay = k.relay;
     db::Database &like = k.like;
-    // The reader asks the engine about a read that takes half its deadline
-    // (a loaded machine's first read may): a deadline never reached here
-    // keeps that question out of the count.
-    like.setAnswerDeadline(std::chrono::seconds(60));
-    int handshake = 0;
-    {
-        db::Database alone(like.connectionString(), like.user(), like.password());
-        const int before = relay.roundTrips();
-        alone.connect();
-        handshake = relay.roundTrips() - before;
-    }
+    const int handshake = k.handshake;
     Reader r(like);
     r.reader->Connection().ReadTransaction().setOptions(TBoardReads::Options());
     // Taken on the reader's thread: at the read's start (the last one's end
