@@ -324,6 +324,31 @@ private:
     bool started_ = false;
 };
 
+// The client library's attachment with these parameters, or its refusal.
+// A handshake the connection broke off (a read that found it closed, or a
+// reply that was no acceptance) is no refusal of the server's: it has been
+// seen on a server answering again at once, as an attachment given up on
+// that server was being torn down in the client library at the same moment,
+// and the next handshake went through. Tried once more while `stillDue`.
+std::variant<IAttachment *, Error> attachByLibrary(const std::string &connectionString, const unsigned char *dpb,
+                                                   unsigned length, const std::function<bool()> &stillDue)
+{
+    for (int attempt = 0;; ++attempt) {
+        detail::Status st;
+        IAttachment *att = provider()->attachDatabase(&st, connectionString.c_str(), length, dpb);
+        if (!st.failed())
+            return att;
+        if (att)
+            att->release();
+        Error refused = st.error();
+        const long code = refused.code();
+        constexpr long connectReject = 335544421;  // connection rejected by remote interface
+        const bool brokenOff = code == isc::net_read_err || code == isc::net_write_err || code == connectReject;
+        if (attempt > 0 || !brokenOff || !stillDue())
+            return refused;
+    }
+}
+
 // Attachments to a server made on a thread of their own, each waited for at
 // most its bound. A thread that is waited for no longer goes on only as long
 // as the server makes it: its port is knocked at first until it answers
@@ -651,15 +676,8 @@ private:
                 made = Error("El servidor de datos no ha contestado a la conexión: " + connectionString, isc::network_error);
             } else {
                 try {
-                    detail::Status st;
-                    IAttachment *att = provider()->attachDatabase(&st, connectionString.c_str(),
-                                                                  static_cast<unsigned>(dpb.size()), dpb.data());
-                    made = att;
-                    if (st.failed()) {
-                        if (att)
-                            att->release();
-                        made = st.error();
-                    }
+                    made = attachByLibrary(connectionString, dpb.data(), static_cast<unsigned>(dpb.size()),
+                                      [&] { return Clock::now() < until; });
                 } catch (...) {
                     // Nothing the client library throws ends the program.
                     made = Error("El servidor de datos no ha contestado a la conexión: " + connectionString,
@@ -942,12 +960,19 @@ void Database::attach(bool create, int pageSize, const std::string &charset, std
             else
                 refused = std::get<Error>(*made);
         } else {
-            att = create ? provider()->createDatabase(&st, connectionString_.c_str(), len, buf)
-                         : provider()->attachDatabase(&st, connectionString_.c_str(), len, buf);
-            if (st.failed()) {
-                if (att)
-                    att->release();
-                refused = st.error();
+            if (create) {
+                att = provider()->createDatabase(&st, connectionString_.c_str(), len, buf);
+                if (st.failed()) {
+                    if (att)
+                        att->release();
+                    refused = st.error();
+                }
+            } else {
+                Attachments::Made m = attachByLibrary(connectionString_, buf, len, [] { return true; });
+                if (IAttachment **a = std::get_if<IAttachment *>(&m))
+                    att = *a;
+                else
+                    refused = std::get<Error>(m);
             }
         }
         if (refused) {

@@ -656,6 +656,27 @@ TEST(DatabaseServer, AnAttachmentKeptFromBeforeTheServerStartedAgainIsNotTakenDe
     }
 }
 
+// A handshake the connection breaks off on its way (the server's first
+// answer never reaching the client, the connection closed) is no refusal of
+// the server's: the connect makes the next one and is connected. Each row:
+// the connect's bound in seconds (none: the client library's own attach on
+// the caller's thread; a bound: made on a thread of its own).
+TEST(DatabaseServer, AHandshakeBrokenOffIsMadeOnceMore)
+{
+    for (const int seconds : {0, 5}) {
+        SCOPED_TRACE(seconds ? "a bounded connect" : "a connect without a bound");
+        dbtest::CutServer server;
+        auto d = server.database();
+        d->setConnectTimeout(seconds);
+        // The server's first answer on the relay (to the handshake) is dropped
+        // and the connection closed.
+        server.cutAfter(0);
+        EXPECT_EQ(Lost([&] { d->connect(); }), "");
+        EXPECT_TRUE(server.waitForCut()) << "the handshake was not broken off";
+        EXPECT_EQ(Lost([&] { SelectOne(*d); }), "");
+    }
+}
+
 // Connects side by side on a server whose every attachment takes 2.5 s
 // (a loaded server), all with the same parameters: a connect waiting when
 // an attachment made for an earlier one arrives takes it there and then,
