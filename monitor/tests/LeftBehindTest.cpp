@@ -17,6 +17,7 @@
 #include "monitor/dialogs/FConfigMonitor.h"
 #include "monitor/startup/ConfigMonitor.h"
 #include "monitor/startup/Aside.h"
+#include "monitor/startup/ConnectionWatch.h"
 #include "monitor/startup/MonitorData.h"
 #include "monitor/window/ReadyDishPrinter.h"
 #include "testsupport/MessageRecorder.h"
@@ -72,6 +73,10 @@ struct Row {
     Use use;
     GivenUp givenUp;
     int leastGot;  // what the call gives at least once the server answered it
+    // The call opens a connection with the program's own connect bound (the
+    // settings' reload does, whatever the test set): a server answering
+    // later than that after the call began may find it given up already.
+    bool ownConnectBound = false;
 };
 void PrintTo(const Row &row, std::ostream *out) { *out << row.name; }
 
@@ -185,6 +190,7 @@ TEST_P(LeftBehind, TouchesNothingItsOwnersFreed)
     struct Call {
         std::mutex m;
         bool entered = false, ended = false;
+        std::chrono::steady_clock::time_point enteredAt;
         int got = -1;
         std::string threw;
     };
@@ -199,6 +205,7 @@ TEST_P(LeftBehind, TouchesNothingItsOwnersFreed)
             {
                 std::lock_guard<std::mutex> lock(call->m);
                 call->entered = true;
+                call->enteredAt = std::chrono::steady_clock::now();
             }
             int got = -1;
             std::string threw;
@@ -238,14 +245,30 @@ TEST_P(LeftBehind, TouchesNothingItsOwnersFreed)
     const qint64 ended = took.elapsed();
     std::memset(storage, kPattern, sizeof storage);
     EXPECT_LT(ended, kEndBound.count()) << "the data module's end waited " << ended << " ms for the stuck call";
-    EXPECT_FALSE(is(&Call::ended)) << "the call ended before the server let it go";
+    // The call's own connect may have given up by now on a loaded machine.
+    const auto pastItsBound = [&](std::chrono::steady_clock::time_point at) {
+        std::lock_guard<std::mutex> lock(call->m);
+        return row.ownConnectBound &&
+               at - call->enteredAt >= std::chrono::seconds(TConnectionWatch::kConnectTimeoutSeconds);
+    };
+    if (!pastItsBound(std::chrono::steady_clock::now())) {
+        EXPECT_FALSE(is(&Call::ended)) << "the call ended before the server let it go";
+    }
 
+    const auto resumedAt = std::chrono::steady_clock::now();
     resume();
     ASSERT_TRUE(wintest::WaitFor([&] { return is(&Call::ended); }, 20000)) << "the call never came back";
     {
+        const bool givenUpFirst = pastItsBound(resumedAt);
         std::lock_guard<std::mutex> lock(call->m);
-        EXPECT_EQ(call->threw, "") << "the call did not end as the server answered it";
-        EXPECT_GE(call->got, row.leastGot);
+        if (givenUpFirst && !call->threw.empty()) {
+            // A loaded machine: the module's end took long enough for the
+            // call's own connect to give up first, which is its answer.
+            EXPECT_NE(call->threw.find("no ha contestado"), std::string::npos) << call->threw;
+        } else {
+            EXPECT_EQ(call->threw, "") << "the call did not end as the server answered it";
+            EXPECT_GE(call->got, row.leastGot);
+        }
     }
     // What it used goes once it is over (the connection's goodbye included).
     EXPECT_TRUE(wintest::WaitFor([&] {
@@ -265,7 +288,7 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"SharedQueryForgottenThenTheModulesEnd", Use::SharedQuery, GivenUp::ByForgetThenTheEnd, 1},
         // A database list and a monitor at least.
         Row{"SettingsListsAtTheModulesEnd", Use::SettingsLists, GivenUp::ByTheModulesEnd, 2},
-        Row{"SuiteReloadForgottenThenTheModulesEnd", Use::SuiteReload, GivenUp::ByForgetThenTheEnd, 1},
+        Row{"SuiteReloadForgottenThenTheModulesEnd", Use::SuiteReload, GivenUp::ByForgetThenTheEnd, 1, true},
         Row{"ReadyDishSlipsAtTheModulesEnd", Use::ReadyDishSlips, GivenUp::ByTheModulesEnd, 2},
         Row{"LostConnectionMadeAnewAtTheModulesEnd", Use::LostReconnected, GivenUp::ByTheModulesEnd, 1}),
     [](const ::testing::TestParamInfo<Row> &info) { return std::string(info.param.name); });
