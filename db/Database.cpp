@@ -340,7 +340,7 @@ std::variant<IAttachment *, Error> attachByLibrary(const std::string &connection
             return att;
         if (att)
             att->release();
-        Error refused = st.error();
+        const Error refused = st.error();
         const long code = refused.code();
         constexpr long connectReject = 335544421;  // connection rejected by remote interface
         const bool brokenOff = code == isc::net_read_err || code == isc::net_write_err || code == connectReject;
@@ -677,7 +677,7 @@ private:
             } else {
                 try {
                     made = attachByLibrary(connectionString, dpb.data(), static_cast<unsigned>(dpb.size()),
-                                      [&] { return Clock::now() < until; });
+                                           [&] { return Clock::now() < until; });
                 } catch (...) {
                     // Nothing the client library throws ends the program.
                     made = Error("El servidor de datos no ha contestado a la conexión: " + connectionString,
