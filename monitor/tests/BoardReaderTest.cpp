@@ -6,6 +6,7 @@
 // engine's words.
 #include "monitor/board/BoardReader.h"
 #include "monitor/board/PanelMonitorData.h"
+#include "monitor/startup/ConnectionWatch.h"
 #include "monitor/tests/KitchenFixture.h"
 #include "monitor/tests/KitchenServer.h"
 #include "db/Contadores.h"
@@ -258,8 +259,9 @@ TEST(BoardReader, TheWindowsOwnReadIsReadAgainOnceAfterALockAndThenTellsTheCookI
 // whose kernel takes connections while nothing answers them).
 TEST(BoardReader, ABoardAskedForWhileTheServerIsAwayHoldsTheReaderNoLonger)
 {
-    // Long enough for a loaded machine's attachment.
-    RelayedKitchen k(3);
+    // The program's own connect bound: a Classic server's attachment on a
+    // loaded machine, as the server answers again, may take more than 3 s.
+    RelayedKitchen k(TConnectionWatch::kConnectTimeoutSeconds);
     testsupport::TcpRelay &relay = k.relay;
     db::Database &like = k.like;
     Reader r(like);
