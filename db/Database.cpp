@@ -1641,6 +1641,17 @@ bool Database::pingFromAnyThread(std::shared_ptr<Life> life, Error *why)
                 }).detach();
             }
         }
+        {
+            // Found lost meanwhile by the owner's own call (its answer
+            // deadline, or a failure): the calls it goes on to make are no
+            // slow link's round trips.
+            std::lock_guard<std::mutex> alive(life->m);
+            if (life->db && life->db->lost_) {
+                if (why)
+                    *why = life->db->lostError();
+                return false;
+            }
+        }
         if (question && question->answered())
             return true;  // a long statement on an engine that answers
         if (turn->taken() != takenAtStart)

@@ -441,6 +441,54 @@ TEST(DatabaseServer, AnOwnersCallASilentServerHoldsIsEndedByAPingFromAnotherThre
     EXPECT_EQ(Lost([&] { SelectOne(d); }), "");
 }
 
+// The owner's call on a silent server ends at its answer deadline as a lost
+// connection, and the owner goes on to its next call on that connection
+// without letting go of its turn (as the event alerter drops a delivered
+// request, then queues its names again): another thread's ping begun under
+// the first call says the connection is lost as soon as that call found it
+// so. Calls that go on one after another are a slow link's round trips only
+// while none of them has found the connection lost.
+TEST(DatabaseServer, APingSaysLostOnceTheOwnersCallFoundItSoThoughTheOwnerGoesOn)
+{
+    dbtest::CutServer server;
+    const std::unique_ptr<Database> connection = server.connect();
+    Database &d = *connection;
+    d.setAnswerDeadline(std::chrono::milliseconds(500));
+    SelectOne(d);
+
+    // Nothing answers, not even a new connection's handshake (a power cut):
+    // the ping hears nothing of the server's for itself.
+    server.hold(testsupport::TcpRelay::Silence::Unanswered);
+    std::atomic<bool> ownerLost{false}, pinged{false};
+    std::thread owner([&] {
+        const Database::EngineLock turn = d.lockEngine();
+        ownerLost = !d.ping();  // a call with an answer deadline of its own
+        const Database::EngineLock next = d.lockEngine();  // its next call, on the lost connection
+        const Clock::time_point since = Clock::now();
+        while (!pinged && Clock::now() - since < std::chrono::seconds(10))
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the owner's call waits for its answer
+    // The ping's own judgement, on its own deadline, well after the owner's
+    // call has ended.
+    d.setAnswerDeadline(std::chrono::milliseconds(4000));
+    Error why("");
+    const Clock::time_point asked = Clock::now();
+    const bool answered = d.pingFromAnyThread(&why);
+    const long pingMs = MsSince(asked);
+    pinged = true;
+    owner.join();
+    EXPECT_TRUE(ownerLost);
+    EXPECT_FALSE(answered) << "the owner's next call taken for a slow link's round trip";
+    EXPECT_TRUE(why.connectionLost()) << why.what();
+    EXPECT_LT(pingMs, 2500) << "the ping judged the silence itself instead of hearing of it";
+    EXPECT_FALSE(d.connected());
+    server.resume();
+    d.setAnswerDeadline(std::chrono::milliseconds(500));
+    d.connect();
+    EXPECT_EQ(Lost([&] { SelectOne(d); }), "");
+}
+
 namespace {
 
 // Runs `call` on a thread of its own: what it threw ("lost", "" or another
