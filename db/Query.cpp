@@ -376,6 +376,7 @@ struct Prepared {
     std::uint64_t serial = 0;
 
     // Result of the last run.
+    bool countAsked = true;  // its count of rows changed had, or none to ask (see askCount)
     std::vector<OutColumn> cols;
     std::vector<std::string> names;
     std::vector<std::vector<Value>> rows;
@@ -441,9 +442,29 @@ struct Prepared {
         in = out = nullptr;
         stmt = nullptr;
         db = nullptr;
+        countAsked = true;
         cols.clear();
         names.clear();
         rows.clear();
+    }
+
+    // The rows its last run changed, asked of the server once (a round trip
+    // of its own, which a write whose count nobody reads does without); -1
+    // when the statement is no longer prepared on the connection it ran on,
+    // or the server did not say.
+    long askCount(const Database &d)
+    {
+        if (countAsked || !live(d))
+            return -1;
+        countAsked = true;
+        try {
+            const auto lock = d.lockEngine();
+            Status st;
+            const long n = static_cast<long>(stmt->getAffectedRecords(&st));
+            return st.failed() ? -1 : n;
+        } catch (...) {
+            return -1;
+        }
     }
 
     // The input message: each "?" gets a type that carries its value, and the
@@ -667,6 +688,7 @@ struct Prepared {
             // A select changes no row: asking the server its count would
             // cost a round trip more, and the close above rides with the
             // connection's next request.
+            countAsked = true;
             rowsAffected = 0;
         } else {
             stmt->execute(&st, tra, msg.meta, msg.buf.empty() ? nullptr : msg.buf.data(), outCount ? out : nullptr,
@@ -674,9 +696,9 @@ struct Prepared {
             st.check();
             if (outCount)
                 decodeRow();
-            rowsAffected = static_cast<long>(stmt->getAffectedRecords(&st));
-            if (st.failed())
-                rowsAffected = -1;
+            // Its count is asked when read (Command::rowsAffected).
+            countAsked = false;
+            rowsAffected = Command::kCountNotAsked;
         }
     }
 };
@@ -1014,6 +1036,21 @@ void Command::prepare()
     sentenciasPreparadas.fetch_add(1, std::memory_order_relaxed);
 }
 
+long Command::rowsAffected() const
+{
+    if (rowsAffected_ != kCountNotAsked)
+        return rowsAffected_;
+    // The statement that ran last, current or kept since: asked once.
+    rowsAffected_ = -1;
+    detail::Prepared *ran = p_.get() == countOf_ ? p_.get() : nullptr;
+    for (std::size_t k = 0; !ran && k < kept_.size(); ++k)
+        if (kept_[k].get() == countOf_)
+            ran = kept_[k].get();
+    if (ran)
+        rowsAffected_ = ran->askCount(tr_->database());
+    return rowsAffected_;
+}
+
 void Command::unprepare()
 {
     releaseHandles(false);
@@ -1047,8 +1084,10 @@ void Command::execute(bool wantRows)
         if (p_->type == isc_info_sql_stmt_ddl)
             tr_->database().releaseStatements(this);
         rowsAffected_ = -1;
+        countOf_ = nullptr;
         sentenciasEjecutadas.fetch_add(1, std::memory_order_relaxed);
         p_->run(*this, params_, p_->occurrences, *tr_, wantRows, rowsAffected_);
+        countOf_ = p_.get();
     } catch (const Error &e) {
         tr_->database().noteError(e);
         throw;

@@ -144,6 +144,13 @@ public:
 
     virtual void close() = 0;
 
+    // The rows the last run changed (0 for a select; -1 when it failed or
+    // the server did not say). A write's count is asked of the server when
+    // first read, a round trip of its own: while its statement stays
+    // prepared (the current text's or a kept one) and its connection
+    // answers; -1 once it is freed. Read it before the connection goes.
+    long rowsAffected() const;
+
     // The SQL text as sent to the engine (":NAME" replaced by "?"), for diagnostics.
     std::string preparedText();
 
@@ -156,7 +163,9 @@ protected:
     SqlLines sql_;
     std::uint64_t parsedVersion_ = ~0ull;
     std::vector<Param> params_;
-    long rowsAffected_ = -1;
+    static constexpr long kCountNotAsked = -2;
+    mutable long rowsAffected_ = -1;  // kCountNotAsked: the server's to say (rowsAffected)
+    const detail::Prepared *countOf_ = nullptr;  // what ran last, to be asked its count
     friend struct detail::Prepared;
 
 private:
@@ -186,7 +195,6 @@ public:
 
     // For statements that return no rows (TIBQuery's ExecSQL).
     void execSql();
-    long rowsAffected() const { return rowsAffected_; }
 
     int recordCount() const;  // rows in the result (0 when closed)
     bool isEmpty() const { return recordCount() == 0; }
@@ -239,7 +247,6 @@ public:
 
     void execute();  // prepares when needed; starts the transaction when needed
     void close() override;
-    long rowsAffected() const { return rowsAffected_; }
 
     // Outputs of a singleton SELECT (its first row; all NULL when it found none)
     // or of EXECUTE PROCEDURE.

@@ -509,6 +509,81 @@ TEST(QueryRoundTrips, ASelectRunAgainCostsOneRoundTrip)
     }
 }
 
+// A write costs one round trip; the count of the rows it changed one more,
+// asked of the server only when read (a kitchen's tap posts its events with
+// writes whose count nobody reads). The count read is the last run's, also
+// once the command has gone on to another text, and asked once.
+TEST(QueryRoundTrips, AWritesCountCostsARoundTripOnlyWhenRead)
+{
+    struct Write {
+        const char *what;
+        bool statement;  // run as a Statement, else a Query (execSql)
+        int reads;       // of its count, after each run
+        int trips;       // each run's
+    };
+    const Write rows[] = {
+        {"a statement whose count is not read", true, 0, 1},
+        {"a statement whose count is read", true, 1, 2},
+        {"a statement whose count is read twice", true, 2, 2},
+        {"a query's execSql whose count is read", false, 1, 2},
+        {"a query's execSql whose count is not read", false, 0, 1},
+    };
+    dbtest::CutServer server;
+    const std::unique_ptr<Database> d = server.connect();
+    {
+        Transaction tr(*d);
+        Statement s(tr);
+        s.sql().add("CREATE TABLE FILA (ID INTEGER NOT NULL PRIMARY KEY, V INTEGER)");
+        s.execute();
+        tr.commit();
+        d->releaseStatements();
+        Transaction ins(*d);
+        Statement i(ins);
+        i.sql().add("INSERT INTO FILA SELECT ID, ID * 10 FROM (SELECT 1 AS ID FROM RDB$DATABASE UNION ALL "
+                    "SELECT 2 FROM RDB$DATABASE UNION ALL SELECT 3 FROM RDB$DATABASE)");
+        i.execute();
+        ins.commit();
+    }
+    constexpr int kRuns = 4;
+    for (const Write &row : rows) {
+        SCOPED_TRACE(row.what);
+        Transaction tr(*d);
+        Query q(tr);
+        Statement s(tr);
+        Command &c = row.statement ? static_cast<Command &>(s) : static_cast<Command &>(q);
+        c.sql().add("UPDATE FILA SET V = V + 1 WHERE ID >= :DESDE");
+        auto run = [&] {
+            c.param("DESDE").setInteger(2);
+            if (row.statement)
+                s.execute();
+            else
+                q.execSql();
+            for (int i = 0; i < row.reads; ++i)
+                EXPECT_EQ(c.rowsAffected(), 2);
+        };
+        run();
+        const int before = server.roundTrips();
+        for (int i = 0; i < kRuns; ++i) run();
+        EXPECT_EQ(server.roundTrips() - before, kRuns * row.trips);
+        tr.rollback();
+    }
+
+    // The last run's count, its text gone on to another one (kept prepared).
+    Transaction tr(*d);
+    Statement s(tr);
+    s.sql().add("UPDATE FILA SET V = V + 1");
+    s.execute();
+    EXPECT_EQ(s.rowsAffected(), 3);
+    s.sql().setText("UPDATE FILA SET V = V + 1 WHERE ID = 1");
+    s.execute();
+    s.sql().setText("UPDATE FILA SET V = V + 1");
+    EXPECT_EQ(s.rowsAffected(), 1) << "the count of a statement that did not run last";
+    s.execute();
+    s.sql().setText("SELECT V FROM FILA WHERE ID = 1");
+    EXPECT_EQ(s.rowsAffected(), 3) << "the count of the last run lost with its text";
+    tr.rollback();
+}
+
 // A connection made again after an outage is handed over once its engine has
 // answered the probe's question: on a slow link each round trip of that
 // question keeps the kitchen waiting. Asked once on a connection, the
