@@ -1614,9 +1614,18 @@ bool Database::pingFromAnyThread(std::shared_ptr<Life> life, Error *why)
     };
     std::shared_ptr<Asked> greeted;
     bool asked = false;
+    // A question still on its way when the connection is found lost met the
+    // same outage: answered once the outage is over, it would tell what the
+    // outage took, not what the engine takes (the allowance below). Its
+    // attachment is given up with it.
+    const auto lostWithQuestion = [&] {
+        if (question && !question->cameBack())
+            probe->abandon();
+        return false;
+    };
     for (;;) {
-        if (lock.try_lock_for(std::chrono::milliseconds(20)))
-            return pingInTurn(lock);  // the call ended: the ping has its turn
+        if (lock.try_lock_for(std::chrono::milliseconds(20)))  // the call ended: the ping has its turn
+            return pingInTurn(lock) || lostWithQuestion();
         const Clock::time_point now = Clock::now();
         if (!asked) {
             asked = true;
@@ -1641,17 +1650,20 @@ bool Database::pingFromAnyThread(std::shared_ptr<Life> life, Error *why)
                 }).detach();
             }
         }
+        bool foundLost = false;
         {
             // Found lost meanwhile by the owner's own call (its answer
             // deadline, or a failure): the calls it goes on to make are no
             // slow link's round trips.
             std::lock_guard<std::mutex> alive(life->m);
             if (life->db && life->db->lost_) {
+                foundLost = true;
                 if (why)
                     *why = life->db->lostError();
-                return false;
             }
         }
+        if (foundLost)
+            return lostWithQuestion();
         if (question && question->answered())
             return true;  // a long statement on an engine that answers
         if (turn->taken() != takenAtStart)

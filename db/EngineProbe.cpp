@@ -193,7 +193,10 @@ struct EngineProbeWorker {
     std::uint64_t running = 0;              // the question whose statement is under way
     Clock::time_point startedAt;            // when that statement began
     Clock::time_point askedAt;              // of the statement under way
-    Clock::duration took{0};                // what the last answer took
+    // What the last answer's statement took from its start (not the wait
+    // for an attachment, nor for an earlier statement): the engine's time
+    // and the link's.
+    Clock::duration took{0};
     // The attachments the answers showed at work: the number of the last
     // statement that showed each (those not shown for a while forgotten),
     // and of the last that answered with no list (every question answered).
@@ -275,9 +278,9 @@ struct EngineProbeWorker {
                 continue;
             }
             const std::uint64_t number = asked;
-            const Clock::time_point t = askedAt;
             running = number;
             startedAt = Clock::now();
+            const Clock::time_point t = startedAt;
             lock.unlock();
             bool lost = false, known = false;
             std::vector<std::int64_t> shown;

@@ -190,6 +190,82 @@ TEST(HungEngine, ACallTheEnginesSilenceHoldsIsAbandonedWithinTheDeadline)
     }
 }
 
+// What the probe's last answer took stretches the judgement of the next
+// call (an engine starved of the processor answers late every time), so an
+// answer an outage held up is no measure of the engine. In each row the
+// probe's question waits through an outage and is answered once it is over;
+// the connection is made again, and the process of its own attachment then
+// stops under a call: judged silent within the deadline, as on a probe that
+// met no outage. (The wait was taken for the engine's time: the judgement
+// came at twice the deadline, as on a starved engine.)
+TEST(HungEngine, AnAnswerAnOutageHeldUpNeverStretchesTheNextJudgement)
+{
+    const std::chrono::milliseconds deadline(2000);
+    struct Row {
+        const char *what;
+        std::function<void(ClassicServer &, Database &)> outage;
+    };
+    const std::vector<Row> rows{
+        {"the question waited for the probe's attachment made again",
+         [](ClassicServer &s, Database &d) {
+             // The port refused from now on, for three seconds after every
+             // connection is closed at the question's answer.
+             s.relay.refuseNew(true);
+             s.relay.cutWhen([] { return true; }, [] {});
+             const std::shared_ptr<EngineProbe::Question> q = d.engineProbe()->ask();
+             ASSERT_TRUE(q);
+             ASSERT_TRUE(s.relay.waitForCut(std::chrono::seconds(5)));
+             std::this_thread::sleep_for(std::chrono::seconds(3));
+             s.relay.refuseNew(false);
+             EXPECT_TRUE(q->waitUntil(Clock::now() + std::chrono::seconds(15))) << "never answered";
+         }},
+        {"the question held by the silence the owner's call found first",
+         [](ClassicServer &s, Database &d) {
+             s.relay.hold(testsupport::TcpRelay::Silence::Hung);
+             std::thread owner([&] {
+                 const Database::AnswerDeadline call(d, nullptr, std::chrono::milliseconds(500));
+                 EXPECT_EQ(Outcome([&] { Exec(d, "UPDATE FILA SET V = V + 1 WHERE ID = 1"); }), "lost");
+             });
+             // The ping asks the probe while the call waits, and hears of
+             // the loss from the call's deadline.
+             std::this_thread::sleep_for(std::chrono::milliseconds(100));
+             EXPECT_FALSE(d.pingFromAnyThread());
+             owner.join();
+             std::this_thread::sleep_for(std::chrono::seconds(3));
+             s.relay.resume();
+         }},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.what);
+        ClassicServer s(deadline);
+        std::unique_ptr<Database> connection = s.Connect();
+        Database &d = *connection;
+        const std::shared_ptr<EngineProbe> probe = d.engineProbe();
+        r.outage(s, d);
+        d.disconnect();
+        d.connect();
+        const Clock::time_point attaching = Clock::now();
+        while (probe->attachedTo() != d.connectionString() && MsSince(attaching) < 30000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(probe->attachedTo(), d.connectionString()) << "the probe never attached again";
+
+        testsupport::StoppedProcesses stopped({testsupport::ServerProcessOf(d)});
+        testsupport::AnswerAgainAfter guard(std::chrono::seconds(15), [&] { stopped.Undo(); });
+        std::string call = "running";
+        std::thread owner([&] { call = Outcome([&] { Exec(d, "UPDATE FILA SET V = V + 1 WHERE ID = 2"); }); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the call waits for its answer
+        const Clock::time_point asked = Clock::now();
+        const bool answered = d.pingFromAnyThread();
+        const long pingMs = MsSince(asked);
+        owner.join();
+        guard.End();
+        std::cout << "judged silent " << pingMs << " ms after the ping began" << std::endl;
+        EXPECT_FALSE(answered) << "a stopped process taken for a long statement";
+        EXPECT_LT(pingMs, deadline.count() + 1000) << "the judgement stretched by the outage's answer";
+        EXPECT_EQ(call, "lost");
+    }
+}
+
 // A call that takes longer than the deadline on an engine that answers is no
 // silence, however slowly the server attaches or its answers come: the
 // ping from another thread says the connection answers, every time, the
