@@ -1097,19 +1097,7 @@ TEST(DatabaseServer, ALongCallOnAServerThatAnswersIsNotTakenForSilence)
         const std::unique_ptr<Database> connection = server.connect();
         Database &d = *connection;
         d.setAnswerDeadline(deadline);
-        {
-            Transaction tr(d);
-            Statement s(tr);
-            s.sql().add("CREATE TABLE FILA (ID INTEGER NOT NULL PRIMARY KEY, V INTEGER)");
-            s.execute();
-            tr.commit();
-            d.releaseStatements();
-            Transaction ins(d);
-            Statement i(ins);
-            i.sql().add("INSERT INTO FILA VALUES (1, 0)");
-            i.execute();
-            ins.commit();
-        }
+        dbtest::MakeFila(d, {{1, 0}});
         const std::unique_ptr<Database> other = server.connectDirect();
         if (c.slowAttachments) {
             Transaction tr(*other);

@@ -4,6 +4,8 @@
 // from a long statement by the engine's answer to the connection's probe,
 // never by the listener's; and an engine that answers (a long statement, a
 // lock wait, slow attachments, a slow link) is never taken for silent.
+#include "LocalDb.h"
+
 #include "db/EngineProbe.h"
 #include "db/Knock.h"
 #include "db/Query.h"
@@ -62,11 +64,7 @@ std::string Outcome(const std::function<void()> &call)
 struct ClassicServer {
     explicit ClassicServer(std::chrono::milliseconds deadline) : deadline(deadline)
     {
-        auto admin = server.connect(path);
-        Exec(*admin, "CREATE TABLE FILA (ID INTEGER NOT NULL PRIMARY KEY, V INTEGER)");
-        admin->releaseStatements();
-        Exec(*admin, "INSERT INTO FILA VALUES (1, 0)");
-        Exec(*admin, "INSERT INTO FILA VALUES (2, 0)");
+        dbtest::MakeFila(*server.connect(path), {{1, 0}, {2, 0}});
     }
     // A connection through the relay, judged by a probe made beforehand.
     std::unique_ptr<Database> Connect()

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace dbtest {
 
@@ -71,6 +73,27 @@ inline int engineStatements(db::Database &d)
     const int n = q.field(0).asInteger();
     tr.commit();
     return n;
+}
+
+// A table FILA (ID, V) with `rows` (ID, V) in it, its creation's statements
+// released before they are written.
+inline void MakeFila(db::Database &d, const std::vector<std::pair<int, int>> &rows)
+{
+    {
+        db::Transaction tr(d);
+        db::Statement s(tr);
+        s.sql().add("CREATE TABLE FILA (ID INTEGER NOT NULL PRIMARY KEY, V INTEGER)");
+        s.execute();
+        tr.commit();
+    }
+    d.releaseStatements();
+    db::Transaction tr(d);
+    for (const auto &[id, v] : rows) {
+        db::Statement s(tr);
+        s.sql().add("INSERT INTO FILA VALUES (" + std::to_string(id) + ", " + std::to_string(v) + ")");
+        s.execute();
+    }
+    tr.commit();
 }
 
 }  // namespace dbtest

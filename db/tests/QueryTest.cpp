@@ -445,27 +445,6 @@ TEST_F(QueryTest, ReadCommittedSeesOtherCommitsAndDoesNotWait)
     EXPECT_EQ(q.field("STOCK").asInteger(), 1);
 }
 
-namespace {
-
-// FILA with rows 1, 2 and 3 (V ten times the ID), its statements released.
-void MakeThreeRows(Database &d)
-{
-    Transaction tr(d);
-    Statement s(tr);
-    s.sql().add("CREATE TABLE FILA (ID INTEGER NOT NULL PRIMARY KEY, V INTEGER)");
-    s.execute();
-    tr.commit();
-    d.releaseStatements();
-    Transaction ins(d);
-    Statement i(ins);
-    i.sql().add("INSERT INTO FILA SELECT ID, ID * 10 FROM (SELECT 1 AS ID FROM RDB$DATABASE UNION ALL "
-                "SELECT 2 FROM RDB$DATABASE UNION ALL SELECT 3 FROM RDB$DATABASE)");
-    i.execute();
-    ins.commit();
-}
-
-}  // namespace
-
 // On a slow link every round trip costs the client the link's delay. A
 // select costs one: its rows come with its execution, and its cursor's close
 // rides with the connection's next request; it changed no row.
@@ -487,7 +466,7 @@ TEST(QueryRoundTrips, ASelectRunAgainCostsOneRoundTrip)
     };
     dbtest::CutServer server;
     const std::unique_ptr<Database> d = server.connect();
-    MakeThreeRows(*d);
+    dbtest::MakeFila(*d, {{1, 10}, {2, 20}, {3, 30}});
     constexpr int kRuns = 4;
     for (const Select &row : rows) {
         SCOPED_TRACE(row.what);
@@ -538,7 +517,7 @@ TEST(QueryRoundTrips, AWritesCountCostsARoundTripOnlyWhenRead)
     };
     dbtest::CutServer server;
     const std::unique_ptr<Database> d = server.connect();
-    MakeThreeRows(*d);
+    dbtest::MakeFila(*d, {{1, 10}, {2, 20}, {3, 30}});
     constexpr int kRuns = 4;
     for (const Write &row : rows) {
         SCOPED_TRACE(row.what);
