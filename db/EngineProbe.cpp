@@ -188,7 +188,11 @@ struct EngineProbeWorker {
     bool attachWanted = false;
     bool attaching = false;
     bool attached = false;
+    bool renewing = false;  // the question's transaction ended, the next one's started
     bool stop = false;
+    // Given up in the middle of a call of its own (attaching, a statement,
+    // a renewal): the call was cut short, its socket closed under it.
+    bool cut = false;
     std::uint64_t asked = 0, answered = 0;  // questions, numbered
     std::uint64_t running = 0;              // the question whose statement is under way
     Clock::time_point startedAt;            // when that statement began
@@ -303,15 +307,24 @@ struct EngineProbeWorker {
                 attachWanted = true;
             }
             cv.notify_all();
-            if (answer) {
+            if (answer && !stop) {
+                renewing = true;
                 lock.unlock();
                 asking->renew();
                 lock.lock();
+                renewing = false;
             }
         }
+        const bool wasCut = cut;
         lock.unlock();
-        asking.reset();
+        // The attachment closed before its statement and transaction are let
+        // go, within the connection's answer deadline. One cut short has its
+        // socket closed first, before anything more is said to the server
+        // (the cut itself runs on another thread and may come later).
+        if (wasCut)
+            db.abandon();
         db.disconnect();
+        asking.reset();
     }
 };
 
@@ -456,8 +469,22 @@ void EngineProbe::abandon()
         }
         worker_ = EngineProbeWorker::start(at);
     }
-    Stop(gone);
-    gone->db.abandon();
+    // A call of the worker's under way may wait on a server that does not
+    // answer: it is cut short (the attachment's socket closed under it). An
+    // idle worker is only stopped: its thread says goodbye itself. A socket
+    // closed while the server still works on one of the connection's
+    // requests has been seen to take a Firebird 3 server in Super mode down
+    // (a segmentation fault in its engine), every terminal's with it.
+    bool cut = false;
+    {
+        std::lock_guard<std::mutex> wl(gone->m);
+        gone->stop = true;
+        cut = gone->attaching || gone->running != 0 || gone->renewing;
+        gone->cut = cut;
+    }
+    gone->cv.notify_all();
+    if (cut)
+        gone->db.abandon();
 }
 
 bool EngineProbe::answersOn(Database &d, std::chrono::milliseconds within)

@@ -114,9 +114,12 @@ public:
     // empty while it has no attachment ready to ask on.
     std::string attachedTo() const;
 
-    // The engine was found silent: the attachment is given up (closed on
-    // this side, so a statement waiting on it ends), and the next follow()
-    // or question makes one anew. Any thread.
+    // The engine was found silent: the attachment is given up, and the next
+    // follow() or question makes one anew. A call of the probe's under way
+    // (its statement, an attachment being made) is cut short: its socket
+    // closed on this side, so a statement waiting on it ends. An attachment
+    // between calls is closed by the probe's thread, within the answer
+    // deadline. Any thread.
     void abandon();
 
     // Attachments made so far (tests).

@@ -82,7 +82,11 @@ struct Server {
 enum class Meeting {
     AbandonedWhileItsOwnerCloses,    // another thread's abandon, the owner's disconnect
     AbandonedRightAsItsOwnerCloses,  // the abandon a moment into the disconnect
-    TheProbeAbandonedWhileItsThreadCloses,  // the probe's abandon, its worker's disconnect
+    // The probe's abandon and its worker's close, a new worker attaching
+    // meanwhile: every other round the worker is idle (it closes its
+    // attachment itself, nothing cut under the server), in the others its
+    // question is held by a server gone silent (the cut meets the close).
+    TheProbeAbandonedWhileItsThreadCloses,
 };
 
 struct MeetingRow {
@@ -121,10 +125,29 @@ TEST_P(CancelMeetsDetach, TheProcessGoesOnAndNoAttachmentIsLeft)
             break;
         }
         case Meeting::TheProbeAbandonedWhileItsThreadCloses: {
-            probe->follow(*owner);
+            if (round % 2 == 0) {
+                probe->follow(*owner);
+                ASSERT_TRUE(Within(20000, [&] { return probe->attachments() > 0; })) << "round " << round;
+                // Its worker stops and says goodbye as the next one attaches.
+                probe->abandon();
+                break;
+            }
+            // Through a relay that goes silent under the question; the
+            // relay's end closes the server's side of it, which the server
+            // never sent the question on.
+            testsupport::TcpRelay relay(s.server.port());
+            Database through("127.0.0.1/" + std::to_string(relay.port()) + ":" + s.path, "SYSDBA",
+                             s.server.password());
+            through.setConnectTimeout(10);
+            probe->follow(through);
             ASSERT_TRUE(Within(20000, [&] { return probe->attachments() > 0; })) << "round " << round;
-            // Its worker stops and closes its attachment as the cancel goes.
+            relay.hold(testsupport::TcpRelay::Silence::Hung);
+            const std::shared_ptr<EngineProbe::Question> q = probe->ask();
+            ASSERT_TRUE(q) << "round " << round;
+            Sleep(20);  // its statement under way
+            // The cut closes the worker's attachment as the worker closes it.
             probe->abandon();
+            EXPECT_FALSE(q->cameBack()) << "round " << round;
             break;
         }
         }
