@@ -6,6 +6,7 @@
 // COCINA, the dish lines on screen a tap chooses, and the reading of a
 // benchmark's command line.
 #include "db/Database.h"
+#include "db/EndProcess.h"
 #include "db/Query.h"
 #include "db/Transaction.h"
 #include "framework/Usuario.h"
@@ -144,20 +145,22 @@ inline std::string NewFolder(const std::string &prefix)
 }
 
 // The program started in a child role: `flag` followed by the role's argument
-// (a commands file); runs the role and gives its exit code.
-inline std::optional<int> ChildRole(int argc, char **argv, const std::string &flag,
-                                    const std::function<int(const std::string &)> &role)
+// (a commands file). Runs the role and ends the process with its exit code as
+// the kitchen program ends (db::endProcess: no exit handler runs under a
+// thread still in the client library); returns only when not started so.
+inline void ChildRole(int argc, char **argv, const std::string &flag,
+                      const std::function<int(const std::string &)> &role)
 {
     for (int i = 1; i + 1 < argc; ++i)
         if (std::string(argv[i]) == flag) {
+            int rc = 1;
             try {
-                return role(argv[i + 1]);
+                rc = role(argv[i + 1]);
             } catch (const std::exception &e) {
                 std::cerr << flag.substr(2) << ": " << e.what() << "\n";
-                return 1;
             }
+            db::endProcess(rc);
         }
-    return std::nullopt;
 }
 
 // Runs a benchmark in a fresh folder (see NewFolder), which goes afterwards

@@ -461,14 +461,8 @@ int main(int argc, char **argv) {
     o.generator = (self.parent_path().parent_path() / "tools" / "zeltora-generator").string();
     o.program = (self.parent_path().parent_path() / "monitor" / "zeltora").string();
     o.self = self.string();
-    if (argc == 3 && std::string(argv[1]) == "--sign-in") {
-        try {
-            return SignInOnce(argc, argv, argv[2]);
-        } catch (const std::exception &e) {
-            std::cerr << "kitchen_bench --sign-in: " << e.what() << "\n";
-            return 1;
-        }
-    }
+    kitchenbench::ChildRole(argc, argv, "--sign-in",
+                            [&](const std::string &demo) { return SignInOnce(argc, argv, demo); });
     if (!kitchenbench::CommandLine()
              .Text("--generator", o.generator)
              .Text("--program", o.program)

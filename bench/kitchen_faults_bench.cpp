@@ -41,7 +41,6 @@
 #include "bench/BenchTable.h"
 #include "bench/KitchenBench.h"
 #include "db/Database.h"
-#include "db/EndProcess.h"
 #include "db/Query.h"
 #include "db/Transaction.h"
 #include "monitor/board/PanelMonitorData.h"
@@ -480,9 +479,8 @@ public:
 
 int main(int argc, char **argv)
 {
-    if (const std::optional<int> rc = kitchenbench::ChildRole(
-            argc, argv, "--monitor", [&](const std::string &commands) { return RunMonitor(argc, argv, commands); }))
-        db::endProcess(*rc);  // as the program ends: no exit handler under a thread in the client library
+    kitchenbench::ChildRole(argc, argv, "--monitor",
+                            [&](const std::string &commands) { return RunMonitor(argc, argv, commands); });
 
     Options o;
     if (!kitchenbench::CommandLine()

@@ -565,9 +565,8 @@ private:
 
 int main(int argc, char **argv)
 {
-    if (const std::optional<int> rc = kitchenbench::ChildRole(
-            argc, argv, "--monitor", [&](const std::string &commands) { return RunMonitor(argc, argv, commands); }))
-        return *rc;
+    kitchenbench::ChildRole(argc, argv, "--monitor",
+                            [&](const std::string &commands) { return RunMonitor(argc, argv, commands); });
 
     Options o;
     o.generator = kitchenbench::GeneratorOfThisBuild();
