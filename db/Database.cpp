@@ -1556,12 +1556,14 @@ bool Database::pingFromAnyThread(std::shared_ptr<Life> life, Error *why)
     int port = 0;
     std::shared_ptr<EngineProbe> probe;
     std::int64_t attachmentId = 0;
+    std::uint64_t serial = 0;
     {
         std::lock_guard<std::mutex> alive(life->m);
         Database *const db = life->db;
         if (!db)
             return true;  // destroyed by its owner: nothing of this check's to judge
         deadline = db->answerDeadline();
+        serial = db->serial_;
         std::lock_guard<std::mutex> handle(db->handle_);
         turn = db->turn_;
         host = db->serverHost_;
@@ -1571,6 +1573,8 @@ bool Database::pingFromAnyThread(std::shared_ptr<Life> life, Error *why)
     }
     const Clock::time_point start = Clock::now();
     const Clock::time_point until = start + deadline;
+    EngineLock lock(turn, false);
+    const std::uint64_t takenAtStart = turn->taken();
     // Held through the ping, so it never meets the owner's calls, nor a
     // close. Not attached (yet, or closed by the owner) is no outage.
     auto pingInTurn = [&](EngineLock &lock) {
@@ -1578,15 +1582,38 @@ bool Database::pingFromAnyThread(std::shared_ptr<Life> life, Error *why)
         lock.unlock();
         return answers;
     };
-    EngineLock lock(turn, false);
-    const std::uint64_t takenAtStart = turn->taken();
-    // A call of the owner's of a few milliseconds is simply waited for.
-    if (lock.try_lock_for(std::min(deadline, std::chrono::milliseconds(100))))
+    if (lock.try_lock_for(std::chrono::milliseconds(0)))
         return pingInTurn(lock);
+    // The turn was held when the check began: once its holder has let go,
+    // the call it was in has ended, answered unless the connection was
+    // found lost by it (or made anew meanwhile: then the new one is asked).
+    // Not asked again: a round trip of the check's between two of the
+    // owner's calls would hold the next one up (on a slow link, a round
+    // trip's whole time).
+    const auto stillAnswered = [&] {
+        std::lock_guard<std::mutex> alive(life->m);
+        return life->db && life->db->att_ && !life->db->lost_ && life->db->serial_ == serial;
+    };
+    auto heldCallEnded = [&](EngineLock &lock) {
+        if (!stillAnswered())
+            return pingInTurn(lock);  // what became of the connection, and why
+        lock.unlock();
+        return true;
+    };
+    // A call of the owner's of a few milliseconds is simply waited for, and
+    // so is its end when the owner's next call takes the turn at once.
+    for (const Clock::time_point quick = start + std::min(deadline, std::chrono::milliseconds(100));;) {
+        if (lock.try_lock_for(std::chrono::milliseconds(5)))
+            return heldCallEnded(lock);
+        if (turn->taken() != takenAtStart && stillAnswered())
+            return true;
+        if (Clock::now() >= quick)
+            break;
+    }
     if (host.empty()) {
         // A file of this machine: a call that takes long is a long statement.
         if (lock.try_lock_until(until))
-            return pingInTurn(lock);
+            return heldCallEnded(lock);
         return true;
     }
     // Another thread's call is under way: a long statement, or a server
@@ -1624,8 +1651,8 @@ bool Database::pingFromAnyThread(std::shared_ptr<Life> life, Error *why)
         return false;
     };
     for (;;) {
-        if (lock.try_lock_for(std::chrono::milliseconds(20)))  // the call ended: the ping has its turn
-            return pingInTurn(lock) || lostWithQuestion();
+        if (lock.try_lock_for(std::chrono::milliseconds(20)))  // the call ended
+            return heldCallEnded(lock) || lostWithQuestion();
         const Clock::time_point now = Clock::now();
         if (!asked) {
             asked = true;

@@ -1144,6 +1144,76 @@ TEST(DatabaseServer, ALongCallOnAServerThatAnswersIsNotTakenForSilence)
     }
 }
 
+// On a slow link, checks from other threads (the aside's, the watch's) made
+// while the owner's calls go on one after another hold none of them up: a
+// check that began during a call is answered by that call's end, and sends
+// nothing of its own between it and the next (each would cost the owner a
+// round trip: a cook's tap after a return waited six of them). A check that
+// finds the connection idle still asks the server.
+TEST(DatabaseServer, ChecksBetweenTheOwnersCallsOnASlowLinkAddNoRoundTrips)
+{
+    dbtest::CutServer server;
+    const std::unique_ptr<Database> connection = server.connect();
+    Database &d = *connection;
+    dbtest::MakeFila(d, {{1, 7}});
+    const std::chrono::milliseconds link(100);
+    server.delayAnswers(link);
+    Transaction tr(d);
+    Statement s(tr);
+    s.sql().add("SELECT V FROM FILA WHERE ID = 1");
+    s.execute();  // prepared: one round trip a run from now on
+
+    // One check in each of the owner's calls, begun a fifth of the way in.
+    constexpr int kRuns = 10;
+    std::mutex m;
+    std::condition_variable cv;
+    int call = 0;  // under m: the owner's call under way (0: none yet)
+    bool done = false;
+    int checks = 0, silent = 0;
+    std::thread checker([&] {
+        std::unique_lock<std::mutex> lock(m);
+        for (int checked = 0;;) {
+            cv.wait(lock, [&] { return done || call != checked; });
+            if (done) return;
+            checked = call;
+            lock.unlock();
+            std::this_thread::sleep_for(link / 5);
+            const bool answers = d.pingFromAnyThread();
+            lock.lock();
+            ++checks;
+            if (!answers) ++silent;
+        }
+    });
+    const int before = server.roundTrips();
+    for (int i = 1; i <= kRuns; ++i) {
+        {
+            std::lock_guard<std::mutex> lock(m);
+            call = i;
+        }
+        cv.notify_all();
+        s.execute();
+        EXPECT_EQ(s.field("V").asInteger(), 7);
+    }
+    const int trips = server.roundTrips() - before;
+    {
+        std::lock_guard<std::mutex> lock(m);
+        done = true;
+    }
+    cv.notify_all();
+    checker.join();
+    EXPECT_GE(checks, kRuns - 1);
+    EXPECT_EQ(silent, 0);
+    // One more only should the checker have been held off the processor
+    // until a call had ended (the connection idle: it asks).
+    EXPECT_LE(trips, kRuns + 1) << checks << " checks";
+    EXPECT_TRUE(d.connected());
+
+    const int idle = server.roundTrips();
+    EXPECT_TRUE(d.pingFromAnyThread());
+    EXPECT_EQ(server.roundTrips() - idle, 1) << "a check of an idle connection asks the server";
+    tr.commit();
+}
+
 // A close (and a take-over, which closes first) never waits past the
 // deadline for another thread's call on the connection that does not end:
 // the connection, its open transaction and its prepared statement are left
