@@ -1624,7 +1624,7 @@ bool Database::pingFromAnyThread(std::shared_ptr<Life> life, Error *why)
     // answer that does not (the call not there yet, or the report of a
     // process stopped since it gave it) asks again. The call is silence
     // once it has waited the deadline and the probe, given half of it at
-    // least (twice its last answer's time on a slow link), has not been
+    // least (twice what its answers take on a slow link), has not been
     // answered so, and the owner has taken no turn since the ping began: a
     // call of many round trips on a slow link shows its attachment idle
     // between them, but its calls go on.
@@ -1659,11 +1659,11 @@ bool Database::pingFromAnyThread(std::shared_ptr<Life> life, Error *why)
             if (probe)
                 question = probe->ask(callSince, attachmentId);
             if (question) {
-                // Half the deadline, or twice what the last answer took on
-                // a slow link, within the ping's own deadline; past it only
-                // for an engine whose last answer was slow already (starved
-                // of the processor, it answers all the same): twice that
-                // answer's time, never past twice the deadline from the call.
+                // Half the deadline, or twice what the probe's answers take
+                // on a slow link, within the ping's own deadline; past it
+                // only for an engine whose answers were slow already (starved
+                // of the processor, it answers all the same): twice their
+                // time, never past twice the deadline from the call.
                 const auto allowance = std::max<Clock::duration>(deadline / 2, 2 * question->took());
                 const Clock::time_point slowest =
                     std::max(until, std::min(callSince + 2 * deadline, question->askedAt() + 2 * question->took()));

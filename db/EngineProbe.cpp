@@ -199,7 +199,12 @@ struct EngineProbeWorker {
     Clock::time_point askedAt;              // of the statement under way
     // What the last answer's statement took from its start (not the wait
     // for an attachment, nor for an earlier statement): the engine's time
-    // and the link's.
+    // and the link's. And what a question is told it takes: the quicker of
+    // the last two answers (of the attachment's first alone, at first). An
+    // engine starved of the processor, or a slow link, answers late every
+    // time; one answer held up once, by a silence it waited through (whose
+    // answer comes when the silence ends) or anything else, is no measure.
+    Clock::duration last{0};
     Clock::duration took{0};
     // The attachments the answers showed at work: the number of the last
     // statement that showed each (those not shown for a while forgotten),
@@ -263,7 +268,7 @@ struct EngineProbeWorker {
                 attaching = false;
                 if (made && !stop) {
                     attached = true;
-                    took = first;
+                    last = took = first;
                     ++attachments;
                     // Told of another place meanwhile: attached there next.
                     if (!(place == p)) {
@@ -294,7 +299,8 @@ struct EngineProbeWorker {
             running = 0;
             if (answer && answered < number) {
                 answered = number;
-                took = at - t;
+                took = std::min(last, at - t);
+                last = at - t;
                 if (!known)
                     answeredAll = number;
                 for (const std::int64_t id : shown)

@@ -94,7 +94,8 @@ public:
         bool waitUntil(Clock::time_point until) const;
         // When the statement that answers it was asked.
         Clock::time_point askedAt() const { return askedAt_; }
-        // What the last answer before it took (a slow link's round trip).
+        // What answers before it took (a slow link's round trip, a starved
+        // engine's time): the quicker of the last two.
         Clock::duration took() const { return took_; }
 
     private:

@@ -232,6 +232,17 @@ TEST(HungEngine, AnAnswerAnOutageHeldUpNeverStretchesTheNextJudgement)
              std::this_thread::sleep_for(std::chrono::seconds(3));
              s.relay.resume();
          }},
+        // The silence no call of the connection's met: its question, asked
+        // by another connection's check, waits through it.
+        {"the question held by a silence no call found",
+         [](ClassicServer &s, Database &d) {
+             s.relay.hold(testsupport::TcpRelay::Silence::Hung);
+             const std::shared_ptr<EngineProbe::Question> q = d.engineProbe()->ask();
+             ASSERT_TRUE(q);
+             std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+             s.relay.resume();
+             EXPECT_TRUE(q->waitUntil(Clock::now() + std::chrono::seconds(15))) << "never answered";
+         }},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.what);
@@ -262,6 +273,60 @@ TEST(HungEngine, AnAnswerAnOutageHeldUpNeverStretchesTheNextJudgement)
         EXPECT_LT(pingMs, deadline.count() + 1000) << "the judgement stretched by the outage's answer";
         EXPECT_EQ(call, "lost");
     }
+}
+
+// An engine whose answers have come late each time (starved, or behind a
+// link this slow) is given twice that to answer: a call that waits for a
+// row another attachment holds, asked about while the probe's answer is
+// still on its way past the deadline, is a long statement. The probe
+// attached quickly; only its answers since are slow. (Judged by the
+// attachment's first, quick answer, the call was taken for silent.)
+TEST(HungEngine, AnEngineWhoseAnswersComeLateEachTimeIsGivenTheirTime)
+{
+    const std::chrono::milliseconds deadline(2000), late(2200);
+    ClassicServer s(deadline);
+    std::unique_ptr<Database> connection = s.Connect();
+    Database &d = *connection;
+    s.relay.delayAnswers(late);
+    for (int i = 0; i < 2; ++i) {
+        const std::shared_ptr<EngineProbe::Question> q = d.engineProbe()->ask();
+        ASSERT_TRUE(q);
+        ASSERT_TRUE(q->waitUntil(Clock::now() + std::chrono::seconds(15))) << "the probe never answered";
+    }
+    // The probe's next transaction made ready (its commit and start, two
+    // round trips), as between a kitchen's questions.
+    std::this_thread::sleep_for(2 * late + std::chrono::milliseconds(500));
+    auto other = s.server.connect(s.path);
+    Transaction holder(*other);
+    Statement hold(holder);
+    hold.sql().add("UPDATE FILA SET V = 10 WHERE ID = 1");
+    hold.execute();
+    // The call made ready on a quick link, so the ping meets its wait for
+    // the row (one call, however long) and no other of its round trips.
+    s.relay.delayAnswers(std::chrono::milliseconds(0));
+    TransactionOptions waits;
+    waits.wait = true;
+    Transaction t(d, waits);
+    Statement update(t);
+    update.sql().add("UPDATE FILA SET V = V + 1 WHERE ID = 1");
+    update.prepare();
+    s.relay.delayAnswers(late);
+    std::string call = "running";
+    std::thread owner([&] {
+        call = Outcome([&] {
+            update.execute();
+            t.commit();
+        });
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the call waits for the row
+    const Clock::time_point asked = Clock::now();
+    const bool answered = d.pingFromAnyThread();
+    const long pingMs = MsSince(asked);
+    holder.rollback();
+    owner.join();
+    std::cout << "the ping said " << (answered ? "answered" : "silent") << " after " << pingMs << " ms" << std::endl;
+    EXPECT_TRUE(answered) << "an engine that answers late each time taken for silent";
+    EXPECT_EQ(call, "");
 }
 
 // A call that takes longer than the deadline on an engine that answers is no
